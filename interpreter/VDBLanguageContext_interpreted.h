@@ -472,6 +472,8 @@ public:
     V8ZVariables* GetCurrentLocals() const;
     uint32_t GetCurrentFrameID() const { return fDepth == 0 ? 0 : fStack[fDepth - 1].fFrameID; }
     V8ZVariables& GetProcessVariables() { return fProcess; }
+    // The process (1) or interprocess (2) table; null for another scope.
+    V8ZVariables* GetVariables(uint8_t inScope) { return inScope == 1 ? &fProcess : InterprocessVariables(inScope); }
     // The count of entry removals of the process variables and the locals.
     const uint32_t* VariableRemovalCount() const { return &fVariableRemovals; }
 

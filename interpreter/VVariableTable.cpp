@@ -112,6 +112,12 @@ V8ZVariables::Entry* V8ZVariables::FindOrCreate(const unsigned char* inName)
     if (added) {
         it->second.fValue.fKind = CV_Undefined;
         it->second.fValue.fSpare = 0;
+        try {
+            fNames.push_back(
+                NamedEntry{std::string(reinterpret_cast<const char*>(inName + 1), size_t(inName[0])), &it->second});
+        } catch (const std::bad_alloc&) {
+            // The variable works; only the debugger's list misses its name.
+        }
     }
     CacheStore(inName, &it->first, &it->second);
     return &it->second;
@@ -166,6 +172,11 @@ bool V8ZVariables::Remove(const unsigned char* inName)
     ++*fRemovals;
     DisposeCV(&entry->fValue);
     fEntries.erase(it);
+    for (auto n = fNames.begin(); n != fNames.end(); ++n)
+        if (n->fEntry == entry) {
+            fNames.erase(n);
+            break;
+        }
     return true;
 }
 
@@ -183,4 +194,27 @@ void V8ZVariables::Clear()
     for (auto& [name, entry] : fEntries)
         DisposeCV(&entry.fValue);
     fEntries.clear();
+    fNames.clear();
+}
+
+void V8ZVariables::GetVariableNames(std::vector<ovak::VString>& outNames) const
+{
+    outNames.reserve(outNames.size() + fNames.size());
+    for (const NamedEntry& named : fNames)
+        outNames.push_back(ovak::VString(named.fName.data(), named.fName.size(), ovak::VTC_UTF_8));
+}
+
+void V8ZVariables::GetVariableEntries(std::vector<std::pair<ovak::VString, Entry*>>& outEntries) const
+{
+    outEntries.reserve(outEntries.size() + fNames.size());
+    for (const NamedEntry& named : fNames)
+        outEntries.emplace_back(ovak::VString(named.fName.data(), named.fName.size(), ovak::VTC_UTF_8), named.fEntry);
+}
+
+uint64_t V8ZVariables::GetStampSum() const
+{
+    uint64_t sum = 0;
+    for (const auto& [name, entry] : fEntries)
+        sum += entry.fStamp;
+    return sum;
 }

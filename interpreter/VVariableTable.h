@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "values/ChampVar.h"
@@ -57,6 +58,15 @@ public:
     // Disposes every value and forgets every name.
     void Clear();
     size_t GetCount() const { return fEntries.size(); }
+    // The names as first written, in the order the variables were made
+    // (the debugger lists a table in that order).
+    void GetVariableNames(std::vector<ovak::VString>& outNames) const;
+    // The same with each name's entry (valid until the next removal).
+    void GetVariableEntries(std::vector<std::pair<ovak::VString, Entry*>>& outEntries) const;
+    // The sum of the entries' change stamps: it moves whenever a value of
+    // the table is stored or changed in place (every change advances its
+    // entry's stamp).
+    uint64_t GetStampSum() const;
     // The count that Remove and Clear advance whenever they free entries:
     // the table's own, or one it shares with the other tables of a process
     // (ShareRemovalCount, before any entry is freed).
@@ -79,6 +89,13 @@ private:
     void CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry);
     Entry* FindByIDSlow(uint32_t inID, const unsigned char* inName, bool inCreate);
     std::unordered_map<std::string, Entry> fEntries;
+    // The names as made (UTF-8 bytes of the Pascal name) and their entries
+    // (the map's nodes stay where they are), oldest first.
+    struct NamedEntry {
+        std::string fName;
+        Entry* fEntry;
+    };
+    std::vector<NamedEntry> fNames;
     // Entries by name number (null: not yet found by number) and the
     // numbers set, so that Clear empties only those.
     std::vector<Entry*> fByID;

@@ -910,6 +910,10 @@ void InstallDebuggerListFiles()
     files.fRetainCatchesFile = [](V8ZDatabase* inDatabase, bool inForWriting) {
         return startup_method_detail::RetainDebuggerListFile(inDatabase, inForWriting, &V8ZProject::RetainCatchesFile);
     };
+    files.fRetainWatchesFile = [](V8ZDatabase* inDatabase, bool inForWriting) {
+        return startup_method_detail::RetainDebuggerListFile(inDatabase, inForWriting,
+                                                             &V8ZProject::RetainDebuggerWatchesFile);
+    };
     files.fCurrentUserID = [] { return V8ZCurrentUser(GetAppSecurity()).GetCurrentUserID(); };
     ABreakManager::SetListFiles(files);
     // The debug log writes in the Logs folder of the host database (a

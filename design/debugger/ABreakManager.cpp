@@ -687,6 +687,8 @@ ABreakManager::~ABreakManager() = default;
 
 void ABreakManager::SetListFiles(const ABreakListFiles& inFiles) { sListFiles = inFiles; }
 
+const ABreakListFiles& ABreakManager::GetListFiles() { return sListFiles; }
+
 int32_t ABreakManager::GetCurrentUserID()
 {
     return sListFiles.fCurrentUserID != nullptr ? sListFiles.fCurrentUserID() : 0;

@@ -316,6 +316,8 @@ public:
 struct ABreakListFiles {
     ovak::VFile* (*fRetainBreaksFile)(ovak::V8ZDatabase* inDatabase, bool inForWriting) = nullptr;
     ovak::VFile* (*fRetainCatchesFile)(ovak::V8ZDatabase* inDatabase, bool inForWriting) = nullptr;
+    // The debugger window's expression list of a project.
+    ovak::VFile* (*fRetainWatchesFile)(ovak::V8ZDatabase* inDatabase, bool inForWriting) = nullptr;
     int32_t (*fCurrentUserID)() = nullptr;
 };
 
@@ -380,6 +382,7 @@ public:
     // Where every manager keeps its lists (installed by the layer that
     // opens projects; without it nothing is stored).
     static void SetListFiles(const ABreakListFiles& inFiles);
+    static const ABreakListFiles& GetListFiles();
     // The current user's number as the installed list files give it (0
     // without them).
     static int32_t GetCurrentUserID();

@@ -8,12 +8,15 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "design/debugger/VWatchViewDelegate.h"
+#include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "platform/gui/VFrame.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
@@ -92,7 +95,32 @@ private:
             if (frame.fLink == fLink)
                 stop.fMethod = frame.fMethodName.ToStdString();
         }
+        DescribeWatches(stop.fWatches);
         return stop;
+    }
+
+    // The developer's expression list, kept between sessions, evaluated in
+    // the stopped frame as the window's list shows it.
+    void DescribeWatches(std::vector<std::string>& outWatches) const
+    {
+        VDebugger* debugger = fContext->GetDebugger();
+        if (debugger == nullptr || fLink == nullptr)
+            return;
+        VFrame frame(VRect{0, 0, 400, 400});
+        VWatchViewDelegate list(kWatchView_Writable, true);
+        list.SetCctLink(fLink);
+        std::unique_ptr<ATreeView_Mac> tree(ATreeView_Mac::Create(&frame, nullptr, VRect{0, 0, 400, 400}, 0.5,
+                                                                  kTVStyle_TwoColumns | kTVStyle_SendDeleted,
+                                                                  &VWatchViewDelegate::TreeCallBack, &list, nullptr));
+        if (tree == nullptr)
+            return;
+        list.SetTree(tree.get());
+        list.LoadWatches(debugger);
+        for (int32_t row = TVGetNextItem(tree.get(), -1, 1); row != -1; row = TVGetNextItem(tree.get(), row, 4)) {
+            VString label, value;
+            tree->GetItemLabel(row, &label, &value, nullptr, false);
+            outWatches.push_back(label.ToStdString() + "=" + value.ToStdString());
+        }
     }
 
     void Apply(const VScriptedDebugFront::Step& inStep)
@@ -124,6 +152,10 @@ private:
                 // The statement that runs next; the stop goes on.
                 if (fLink != nullptr && inStep.fLine >= 1 && inStep.fLine <= fLink->fLineCount)
                     fLink->fCurrentLine = inStep.fLine;
+                break;
+            case Command::Look:
+                if (inStep.fLook)
+                    inStep.fLook(fContext, fLink);
                 break;
         }
     }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -90,10 +91,13 @@ class VScriptedDebugFront {
 public:
     // RunIgnoringTrace: run on with Shift held, which ignores the trace
     // command until the next stop of another kind or top-level run.
-    enum class Command { StepInto, StepOver, StepOut, StepIntoProcess, Run, RunIgnoringTrace, Abort, MoveTo };
+    // Look: runs fLook in the stopped process (its values may be read and
+    // changed there, as the window's lists do); the stop goes on.
+    enum class Command { StepInto, StepOver, StepOut, StepIntoProcess, Run, RunIgnoringTrace, Abort, MoveTo, Look };
     struct Step {
         Command fCommand;
         int32_t fLine = 0;   // MoveTo: the statement to run next
+        std::function<void(VDebugContext* inContext, cctLink* inLink)> fLook{};
     };
     struct Stop {
         std::string fProcess;
@@ -101,10 +105,12 @@ public:
         std::string fMethod;
         int32_t fLine = 0;
         std::vector<std::string> fChain;   // "method:line", oldest first
+        // The expression list as the stop shows it: "label=value", first row first.
+        std::vector<std::string> fWatches;
     };
     static VScriptedDebugFront& Get();
     void Push(Step inStep);
-    void Push(Command inCommand) { Push(Step{inCommand, 0}); }
+    void Push(Command inCommand) { Push(Step{inCommand, 0, {}}); }
     // The stops so far (copied under the lock).
     std::vector<Stop> GetStops() const;
     size_t CountStops() const;

@@ -21,6 +21,8 @@ public:
     // Exclusive use of the storage for the calling task, waiting while
     // another task has it.
     void Use();
+    // Takes a use only when no other task has one; true when taken.
+    [[nodiscard]] bool TryUse() { return fLock.TryToLock(); }
     // Ends one use taken by the calling task.
     void EndUse();
 

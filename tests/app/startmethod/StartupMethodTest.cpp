@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@
 #include "database/VMethodList.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VWatchViewDelegate.h"
+#include "forms/drawing/ATreeView_Mac.h"
+#include "platform/gui/VFrame.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
@@ -450,6 +454,69 @@ TEST_F(HostDatabaseMethods, BreakPointsAndCatchesSurviveReopeningTheProject)
     auto* command = dynamic_cast<const ACatchCommand*>(breaks->GetCatches().GetAt(0));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->GetCommand(), 16);
+    close();
+    ABreakManager::SetListFiles(ABreakListFiles{});
+}
+
+// The debugger window's expression list of a project is kept as
+// "debuggerWatches.json" in the user preferences folder (JSON that the
+// system's own reader takes) and comes back at the next opening.
+TEST_F(HostDatabaseMethods, TheExpressionListSurvivesReopeningTheProject)
+{
+    InstallDebuggerListFiles();
+    struct List {
+        List() : fDelegate(kWatchView_Writable, true)
+        {
+            fTree.reset(ATreeView_Mac::Create(&fFrame, nullptr, VRect{0, 0, 300, 300}, 0.5,
+                                              kTVStyle_Selectable | kTVStyle_TwoColumns | kTVStyle_SendDeleted,
+                                              &VWatchViewDelegate::TreeCallBack, &fDelegate, nullptr));
+            fDelegate.SetTree(fTree.get());
+        }
+        VFrame fFrame{VRect{0, 0, 300, 300}};
+        VWatchViewDelegate fDelegate;
+        std::unique_ptr<ATreeView_Mac> fTree;
+    };
+    auto close = [] {
+        SetHostDatabase(nullptr);
+        ReleaseHostLanguageRoot();
+    };
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VDebugger* debugger = VDebugger::Of(PrepareHostLanguageRoot(db));
+    ASSERT_NE(debugger, nullptr);
+    {
+        List list;
+        AWatchContext context(&list.fDelegate, nullptr);
+        ASSERT_NE(context.AddExpression(VString("<>vTotal+1"), false, true), -1);
+        ASSERT_NE(context.AddExpression(VString("Current process number"), false, true), -1);
+        list.fDelegate.SaveWatches(debugger);
+    }
+    close();
+
+    fs::path saved;
+    for (const auto& entry : fs::recursive_directory_iterator(fProject))
+        if (entry.path().filename() == "debuggerWatches.json")
+            saved = entry.path();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.parent_path().filename().string().rfind("userPreferences.", 0), 0u) << saved;
+    const std::string check = "python3 -m json.tool '" + saved.string() + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    db = Open();
+    ASSERT_NE(db, nullptr);
+    debugger = VDebugger::Of(PrepareHostLanguageRoot(db));
+    ASSERT_NE(debugger, nullptr);
+    {
+        List list;
+        list.fDelegate.LoadWatches(debugger);
+        std::vector<std::string> labels;
+        for (int32_t r = TVGetNextItem(list.fTree.get(), -1, 1); r != -1; r = TVGetNextItem(list.fTree.get(), r, 4)) {
+            VString label;
+            list.fTree->GetItemLabel(r, &label, nullptr, nullptr, false);
+            labels.push_back(label.ToStdString());
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"Current process number", "<>vTotal+1"}));
+    }
     close();
     ABreakManager::SetListFiles(ABreakListFiles{});
 }

@@ -20,6 +20,9 @@
 #include "InterpreterHarness.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VWatchViewDelegate.h"
+#include "forms/drawing/ATreeView_Mac.h"
+#include "platform/gui/VFrame.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZProcesses.h"
@@ -972,4 +975,68 @@ TEST_F(Debugging, ARemoteClientReadsItsListAgainWhenItsResourceChanges)
     const auto kept = store.fResources.find({Kind4("dbws"), -7});
     ASSERT_NE(kept, store.fResources.end());
     EXPECT_EQ(std::string(kept->second.begin(), kept->second.end()), "a+b");
+}
+
+// The expression list of a binary database: its stream form kept as the
+// user's "dbws" resource, read back by the debugger of the next session.
+TEST_F(Debugging, ABinaryDatabaseKeepsTheExpressionListAsTheUsersResource)
+{
+    V8ZDatabase* db = fHarness.ApplicationDatabase();
+    MemoryResourceStore store;
+    struct Restore {
+        V8ZDatabase* fDatabase;
+        CPseudoResContainer* fPrevious;
+        V8ZDatabase* fHost;
+        ~Restore()
+        {
+            fDatabase->SetFirstResourceContainer(fPrevious);
+            db_SetHostDatabase(fHost);
+            ABreakManager::SetListFiles(ABreakListFiles{});
+        }
+    } restore{db, db->GetFirstResourceContainer(), db_GetHostDatabase()};
+    db->SetFirstResourceContainer(&store);
+    db_SetHostDatabase(db);
+    ABreakListFiles files;
+    files.fCurrentUserID = [] { return sListUser; };
+    ABreakManager::SetListFiles(files);
+    sListUser = 7;
+
+    struct List {
+        explicit List(VDBLanguageContext* inContext) : fDelegate(kWatchView_Writable, true)
+        {
+            fDelegate.SetLanguageContext(inContext);
+            fTree.reset(ATreeView_Mac::Create(&fFrame, nullptr, VRect{0, 0, 300, 300}, 0.5,
+                                              kTVStyle_Selectable | kTVStyle_TwoColumns | kTVStyle_SendDeleted,
+                                              &VWatchViewDelegate::TreeCallBack, &fDelegate, nullptr));
+            fDelegate.SetTree(fTree.get());
+        }
+        std::vector<std::string> Labels() const
+        {
+            std::vector<std::string> labels;
+            for (int32_t r = TVGetNextItem(fTree.get(), -1, 1); r != -1; r = TVGetNextItem(fTree.get(), r, 4)) {
+                VString label;
+                fTree->GetItemLabel(r, &label, nullptr, nullptr, false);
+                labels.push_back(label.ToStdString());
+            }
+            return labels;
+        }
+        VFrame fFrame{VRect{0, 0, 300, 300}};
+        VWatchViewDelegate fDelegate;
+        std::unique_ptr<ATreeView_Mac> fTree;
+    };
+    {
+        List list(&fHarness.Context());
+        AWatchContext context(&list.fDelegate, nullptr);
+        ASSERT_NE(context.AddExpression(VString("<>vA*2"), false, true), -1);
+        ASSERT_NE(context.AddExpression(VString("<>vC"), false, true), -1);
+        list.fDelegate.SaveWatches(fDebugger);
+    }
+    const auto kept = store.fResources.find({Kind4("dbws"), -7});
+    ASSERT_NE(kept, store.fResources.end());
+    EXPECT_EQ(kept->second.front(), 1) << "the stream form's first marker";
+
+    VDebugger next(db);
+    List again(&fHarness.Context());
+    again.fDelegate.LoadWatches(&next);
+    EXPECT_EQ(again.Labels(), (std::vector<std::string>{"<>vC", "<>vA*2"}));
 }

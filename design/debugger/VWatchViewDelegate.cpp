@@ -1,0 +1,417 @@
+// The watch list's delegate: the outline control's messages answered by the
+// rows' items, edits written back, rows refreshed, copied, pasted, dragged
+// and dropped as the stream form of watch lists, and the expression list
+// kept between sessions.
+#include "design/debugger/VWatchViewDelegate.h"
+
+#include <new>
+
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugger.h"
+#include "design/debugger/watch/AWatchValues.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZTask.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VJSONWriter.h"
+#include "platform/core/VStream.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/mac/MacHandles.h"
+
+using namespace ovak;
+
+// The application's reverse-domain prefix and the kind of watch rows.
+const char* const sWatchScrapKind = "com.8z.private.watches";
+
+namespace {
+
+// Text requests of the control: the value column, quoted texts.
+constexpr uint32_t kRequestValue = kWatchText_Quoted;
+
+}   // namespace
+
+VWatchViewDelegate::VWatchViewDelegate(uint32_t inOptions, bool inDebugger) : fOptions(inOptions), fDebugger(inDebugger)
+{}
+
+VWatchViewDelegate::~VWatchViewDelegate() = default;
+
+void VWatchViewDelegate::SetCctLink(cctLink* inLink)
+{
+    fLink = inLink;
+    if (inLink != nullptr && inLink->fContext != nullptr)
+        fLanguage = inLink->fContext;
+}
+
+bool VWatchViewDelegate::TreeCallBack(ATreeView_Mac* inTree, TVMessage inMessage, TVMessageData* ioData)
+{
+    auto* self = static_cast<VWatchViewDelegate*>(inTree->GetOwner());
+    if (self == nullptr)
+        return false;
+    if (self->fTree == nullptr)
+        self->fTree = inTree;
+    return self->Answer(inMessage, ioData);
+}
+
+bool VWatchViewDelegate::DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData)
+{
+    fView = inView;
+    return Answer(inMessage, ioData);
+}
+
+bool VWatchViewDelegate::Answer(TVMessage inMessage, TVMessageData* ioData)
+{
+    if (ioData == nullptr)
+        return false;
+    // A row's item, held for the whole message even when the row goes.
+    AWatchRef holder;
+    GetWatchFromRefCon(ioData->info.refCon, holder, &fRows);
+    if (inMessage == kTVMsg_Collapsed)
+        fExpanded.erase(ioData->item);
+    if (inMessage == kTVMsg_Deleted) {
+        fExpanded.erase(ioData->item);
+        fRows.Remove(ioData->info.refCon);
+        ioData->info.refCon = 0;
+        return false;
+    }
+    if (!holder || !IsWatchedProcessAlive())
+        return inMessage == kTVMsg_EditLabel || inMessage == kTVMsg_EditValue;
+    VTaskSwitcher switcher(fTaskID);
+    AWatchContext context(this, fView);
+    switch (inMessage) {
+        case kTVMsg_Collapsed:
+            holder->Collapsed(context, ioData->item);
+            return false;
+        case kTVMsg_Expanding:
+            holder->Expanded(context, ioData->item);
+            return false;
+        case kTVMsg_EditLabel:
+            // True refuses the edit.
+            return !(IsWritable() && holder->IsOKToEditLabel());
+        case kTVMsg_EditValue:
+            return !holder->IsOKToEditValue(context);
+        case kTVMsg_GetText:
+            GetItemText(ioData->item, ioData->info);
+            return true;
+        case kTVMsg_SetText: {
+            const bool isValue = ioData->info.value != nullptr;
+            const VString* text = isValue ? ioData->info.value : ioData->info.label;
+            if (text != nullptr)
+                (void)SetItemLabelText(ioData->item, *text, isValue);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool VWatchViewDelegate::IsWatchedProcessAlive() const
+{
+    // Once the watched process ended its values are gone with it: the rows
+    // only go.
+    return fTaskID == 0 || Get8ZTask(fTaskID) != nullptr;
+}
+
+void VWatchViewDelegate::GetItemText(int32_t inRow, TVItemInfo& ioInfo)
+{
+    AWatchRef holder;
+    GetWatchFromRefCon(ioInfo.refCon, holder, &fRows);
+    if (!holder)
+        return;
+    AWatchContext context(this, fView);
+    ItemText(*holder.Get(), context, ioInfo);
+    (void)inRow;
+}
+
+void VWatchViewDelegate::ItemText(AWatch& inWatch, AWatchContext& ioContext, TVItemInfo& ioInfo) const
+{
+    const uint32_t types = (fOptions & kWatchView_Types) != 0 ? uint32_t(kWatchText_Types) : 0u;
+    const uint32_t hexa = (fOptions & kWatchView_Hexadecimal) != 0 ? uint32_t(kWatchText_Hexadecimal) : 0u;
+    if (ioInfo.label != nullptr)
+        inWatch.GetLabelString(*ioInfo.label, ioContext, (ioInfo.flags & kTVFlag_ForEdit) != 0 ? 0 : types);
+    if (ioInfo.value != nullptr)
+        inWatch.GetValueString(*ioInfo.value, ioContext,
+                               ((ioInfo.flags & kTVFlag_ForEdit) != 0 ? 0 : kRequestValue) | hexa);
+    if ((fOptions & kWatchView_Icons) != 0)
+        ioInfo.icon = ioInfo.expandedIcon = inWatch.GetIconID();
+}
+
+bool VWatchViewDelegate::SetItemLabelText(int32_t inRow, const VString& inText, bool inIsValue)
+{
+    ATreeView_Mac* tree = GetTree();
+    AWatchContext context(this, fView);
+    AWatchRef holder;
+    if (!context.GetRowWatch(inRow, holder))
+        return false;
+    if (inIsValue) {
+        if (!holder->IsOKToEditValue(context) || !holder->SetValueString(inText, context))
+            return false;
+        RedrawBoth();
+        return true;
+    }
+    if (!IsWritable() || !holder->IsOKToEditLabel())
+        return false;
+    // A typed label replaces the row by the expression it names; a label
+    // that does not read as one leaves the row as it was.
+    calcrec** formula = wTokenizeWellFormed(nullptr, nullptr, inText, context.GetDatabase());
+    if (formula == nullptr)
+        return false;
+    AWatch* watch = AWatch::NewWatchFromCalc(fLanguage, nullptr, formula);
+    if (watch == nullptr)
+        return false;
+    int32_t after = -1;
+    for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, row, 4)) {
+        if (row == inRow)
+            break;
+        after = row;
+    }
+    TVDeleteItem(tree, inRow);
+    const int32_t row = context.AddWatch(-1, after, *watch);
+    if (row != -1) {
+        watch->Added(context, row);
+        (void)tree->SelectItem(row, false, false);
+    }
+    delete watch;
+    RedrawBoth();
+    return row != -1;
+}
+
+void VWatchViewDelegate::RedrawBoth()
+{
+    UpdateContents(false);
+    if (fPeer != nullptr)
+        fPeer->UpdateContents(false);
+}
+
+void VWatchViewDelegate::UpdateContents(bool inForce)
+{
+    if (!IsWatchedProcessAlive())
+        return;
+    VTaskSwitcher switcher(fTaskID);
+    AWatchContext context(this, fView);
+    context.UpdateContents(inForce);
+}
+
+void VWatchViewDelegate::FillWithCategories()
+{
+    VTaskSwitcher switcher(fTaskID);
+    AWatchContext context(this, fView);
+    context.FillWithCategories();
+}
+
+void VWatchViewDelegate::DeleteSelection()
+{
+    ATreeView_Mac* tree = GetTree();
+    if (tree == nullptr || !IsWritable())
+        return;
+    std::vector<int32_t> rows;
+    for (int32_t row = TVGetNextItem(tree, -1, 0); row != -1; row = TVGetNextItem(tree, row, 0))
+        if (tree->GetDepth(row) == 0)
+            rows.push_back(row);
+    for (int32_t row : rows)
+        TVDeleteItem(tree, row);
+}
+
+bool VWatchViewDelegate::DoCommand(int32_t inCommand)
+{
+    AWatchContext context(this, fView);
+    switch (inCommand) {
+        case kCmdNewExpression:
+            return IsWritable() && context.AddNewExpression(false) != -1;
+        case kCmdDeleteRows:
+            DeleteSelection();
+            return true;
+        case kCmdShowTypes:
+            fOptions ^= kWatchView_Types;
+            RedrawBoth();
+            return true;
+        case kCmdShowHexadecimal:
+            fOptions ^= kWatchView_Hexadecimal;
+            RedrawBoth();
+            return true;
+        case kCmdRedraw:
+            UpdateContents(true);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool VWatchViewDelegate::CopySelection(VScrap& outScrap)
+{
+    ATreeView_Mac* tree = GetTree();
+    if (tree == nullptr || TVGetNextItem(tree, -1, 0) == -1)
+        return false;
+    AWatchContext context(this, fView);
+    VPtrStream stream;
+    VString labels;
+    if (context.GetWatches(true, &stream, &labels) != VE_OK)
+        return false;
+    outScrap.ClearAllData();
+    if (!outScrap.PutData(VString(sWatchScrapKind), stream.GetDataPtr(), size_t(stream.GetDataSize())))
+        return false;
+    (void)outScrap.PutText(labels, eCRM_CR);
+    return true;
+}
+
+int32_t VWatchViewDelegate::ReceiveWatchesFromScrap(const VScrap& inScrap)
+{
+    if (!IsWritable())
+        return 0;
+    std::vector<uint8_t> bytes;
+    if (!inScrap.GetData(VString(sWatchScrapKind), bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFF)
+        return 0;
+    AWatchContext context(this, fView);
+    const int32_t added = context.LoadWatches(bytes.data(), int32_t(bytes.size()));
+    if (added > 0)
+        UpdateContents(false);
+    return added;
+}
+
+void VWatchViewDelegate::SaveWatches(VDebugger* inDebugger)
+{
+    if (inDebugger == nullptr)
+        return;
+    V8ZDatabase* database = inDebugger->GetDatabase();
+    AWatchContext context(this, fView);
+    const ABreakListFiles& files = ABreakManager::GetListFiles();
+    // A project keeps the list as JSON in its user preferences (the file
+    // hook answers only for projects); a binary database as a resource.
+    if (VFile* file = files.fRetainWatchesFile != nullptr ? files.fRetainWatchesFile(database, true) : nullptr) {
+        VJSONValue value;
+        context.GetWatches(false, value, -1, false);
+        VString text;
+        VJSONWriter writer(kJSONWriter_Pretty);
+        if (writer.StringifyValue(value, text) == VE_OK)
+            (void)file->SetContentAsString(text, VTC_UTF_8, eCRM_NONE, true);
+        file->Release();
+        return;
+    }
+    VPtrStream stream;
+    if (context.GetWatches(false, &stream, nullptr) != VE_OK)
+        return;
+    char** handle = nouvhandle(int32_t(stream.GetDataSize()));
+    if (handle == nullptr)
+        return;
+    std::memcpy(*handle, stream.GetDataPtr(), size_t(stream.GetDataSize()));
+    inDebugger->SetWatches(handle, true);
+}
+
+void VWatchViewDelegate::LoadWatches(VDebugger* inDebugger)
+{
+    if (inDebugger == nullptr)
+        return;
+    V8ZDatabase* database = inDebugger->GetDatabase();
+    AWatchContext context(this, fView);
+    const ABreakListFiles& files = ABreakManager::GetListFiles();
+    if (VFile* file = files.fRetainWatchesFile != nullptr ? files.fRetainWatchesFile(database, false) : nullptr) {
+        VString text;
+        VJSONValue value;
+        if (file->Exists() && file->GetContentAsString(text, VTC_UTF_8, eCRM_NONE) == VE_OK &&
+            VJSONImporter::ParseString(text, value) == VE_OK)
+            (void)context.LoadWatches(value);
+        file->Release();
+        return;
+    }
+    char** handle = inDebugger->GetWatches();
+    if (handle == nullptr)
+        return;
+    (void)context.LoadWatches(*handle, int32_t(GetHandleSize(handle)));
+}
+
+// ---------------------------------------------------------------------------
+// The list view's events
+
+void VWatchViewDelegate::DoPageOpened(VFormObject_listView* inView) { fView = inView; }
+
+void VWatchViewDelegate::DoPageClosed(VFormObject_listView* inView)
+{
+    if (fView == inView)
+        fView = nullptr;
+}
+
+void VWatchViewDelegate::DoDeleteSelection(VFormObject_listView* inView)
+{
+    fView = inView;
+    DeleteSelection();
+}
+
+void VWatchViewDelegate::DoDoubleClic(VFormObject_listView* inView, double, double)
+{
+    fView = inView;
+    // A double click in the categories list adds the row to the expression
+    // list; in the expression list it edits the label.
+    ATreeView_Mac* tree = GetTree();
+    const int32_t row = tree != nullptr ? TVGetNextItem(tree, -1, 0) : -1;
+    if (row == -1)
+        return;
+    if (IsWritable()) {
+        TVEnsureVisible(tree, row, true);
+        return;
+    }
+    if (fPeer == nullptr || !fPeer->IsWritable())
+        return;
+    VScrap scrap;
+    if (CopySelection(scrap))
+        (void)fPeer->ReceiveWatchesFromScrap(scrap);
+}
+
+bool VWatchViewDelegate::DoActionEx(VFormObject_listView* inView, const VString& inAction)
+{
+    fView = inView;
+    VScrap& pasteboard = VScrap::GetPublicScrap();
+    if (inAction == VString("copy"))
+        return CopySelection(pasteboard);
+    if (inAction == VString("cut")) {
+        if (!IsWritable() || !CopySelection(pasteboard))
+            return false;
+        DeleteSelection();
+        return true;
+    }
+    if (inAction == VString("paste"))
+        return ReceiveWatchesFromScrap(pasteboard) > 0;
+    if (inAction == VString("clear")) {
+        if (!IsWritable())
+            return false;
+        DeleteSelection();
+        return true;
+    }
+    if (inAction == VString("selectAll")) {
+        ATreeView_Mac* tree = GetTree();
+        if (tree == nullptr)
+            return false;
+        for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, row, 4))
+            (void)tree->SelectItem(row, true, false);
+        return true;
+    }
+    return false;
+}
+
+bool VWatchViewDelegate::DoCanAcceptDrag(VFormObject_listView*, const VScrap& inDrag)
+{
+    return IsWritable() && inDrag.IsDataAvailable(VString(sWatchScrapKind));
+}
+
+void VWatchViewDelegate::DoReceiveDrag(VFormObject_listView* inView, const VScrap& inDrag)
+{
+    fView = inView;
+    (void)ReceiveWatchesFromScrap(inDrag);
+}
+
+void VWatchViewDelegate::DoDragCurrentListItem(VFormObject_listView* inView, const VWindow& inWindow,
+                                               const VMouseEvent& inEvent)
+{
+    fView = inView;
+    VDragAndDrop& drag = VDragAndDrop::Get();
+    VView* source = inWindow.GetContentView();
+    if (source == nullptr || drag.IsDragging())
+        return;
+    VScrap scrap;
+    if (!CopySelection(scrap))
+        return;
+    (void)drag.Start(source, scrap, inWindow.LocalToGlobal(inEvent.GetPosition()));
+}

@@ -1,0 +1,954 @@
+// The categories of the watch lists and their children: the order of the
+// standard categories, the variable tables of a process and of the shown
+// frame, the parameters and the objects of the current lines, constant
+// groups, statistics, and the administration items in their least form.
+#include "design/debugger/watch/AWatchCategories.h"
+
+#include <pthread.h>
+
+#include <new>
+
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "design/debugger/AStack.h"
+#include "design/debugger/watch/AWatchValues.h"
+#include "forms/drawing/ATreeView_Mac.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/VVariableTable.h"
+#include "language/definition/V8ZConstantsManager.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VStream.h"
+#include "platform/gui/VSystem.h"
+#include "values/ValueText8Z.h"
+#include "values/VLocalizedStrings.h"
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSources.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
+
+using namespace ovak;
+
+namespace {
+
+// The watch list's words: the application's string lists first, these
+// English texts when none is installed (keep both in step with
+// app_resources/en.lproj/debugger.xlf).
+struct WatchWord {
+    int16_t fList;
+    int16_t fIndex;
+    const char* fText;
+};
+constexpr WatchWord kWatchWords[] = {
+    {851, 1, "Line objects"},
+    {851, 2, "Variables"},
+    {851, 3, "Interprocess"},
+    {851, 4, "Process"},
+    {851, 5, "Local"},
+    {851, 6, "Parameters"},
+    {851, 7, "Tables"},
+    {851, 8, "Semaphores"},
+    {851, 9, "Sets"},
+    {851, 10, "Processes"},
+    {851, 11, "Named selections"},
+    {851, 12, "Information"},
+    {851, 13, "Constants"},
+    {851, 14, "Communication times"},
+    {851, 15, "Communication times"},
+    {851, 16, "Scheduler times"},
+    {851, 17, "Web information"},
+    {851, 18, "Current form objects"},
+    {851, 19, "Form drawing profile"},
+    {541, 1, "Cache"},
+    {856, 2, "Free stack"},
+    {856, 3, "Free memory"},
+    {856, 13, "Minimum free stack"},
+    {856, 14, "Memory load"},
+    {856, 19, "Physical memory"},
+    {856, 21, "Application memory"},
+    {856, 22, "Virtual memory used"},
+    {871, 1, "Not measured"},
+};
+
+VString WatchWord(int16_t inList, int16_t inIndex)
+{
+    VString text;
+    gs(text, inList, inIndex);
+    if (!text.IsEmpty())
+        return text;
+    for (const struct WatchWord& word : kWatchWords)
+        if (word.fList == inList && word.fIndex == inIndex)
+            return VString(word.fText);
+    return text;
+}
+
+int16_t CategoryLabelItem(eWatchCategories inCategory)
+{
+    switch (inCategory) {
+        case eWatchCategory_LineObjects:
+        case eWatchCategory_Variables:
+        case eWatchCategory_Interprocess:
+        case eWatchCategory_Process:
+        case eWatchCategory_Locals:
+        case eWatchCategory_Parameters:
+        case eWatchCategory_Fields:
+        case eWatchCategory_Semaphores:
+        case eWatchCategory_Sets:
+        case eWatchCategory_Processes:
+        case eWatchCategory_Selections:
+        case eWatchCategory_Information:
+        case eWatchCategory_Constants:
+            return int16_t(inCategory);
+        case eWatchCategory_Information2:
+            return 14;
+        case eWatchCategory_CommTimes:
+            return 15;
+        case eWatchCategory_SchedulerTimes:
+            return 16;
+        case eWatchCategory_WebInformation:
+            return 17;
+        case eWatchCategory_CurrentFormObjects:
+            return 18;
+        case eWatchCategory_PaintDurations:
+            return 19;
+        default:
+            return 0;
+    }
+}
+
+const V8ZConstantsManager* ConstantsOfContext(AWatchContext& ioContext)
+{
+    VDBLanguageContext_interpreted* interpreted = ioContext.GetInterpreted();
+    if (interpreted == nullptr || interpreted->GetRoot() == nullptr)
+        return nullptr;
+    return interpreted->GetRoot()->GetConstantsManager();
+}
+
+// The row after which a new child of inRow goes: its last child, or -1.
+int32_t LastChild(ATreeView_Mac* inTree, int32_t inRow)
+{
+    if (inRow == -1 || TVGetNextItem(inTree, inRow, 1) == -1)
+        return -1;
+    return TVGetNextItem(inTree, inRow, 10);
+}
+
+// The text of a formula naming a field (0: the table).
+VString FieldText(int16_t inTable, int16_t inField)
+{
+    V8ZFormulaBuilder builder;
+    VString text;
+    if (!builder.PutField(inTable, inField))
+        return text;
+    calcrec** formula = builder.Create();
+    (void)wDetokenize(nullptr, formula, text, false);
+    if (formula != nullptr)
+        DisposeFormula(formula);
+    return text;
+}
+
+bool SaveFieldFormula(VJSONObject* ioObject, int16_t inTable, int16_t inField)
+{
+    V8ZFormulaBuilder builder;
+    if (!builder.PutField(inTable, inField))
+        return false;
+    calcrec** formula = builder.Create();
+    if (formula == nullptr)
+        return false;
+    (void)ioObject->SetProperty(VString("type"), VJSONValue(double(eWatchType_Expression)));
+    AWatch::SetFormulaJSONProperty(ioObject, formula);
+    DisposeFormula(formula);
+    return true;
+}
+
+// Free bytes of the calling thread's stack.
+int64_t FreeStackOfThisThread()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void* base = nullptr;
+    size_t size = 0;
+    const int got = pthread_attr_getstack(&attributes, &base, &size);
+    pthread_attr_destroy(&attributes);
+    if (got != 0 || base == nullptr)
+        return 0;
+    volatile char here = 0;
+    const intptr_t free = reinterpret_cast<intptr_t>(&here) - reinterpret_cast<intptr_t>(base);
+    return free > 0 ? int64_t(free) : 0;
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// AWatchCategory
+
+AWatchCategory* AWatchCategory::NewCategory(eWatchCategories inCategory)
+{
+    switch (inCategory) {
+        case eWatchCategory_LineObjects:
+            return new (std::nothrow) AWatchLineObjects();
+        case eWatchCategory_Variables:
+            return new (std::nothrow) AWatchVariables();
+        case eWatchCategory_Interprocess:
+        case eWatchCategory_Process:
+        case eWatchCategory_Locals:
+            return new (std::nothrow) AWatchVarTable(inCategory);
+        case eWatchCategory_Parameters:
+            return new (std::nothrow) AWatchVarParam();
+        case eWatchCategory_Fields:
+        case eWatchCategory_Semaphores:
+        case eWatchCategory_Sets:
+        case eWatchCategory_Processes:
+        case eWatchCategory_Selections:
+        case eWatchCategory_PaintDurations:
+        case eWatchCategory_CurrentFormObjects:
+            return new (std::nothrow) AWatchListCategory(inCategory);
+        case eWatchCategory_Information:
+        case eWatchCategory_Information2:
+        case eWatchCategory_CommTimes:
+        case eWatchCategory_SchedulerTimes:
+        case eWatchCategory_WebInformation:
+            return new (std::nothrow) AWatchInfoCategory(inCategory);
+        case eWatchCategory_Constants:
+            return new (std::nothrow) AWatchConstants();
+        default:
+            return nullptr;
+    }
+}
+
+bool AWatchCategory::IsEqual(const AWatch& inOther, AWatchContext&) const
+{
+    const AWatchCategory* other = dynamic_cast<const AWatchCategory*>(&inOther);
+    return other != nullptr && other->fCategory == fCategory;
+}
+
+void AWatchCategory::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    const int16_t item = CategoryLabelItem(fCategory);
+    ioText = item != 0 ? WatchWord(851, item) : VString("??");
+}
+
+void AWatchCategory::InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext)
+{
+    if (ioInfo->label != nullptr)
+        GetLabelString(*ioInfo->label, ioContext, 0);
+    ioInfo->value = nullptr;
+    ioInfo->icon = ioInfo->expandedIcon = GetIconID();
+    ioInfo->flags |= kWatchRow_LabelOnly | kWatchRow_Expandable;
+}
+
+void AWatchCategory::Added(AWatchContext& ioContext, int32_t inRow) { aAddDependencies(ioContext, inRow); }
+
+void AWatchCategory::Expanded(AWatchContext& ioContext, int32_t inRow) { Reload(ioContext, inRow); }
+
+void AWatchCategory::Collapsed(AWatchContext& ioContext, int32_t inRow)
+{
+    TVDeleteChildren(ioContext.GetTree(), inRow);
+}
+
+bool AWatchCategory::UpdateContents(AWatchContext&, int32_t, bool, const TVItemInfo& inInfo)
+{
+    return (inInfo.flags & kWatchRow_Expanded) != 0;
+}
+
+bool AWatchCategory::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
+{
+    (void)ioObject->SetProperty(VString("category"), VJSONValue(double(fCategory)));
+    return true;
+}
+
+void AWatchCategory::aAddDependencies(AWatchContext&, int32_t) {}
+
+// ---------------------------------------------------------------------------
+// Members
+
+void AWatchLineObjects::Reload(AWatchContext& ioContext, int32_t inRow) { ioContext.FillWithLineObjects(inRow); }
+
+bool AWatchLineObjects::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool, const TVItemInfo& inInfo)
+{
+    if ((inInfo.flags & kWatchRow_Expanded) != 0) {
+        TVDeleteChildren(ioContext.GetTree(), inRow);
+        Reload(ioContext, inRow);
+    }
+    return false;
+}
+
+void AWatchVariables::aAddDependencies(AWatchContext& ioContext, int32_t inRow)
+{
+    ATreeView_Mac* tree = ioContext.GetTree();
+    std::vector<AWatch*> children;
+    children.push_back(new (std::nothrow) AWatchVarTable(eWatchCategory_Interprocess));
+    children.push_back(new (std::nothrow) AWatchVarTable(eWatchCategory_Process));
+    if (ioContext.IsDebugger()) {
+        children.push_back(new (std::nothrow) AWatchVarTable(eWatchCategory_Locals));
+        children.push_back(new (std::nothrow) AWatchVarParam());
+        children.push_back(new (std::nothrow) AWatchSelf());
+    }
+    int32_t after = LastChild(tree, inRow);
+    for (AWatch* child : children) {
+        if (child == nullptr)
+            continue;
+        const int32_t row = ioContext.AddWatch(inRow, after, *child);
+        if (row != -1)
+            after = row;
+        delete child;
+    }
+}
+
+void AWatchVariables::Collapsed(AWatchContext& ioContext, int32_t inRow)
+{
+    ATreeView_Mac* tree = ioContext.GetTree();
+    for (int32_t child = TVGetNextItem(tree, inRow, 1); child != -1; child = TVGetNextItem(tree, child, 4))
+        tree->CollapseItem(child);
+}
+
+uint8_t AWatchVarTable::Scope() const
+{
+    switch (GetCategory()) {
+        case eWatchCategory_Interprocess:
+            return 2;
+        case eWatchCategory_Process:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+V8ZVariables* AWatchVarTable::TableOf(AWatchContext& ioContext) const
+{
+    const uint8_t scope = Scope();
+    if (scope == 0)
+        return ioContext.IsDebugger() ? ioContext.GetLocals() : nullptr;
+    VDBLanguageContext_interpreted* interpreted = ioContext.GetInterpreted();
+    return interpreted != nullptr ? interpreted->GetVariables(scope) : nullptr;
+}
+
+void AWatchVarTable::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    fTable = TableOf(ioContext);
+    fSize = fTable != nullptr ? fTable->GetCount() : 0;
+    fRemovals = fTable != nullptr && fTable->RemovalCount() != nullptr ? *fTable->RemovalCount() : 0;
+    fStamps = fTable != nullptr ? fTable->GetStampSum() : 0;
+    ioContext.FillWithVariables(inRow, fTable, Scope());
+}
+
+bool AWatchVarTable::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo)
+{
+    if ((inInfo.flags & kWatchRow_Expanded) == 0)
+        return false;
+    V8ZVariables* table = TableOf(ioContext);
+    const size_t size = table != nullptr ? table->GetCount() : 0;
+    const uint32_t removals = table != nullptr && table->RemovalCount() != nullptr ? *table->RemovalCount() : 0;
+    const bool forced = inForce && Scope() == 0;
+    if (!forced && table == fTable && size == fSize && removals == fRemovals) {
+        // No value of the table changed: the rows keep their kinds, only
+        // what an expanded row shows of its value may have moved.
+        const uint64_t stamps = table != nullptr ? table->GetStampSum() : 0;
+        if (stamps != fStamps) {
+            fStamps = stamps;
+            return true;
+        }
+        ioContext.UpdateExpandedChildren(inRow, inForce);
+        return false;
+    }
+    TVDeleteChildren(ioContext.GetTree(), inRow);
+    Reload(ioContext, inRow);
+    return false;
+}
+
+void AWatchVarParam::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    fLink = ioContext.GetLink();
+    ioContext.FillWithParameters(inRow);
+}
+
+bool AWatchVarParam::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo)
+{
+    if ((inInfo.flags & kWatchRow_Expanded) == 0)
+        return false;
+    if (!inForce && fLink == ioContext.GetLink())
+        return true;
+    TVDeleteChildren(ioContext.GetTree(), inRow);
+    Reload(ioContext, inRow);
+    return false;
+}
+
+void AWatchConstants::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    const V8ZConstantsManager* constants = ConstantsOfContext(ioContext);
+    ATreeView_Mac* tree = ioContext.GetTree();
+    if (constants == nullptr || tree == nullptr)
+        return;
+    std::vector<VString> names;
+    constants->GetGroupNames(names);
+    TVSetRedraw(tree, false);
+    int32_t after = -1;
+    for (const VString& name : names) {
+        AWatchConstantGroup group(name);
+        const int32_t row = ioContext.AddWatch(inRow, after, group);
+        if (row != -1)
+            after = row;
+    }
+    TVSetRedraw(tree, true);
+}
+
+void AWatchInfoCategory::aAddDependencies(AWatchContext& ioContext, int32_t inRow)
+{
+    VDBLanguageContext_interpreted* interpreted = ioContext.GetInterpreted();
+    const bool database =
+        interpreted != nullptr && interpreted->GetRoot() != nullptr && interpreted->GetRoot()->GetDatabase() != nullptr;
+    std::vector<eWatchType> types;
+    switch (GetCategory()) {
+        case eWatchCategory_Information:
+            types.push_back(eWatchType_CacheMemory);
+            if (database)
+                types.push_back(eWatchType_DefaultTable);
+            types.push_back(eWatchType_ExecutionCycle);
+            if (database)
+                types.push_back(eWatchType_InTransaction);
+            for (eWatchType t : {eWatchType_StackSpace, eWatchType_MinStackSpace, eWatchType_PhysicalMemory,
+                                 eWatchType_FreeMemory, eWatchType_ApplicationMemory, eWatchType_VirtualMemory})
+                types.push_back(t);
+            if (database)
+                for (eWatchType t : {eWatchType_AutoAller, eWatchType_AutoRetour, eWatchType_SearchDestination,
+                                     eWatchType_SearchLimit, eWatchType_TriggerLevel})
+                    types.push_back(t);
+            break;
+        case eWatchCategory_SchedulerTimes:
+            for (int i = 0; i < 6; ++i)
+                types.push_back(eWatchType_SchedulerTime);
+            break;
+        case eWatchCategory_WebInformation:
+            for (eWatchType t : {eWatchType_WebFileToSend, eWatchType_WebCache, eWatchType_WebElapsed,
+                                 eWatchType_WebHits, eWatchType_WebRunningTasks})
+                types.push_back(t);
+            break;
+        default:
+            break;
+    }
+    int32_t after = LastChild(ioContext.GetTree(), inRow);
+    int32_t slot = 0;
+    for (eWatchType type : types) {
+        AWatch* child = AWatch::NewWatch(type, eWatchCategory_None);
+        if (child == nullptr)
+            continue;
+        if (type == eWatchType_SchedulerTime)
+            if (AWatchServerItem* item = dynamic_cast<AWatchServerItem*>(child))
+                item->SetNumber(slot++);
+        const int32_t row = ioContext.AddWatch(inRow, after, *child);
+        if (row != -1)
+            after = row;
+        delete child;
+    }
+}
+
+int16_t AWatchListCategory::GetIconID() const { return GetCategory() == eWatchCategory_CurrentFormObjects ? 601 : 877; }
+
+// ---------------------------------------------------------------------------
+// Constant groups
+
+bool AWatchConstantGroup::IsEqual(const AWatch& inOther, AWatchContext&) const
+{
+    const AWatchConstantGroup* other = dynamic_cast<const AWatchConstantGroup*>(&inOther);
+    return other != nullptr && other->fName == fName;
+}
+
+void AWatchConstantGroup::InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext)
+{
+    if (ioInfo->label != nullptr)
+        GetLabelString(*ioInfo->label, ioContext, 0);
+    ioInfo->value = nullptr;
+    ioInfo->icon = ioInfo->expandedIcon = GetIconID();
+    ioInfo->flags |= kWatchRow_LabelOnly | kWatchRow_Expandable;
+}
+
+void AWatchConstantGroup::Collapsed(AWatchContext& ioContext, int32_t inRow)
+{
+    TVDeleteChildren(ioContext.GetTree(), inRow);
+}
+
+void AWatchConstantGroup::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    const V8ZConstantsManager* constants = ConstantsOfContext(ioContext);
+    if (constants == nullptr)
+        return;
+    const V8ZConstantGroup* group = constants->GetGroupContents(fName);
+    if (group == nullptr)
+        return;
+    TVSetRedraw(ioContext.GetTree(), false);
+    int32_t after = -1;
+    for (const V8ZConstant* constant : *group) {
+        if (constant == nullptr)
+            continue;
+        AWatchConstant item(constant->GetName());
+        const int32_t row = ioContext.AddWatch(inRow, after, item);
+        if (row != -1)
+            after = row;
+    }
+    TVSetRedraw(ioContext.GetTree(), true);
+}
+
+VError AWatchConstantGroup::ReadFromStream(VStream* ioStream, int32_t) { return ioStream->GetString(fName); }
+
+VError AWatchConstantGroup::WriteToStream(VStream* ioStream) const { return ioStream->PutString(fName); }
+
+bool AWatchConstantGroup::DoLoadFromJSON(AWatchContext&, const VJSONObject* inObject)
+{
+    const VJSONValue name = inObject->GetProperty(VString("groupName"));
+    if (!name.IsString())
+        return false;
+    name.GetString(fName);
+    return true;
+}
+
+bool AWatchConstantGroup::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
+{
+    (void)ioObject->SetProperty(VString("groupName"), VJSONValue(fName));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Statistics
+
+void AWatchStatistic::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    switch (GetType()) {
+        case eWatchType_CacheMemory:
+            ioText = WatchWord(541, 1);
+            break;
+        case eWatchType_ExecutionCycle:
+            ioText = VString("Form event code");
+            break;
+        case eWatchType_StackSpace:
+            ioText = WatchWord(856, 2);
+            break;
+        case eWatchType_MinStackSpace:
+            ioText = WatchWord(856, 13);
+            break;
+        case eWatchType_FreeMemory:
+            ioText = WatchWord(856, 3);
+            break;
+        case eWatchType_PhysicalMemory:
+            ioText = WatchWord(856, 19);
+            break;
+        case eWatchType_ApplicationMemory:
+            ioText = WatchWord(856, 21);
+            break;
+        case eWatchType_VirtualMemory:
+            ioText = WatchWord(856, 22);
+            break;
+        case eWatchType_MemoryLoad:
+            ioText = WatchWord(856, 14);
+            break;
+        default:
+            ioText.Clear();
+            break;
+    }
+}
+
+void AWatchCacheMemory::GetValueString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    // The engine's cache is SQLite's own and gives no figures here.
+    ioText.Clear();
+}
+
+void AWatchExecutionCycle::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+{
+    int32_t event = 0;
+    if (cctLink* link = ioContext.GetLink())
+        if (link->fBlock != nullptr)
+            event = link->fBlock->fFormEvent;
+    const V8ZConstantsManager* constants = ConstantsOfContext(ioContext);
+    VString name;
+    if (constants != nullptr && event != 0 && constants->GetNameFromValue(2, event, name)) {
+        ioText = name;
+        return;
+    }
+    ioText.Clear();
+    ioText.AppendLong(event);
+}
+
+void AWatchStackSpace::GetValueString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    MemSizeToString(FreeStackOfThisThread(), ioText);
+}
+
+void AWatchMinStackSpace::GetValueString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    // The scheduler keeps no low-water mark of a process's stack.
+    MemSizeToString(0, ioText);
+}
+
+void AWatchMemory::GetValueString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    int64_t size = 0;
+    switch (GetType()) {
+        case eWatchType_FreeMemory:
+            size = VSystem::GetPhysicalFreeMemSize();
+            break;
+        case eWatchType_PhysicalMemory:
+            size = VSystem::GetPhysicalMemSize();
+            break;
+        case eWatchType_ApplicationMemory:
+            size = VSystem::GetApplicationPhysicalMemSize();
+            break;
+        case eWatchType_VirtualMemory:
+            size = VSystem::VirtualMemoryUsedSize();
+            break;
+        default:
+            break;
+    }
+    MemSizeToString(size, ioText);
+}
+
+void AWatchMemoryLoad::GetValueString(VString& ioText, AWatchContext&, uint32_t) const { ioText = WatchWord(871, 1); }
+
+void AVObjectWatch_Base::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    ioText = VString("deleted");
+}
+
+void AVObjectWatch_Base::GetValueString(VString& ioText, AWatchContext&, uint32_t) const { ioText = VString("?"); }
+
+// ---------------------------------------------------------------------------
+// Administration items
+
+AWatch* AWatchServerItem::NewServerItem(eWatchType inType)
+{
+    switch (inType) {
+        case eWatchType_Table:
+            return new (std::nothrow) AWatchTable(1);
+        case eWatchType_Field:
+            return new (std::nothrow) AWatchField(1, 1);
+        case eWatchType_NamedSet:
+        case eWatchType_Semaphore:
+        case eWatchType_NamedSelection:
+        case eWatchType_InTransaction:
+        case eWatchType_DefaultTable:
+        case eWatchType_AutoAller:
+        case eWatchType_AutoRetour:
+        case eWatchType_TriggerLevel:
+        case eWatchType_WebFileToSend:
+        case eWatchType_SearchDestination:
+        case eWatchType_SearchLimit:
+        case eWatchType_LockedRecords:
+        case eWatchType_CommTime:
+        case eWatchType_SchedulerTime:
+        case eWatchType_WebCache:
+        case eWatchType_WebElapsed:
+        case eWatchType_WebHits:
+        case eWatchType_WebRunningTasks:
+            return new (std::nothrow) AWatchServerItem(inType);
+        case eWatchType_Process: {
+            AWatchServerItem* item = new (std::nothrow) AWatchServerItem(inType);
+            if (item != nullptr)
+                item->SetNumber(1);
+            return item;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+bool AWatchServerItem::HasName() const
+{
+    return GetType() == eWatchType_NamedSet || GetType() == eWatchType_Semaphore ||
+           GetType() == eWatchType_NamedSelection;
+}
+
+bool AWatchServerItem::HasNumber() const
+{
+    return GetType() == eWatchType_Process || GetType() == eWatchType_LockedRecords ||
+           GetType() == eWatchType_CommTime || GetType() == eWatchType_SchedulerTime;
+}
+
+const char* AWatchServerItem::KeyOf() const
+{
+    switch (GetType()) {
+        case eWatchType_NamedSet:
+            return "setName";
+        case eWatchType_NamedSelection:
+            return "selectionName";
+        case eWatchType_Semaphore:
+            return "semaphoreName";
+        case eWatchType_Process:
+            return "processNumber";
+        case eWatchType_LockedRecords:
+            return "table";
+        case eWatchType_SchedulerTime:
+            return "slot";
+        default:
+            return nullptr;
+    }
+}
+
+bool AWatchServerItem::IsEqual(const AWatch& inOther, AWatchContext&) const
+{
+    const AWatchServerItem* other = dynamic_cast<const AWatchServerItem*>(&inOther);
+    return other != nullptr && other->GetType() == GetType() && other->fName == fName && other->fNumber == fNumber;
+}
+
+void AWatchServerItem::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    ioText = fName;
+    if (HasNumber() && !HasName()) {
+        ioText.Clear();
+        ioText.AppendLong(fNumber);
+    }
+}
+
+VError AWatchServerItem::ReadFromStream(VStream* ioStream, int32_t)
+{
+    if (HasName())
+        return ioStream->GetString(fName);
+    if (HasNumber()) {
+        fNumber = ioStream->GetLong();
+        return ioStream->GetLastError();
+    }
+    return VE_OK;
+}
+
+VError AWatchServerItem::WriteToStream(VStream* ioStream) const
+{
+    if (HasName())
+        return ioStream->PutString(fName);
+    if (HasNumber())
+        return ioStream->PutLong(fNumber);
+    return VE_OK;
+}
+
+bool AWatchServerItem::DoLoadFromJSON(AWatchContext&, const VJSONObject* inObject)
+{
+    const char* key = KeyOf();
+    if (key == nullptr)
+        return true;
+    const VJSONValue value = inObject->GetProperty(VString(key));
+    if (HasName()) {
+        if (!value.IsString())
+            return false;
+        value.GetString(fName);
+        return true;
+    }
+    if (!value.IsNumber())
+        return false;
+    const double number = value.GetNumber();
+    if (!(number >= -2147483648.0 && number <= 2147483647.0))
+        return false;
+    fNumber = int32_t(number);
+    return true;
+}
+
+bool AWatchServerItem::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
+{
+    const char* key = KeyOf();
+    if (key == nullptr)
+        return true;
+    if (HasName())
+        (void)ioObject->SetProperty(VString(key), VJSONValue(fName));
+    else
+        (void)ioObject->SetProperty(VString(key), VJSONValue(double(fNumber)));
+    return true;
+}
+
+bool AWatchTable::IsEqual(const AWatch& inOther, AWatchContext&) const
+{
+    const AWatchTable* other = dynamic_cast<const AWatchTable*>(&inOther);
+    return other != nullptr && other->fTable == fTable;
+}
+
+void AWatchTable::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const { ioText = FieldText(fTable, 0); }
+
+int64_t AWatchTable::MakeRefCon(AWatchContext&) const { return AWatch_MakeFieldTag(fTable, 0); }
+
+VError AWatchTable::ReadFromStream(VStream* ioStream, int32_t)
+{
+    fTable = ioStream->GetWord();
+    return ioStream->GetLastError();
+}
+
+VError AWatchTable::WriteToStream(VStream* ioStream) const { return ioStream->PutWord(fTable); }
+
+bool AWatchTable::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
+{
+    return SaveFieldFormula(ioObject, fTable, 0);
+}
+
+bool AWatchField::IsEqual(const AWatch& inOther, AWatchContext&) const
+{
+    const AWatchField* other = dynamic_cast<const AWatchField*>(&inOther);
+    return other != nullptr && other->fTable == fTable && other->fField == fField;
+}
+
+void AWatchField::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
+{
+    ioText = FieldText(fTable, fField);
+}
+
+int64_t AWatchField::MakeRefCon(AWatchContext&) const { return AWatch_MakeFieldTag(fTable, fField); }
+
+VError AWatchField::ReadFromStream(VStream* ioStream, int32_t)
+{
+    fTable = ioStream->GetWord();
+    fField = ioStream->GetWord();
+    return ioStream->GetLastError();
+}
+
+VError AWatchField::WriteToStream(VStream* ioStream) const
+{
+    VError err = ioStream->PutWord(fTable);
+    if (err == VE_OK)
+        err = ioStream->PutWord(fField);
+    return err;
+}
+
+bool AWatchField::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
+{
+    return SaveFieldFormula(ioObject, fTable, fField);
+}
+
+// ---------------------------------------------------------------------------
+// The context's filling operations
+
+void AWatchContext::FillWithCategories()
+{
+    if (fTree == nullptr)
+        return;
+    TVSetRedraw(fTree, false);
+    std::vector<eWatchCategories> categories;
+    if (IsDebugger())
+        categories.push_back(eWatchCategory_LineObjects);
+    for (eWatchCategories c : {eWatchCategory_Variables, eWatchCategory_CurrentFormObjects, eWatchCategory_Constants,
+                               eWatchCategory_Semaphores})
+        categories.push_back(c);
+    if (GetGreatest8ZTaskID() > 0)
+        categories.push_back(eWatchCategory_Processes);
+    if (GetDatabase() != nullptr)
+        for (eWatchCategories c : {eWatchCategory_Fields, eWatchCategory_Sets, eWatchCategory_Selections})
+            categories.push_back(c);
+    categories.push_back(eWatchCategory_Information);
+    if (GetGreatest8ZTaskID() > 0)
+        categories.push_back(eWatchCategory_WebInformation);
+    int32_t after = TVGetNextItem(fTree, -1, 10);
+    for (eWatchCategories c : categories) {
+        AWatchCategory* category = AWatchCategory::NewCategory(c);
+        if (category == nullptr)
+            continue;
+        const int32_t row = AddCategory(*category, -1, after);
+        if (row != -1)
+            after = row;
+        delete category;
+    }
+    TVSetRedraw(fTree, true);
+}
+
+void AWatchContext::FillWithVariables(int32_t inRow, V8ZVariables* inTable, uint8_t inScope)
+{
+    if (inTable == nullptr || fTree == nullptr)
+        return;
+    std::vector<std::pair<VString, V8ZVariables::Entry*>> entries;
+    inTable->GetVariableEntries(entries);
+    if (inScope == 0) {
+        VDBLanguageContext_interpreted* interpreted = GetInterpreted();
+        AStackFrame frame;
+        if (interpreted == nullptr || !AStack(*interpreted).GetStackDescByLink(fLink, &frame))
+            return;
+    }
+    const uint32_t* removals = inTable->RemovalCount();
+    TVSetRedraw(fTree, false);
+    int32_t after = -1;
+    for (const auto& [name, entry] : entries) {
+        if (name.IsEmpty() || name.GetUniChar(1) == '$')
+            continue;
+        // Each row reads its variable's entry where it lies (locals of the
+        // shown frame included), by name once the table freed entries.
+        unsigned char pascal[256];
+        if (!VStringToTokenString(name, pascal, sizeof pascal))
+            continue;
+        const VBoundVariable bound{entry, removals, removals != nullptr ? *removals : 0};
+        VDataSource* source =
+            new (std::nothrow) VDataSource_variable(fLanguage, inScope, pascal, bound, kDSOpt_Convert);
+        if (source == nullptr)
+            continue;
+        // Locals are kept under their names without the "$" they are written with.
+        VString label = name;
+        if (inScope == 0)
+            label.Insert(VString("$"), 1);
+        AWatchDataSource item(source, label);
+        source->Release();
+        const int32_t row = AddWatch(inRow, after, item);
+        if (row != -1)
+            after = row;
+    }
+    TVSetRedraw(fTree, true);
+}
+
+void AWatchContext::FillWithParameters(int32_t inRow)
+{
+    if (fLink == nullptr || fTree == nullptr)
+        return;
+    const int32_t count = fLink->fBlock != nullptr ? fLink->fBlock->fParameterCount : 0;
+    if (count < 0)
+        return;
+    const uint32_t frame = GetFrameID();
+    TVSetRedraw(fTree, false);
+    int32_t after = -1;
+    for (int32_t index = 0; index <= count; ++index) {
+        VDataSource* source = new (std::nothrow) VDataSource_contextParameter(fLanguage, frame, index, kDSOpt_Convert);
+        if (source == nullptr)
+            continue;
+        AWatchDataSource item(source, false);
+        source->Release();
+        const int32_t row = AddWatch(inRow, after, item);
+        if (row != -1)
+            after = row;
+    }
+    TVSetRedraw(fTree, true);
+}
+
+void AWatchContext::_GetLineWatches(int16_t inLine, std::vector<AWatch*>& ioList)
+{
+    if (fLink == nullptr || fLink->fLines == nullptr || inLine < 1 || inLine > fLink->fLineCount)
+        return;
+    calcrec** line = (*fLink->fLines)[inLine - 1];
+    if (line == nullptr)
+        return;
+    short position = 0;
+    for (;;) {
+        champoper token;
+        getchamp(line, &token, &position);
+        if (token.kind == plusrien)
+            break;
+        AWatch* watch = AWatch::NewWatchFromChampOper(fLanguage, nullptr, token);
+        if (watch == nullptr)
+            continue;
+        bool seen = false;
+        for (AWatch* other : ioList)
+            if (other->IsEqual(*watch, *this)) {
+                seen = true;
+                break;
+            }
+        if (seen)
+            delete watch;
+        else
+            ioList.push_back(watch);
+    }
+}
+
+void AWatchContext::FillWithLineObjects(int32_t inRow)
+{
+    if (fLink == nullptr || fTree == nullptr)
+        return;
+    std::vector<AWatch*> items;
+    _GetLineWatches(int16_t(fLink->fCurrentLine - 1), items);
+    _GetLineWatches(int16_t(fLink->fCurrentLine), items);
+    TVSetRedraw(fTree, false);
+    int32_t after = -1;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const int32_t row = AddWatch(inRow, after, **it);
+        if (row != -1)
+            after = row;
+    }
+    TVSetRedraw(fTree, true);
+    for (AWatch* item : items)
+        delete item;
+}
