@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
@@ -20,6 +21,7 @@
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "platform/gui/VSound.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -77,6 +79,8 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("VAR ");
         case 11:
             return IFF_MakeID("MULT");
+        case 19:
+            return IFF_MakeID("GRID");
         default:
             return 0;
     }
@@ -118,11 +122,567 @@ int32_t VIFFFramedObject::WriteFramedChunk(_GroupContext* ioContext)
 
 int32_t VIFFFramedObject::WriteObject(_GroupContext* ioContext) { return WriteFramedChunk(ioContext); }
 
+bool VIFFSetGeometry(LayoutObject& ioObject, LayoutObject::ObjectProperty inID, int32_t inValue)
+{
+    Rect r = ioObject.GetBounds();
+    const auto v = int16_t(inValue);
+    switch (inID) {
+        case 210:
+            r.right = int16_t(r.right + v - r.left);
+            r.left = v;
+            break;
+        case 211:
+            r.bottom = int16_t(r.bottom + v - r.top);
+            r.top = v;
+            break;
+        case 212:
+            if (r.left >= v)
+                return false;
+            r.right = v;
+            break;
+        case 213:
+            if (r.top >= v)
+                return false;
+            r.bottom = v;
+            break;
+        case 214:
+            r.right = int16_t(r.left + v);
+            break;
+        case 215:
+            r.bottom = int16_t(r.top + v);
+            break;
+        default:
+            return false;
+    }
+    ioObject.SetBounds(r);
+    return true;
+}
+
+namespace {
+
+bool lobj_IsGeometry(LayoutObject::ObjectProperty inID) { return inID >= 210 && inID <= 215; }
+
+// The answer of an accepted geometry change: the property list and the
+// drawing both change.
+bool lobj_GeometryDone(bool& outRefreshList, bool& outRelayout)
+{
+    outRefreshList = outRelayout = true;
+    return true;
+}
+
+}   // namespace
+
+bool VIFFFramedObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                   bool& outRelayout)
+{
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
+        return false;
+    return lobj_GeometryDone(outRefreshList, outRelayout);
+}
+
+// ---- Lines
+
+int32_t LineObject::GetGeometry(ObjectProperty inID) const
+{
+    const Rect& r = fBounds;
+    switch (inID) {
+        case 210:
+            return std::min(r.left, r.right);
+        case 211:
+            return std::min(r.top, r.bottom);
+        case 212:
+            return std::max(r.left, r.right);
+        case 213:
+            return std::max(r.top, r.bottom);
+        case 214:
+            return std::abs(r.right - r.left);
+        case 215:
+            return std::abs(r.bottom - r.top);
+        default:
+            return 0;
+    }
+}
+
+bool LineObject::SetGeometry(ObjectProperty inID, int32_t inValue)
+{
+    Rect r = fBounds;
+    const auto v = int16_t(inValue);
+    // The end with the larger h (on equal h, the left end) and v (on
+    // equal v, the top end).
+    int16_t& largerH = r.right > r.left ? r.right : r.left;
+    int16_t& largerV = r.bottom > r.top ? r.bottom : r.top;
+    const int16_t minH = std::min(r.left, r.right), minV = std::min(r.top, r.bottom);
+    switch (inID) {
+        case 210:
+            r.left = int16_t(r.left + v - minH);
+            r.right = int16_t(r.right + v - minH);
+            break;
+        case 211:
+            r.top = int16_t(r.top + v - minV);
+            r.bottom = int16_t(r.bottom + v - minV);
+            break;
+        case 212:
+            if (minH >= v)
+                return false;
+            largerH = v;
+            break;
+        case 213:
+            if (minV >= v)
+                return false;
+            largerV = v;
+            break;
+        case 214:
+            largerH = int16_t(minH + v);
+            break;
+        case 215:
+            largerV = int16_t(minV + v);
+            break;
+        default:
+            return false;
+    }
+    SetBounds(r);
+    return true;
+}
+
+bool LineObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                             bool& outRelayout)
+{
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!SetGeometry(inID, ioCommand->GetLong()))
+        return false;
+    return lobj_GeometryDone(outRefreshList, outRelayout);
+}
+
+bool LineObject::PtInObject(Point inPoint, int16_t inLineWidth) const
+{
+    const int w = inLineWidth >= 0 ? inLineWidth : std::max<int>(VIFFLineWidthOf(this), 1);
+    const int left = fBounds.left, top = fBounds.top, right = fBounds.right, bottom = fBounds.bottom;
+    const int h = inPoint.h, v = inPoint.v;
+    auto within = [h, v](int inL, int inT, int inR, int inB, int inGrow) {
+        return h >= std::min(inL, inR) - inGrow && h <= std::max(inL, inR) + inGrow &&
+               v >= std::min(inT, inB) - inGrow && v <= std::max(inT, inB) + inGrow;
+    };
+    if (!within(left, top, right, bottom, w / 2 + 2))
+        return false;
+    if (left == right || top == bottom)
+        return within(left, top, right, bottom, w + 2);
+    // The distance along the shorter axis from the line through both ends.
+    const int dx = right - left, dy = bottom - top, e = h - left;
+    const int f = dx < dy ? dx * (v - top) / dy - e : dy * e / dx + top - v;
+    return std::abs(f) <= w + 3;
+}
+
+// ---- Matrices
+
+int32_t MatrixObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::MatrixChunk chunk;
+    const int32_t err = ovak::binaryform::ReadMatrixChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    fRows = chunk.rows;
+    fColumns = chunk.columns;
+    return kIFFOkay;
+}
+
+int32_t MatrixObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int32_t look = fLook;
+    const int16_t counts[2] = {fRows, fColumns};
+    const uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0)};
+    int32_t err = PutCkHdr(ioContext, IFF_MakeID("GRID"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fResizing, 1);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, counts, sizeof counts);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+bool MatrixObject::SetCount(ObjectProperty inID, int32_t inValue)
+{
+    if (inID != 353 && inID != 354)
+        return false;
+    const int32_t other = inID == 353 ? fRows : fColumns;
+    // A single cell is no matrix.
+    if (inValue <= 0 || inValue > INT16_MAX || inValue + other <= 2)
+        return false;
+    (inID == 353 ? fColumns : fRows) = int16_t(inValue);
+    return true;
+}
+
+bool MatrixObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                               bool& outRelayout)
+{
+    if ((inID != 353 && inID != 354) || ioCommand == nullptr)
+        return VIFFFramedObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (SetCount(inID, ioCommand->GetLong())) {
+        outRelayout = true;
+        return true;
+    }
+    ovak::VSound::Beep();
+    ioCommand->SetLong(inID == 353 ? fColumns : fRows, false);
+    return true;
+}
+
+void MatrixObject::BestSize(int16_t inLineWidth, int16_t& outWidth, int16_t& outHeight) const
+{
+    const int width = GetWidth(), height = GetHeight();
+    const int columns = std::max<int>(fColumns, 1), rows = std::max<int>(fRows, 1);
+    outWidth = int16_t(inLineWidth + width - width % columns);
+    outHeight = int16_t(inLineWidth + height - height % rows);
+}
+
+// ---- Groups
+
+void GroupObject::SetBounds(const Rect& inBounds)
+{
+    fBoundsUpdate = true;
+    const Rect old = fBounds;
+    int oldW = old.right - old.left, oldH = old.bottom - old.top;
+    if (oldW == 0)
+        oldW = 1;
+    if (oldH == 0)
+        oldH = 1;
+    const int newW = inBounds.right - inBounds.left, newH = inBounds.bottom - inBounds.top;
+    const bool move = int16_t(newW) == int16_t(oldW) && int16_t(newH) == int16_t(oldH);
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        Rect r = o->GetBounds();
+        if (move) {
+            const int dh = inBounds.left - old.left, dv = inBounds.top - old.top;
+            r = Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
+        } else {
+            // Integer arithmetic truncating toward zero, as C++ divides.
+            const int left = (r.left - old.left) * newW / oldW + inBounds.left;
+            const int top = (r.top - old.top) * newH / oldH + inBounds.top;
+            const int right = left + (r.right - r.left) * newW / oldW;
+            const int bottom = top + (r.bottom - r.top) * newH / oldH;
+            r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+        }
+        o->SetBounds(r);
+    }
+    fBounds = inBounds;
+    fBoundsUpdate = false;
+}
+
+void GroupObject::Move(int16_t inDH, int16_t inDV)
+{
+    fBounds = Rect{int16_t(fBounds.top + inDV), int16_t(fBounds.left + inDH), int16_t(fBounds.bottom + inDV),
+                   int16_t(fBounds.right + inDH)};
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        if (auto* group = dynamic_cast<GroupObject*>(o)) {
+            group->Move(inDH, inDV);
+            continue;
+        }
+        const Rect& r = o->GetBounds();
+        o->SetBounds(
+            Rect{int16_t(r.top + inDV), int16_t(r.left + inDH), int16_t(r.bottom + inDV), int16_t(r.right + inDH)});
+    }
+}
+
+void GroupObject::SetLayer(int inLayer)
+{
+    if (unsigned(inLayer) > 9)
+        return;
+    LayoutObject::SetLayer(inLayer);
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+        o->SetLayer(inLayer);
+}
+
+namespace {
+
+// A variable object shown as a scrollable area.
+VarObject* lobj_ScrollableArea(LayoutObject* inObject)
+{
+    auto* var = dynamic_cast<VarObject*>(inObject);
+    return var != nullptr && var->fSubType == 6 ? var : nullptr;
+}
+
+int16_t lobj_BagWord(const ovak::VValueBag* inBag, const char* inKey, int16_t inNone)
+{
+    int32_t value = 0;
+    if (inBag == nullptr || !inBag->GetLong(ovak::VValueBag::StKey(inKey), value))
+        return inNone;
+    return int16_t(value);
+}
+
+// Texts, group boxes and entry objects have a font.
+bool lobj_HasFont(const LayoutObject* inObject)
+{
+    return dynamic_cast<const TextObject*>(inObject) != nullptr ||
+           dynamic_cast<const EditableObject*>(inObject) != nullptr;
+}
+
+// The font description of an object that has a font; null for the others
+// and for one drawn in the form's font.
+const ovak::VValueBag* lobj_FontOf(const LayoutObject* inObject)
+{
+    if (!lobj_HasFont(inObject))
+        return nullptr;
+    const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
+    return d != nullptr ? d->font.Get() : nullptr;
+}
+
+}   // namespace
+
+void GroupObject::UpdateGroupBounds()
+{
+    if (fBoundsUpdate || GetFirst() == nullptr)
+        return;
+    // Scrollable areas side by side scroll as one: they take the height of
+    // the one with the largest font.
+    int16_t bestFont = 0, height = 0;
+    int areas = 0;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        if (lobj_ScrollableArea(o) == nullptr)
+            continue;
+        ++areas;
+        const int16_t font = lobj_BagWord(lobj_FontOf(o), "font_height", 0);
+        if (font > bestFont) {
+            bestFont = font;
+            height = o->GetHeight();
+        }
+    }
+    if (areas >= 2)
+        for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+            if (lobj_ScrollableArea(o) != nullptr) {
+                Rect r = o->GetBounds();
+                r.bottom = int16_t(r.top + height);
+                o->SetBounds(r);
+            }
+    Rect u = GetFirst()->GetBounds();
+    for (LayoutObject* o = GetFirst()->GetNextObject(); o != nullptr; o = o->GetNextObject()) {
+        const Rect& r = o->GetBounds();
+        u = Rect{std::min(u.top, r.top), std::min(u.left, r.left), std::max(u.bottom, r.bottom),
+                 std::max(u.right, r.right)};
+    }
+    fBounds = u;
+}
+
+bool GroupObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                              bool& outRelayout)
+{
+    if (inID == 221 || inID == 517)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    // Each member gets the id through its own handling first; a nested
+    // group passes it on to its members in turn.
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        bool refresh = false, relayout = false;
+        (void)o->SetProperty(inID, ioCommand, refresh, relayout);   // a member may refuse; the others still change
+    }
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    // The rectangle the members now give, then the group's own change.
+    UpdateGroupBounds();
+    Rect r = fBounds;
+    const auto v = int16_t(ioCommand->GetLong());
+    switch (inID) {
+        case 210:
+            r.right = int16_t(r.right + v - r.left);
+            r.left = v;
+            break;
+        case 211:
+            r.bottom = int16_t(r.bottom + v - r.top);
+            r.top = v;
+            break;
+        case 212:
+            if (r.left >= v)
+                return false;
+            r.right = v;
+            break;
+        case 213:
+            if (r.top >= v)
+                return false;
+            r.bottom = v;
+            break;
+        case 214:
+            r.right = int16_t(r.left + v);
+            break;
+        default:
+            r.bottom = int16_t(r.top + v);
+            break;
+    }
+    SetBounds(r);
+    return lobj_GeometryDone(outRefreshList, outRelayout);
+}
+
+void GroupObject::ConnectScrollBars()
+{
+    VarObject* furthest = nullptr;
+    int16_t right = -32000;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        VarObject* area = lobj_ScrollableArea(o);
+        if (area == nullptr)
+            continue;
+        area->fNoScrollBars = 1;
+        if (area->GetBounds().right > right) {
+            right = area->GetBounds().right;
+            furthest = area;
+        }
+    }
+    if (furthest != nullptr)
+        furthest->fNoScrollBars = 0;
+}
+
+void GroupObject::DeconnectScrollBars()
+{
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+        if (auto* var = dynamic_cast<VarObject*>(o))
+            var->fNoScrollBars = 0;
+}
+
+int16_t GroupObject::GetSize() const
+{
+    int16_t common = 32000;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t size = VIFFSizeOf(o);
+        if (size == 32000)
+            continue;
+        if (common != 32000 && size != common)
+            return 0;
+        common = size;
+    }
+    return common;
+}
+
+int16_t GroupObject::GetJust() const
+{
+    int16_t common = 32000;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t just = VIFFJustOf(o);
+        if (just == 32000)
+            continue;
+        if (common != 32000 && just != common)
+            return 31000;
+        common = just;
+    }
+    return common;
+}
+
+ovak::VString GroupObject::GetFont() const
+{
+    ovak::VString common;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const ovak::VString name = VIFFFontOf(o);
+        if (name.IsEmpty())
+            continue;
+        if (!common.IsEmpty() && !common.EqualToStringRaw(name))
+            return ovak::VString();
+        common = name;
+    }
+    return common;
+}
+
+int16_t GroupObject::GetFace() const
+{
+    int face = -1;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t f = VIFFFaceOf(o);
+        if (f == -1)
+            continue;
+        if (face == -1) {
+            face = f | 0x4000;
+            continue;
+        }
+        // A bit that differs from the faces so far is marked mixed.
+        const int before = face;
+        face |= f & 0x1F;
+        for (int i = 0; i < 5; ++i)
+            if (((f >> i) & 1) != ((before >> i) & 1))
+                face |= 1 << (8 + i);
+    }
+    return int16_t(face);
+}
+
+int16_t GroupObject::GetLineWidth() const
+{
+    int16_t common = 0;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t width = VIFFLineWidthOf(o);
+        if (width == 0)
+            continue;
+        if (common != 0 && width != common)
+            return -1;
+        common = width;
+    }
+    return common;
+}
+
+int16_t VIFFSizeOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetSize();
+    if (!lobj_HasFont(inObject))
+        return 32000;
+    return lobj_BagWord(lobj_FontOf(inObject), "font_size", 12);
+}
+
+int16_t VIFFJustOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetJust();
+    if (!lobj_HasFont(inObject))
+        return 32000;
+    return lobj_BagWord(lobj_FontOf(inObject), "font_just", 0);
+}
+
+ovak::VString VIFFFontOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetFont();
+    ovak::VString name;
+    if (const ovak::VValueBag* font = lobj_FontOf(inObject))
+        (void)font->GetString(ovak::VValueBag::StKey("font_name"), name);
+    return name;
+}
+
+int16_t VIFFFaceOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetFace();
+    if (!lobj_HasFont(inObject))
+        return -1;
+    return int16_t(lobj_BagWord(lobj_FontOf(inObject), "font_face", 0) & 0x1F);
+}
+
+int16_t VIFFLineWidthOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetLineWidth();
+    const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
+    if (d == nullptr || dynamic_cast<const VIFFFramedObject*>(inObject) == nullptr)
+        return 0;
+    bool hairline = false;
+    if (d->drawing && d->drawing->GetBool(ovak::VValueBag::StKey("line_hairlined"), hairline) && hairline)
+        return 0;
+    return lobj_BagWord(d->drawing.Get(), "line_width", 1);
+}
+
 int32_t GroupObject::WriteObject(_GroupContext* ioContext)
 {
+    // A group without members is no object of the stored form (the reader
+    // drops it too).
+    if (GetFirst() == nullptr)
+        return kIFFOkay;
     int32_t err = WriteFramedChunk(ioContext);
-    // An empty "OBJG" would make the reader drop the group.
-    if (err != kIFFOkay || GetFirst() == nullptr)
+    if (err != kIFFOkay)
         return err;
     _GroupContext members;
     if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
@@ -138,6 +698,16 @@ void TextObject::SetRotation(int16_t inRotation)
 {
     if (inRotation == 0 || inRotation == 90 || inRotation == 180 || inRotation == 270)
         fRotation = inRotation;
+}
+
+bool TextObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                             bool& outRelayout)
+{
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
+        return false;
+    return lobj_GeometryDone(outRefreshList, outRelayout);
 }
 
 int32_t TextObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
@@ -599,6 +1169,10 @@ VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
 
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
 {
+    // An empty group writes nothing, so no description or theme either:
+    // they would go to the object before it.
+    if (inObject->IsGroup() && inObject->GetFirst() == nullptr)
+        return kIFFOkay;
     int32_t err = kIFFOkay;
     // Chains are written under the pack frame of the document.
     auto* pack = reinterpret_cast<VIFFPackFrame*>(ioContext->clientFrame);

@@ -73,6 +73,10 @@ public:
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // The geometry ids (210 to 215), as VIFFSetGeometry; others go to the
+    // base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
 
     VIFFDescriptions fDescriptions;
 
@@ -99,18 +103,125 @@ public:
     OvalObject() : VIFFFramedObject(4) {}
 };
 
+// A line keeps its two ends in its bounds unordered: (top, left) is one
+// end, (bottom, right) the other. Its geometry ids work on the ordered
+// ends.
 class LineObject : public VIFFFramedObject {
 public:
     LineObject() : VIFFFramedObject(6) {}
+    // 210 left, 211 top, 212 right, 213 bottom (the smaller or larger h or
+    // v of the ends), 214 width, 215 height; 0 for other ids.
+    int32_t GetGeometry(ObjectProperty inID) const;
+    // Moves the ends: left and top move both ends; right and bottom move
+    // the end with the larger h (v), and are refused (false) when the other
+    // end is not before the value; width and height move that end to the
+    // smaller h (v) plus the value. False for other ids.
+    bool SetGeometry(ObjectProperty inID, int32_t inValue);
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // Whether a point is on the line drawn inLineWidth wide (the width of
+    // its drawing description when negative).
+    bool PtInObject(Point inPoint, int16_t inLineWidth = -1) const;
+};
+
+// A rectangle divided by a grid of lines into rows and columns of equal
+// cells ("GRID"); a matrix has at least two cells.
+class MatrixObject : public VIFFFramedObject {
+public:
+    MatrixObject() : VIFFFramedObject(19) {}
+    int GetObjectKind() const override { return 9; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    int16_t GetRows() const { return fRows; }
+    int16_t GetColumns() const { return fColumns; }
+    // 353 columns, 354 rows: a count above 0 that leaves at least two cells
+    // (count + the other count above 2) is taken; any other is refused
+    // with a beep and the command gets the current count back. Both answer
+    // true.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // Sets a count as property 353 or 354 does; false when refused.
+    bool SetCount(ObjectProperty inID, int32_t inValue);
+    // The size nearest the current one whose cells are whole pixels, drawn
+    // with lines of inLineWidth.
+    void BestSize(int16_t inLineWidth, int16_t& outWidth, int16_t& outHeight) const;
+
+private:
+    int16_t fRows = 2, fColumns = 2;
 };
 
 // Writes its chunk, then its members in an "OBJG" form; the form reader
-// gives it its members (SetFirst).
+// gives it its members (SetFirst). The group's rectangle is the union of
+// its members'; resizing it places and sizes each member in proportion.
 class GroupObject : public VIFFFramedObject {
 public:
     GroupObject() : VIFFFramedObject(18) {}
     bool IsGroup() const override { return true; }
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // Moves and resizes the members in proportion (an old width or height
+    // of 0 counts as 1); the same size moves them only.
+    void SetBounds(const Rect& inBounds) override;
+    void Move(int16_t inDH, int16_t inDV);
+    // Layers above 9 change nothing; the members take the layer too.
+    void SetLayer(int inLayer) override;
+    // The rectangle becomes the union of the members'; scrollable areas
+    // among them take the height of the one with the largest font.
+    void UpdateGroupBounds() override;
+    // Gives the id to each member first (each through its own SetProperty);
+    // then the geometry ids (210 to 215) move or size the group, answering
+    // true, right and bottom refused when not after left and top. The
+    // appearance (221, 517) is the group's own; others go to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
+    // Of the scrollable areas among the members, only the one furthest
+    // right keeps its scroll bars, so that the areas scroll together.
+    void ConnectScrollBars();
+    // Every variable object among the members shows its scroll bars.
+    void DeconnectScrollBars();
+
+    // Combined answers of the members that have a value: the size (32000
+    // none, 0 when they differ), justification (32000 none, 31000 mixed),
+    // font name (empty when two differ), face (-1 none; else the faces ORed
+    // with bit 8 + i marking a bit i that differs, and 0x4000) and line
+    // width (0 none, -1 mixed).
+    int16_t GetSize() const;
+    int16_t GetJust() const;
+    ovak::VString GetFont() const;
+    int16_t GetFace() const;
+    int16_t GetLineWidth() const;
+
+private:
+    bool fBoundsUpdate = false;
+};
+
+// The size, justification, font name, face and line width of an object as
+// its font and drawing descriptions give them: 32000, 32000, empty, -1 and
+// 0 for an object without such a description (a group answers its
+// combined value).
+int16_t VIFFSizeOf(const LayoutObject* inObject);
+int16_t VIFFJustOf(const LayoutObject* inObject);
+ovak::VString VIFFFontOf(const LayoutObject* inObject);
+int16_t VIFFFaceOf(const LayoutObject* inObject);
+int16_t VIFFLineWidthOf(const LayoutObject* inObject);
+
+// Moves and sizes a rectangle object by a geometry id: 210 left and 211
+// top move it, keeping its size; 212 right and 213 bottom are refused
+// (false) when not after left and top; 214 width, 215 height. False for
+// other ids.
+bool VIFFSetGeometry(LayoutObject& ioObject, LayoutObject::ObjectProperty inID, int32_t inValue);
+
+// Walks the objects of one group: from its first member, into nested
+// groups and containers as asked, never only selected ones. The walk
+// starts below the group, so it ends with the group's last member and
+// never goes on to the objects after the group.
+class LayoutGroupIterator : public LayoutObjectIterator {
+public:
+    LayoutGroupIterator(LayoutObject* inGroup, bool inIntoGroups, bool inIntoContainers)
+        : LayoutObjectIterator(inGroup != nullptr ? inGroup->GetFirst() : nullptr, false, inIntoGroups,
+                               inIntoContainers)
+    {}
 };
 
 // A static text ("TEXT") and a group box, a text shown as the title of a
@@ -129,6 +240,9 @@ public:
     // 0, 90, 180 or 270 degrees; other values change nothing.
     int16_t GetRotation() const { return fRotation; }
     void SetRotation(int16_t inRotation);
+    // The geometry ids (210 to 215), as VIFFSetGeometry.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     // Set when the object has no fill: in forms of format 3 and older, the
     // chunk's opaque flag was 0.
     bool IsTransparent() const { return fTransparent; }

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
@@ -18,6 +19,7 @@
 #include "forms/runtime/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacRoman.h"
+#include "values/context/VWebAreaView.h"
 
 namespace ovak::binaryform {
 
@@ -688,6 +690,118 @@ int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk)
         (err = ReadByteIfAny(ioContext, c.valueKind)) != kIFFOkay)
         return err;
     return kIFFOkay;
+}
+
+int32_t ReadMatrixChunk(_GroupContext* ioContext, MatrixChunk& outChunk)
+{
+    MatrixChunk& c = outChunk;
+    c = MatrixChunk();
+    int16_t counts[2] = {2, 2};
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = ReadLookAndAppearance(ioContext, c.frame);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.resizing);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, counts, sizeof counts);
+    if (err != kIFFOkay)
+        return err;
+    c.rows = counts[0];
+    c.columns = counts[1];
+    return ReadTrailingBytes(ioContext, c.frame, false);
+}
+
+namespace {
+
+int32_t ochk_ReadPictureTail(_GroupContext* ioContext, ObjectFrame& ioFrame, PictureTail& outTail)
+{
+    int32_t err = ochk_ReadBytesIfAny(ioContext, {&outTail.transparent, &ioFrame.resizing, &outTail.display});
+    if (err == kIFFOkay && ochk_More(ioContext))
+        err = ReadLookAndAppearance(ioContext, ioFrame);
+    if (err == kIFFOkay)
+        err = ochk_ReadBytesIfAny(ioContext, {&ioFrame.layer, &ioFrame.listRowVisibility, &ioFrame.invisible,
+                                              &ioFrame.userObject, &outTail.mirror});
+    return err;
+}
+
+}   // namespace
+
+int32_t ReadPictureChunk(_GroupContext* ioContext, PictureChunk& outChunk)
+{
+    PictureChunk& c = outChunk;
+    c = PictureChunk();
+    int32_t length = 0;
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    try {
+        c.data.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return -36;   // memory
+    }
+    if (length > 0 && (err = IFFReadBytes(ioContext, c.data.data(), length)) != kIFFOkay)
+        return err;
+    if (ochk_More(ioContext) && (err = ReadObjectName(ioContext, c.frame.name)) != kIFFOkay)
+        return err;
+    return ochk_ReadPictureTail(ioContext, c.frame, c.tail);
+}
+
+int32_t ReadLibraryPictureChunk(_GroupContext* ioContext, LibraryPictureChunk& outChunk)
+{
+    LibraryPictureChunk& c = outChunk;
+    c = LibraryPictureChunk();
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, c.number);
+    if (err == kIFFOkay)
+        err = ReadMacPString(ioContext, c.url);
+    if (err == kIFFOkay && ochk_More(ioContext))
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = ochk_ReadPictureTail(ioContext, c.frame, c.tail);
+    return err;
+}
+
+int32_t ReadAreaChunk(_GroupContext* ioContext, bool inWithURL, AreaChunk& outChunk)
+{
+    AreaChunk& c = outChunk;
+    c = AreaChunk();
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.resizing);
+    if (err != kIFFOkay)
+        return err;
+    c.named = ochk_More(ioContext);
+    if (!c.named)
+        return kIFFOkay;
+    if ((err = ReadVStringFromIFF(ioContext, c.variable)) != kIFFOkay)
+        return err;
+    if (inWithURL && (err = ReadVStringFromIFF(ioContext, c.urlVariable)) != kIFFOkay)
+        return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&c.frame.invisible, &c.contextMenu})) != kIFFOkay)
+        return err;
+    return ReadWordIfAny(ioContext, c.frame.appearance);
+}
+
+VString WebAreaKind(int32_t inEngine, bool (*inAvailable)(const char* inKind))
+{
+    auto available = [inAvailable](const char* inKind) {
+        return inAvailable != nullptr ? inAvailable(inKind) : CWebViewerBase::IsViewerKindAvailable(inKind);
+    };
+    const bool embedded = available("webc"), system = available("webv");
+    if (inEngine != 0 && embedded)
+        return VString("!webc");
+    if (inEngine == 0 && system)
+        return VString("!webv");
+    return VString(embedded ? "!webc" : "!webv");
 }
 
 }   // namespace ovak::binaryform

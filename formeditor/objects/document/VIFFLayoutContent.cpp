@@ -78,6 +78,8 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new VarObject();
     if (inId == IFF_MakeID("MULT"))
         return new SubformObject();
+    if (inId == IFF_MakeID("GRID"))
+        return new MatrixObject();
     return nullptr;
 }
 

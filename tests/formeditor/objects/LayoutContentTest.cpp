@@ -108,6 +108,24 @@ void WriteText(Writer& ioChain, const TextSpec& inText)
     ioChain.Chunk(inText.tag[0] == 'T' ? "TEXT" : "GRPB", w);
 }
 
+// A matrix chunk: its counts lie between the resizing byte and the layer.
+void WriteMatrix(Writer& ioChain, const ShapeSpec& inShape, int inRows, int inColumns)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint32_t(int32_t(inShape.look)), 4);
+    w.N(uint16_t(inShape.appearance), 2);
+    w.N(uint8_t(inShape.resizing), 1);
+    w.N(uint16_t(inRows), 2);
+    w.N(uint16_t(inColumns), 2);
+    for (int b : {inShape.layer, inShape.rowVisibility, inShape.invisible, inShape.userObject})
+        w.N(uint8_t(b), 1);
+    ioChain.Chunk("GRID", w);
+}
+
+const ShapeSpec kGrid{"GRID", 400, 10, 480, 310, "Grid", 6, 2, 0x4, 5, 0, 0, 1};
+
 const TextSpec kCaption{"TEXT", 5, 5, 25, 200, "Prix \xe2\x82\xac \xd0\xb8", "Caption", 7, 3, 0x1, 4, 90};
 const TextSpec kBox{"GRPB", 120, 5, 300, 250, "Options", "Box", 6, 0, 0, 0, 0};
 
@@ -206,6 +224,7 @@ Bytes TwinForm(bool inBig)
     page(0);
     WriteShape(body, kRule);
     WriteShape(body, kBadge);
+    WriteMatrix(body, kGrid, 4, 3);
     WriteGroup(body, kOuter, [](Writer& ioMembers) {
         WriteShape(ioMembers, kPanel);
         WriteGroup(ioMembers, kInner, [](Writer& ioInner) {
@@ -301,6 +320,10 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     }
     ioDoc.AppendObject(1, Shape<LineObject>(kRule));
     ioDoc.AppendObject(1, Shape<OvalObject>(kBadge));
+    MatrixObject* grid = Shape<MatrixObject>(kGrid);
+    EXPECT_TRUE(grid->SetCount(354, 4));
+    EXPECT_TRUE(grid->SetCount(353, 3));
+    ioDoc.AppendObject(1, grid);
     GroupObject* outer = Shape<GroupObject>(kOuter);
     GroupObject* inner = Shape<GroupObject>(kInner);
     RectObject* dot = Shape<RectObject>(kDot);
@@ -396,6 +419,8 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << int(v->fWordWrap) << int(v->fMultiline) << int(v->fFocusableText) << int(v->fStoreDefaultStyle)
                   << int(v->fShowSelection) << int(v->fModifiableByPicker) << ' ' << v->fChoice562 << "] ";
         }
+        if (auto* grid = dynamic_cast<const MatrixObject*>(o))
+            ioOut << "matrix " << grid->GetRows() << 'x' << grid->GetColumns() << ' ';
         if (auto* text = dynamic_cast<const TextObject*>(o))
             ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
                   << text->IsTransparent() << ' ';
@@ -490,6 +515,8 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
     EXPECT_NE(Dump(built).find("text 'Prix \xe2\x82\xac \xd0\xb8' rot 90 transparent 0 5 Caption"), std::string::npos)
         << Dump(built);
     EXPECT_NE(Dump(built).find("text 'Options' rot 0 transparent 0 20 Box"), std::string::npos) << Dump(built);
+    EXPECT_NE(Dump(built).find("matrix 4x3 19 Grid 400,10,480,310 look 6 app 2 rs 4 layer 5"), std::string::npos)
+        << Dump(built);
 
     Bytes again, fromBig;
     ASSERT_EQ(little.PackFormat(again), kIFFOkay);
@@ -512,8 +539,8 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
     const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
-                                            "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
-                                            "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PAGE"};
+                                            "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP",
+                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
