@@ -20,7 +20,11 @@
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VStream.h"
 #include "platform/gui/VSound.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
@@ -81,6 +85,8 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("MULT");
         case 19:
             return IFF_MakeID("GRID");
+        case 10:
+            return IFF_MakeID("PICT");
         default:
             return 0;
     }
@@ -774,6 +780,267 @@ int32_t TextObject::WriteObject(_GroupContext* ioContext)
     if (err == kIFFOkay)
         err = PutCkEnd(ioContext);
     return err;
+}
+
+// ---- Pictures
+
+namespace {
+
+// Whether the bytes are a picture in the toolbox's stream form.
+bool lobj_ReadPicture(const std::vector<uint8_t>& inData, ovak::VPicture& outPicture)
+{
+    if (inData.empty())
+        return false;
+    ovak::VConstPtrStream stream(inData.data(), ovak::VSize(inData.size()));
+    const bool read = stream.OpenReading() == ovak::VE_OK && outPicture.ReadFromStream(&stream) == ovak::VE_OK;
+    (void)stream.CloseReading();   // a memory stream: nothing to flush
+    return read;
+}
+
+// The picture's fields after its reference: its name, then the flags in
+// the order the chunk reader reads them.
+void lobj_TakePictureTail(ImageObject& ioObject, const ovak::binaryform::PictureTail& inTail)
+{
+    ioObject.SetTransparent(inTail.transparent != 0);
+    ioObject.SetDisplayFormat(inTail.display);
+    ioObject.SetMirror(inTail.mirror);
+}
+
+}   // namespace
+
+int32_t ImageObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::PictureChunk chunk;
+    const int32_t err = ovak::binaryform::ReadPictureChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    lobj_TakePictureTail(*this, chunk.tail);
+    fData = std::move(chunk.data);
+    ovak::VPicture picture;
+    fLegacy = !fData.empty() && !lobj_ReadPicture(fData, picture);
+    // A legacy picture begins with its size and frame, five words in the
+    // writing machine's order; the rest of its data has one order.
+    if (fLegacy && ioContext->swapped && fData.size() > 10)
+        for (size_t i = 0; i < 10; i += 2)
+            std::swap(fData[i], fData[i + 1]);
+    return kIFFOkay;
+}
+
+bool ImageObject::GetPicture(ovak::VPicture& outPicture) const
+{
+    return !fLegacy && lobj_ReadPicture(fData, outPicture);
+}
+
+bool ImageObject::SetPict(const ovak::VPicture& inPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        fData.clear();
+        fLegacy = false;
+        return true;
+    }
+    ovak::VPtrStream stream;
+    if (stream.OpenWriting() != ovak::VE_OK)
+        return false;
+    const bool written = inPicture.WriteToStream(&stream) == ovak::VE_OK;
+    if (stream.CloseWriting() != ovak::VE_OK || !written)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    try {
+        fData.assign(bytes, bytes + stream.GetDataSize());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    fLegacy = false;
+    return true;
+}
+
+bool ImageObject::SetPictureData(const std::vector<uint8_t>& inData)
+{
+    try {
+        fData = inData;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ovak::VPicture picture;
+    fLegacy = !fData.empty() && !lobj_ReadPicture(fData, picture);
+    return true;
+}
+
+void ImageObject::ScaleObj(int inPercent, bool inAll)
+{
+    const Rect& r = fBounds;
+    if (inAll) {
+        SetBounds(Rect{int16_t(r.top * inPercent / 100), int16_t(r.left * inPercent / 100),
+                       int16_t(r.bottom * inPercent / 100), int16_t(r.right * inPercent / 100)});
+        return;
+    }
+    const int top = r.top * inPercent / 100, left = r.left * inPercent / 100;
+    SetBounds(Rect{int16_t(top), int16_t(left), int16_t(top + GetHeight()), int16_t(left + GetWidth())});
+}
+
+int32_t ImageObject::WriteTail(_GroupContext* ioContext) const
+{
+    const int32_t look = fLook;
+    const uint8_t head[3] = {fTransparent, fResizing, fDisplay};
+    const uint8_t flags[5] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0), fMirror};
+    int32_t err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, head, sizeof head);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    return err;
+}
+
+int32_t ImageObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int32_t length = int32_t(fData.size());
+    int32_t err = PutCkHdr(ioContext, IFF_MakeID("PICT"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &length, sizeof length);
+    if (err == kIFFOkay && length > 0)
+        err = IFFWriteBytes(ioContext, fData.data(), length);
+    if (err == kIFFOkay)
+        err = WriteTail(ioContext);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+int32_t LibraryImageObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::LibraryPictureChunk chunk;
+    const int32_t err = ovak::binaryform::ReadLibraryPictureChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    lobj_TakePictureTail(*this, chunk.tail);
+    fNumber = chunk.number;
+    SetPictName(chunk.url);
+    return kIFFOkay;
+}
+
+namespace {
+
+bool lobj_IsPictureFileURL(const ovak::VString& inText)
+{
+    short prefix = 0;
+    return !inText.IsEmpty() &&
+           V8ZPictureProxy::GetProxyKindFromURL(inText, prefix) == V8ZPictureProxy::kKind_ResourceFile;
+}
+
+}   // namespace
+
+void LibraryImageObject::SetPictName(const ovak::VString& inName)
+{
+    fPictName = inName;
+    fIsURL = lobj_IsPictureFileURL(inName);
+}
+
+int32_t LibraryImageObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    unsigned char name[256] = {0};
+    if (!VStringToMacPString(fPictName, name, sizeof name))
+        name[0] = 0;
+    int32_t err = PutCkHdr(ioContext, IFF_MakeID("SPIC"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fNumber, sizeof fNumber);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, name, 1 + name[0]);
+    if (err == kIFFOkay)
+        err = WriteTail(ioContext);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+ovak::VString LibraryImageObject::GetReference() const
+{
+    if (fIsURL)
+        return fPictName;
+    ovak::VString out;
+    if (!fPictName.IsEmpty())
+        out.AppendString(fPictName).AppendString(ovak::VString("/"));
+    out.AppendString(ovak::VString(std::to_string(fNumber).c_str()));
+    return out;
+}
+
+LibraryImageObject::Library LibraryImageObject::LibraryOf(const ovak::VPictureLibrary& inLibrary)
+{
+    const ovak::VPictureLibrary* library = &inLibrary;
+    return Library{
+        [library](int32_t inID) { return library->Exist(inID); },
+        [library](int32_t inID, ovak::VString& outName) { return library->GetPictureName(inID, outName); },
+        [library](const ovak::VString& inName, int32_t& outID) { return library->GetIDFromName(inName, outID); }};
+}
+
+bool LibraryImageObject::SetReference(ovak::VString& ioText, const Library& inLibrary)
+{
+    if (lobj_IsPictureFileURL(ioText)) {
+        fIsURL = true;
+        fNumber = -1;
+        fPictName = ioText;
+        return true;
+    }
+    const std::string text = ioText.ToStdString();
+    auto number = [](const std::string& inText, int32_t& outValue) {
+        try {
+            size_t used = 0;
+            const long value = std::stol(inText, &used);
+            if (used != inText.size() || value < INT16_MIN || value > INT16_MAX)
+                return false;
+            outValue = int32_t(value);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (const size_t slash = text.find('/'); slash != std::string::npos) {
+        int32_t found = 0, given = 0;
+        if (!inLibrary.idOf || !inLibrary.idOf(ovak::VString(text.substr(0, slash).c_str()), found) ||
+            !number(text.substr(slash + 1), given) || found != given)
+            return false;
+        fIsURL = false;
+        fNumber = int16_t(found);
+        fPictName = ovak::VString(text.substr(0, slash).c_str());
+        return true;
+    }
+    int32_t n = 0;
+    if (number(text, n) && n != 0) {
+        if (n < 0) {
+            fNumber = int16_t(n);
+            fPictName.Clear();
+        } else {
+            ovak::VString name;
+            if (!inLibrary.exist || !inLibrary.exist(n) || !inLibrary.nameOf || !inLibrary.nameOf(n, name))
+                return false;
+            fNumber = int16_t(n);
+            fPictName = name;
+        }
+    } else {
+        int32_t found = 0;
+        if (!inLibrary.idOf || !inLibrary.idOf(ioText, found))
+            return false;
+        fNumber = int16_t(found);
+        fPictName = ioText;
+        ovak::VString name;
+        if (inLibrary.nameOf && inLibrary.nameOf(found, name))
+            fPictName = name;
+    }
+    fIsURL = false;
+    ioText = GetReference();
+    return true;
 }
 
 // ---- Editable objects

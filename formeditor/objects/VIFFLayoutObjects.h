@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "design/toolbox/VTipRef.h"
@@ -22,6 +23,11 @@
 #include "toolbox/VRefPtr.h"
 
 struct saisieatt;
+
+namespace ovak {
+class VPicture;
+class VPictureLibrary;
+}   // namespace ovak
 
 namespace ovak::binaryform {
 struct EditableChunk;
@@ -272,6 +278,91 @@ public:
 
 private:
     bool fDefaultTitle = false;
+};
+
+// A static picture ("PICT"): the picture's bytes as the form stores them,
+// either the toolbox's picture stream or the data of a legacy picture in a
+// format no codec here reads, kept as it is so that it packs back whole;
+// then whether white is drawn transparent, the display format (0 scaled, 1
+// truncated centred, 2 tiled, 3 truncated top left) and right-to-left
+// mirroring.
+class ImageObject : public VIFFFramedObject {
+public:
+    ImageObject() : VIFFFramedObject(10) {}
+    int GetObjectKind() const override { return 5; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // The picture, false when there is none or its data is legacy data.
+    bool GetPicture(ovak::VPicture& outPicture) const;
+    // Replaces the picture by a copy of the given one (an empty picture:
+    // none); false when it could not be stored.
+    [[nodiscard]] bool SetPict(const ovak::VPicture& inPicture);
+    // The picture's bytes as the form stores them, in this machine's order.
+    const std::vector<uint8_t>& GetPictureData() const { return fData; }
+    // Takes such bytes: a toolbox picture's, or a legacy picture's, kept
+    // as they are; false when memory ran out.
+    [[nodiscard]] bool SetPictureData(const std::vector<uint8_t>& inData);
+    // The stored data is a legacy picture's, which no codec here draws.
+    bool IsLegacyPicture() const { return fLegacy; }
+
+    bool IsTransparent() const { return fTransparent != 0; }
+    void SetTransparent(bool inTransparent) { fTransparent = inTransparent ? 1 : 0; }
+    uint8_t GetDisplayFormat() const { return fDisplay; }
+    void SetDisplayFormat(uint8_t inFormat) { fDisplay = inFormat <= 3 ? inFormat : 0; }
+    uint8_t GetMirror() const { return fMirror; }
+    void SetMirror(uint8_t inMirror) { fMirror = inMirror; }
+    // Scales the position only, keeping the size; with inAll the corners.
+    void ScaleObj(int inPercent, bool inAll);
+
+protected:
+    [[nodiscard]] int32_t WriteTail(_GroupContext* ioContext) const;
+    uint8_t fTransparent = 0, fDisplay = 0, fMirror = 0;
+
+private:
+    std::vector<uint8_t> fData;
+    bool fLegacy = false;
+};
+
+// A library picture ("SPIC"): a picture of the database's picture library
+// by its number (negative: none) and name, or a picture file by its URL.
+class LibraryImageObject : public ImageObject {
+public:
+    LibraryImageObject() = default;
+    int GetObjectKind() const override { return 6; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    int16_t GetPictID() const { return fNumber; }
+    const ovak::VString& GetPictName() const { return fPictName; }
+    bool IsURL() const { return fIsURL; }
+    // The name, or the URL of a picture file ("file:"), which sets the URL
+    // flag.
+    void SetPictName(const ovak::VString& inName);
+    void SetPictID(int16_t inNumber) { fNumber = inNumber; }
+
+    // What the reference property (352) answers: the URL, or the number,
+    // after the name and "/" when there is a name ("logo/12").
+    ovak::VString GetReference() const;
+    // The pictures of a library, as the reference property looks them up.
+    struct Library {
+        std::function<bool(int32_t)> exist;
+        std::function<bool(int32_t, ovak::VString&)> nameOf;
+        std::function<bool(const ovak::VString&, int32_t&)> idOf;   // names compare without regard to case
+    };
+    static Library LibraryOf(const ovak::VPictureLibrary& inLibrary);
+    // Sets the reference property from a text: a file URL; "name/number"
+    // when the library's picture of that name has that number; a number
+    // the library has (its name taken) or a negative one (no name); a name
+    // the library has. False (the caller beeps) when nothing fits, and the
+    // object is unchanged. ioText becomes the answer's own form when a
+    // number or name was looked up.
+    bool SetReference(ovak::VString& ioText, const Library& inLibrary);
+
+private:
+    ovak::VString fPictName;   // the picture's name or URL
+    int16_t fNumber = 0;
+    bool fIsURL = false;
 };
 
 // What the objects that show or enter a value share: the head of their

@@ -1094,15 +1094,17 @@ int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
 // ---------------------------------------------------------------------------
 // Static pictures and library pictures
 
-obj** NewPictureRecord(const CommonFields& inFields, uint8_t inTransparent, uint8_t inDisplay)
+obj** NewPictureRecord(const CommonFields& inFields, const binaryform::PictureTail& inTail)
 {
     obj** handle = newpict();
     if (handle == nullptr)
         return nullptr;
     pict* record = ObjRecord<pict>(handle);
     FillCommon(record, inFields);
-    record->pictFlag = inTransparent != 0 ? 1 : 0;
-    record->displayMode = inDisplay <= 3 ? inDisplay : 0;
+    record->pictFlag = inTail.transparent != 0 ? 1 : 0;
+    record->displayMode = inTail.display <= 3 ? inTail.display : 0;
+    record->mirror = inTail.mirror;
+    record->signature = GetPictSignature();
     return handle;
 }
 
@@ -1114,7 +1116,7 @@ int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
         return err;
     CommonFields& fields = chunk.frame;
     SetLook(ioReader, fields);
-    obj** handle = NewPictureRecord(fields, chunk.tail.transparent, chunk.tail.display);
+    obj** handle = NewPictureRecord(fields, chunk.tail);
     if (handle == nullptr)
         return kErr_NoMemory;
     const std::vector<uint8_t>& data = chunk.data;
@@ -1143,11 +1145,10 @@ int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, ob
     CommonFields& fields = chunk.frame;
     const int16_t number = chunk.number;
     const VString& url = chunk.url;
-    const uint8_t transparent = chunk.tail.transparent, display = chunk.tail.display;
     SetLook(ioReader, fields);
     ioReader.pictureNumber = number;
     ioReader.pictureURL = url;
-    obj** handle = NewPictureRecord(fields, transparent, display);
+    obj** handle = NewPictureRecord(fields, chunk.tail);
     if (handle == nullptr)
         return kErr_NoMemory;
     // The picture is resolved from the file of its URL, or from the

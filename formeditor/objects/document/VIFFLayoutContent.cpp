@@ -80,6 +80,10 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new SubformObject();
     if (inId == IFF_MakeID("GRID"))
         return new MatrixObject();
+    if (inId == IFF_MakeID("PICT"))
+        return new ImageObject();
+    if (inId == IFF_MakeID("SPIC"))
+        return new LibraryImageObject();
     return nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include "forms/records/VFormRecords.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/streams/TokenStreams.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
@@ -123,6 +124,75 @@ void WriteMatrix(Writer& ioChain, const ShapeSpec& inShape, int inRows, int inCo
         w.N(uint8_t(b), 1);
     ioChain.Chunk("GRID", w);
 }
+
+// The tail the two picture chunks share after the name.
+void PictureTail(Writer& ioChunk, const ShapeSpec& inShape, int inTransparent, int inDisplay, int inMirror)
+{
+    ioChunk.N(uint8_t(inTransparent), 1);
+    ioChunk.N(uint8_t(inShape.resizing), 1);
+    ioChunk.N(uint8_t(inDisplay), 1);
+    ioChunk.N(uint32_t(int32_t(inShape.look)), 4);
+    ioChunk.N(uint16_t(inShape.appearance), 2);
+    for (int b : {inShape.layer, inShape.rowVisibility, inShape.invisible, inShape.userObject, inMirror})
+        ioChunk.N(uint8_t(b), 1);
+}
+
+// A picture chunk holding those bytes as they lie in the form.
+void WritePicture(Writer& ioChain, const ShapeSpec& inShape, const Bytes& inData, int inTransparent, int inDisplay,
+                  int inMirror)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    w.N(uint32_t(inData.size()), 4);
+    w.b.insert(w.b.end(), inData.begin(), inData.end());
+    PString(w, inShape.name);
+    PictureTail(w, inShape, inTransparent, inDisplay, inMirror);
+    ioChain.Chunk("PICT", w);
+}
+
+void WriteLibraryPicture(Writer& ioChain, const ShapeSpec& inShape, int inNumber, const std::string& inNameOrURL)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    w.N(uint16_t(int16_t(inNumber)), 2);
+    PString(w, inNameOrURL);
+    PString(w, inShape.name);
+    PictureTail(w, inShape, 1, 2, 1);
+    ioChain.Chunk("SPIC", w);
+}
+
+// A picture in the toolbox's stream form, which is little-endian whatever
+// the form's order: its kind text, its size and its bytes.
+Bytes ToolboxPicture()
+{
+    Writer w{false, {}};
+    const std::string kind = "image/png";
+    w.N(uint32_t(kind.size()), 4);
+    for (char c : kind)
+        w.N(uint16_t(c), 2);
+    const Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+    w.N(uint32_t(png.size()), 4);
+    w.b.insert(w.b.end(), png.begin(), png.end());
+    return w.b;
+}
+
+// Legacy picture data: its size and frame (five words in the form's order),
+// then opcodes no codec here reads.
+Bytes LegacyPicture(bool inBig)
+{
+    Writer w{inBig, {}};
+    for (int v : {20, 0, 0, 32, 48})
+        w.N(uint16_t(v), 2);
+    for (uint8_t b : {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFE, 0x00, 0xFF})
+        w.b.push_back(b);
+    return w.b;
+}
+
+const ShapeSpec kPhoto{"PICT", 10, 10, 60, 110, "Photo", 6, 0, 0x3, 2, 0, 0, 0};
+const ShapeSpec kBlank{"PICT", 70, 10, 90, 40, "Blank", 0, 0, 0, 7, 1, 1, 0};
+const ShapeSpec kOldArt{"PICT", 100, 10, 132, 58, "OldArt", 0, 0, 0, 0, 0, 0, 0};
+const ShapeSpec kLogo{"SPIC", 140, 10, 180, 90, "Logo", 7, 0, 0x1, 1, 0, 0, 0};
+const ShapeSpec kFilePic{"SPIC", 190, 10, 230, 90, "FilePic", 0, 0, 0, 0, 0, 0, 0};
 
 const ShapeSpec kGrid{"GRID", 400, 10, 480, 310, "Grid", 6, 2, 0x4, 5, 0, 0, 1};
 
@@ -233,6 +303,11 @@ Bytes TwinForm(bool inBig)
         });
     });
     page(1);
+    WritePicture(body, kPhoto, ToolboxPicture(), 1, 3, 1);
+    WritePicture(body, kBlank, {}, 0, 0, 0);
+    WritePicture(body, kOldArt, LegacyPicture(inBig), 0, 1, 0);
+    WriteLibraryPicture(body, kLogo, 12, "logo");
+    WriteLibraryPicture(body, kFilePic, -1, "file:Images/pic.png");
     page(2);
     Writer doc{inBig, {}};
     doc.Chunk("FORM", body);
@@ -333,6 +408,34 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     Chain({panel, inner});
     outer->SetFirst(panel);
     ioDoc.AppendObject(1, outer);
+
+    ImageObject* photo = Shape<ImageObject>(kPhoto);
+    ovak::VPicture png;
+    const Bytes pngBytes = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+    EXPECT_EQ(png.FromPtr(pngBytes.data(), pngBytes.size(), ovak::VString("image/png")), ovak::VE_OK);
+    EXPECT_TRUE(photo->SetPict(png));
+    photo->SetTransparent(true);
+    photo->SetDisplayFormat(3);
+    photo->SetMirror(1);
+    ioDoc.AppendObject(2, photo);
+    ioDoc.AppendObject(2, Shape<ImageObject>(kBlank));
+    // Data no codec reads is kept as it is.
+    ImageObject* oldArt = Shape<ImageObject>(kOldArt);
+    EXPECT_TRUE(oldArt->SetPictureData(LegacyPicture(false)));
+    EXPECT_TRUE(oldArt->IsLegacyPicture());
+    ovak::VPicture none;
+    EXPECT_FALSE(oldArt->GetPicture(none));
+    oldArt->SetDisplayFormat(1);
+    ioDoc.AppendObject(2, oldArt);
+    for (const ShapeSpec* spec : {&kLogo, &kFilePic}) {
+        auto* library = Shape<LibraryImageObject>(*spec);
+        library->SetPictID(int16_t(spec == &kLogo ? 12 : -1));
+        library->SetPictName(ovak::VString(spec == &kLogo ? "logo" : "file:Images/pic.png"));
+        library->SetTransparent(true);
+        library->SetDisplayFormat(2);
+        library->SetMirror(1);
+        ioDoc.AppendObject(2, library);
+    }
 }
 
 // ---- Reading back
@@ -418,6 +521,17 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << int(v->fFlag516) << int(v->fFlag560) << int(v->fStyledText) << int(v->fContextMenu)
                   << int(v->fWordWrap) << int(v->fMultiline) << int(v->fFocusableText) << int(v->fStoreDefaultStyle)
                   << int(v->fShowSelection) << int(v->fModifiableByPicker) << ' ' << v->fChoice562 << "] ";
+        }
+        if (auto* library = dynamic_cast<const LibraryImageObject*>(o))
+            ioOut << "library " << library->GetPictID() << " '" << Text(library->GetPictName()) << "' url "
+                  << library->IsURL() << " ref '" << Text(library->GetReference()) << "' ";
+        if (auto* image = dynamic_cast<const ImageObject*>(o)) {
+            ovak::VPicture picture;
+            const bool read = image->GetPicture(picture);
+            ioOut << "picture " << image->GetPictureData().size() << " bytes legacy " << image->IsLegacyPicture()
+                  << " read " << read << " kind '" << (read ? Text(picture.GetKindText()) : "") << "' size "
+                  << (read ? picture.GetDataSize() : 0) << " transparent " << image->IsTransparent() << " display "
+                  << int(image->GetDisplayFormat()) << " mirror " << int(image->GetMirror()) << ' ';
         }
         if (auto* grid = dynamic_cast<const MatrixObject*>(o))
             ioOut << "matrix " << grid->GetRows() << 'x' << grid->GetColumns() << ' ';
@@ -515,6 +629,14 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
     EXPECT_NE(Dump(built).find("text 'Prix \xe2\x82\xac \xd0\xb8' rot 90 transparent 0 5 Caption"), std::string::npos)
         << Dump(built);
     EXPECT_NE(Dump(built).find("text 'Options' rot 0 transparent 0 20 Box"), std::string::npos) << Dump(built);
+    for (const char* line :
+         {"picture 37 bytes legacy 0 read 1 kind 'image/png' size 11 transparent 1 display 3 mirror 1 10 Photo",
+          "picture 0 bytes legacy 0 read 0 kind '' size 0 transparent 0 display 0 mirror 0 10 Blank 70,10,90,40 look 0 "
+          "app 0 rs 0 layer 7 row 1 inv 1",
+          "picture 20 bytes legacy 1 read 0 kind '' size 0 transparent 0 display 1 mirror 0 10 OldArt",
+          "library 12 'logo' url 0 ref 'logo/12' picture 0 bytes",
+          "library -1 'file:Images/pic.png' url 1 ref 'file:Images/pic.png' picture 0 bytes"})
+        EXPECT_NE(Dump(built).find(line), std::string::npos) << line << '\n' << Dump(built);
     EXPECT_NE(Dump(built).find("matrix 4x3 19 Grid 400,10,480,310 look 6 app 2 rs 4 layer 5"), std::string::npos)
         << Dump(built);
 
@@ -540,7 +662,8 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     // The form-level chunks in their order, each page's chunks, then its end.
     const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
                                             "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP",
-                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PAGE"};
+                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT",
+                                            "PICT", "PICT", "SPIC", "SPIC", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -575,7 +698,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("PICT", var);
+        body.Chunk("VIEW", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -591,7 +714,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
     EXPECT_NE(dump.find("form kept 44524157:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 50494354:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 56494557:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1650,7 +1773,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
             Writer sub{inBig, {}};
             for (int i = 0; i < 6; ++i)
                 sub.N(uint8_t(i), 1);
-            body.Chunk("PICT", sub);
+            body.Chunk("VIEW", sub);
         }
         WriteGroup(body, kOuter, [](Writer& ioMembers) { WriteShape(ioMembers, kBadge); });
         Writer end1{inBig, {}};
@@ -1673,7 +1796,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
              "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 " + first + '\n',
              "look 0 app 3 rs 0 layer 0 row 0 inv 0 user 0 " + second + " satt 4/-1/7 enterable 1\n",
              "Rule 300,10,300,400 look 7 app 2 rs 2 layer 0 row 0 inv 1 user 0 " + second + '\n',
-             "kept 50494354:6 " + third + '\n',
+             "kept 56494557:6 " + third + '\n',
              "Outer 100,100,200,300 look 0 app 0 rs 0 layer 0 row 0 inv 0 user 0 " + third + '\n',
              "Badge\xc3\xa9 40,40,80,90 look 0 app 0 rs 0 layer 9 row 2 inv 0 user 0 " + third + '\n',
          })
@@ -2217,10 +2340,10 @@ TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
          [](Writer& ioChain) {
              Writer sub{ioChain.big, {}};
              sub.N(0, 4);
-             ioChain.Chunk("PICT", sub);
+             ioChain.Chunk("VIEW", sub);
              Themes(ioChain, {470});
          },
-         kIFFOkay, "kept 50494354:4 54686d23:8\n"},
+         kIFFOkay, "kept 56494557:4 54686d23:8\n"},
         {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
         {"a count past the chunk",
          [](Writer& ioChain) {

@@ -1,0 +1,153 @@
+// The pictures of binary forms in the editor's document: the library
+// picture's reference property ("name/number", a number, a name, a file
+// URL) against a library, the position scaling of pictures, and picture
+// chunks whose data is no picture, too short a legacy picture, or a byte
+// count past the chunk.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+
+using binaryformtest::Bounds;
+using binaryformtest::PString;
+using gridtest::Writer;
+
+namespace {
+
+// A library of two pictures: "logo" number 12 and "Banner" number 3.
+LibraryImageObject::Library TwoPictures()
+{
+    static const std::map<int32_t, std::string> pictures = {{12, "logo"}, {3, "Banner"}};
+    LibraryImageObject::Library library;
+    library.exist = [](int32_t inID) { return pictures.count(inID) != 0; };
+    library.nameOf = [](int32_t inID, ovak::VString& outName) {
+        auto it = pictures.find(inID);
+        if (it == pictures.end())
+            return false;
+        outName = ovak::VString(it->second.c_str());
+        return true;
+    };
+    library.idOf = [](const ovak::VString& inName, int32_t& outID) {
+        for (const auto& [id, name] : pictures)
+            if (ovak::VString(name.c_str()).EqualToString(inName, false)) {
+                outID = id;
+                return true;
+            }
+        return false;
+    };
+    return library;
+}
+
+}   // namespace
+
+TEST(LayoutPictures, TheReferencePropertyLooksNamesAndNumbersUp)
+{
+    struct Case {
+        const char* text;
+        bool accepted;
+        int number;
+        const char* name;
+        const char* rewritten;   // the text the property list gets back
+    };
+    // Each starts from picture 3 "Banner".
+    const Case cases[] = {
+        {"logo/12", true, 12, "logo", "logo/12"},
+        {"logo/13", false, 3, "Banner", "logo/13"},
+        {"nothing/12", false, 3, "Banner", "nothing/12"},
+        {"12", true, 12, "logo", "logo/12"},
+        {"7", false, 3, "Banner", "7"},
+        {"-5", true, -5, "", "-5"},
+        {"LOGO", true, 12, "logo", "logo/12"},
+        {"0", false, 3, "Banner", "0"},
+        {"file:Images/a.png", true, -1, "file:Images/a.png", "file:Images/a.png"},
+    };
+    for (const Case& c : cases) {
+        LibraryImageObject picture;
+        picture.SetPictID(3);
+        picture.SetPictName(ovak::VString("Banner"));
+        ovak::VString text(c.text);
+        EXPECT_EQ(picture.SetReference(text, TwoPictures()), c.accepted) << c.text;
+        EXPECT_EQ(picture.GetPictID(), c.number) << c.text;
+        EXPECT_EQ(picture.GetPictName().ToStdString(), c.name) << c.text;
+        EXPECT_EQ(text.ToStdString(), c.rewritten) << c.text;
+    }
+    LibraryImageObject unnamed;
+    unnamed.SetPictID(7);
+    EXPECT_EQ(unnamed.GetReference().ToStdString(), "7");
+}
+
+TEST(LayoutPictures, ScalingMovesThePictureAndKeepsItsSize)
+{
+    ImageObject picture;
+    picture.SetBounds(Rect{100, 40, 150, 90});
+    picture.ScaleObj(50, false);
+    EXPECT_EQ(picture.GetBounds().top, 50);
+    EXPECT_EQ(picture.GetBounds().left, 20);
+    EXPECT_EQ(picture.GetBounds().bottom, 100);
+    EXPECT_EQ(picture.GetBounds().right, 70);
+    picture.ScaleObj(200, true);
+    EXPECT_EQ(picture.GetBounds().bottom, 200);
+}
+
+namespace {
+
+// A form of one page holding a picture chunk of the data, its byte count
+// as given (-1: the data's).
+std::vector<uint8_t> PictureForm(bool inBig, const std::vector<uint8_t>& inData, int64_t inCount = -1)
+{
+    Writer chunk{inBig, {}};
+    Bounds(chunk, 0, 0, 10, 10);
+    chunk.N(uint32_t(inCount < 0 ? int64_t(inData.size()) : inCount), 4);
+    chunk.b.insert(chunk.b.end(), inData.begin(), inData.end());
+    PString(chunk, "P");
+    Writer body{inBig, {}};
+    body.Id("LAYO");
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    body.Chunk("PICT", chunk);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+}   // namespace
+
+TEST(LayoutPictures, DataThatIsNoPictureIsKeptAndCountsPastTheChunkAreRefused)
+{
+    const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    // Too short to have the legacy head: kept as it is in either order.
+    const std::vector<uint8_t> shortLegacy = {0, 10, 0, 0, 0, 0, 0, 32, 0, 48};
+    for (bool big : {false, true}) {
+        for (const std::vector<uint8_t>* data : {&text, &shortLegacy}) {
+            VIFFLayoutContent doc;
+            const std::vector<uint8_t> form = PictureForm(big, *data);
+            ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay);
+            auto* picture = dynamic_cast<const ImageObject*>(doc.GetFirstObject(0));
+            ASSERT_NE(picture, nullptr);
+            EXPECT_TRUE(picture->IsLegacyPicture());
+            // A legacy head of five words comes into this machine's order.
+            std::vector<uint8_t> expected = *data;
+            if (big && expected.size() > 10)
+                for (size_t i = 0; i < 10; i += 2)
+                    std::swap(expected[i], expected[i + 1]);
+            EXPECT_EQ(picture->GetPictureData(), expected) << big;
+            EXPECT_EQ(picture->GetName().ToStdString(), "P");
+        }
+        VIFFLayoutContent kept;
+        const std::vector<uint8_t> good = PictureForm(big, text);
+        ASSERT_EQ(kept.ReadLayout(good.data(), good.size()), kIFFOkay);
+        for (int64_t count : {int64_t(64), int64_t(0x7FFFFFFF), int64_t(-1) & 0xFFFFFFFF}) {
+            const std::vector<uint8_t> bad = PictureForm(big, text, count);
+            EXPECT_EQ(kept.ReadLayout(bad.data(), bad.size()), kIFFShortChunk) << count;
+        }
+        EXPECT_NE(kept.GetFirstObject(0), nullptr) << "a refused form leaves the document";
+    }
+}
