@@ -1345,6 +1345,82 @@ int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
     return err;
 }
 
+// ---- Web areas
+
+int32_t VLayoutWebView::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::AreaChunk chunk;
+    const int32_t err = ovak::binaryform::ReadAreaChunk(ioContext, true, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    fNamed = chunk.named;
+    fVariable = chunk.variable;
+    fURLVariable = chunk.urlVariable;
+    fContextMenu = chunk.contextMenu;
+    return kIFFOkay;
+}
+
+int32_t VLayoutWebView::ReadSettings(_GroupContext* ioContext)
+{
+    ovak::VRefPtr<ovak::VValueBag> bag;
+    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
+    if (err == -36)
+        return kIFFOkay;   // memory: the settings stay as they are
+    if (err == kIFFOkay && bag)
+        LoadFromBag(*bag);
+    return err;
+}
+
+void VLayoutWebView::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::binaryform::WebAreaSettings settings;
+    settings.engine = fEngine;
+    settings.methodAccess = fMethodAccess;
+    ovak::binaryform::WebAreaSettingsFromBag(inBag, settings);
+    fURLVariable = settings.urlVariable;
+    fProgressVariable = settings.progressVariable;
+    fNumProc = settings.methodID;
+    fScriptFlags = settings.events;
+    fEngine = settings.engine;
+    fMethodAccess = settings.methodAccess;
+    LayoutObject::SetLayer(settings.layer);
+}
+
+bool VLayoutWebView::SaveToBag(ovak::VValueBag& ioBag) const
+{
+    ovak::binaryform::WebAreaSettings settings;
+    settings.urlVariable = fURLVariable;
+    settings.progressVariable = fProgressVariable;
+    settings.methodID = fNumProc;
+    settings.events = fScriptFlags;
+    settings.engine = fEngine;
+    settings.methodAccess = fMethodAccess;
+    settings.layer = uint8_t(fLayer);
+    return ovak::binaryform::WebAreaSettingsToBag(settings, ioBag);
+}
+
+int32_t VLayoutWebView::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const uint8_t flags[2] = {uint8_t(fInvisible ? 1 : 0), fContextMenu};
+    ovak::VValueBag bag;
+    if (!SaveToBag(bag))
+        return -36;   // memory
+    lobj_Out out{ioContext, PutCkHdr(ioContext, IFF_MakeID("WEBV"), kIFFSizeUnknown)};
+    out << edges;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << fResizing;
+    out.String(fVariable).String(fURLVariable);
+    out << flags << fAppearance;
+    if (out.err == kIFFOkay)
+        out.err = PutCkEnd(ioContext);
+    if (out.err == kIFFOkay)
+        out.err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("WBVW"), bag);
+    return out.err;
+}
+
 // ---- Subforms
 
 namespace {

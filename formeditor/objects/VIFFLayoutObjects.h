@@ -499,6 +499,38 @@ public:
     VIFFDescriptions fDescriptions;
 };
 
+// A web area ("WEBV", then its settings in "WBVW"): its variable, the
+// variables of its URL and of the loading progress, the rendering engine
+// (0 the system viewer), whether pages may call methods, its method,
+// events and context menu. No drawing or font description goes before it.
+class VLayoutWebView : public LayoutObject {
+public:
+    VLayoutWebView() = default;
+    int16_t GetObjectType() const override { return 23; }
+    int GetObjectKind() const override { return 41; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // Whether the chunk read last takes a settings chunk: one that ends
+    // after its resizing byte does not.
+    bool TakesSettings() const { return fNamed; }
+    // Reads a "WBVW" chunk whose header is read: a bag that is empty or
+    // does not read leaves the settings.
+    [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
+    void LoadFromBag(const ovak::VValueBag& inBag);
+    [[nodiscard]] bool SaveToBag(ovak::VValueBag& ioBag) const;
+
+    ovak::VString fVariable, fURLVariable, fProgressVariable;
+    int32_t fEngine = 0;
+    bool fMethodAccess = false;
+    int32_t fNumProc = 0;
+    uint64_t fScriptFlags = 0;
+    uint8_t fContextMenu = 0;
+
+private:
+    bool fNamed = true;
+};
+
 // One chunk as stored: its tag and data bytes (no pad).
 struct VIFFKeptChunk {
     int32_t id = 0;

@@ -1574,20 +1574,20 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
     int32_t err = ReadSettingsOf(ioContext, inLast, kObjType_PluginArea, bag, area);
     if (area == nullptr)
         return err;
-    VString text;
-    (void)area->areaBag->SetString(VValueBag::StKey("url"),
-                                   bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
-    (void)area->areaBag->SetString(VValueBag::StKey("progression"),
-                                   bag->GetString(VValueBag::StKey("progression"), text) ? text : VString());
-    TakeAreaMethod(ioReader, *area, *bag);
-    int32_t value = 0;
-    if (bag->GetLong(VValueBag::StKey("useIntegratedWebkit"), value)) {
-        (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), value);
-        area->areaKind = binaryform::WebAreaKind(value);
-    }
+    binaryform::WebAreaSettings settings;
+    int32_t engine = 0;
     bool allowed = false;
-    if (bag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed))
-        (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), allowed);
+    (void)area->areaBag->GetLong(VValueBag::StKey("useIntegratedWebkit"), engine);
+    (void)area->areaBag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed);
+    settings.engine = engine;
+    settings.methodAccess = allowed;
+    binaryform::WebAreaSettingsFromBag(*bag, settings);
+    (void)area->areaBag->SetString(VValueBag::StKey("url"), settings.urlVariable);
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"), settings.progressVariable);
+    TakeAreaMethod(ioReader, *area, *bag);
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), settings.engine);
+    area->areaKind = binaryform::WebAreaKind(settings.engine);
+    (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), settings.methodAccess);
     return kIFFOkay;
 }
 

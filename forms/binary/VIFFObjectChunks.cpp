@@ -17,6 +17,8 @@
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
+#include "listbox/VGridColumn.h"
+#include "platform/core/VBitField.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacRoman.h"
 #include "values/context/VWebAreaView.h"
@@ -802,6 +804,44 @@ VString WebAreaKind(int32_t inEngine, bool (*inAvailable)(const char* inKind))
     if (inEngine == 0 && system)
         return VString("!webv");
     return VString(embedded ? "!webc" : "!webv");
+}
+
+void WebAreaSettingsFromBag(const VValueBag& inBag, WebAreaSettings& ioSettings)
+{
+    using Key = VValueBag::StKey;
+    WebAreaSettings& w = ioSettings;
+    if (!inBag.GetString(Key("url"), w.urlVariable))
+        w.urlVariable.Clear();
+    if (!inBag.GetString(Key("progression"), w.progressVariable))
+        w.progressVariable.Clear();
+    int32_t value = 0;
+    w.methodID = inBag.GetLong(Key("numProc"), value) ? value : 0;
+    VString text;
+    VBitField<64> events;
+    if (inBag.GetString(Key("scriptFlags"), text))
+        VStringToScriptFlags(text, events);
+    w.events = uint64_t(events.GetWord(0)) | (uint64_t(events.GetWord(1)) << 32);
+    if (inBag.GetLong(Key("useIntegratedWebkit"), value))
+        w.engine = value;
+    bool on = false;
+    if (inBag.GetBool(Key("allowMethodAccess"), on))
+        w.methodAccess = on;
+    w.layer = inBag.GetLong(Key("layer"), value) ? uint8_t(value) : 0;
+}
+
+bool WebAreaSettingsToBag(const WebAreaSettings& inSettings, VValueBag& ioBag)
+{
+    using Key = VValueBag::StKey;
+    const WebAreaSettings& w = inSettings;
+    VBitField<64> events;
+    events.SetWord(0, uint32_t(w.events));
+    events.SetWord(1, uint32_t(w.events >> 32));
+    VString flags;
+    ScriptFlagsToVString(events, flags);
+    return ioBag.SetString(Key("url"), w.urlVariable) && ioBag.SetString(Key("progression"), w.progressVariable) &&
+           ioBag.SetLong(Key("numProc"), w.methodID) && ioBag.SetString(Key("scriptFlags"), flags) &&
+           ioBag.SetLong(Key("useIntegratedWebkit"), w.engine) &&
+           ioBag.SetBool(Key("allowMethodAccess"), w.methodAccess) && ioBag.SetLong(Key("layer"), w.layer);
 }
 
 }   // namespace ovak::binaryform

@@ -18,6 +18,7 @@
 #include "design/toolbox/VTipRef.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "toolbox/VRefPtr.h"
 
@@ -266,5 +267,24 @@ struct AreaChunk {
 // present, "!webv" when neither is. inAvailable tells whether a viewer kind
 // ("webc", "webv") is present; null asks the viewers of this machine.
 VString WebAreaKind(int32_t inEngine, bool (*inAvailable)(const char* inKind) = nullptr);
+
+// The settings of a web area, which its "WBVW" chunk holds as a value bag:
+// "url" the URL's variable, "progression" the progress variable, "numProc"
+// the method, "scriptFlags" the events as text, "useIntegratedWebkit" the
+// rendering engine (0 the system viewer), "allowMethodAccess" whether
+// pages may call methods, "layer".
+struct WebAreaSettings {
+    VString urlVariable, progressVariable;
+    int32_t methodID = 0;
+    uint64_t events = 0;   // bit n: event n
+    int32_t engine = 0;
+    bool methodAccess = false;
+    uint8_t layer = 0;
+};
+// Takes the bag's settings: a missing URL, progress variable, method or
+// event set is emptied (0), a missing engine or method access kept.
+void WebAreaSettingsFromBag(const VValueBag& inBag, WebAreaSettings& ioSettings);
+// Writes the seven keys; false when memory ran out.
+[[nodiscard]] bool WebAreaSettingsToBag(const WebAreaSettings& inSettings, VValueBag& ioBag);
 
 }   // namespace ovak::binaryform

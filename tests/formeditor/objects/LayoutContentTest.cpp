@@ -21,7 +21,9 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "listbox/VGridColumn.h"
 #include "language/streams/TokenStreams.h"
+#include "platform/core/VBitField.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
@@ -194,6 +196,52 @@ const ShapeSpec kOldArt{"PICT", 100, 10, 132, 58, "OldArt", 0, 0, 0, 0, 0, 0, 0}
 const ShapeSpec kLogo{"SPIC", 140, 10, 180, 90, "Logo", 7, 0, 0x1, 1, 0, 0, 0};
 const ShapeSpec kFilePic{"SPIC", 190, 10, 230, 90, "FilePic", 0, 0, 0, 0, 0, 0, 0};
 
+void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    if (ioChain.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer w{ioChain.big, {}};
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    ioChain.Chunk(inTag, w);
+}
+
+// A web area: its chunk, then its settings' bag in the keys' order.
+void WriteWebArea(Writer& ioChain, const ShapeSpec& inShape)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint8_t(inShape.resizing), 1);
+    w.Str("vPage");
+    w.Str("vURL");
+    w.N(uint8_t(inShape.invisible), 1);
+    w.N(1, 1);   // context menu
+    w.N(uint16_t(inShape.appearance), 2);
+    ioChain.Chunk("WEBV", w);
+    ovak::VValueBag bag;
+    using Key = ovak::VValueBag::StKey;
+    ovak::VBitField<64> events;
+    events.Set(2, true);
+    events.Set(47, true);
+    ovak::VString flags;
+    ScriptFlagsToVString(events, flags);
+    EXPECT_TRUE(bag.SetString(Key("url"), ovak::VString("vURL")) &&
+                bag.SetString(Key("progression"), ovak::VString("vPage_progress")) && bag.SetLong(Key("numProc"), 44) &&
+                bag.SetString(Key("scriptFlags"), flags) && bag.SetLong(Key("useIntegratedWebkit"), 1) &&
+                bag.SetBool(Key("allowMethodAccess"), true) && bag.SetLong(Key("layer"), inShape.layer));
+    DescriptionChunk(ioChain, "WBVW", bag);
+}
+
+const ShapeSpec kBrowser{"WEBV", 240, 10, 400, 300, "Browser", 0, 3, 0xF, 6, 0, 0, 0};
+
 const ShapeSpec kGrid{"GRID", 400, 10, 480, 310, "Grid", 6, 2, 0x4, 5, 0, 0, 1};
 
 const TextSpec kCaption{"TEXT", 5, 5, 25, 200, "Prix \xe2\x82\xac \xd0\xb8", "Caption", 7, 3, 0x1, 4, 90};
@@ -308,6 +356,8 @@ Bytes TwinForm(bool inBig)
     WritePicture(body, kOldArt, LegacyPicture(inBig), 0, 1, 0);
     WriteLibraryPicture(body, kLogo, 12, "logo");
     WriteLibraryPicture(body, kFilePic, -1, "file:Images/pic.png");
+    WriteWebArea(body, kBrowser);
+    Themes(body, {472});
     page(2);
     Writer doc{inBig, {}};
     doc.Chunk("FORM", body);
@@ -436,6 +486,17 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
         library->SetMirror(1);
         ioDoc.AppendObject(2, library);
     }
+    VLayoutWebView* web = Shape<VLayoutWebView>(kBrowser);
+    web->fVariable = ovak::VString("vPage");
+    web->fURLVariable = ovak::VString("vURL");
+    web->fProgressVariable = ovak::VString("vPage_progress");
+    web->fContextMenu = 1;
+    web->fNumProc = 44;
+    web->fScriptFlags = (uint64_t(1) << 2) | (uint64_t(1) << 47);
+    web->fEngine = 1;
+    web->fMethodAccess = true;
+    web->GetThemes().AllowEdition(472, true);
+    ioDoc.AppendObject(2, web);
 }
 
 // ---- Reading back
@@ -533,6 +594,11 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << (read ? picture.GetDataSize() : 0) << " transparent " << image->IsTransparent() << " display "
                   << int(image->GetDisplayFormat()) << " mirror " << int(image->GetMirror()) << ' ';
         }
+        if (auto* web = dynamic_cast<const VLayoutWebView*>(o))
+            ioOut << "web [" << Text(web->fVariable) << ' ' << Text(web->fURLVariable) << ' '
+                  << Text(web->fProgressVariable) << " engine " << web->fEngine << " access " << web->fMethodAccess
+                  << " method " << web->fNumProc << " events " << std::hex << web->fScriptFlags << std::dec << " menu "
+                  << int(web->fContextMenu) << "] ";
         if (auto* grid = dynamic_cast<const MatrixObject*>(o))
             ioOut << "matrix " << grid->GetRows() << 'x' << grid->GetColumns() << ' ';
         if (auto* text = dynamic_cast<const TextObject*>(o))
@@ -635,7 +701,9 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
           "app 0 rs 0 layer 7 row 1 inv 1",
           "picture 20 bytes legacy 1 read 0 kind '' size 0 transparent 0 display 1 mirror 0 10 OldArt",
           "library 12 'logo' url 0 ref 'logo/12' picture 0 bytes",
-          "library -1 'file:Images/pic.png' url 1 ref 'file:Images/pic.png' picture 0 bytes"})
+          "library -1 'file:Images/pic.png' url 1 ref 'file:Images/pic.png' picture 0 bytes",
+          "web [vPage vURL vPage_progress engine 1 access 1 method 44 events 800000000004 menu 1] 23 Browser "
+          "240,10,400,300 look 0 app 3 rs 15 layer 6 row 0 inv 0 user 0 theme 472"})
         EXPECT_NE(Dump(built).find(line), std::string::npos) << line << '\n' << Dump(built);
     EXPECT_NE(Dump(built).find("matrix 4x3 19 Grid 400,10,480,310 look 6 app 2 rs 4 layer 5"), std::string::npos)
         << Dump(built);
@@ -663,7 +731,7 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
                                             "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP",
                                             "FORM", "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT",
-                                            "PICT", "PICT", "SPIC", "SPIC", "PAGE"};
+                                            "PICT", "PICT", "SPIC", "SPIC", "WEBV", "WBVW", "Thm#", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -1700,22 +1768,6 @@ TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
 
 // A "draw" or "font" chunk: the byte count, then the bag written in the
 // form's byte order, as a machine of that order writes it.
-void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValueBag& inBag)
-{
-    ovak::VPtrStream stream;
-    if (ioChain.big)
-        stream.SetBigEndian();
-    else
-        stream.SetLittleEndian();
-    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
-    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
-    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
-    Writer w{ioChain.big, {}};
-    w.N(uint32_t(stream.GetDataSize()), 4);
-    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
-    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
-    ioChain.Chunk(inTag, w);
-}
 
 ovak::VValueBag DrawingBag(int inLineWidth, int inRadius)
 {

@@ -2,7 +2,8 @@
 // picture's reference property ("name/number", a number, a name, a file
 // URL) against a library, the position scaling of pictures, and picture
 // chunks whose data is no picture, too short a legacy picture, or a byte
-// count past the chunk.
+// count past the chunk; web area chunks cut after their resizing byte or
+// their URL's variable, and the keys of their settings.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,8 @@
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 
@@ -150,4 +153,121 @@ TEST(LayoutPictures, DataThatIsNoPictureIsKeptAndCountsPastTheChunkAreRefused)
         }
         EXPECT_NE(kept.GetFirstObject(0), nullptr) << "a refused form leaves the document";
     }
+}
+
+namespace {
+
+// A form of one page holding a web area chunk cut after inFields fields
+// (3: bounds, name, resizing; 5: and both variables; 8: whole), then a
+// settings chunk of the bag.
+std::vector<uint8_t> WebAreaForm(bool inBig, int inFields, const ovak::VValueBag& inSettings)
+{
+    Writer chunk{inBig, {}};
+    Bounds(chunk, 0, 0, 100, 200);
+    PString(chunk, "Web");
+    chunk.N(4, 1);
+    if (inFields >= 5) {
+        chunk.Str("vArea");
+        chunk.Str("vLink");
+    }
+    if (inFields >= 8) {
+        chunk.N(1, 1);
+        chunk.N(1, 1);
+        chunk.N(2, 2);
+    }
+    ovak::VPtrStream stream;
+    if (inBig)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    EXPECT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    EXPECT_EQ(inSettings.WriteToStream(&stream), ovak::VE_OK);
+    EXPECT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer settings{inBig, {}};
+    settings.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    settings.b.insert(settings.b.end(), bytes, bytes + stream.GetDataSize());
+    Writer body{inBig, {}};
+    body.Id("LAYO");
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    body.Chunk("WEBV", chunk);
+    body.Chunk("WBVW", settings);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+}   // namespace
+
+TEST(LayoutWebAreas, SettingsFollowAChunkThatGoesOnAfterItsResizingByte)
+{
+    ovak::VValueBag settings;
+    using Key = ovak::VValueBag::StKey;
+    ASSERT_TRUE(settings.SetLong(Key("numProc"), 5) && settings.SetLong(Key("useIntegratedWebkit"), 1) &&
+                settings.SetString(Key("progression"), ovak::VString("vDone")));
+    struct Case {
+        int fields;
+        const char* variable;
+        int method, engine;
+        const char* progress;
+        int hidden, menu, border;
+    };
+    const Case cases[] = {
+        {3, "", 0, 0, "", 0, 0, 0},
+        {5, "vArea", 5, 1, "vDone", 0, 0, 0},
+        {8, "vArea", 5, 1, "vDone", 1, 1, 2},
+    };
+    for (bool big : {false, true})
+        for (const Case& c : cases) {
+            VIFFLayoutContent doc;
+            const std::vector<uint8_t> form = WebAreaForm(big, c.fields, settings);
+            ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay) << c.fields;
+            auto* web = dynamic_cast<const VLayoutWebView*>(doc.GetFirstObject(0));
+            ASSERT_NE(web, nullptr);
+            EXPECT_EQ(web->GetNextObject(), nullptr) << "the settings are no object of their own";
+            EXPECT_EQ(web->fVariable.ToStdString(), c.variable) << c.fields;
+            EXPECT_EQ(web->fNumProc, c.method) << c.fields;
+            EXPECT_EQ(web->fEngine, c.engine) << c.fields;
+            EXPECT_EQ(web->fProgressVariable.ToStdString(), c.progress) << c.fields;
+            EXPECT_EQ(web->fURLVariable.ToStdString(), "") << "the bag gives no URL: emptied";
+            EXPECT_EQ(int(web->IsInvisible()), c.hidden);
+            EXPECT_EQ(int(web->fContextMenu), c.menu);
+            EXPECT_EQ(web->GetAppearance(), c.border);
+        }
+}
+
+TEST(LayoutWebAreas, MissingKeysEmptyTheMethodAndKeepTheEngine)
+{
+    VLayoutWebView web;
+    web.fNumProc = 9;
+    web.fEngine = 1;
+    web.fMethodAccess = true;
+    web.fScriptFlags = 0x4;
+    web.fURLVariable = ovak::VString("vOld");
+    web.SetLayer(3);
+    web.LoadFromBag(ovak::VValueBag());
+    EXPECT_EQ(web.fNumProc, 0);
+    EXPECT_EQ(web.fScriptFlags, 0u);
+    EXPECT_TRUE(web.fURLVariable.IsEmpty());
+    EXPECT_EQ(web.fEngine, 1);
+    EXPECT_TRUE(web.fMethodAccess);
+    EXPECT_EQ(web.GetLayer(), 0);
+
+    // What one area saves, another loads whole.
+    web.fNumProc = 12;
+    web.fScriptFlags = (uint64_t(1) << 47) | 1;
+    web.fProgressVariable = ovak::VString("vProgress");
+    web.SetLayer(5);
+    ovak::VValueBag bag;
+    ASSERT_TRUE(web.SaveToBag(bag));
+    VLayoutWebView other;
+    other.LoadFromBag(bag);
+    EXPECT_EQ(other.fNumProc, 12);
+    EXPECT_EQ(other.fScriptFlags, web.fScriptFlags);
+    EXPECT_EQ(other.fProgressVariable.ToStdString(), "vProgress");
+    EXPECT_EQ(other.fEngine, 1);
+    EXPECT_TRUE(other.fMethodAccess);
+    EXPECT_EQ(other.GetLayer(), 5);
 }
