@@ -1129,6 +1129,7 @@ int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
         (void)stream.CloseReading();
         if (read)
             ObjRecord<pict>(handle)->picture = new (std::nothrow) V8ZPictureProxy(picture, nullptr, 0);
+        ObjRecord<pict>(handle)->missing = !read;
         if (ioReader.objects != nullptr)
             ioReader.pictureKept = !read;
     }

@@ -196,6 +196,9 @@ struct pict : obj {
     int16_t displayMode = 0;   // 0 scaled, 1 truncated centred, 2 tiled, 3 truncated top left
     int32_t signature = 0;     // GetPictSignature's, told apart by the drawing caches
     uint8_t mirror = 0;        // mirrored when the form shows right to left
+    // The form holds picture data that no codec here reads (a legacy
+    // picture): the missing-picture placeholder stands in for it.
+    bool missing = false;
 };
 
 // The signature the next picture record carries: a process-wide counter
