@@ -1195,35 +1195,15 @@ int32_t ReadSettingsOf(_GroupContext* ioContext, obj** inLast, int inType, VRefP
 }
 
 // The fields that open the chunk of an object hosting a view (a list box,
-// a styled-document area): bounds, name, look and appearance as words,
-// resizing, a byte of the frame, the variable and its scope (2 for an
-// interprocess variable), which the variable's name is given with.
+// a styled-document area), with the variable's full name.
 int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, CommonFields& outFields,
                         VString& outVariable)
 {
-    CommonFields& fields = outFields;
-    int16_t look = 0;
-    uint8_t attribute = 0, kind = 1;
-    VString variable;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = ReadObjectName(ioContext, fields.name);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, look);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, fields.appearance);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, fields.resizing);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, attribute);
-    if (err == kIFFOkay)
-        err = ReadVStringFromIFF(ioContext, variable);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, kind);
-    if (err != kIFFOkay)
+    binaryform::FrameChunk chunk;
+    if (int32_t err = binaryform::ReadFrameChunk(ioContext, chunk); err != kIFFOkay)
         return err;
-    fields.look = look == 0 ? 0 : look == 7 ? 7 : 6;
-    outVariable = kind == 2 ? VString("<>").AppendString(variable) : variable;
+    outFields = chunk.frame;
+    outVariable = binaryform::FrameVariableName(chunk.variable, chunk.kind);
     return kIFFOkay;
 }
 

@@ -793,6 +793,40 @@ int32_t ReadAreaChunk(_GroupContext* ioContext, bool inWithURL, AreaChunk& outCh
     return ReadWordIfAny(ioContext, c.frame.appearance);
 }
 
+int32_t ReadFrameChunk(_GroupContext* ioContext, FrameChunk& outChunk)
+{
+    FrameChunk& c = outChunk;
+    c = FrameChunk();
+    int16_t look = 0;
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, look);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, c.frame.appearance);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.resizing);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.layer);
+    if (err == kIFFOkay)
+        err = ReadVStringFromIFF(ioContext, c.variable);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.kind);
+    if (err != kIFFOkay)
+        return err;
+    c.frame.look = look == 0 ? 0 : look == 7 ? 7 : 6;
+    // A kind out of range is a process variable.
+    if (c.kind != 2)
+        c.kind = 1;
+    return kIFFOkay;
+}
+
+VString FrameVariableName(const VString& inName, uint8_t inKind)
+{
+    return inKind == 2 ? VString("<>").AppendString(inName) : inName;
+}
+
 VString WebAreaKind(int32_t inEngine, bool (*inAvailable)(const char* inKind))
 {
     auto available = [inAvailable](const char* inKind) {

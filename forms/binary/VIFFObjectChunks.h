@@ -261,6 +261,20 @@ struct AreaChunk {
 };
 [[nodiscard]] int32_t ReadAreaChunk(_GroupContext* ioContext, bool inWithURL, AreaChunk& outChunk);
 
+// The head of the chunk of an object hosting a view ("GDTL" list boxes,
+// "WRIT" styled-document areas): bounds, name, look and appearance as
+// words, resizing, layer, the variable's name and its kind (1 process, 2
+// interprocess; any other reads as 1). The object's own fields follow in
+// the same chunk.
+struct FrameChunk {
+    ObjectFrame frame;
+    VString variable;   // without the interprocess marker
+    uint8_t kind = 1;
+};
+[[nodiscard]] int32_t ReadFrameChunk(_GroupContext* ioContext, FrameChunk& outChunk);
+// The variable's full name: "<>" before it for an interprocess variable.
+VString FrameVariableName(const VString& inName, uint8_t inKind);
+
 // The viewer a web area of that rendering engine shows in: "!webc", the
 // embedded engine, when asked for (engine not 0) and present; "!webv", the
 // system viewer, when asked for and present; otherwise whichever is
