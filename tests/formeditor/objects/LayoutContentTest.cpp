@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -713,6 +714,88 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
     ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
     EXPECT_EQ(again, packed);
     EXPECT_EQ(fromBig, packed);
+}
+
+// The run-time records of a stored form, page by page in chain order: each
+// record's type, name and rectangle, and what its kind adds.
+std::string RuntimeDump(const Bytes& inForm)
+{
+    binaryformtest::FormHolder holder{binaryformtest::Read(inForm)};
+    if (holder.form == nullptr)
+        return "no form";
+    std::ostringstream out;
+    const debut* header = ObjRecord<debut>(holder.form);
+    for (int16_t page = 0; page <= header->lastPage; ++page) {
+        out << "page " << page << '\n';
+        for (obj** r : binaryformtest::Chain(holder.form, page)) {
+            const obj& o = **r;
+            out << "  " << int(o.type) << ' ' << Text(o.name) << ' ' << o.bounds.top << ',' << o.bounds.left << ','
+                << o.bounds.bottom << ',' << o.bounds.right << " rs " << int(o.resizeFlags) << " row "
+                << int(o.listRowVisibility) << " flags " << int(o.flags);
+            switch (o.type) {
+                case kObjType_Rect:
+                case kObjType_RoundRect:
+                case kObjType_Oval:
+                case kObjType_Line: {
+                    const auto& shape = static_cast<const rectobj&>(o);
+                    out << " direction " << int(shape.lineDirection) << " radius " << shape.cornerRadius << " line "
+                        << shape.drawing.GetLineMode() << '/' << shape.drawing.GetLineWidth();
+                    break;
+                }
+                case kObjType_Matrix: {
+                    const auto& matrix = static_cast<const grillobj&>(o);
+                    out << " cells " << matrix.rows << 'x' << matrix.columns;
+                    break;
+                }
+                case kObjType_Text: {
+                    const auto& text = static_cast<const texte&>(o);
+                    out << " text '" << Text(text.text) << "' angle " << text.textAngle << " border "
+                        << text.borderStyle;
+                    break;
+                }
+                case kObjType_Group:
+                    out << " title '" << Text(static_cast<const groupobj&>(o).title) << "'";
+                    break;
+                case kObjType_Picture: {
+                    const auto& picture = static_cast<const pict&>(o);
+                    out << " picture " << (picture.picture != nullptr) << " missing " << picture.missing
+                        << " transparent " << int(picture.pictFlag) << " display " << picture.displayMode << " mirror "
+                        << int(picture.mirror);
+                    break;
+                }
+                case kObjType_PluginArea: {
+                    const auto& area = static_cast<const pcplugin&>(o);
+                    ovak::VString url;
+                    if (area.areaBag != nullptr)
+                        (void)area.areaBag->GetString(ovak::VValueBag::StKey("url"), url);
+                    out << " area " << Text(area.areaKind) << " source " << Text(area.dataSource) << " url "
+                        << Text(url) << " method " << area.methodID << " menu " << int(area.contextMenu) << " border "
+                        << area.borderStyle;
+                    break;
+                }
+                default:
+                    break;
+            }
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+// The fixture's records at run time match the golden file in either byte
+// order (OVAK_UPDATE_GOLDEN=1 writes it again).
+TEST(LayoutContent, TheFixtureLoadsForRunTimeAsTheGoldenFileSays)
+{
+    const std::string golden = std::string(OVAK_TEST_DATA_DIR) + "/binary-form-fixture.txt";
+    const std::string little = RuntimeDump(TwinForm(false)), big = RuntimeDump(TwinForm(true));
+    EXPECT_EQ(big, little);
+    if (std::getenv("OVAK_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << little;
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in.good()) << golden;
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(little, expected.str());
 }
 
 TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
