@@ -1421,6 +1421,87 @@ int32_t VLayoutWebView::WriteObject(_GroupContext* ioContext)
     return out.err;
 }
 
+// ---- Frame objects
+
+void VLayoutFrame::SetVariableName(const ovak::VString& inName, uint8_t inKind)
+{
+    fVariableName = inName;
+    fVariableKind = inKind;
+    if (inKind == 10) {
+        const std::string name = inName.ToStdString();
+        const bool interprocess = name.size() > 2 && name.compare(0, 2, "<>") == 0;
+        fVariableKind = interprocess ? 2 : 1;
+        if (interprocess)
+            fVariableName = ovak::VString(name.substr(2).c_str());
+    }
+    // The object's method is named after the variable.
+    SetDirtyForCompiler();
+}
+
+ovak::VString VLayoutFrame::GetVarName() const
+{
+    return ovak::binaryform::FrameVariableName(fVariableName, fVariableKind);
+}
+
+bool VLayoutFrame::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                               bool& outRelayout)
+{
+    if (inID != 241 || ioCommand == nullptr)
+        return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    SetVariableName(ioCommand->GetString(), 10);
+    outRefreshList = outRelayout = true;
+    return true;
+}
+
+int32_t VLayoutFrame::ReadFrameHead(_GroupContext* ioContext)
+{
+    ovak::binaryform::FrameChunk chunk;
+    const int32_t err = ovak::binaryform::ReadFrameChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    fVariableName = chunk.variable;
+    fVariableKind = chunk.kind;
+    return kIFFOkay;
+}
+
+int32_t VLayoutFrame::WriteFrameHead(_GroupContext* ioContext, int32_t inTag) const
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const uint8_t layer = uint8_t(fLayer);
+    lobj_Out out{ioContext, PutCkHdr(ioContext, inTag, kIFFSizeUnknown)};
+    out << edges;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << fLook << fAppearance << fResizing << layer;
+    out.String(fVariableName);
+    out << fVariableKind;
+    return out.err;
+}
+
+int32_t VLayoutWrite::ReadObject(CustomClientFrame*, _GroupContext* ioContext) { return ReadFrameHead(ioContext); }
+
+int32_t VLayoutWrite::ReadSettings(_GroupContext* ioContext)
+{
+    ovak::VRefPtr<ovak::VValueBag> bag;
+    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
+    if (err == -36)
+        return kIFFOkay;   // memory: the settings stay as they are
+    if (err == kIFFOkay && bag)
+        fSettings = bag;
+    return err;
+}
+
+int32_t VLayoutWrite::WriteObject(_GroupContext* ioContext)
+{
+    int32_t err = WriteFrameHead(ioContext, IFF_MakeID("WRIT"));
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    if (err == kIFFOkay && fSettings)
+        err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("WRIP"), *fSettings);
+    return err;
+}
+
 // ---- Subforms
 
 namespace {

@@ -499,6 +499,51 @@ public:
     VIFFDescriptions fDescriptions;
 };
 
+// An entry object hosting a view (list boxes, styled-document areas): the
+// variable it shows, with its kind (1 a process variable, 2 an
+// interprocess one, whose name is kept without the "<>" marker), and the
+// head of its chunk, which the object's own fields follow.
+class VLayoutFrame : public EditableObject {
+public:
+    // Kind 10 decides from the name: a name longer than "<>" that begins
+    // with it is interprocess (the marker taken off), any other a process
+    // variable.
+    void SetVariableName(const ovak::VString& inName, uint8_t inKind);
+    // The name with "<>" before it for an interprocess variable.
+    ovak::VString GetVarName() const;
+    uint8_t GetVariableKind() const { return fVariableKind; }
+    // 241, the variable's name, as SetVariableName with kind 10; others go
+    // to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
+protected:
+    // Reads the head of the chunk whose header is read.
+    [[nodiscard]] int32_t ReadFrameHead(_GroupContext* ioContext);
+    // Opens a chunk of that tag and writes the head; the subclass goes on
+    // and ends it.
+    [[nodiscard]] int32_t WriteFrameHead(_GroupContext* ioContext, int32_t inTag) const;
+
+private:
+    ovak::VString fVariableName;
+    uint8_t fVariableKind = 1;
+};
+
+// A styled-document area ("WRIT": the head of a frame object), its
+// settings in the value bag of the "WRIP" chunk after it, kept whole.
+class VLayoutWrite : public VLayoutFrame {
+public:
+    VLayoutWrite() = default;
+    int16_t GetObjectType() const override { return 25; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // Reads a "WRIP" chunk whose header is read; a bag that is empty or
+    // does not read leaves the settings.
+    [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
+
+    ovak::VRefPtr<ovak::VValueBag> fSettings;   // null: none stored
+};
+
 // A web area ("WEBV", then its settings in "WBVW"): its variable, the
 // variables of its URL and of the loading progress, the rendering engine
 // (0 the system viewer), whether pages may call methods, its method,

@@ -241,6 +241,32 @@ void WriteWebArea(Writer& ioChain, const ShapeSpec& inShape)
     DescriptionChunk(ioChain, "WBVW", bag);
 }
 
+// A styled-document area: the head of a frame object, then its settings.
+void WriteStyledArea(Writer& ioChain, const ShapeSpec& inShape, const ovak::VValueBag& inSettings)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint16_t(inShape.look), 2);
+    w.N(uint16_t(inShape.appearance), 2);
+    w.N(uint8_t(inShape.resizing), 1);
+    w.N(uint8_t(inShape.layer), 1);
+    w.Str("vDoc");
+    w.N(2, 1);   // interprocess
+    ioChain.Chunk("WRIT", w);
+    DescriptionChunk(ioChain, "WRIP", inSettings);
+}
+
+ovak::VValueBag StyledSettings()
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetBool(ovak::VValueBag::StKey("spellcheck"), true));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("pageWidth"), 640));
+    return bag;
+}
+
+const ShapeSpec kDocArea{"WRIT", 410, 10, 500, 300, "Letter", 7, 1, 0x5, 3, 0, 0, 0};
+
 const ShapeSpec kBrowser{"WEBV", 240, 10, 400, 300, "Browser", 0, 3, 0xF, 6, 0, 0, 0};
 
 const ShapeSpec kGrid{"GRID", 400, 10, 480, 310, "Grid", 6, 2, 0x4, 5, 0, 0, 1};
@@ -359,6 +385,7 @@ Bytes TwinForm(bool inBig)
     WriteLibraryPicture(body, kFilePic, -1, "file:Images/pic.png");
     WriteWebArea(body, kBrowser);
     Themes(body, {472});
+    WriteStyledArea(body, kDocArea, StyledSettings());
     page(2);
     Writer doc{inBig, {}};
     doc.Chunk("FORM", body);
@@ -498,6 +525,10 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     web->fMethodAccess = true;
     web->GetThemes().AllowEdition(472, true);
     ioDoc.AppendObject(2, web);
+    VLayoutWrite* area = Shape<VLayoutWrite>(kDocArea);
+    area->SetVariableName(ovak::VString("<>vDoc"), 10);
+    area->fSettings = ovak::VRefPtr<ovak::VValueBag>(new ovak::VValueBag(StyledSettings()), false);
+    ioDoc.AppendObject(2, area);
 }
 
 // ---- Reading back
@@ -600,6 +631,13 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << Text(web->fProgressVariable) << " engine " << web->fEngine << " access " << web->fMethodAccess
                   << " method " << web->fNumProc << " events " << std::hex << web->fScriptFlags << std::dec << " menu "
                   << int(web->fContextMenu) << "] ";
+        if (auto* area = dynamic_cast<const VLayoutWrite*>(o)) {
+            int32_t width = 0;
+            const bool hasWidth =
+                area->fSettings && area->fSettings->GetLong(ovak::VValueBag::StKey("pageWidth"), width);
+            ioOut << "frame [" << Text(area->GetVarName()) << " kind " << int(area->GetVariableKind()) << " settings "
+                  << (hasWidth ? std::to_string(width) : "-") << "] ";
+        }
         if (auto* grid = dynamic_cast<const MatrixObject*>(o))
             ioOut << "matrix " << grid->GetRows() << 'x' << grid->GetColumns() << ' ';
         if (auto* text = dynamic_cast<const TextObject*>(o))
@@ -704,7 +742,8 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
           "library 12 'logo' url 0 ref 'logo/12' picture 0 bytes",
           "library -1 'file:Images/pic.png' url 1 ref 'file:Images/pic.png' picture 0 bytes",
           "web [vPage vURL vPage_progress engine 1 access 1 method 44 events 800000000004 menu 1] 23 Browser "
-          "240,10,400,300 look 0 app 3 rs 15 layer 6 row 0 inv 0 user 0 theme 472"})
+          "240,10,400,300 look 0 app 3 rs 15 layer 6 row 0 inv 0 user 0 theme 472",
+          "frame [<>vDoc kind 2 settings 640] 25 Letter 410,10,500,300 look 7 app 1 rs 5 layer 3"})
         EXPECT_NE(Dump(built).find(line), std::string::npos) << line << '\n' << Dump(built);
     EXPECT_NE(Dump(built).find("matrix 4x3 19 Grid 400,10,480,310 look 6 app 2 rs 4 layer 5"), std::string::npos)
         << Dump(built);
@@ -773,6 +812,9 @@ std::string RuntimeDump(const Bytes& inForm)
                         << area.borderStyle;
                     break;
                 }
+                case kObjType_StyledArea:
+                    out << " source " << Text(static_cast<const writeobj&>(o).dataSource);
+                    break;
                 default:
                     break;
             }
@@ -811,10 +853,10 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
-                                            "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP",
-                                            "FORM", "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT",
-                                            "PICT", "PICT", "SPIC", "SPIC", "WEBV", "WBVW", "Thm#", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT", "Thm#",
+                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP", "FORM", "RRCT",
+                                            "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT", "PICT", "PICT", "SPIC",
+                                            "SPIC", "WEBV", "WBVW", "Thm#", "WRIT", "WRIP", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VStream.h"
@@ -270,4 +271,36 @@ TEST(LayoutWebAreas, MissingKeysEmptyTheMethodAndKeepTheEngine)
     EXPECT_EQ(other.fEngine, 1);
     EXPECT_TRUE(other.fMethodAccess);
     EXPECT_EQ(other.GetLayer(), 5);
+}
+
+TEST(LayoutFrames, VariableNamesKeepTheirInterprocessMarkerApart)
+{
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int storedKind;
+        const char* full;
+    };
+    const Case cases[] = {
+        {"<>vList", 10, 2, "<>vList"},
+        {"<>", 10, 1, "<>"},   // the marker alone is a name
+        {"vList", 10, 1, "vList"},
+        {"vList", 2, 2, "<>vList"},
+    };
+    for (const Case& c : cases) {
+        VLayoutWrite area;
+        area.SetVariableName(ovak::VString(c.name), c.kind);
+        EXPECT_EQ(area.GetVariableKind(), c.storedKind) << c.name;
+        EXPECT_EQ(area.GetVarName().ToStdString(), c.full) << c.name;
+        EXPECT_TRUE(area.IsDirtyForCompiler());
+    }
+    // Through the property list.
+    VLayoutWrite area;
+    ovak::VJSONLayoutCommand command;
+    command.SetString(ovak::VString("<>vShared"), false);
+    bool refresh = false, relayout = false;
+    EXPECT_TRUE(area.SetProperty(241, &command, refresh, relayout));
+    EXPECT_TRUE(refresh && relayout);
+    EXPECT_EQ(area.GetVariableKind(), 2);
+    EXPECT_EQ(area.GetVarName().ToStdString(), "<>vShared");
 }
