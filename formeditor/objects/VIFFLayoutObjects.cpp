@@ -178,9 +178,75 @@ bool lobj_GeometryDone(bool& outRefreshList, bool& outRelayout)
 
 }   // namespace
 
+namespace {
+
+// The drawn shapes: rectangles, rounded rectangles, ovals, lines, matrices.
+bool lobj_IsDrawnShape(int16_t inType)
+{
+    return inType == 2 || inType == 3 || inType == 4 || inType == 6 || inType == 19;
+}
+
+// The object's drawing description as a copy of its own, which may change
+// without changing the objects that shared the one read.
+ovak::VValueBag* lobj_OwnDrawing(VIFFDescriptions& ioDescriptions)
+{
+    ovak::VValueBag* copy =
+        ioDescriptions.drawing ? new ovak::VValueBag(*ioDescriptions.drawing) : new ovak::VValueBag();
+    ioDescriptions.drawing = ovak::VRefPtr<ovak::VValueBag>(copy, false);
+    return copy;
+}
+
+}   // namespace
+
+void VIFFFramedObject::SetBorderStyle(int16_t inStyle)
+{
+    using Key = ovak::VValueBag::StKey;
+    fAppearance = inStyle;
+    ovak::VValueBag* bag = lobj_OwnDrawing(fDescriptions);
+    switch (inStyle) {
+        case 0:
+            (void)bag->SetLong(Key("line_mode"), 0);
+            break;
+        case 2:
+            (void)bag->SetLong(Key("line_mode"), 3);
+            (void)bag->SetLong(Key("line_dashindex"), 7);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            (void)bag->SetLong(Key("line_mode"), 1);
+            (void)bag->SetBool(Key("line_hairlined"), false);
+            (void)bag->SetLong(Key("line_width"), 1);
+            bag->RemoveElements(Key("line_color"));   // the line colour read without one is black
+            break;
+        default:
+            (void)bag->SetLong(Key("line_mode"), 1);
+            break;
+    }
+}
+
+bool VIFFFramedObject::HasNoFill() const
+{
+    int32_t mode = 1;
+    return fDescriptions.drawing && fDescriptions.drawing->GetLong(ovak::VValueBag::StKey("fill_mode"), mode) &&
+           mode == 0;
+}
+
 bool VIFFFramedObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                    bool& outRelayout)
 {
+    if (ioCommand != nullptr && lobj_IsDrawnShape(GetObjectType())) {
+        if (inID == 221) {
+            SetBorderStyle(int16_t(ioCommand->GetLong()));
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        if (inID == 222 && uint32_t(ioCommand->GetLong()) == 0xFF000002u) {
+            (void)lobj_OwnDrawing(fDescriptions)->SetLong(ovak::VValueBag::StKey("fill_mode"), 0);
+            outRelayout = true;
+            return true;
+        }
+    }
     if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
         return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
@@ -256,7 +322,7 @@ bool LineObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCo
                              bool& outRelayout)
 {
     if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
-        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+        return VIFFFramedObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     if (!SetGeometry(inID, ioCommand->GetLong()))
         return false;
     return lobj_GeometryDone(outRefreshList, outRelayout);

@@ -79,10 +79,18 @@ public:
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
-    // The geometry ids (210 to 215), as VIFFSetGeometry; others go to the
-    // base.
+    // The geometry ids (210 to 215), as VIFFSetGeometry; for the drawn
+    // shapes the border style (221, as SetBorderStyle) and the fill colour
+    // as none (222 with 0xFF000002); others go to the base.
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;
+    // The border style, kept in the appearance, and what it makes of the
+    // line: 0 none, 1 solid, 2 dotted (dashed with dash 7), 3 raised, 4
+    // sunken and 5 double (a solid black line of width 1), 6 system
+    // (solid). The object's drawing description becomes its own copy.
+    void SetBorderStyle(int16_t inStyle);
+    // Property 222: 0xFF000002 when the shape has no fill.
+    bool HasNoFill() const;
 
     VIFFDescriptions fDescriptions;
 

@@ -293,3 +293,49 @@ TEST(LayoutGroups, AGroupWithoutMembersWritesNoChunk)
     ASSERT_EQ(without.PackFormat(b), kIFFOkay);
     EXPECT_EQ(a, b) << "neither the group's chunk nor its themes are written";
 }
+
+TEST(LayoutShapes, BorderStylesSetTheLineAndNoFillReadsBack)
+{
+    using Key = ovak::VValueBag::StKey;
+    struct Case {
+        int style, mode, width, dash;
+        bool colorKept;
+    };
+    // Each starts from a shared description: a red dashed hairline 4 wide.
+    const Case cases[] = {
+        {0, 0, 4, 2, true},  {1, 1, 4, 2, true},  {2, 3, 4, 7, true},
+        {3, 1, 1, 2, false}, {5, 1, 1, 2, false}, {6, 1, 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        auto* shared = new ovak::VValueBag();
+        ASSERT_TRUE(shared->SetLong(Key("line_mode"), 3) && shared->SetLong(Key("line_width"), 4) &&
+                    shared->SetLong(Key("line_dashindex"), 2) && shared->SetBool(Key("line_hairlined"), true));
+        ovak::VRefPtr<ovak::VValueBag> red(new ovak::VValueBag(), false);
+        ASSERT_TRUE(shared->AddElement(Key("line_color"), red.Get()));
+        RectObject rect, other;
+        rect.fDescriptions.drawing = ovak::VRefPtr<ovak::VValueBag>(shared, false);
+        other.fDescriptions.drawing = rect.fDescriptions.drawing;
+        EXPECT_TRUE(SetNumber(rect, 221, c.style)) << c.style;
+        EXPECT_EQ(rect.GetAppearance(), c.style);
+        const ovak::VValueBag& bag = *rect.fDescriptions.drawing;
+        int32_t mode = -1, width = -1, dash = -1;
+        EXPECT_TRUE(bag.GetLong(Key("line_mode"), mode) && bag.GetLong(Key("line_width"), width) &&
+                    bag.GetLong(Key("line_dashindex"), dash));
+        EXPECT_EQ(mode, c.mode) << c.style;
+        EXPECT_EQ(width, c.width) << c.style;
+        EXPECT_EQ(dash, c.dash) << c.style;
+        EXPECT_EQ(bag.GetUniqueElement(Key("line_color")) != nullptr, c.colorKept) << c.style;
+        int32_t sharedMode = 0;
+        EXPECT_TRUE(other.fDescriptions.drawing->GetLong(Key("line_mode"), sharedMode) && sharedMode == 3)
+            << "the other object keeps the description it shared";
+    }
+    OvalObject oval;
+    EXPECT_FALSE(oval.HasNoFill());
+    EXPECT_TRUE(SetNumber(oval, 222, int32_t(0xFF000002u)));
+    EXPECT_TRUE(oval.HasNoFill());
+    // A line takes border styles as the other shapes do.
+    LineObject line;
+    EXPECT_TRUE(SetNumber(line, 221, 2));
+    int32_t mode = 0;
+    EXPECT_TRUE(line.fDescriptions.drawing->GetLong(Key("line_mode"), mode) && mode == 3);
+}
