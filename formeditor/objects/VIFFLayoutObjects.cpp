@@ -945,6 +945,24 @@ void ImageObject::ScaleObj(int inPercent, bool inAll)
     SetBounds(Rect{int16_t(top), int16_t(left), int16_t(top + GetHeight()), int16_t(left + GetWidth())});
 }
 
+bool ImageObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                              bool& outRelayout)
+{
+    if (ioCommand == nullptr || (inID != 227 && inID != 350 && inID != 527))
+        return VIFFFramedObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    const int32_t value = ioCommand->GetLong();
+    if (inID == 227)
+        SetTransparent(value == 1);
+    else if (inID == 350)
+        SetDisplayFormat(uint8_t(value >= 1 && value <= 4 ? value - 1 : 0));
+    else
+        fMirror = uint8_t(value);
+    // Mirroring shows only when the form is shown right to left.
+    if (inID != 527)
+        outRelayout = true;
+    return true;
+}
+
 int32_t ImageObject::WriteTail(_GroupContext* ioContext) const
 {
     const int32_t look = fLook;

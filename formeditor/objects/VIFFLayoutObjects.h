@@ -322,6 +322,10 @@ public:
     void SetMirror(uint8_t inMirror) { fMirror = inMirror; }
     // Scales the position only, keeping the size; with inAll the corners.
     void ScaleObj(int inPercent, bool inAll);
+    // 227 transparent (a value of 1), 350 the display format (the choice's
+    // entry, format + 1), 527 mirroring; others as a shape's.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
 
 protected:
     [[nodiscard]] int32_t WriteTail(_GroupContext* ioContext) const;

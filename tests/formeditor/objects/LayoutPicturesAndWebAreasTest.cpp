@@ -87,6 +87,31 @@ TEST(LayoutPictures, TheReferencePropertyLooksNamesAndNumbersUp)
     EXPECT_EQ(unnamed.GetReference().ToStdString(), "7");
 }
 
+TEST(LayoutPictures, TransparencyFormatAndMirroringProperties)
+{
+    struct Case {
+        int32_t id, value;
+        bool transparent;
+        int format, mirror;
+        bool redraw;
+    };
+    const Case cases[] = {
+        {227, 1, true, 0, 0, true},  {227, 2, false, 0, 0, true}, {350, 3, false, 2, 0, true},
+        {350, 1, false, 0, 0, true}, {350, 9, false, 0, 0, true}, {527, 1, false, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        LibraryImageObject picture;   // a library picture answers them as a static one
+        ovak::VJSONLayoutCommand command;
+        command.SetLong(c.value, false);
+        bool refresh = false, redraw = false;
+        EXPECT_TRUE(picture.SetProperty(c.id, &command, refresh, redraw));
+        EXPECT_EQ(picture.IsTransparent(), c.transparent) << c.id << ' ' << c.value;
+        EXPECT_EQ(picture.GetDisplayFormat(), c.format) << c.id << ' ' << c.value;
+        EXPECT_EQ(picture.GetMirror(), c.mirror) << c.id << ' ' << c.value;
+        EXPECT_EQ(redraw, c.redraw) << c.id;
+    }
+}
+
 TEST(LayoutPictures, ScalingMovesThePictureAndKeepsItsSize)
 {
     ImageObject picture;
