@@ -1,6 +1,6 @@
 // bench-libs: formeditor forms listbox pictures design_toolbox methods opening database interpreter language values platform_graphics platform_gui platform_mac platform_core toolbox
 // A stored binary form of 300 objects (150 variables with formulas, 100
-// fields, 50 shapes and texts, two pages, one group) built through the form
+// fields, 50 shapes, texts and pictures, two pages, one group) built through the form
 // editor's document and opened at run time into its records, against the
 // anchor: the JSON importer parsing the text of the equivalent JSON form,
 // measured in the same run. The goal is at most 2 times the anchor.
@@ -17,6 +17,7 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VPictureValue.h"
 
 using namespace ovak;
 
@@ -67,6 +68,14 @@ std::vector<uint8_t> BenchStoredForm()
             auto* t = Named(new TextObject(), index, "text");
             t->_SetText(VString(("Label " + std::to_string(i)).c_str()));
             doc.AppendObject(int16_t(1 + i % 2), t);
+        } else if (i % 5 == 0) {
+            // A static picture holding a small PNG.
+            auto* p = Named(new ImageObject(), index, "pict");
+            static const uint8_t kPNG[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+            VPicture picture;
+            if (picture.FromPtr(kPNG, sizeof kPNG, VString("image/png")) != VE_OK || !p->SetPict(picture))
+                std::abort();
+            doc.AppendObject(int16_t(1 + i % 2), p);
         } else {
             doc.AppendObject(int16_t(1 + i % 2), Named(new OvalObject(), index, "oval"));
         }
@@ -101,8 +110,14 @@ std::string BenchJSONText()
     add(1, index, "group" + std::to_string(index), "\"type\": \"rectangle\"");
     ++index;
     for (int i = 1; i < kOthers; ++i, ++index)
-        add(1 + i % 2, index, (i % 2 == 0 ? "text" : "oval") + std::to_string(index),
-            i % 2 == 0 ? "\"type\": \"text\", \"text\": \"Label " + std::to_string(i) + "\"" : "\"type\": \"oval\"");
+        add(1 + i % 2, index,
+            (i % 2 == 0   ? "text"
+             : i % 5 == 0 ? "pict"
+                          : "oval") +
+                std::to_string(index),
+            i % 2 == 0   ? "\"type\": \"text\", \"text\": \"Label " + std::to_string(i) + "\""
+            : i % 5 == 0 ? std::string("\"type\": \"picture\", \"picture\": \"/RESOURCES/pict.png\"")
+                         : std::string("\"type\": \"oval\""));
     return "{\"$8z\": {\"version\": \"1\", \"kind\": \"form\"}, \"windowTitle\": \"Bench\", \"width\": 640, "
            "\"height\": 480, \"pages\": [null, {\"objects\": {" +
            pages[0] + "}}, {\"objects\": {" + pages[1] + "}}], \"editor\": {\"groups\": {\"G\": [\"rect" +

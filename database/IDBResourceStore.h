@@ -45,6 +45,9 @@ public:
     bool DetachRes(char** inHandle) { return ActionRes(inHandle, 5); }
     // The next store of the database's chain, or null.
     virtual IDBResourceStore* GetNextStore() const = 0;
+    // The store this one keeps its users' data in (the user forms), or
+    // null; a store of a chain without one of its own uses the next one.
+    virtual IDBResourceStore* GetUserStore() const { return GetNextStore(); }
 
 protected:
     ~IDBResourceStore() = default;

@@ -49,7 +49,7 @@ int32_t V8ZDatabase::LoadFormForRuntime(VDB8ZTableProxy* inTable, int32_t inForm
         return kFormLoadFailed;
     IDBResourceStore* container = GetFirstResourceStore();
     if (container != nullptr && inUserFormID != 0)
-        container = container->GetNextStore();   // user forms live in the next file of the chain
+        container = container->GetUserStore();   // user forms live in the store of users' data
     if (container == nullptr)
         return kFormLoadFailed;
     VBlobWithPtr bytes;

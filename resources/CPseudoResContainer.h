@@ -210,6 +210,8 @@ public:
     CPseudoResContainer* GetAlternateStore() const { return fAlternate; }
     CPseudoResContainer* _GetNext() const { return fNext; }
     IDBResourceStore* GetNextStore() const override { return fNext; }
+    // Its alternate store, where user forms live; null without one.
+    IDBResourceStore* GetUserStore() const override { return fAlternate; }
     void _SetNext(CPseudoResContainer* inNext) { fNext = inNext; }
     void SetSwapProc(PseudoResSwapProc inProc) { fSwapProc = inProc; }
     PseudoResSwapProc GetSwapProc() const { return fSwapProc; }

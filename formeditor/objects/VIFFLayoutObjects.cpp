@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
@@ -19,7 +20,12 @@
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "pictures/VPictureLibrary.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VStream.h"
+#include "platform/gui/VSound.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -77,6 +83,10 @@ int32_t VIFFChunkOfObjectType(int16_t inType)
             return IFF_MakeID("VAR ");
         case 11:
             return IFF_MakeID("MULT");
+        case 19:
+            return IFF_MakeID("GRID");
+        case 10:
+            return IFF_MakeID("PICT");
         default:
             return 0;
     }
@@ -118,11 +128,633 @@ int32_t VIFFFramedObject::WriteFramedChunk(_GroupContext* ioContext)
 
 int32_t VIFFFramedObject::WriteObject(_GroupContext* ioContext) { return WriteFramedChunk(ioContext); }
 
+bool VIFFSetGeometry(LayoutObject& ioObject, LayoutObject::ObjectProperty inID, int32_t inValue)
+{
+    Rect r = ioObject.GetBounds();
+    const auto v = int16_t(inValue);
+    switch (inID) {
+        case 210:
+            r.right = int16_t(r.right + v - r.left);
+            r.left = v;
+            break;
+        case 211:
+            r.bottom = int16_t(r.bottom + v - r.top);
+            r.top = v;
+            break;
+        case 212:
+            if (r.left >= v)
+                return false;
+            r.right = v;
+            break;
+        case 213:
+            if (r.top >= v)
+                return false;
+            r.bottom = v;
+            break;
+        case 214:
+            r.right = int16_t(r.left + v);
+            break;
+        case 215:
+            r.bottom = int16_t(r.top + v);
+            break;
+        default:
+            return false;
+    }
+    ioObject.SetBounds(r);
+    return true;
+}
+
+namespace {
+
+bool lobj_IsGeometry(LayoutObject::ObjectProperty inID) { return inID >= 210 && inID <= 215; }
+
+// The answer of an accepted geometry change: the property list and the
+// drawing both change.
+bool lobj_GeometryDone(bool& outRefreshList, bool& outRelayout)
+{
+    outRefreshList = outRelayout = true;
+    return true;
+}
+
+}   // namespace
+
+namespace {
+
+// The drawn shapes: rectangles, rounded rectangles, ovals, lines, matrices.
+bool lobj_IsDrawnShape(int16_t inType)
+{
+    return inType == 2 || inType == 3 || inType == 4 || inType == 6 || inType == 19;
+}
+
+// The object's drawing description as a copy of its own, which may change
+// without changing the objects that shared the one read.
+ovak::VValueBag* lobj_OwnDrawing(VIFFDescriptions& ioDescriptions)
+{
+    ovak::VValueBag* copy =
+        ioDescriptions.drawing ? new ovak::VValueBag(*ioDescriptions.drawing) : new ovak::VValueBag();
+    ioDescriptions.drawing = ovak::VRefPtr<ovak::VValueBag>(copy, false);
+    return copy;
+}
+
+}   // namespace
+
+void VIFFFramedObject::SetBorderStyle(int16_t inStyle)
+{
+    using Key = ovak::VValueBag::StKey;
+    fAppearance = inStyle;
+    ovak::VValueBag* bag = lobj_OwnDrawing(fDescriptions);
+    switch (inStyle) {
+        case 0:
+            (void)bag->SetLong(Key("line_mode"), 0);
+            break;
+        case 2:
+            (void)bag->SetLong(Key("line_mode"), 3);
+            (void)bag->SetLong(Key("line_dashindex"), 7);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            (void)bag->SetLong(Key("line_mode"), 1);
+            (void)bag->SetBool(Key("line_hairlined"), false);
+            (void)bag->SetLong(Key("line_width"), 1);
+            bag->RemoveElements(Key("line_color"));   // the line colour read without one is black
+            break;
+        default:
+            (void)bag->SetLong(Key("line_mode"), 1);
+            break;
+    }
+}
+
+bool VIFFFramedObject::HasNoFill() const
+{
+    int32_t mode = 1;
+    return fDescriptions.drawing && fDescriptions.drawing->GetLong(ovak::VValueBag::StKey("fill_mode"), mode) &&
+           mode == 0;
+}
+
+bool VIFFFramedObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                   bool& outRelayout)
+{
+    if (ioCommand != nullptr && lobj_IsDrawnShape(GetObjectType())) {
+        if (inID == 221) {
+            SetBorderStyle(int16_t(ioCommand->GetLong()));
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        if (inID == 222 && uint32_t(ioCommand->GetLong()) == 0xFF000002u) {
+            (void)lobj_OwnDrawing(fDescriptions)->SetLong(ovak::VValueBag::StKey("fill_mode"), 0);
+            outRelayout = true;
+            return true;
+        }
+    }
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
+        return false;
+    return lobj_GeometryDone(outRefreshList, outRelayout);
+}
+
+// ---- Lines
+
+int32_t LineObject::GetGeometry(ObjectProperty inID) const
+{
+    const Rect& r = fBounds;
+    switch (inID) {
+        case 210:
+            return std::min(r.left, r.right);
+        case 211:
+            return std::min(r.top, r.bottom);
+        case 212:
+            return std::max(r.left, r.right);
+        case 213:
+            return std::max(r.top, r.bottom);
+        case 214:
+            return std::abs(r.right - r.left);
+        case 215:
+            return std::abs(r.bottom - r.top);
+        default:
+            return 0;
+    }
+}
+
+bool LineObject::SetGeometry(ObjectProperty inID, int32_t inValue)
+{
+    Rect r = fBounds;
+    const auto v = int16_t(inValue);
+    // The end with the larger h (on equal h, the left end) and v (on
+    // equal v, the top end).
+    int16_t& largerH = r.right > r.left ? r.right : r.left;
+    int16_t& largerV = r.bottom > r.top ? r.bottom : r.top;
+    const int16_t minH = std::min(r.left, r.right), minV = std::min(r.top, r.bottom);
+    switch (inID) {
+        case 210:
+            r.left = int16_t(r.left + v - minH);
+            r.right = int16_t(r.right + v - minH);
+            break;
+        case 211:
+            r.top = int16_t(r.top + v - minV);
+            r.bottom = int16_t(r.bottom + v - minV);
+            break;
+        case 212:
+            if (minH >= v)
+                return false;
+            largerH = v;
+            break;
+        case 213:
+            if (minV >= v)
+                return false;
+            largerV = v;
+            break;
+        case 214:
+            largerH = int16_t(minH + v);
+            break;
+        case 215:
+            largerV = int16_t(minV + v);
+            break;
+        default:
+            return false;
+    }
+    SetBounds(r);
+    return true;
+}
+
+bool LineObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                             bool& outRelayout)
+{
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return VIFFFramedObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!SetGeometry(inID, ioCommand->GetLong()))
+        return false;
+    return lobj_GeometryDone(outRefreshList, outRelayout);
+}
+
+bool LineObject::PtInObject(Point inPoint, int16_t inLineWidth) const
+{
+    const int w = inLineWidth >= 0 ? inLineWidth : std::max<int>(VIFFLineWidthOf(this), 1);
+    const int left = fBounds.left, top = fBounds.top, right = fBounds.right, bottom = fBounds.bottom;
+    const int h = inPoint.h, v = inPoint.v;
+    auto within = [h, v](int inL, int inT, int inR, int inB, int inGrow) {
+        return h >= std::min(inL, inR) - inGrow && h <= std::max(inL, inR) + inGrow &&
+               v >= std::min(inT, inB) - inGrow && v <= std::max(inT, inB) + inGrow;
+    };
+    if (!within(left, top, right, bottom, w / 2 + 2))
+        return false;
+    if (left == right || top == bottom)
+        return within(left, top, right, bottom, w + 2);
+    // The distance along the shorter axis from the line through both ends.
+    const int dx = right - left, dy = bottom - top, e = h - left;
+    const int f = dx < dy ? dx * (v - top) / dy - e : dy * e / dx + top - v;
+    return std::abs(f) <= w + 3;
+}
+
+// ---- Matrices
+
+int32_t MatrixObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::MatrixChunk chunk;
+    const int32_t err = ovak::binaryform::ReadMatrixChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    fRows = chunk.rows;
+    fColumns = chunk.columns;
+    return kIFFOkay;
+}
+
+int32_t MatrixObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int32_t look = fLook;
+    const int16_t counts[2] = {fRows, fColumns};
+    const uint8_t flags[4] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0)};
+    int32_t err = PutCkHdr(ioContext, IFF_MakeID("GRID"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fResizing, 1);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, counts, sizeof counts);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+bool MatrixObject::SetCount(ObjectProperty inID, int32_t inValue)
+{
+    if (inID != 353 && inID != 354)
+        return false;
+    const int32_t other = inID == 353 ? fRows : fColumns;
+    // A single cell is no matrix.
+    if (inValue <= 0 || inValue > INT16_MAX || inValue + other <= 2)
+        return false;
+    (inID == 353 ? fColumns : fRows) = int16_t(inValue);
+    return true;
+}
+
+bool MatrixObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                               bool& outRelayout)
+{
+    if ((inID != 353 && inID != 354) || ioCommand == nullptr)
+        return VIFFFramedObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (SetCount(inID, ioCommand->GetLong())) {
+        outRelayout = true;
+        return true;
+    }
+    ovak::VSound::Beep();
+    ioCommand->SetLong(inID == 353 ? fColumns : fRows, false);
+    return true;
+}
+
+void MatrixObject::BestSize(int16_t inLineWidth, int16_t& outWidth, int16_t& outHeight) const
+{
+    const int width = GetWidth(), height = GetHeight();
+    const int columns = std::max<int>(fColumns, 1), rows = std::max<int>(fRows, 1);
+    outWidth = int16_t(inLineWidth + width - width % columns);
+    outHeight = int16_t(inLineWidth + height - height % rows);
+}
+
+// ---- Groups
+
+void GroupObject::SetBounds(const Rect& inBounds)
+{
+    fBoundsUpdate = true;
+    const Rect old = fBounds;
+    int oldW = old.right - old.left, oldH = old.bottom - old.top;
+    if (oldW == 0)
+        oldW = 1;
+    if (oldH == 0)
+        oldH = 1;
+    const int newW = inBounds.right - inBounds.left, newH = inBounds.bottom - inBounds.top;
+    const bool move = int16_t(newW) == int16_t(oldW) && int16_t(newH) == int16_t(oldH);
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        Rect r = o->GetBounds();
+        if (move) {
+            const int dh = inBounds.left - old.left, dv = inBounds.top - old.top;
+            r = Rect{int16_t(r.top + dv), int16_t(r.left + dh), int16_t(r.bottom + dv), int16_t(r.right + dh)};
+        } else {
+            // Integer arithmetic truncating toward zero, as C++ divides.
+            const int left = (r.left - old.left) * newW / oldW + inBounds.left;
+            const int top = (r.top - old.top) * newH / oldH + inBounds.top;
+            const int right = left + (r.right - r.left) * newW / oldW;
+            const int bottom = top + (r.bottom - r.top) * newH / oldH;
+            r = Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+        }
+        o->SetBounds(r);
+    }
+    fBounds = inBounds;
+    fBoundsUpdate = false;
+}
+
+void GroupObject::Move(int16_t inDH, int16_t inDV)
+{
+    fBounds = Rect{int16_t(fBounds.top + inDV), int16_t(fBounds.left + inDH), int16_t(fBounds.bottom + inDV),
+                   int16_t(fBounds.right + inDH)};
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        if (auto* group = dynamic_cast<GroupObject*>(o)) {
+            group->Move(inDH, inDV);
+            continue;
+        }
+        const Rect& r = o->GetBounds();
+        o->SetBounds(
+            Rect{int16_t(r.top + inDV), int16_t(r.left + inDH), int16_t(r.bottom + inDV), int16_t(r.right + inDH)});
+    }
+}
+
+void GroupObject::SetLayer(int inLayer)
+{
+    if (unsigned(inLayer) > 9)
+        return;
+    LayoutObject::SetLayer(inLayer);
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+        o->SetLayer(inLayer);
+}
+
+namespace {
+
+// A variable object shown as a scrollable area.
+VarObject* lobj_ScrollableArea(LayoutObject* inObject)
+{
+    auto* var = dynamic_cast<VarObject*>(inObject);
+    return var != nullptr && var->fSubType == 6 ? var : nullptr;
+}
+
+int16_t lobj_BagWord(const ovak::VValueBag* inBag, const char* inKey, int16_t inNone)
+{
+    int32_t value = 0;
+    if (inBag == nullptr || !inBag->GetLong(ovak::VValueBag::StKey(inKey), value))
+        return inNone;
+    return int16_t(value);
+}
+
+// Texts, group boxes and entry objects have a font.
+bool lobj_HasFont(const LayoutObject* inObject)
+{
+    return dynamic_cast<const TextObject*>(inObject) != nullptr ||
+           dynamic_cast<const EditableObject*>(inObject) != nullptr;
+}
+
+// The font description of an object that has a font; null for the others
+// and for one drawn in the form's font.
+const ovak::VValueBag* lobj_FontOf(const LayoutObject* inObject)
+{
+    if (!lobj_HasFont(inObject))
+        return nullptr;
+    const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
+    return d != nullptr ? d->font.Get() : nullptr;
+}
+
+}   // namespace
+
+void GroupObject::UpdateGroupBounds()
+{
+    if (fBoundsUpdate || GetFirst() == nullptr)
+        return;
+    // Scrollable areas side by side scroll as one: they take the height of
+    // the one with the largest font.
+    int16_t bestFont = 0, height = 0;
+    int areas = 0;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        if (lobj_ScrollableArea(o) == nullptr)
+            continue;
+        ++areas;
+        const int16_t font = lobj_BagWord(lobj_FontOf(o), "font_height", 0);
+        if (font > bestFont) {
+            bestFont = font;
+            height = o->GetHeight();
+        }
+    }
+    if (areas >= 2)
+        for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+            if (lobj_ScrollableArea(o) != nullptr) {
+                Rect r = o->GetBounds();
+                r.bottom = int16_t(r.top + height);
+                o->SetBounds(r);
+            }
+    Rect u = GetFirst()->GetBounds();
+    for (LayoutObject* o = GetFirst()->GetNextObject(); o != nullptr; o = o->GetNextObject()) {
+        const Rect& r = o->GetBounds();
+        u = Rect{std::min(u.top, r.top), std::min(u.left, r.left), std::max(u.bottom, r.bottom),
+                 std::max(u.right, r.right)};
+    }
+    fBounds = u;
+}
+
+bool GroupObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                              bool& outRelayout)
+{
+    if (inID == 221 || inID == 517)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    // Each member gets the id through its own handling first; a nested
+    // group passes it on to its members in turn.
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        bool refresh = false, relayout = false;
+        (void)o->SetProperty(inID, ioCommand, refresh, relayout);   // a member may refuse; the others still change
+    }
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    // The rectangle the members now give, then the group's own change.
+    UpdateGroupBounds();
+    Rect r = fBounds;
+    const auto v = int16_t(ioCommand->GetLong());
+    switch (inID) {
+        case 210:
+            r.right = int16_t(r.right + v - r.left);
+            r.left = v;
+            break;
+        case 211:
+            r.bottom = int16_t(r.bottom + v - r.top);
+            r.top = v;
+            break;
+        case 212:
+            if (r.left >= v)
+                return false;
+            r.right = v;
+            break;
+        case 213:
+            if (r.top >= v)
+                return false;
+            r.bottom = v;
+            break;
+        case 214:
+            r.right = int16_t(r.left + v);
+            break;
+        default:
+            r.bottom = int16_t(r.top + v);
+            break;
+    }
+    SetBounds(r);
+    return lobj_GeometryDone(outRefreshList, outRelayout);
+}
+
+void GroupObject::ConnectScrollBars()
+{
+    VarObject* furthest = nullptr;
+    int16_t right = -32000;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        VarObject* area = lobj_ScrollableArea(o);
+        if (area == nullptr)
+            continue;
+        area->fNoScrollBars = 1;
+        if (area->GetBounds().right > right) {
+            right = area->GetBounds().right;
+            furthest = area;
+        }
+    }
+    if (furthest != nullptr)
+        furthest->fNoScrollBars = 0;
+}
+
+void GroupObject::DeconnectScrollBars()
+{
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+        if (auto* var = dynamic_cast<VarObject*>(o))
+            var->fNoScrollBars = 0;
+}
+
+int16_t GroupObject::GetSize() const
+{
+    int16_t common = 32000;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t size = VIFFSizeOf(o);
+        if (size == 32000)
+            continue;
+        if (common != 32000 && size != common)
+            return 0;
+        common = size;
+    }
+    return common;
+}
+
+int16_t GroupObject::GetJust() const
+{
+    int16_t common = 32000;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t just = VIFFJustOf(o);
+        if (just == 32000)
+            continue;
+        if (common != 32000 && just != common)
+            return 31000;
+        common = just;
+    }
+    return common;
+}
+
+ovak::VString GroupObject::GetFont() const
+{
+    ovak::VString common;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const ovak::VString name = VIFFFontOf(o);
+        if (name.IsEmpty())
+            continue;
+        if (!common.IsEmpty() && !common.EqualToStringRaw(name))
+            return ovak::VString();
+        common = name;
+    }
+    return common;
+}
+
+int16_t GroupObject::GetFace() const
+{
+    int face = -1;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t f = VIFFFaceOf(o);
+        if (f == -1)
+            continue;
+        if (face == -1) {
+            face = f | 0x4000;
+            continue;
+        }
+        // A bit that differs from the faces so far is marked mixed.
+        const int before = face;
+        face |= f & 0x1F;
+        for (int i = 0; i < 5; ++i)
+            if (((f >> i) & 1) != ((before >> i) & 1))
+                face |= 1 << (8 + i);
+    }
+    return int16_t(face);
+}
+
+int16_t GroupObject::GetLineWidth() const
+{
+    int16_t common = 0;
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const int16_t width = VIFFLineWidthOf(o);
+        if (width == 0)
+            continue;
+        if (common != 0 && width != common)
+            return -1;
+        common = width;
+    }
+    return common;
+}
+
+int16_t VIFFSizeOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetSize();
+    if (!lobj_HasFont(inObject))
+        return 32000;
+    return lobj_BagWord(lobj_FontOf(inObject), "font_size", 12);
+}
+
+int16_t VIFFJustOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetJust();
+    if (!lobj_HasFont(inObject))
+        return 32000;
+    return lobj_BagWord(lobj_FontOf(inObject), "font_just", 0);
+}
+
+ovak::VString VIFFFontOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetFont();
+    ovak::VString name;
+    if (const ovak::VValueBag* font = lobj_FontOf(inObject))
+        (void)font->GetString(ovak::VValueBag::StKey("font_name"), name);
+    return name;
+}
+
+int16_t VIFFFaceOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetFace();
+    if (!lobj_HasFont(inObject))
+        return -1;
+    return int16_t(lobj_BagWord(lobj_FontOf(inObject), "font_face", 0) & 0x1F);
+}
+
+int16_t VIFFLineWidthOf(const LayoutObject* inObject)
+{
+    if (auto* group = dynamic_cast<const GroupObject*>(inObject))
+        return group->GetLineWidth();
+    const VIFFDescriptions* d = VIFFDescriptionsOf(const_cast<LayoutObject*>(inObject));
+    if (d == nullptr || dynamic_cast<const VIFFFramedObject*>(inObject) == nullptr)
+        return 0;
+    bool hairline = false;
+    if (d->drawing && d->drawing->GetBool(ovak::VValueBag::StKey("line_hairlined"), hairline) && hairline)
+        return 0;
+    return lobj_BagWord(d->drawing.Get(), "line_width", 1);
+}
+
 int32_t GroupObject::WriteObject(_GroupContext* ioContext)
 {
+    // A group without members is no object of the stored form (the reader
+    // drops it too).
+    if (GetFirst() == nullptr)
+        return kIFFOkay;
     int32_t err = WriteFramedChunk(ioContext);
-    // An empty "OBJG" would make the reader drop the group.
-    if (err != kIFFOkay || GetFirst() == nullptr)
+    if (err != kIFFOkay)
         return err;
     _GroupContext members;
     if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
@@ -138,6 +770,16 @@ void TextObject::SetRotation(int16_t inRotation)
 {
     if (inRotation == 0 || inRotation == 90 || inRotation == 180 || inRotation == 270)
         fRotation = inRotation;
+}
+
+bool TextObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                             bool& outRelayout)
+{
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
+        return false;
+    return lobj_GeometryDone(outRefreshList, outRelayout);
 }
 
 int32_t TextObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
@@ -204,6 +846,285 @@ int32_t TextObject::WriteObject(_GroupContext* ioContext)
     if (err == kIFFOkay)
         err = PutCkEnd(ioContext);
     return err;
+}
+
+// ---- Pictures
+
+namespace {
+
+// Whether the bytes are a picture in the toolbox's stream form.
+bool lobj_ReadPicture(const std::vector<uint8_t>& inData, ovak::VPicture& outPicture)
+{
+    if (inData.empty())
+        return false;
+    ovak::VConstPtrStream stream(inData.data(), ovak::VSize(inData.size()));
+    const bool read = stream.OpenReading() == ovak::VE_OK && outPicture.ReadFromStream(&stream) == ovak::VE_OK;
+    (void)stream.CloseReading();   // a memory stream: nothing to flush
+    return read;
+}
+
+// The picture's fields after its reference: its name, then the flags in
+// the order the chunk reader reads them.
+void lobj_TakePictureTail(ImageObject& ioObject, const ovak::binaryform::PictureTail& inTail)
+{
+    ioObject.SetTransparent(inTail.transparent != 0);
+    ioObject.SetDisplayFormat(inTail.display);
+    ioObject.SetMirror(inTail.mirror);
+}
+
+}   // namespace
+
+int32_t ImageObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::PictureChunk chunk;
+    const int32_t err = ovak::binaryform::ReadPictureChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    lobj_TakePictureTail(*this, chunk.tail);
+    fData = std::move(chunk.data);
+    ovak::VPicture picture;
+    fLegacy = !fData.empty() && !lobj_ReadPicture(fData, picture);
+    // A legacy picture begins with its size and frame, five words in the
+    // writing machine's order; the rest of its data has one order.
+    if (fLegacy && ioContext->swapped && fData.size() > 10)
+        for (size_t i = 0; i < 10; i += 2)
+            std::swap(fData[i], fData[i + 1]);
+    return kIFFOkay;
+}
+
+bool ImageObject::GetPicture(ovak::VPicture& outPicture) const
+{
+    return !fLegacy && lobj_ReadPicture(fData, outPicture);
+}
+
+bool ImageObject::SetPict(const ovak::VPicture& inPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        fData.clear();
+        fLegacy = false;
+        return true;
+    }
+    ovak::VPtrStream stream;
+    if (stream.OpenWriting() != ovak::VE_OK)
+        return false;
+    const bool written = inPicture.WriteToStream(&stream) == ovak::VE_OK;
+    if (stream.CloseWriting() != ovak::VE_OK || !written)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    try {
+        fData.assign(bytes, bytes + stream.GetDataSize());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    fLegacy = false;
+    return true;
+}
+
+bool ImageObject::SetPictureData(const std::vector<uint8_t>& inData)
+{
+    try {
+        fData = inData;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ovak::VPicture picture;
+    fLegacy = !fData.empty() && !lobj_ReadPicture(fData, picture);
+    return true;
+}
+
+void ImageObject::ScaleObj(int inPercent, bool inAll)
+{
+    const Rect& r = fBounds;
+    if (inAll) {
+        SetBounds(Rect{int16_t(r.top * inPercent / 100), int16_t(r.left * inPercent / 100),
+                       int16_t(r.bottom * inPercent / 100), int16_t(r.right * inPercent / 100)});
+        return;
+    }
+    const int top = r.top * inPercent / 100, left = r.left * inPercent / 100;
+    SetBounds(Rect{int16_t(top), int16_t(left), int16_t(top + GetHeight()), int16_t(left + GetWidth())});
+}
+
+bool ImageObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                              bool& outRelayout)
+{
+    if (ioCommand == nullptr || (inID != 227 && inID != 350 && inID != 527))
+        return VIFFFramedObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    const int32_t value = ioCommand->GetLong();
+    if (inID == 227)
+        SetTransparent(value == 1);
+    else if (inID == 350)
+        SetDisplayFormat(uint8_t(value >= 1 && value <= 4 ? value - 1 : 0));
+    else
+        fMirror = uint8_t(value);
+    // Mirroring shows only when the form is shown right to left.
+    if (inID != 527)
+        outRelayout = true;
+    return true;
+}
+
+int32_t ImageObject::WriteTail(_GroupContext* ioContext) const
+{
+    const int32_t look = fLook;
+    const uint8_t head[3] = {fTransparent, fResizing, fDisplay};
+    const uint8_t flags[5] = {uint8_t(fLayer), fListRowVisibility, uint8_t(fInvisible ? 1 : 0),
+                              uint8_t(fUserObject ? 1 : 0), fMirror};
+    int32_t err = WriteObjectNameToIFF(ioContext, fName);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, head, sizeof head);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &look, sizeof look);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fAppearance, sizeof fAppearance);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, flags, sizeof flags);
+    return err;
+}
+
+int32_t ImageObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const int32_t length = int32_t(fData.size());
+    int32_t err = PutCkHdr(ioContext, IFF_MakeID("PICT"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &length, sizeof length);
+    if (err == kIFFOkay && length > 0)
+        err = IFFWriteBytes(ioContext, fData.data(), length);
+    if (err == kIFFOkay)
+        err = WriteTail(ioContext);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+int32_t LibraryImageObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::LibraryPictureChunk chunk;
+    const int32_t err = ovak::binaryform::ReadLibraryPictureChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    lobj_TakePictureTail(*this, chunk.tail);
+    fNumber = chunk.number;
+    SetPictName(chunk.url);
+    return kIFFOkay;
+}
+
+namespace {
+
+bool lobj_IsPictureFileURL(const ovak::VString& inText)
+{
+    short prefix = 0;
+    return !inText.IsEmpty() &&
+           V8ZPictureProxy::GetProxyKindFromURL(inText, prefix) == V8ZPictureProxy::kKind_ResourceFile;
+}
+
+}   // namespace
+
+void LibraryImageObject::SetPictName(const ovak::VString& inName)
+{
+    fPictName = inName;
+    fIsURL = lobj_IsPictureFileURL(inName);
+}
+
+int32_t LibraryImageObject::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    unsigned char name[256] = {0};
+    if (!VStringToMacPString(fPictName, name, sizeof name))
+        name[0] = 0;
+    int32_t err = PutCkHdr(ioContext, IFF_MakeID("SPIC"), kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, &fNumber, sizeof fNumber);
+    if (err == kIFFOkay)
+        err = IFFWriteBytes(ioContext, name, 1 + name[0]);
+    if (err == kIFFOkay)
+        err = WriteTail(ioContext);
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    return err;
+}
+
+ovak::VString LibraryImageObject::GetReference() const
+{
+    if (fIsURL)
+        return fPictName;
+    ovak::VString out;
+    if (!fPictName.IsEmpty())
+        out.AppendString(fPictName).AppendString(ovak::VString("/"));
+    out.AppendString(ovak::VString(std::to_string(fNumber).c_str()));
+    return out;
+}
+
+LibraryImageObject::Library LibraryImageObject::LibraryOf(const ovak::VPictureLibrary& inLibrary)
+{
+    const ovak::VPictureLibrary* library = &inLibrary;
+    return Library{
+        [library](int32_t inID) { return library->Exist(inID); },
+        [library](int32_t inID, ovak::VString& outName) { return library->GetPictureName(inID, outName); },
+        [library](const ovak::VString& inName, int32_t& outID) { return library->GetIDFromName(inName, outID); }};
+}
+
+bool LibraryImageObject::SetReference(ovak::VString& ioText, const Library& inLibrary)
+{
+    if (lobj_IsPictureFileURL(ioText)) {
+        fIsURL = true;
+        fNumber = -1;
+        fPictName = ioText;
+        return true;
+    }
+    const std::string text = ioText.ToStdString();
+    auto number = [](const std::string& inText, int32_t& outValue) {
+        try {
+            size_t used = 0;
+            const long value = std::stol(inText, &used);
+            if (used != inText.size() || value < INT16_MIN || value > INT16_MAX)
+                return false;
+            outValue = int32_t(value);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (const size_t slash = text.find('/'); slash != std::string::npos) {
+        int32_t found = 0, given = 0;
+        if (!inLibrary.idOf || !inLibrary.idOf(ovak::VString(text.substr(0, slash).c_str()), found) ||
+            !number(text.substr(slash + 1), given) || found != given)
+            return false;
+        fIsURL = false;
+        fNumber = int16_t(found);
+        fPictName = ovak::VString(text.substr(0, slash).c_str());
+        return true;
+    }
+    int32_t n = 0;
+    if (number(text, n) && n != 0) {
+        if (n < 0) {
+            fNumber = int16_t(n);
+            fPictName.Clear();
+        } else {
+            ovak::VString name;
+            if (!inLibrary.exist || !inLibrary.exist(n) || !inLibrary.nameOf || !inLibrary.nameOf(n, name))
+                return false;
+            fNumber = int16_t(n);
+            fPictName = name;
+        }
+    } else {
+        int32_t found = 0;
+        if (!inLibrary.idOf || !inLibrary.idOf(ioText, found))
+            return false;
+        fNumber = int16_t(found);
+        fPictName = ioText;
+        ovak::VString name;
+        if (inLibrary.nameOf && inLibrary.nameOf(found, name))
+            fPictName = name;
+    }
+    fIsURL = false;
+    ioText = GetReference();
+    return true;
 }
 
 // ---- Editable objects
@@ -527,6 +1448,163 @@ int32_t VarObject::WriteDataChunks(_GroupContext* ioContext) const
     return err;
 }
 
+// ---- Web areas
+
+int32_t VLayoutWebView::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
+{
+    ovak::binaryform::AreaChunk chunk;
+    const int32_t err = ovak::binaryform::ReadAreaChunk(ioContext, true, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    fNamed = chunk.named;
+    fVariable = chunk.variable;
+    fURLVariable = chunk.urlVariable;
+    fContextMenu = chunk.contextMenu;
+    return kIFFOkay;
+}
+
+int32_t VLayoutWebView::ReadSettings(_GroupContext* ioContext)
+{
+    ovak::VRefPtr<ovak::VValueBag> bag;
+    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
+    if (err == -36)
+        return kIFFOkay;   // memory: the settings stay as they are
+    if (err == kIFFOkay && bag)
+        LoadFromBag(*bag);
+    return err;
+}
+
+void VLayoutWebView::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::binaryform::WebAreaSettings settings;
+    settings.engine = fEngine;
+    settings.methodAccess = fMethodAccess;
+    ovak::binaryform::WebAreaSettingsFromBag(inBag, settings);
+    fURLVariable = settings.urlVariable;
+    fProgressVariable = settings.progressVariable;
+    fNumProc = settings.methodID;
+    fScriptFlags = settings.events;
+    fEngine = settings.engine;
+    fMethodAccess = settings.methodAccess;
+    LayoutObject::SetLayer(settings.layer);
+}
+
+bool VLayoutWebView::SaveToBag(ovak::VValueBag& ioBag) const
+{
+    ovak::binaryform::WebAreaSettings settings;
+    settings.urlVariable = fURLVariable;
+    settings.progressVariable = fProgressVariable;
+    settings.methodID = fNumProc;
+    settings.events = fScriptFlags;
+    settings.engine = fEngine;
+    settings.methodAccess = fMethodAccess;
+    settings.layer = uint8_t(fLayer);
+    return ovak::binaryform::WebAreaSettingsToBag(settings, ioBag);
+}
+
+int32_t VLayoutWebView::WriteObject(_GroupContext* ioContext)
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const uint8_t flags[2] = {uint8_t(fInvisible ? 1 : 0), fContextMenu};
+    ovak::VValueBag bag;
+    if (!SaveToBag(bag))
+        return -36;   // memory
+    lobj_Out out{ioContext, PutCkHdr(ioContext, IFF_MakeID("WEBV"), kIFFSizeUnknown)};
+    out << edges;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << fResizing;
+    out.String(fVariable).String(fURLVariable);
+    out << flags << fAppearance;
+    if (out.err == kIFFOkay)
+        out.err = PutCkEnd(ioContext);
+    if (out.err == kIFFOkay)
+        out.err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("WBVW"), bag);
+    return out.err;
+}
+
+// ---- Frame objects
+
+void VLayoutFrame::SetVariableName(const ovak::VString& inName, uint8_t inKind)
+{
+    fVariableName = inName;
+    fVariableKind = inKind;
+    if (inKind == 10) {
+        const std::string name = inName.ToStdString();
+        const bool interprocess = name.size() > 2 && name.compare(0, 2, "<>") == 0;
+        fVariableKind = interprocess ? 2 : 1;
+        if (interprocess)
+            fVariableName = ovak::VString(name.substr(2).c_str());
+    }
+    // The object's method is named after the variable.
+    SetDirtyForCompiler();
+}
+
+ovak::VString VLayoutFrame::GetVarName() const
+{
+    return ovak::binaryform::FrameVariableName(fVariableName, fVariableKind);
+}
+
+bool VLayoutFrame::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                               bool& outRelayout)
+{
+    if (inID != 241 || ioCommand == nullptr)
+        return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    SetVariableName(ioCommand->GetString(), 10);
+    outRefreshList = outRelayout = true;
+    return true;
+}
+
+int32_t VLayoutFrame::ReadFrameHead(_GroupContext* ioContext)
+{
+    ovak::binaryform::FrameChunk chunk;
+    const int32_t err = ovak::binaryform::ReadFrameChunk(ioContext, chunk);
+    if (err != kIFFOkay)
+        return err;
+    lobj_TakeFrame(*this, chunk.frame);
+    fVariableName = chunk.variable;
+    fVariableKind = chunk.kind;
+    return kIFFOkay;
+}
+
+int32_t VLayoutFrame::WriteFrameHead(_GroupContext* ioContext, int32_t inTag) const
+{
+    const int16_t edges[4] = {fBounds.top, fBounds.left, fBounds.bottom, fBounds.right};
+    const uint8_t layer = uint8_t(fLayer);
+    lobj_Out out{ioContext, PutCkHdr(ioContext, inTag, kIFFSizeUnknown)};
+    out << edges;
+    if (out.err == kIFFOkay)
+        out.err = WriteObjectNameToIFF(ioContext, fName);
+    out << fLook << fAppearance << fResizing << layer;
+    out.String(fVariableName);
+    out << fVariableKind;
+    return out.err;
+}
+
+int32_t VLayoutWrite::ReadObject(CustomClientFrame*, _GroupContext* ioContext) { return ReadFrameHead(ioContext); }
+
+int32_t VLayoutWrite::ReadSettings(_GroupContext* ioContext)
+{
+    ovak::VRefPtr<ovak::VValueBag> bag;
+    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
+    if (err == -36)
+        return kIFFOkay;   // memory: the settings stay as they are
+    if (err == kIFFOkay && bag)
+        fSettings = bag;
+    return err;
+}
+
+int32_t VLayoutWrite::WriteObject(_GroupContext* ioContext)
+{
+    int32_t err = WriteFrameHead(ioContext, IFF_MakeID("WRIT"));
+    if (err == kIFFOkay)
+        err = PutCkEnd(ioContext);
+    if (err == kIFFOkay && fSettings)
+        err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("WRIP"), *fSettings);
+    return err;
+}
+
 // ---- Subforms
 
 namespace {
@@ -618,6 +1696,10 @@ VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
 
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
 {
+    // An empty group writes nothing, so no description or theme either:
+    // they would go to the object before it.
+    if (inObject->IsGroup() && inObject->GetFirst() == nullptr)
+        return kIFFOkay;
     int32_t err = kIFFOkay;
     // Chains are written under the pack frame of the document.
     auto* pack = reinterpret_cast<VIFFPackFrame*>(ioContext->clientFrame);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "design/toolbox/VTipRef.h"
@@ -22,6 +23,11 @@
 #include "toolbox/VRefPtr.h"
 
 struct saisieatt;
+
+namespace ovak {
+class VPicture;
+class VPictureLibrary;
+}   // namespace ovak
 
 namespace ovak::binaryform {
 struct EditableChunk;
@@ -73,6 +79,18 @@ public:
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // The geometry ids (210 to 215), as VIFFSetGeometry; for the drawn
+    // shapes the border style (221, as SetBorderStyle) and the fill colour
+    // as none (222 with 0xFF000002); others go to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // The border style, kept in the appearance, and what it makes of the
+    // line: 0 none, 1 solid, 2 dotted (dashed with dash 7), 3 raised, 4
+    // sunken and 5 double (a solid black line of width 1), 6 system
+    // (solid). The object's drawing description becomes its own copy.
+    void SetBorderStyle(int16_t inStyle);
+    // Property 222: 0xFF000002 when the shape has no fill.
+    bool HasNoFill() const;
 
     VIFFDescriptions fDescriptions;
 
@@ -99,18 +117,125 @@ public:
     OvalObject() : VIFFFramedObject(4) {}
 };
 
+// A line keeps its two ends in its bounds unordered: (top, left) is one
+// end, (bottom, right) the other. Its geometry ids work on the ordered
+// ends.
 class LineObject : public VIFFFramedObject {
 public:
     LineObject() : VIFFFramedObject(6) {}
+    // 210 left, 211 top, 212 right, 213 bottom (the smaller or larger h or
+    // v of the ends), 214 width, 215 height; 0 for other ids.
+    int32_t GetGeometry(ObjectProperty inID) const;
+    // Moves the ends: left and top move both ends; right and bottom move
+    // the end with the larger h (v), and are refused (false) when the other
+    // end is not before the value; width and height move that end to the
+    // smaller h (v) plus the value. False for other ids.
+    bool SetGeometry(ObjectProperty inID, int32_t inValue);
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // Whether a point is on the line drawn inLineWidth wide (the width of
+    // its drawing description when negative).
+    bool PtInObject(Point inPoint, int16_t inLineWidth = -1) const;
+};
+
+// A rectangle divided by a grid of lines into rows and columns of equal
+// cells ("GRID"); a matrix has at least two cells.
+class MatrixObject : public VIFFFramedObject {
+public:
+    MatrixObject() : VIFFFramedObject(19) {}
+    int GetObjectKind() const override { return 9; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    int16_t GetRows() const { return fRows; }
+    int16_t GetColumns() const { return fColumns; }
+    // 353 columns, 354 rows: a count above 0 that leaves at least two cells
+    // (count + the other count above 2) is taken; any other is refused
+    // with a beep and the command gets the current count back. Both answer
+    // true.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // Sets a count as property 353 or 354 does; false when refused.
+    bool SetCount(ObjectProperty inID, int32_t inValue);
+    // The size nearest the current one whose cells are whole pixels, drawn
+    // with lines of inLineWidth.
+    void BestSize(int16_t inLineWidth, int16_t& outWidth, int16_t& outHeight) const;
+
+private:
+    int16_t fRows = 2, fColumns = 2;
 };
 
 // Writes its chunk, then its members in an "OBJG" form; the form reader
-// gives it its members (SetFirst).
+// gives it its members (SetFirst). The group's rectangle is the union of
+// its members'; resizing it places and sizes each member in proportion.
 class GroupObject : public VIFFFramedObject {
 public:
     GroupObject() : VIFFFramedObject(18) {}
     bool IsGroup() const override { return true; }
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // Moves and resizes the members in proportion (an old width or height
+    // of 0 counts as 1); the same size moves them only.
+    void SetBounds(const Rect& inBounds) override;
+    void Move(int16_t inDH, int16_t inDV);
+    // Layers above 9 change nothing; the members take the layer too.
+    void SetLayer(int inLayer) override;
+    // The rectangle becomes the union of the members'; scrollable areas
+    // among them take the height of the one with the largest font.
+    void UpdateGroupBounds() override;
+    // Gives the id to each member first (each through its own SetProperty);
+    // then the geometry ids (210 to 215) move or size the group, answering
+    // true, right and bottom refused when not after left and top. The
+    // appearance (221, 517) is the group's own; others go to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
+    // Of the scrollable areas among the members, only the one furthest
+    // right keeps its scroll bars, so that the areas scroll together.
+    void ConnectScrollBars();
+    // Every variable object among the members shows its scroll bars.
+    void DeconnectScrollBars();
+
+    // Combined answers of the members that have a value: the size (32000
+    // none, 0 when they differ), justification (32000 none, 31000 mixed),
+    // font name (empty when two differ), face (-1 none; else the faces ORed
+    // with bit 8 + i marking a bit i that differs, and 0x4000) and line
+    // width (0 none, -1 mixed).
+    int16_t GetSize() const;
+    int16_t GetJust() const;
+    ovak::VString GetFont() const;
+    int16_t GetFace() const;
+    int16_t GetLineWidth() const;
+
+private:
+    bool fBoundsUpdate = false;
+};
+
+// The size, justification, font name, face and line width of an object as
+// its font and drawing descriptions give them: 32000, 32000, empty, -1 and
+// 0 for an object without such a description (a group answers its
+// combined value).
+int16_t VIFFSizeOf(const LayoutObject* inObject);
+int16_t VIFFJustOf(const LayoutObject* inObject);
+ovak::VString VIFFFontOf(const LayoutObject* inObject);
+int16_t VIFFFaceOf(const LayoutObject* inObject);
+int16_t VIFFLineWidthOf(const LayoutObject* inObject);
+
+// Moves and sizes a rectangle object by a geometry id: 210 left and 211
+// top move it, keeping its size; 212 right and 213 bottom are refused
+// (false) when not after left and top; 214 width, 215 height. False for
+// other ids.
+bool VIFFSetGeometry(LayoutObject& ioObject, LayoutObject::ObjectProperty inID, int32_t inValue);
+
+// Walks the objects of one group: from its first member, into nested
+// groups and containers as asked, never only selected ones. The walk
+// starts below the group, so it ends with the group's last member and
+// never goes on to the objects after the group.
+class LayoutGroupIterator : public LayoutObjectIterator {
+public:
+    LayoutGroupIterator(LayoutObject* inGroup, bool inIntoGroups, bool inIntoContainers)
+        : LayoutObjectIterator(inGroup != nullptr ? inGroup->GetFirst() : nullptr, false, inIntoGroups,
+                               inIntoContainers)
+    {}
 };
 
 // A static text ("TEXT") and a group box, a text shown as the title of a
@@ -129,6 +254,9 @@ public:
     // 0, 90, 180 or 270 degrees; other values change nothing.
     int16_t GetRotation() const { return fRotation; }
     void SetRotation(int16_t inRotation);
+    // The geometry ids (210 to 215), as VIFFSetGeometry.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     // Set when the object has no fill: in forms of format 3 and older, the
     // chunk's opaque flag was 0.
     bool IsTransparent() const { return fTransparent; }
@@ -158,6 +286,95 @@ public:
 
 private:
     bool fDefaultTitle = false;
+};
+
+// A static picture ("PICT"): the picture's bytes as the form stores them,
+// either the toolbox's picture stream or the data of a legacy picture in a
+// format no codec here reads, kept as it is so that it packs back whole;
+// then whether white is drawn transparent, the display format (0 scaled, 1
+// truncated centred, 2 tiled, 3 truncated top left) and right-to-left
+// mirroring.
+class ImageObject : public VIFFFramedObject {
+public:
+    ImageObject() : VIFFFramedObject(10) {}
+    int GetObjectKind() const override { return 5; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // The picture, false when there is none or its data is legacy data.
+    bool GetPicture(ovak::VPicture& outPicture) const;
+    // Replaces the picture by a copy of the given one (an empty picture:
+    // none); false when it could not be stored.
+    [[nodiscard]] bool SetPict(const ovak::VPicture& inPicture);
+    // The picture's bytes as the form stores them, in this machine's order.
+    const std::vector<uint8_t>& GetPictureData() const { return fData; }
+    // Takes such bytes: a toolbox picture's, or a legacy picture's, kept
+    // as they are; false when memory ran out.
+    [[nodiscard]] bool SetPictureData(const std::vector<uint8_t>& inData);
+    // The stored data is a legacy picture's, which no codec here draws.
+    bool IsLegacyPicture() const { return fLegacy; }
+
+    bool IsTransparent() const { return fTransparent != 0; }
+    void SetTransparent(bool inTransparent) { fTransparent = inTransparent ? 1 : 0; }
+    uint8_t GetDisplayFormat() const { return fDisplay; }
+    void SetDisplayFormat(uint8_t inFormat) { fDisplay = inFormat <= 3 ? inFormat : 0; }
+    uint8_t GetMirror() const { return fMirror; }
+    void SetMirror(uint8_t inMirror) { fMirror = inMirror; }
+    // Scales the position only, keeping the size; with inAll the corners.
+    void ScaleObj(int inPercent, bool inAll);
+    // 227 transparent (a value of 1), 350 the display format (the choice's
+    // entry, format + 1), 527 mirroring; others as a shape's.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
+protected:
+    [[nodiscard]] int32_t WriteTail(_GroupContext* ioContext) const;
+    uint8_t fTransparent = 0, fDisplay = 0, fMirror = 0;
+
+private:
+    std::vector<uint8_t> fData;
+    bool fLegacy = false;
+};
+
+// A library picture ("SPIC"): a picture of the database's picture library
+// by its number (negative: none) and name, or a picture file by its URL.
+class LibraryImageObject : public ImageObject {
+public:
+    LibraryImageObject() = default;
+    int GetObjectKind() const override { return 6; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    int16_t GetPictID() const { return fNumber; }
+    const ovak::VString& GetPictName() const { return fPictName; }
+    bool IsURL() const { return fIsURL; }
+    // The name, or the URL of a picture file ("file:"), which sets the URL
+    // flag.
+    void SetPictName(const ovak::VString& inName);
+    void SetPictID(int16_t inNumber) { fNumber = inNumber; }
+
+    // What the reference property (352) answers: the URL, or the number,
+    // after the name and "/" when there is a name ("logo/12").
+    ovak::VString GetReference() const;
+    // The pictures of a library, as the reference property looks them up.
+    struct Library {
+        std::function<bool(int32_t)> exist;
+        std::function<bool(int32_t, ovak::VString&)> nameOf;
+        std::function<bool(const ovak::VString&, int32_t&)> idOf;   // names compare without regard to case
+    };
+    static Library LibraryOf(const ovak::VPictureLibrary& inLibrary);
+    // Sets the reference property from a text: a file URL; "name/number"
+    // when the library's picture of that name has that number; a number
+    // the library has (its name taken) or a negative one (no name); a name
+    // the library has. False (the caller beeps) when nothing fits, and the
+    // object is unchanged. ioText becomes the answer's own form when a
+    // number or name was looked up.
+    bool SetReference(ovak::VString& ioText, const Library& inLibrary);
+
+private:
+    ovak::VString fPictName;   // the picture's name or URL
+    int16_t fNumber = 0;
+    bool fIsURL = false;
 };
 
 // What the objects that show or enter a value share: the head of their
@@ -292,6 +509,83 @@ public:
     uint64_t fScriptFlags = 0;
     uint8_t fValueKind = 0;
     VIFFDescriptions fDescriptions;
+};
+
+// An entry object hosting a view (list boxes, styled-document areas): the
+// variable it shows, with its kind (1 a process variable, 2 an
+// interprocess one, whose name is kept without the "<>" marker), and the
+// head of its chunk, which the object's own fields follow.
+class VLayoutFrame : public EditableObject {
+public:
+    // Kind 10 decides from the name: a name longer than "<>" that begins
+    // with it is interprocess (the marker taken off), any other a process
+    // variable.
+    void SetVariableName(const ovak::VString& inName, uint8_t inKind);
+    // The name with "<>" before it for an interprocess variable.
+    ovak::VString GetVarName() const;
+    uint8_t GetVariableKind() const { return fVariableKind; }
+    // 241, the variable's name, as SetVariableName with kind 10; others go
+    // to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
+protected:
+    // Reads the head of the chunk whose header is read.
+    [[nodiscard]] int32_t ReadFrameHead(_GroupContext* ioContext);
+    // Opens a chunk of that tag and writes the head; the subclass goes on
+    // and ends it.
+    [[nodiscard]] int32_t WriteFrameHead(_GroupContext* ioContext, int32_t inTag) const;
+
+private:
+    ovak::VString fVariableName;
+    uint8_t fVariableKind = 1;
+};
+
+// A styled-document area ("WRIT": the head of a frame object), its
+// settings in the value bag of the "WRIP" chunk after it, kept whole.
+class VLayoutWrite : public VLayoutFrame {
+public:
+    VLayoutWrite() = default;
+    int16_t GetObjectType() const override { return 25; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // Reads a "WRIP" chunk whose header is read; a bag that is empty or
+    // does not read leaves the settings.
+    [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
+
+    ovak::VRefPtr<ovak::VValueBag> fSettings;   // null: none stored
+};
+
+// A web area ("WEBV", then its settings in "WBVW"): its variable, the
+// variables of its URL and of the loading progress, the rendering engine
+// (0 the system viewer), whether pages may call methods, its method,
+// events and context menu. No drawing or font description goes before it.
+class VLayoutWebView : public LayoutObject {
+public:
+    VLayoutWebView() = default;
+    int16_t GetObjectType() const override { return 23; }
+    int GetObjectKind() const override { return 41; }
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+
+    // Whether the chunk read last takes a settings chunk: one that ends
+    // after its resizing byte does not.
+    bool TakesSettings() const { return fNamed; }
+    // Reads a "WBVW" chunk whose header is read: a bag that is empty or
+    // does not read leaves the settings.
+    [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
+    void LoadFromBag(const ovak::VValueBag& inBag);
+    [[nodiscard]] bool SaveToBag(ovak::VValueBag& ioBag) const;
+
+    ovak::VString fVariable, fURLVariable, fProgressVariable;
+    int32_t fEngine = 0;
+    bool fMethodAccess = false;
+    int32_t fNumProc = 0;
+    uint64_t fScriptFlags = 0;
+    uint8_t fContextMenu = 0;
+
+private:
+    bool fNamed = true;
 };
 
 // One chunk as stored: its tag and data bytes (no pad).

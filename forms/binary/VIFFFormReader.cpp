@@ -1094,64 +1094,32 @@ int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
 // ---------------------------------------------------------------------------
 // Static pictures and library pictures
 
-// The fields that follow the name of a picture chunk, while bytes remain.
-int32_t ReadPictureTail(_GroupContext* ioContext, CommonFields& ioFields, uint8_t& outTransparent, uint8_t& outDisplay,
-                        uint8_t& outMirror)
-{
-    int32_t err = kIFFOkay;
-    for (uint8_t* b : {&outTransparent, &ioFields.resizing, &outDisplay})
-        if (err == kIFFOkay)
-            err = ReadByteIfAny(ioContext, *b);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadLookAndAppearance(ioContext, ioFields);
-    for (uint8_t* b :
-         {&ioFields.layer, &ioFields.listRowVisibility, &ioFields.invisible, &ioFields.userObject, &outMirror})
-        if (err == kIFFOkay)
-            err = ReadByteIfAny(ioContext, *b);
-    return err;
-}
-
-obj** NewPictureRecord(const CommonFields& inFields, uint8_t inTransparent, uint8_t inDisplay)
+obj** NewPictureRecord(const CommonFields& inFields, const binaryform::PictureTail& inTail)
 {
     obj** handle = newpict();
     if (handle == nullptr)
         return nullptr;
     pict* record = ObjRecord<pict>(handle);
     FillCommon(record, inFields);
-    record->pictFlag = inTransparent != 0 ? 1 : 0;
-    record->displayMode = inDisplay <= 3 ? inDisplay : 0;
+    record->pictFlag = inTail.transparent != 0 ? 1 : 0;
+    record->displayMode = inTail.display <= 3 ? inTail.display : 0;
+    record->mirror = inTail.mirror;
+    record->signature = GetPictSignature();
     return handle;
 }
 
 // "PICT": a picture kept in the form.
 int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    CommonFields fields;
-    int32_t length = 0;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt32(ioContext, length);
-    if (err != kIFFOkay)
+    binaryform::PictureChunk chunk;
+    if (int32_t err = binaryform::ReadPictureChunk(ioContext, chunk); err != kIFFOkay)
         return err;
-    if (length < 0 || length > ioContext->Remaining())
-        return kIFFShortChunk;
-    std::vector<uint8_t> data;
-    try {
-        data.resize(size_t(length));
-    } catch (const std::bad_alloc&) {
-        return kErr_NoMemory;
-    }
-    if (length > 0 && (err = IFFReadBytes(ioContext, data.data(), length)) != kIFFOkay)
-        return err;
-    if (More(ioContext) && (err = ReadObjectName(ioContext, fields.name)) != kIFFOkay)
-        return err;
-    uint8_t transparent = 0, display = 0, mirror = 0;
-    if ((err = ReadPictureTail(ioContext, fields, transparent, display, mirror)) != kIFFOkay)
-        return err;
+    CommonFields& fields = chunk.frame;
     SetLook(ioReader, fields);
-    obj** handle = NewPictureRecord(fields, transparent, display);
+    obj** handle = NewPictureRecord(fields, chunk.tail);
     if (handle == nullptr)
         return kErr_NoMemory;
+    const std::vector<uint8_t>& data = chunk.data;
     if (!data.empty()) {
         // Pictures in the toolbox's own stream form; the data of a picture
         // kept in an older format that no codec reads leaves no picture.
@@ -1161,6 +1129,7 @@ int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
         (void)stream.CloseReading();
         if (read)
             ObjRecord<pict>(handle)->picture = new (std::nothrow) V8ZPictureProxy(picture, nullptr, 0);
+        ObjRecord<pict>(handle)->missing = !read;
         if (ioReader.objects != nullptr)
             ioReader.pictureKept = !read;
     }
@@ -1171,25 +1140,16 @@ int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
 // "SPIC": a picture of the picture library, or of a file named by its URL.
 int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    CommonFields fields;
-    int16_t number = 0;
-    VString url;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, number);
-    if (err == kIFFOkay)
-        err = binaryform::ReadMacPString(ioContext, url);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadObjectName(ioContext, fields.name);
-    uint8_t transparent = 0, display = 0, mirror = 0;
-    if (err == kIFFOkay)
-        err = ReadPictureTail(ioContext, fields, transparent, display, mirror);
-    if (err != kIFFOkay)
+    binaryform::LibraryPictureChunk chunk;
+    if (int32_t err = binaryform::ReadLibraryPictureChunk(ioContext, chunk); err != kIFFOkay)
         return err;
+    CommonFields& fields = chunk.frame;
+    const int16_t number = chunk.number;
+    const VString& url = chunk.url;
     SetLook(ioReader, fields);
     ioReader.pictureNumber = number;
     ioReader.pictureURL = url;
-    obj** handle = NewPictureRecord(fields, transparent, display);
+    obj** handle = NewPictureRecord(fields, chunk.tail);
     if (handle == nullptr)
         return kErr_NoMemory;
     // The picture is resolved from the file of its URL, or from the
@@ -1235,35 +1195,15 @@ int32_t ReadSettingsOf(_GroupContext* ioContext, obj** inLast, int inType, VRefP
 }
 
 // The fields that open the chunk of an object hosting a view (a list box,
-// a styled-document area): bounds, name, look and appearance as words,
-// resizing, a byte of the frame, the variable and its scope (2 for an
-// interprocess variable), which the variable's name is given with.
+// a styled-document area), with the variable's full name.
 int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, CommonFields& outFields,
                         VString& outVariable)
 {
-    CommonFields& fields = outFields;
-    int16_t look = 0;
-    uint8_t attribute = 0, kind = 1;
-    VString variable;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = ReadObjectName(ioContext, fields.name);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, look);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt16(ioContext, fields.appearance);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, fields.resizing);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, attribute);
-    if (err == kIFFOkay)
-        err = ReadVStringFromIFF(ioContext, variable);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, kind);
-    if (err != kIFFOkay)
+    binaryform::FrameChunk chunk;
+    if (int32_t err = binaryform::ReadFrameChunk(ioContext, chunk); err != kIFFOkay)
         return err;
-    fields.look = look == 0 ? 0 : look == 7 ? 7 : 6;
-    outVariable = kind == 2 ? VString("<>").AppendString(variable) : variable;
+    outFields = chunk.frame;
+    outVariable = binaryform::FrameVariableName(chunk.variable, chunk.kind);
     return kIFFOkay;
 }
 
@@ -1564,25 +1504,14 @@ void TakeAreaMethod(RuntimeReader& ioReader, pcplugin& ioArea, const VValueBag& 
 int32_t ReadAreaFrame(RuntimeReader& ioReader, _GroupContext* ioContext, bool inWithURL, uint8_t inType,
                       const char* inKind, obj**& outRecord, bool& outNamed)
 {
-    CommonFields fields;
-    VString variable, url;
-    uint8_t contextMenu = 0;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = ReadObjectName(ioContext, fields.name);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, fields.resizing);
-    if (err != kIFFOkay)
+    binaryform::AreaChunk chunk;
+    if (int32_t err = binaryform::ReadAreaChunk(ioContext, inWithURL, chunk); err != kIFFOkay)
         return err;
-    outNamed = More(ioContext);
-    if (outNamed) {
-        if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
-            (inWithURL && (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay) ||
-            (err = ReadByteIfAny(ioContext, fields.invisible)) != kIFFOkay ||
-            (err = ReadByteIfAny(ioContext, contextMenu)) != kIFFOkay ||
-            (err = binaryform::ReadWordIfAny(ioContext, fields.appearance)) != kIFFOkay)
-            return err;
-    }
+    CommonFields& fields = chunk.frame;
+    const VString& variable = chunk.variable;
+    const VString& url = chunk.urlVariable;
+    const uint8_t contextMenu = chunk.contextMenu;
+    outNamed = chunk.named;
     obj** handle = newpcplugin();
     if (handle == nullptr)
         return kErr_NoMemory;
@@ -1611,9 +1540,11 @@ int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
 {
     bool named = false;
     int32_t err = ReadAreaFrame(ioReader, ioContext, true, kObjType_PluginArea, "!webv", outRecord, named);
-    if (err == kIFFOkay)
-        ioReader.pending = named ? kChunk_WBVW : 0;
-    return err;
+    if (err != kIFFOkay)
+        return err;
+    ObjRecord<pcplugin>(outRecord)->areaKind = binaryform::WebAreaKind(0);
+    ioReader.pending = named ? kChunk_WBVW : 0;
+    return kIFFOkay;
 }
 
 // "WBVW": the settings of the web area read just before.
@@ -1624,20 +1555,20 @@ int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
     int32_t err = ReadSettingsOf(ioContext, inLast, kObjType_PluginArea, bag, area);
     if (area == nullptr)
         return err;
-    VString text;
-    (void)area->areaBag->SetString(VValueBag::StKey("url"),
-                                   bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
-    (void)area->areaBag->SetString(VValueBag::StKey("progression"),
-                                   bag->GetString(VValueBag::StKey("progression"), text) ? text : VString());
-    TakeAreaMethod(ioReader, *area, *bag);
-    int32_t value = 0;
-    if (bag->GetLong(VValueBag::StKey("useIntegratedWebkit"), value)) {
-        (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), value);
-        area->areaKind = VString(value != 0 ? "!webc" : "!webv");
-    }
+    binaryform::WebAreaSettings settings;
+    int32_t engine = 0;
     bool allowed = false;
-    if (bag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed))
-        (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), allowed);
+    (void)area->areaBag->GetLong(VValueBag::StKey("useIntegratedWebkit"), engine);
+    (void)area->areaBag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed);
+    settings.engine = engine;
+    settings.methodAccess = allowed;
+    binaryform::WebAreaSettingsFromBag(*bag, settings);
+    (void)area->areaBag->SetString(VValueBag::StKey("url"), settings.urlVariable);
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"), settings.progressVariable);
+    TakeAreaMethod(ioReader, *area, *bag);
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), settings.engine);
+    area->areaKind = binaryform::WebAreaKind(settings.engine);
+    (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), settings.methodAccess);
     return kIFFOkay;
 }
 
@@ -1688,21 +1619,11 @@ int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContex
 // says, with the fix-ups of the other shapes.
 int32_t ReadMatrix(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
-    CommonFields fields;
-    int16_t counts[2] = {2, 2};
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay)
-        err = ReadObjectName(ioContext, fields.name);
-    if (err == kIFFOkay)
-        err = ReadLookAndAppearance(ioContext, fields);
-    if (err == kIFFOkay)
-        err = IFF_ReadInt8(ioContext, fields.resizing);
-    if (err == kIFFOkay)
-        err = IFFReadWords(ioContext, counts, sizeof counts);
-    if (err == kIFFOkay)
-        err = ReadTrailingBytes(ioContext, fields, false);
-    if (err != kIFFOkay)
+    binaryform::MatrixChunk chunk;
+    if (int32_t err = binaryform::ReadMatrixChunk(ioContext, chunk); err != kIFFOkay)
         return err;
+    CommonFields& fields = chunk.frame;
+    const int16_t counts[2] = {chunk.rows, chunk.columns};
     SetLook(ioReader, fields);
     VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader);
     if (fields.appearance == 2) {

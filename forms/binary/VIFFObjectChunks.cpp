@@ -8,16 +8,20 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
 #include "forms/runtime/VKeyNames.h"
+#include "listbox/VGridColumn.h"
+#include "platform/core/VBitField.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacRoman.h"
+#include "values/context/VWebAreaView.h"
 
 namespace ovak::binaryform {
 
@@ -688,6 +692,190 @@ int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk)
         (err = ReadByteIfAny(ioContext, c.valueKind)) != kIFFOkay)
         return err;
     return kIFFOkay;
+}
+
+int32_t ReadMatrixChunk(_GroupContext* ioContext, MatrixChunk& outChunk)
+{
+    MatrixChunk& c = outChunk;
+    c = MatrixChunk();
+    int16_t counts[2] = {2, 2};
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = ReadLookAndAppearance(ioContext, c.frame);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.resizing);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, counts, sizeof counts);
+    if (err != kIFFOkay)
+        return err;
+    c.rows = counts[0];
+    c.columns = counts[1];
+    return ReadTrailingBytes(ioContext, c.frame, false);
+}
+
+namespace {
+
+int32_t ochk_ReadPictureTail(_GroupContext* ioContext, ObjectFrame& ioFrame, PictureTail& outTail)
+{
+    int32_t err = ochk_ReadBytesIfAny(ioContext, {&outTail.transparent, &ioFrame.resizing, &outTail.display});
+    if (err == kIFFOkay && ochk_More(ioContext))
+        err = ReadLookAndAppearance(ioContext, ioFrame);
+    if (err == kIFFOkay)
+        err = ochk_ReadBytesIfAny(ioContext, {&ioFrame.layer, &ioFrame.listRowVisibility, &ioFrame.invisible,
+                                              &ioFrame.userObject, &outTail.mirror});
+    return err;
+}
+
+}   // namespace
+
+int32_t ReadPictureChunk(_GroupContext* ioContext, PictureChunk& outChunk)
+{
+    PictureChunk& c = outChunk;
+    c = PictureChunk();
+    int32_t length = 0;
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    try {
+        c.data.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return -36;   // memory
+    }
+    if (length > 0 && (err = IFFReadBytes(ioContext, c.data.data(), length)) != kIFFOkay)
+        return err;
+    if (ochk_More(ioContext) && (err = ReadObjectName(ioContext, c.frame.name)) != kIFFOkay)
+        return err;
+    return ochk_ReadPictureTail(ioContext, c.frame, c.tail);
+}
+
+int32_t ReadLibraryPictureChunk(_GroupContext* ioContext, LibraryPictureChunk& outChunk)
+{
+    LibraryPictureChunk& c = outChunk;
+    c = LibraryPictureChunk();
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, c.number);
+    if (err == kIFFOkay)
+        err = ReadMacPString(ioContext, c.url);
+    if (err == kIFFOkay && ochk_More(ioContext))
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = ochk_ReadPictureTail(ioContext, c.frame, c.tail);
+    return err;
+}
+
+int32_t ReadAreaChunk(_GroupContext* ioContext, bool inWithURL, AreaChunk& outChunk)
+{
+    AreaChunk& c = outChunk;
+    c = AreaChunk();
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.resizing);
+    if (err != kIFFOkay)
+        return err;
+    c.named = ochk_More(ioContext);
+    if (!c.named)
+        return kIFFOkay;
+    if ((err = ReadVStringFromIFF(ioContext, c.variable)) != kIFFOkay)
+        return err;
+    if (inWithURL && (err = ReadVStringFromIFF(ioContext, c.urlVariable)) != kIFFOkay)
+        return err;
+    if ((err = ochk_ReadBytesIfAny(ioContext, {&c.frame.invisible, &c.contextMenu})) != kIFFOkay)
+        return err;
+    return ReadWordIfAny(ioContext, c.frame.appearance);
+}
+
+int32_t ReadFrameChunk(_GroupContext* ioContext, FrameChunk& outChunk)
+{
+    FrameChunk& c = outChunk;
+    c = FrameChunk();
+    int16_t look = 0;
+    int32_t err = ReadBounds(ioContext, c.frame.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioContext, c.frame.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, look);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, c.frame.appearance);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.resizing);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.frame.layer);
+    if (err == kIFFOkay)
+        err = ReadVStringFromIFF(ioContext, c.variable);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, c.kind);
+    if (err != kIFFOkay)
+        return err;
+    c.frame.look = look == 0 ? 0 : look == 7 ? 7 : 6;
+    // A kind out of range is a process variable.
+    if (c.kind != 2)
+        c.kind = 1;
+    return kIFFOkay;
+}
+
+VString FrameVariableName(const VString& inName, uint8_t inKind)
+{
+    return inKind == 2 ? VString("<>").AppendString(inName) : inName;
+}
+
+VString WebAreaKind(int32_t inEngine, bool (*inAvailable)(const char* inKind))
+{
+    auto available = [inAvailable](const char* inKind) {
+        return inAvailable != nullptr ? inAvailable(inKind) : CWebViewerBase::IsViewerKindAvailable(inKind);
+    };
+    const bool embedded = available("webc"), system = available("webv");
+    if (inEngine != 0 && embedded)
+        return VString("!webc");
+    if (inEngine == 0 && system)
+        return VString("!webv");
+    return VString(embedded ? "!webc" : "!webv");
+}
+
+void WebAreaSettingsFromBag(const VValueBag& inBag, WebAreaSettings& ioSettings)
+{
+    using Key = VValueBag::StKey;
+    WebAreaSettings& w = ioSettings;
+    if (!inBag.GetString(Key("url"), w.urlVariable))
+        w.urlVariable.Clear();
+    if (!inBag.GetString(Key("progression"), w.progressVariable))
+        w.progressVariable.Clear();
+    int32_t value = 0;
+    w.methodID = inBag.GetLong(Key("numProc"), value) ? value : 0;
+    VString text;
+    VBitField<64> events;
+    if (inBag.GetString(Key("scriptFlags"), text))
+        VStringToScriptFlags(text, events);
+    w.events = uint64_t(events.GetWord(0)) | (uint64_t(events.GetWord(1)) << 32);
+    if (inBag.GetLong(Key("useIntegratedWebkit"), value))
+        w.engine = value;
+    bool on = false;
+    if (inBag.GetBool(Key("allowMethodAccess"), on))
+        w.methodAccess = on;
+    w.layer = inBag.GetLong(Key("layer"), value) ? uint8_t(value) : 0;
+}
+
+bool WebAreaSettingsToBag(const WebAreaSettings& inSettings, VValueBag& ioBag)
+{
+    using Key = VValueBag::StKey;
+    const WebAreaSettings& w = inSettings;
+    VBitField<64> events;
+    events.SetWord(0, uint32_t(w.events));
+    events.SetWord(1, uint32_t(w.events >> 32));
+    VString flags;
+    ScriptFlagsToVString(events, flags);
+    return ioBag.SetString(Key("url"), w.urlVariable) && ioBag.SetString(Key("progression"), w.progressVariable) &&
+           ioBag.SetLong(Key("numProc"), w.methodID) && ioBag.SetString(Key("scriptFlags"), flags) &&
+           ioBag.SetLong(Key("useIntegratedWebkit"), w.engine) &&
+           ioBag.SetBool(Key("allowMethodAccess"), w.methodAccess) && ioBag.SetLong(Key("layer"), w.layer);
 }
 
 }   // namespace ovak::binaryform

@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "design/toolbox/VTipRef.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "toolbox/VRefPtr.h"
 
@@ -206,5 +208,97 @@ struct SubformChunk {
     uint8_t valueKind = 0;
 };
 [[nodiscard]] int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk);
+
+// "GRID": a matrix: bounds, name, look and border style, resizing, the
+// rows and columns, all required; then the flag bytes while the chunk goes
+// on. The counts are given as stored (the run-time reader keeps at least
+// one of each).
+struct MatrixChunk {
+    ObjectFrame frame;
+    int16_t rows = 2, columns = 2;
+};
+[[nodiscard]] int32_t ReadMatrixChunk(_GroupContext* ioContext, MatrixChunk& outChunk);
+
+// What the two picture chunks keep after the name, each while bytes
+// remain: the transparent byte, resizing, the display mode, the look and
+// appearance, the flag bytes and the mirror byte.
+struct PictureTail {
+    uint8_t transparent = 0, display = 0, mirror = 0;
+};
+
+// "PICT": a picture kept in the form: bounds, a byte count and the
+// picture's bytes as stored (the toolbox's picture stream, or the data of
+// an older format that no codec here reads, which is kept as it is), then
+// the name and the tail. A count beyond the chunk is refused
+// (kIFFShortChunk) before anything is allocated.
+struct PictureChunk {
+    ObjectFrame frame;
+    std::vector<uint8_t> data;
+    PictureTail tail;
+};
+[[nodiscard]] int32_t ReadPictureChunk(_GroupContext* ioContext, PictureChunk& outChunk);
+
+// "SPIC": a picture of the picture library by its number (negative: none),
+// or of a file by its URL (a Pascal string of the Mac character set), then
+// the name and the tail.
+struct LibraryPictureChunk {
+    ObjectFrame frame;
+    int16_t number = 0;
+    VString url;
+    PictureTail tail;
+};
+[[nodiscard]] int32_t ReadLibraryPictureChunk(_GroupContext* ioContext, LibraryPictureChunk& outChunk);
+
+// "WEBV" (with its URL's variable) and "VIEW" (without): bounds, name and
+// resizing; then, when the chunk goes on (named), the variable, the URL's
+// variable, hidden, the context menu byte and the border style. A named
+// chunk is followed by the area's settings chunk ("WBVW", "view").
+struct AreaChunk {
+    ObjectFrame frame;
+    bool named = false;
+    VString variable, urlVariable;
+    uint8_t contextMenu = 0;
+};
+[[nodiscard]] int32_t ReadAreaChunk(_GroupContext* ioContext, bool inWithURL, AreaChunk& outChunk);
+
+// The head of the chunk of an object hosting a view ("GDTL" list boxes,
+// "WRIT" styled-document areas): bounds, name, look and appearance as
+// words, resizing, layer, the variable's name and its kind (1 process, 2
+// interprocess; any other reads as 1). The object's own fields follow in
+// the same chunk.
+struct FrameChunk {
+    ObjectFrame frame;
+    VString variable;   // without the interprocess marker
+    uint8_t kind = 1;
+};
+[[nodiscard]] int32_t ReadFrameChunk(_GroupContext* ioContext, FrameChunk& outChunk);
+// The variable's full name: "<>" before it for an interprocess variable.
+VString FrameVariableName(const VString& inName, uint8_t inKind);
+
+// The viewer a web area of that rendering engine shows in: "!webc", the
+// embedded engine, when asked for (engine not 0) and present; "!webv", the
+// system viewer, when asked for and present; otherwise whichever is
+// present, "!webv" when neither is. inAvailable tells whether a viewer kind
+// ("webc", "webv") is present; null asks the viewers of this machine.
+VString WebAreaKind(int32_t inEngine, bool (*inAvailable)(const char* inKind) = nullptr);
+
+// The settings of a web area, which its "WBVW" chunk holds as a value bag:
+// "url" the URL's variable, "progression" the progress variable, "numProc"
+// the method, "scriptFlags" the events as text, "useIntegratedWebkit" the
+// rendering engine (0 the system viewer), "allowMethodAccess" whether
+// pages may call methods, "layer".
+struct WebAreaSettings {
+    VString urlVariable, progressVariable;
+    int32_t methodID = 0;
+    uint64_t events = 0;   // bit n: event n
+    int32_t engine = 0;
+    bool methodAccess = false;
+    uint8_t layer = 0;
+};
+// Takes the bag's settings: a missing URL, progress variable, method or
+// event set is emptied (0), a missing engine or method access kept.
+void WebAreaSettingsFromBag(const VValueBag& inBag, WebAreaSettings& ioSettings);
+// Writes the seven keys; false when memory ran out.
+[[nodiscard]] bool WebAreaSettingsToBag(const WebAreaSettings& inSettings, VValueBag& ioBag);
 
 }   // namespace ovak::binaryform

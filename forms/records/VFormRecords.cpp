@@ -3,9 +3,12 @@
 // plug-in bytes and one count of its value bag.
 #include "forms/records/VFormRecords.h"
 
+#include <atomic>
+#include <climits>
 #include <cstring>
-
+#include <mutex>
 #include <new>
+#include <random>
 #include <utility>
 
 #include "forms/records/VFormInfo.h"
@@ -53,6 +56,55 @@ pict::~pict()
 {
     if (picture != nullptr)
         picture->Release();
+}
+
+namespace {
+
+std::atomic<int32_t (*)()> sRecords_Random{nullptr};
+std::atomic<bool> sRecords_SignatureStarted{false};
+std::atomic<int64_t> sRecords_Signature{0};
+std::mutex sRecords_SignatureStart;
+
+int32_t records_SystemRandom()
+{
+    std::random_device device;
+    return int32_t(device());
+}
+
+}   // namespace
+
+int32_t GetPictSignature()
+{
+    if (!sRecords_SignatureStarted.load()) {
+        std::lock_guard<std::mutex> guard(sRecords_SignatureStart);
+        if (!sRecords_SignatureStarted.load()) {
+            int32_t (*random)() = sRecords_Random.load();
+            const int64_t first = (random != nullptr ? random : records_SystemRandom)();
+            // Made non-negative; 0 counts as 1 below.
+            sRecords_Signature.store(first < 0 ? -first : first);
+            sRecords_SignatureStarted.store(true);
+            const int64_t value = sRecords_Signature.load();
+            if (value == 0 || value > INT32_MAX) {
+                sRecords_Signature.store(1);
+                return 1;
+            }
+            return int32_t(value);
+        }
+    }
+    int64_t value = sRecords_Signature.fetch_add(1) + 1;
+    if (value > INT32_MAX || value == 0) {
+        // Past the largest signature the count starts again from 1.
+        sRecords_Signature.store(1);
+        value = 1;
+    }
+    return int32_t(value);
+}
+
+void SetPictSignatureRandomSource(int32_t (*inRandom)())
+{
+    std::lock_guard<std::mutex> guard(sRecords_SignatureStart);
+    sRecords_Random.store(inRandom);
+    sRecords_SignatureStarted.store(false);
 }
 
 writeobj::~writeobj() { delsatt(&entryAttributes); }

@@ -194,7 +194,21 @@ struct pict : obj {
     uint8_t pictFlag = 0;
     V8ZPictureProxy* picture = nullptr;   // one count, null for no picture
     int16_t displayMode = 0;   // 0 scaled, 1 truncated centred, 2 tiled, 3 truncated top left
+    int32_t signature = 0;     // GetPictSignature's, told apart by the drawing caches
+    uint8_t mirror = 0;        // mirrored when the form shows right to left
+    // The form holds picture data that no codec here reads (a legacy
+    // picture): the missing-picture placeholder stands in for it.
+    bool missing = false;
 };
+
+// The signature the next picture record carries: a process-wide counter
+// that starts from a random number made positive and goes up by one each
+// call (a 0 gives 1, and the count goes on from there). Any task may call
+// it (the counter is atomic).
+int32_t GetPictSignature();
+// The random number source of the first signature (null: the system's);
+// setting it starts the counter again, so that tests know the values.
+void SetPictSignatureRandomSource(int32_t (*inRandom)());
 
 // Types 2, 3, 4, 6: shapes (rectangle, rounded rectangle, oval, line).
 struct rectobj : obj {

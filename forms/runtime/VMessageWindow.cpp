@@ -12,7 +12,13 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
+#include "database/VFormList.h"
+#include "forms/binary/VUserFormHelper.h"
+#include "platform/core/VBlob.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/V8ZTask.h"
@@ -246,24 +252,58 @@ void do_MessageOnOff(runtime8zLink* inLink)
         process->SetProgressHidden(inLink->GetCommandNumber() == 175);
 }
 
-// The user form commands: the forms of this product are form files, with
-// no binary layout to copy into a user form.
+// The user form commands work on forms with a binary layout whose users
+// may change them: a form file, or a stored form whose user-edit stamp is
+// 0, has none.
 int32_t CheckEditableForm(const VCurrentForm& inForm)
 {
-    return inForm.IsDefined() ? kErr_NoBinaryLayout : kErr_FormNotDefined;
+    if (!inForm.IsDefined())
+        return kErr_FormNotDefined;
+    V8ZDatabase* database = inForm.GetDatabase();
+    IDBResourceStore* store = database != nullptr ? database->GetFirstResourceStore() : nullptr;
+    if (store == nullptr || inForm.GetResourceID() == 0 ||
+        !store->FindID(kFormResourceTypeFO8Z, inForm.GetResourceID()))
+        return kErr_NoBinaryLayout;
+    VBlobWithPtr bytes;
+    bool swap = false;
+    if (store->GetResBlob(kFormResourceTypeFO8Z, inForm.GetResourceID(), false, bytes, &swap) != 0 ||
+        VUserFormHelper::GetLayoutVersion(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) == 0)
+        return kErr_NoBinaryLayout;
+    return 0;
 }
 
 // 807, 808, 809 and 810: Edit form, Create and Delete user form, List user
-// forms.
+// forms. The user-form editor (807) is not offered: its check answers.
 void do_UserForms(runtime8zLink* inLink)
 {
     SetCallOK(inLink, false);
-    if (inLink->GetCommandNumber() != 809 && !CheckForbiddenCommandFromComponent(inLink))
+    const int32_t command = inLink->GetCommandNumber();
+    if (command != 809 && !CheckForbiddenCommandFromComponent(inLink))
         return;
     VCurrentForm form(tableparams::Database(inLink));
-    (void)ParseFirstFormParam(inLink, inLink->GetCommandNumber() == 809, false, form, false);
-    if (const int32_t error = CheckEditableForm(form); error != 0)
+    const bool named = command == 808 || command == 810;
+    (void)ParseFirstFormParam(inLink, command == 809, named, form, false);
+    int32_t error = CheckEditableForm(form);
+    if (error == 0 && command == 807)
+        error = kErr_NoBinaryLayout;
+    if (error == 0 && named)
+        error = command == 808 ? VUserFormHelper::CreateUserForm(form) : VUserFormHelper::DeleteUserForm(form);
+    if (error == 0 && command == 809) {
+        std::vector<VString> names;
+        // The names are added to what the array holds.
+        if (!systemcmds::GetTextArrayParam(inLink, 3, names))
+            return;
+        IDBResourceStore* store = form.GetDatabase()->GetFirstResourceStore();
+        error = VUserFormHelper::ListUserForms(store, form.GetResourceID(),
+                                               [&names](const VString& inName) { names.push_back(inName); });
+        if (error == 0 && !systemcmds::SetTextArrayParam(inLink, 3, names))
+            return;
+    }
+    if (error != 0) {
         (void)ThrowError8Z(inLink->GetCalcBlock(), error);
+        return;
+    }
+    SetCallOK(inLink, true);
 }
 
 }   // namespace

@@ -40,6 +40,8 @@ constexpr int32_t kLcnt_Thmn = IFF_MakeID("Thm#");
 constexpr int32_t kLcnt_draw = IFF_MakeID("draw");
 constexpr int32_t kLcnt_font = IFF_MakeID("font");
 constexpr int32_t kLcnt_SATT = IFF_MakeID("SATT");
+constexpr int32_t kLcnt_WBVW = IFF_MakeID("WBVW");
+constexpr int32_t kLcnt_WRIP = IFF_MakeID("WRIP");
 
 // Bits of the string-encoding flags.
 constexpr uint16_t kLcnt_SizeAnchorUTF8 = 4, kLcnt_WindowTitleUTF8 = 2;
@@ -78,6 +80,16 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new VarObject();
     if (inId == IFF_MakeID("MULT"))
         return new SubformObject();
+    if (inId == IFF_MakeID("GRID"))
+        return new MatrixObject();
+    if (inId == IFF_MakeID("PICT"))
+        return new ImageObject();
+    if (inId == IFF_MakeID("SPIC"))
+        return new LibraryImageObject();
+    if (inId == IFF_MakeID("WEBV"))
+        return new VLayoutWebView();
+    if (inId == IFF_MakeID("WRIT"))
+        return new VLayoutWrite();
     return nullptr;
 }
 
@@ -584,6 +596,17 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             if (ioChain.last == nullptr)
                 return kIFFBadForm;
             err = VIFFReadThemes(ioContext, ioChain.last);
+        } else if (id == kLcnt_WBVW && !formLevel) {
+            // The settings of the web area read just before; after any other
+            // object, or after a web area chunk that ends at its resizing
+            // byte, they are not applied (and not kept: packing writes each
+            // web area's own).
+            auto* web = dynamic_cast<VLayoutWebView*>(ioChain.last);
+            if (web != nullptr && web->TakesSettings())
+                err = web->ReadSettings(ioContext);
+        } else if (id == kLcnt_WRIP && !formLevel && dynamic_cast<VLayoutWrite*>(ioChain.last) != nullptr) {
+            // The settings of the styled-document area read just before.
+            err = static_cast<VLayoutWrite*>(ioChain.last)->ReadSettings(ioContext);
         } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
                    var != nullptr && VarObject::TakesDataChunk(id)) {
             // The data chunks of the variable object read last.

@@ -7,6 +7,7 @@
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/gui/VTickClock.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -125,8 +126,12 @@ bool VFromObject_StaticPicture::DoSynchronize(bool inPending)
 void VFromObject_StaticPicture::DoPaint(VGraphicContext& ioContext, bool inPrinting)
 {
     V8ZPictureProxy* proxy = GetPictureProxy();
-    if (proxy == nullptr)
+    if (proxy == nullptr) {
+        const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
+        if (record != nullptr && record->missing)
+            DrawMissingPicture(ioContext);
         return;
+    }
     if (!fOpened && !inPrinting)
         DoPageOpened(GetPage());
     if (inPrinting)
@@ -148,6 +153,24 @@ void VFromObject_StaticPicture::DoPaint(VGraphicContext& ioContext, bool inPrint
         return;
     }
     fAnimator.DrawCurrentFrame(ioContext, rect, &settings);
+}
+
+void VFromObject_StaticPicture::DrawMissingPicture(VGraphicContext& ioContext)
+{
+    // White, framed in black, with the message in red, clipped to the
+    // object.
+    const VRect rect = GetViewRect(-1);
+    ioContext.SaveClipping();
+    ioContext.ClipRect(rect);
+    ioContext.SetFillColor(VColor(255, 255, 255));
+    ioContext.FillRect(rect);
+    ioContext.SetLineColor(VColor(0, 0, 0));
+    ioContext.FrameRect(rect);
+    VString message;
+    Localize8ZString(679, 1, message);
+    ioContext.SetTextColor(VColor(255, 0, 0));
+    ioContext.DrawTextBox(message, rect, AL_CENTER, true, AL_CENTER);
+    (void)ioContext.RestoreClipping();   // saved just above: always there
 }
 
 VFormObject_runtime* VFromObject_StaticPicture::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)

@@ -50,6 +50,9 @@ protected:
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
+    // The placeholder of a picture the form holds in a format no codec
+    // here reads.
+    void DrawMissingPicture(ovak::VGraphicContext& ioContext);
     // The reference's picture to the animator, started unless tiled.
     void AttachAndStart();
 

@@ -369,7 +369,10 @@ public:
         fRes[{FourCC(inType), inID}] = std::move(inBytes);
     }
     bool Has(const char (&inType)[5], int32_t inID) const { return fRes.count({FourCC(inType), inID}) != 0; }
+    // The store of its users' data (user forms), not owned.
+    IDBResourceStore* GetUserStore() const override { return fUsers; }
     std::map<std::pair<uint32_t, int32_t>, std::string> fRes;
+    IDBResourceStore* fUsers = nullptr;
 };
 
 struct ModelLog {
@@ -416,6 +419,7 @@ protected:
     {
         sModel = &fLog;
         fFirst._SetNext(&fSecond);
+        fFirst.fUsers = &fSecond;
         fHost.SetFirstResourceContainer(&fFirst);
         fFirst.Put("FO8Z", 5, "FORM-five");
         fFirst.Put("FO8Z", 6, "MROF-six");   // the tag in the other byte order
@@ -450,7 +454,7 @@ TEST_F(DatabaseDesignForms, FormResourcesGoToTheBinaryFormModel)
     } cases[] = {
         {5, 0, 0, "5/0:FORM-five"},
         {6, 0, 0, "6/0:MROF-six"},
-        {5, 5, 0, "5/5:FORM-user"},   // the user form from the next container
+        {5, 5, 0, "5/5:FORM-user"},   // the user form from the store of users' data
         {0, 0, -5, ""},               // no form
         {9, 0, -5, ""},               // not an IFF form
         {3, 0, -5, ""},               // shorter than its tag

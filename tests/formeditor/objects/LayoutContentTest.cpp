@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,10 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "listbox/VGridColumn.h"
 #include "language/streams/TokenStreams.h"
+#include "platform/core/VBitField.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
@@ -107,6 +111,165 @@ void WriteText(Writer& ioChain, const TextSpec& inText)
     w.N(uint16_t(inText.rotation), 2);
     ioChain.Chunk(inText.tag[0] == 'T' ? "TEXT" : "GRPB", w);
 }
+
+// A matrix chunk: its counts lie between the resizing byte and the layer.
+void WriteMatrix(Writer& ioChain, const ShapeSpec& inShape, int inRows, int inColumns)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint32_t(int32_t(inShape.look)), 4);
+    w.N(uint16_t(inShape.appearance), 2);
+    w.N(uint8_t(inShape.resizing), 1);
+    w.N(uint16_t(inRows), 2);
+    w.N(uint16_t(inColumns), 2);
+    for (int b : {inShape.layer, inShape.rowVisibility, inShape.invisible, inShape.userObject})
+        w.N(uint8_t(b), 1);
+    ioChain.Chunk("GRID", w);
+}
+
+// The tail the two picture chunks share after the name.
+void PictureTail(Writer& ioChunk, const ShapeSpec& inShape, int inTransparent, int inDisplay, int inMirror)
+{
+    ioChunk.N(uint8_t(inTransparent), 1);
+    ioChunk.N(uint8_t(inShape.resizing), 1);
+    ioChunk.N(uint8_t(inDisplay), 1);
+    ioChunk.N(uint32_t(int32_t(inShape.look)), 4);
+    ioChunk.N(uint16_t(inShape.appearance), 2);
+    for (int b : {inShape.layer, inShape.rowVisibility, inShape.invisible, inShape.userObject, inMirror})
+        ioChunk.N(uint8_t(b), 1);
+}
+
+// A picture chunk holding those bytes as they lie in the form.
+void WritePicture(Writer& ioChain, const ShapeSpec& inShape, const Bytes& inData, int inTransparent, int inDisplay,
+                  int inMirror)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    w.N(uint32_t(inData.size()), 4);
+    w.b.insert(w.b.end(), inData.begin(), inData.end());
+    PString(w, inShape.name);
+    PictureTail(w, inShape, inTransparent, inDisplay, inMirror);
+    ioChain.Chunk("PICT", w);
+}
+
+void WriteLibraryPicture(Writer& ioChain, const ShapeSpec& inShape, int inNumber, const std::string& inNameOrURL)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    w.N(uint16_t(int16_t(inNumber)), 2);
+    PString(w, inNameOrURL);
+    PString(w, inShape.name);
+    PictureTail(w, inShape, 1, 2, 1);
+    ioChain.Chunk("SPIC", w);
+}
+
+// A picture in the toolbox's stream form, which is little-endian whatever
+// the form's order: its kind text, its size and its bytes.
+Bytes ToolboxPicture()
+{
+    Writer w{false, {}};
+    const std::string kind = "image/png";
+    w.N(uint32_t(kind.size()), 4);
+    for (char c : kind)
+        w.N(uint16_t(c), 2);
+    const Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+    w.N(uint32_t(png.size()), 4);
+    w.b.insert(w.b.end(), png.begin(), png.end());
+    return w.b;
+}
+
+// Legacy picture data: its size and frame (five words in the form's order),
+// then opcodes no codec here reads.
+Bytes LegacyPicture(bool inBig)
+{
+    Writer w{inBig, {}};
+    for (int v : {20, 0, 0, 32, 48})
+        w.N(uint16_t(v), 2);
+    for (uint8_t b : {0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFE, 0x00, 0xFF})
+        w.b.push_back(b);
+    return w.b;
+}
+
+const ShapeSpec kPhoto{"PICT", 10, 10, 60, 110, "Photo", 6, 0, 0x3, 2, 0, 0, 0};
+const ShapeSpec kBlank{"PICT", 70, 10, 90, 40, "Blank", 0, 0, 0, 7, 1, 1, 0};
+const ShapeSpec kOldArt{"PICT", 100, 10, 132, 58, "OldArt", 0, 0, 0, 0, 0, 0, 0};
+const ShapeSpec kLogo{"SPIC", 140, 10, 180, 90, "Logo", 7, 0, 0x1, 1, 0, 0, 0};
+const ShapeSpec kFilePic{"SPIC", 190, 10, 230, 90, "FilePic", 0, 0, 0, 0, 0, 0, 0};
+
+void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    if (ioChain.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer w{ioChain.big, {}};
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    ioChain.Chunk(inTag, w);
+}
+
+// A web area: its chunk, then its settings' bag in the keys' order.
+void WriteWebArea(Writer& ioChain, const ShapeSpec& inShape)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint8_t(inShape.resizing), 1);
+    w.Str("vPage");
+    w.Str("vURL");
+    w.N(uint8_t(inShape.invisible), 1);
+    w.N(1, 1);   // context menu
+    w.N(uint16_t(inShape.appearance), 2);
+    ioChain.Chunk("WEBV", w);
+    ovak::VValueBag bag;
+    using Key = ovak::VValueBag::StKey;
+    ovak::VBitField<64> events;
+    events.Set(2, true);
+    events.Set(47, true);
+    ovak::VString flags;
+    ScriptFlagsToVString(events, flags);
+    EXPECT_TRUE(bag.SetString(Key("url"), ovak::VString("vURL")) &&
+                bag.SetString(Key("progression"), ovak::VString("vPage_progress")) && bag.SetLong(Key("numProc"), 44) &&
+                bag.SetString(Key("scriptFlags"), flags) && bag.SetLong(Key("useIntegratedWebkit"), 1) &&
+                bag.SetBool(Key("allowMethodAccess"), true) && bag.SetLong(Key("layer"), inShape.layer));
+    DescriptionChunk(ioChain, "WBVW", bag);
+}
+
+// A styled-document area: the head of a frame object, then its settings.
+void WriteStyledArea(Writer& ioChain, const ShapeSpec& inShape, const ovak::VValueBag& inSettings)
+{
+    Writer w{ioChain.big, {}};
+    Bounds(w, inShape.top, inShape.left, inShape.bottom, inShape.right);
+    PString(w, inShape.name);
+    w.N(uint16_t(inShape.look), 2);
+    w.N(uint16_t(inShape.appearance), 2);
+    w.N(uint8_t(inShape.resizing), 1);
+    w.N(uint8_t(inShape.layer), 1);
+    w.Str("vDoc");
+    w.N(2, 1);   // interprocess
+    ioChain.Chunk("WRIT", w);
+    DescriptionChunk(ioChain, "WRIP", inSettings);
+}
+
+ovak::VValueBag StyledSettings()
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetBool(ovak::VValueBag::StKey("spellcheck"), true));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("pageWidth"), 640));
+    return bag;
+}
+
+const ShapeSpec kDocArea{"WRIT", 410, 10, 500, 300, "Letter", 7, 1, 0x5, 3, 0, 0, 0};
+
+const ShapeSpec kBrowser{"WEBV", 240, 10, 400, 300, "Browser", 0, 3, 0xF, 6, 0, 0, 0};
+
+const ShapeSpec kGrid{"GRID", 400, 10, 480, 310, "Grid", 6, 2, 0x4, 5, 0, 0, 1};
 
 const TextSpec kCaption{"TEXT", 5, 5, 25, 200, "Prix \xe2\x82\xac \xd0\xb8", "Caption", 7, 3, 0x1, 4, 90};
 const TextSpec kBox{"GRPB", 120, 5, 300, 250, "Options", "Box", 6, 0, 0, 0, 0};
@@ -206,6 +369,7 @@ Bytes TwinForm(bool inBig)
     page(0);
     WriteShape(body, kRule);
     WriteShape(body, kBadge);
+    WriteMatrix(body, kGrid, 4, 3);
     WriteGroup(body, kOuter, [](Writer& ioMembers) {
         WriteShape(ioMembers, kPanel);
         WriteGroup(ioMembers, kInner, [](Writer& ioInner) {
@@ -214,6 +378,14 @@ Bytes TwinForm(bool inBig)
         });
     });
     page(1);
+    WritePicture(body, kPhoto, ToolboxPicture(), 1, 3, 1);
+    WritePicture(body, kBlank, {}, 0, 0, 0);
+    WritePicture(body, kOldArt, LegacyPicture(inBig), 0, 1, 0);
+    WriteLibraryPicture(body, kLogo, 12, "logo");
+    WriteLibraryPicture(body, kFilePic, -1, "file:Images/pic.png");
+    WriteWebArea(body, kBrowser);
+    Themes(body, {472});
+    WriteStyledArea(body, kDocArea, StyledSettings());
     page(2);
     Writer doc{inBig, {}};
     doc.Chunk("FORM", body);
@@ -301,6 +473,10 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     }
     ioDoc.AppendObject(1, Shape<LineObject>(kRule));
     ioDoc.AppendObject(1, Shape<OvalObject>(kBadge));
+    MatrixObject* grid = Shape<MatrixObject>(kGrid);
+    EXPECT_TRUE(grid->SetCount(354, 4));
+    EXPECT_TRUE(grid->SetCount(353, 3));
+    ioDoc.AppendObject(1, grid);
     GroupObject* outer = Shape<GroupObject>(kOuter);
     GroupObject* inner = Shape<GroupObject>(kInner);
     RectObject* dot = Shape<RectObject>(kDot);
@@ -310,6 +486,49 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     Chain({panel, inner});
     outer->SetFirst(panel);
     ioDoc.AppendObject(1, outer);
+
+    ImageObject* photo = Shape<ImageObject>(kPhoto);
+    ovak::VPicture png;
+    const Bytes pngBytes = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+    EXPECT_EQ(png.FromPtr(pngBytes.data(), pngBytes.size(), ovak::VString("image/png")), ovak::VE_OK);
+    EXPECT_TRUE(photo->SetPict(png));
+    photo->SetTransparent(true);
+    photo->SetDisplayFormat(3);
+    photo->SetMirror(1);
+    ioDoc.AppendObject(2, photo);
+    ioDoc.AppendObject(2, Shape<ImageObject>(kBlank));
+    // Data no codec reads is kept as it is.
+    ImageObject* oldArt = Shape<ImageObject>(kOldArt);
+    EXPECT_TRUE(oldArt->SetPictureData(LegacyPicture(false)));
+    EXPECT_TRUE(oldArt->IsLegacyPicture());
+    ovak::VPicture none;
+    EXPECT_FALSE(oldArt->GetPicture(none));
+    oldArt->SetDisplayFormat(1);
+    ioDoc.AppendObject(2, oldArt);
+    for (const ShapeSpec* spec : {&kLogo, &kFilePic}) {
+        auto* library = Shape<LibraryImageObject>(*spec);
+        library->SetPictID(int16_t(spec == &kLogo ? 12 : -1));
+        library->SetPictName(ovak::VString(spec == &kLogo ? "logo" : "file:Images/pic.png"));
+        library->SetTransparent(true);
+        library->SetDisplayFormat(2);
+        library->SetMirror(1);
+        ioDoc.AppendObject(2, library);
+    }
+    VLayoutWebView* web = Shape<VLayoutWebView>(kBrowser);
+    web->fVariable = ovak::VString("vPage");
+    web->fURLVariable = ovak::VString("vURL");
+    web->fProgressVariable = ovak::VString("vPage_progress");
+    web->fContextMenu = 1;
+    web->fNumProc = 44;
+    web->fScriptFlags = (uint64_t(1) << 2) | (uint64_t(1) << 47);
+    web->fEngine = 1;
+    web->fMethodAccess = true;
+    web->GetThemes().AllowEdition(472, true);
+    ioDoc.AppendObject(2, web);
+    VLayoutWrite* area = Shape<VLayoutWrite>(kDocArea);
+    area->SetVariableName(ovak::VString("<>vDoc"), 10);
+    area->fSettings = ovak::VRefPtr<ovak::VValueBag>(new ovak::VValueBag(StyledSettings()), false);
+    ioDoc.AppendObject(2, area);
 }
 
 // ---- Reading back
@@ -396,6 +615,31 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << int(v->fWordWrap) << int(v->fMultiline) << int(v->fFocusableText) << int(v->fStoreDefaultStyle)
                   << int(v->fShowSelection) << int(v->fModifiableByPicker) << ' ' << v->fChoice562 << "] ";
         }
+        if (auto* library = dynamic_cast<const LibraryImageObject*>(o))
+            ioOut << "library " << library->GetPictID() << " '" << Text(library->GetPictName()) << "' url "
+                  << library->IsURL() << " ref '" << Text(library->GetReference()) << "' ";
+        if (auto* image = dynamic_cast<const ImageObject*>(o)) {
+            ovak::VPicture picture;
+            const bool read = image->GetPicture(picture);
+            ioOut << "picture " << image->GetPictureData().size() << " bytes legacy " << image->IsLegacyPicture()
+                  << " read " << read << " kind '" << (read ? Text(picture.GetKindText()) : "") << "' size "
+                  << (read ? picture.GetDataSize() : 0) << " transparent " << image->IsTransparent() << " display "
+                  << int(image->GetDisplayFormat()) << " mirror " << int(image->GetMirror()) << ' ';
+        }
+        if (auto* web = dynamic_cast<const VLayoutWebView*>(o))
+            ioOut << "web [" << Text(web->fVariable) << ' ' << Text(web->fURLVariable) << ' '
+                  << Text(web->fProgressVariable) << " engine " << web->fEngine << " access " << web->fMethodAccess
+                  << " method " << web->fNumProc << " events " << std::hex << web->fScriptFlags << std::dec << " menu "
+                  << int(web->fContextMenu) << "] ";
+        if (auto* area = dynamic_cast<const VLayoutWrite*>(o)) {
+            int32_t width = 0;
+            const bool hasWidth =
+                area->fSettings && area->fSettings->GetLong(ovak::VValueBag::StKey("pageWidth"), width);
+            ioOut << "frame [" << Text(area->GetVarName()) << " kind " << int(area->GetVariableKind()) << " settings "
+                  << (hasWidth ? std::to_string(width) : "-") << "] ";
+        }
+        if (auto* grid = dynamic_cast<const MatrixObject*>(o))
+            ioOut << "matrix " << grid->GetRows() << 'x' << grid->GetColumns() << ' ';
         if (auto* text = dynamic_cast<const TextObject*>(o))
             ioOut << "text '" << Text(text->GetText()) << "' rot " << text->GetRotation() << " transparent "
                   << text->IsTransparent() << ' ';
@@ -490,12 +734,110 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
     EXPECT_NE(Dump(built).find("text 'Prix \xe2\x82\xac \xd0\xb8' rot 90 transparent 0 5 Caption"), std::string::npos)
         << Dump(built);
     EXPECT_NE(Dump(built).find("text 'Options' rot 0 transparent 0 20 Box"), std::string::npos) << Dump(built);
+    for (const char* line :
+         {"picture 37 bytes legacy 0 read 1 kind 'image/png' size 11 transparent 1 display 3 mirror 1 10 Photo",
+          "picture 0 bytes legacy 0 read 0 kind '' size 0 transparent 0 display 0 mirror 0 10 Blank 70,10,90,40 look 0 "
+          "app 0 rs 0 layer 7 row 1 inv 1",
+          "picture 20 bytes legacy 1 read 0 kind '' size 0 transparent 0 display 1 mirror 0 10 OldArt",
+          "library 12 'logo' url 0 ref 'logo/12' picture 0 bytes",
+          "library -1 'file:Images/pic.png' url 1 ref 'file:Images/pic.png' picture 0 bytes",
+          "web [vPage vURL vPage_progress engine 1 access 1 method 44 events 800000000004 menu 1] 23 Browser "
+          "240,10,400,300 look 0 app 3 rs 15 layer 6 row 0 inv 0 user 0 theme 472",
+          "frame [<>vDoc kind 2 settings 640] 25 Letter 410,10,500,300 look 7 app 1 rs 5 layer 3"})
+        EXPECT_NE(Dump(built).find(line), std::string::npos) << line << '\n' << Dump(built);
+    EXPECT_NE(Dump(built).find("matrix 4x3 19 Grid 400,10,480,310 look 6 app 2 rs 4 layer 5"), std::string::npos)
+        << Dump(built);
 
     Bytes again, fromBig;
     ASSERT_EQ(little.PackFormat(again), kIFFOkay);
     ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
     EXPECT_EQ(again, packed);
     EXPECT_EQ(fromBig, packed);
+}
+
+// The run-time records of a stored form, page by page in chain order: each
+// record's type, name and rectangle, and what its kind adds.
+std::string RuntimeDump(const Bytes& inForm)
+{
+    binaryformtest::FormHolder holder{binaryformtest::Read(inForm)};
+    if (holder.form == nullptr)
+        return "no form";
+    std::ostringstream out;
+    const debut* header = ObjRecord<debut>(holder.form);
+    for (int16_t page = 0; page <= header->lastPage; ++page) {
+        out << "page " << page << '\n';
+        for (obj** r : binaryformtest::Chain(holder.form, page)) {
+            const obj& o = **r;
+            out << "  " << int(o.type) << ' ' << Text(o.name) << ' ' << o.bounds.top << ',' << o.bounds.left << ','
+                << o.bounds.bottom << ',' << o.bounds.right << " rs " << int(o.resizeFlags) << " row "
+                << int(o.listRowVisibility) << " flags " << int(o.flags);
+            switch (o.type) {
+                case kObjType_Rect:
+                case kObjType_RoundRect:
+                case kObjType_Oval:
+                case kObjType_Line: {
+                    const auto& shape = static_cast<const rectobj&>(o);
+                    out << " direction " << int(shape.lineDirection) << " radius " << shape.cornerRadius << " line "
+                        << shape.drawing.GetLineMode() << '/' << shape.drawing.GetLineWidth();
+                    break;
+                }
+                case kObjType_Matrix: {
+                    const auto& matrix = static_cast<const grillobj&>(o);
+                    out << " cells " << matrix.rows << 'x' << matrix.columns;
+                    break;
+                }
+                case kObjType_Text: {
+                    const auto& text = static_cast<const texte&>(o);
+                    out << " text '" << Text(text.text) << "' angle " << text.textAngle << " border "
+                        << text.borderStyle;
+                    break;
+                }
+                case kObjType_Group:
+                    out << " title '" << Text(static_cast<const groupobj&>(o).title) << "'";
+                    break;
+                case kObjType_Picture: {
+                    const auto& picture = static_cast<const pict&>(o);
+                    out << " picture " << (picture.picture != nullptr) << " missing " << picture.missing
+                        << " transparent " << int(picture.pictFlag) << " display " << picture.displayMode << " mirror "
+                        << int(picture.mirror);
+                    break;
+                }
+                case kObjType_PluginArea: {
+                    const auto& area = static_cast<const pcplugin&>(o);
+                    ovak::VString url;
+                    if (area.areaBag != nullptr)
+                        (void)area.areaBag->GetString(ovak::VValueBag::StKey("url"), url);
+                    out << " area " << Text(area.areaKind) << " source " << Text(area.dataSource) << " url "
+                        << Text(url) << " method " << area.methodID << " menu " << int(area.contextMenu) << " border "
+                        << area.borderStyle;
+                    break;
+                }
+                case kObjType_StyledArea:
+                    out << " source " << Text(static_cast<const writeobj&>(o).dataSource);
+                    break;
+                default:
+                    break;
+            }
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+// The fixture's records at run time match the golden file in either byte
+// order (OVAK_UPDATE_GOLDEN=1 writes it again).
+TEST(LayoutContent, TheFixtureLoadsForRunTimeAsTheGoldenFileSays)
+{
+    const std::string golden = std::string(OVAK_TEST_DATA_DIR) + "/binary-form-fixture.txt";
+    const std::string little = RuntimeDump(TwinForm(false)), big = RuntimeDump(TwinForm(true));
+    EXPECT_EQ(big, little);
+    if (std::getenv("OVAK_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << little;
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in.good()) << golden;
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(little, expected.str());
 }
 
 TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
@@ -511,9 +853,10 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
     EXPECT_EQ(twinStatus, 0);
     EXPECT_EQ(outline, twin);
     // The form-level chunks in their order, each page's chunks, then its end.
-    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT",
-                                            "Thm#", "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRUP", "FORM",
-                                            "RRCT", "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PAGE"};
+    const std::vector<std::string> order = {"FORM", "Vers", "KhPr", "Layr", "Nam#", "FLAG", "PAG#", "RECT", "Thm#",
+                                            "TEXT", "GRPB", "PAGE", "LINE", "OVAL", "GRID", "GRUP", "FORM", "RRCT",
+                                            "GRUP", "FORM", "RECT", "Thm#", "PAGE", "PICT", "PICT", "PICT", "SPIC",
+                                            "SPIC", "WEBV", "WBVW", "Thm#", "WRIT", "WRIP", "PAGE"};
     std::istringstream lines(outline);
     std::string line;
     std::vector<std::string> tags;
@@ -548,7 +891,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("PICT", var);
+        body.Chunk("VIEW", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -564,7 +907,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
     EXPECT_NE(dump.find("form kept 44524157:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 50494354:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 56494557:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1550,22 +1893,6 @@ TEST(LayoutContent, DefaultValuesOfLegacyListsAndDamagedVariableChunks)
 
 // A "draw" or "font" chunk: the byte count, then the bag written in the
 // form's byte order, as a machine of that order writes it.
-void DescriptionChunk(Writer& ioChain, const char (&inTag)[5], const ovak::VValueBag& inBag)
-{
-    ovak::VPtrStream stream;
-    if (ioChain.big)
-        stream.SetBigEndian();
-    else
-        stream.SetLittleEndian();
-    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
-    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
-    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
-    Writer w{ioChain.big, {}};
-    w.N(uint32_t(stream.GetDataSize()), 4);
-    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
-    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
-    ioChain.Chunk(inTag, w);
-}
 
 ovak::VValueBag DrawingBag(int inLineWidth, int inRadius)
 {
@@ -1623,7 +1950,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
             Writer sub{inBig, {}};
             for (int i = 0; i < 6; ++i)
                 sub.N(uint8_t(i), 1);
-            body.Chunk("PICT", sub);
+            body.Chunk("VIEW", sub);
         }
         WriteGroup(body, kOuter, [](Writer& ioMembers) { WriteShape(ioMembers, kBadge); });
         Writer end1{inBig, {}};
@@ -1646,7 +1973,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
              "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 " + first + '\n',
              "look 0 app 3 rs 0 layer 0 row 0 inv 0 user 0 " + second + " satt 4/-1/7 enterable 1\n",
              "Rule 300,10,300,400 look 7 app 2 rs 2 layer 0 row 0 inv 1 user 0 " + second + '\n',
-             "kept 50494354:6 " + third + '\n',
+             "kept 56494557:6 " + third + '\n',
              "Outer 100,100,200,300 look 0 app 0 rs 0 layer 0 row 0 inv 0 user 0 " + third + '\n',
              "Badge\xc3\xa9 40,40,80,90 look 0 app 0 rs 0 layer 9 row 2 inv 0 user 0 " + third + '\n',
          })
@@ -2190,10 +2517,10 @@ TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
          [](Writer& ioChain) {
              Writer sub{ioChain.big, {}};
              sub.N(0, 4);
-             ioChain.Chunk("PICT", sub);
+             ioChain.Chunk("VIEW", sub);
              Themes(ioChain, {470});
          },
-         kIFFOkay, "kept 50494354:4 54686d23:8\n"},
+         kIFFOkay, "kept 56494557:4 54686d23:8\n"},
         {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
         {"a count past the chunk",
          [](Writer& ioChain) {

@@ -712,8 +712,11 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         EXPECT_EQ(kept.picture, nullptr);
         EXPECT_EQ(kept.pictFlag, 1);
         EXPECT_EQ(kept.displayMode, 2);
+        EXPECT_TRUE(kept.missing) << "it draws the missing-picture placeholder";
         const pict& logo = *ObjRecord<pict>(chain[12]);
         EXPECT_EQ(logo.picture, nullptr);   // picture -1: none
+        EXPECT_FALSE(logo.missing);
+        EXPECT_NE(kept.signature, logo.signature);
 
         const listboxobj& list = *ObjRecord<listboxobj>(chain[13]);
         EXPECT_EQ(list.type, kObjType_Listbox);
@@ -727,7 +730,9 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         EXPECT_NE(list.gridBag->GetUniqueElement(VValueBag::StKey("view")), nullptr);
         const pcplugin& browser = *ObjRecord<pcplugin>(chain[14]);
         EXPECT_EQ(browser.type, kObjType_PluginArea);
-        EXPECT_EQ(browser.areaKind.ToStdString(), "!webc");
+        // The area asks for the embedded engine, which this machine does
+        // not have: it shows in the system viewer.
+        EXPECT_EQ(browser.areaKind.ToStdString(), "!webv");
         EXPECT_EQ(browser.dataSource.ToStdString(), "vPage");
         EXPECT_EQ(browser.methodID, 44);
         EXPECT_EQ(browser.contextMenu, 1);
@@ -1370,6 +1375,17 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     for (const char* name : {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser",
                              "entry", "doc", "matrix"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    // The picture no codec reads shows the placeholder: framed white, its
+    // message in red.
+    {
+        VRecordingGraphicContext log;
+        context.DrawRegion(&log, VRegion(VRect{0, 0, 40, 40}));
+        std::string lines;
+        for (const std::string& line : log.GetLines())
+            lines += line + "\n";
+        EXPECT_NE(lines.find("color=#FF0000FF"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("fill-color #FFFFFFFF"), std::string::npos) << lines;
+    }
     VFormObject_runtime* button = context.FindObjectByName(VString("button"));
     ASSERT_NE(button, nullptr);
     ASSERT_NE(button->GetScript(), nullptr);

@@ -1,0 +1,341 @@
+// The shapes and groups of binary forms in the editor's document: a group
+// places its members in proportion when resized and takes the geometry
+// ids for all of them, answers the combined font size, face and line width
+// of its members and connects the scroll bars of its scrollable areas; a
+// line's geometry works on its ordered ends and its hit test on its width;
+// a matrix refuses a single cell and sizes itself to whole cells.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/core/VValueBag.h"
+
+namespace {
+
+Rect R(int inTop, int inLeft, int inBottom, int inRight)
+{
+    return Rect{int16_t(inTop), int16_t(inLeft), int16_t(inBottom), int16_t(inRight)};
+}
+
+std::string Text(const Rect& inRect)
+{
+    return std::to_string(inRect.top) + ',' + std::to_string(inRect.left) + ',' + std::to_string(inRect.bottom) + ',' +
+           std::to_string(inRect.right);
+}
+
+template <class T>
+T* At(const Rect& inBounds)
+{
+    T* o = new T();
+    o->SetBounds(inBounds);
+    return o;
+}
+
+// A group of the members, in that order, at the union of their bounds.
+GroupObject* GroupOf(std::initializer_list<LayoutObject*> inMembers)
+{
+    LayoutObject* previous = nullptr;
+    for (LayoutObject* o : inMembers) {
+        o->SetPreviousObject(previous);
+        if (previous != nullptr)
+            previous->SetNextObject(o);
+        previous = o;
+    }
+    auto* group = new GroupObject();
+    group->SetFirst(*inMembers.begin());
+    group->UpdateGroupBounds();
+    return group;
+}
+
+std::vector<std::string> MemberBounds(const GroupObject& inGroup)
+{
+    std::vector<std::string> out;
+    for (LayoutObject* o = inGroup.GetFirst(); o != nullptr; o = o->GetNextObject())
+        out.push_back(Text(o->GetBounds()));
+    return out;
+}
+
+// A text with a font description of that size and face.
+TextObject* TextWithFont(int inSize, int inFace, const char* inName = "Arial")
+{
+    auto* text = At<TextObject>(R(0, 0, 10, 10));
+    auto* bag = new ovak::VValueBag();
+    EXPECT_TRUE(bag->SetLong(ovak::VValueBag::StKey("font_size"), inSize));
+    EXPECT_TRUE(bag->SetLong(ovak::VValueBag::StKey("font_face"), inFace));
+    EXPECT_TRUE(bag->SetString(ovak::VValueBag::StKey("font_name"), ovak::VString(inName)));
+    text->fDescriptions.font = ovak::VRefPtr<ovak::VValueBag>(bag, false);
+    return text;
+}
+
+// Sets a numeric property as the property list does; the answer.
+bool SetNumber(LayoutObject& ioObject, int32_t inID, int32_t inValue, ovak::VJSONLayoutCommand* outCommand = nullptr)
+{
+    ovak::VJSONLayoutCommand local;
+    ovak::VJSONLayoutCommand& command = outCommand != nullptr ? *outCommand : local;
+    command.SetLong(inValue, false);
+    bool refresh = false, relayout = false;
+    return ioObject.SetProperty(inID, &command, refresh, relayout);
+}
+
+}   // namespace
+
+TEST(LayoutGroups, ResizingPlacesMembersInProportionAndAnEmptyWidthCountsAsOne)
+{
+    GroupObject* group = GroupOf({At<RectObject>(R(0, 0, 10, 10)), At<OvalObject>(R(10, 10, 20, 20))});
+    EXPECT_EQ(Text(group->GetBounds()), "0,0,20,20");
+    group->SetBounds(R(0, 0, 40, 40));
+    EXPECT_EQ(MemberBounds(*group), (std::vector<std::string>{"0,0,20,20", "20,20,40,40"}));
+    // The same size moves the members only.
+    group->SetBounds(R(5, 7, 45, 47));
+    EXPECT_EQ(MemberBounds(*group), (std::vector<std::string>{"5,7,25,27", "25,27,45,47"}));
+    delete group;
+
+    // A vertical rule and a dot: the group is 0 wide, resized as if 1 wide.
+    GroupObject* thin = GroupOf({At<LineObject>(R(0, 10, 30, 10)), At<RectObject>(R(30, 10, 40, 10))});
+    thin->SetBounds(R(0, 10, 80, 13));
+    EXPECT_EQ(MemberBounds(*thin), (std::vector<std::string>{"0,10,60,10", "60,10,80,10"}));
+    delete thin;
+
+    // A nested group resizes its own members in turn.
+    GroupObject* inner = GroupOf({At<RectObject>(R(10, 10, 20, 20))});
+    GroupObject* outer = GroupOf({At<RectObject>(R(0, 0, 10, 10)), inner});
+    outer->SetBounds(R(0, 0, 40, 40));
+    EXPECT_EQ(Text(inner->GetFirst()->GetBounds()), "20,20,40,40");
+    outer->Move(5, -5);
+    EXPECT_EQ(Text(outer->GetBounds()), "-5,5,35,45");
+    EXPECT_EQ(Text(inner->GetFirst()->GetBounds()), "15,25,35,45");
+    delete outer;
+}
+
+TEST(LayoutGroups, GeometryIdsGoToEveryMemberAndTheGroupFollows)
+{
+    struct Case {
+        int32_t id, value;
+        bool accepted;
+        std::vector<std::string> members;
+        const char* group;
+    };
+    // Members at (0, 0, 10, 10) and (20, 30, 40, 60).
+    const Case cases[] = {
+        {210, 100, true, {"0,100,10,110", "20,100,40,130"}, "0,100,40,130"},
+        {211, 50, true, {"50,0,60,10", "50,30,70,60"}, "50,0,70,60"},
+        // Right before the left edge: the members refuse and so does the group.
+        {212, 0, false, {"0,0,10,10", "20,30,40,60"}, "0,0,40,60"},
+    };
+    for (const Case& c : cases) {
+        GroupObject* group = GroupOf({At<RectObject>(R(0, 0, 10, 10)), At<TextObject>(R(20, 30, 40, 60))});
+        EXPECT_EQ(SetNumber(*group, c.id, c.value), c.accepted) << c.id;
+        EXPECT_EQ(MemberBounds(*group), c.members) << c.id;
+        EXPECT_EQ(Text(group->GetBounds()), c.group) << c.id;
+        delete group;
+    }
+    // Layers: above 9 nothing changes; otherwise the members follow.
+    GroupObject* group = GroupOf({At<RectObject>(R(0, 0, 10, 10))});
+    group->SetLayer(4);
+    group->SetLayer(12);
+    EXPECT_EQ(group->GetLayer(), 4);
+    EXPECT_EQ(group->GetFirst()->GetLayer(), 4);
+    delete group;
+}
+
+TEST(LayoutGroups, CombinedQueriesOfTheMembers)
+{
+    GroupObject* same = GroupOf({TextWithFont(12, 1), TextWithFont(12, 3)});
+    EXPECT_EQ(same->GetSize(), 12);
+    // Bold and bold italic: both bits, italic marked mixed.
+    EXPECT_EQ(same->GetFace(), 0x4000 | 3 | 0x200);
+    EXPECT_EQ(same->GetFont().ToStdString(), "Arial");
+    delete same;
+
+    GroupObject* mixed =
+        GroupOf({TextWithFont(12, 0, "Arial"), At<RectObject>(R(0, 0, 5, 5)), TextWithFont(14, 0, "Courier")});
+    EXPECT_EQ(mixed->GetSize(), 0);
+    EXPECT_TRUE(mixed->GetFont().IsEmpty());
+    EXPECT_EQ(mixed->GetFace(), 0x4000);
+    delete mixed;
+
+    // Objects without a font answer none; shapes give a line width.
+    GroupObject* shapes = GroupOf({At<RectObject>(R(0, 0, 5, 5)), At<OvalObject>(R(5, 5, 9, 9))});
+    EXPECT_EQ(shapes->GetSize(), 32000);
+    EXPECT_EQ(shapes->GetJust(), 32000);
+    EXPECT_EQ(shapes->GetFace(), -1);
+    EXPECT_EQ(shapes->GetLineWidth(), 1);
+    auto* wide = new ovak::VValueBag();
+    EXPECT_TRUE(wide->SetLong(ovak::VValueBag::StKey("line_width"), 3));
+    static_cast<RectObject*>(shapes->GetFirst())->fDescriptions.drawing = ovak::VRefPtr<ovak::VValueBag>(wide, false);
+    EXPECT_EQ(shapes->GetLineWidth(), -1);
+    delete shapes;
+}
+
+TEST(LayoutGroups, OnlyTheAreaFurthestRightKeepsItsScrollBars)
+{
+    auto area = [](int inRight) {
+        auto* v = At<VarObject>(R(0, inRight - 50, 100, inRight));
+        v->fSubType = 6;
+        return v;
+    };
+    VarObject *a = area(100), *b = area(300), *c = area(300);
+    auto* entry = At<VarObject>(R(0, 0, 20, 400));   // not a scrollable area
+    GroupObject* group = GroupOf({a, b, entry, c});
+    group->ConnectScrollBars();
+    EXPECT_EQ(int(a->fNoScrollBars), 1);
+    EXPECT_EQ(int(b->fNoScrollBars), 0);
+    EXPECT_EQ(int(c->fNoScrollBars), 1);
+    EXPECT_EQ(int(entry->fNoScrollBars), 0);
+    group->DeconnectScrollBars();
+    EXPECT_EQ(int(a->fNoScrollBars) + int(c->fNoScrollBars), 0);
+    delete group;
+}
+
+TEST(LayoutGroups, TheGroupIteratorWalksTheGroupOnly)
+{
+    GroupObject* inner = GroupOf({At<RectObject>(R(0, 0, 1, 1))});
+    GroupObject* group = GroupOf({At<OvalObject>(R(0, 0, 1, 1)), inner});
+    auto* after = At<RectObject>(R(5, 5, 6, 6));
+    group->SetNextObject(after);
+    after->SetPreviousObject(group);
+    for (bool deep : {false, true}) {
+        std::vector<int16_t> types;
+        for (LayoutGroupIterator it(group, deep, false); it.GetCurrent() != nullptr; it.Advance())
+            types.push_back(it.GetCurrent()->GetObjectType());
+        const std::vector<int16_t> expected = deep ? std::vector<int16_t>{4, 18, 2} : std::vector<int16_t>{4, 18};
+        EXPECT_EQ(types, expected);
+    }
+    delete after;
+    delete group;
+}
+
+TEST(LayoutLines, GeometryWorksOnTheOrderedEnds)
+{
+    LineObject line;
+    line.SetBounds(R(10, 50, 30, 20));
+    const std::vector<int32_t> got = {line.GetGeometry(210), line.GetGeometry(211), line.GetGeometry(212),
+                                      line.GetGeometry(213), line.GetGeometry(214), line.GetGeometry(215)};
+    EXPECT_EQ(got, (std::vector<int32_t>{20, 10, 50, 30, 30, 20}));
+
+    struct Case {
+        int32_t id, value;
+        bool accepted;
+        const char* bounds;
+    };
+    const Case cases[] = {
+        {210, 0, true, "10,30,30,0"},      // both ends move left by 20
+        {211, 0, true, "0,50,20,20"},      // and up by 10
+        {212, 15, false, "10,50,30,20"},   // 15 is not right of 20
+        {212, 70, true, "10,70,30,20"},    // the end with the larger h
+        {213, 40, true, "10,50,40,20"},  {213, 10, false, "10,50,30,20"},
+        {214, 5, true, "10,25,30,20"},   {215, 5, true, "10,50,15,20"},
+    };
+    for (const Case& c : cases) {
+        line.SetBounds(R(10, 50, 30, 20));
+        EXPECT_EQ(SetNumber(line, c.id, c.value), c.accepted) << c.id << ' ' << c.value;
+        EXPECT_EQ(Text(line.GetBounds()), c.bounds) << c.id << ' ' << c.value;
+    }
+}
+
+TEST(LayoutLines, HitTestFollowsTheLineAndItsWidth)
+{
+    LineObject horizontal;
+    horizontal.SetBounds(R(100, 10, 100, 200));
+    for (int dv : {-4, 0, 4})
+        EXPECT_TRUE(horizontal.PtInObject(Point{int16_t(100 + dv), 50}, 4)) << dv;
+    for (int dv : {-5, 5})
+        EXPECT_FALSE(horizontal.PtInObject(Point{int16_t(100 + dv), 50}, 4)) << dv;
+    EXPECT_FALSE(horizontal.PtInObject(Point{100, 205}, 4));
+
+    // A slanted line from (0, 0) to (100, 100): on and near the diagonal.
+    LineObject slanted;
+    slanted.SetBounds(R(0, 0, 100, 100));
+    EXPECT_TRUE(slanted.PtInObject(Point{50, 50}, 1));
+    EXPECT_TRUE(slanted.PtInObject(Point{54, 50}, 1));
+    EXPECT_FALSE(slanted.PtInObject(Point{80, 20}, 1));
+}
+
+TEST(LayoutMatrices, ASingleCellIsRefusedAndTheBestSizeHasWholeCells)
+{
+    MatrixObject matrix;
+    matrix.SetBounds(R(0, 0, 50, 101));
+    ASSERT_TRUE(matrix.SetCount(354, 1));   // one row, two columns
+    ovak::VJSONLayoutCommand command;
+    EXPECT_TRUE(SetNumber(matrix, 353, 1, &command));
+    EXPECT_EQ(matrix.GetColumns(), 2);
+    EXPECT_EQ(command.GetLong(), 2) << "the command gets the count kept";
+    EXPECT_FALSE(matrix.SetCount(353, 0));
+    EXPECT_FALSE(matrix.SetCount(353, -3));
+    ASSERT_TRUE(matrix.SetCount(354, 2));
+    EXPECT_TRUE(SetNumber(matrix, 353, 1));
+    EXPECT_EQ(matrix.GetColumns(), 1);
+
+    ASSERT_TRUE(matrix.SetCount(353, 4));
+    int16_t width = 0, height = 0;
+    matrix.BestSize(1, width, height);
+    EXPECT_EQ(width, 101);
+    EXPECT_EQ(height, 51);
+    matrix.SetBounds(R(0, 0, 50, 102));
+    matrix.BestSize(1, width, height);
+    EXPECT_EQ(width, 101);
+}
+
+TEST(LayoutGroups, AGroupWithoutMembersWritesNoChunk)
+{
+    VIFFLayoutContent withEmpty, without;
+    auto* empty = At<GroupObject>(R(0, 0, 10, 10));
+    empty->GetThemes().AllowEdition(475, true);
+    withEmpty.AppendObject(0, At<RectObject>(R(1, 2, 3, 4)));
+    withEmpty.AppendObject(0, empty);
+    without.AppendObject(0, At<RectObject>(R(1, 2, 3, 4)));
+    std::vector<uint8_t> a, b;
+    ASSERT_EQ(withEmpty.PackFormat(a), kIFFOkay);
+    ASSERT_EQ(without.PackFormat(b), kIFFOkay);
+    EXPECT_EQ(a, b) << "neither the group's chunk nor its themes are written";
+}
+
+TEST(LayoutShapes, BorderStylesSetTheLineAndNoFillReadsBack)
+{
+    using Key = ovak::VValueBag::StKey;
+    struct Case {
+        int style, mode, width, dash;
+        bool colorKept;
+    };
+    // Each starts from a shared description: a red dashed hairline 4 wide.
+    const Case cases[] = {
+        {0, 0, 4, 2, true},  {1, 1, 4, 2, true},  {2, 3, 4, 7, true},
+        {3, 1, 1, 2, false}, {5, 1, 1, 2, false}, {6, 1, 4, 2, true},
+    };
+    for (const Case& c : cases) {
+        auto* shared = new ovak::VValueBag();
+        ASSERT_TRUE(shared->SetLong(Key("line_mode"), 3) && shared->SetLong(Key("line_width"), 4) &&
+                    shared->SetLong(Key("line_dashindex"), 2) && shared->SetBool(Key("line_hairlined"), true));
+        ovak::VRefPtr<ovak::VValueBag> red(new ovak::VValueBag(), false);
+        ASSERT_TRUE(shared->AddElement(Key("line_color"), red.Get()));
+        RectObject rect, other;
+        rect.fDescriptions.drawing = ovak::VRefPtr<ovak::VValueBag>(shared, false);
+        other.fDescriptions.drawing = rect.fDescriptions.drawing;
+        EXPECT_TRUE(SetNumber(rect, 221, c.style)) << c.style;
+        EXPECT_EQ(rect.GetAppearance(), c.style);
+        const ovak::VValueBag& bag = *rect.fDescriptions.drawing;
+        int32_t mode = -1, width = -1, dash = -1;
+        EXPECT_TRUE(bag.GetLong(Key("line_mode"), mode) && bag.GetLong(Key("line_width"), width) &&
+                    bag.GetLong(Key("line_dashindex"), dash));
+        EXPECT_EQ(mode, c.mode) << c.style;
+        EXPECT_EQ(width, c.width) << c.style;
+        EXPECT_EQ(dash, c.dash) << c.style;
+        EXPECT_EQ(bag.GetUniqueElement(Key("line_color")) != nullptr, c.colorKept) << c.style;
+        int32_t sharedMode = 0;
+        EXPECT_TRUE(other.fDescriptions.drawing->GetLong(Key("line_mode"), sharedMode) && sharedMode == 3)
+            << "the other object keeps the description it shared";
+    }
+    OvalObject oval;
+    EXPECT_FALSE(oval.HasNoFill());
+    EXPECT_TRUE(SetNumber(oval, 222, int32_t(0xFF000002u)));
+    EXPECT_TRUE(oval.HasNoFill());
+    // A line takes border styles as the other shapes do.
+    LineObject line;
+    EXPECT_TRUE(SetNumber(line, 221, 2));
+    int32_t mode = 0;
+    EXPECT_TRUE(line.fDescriptions.drawing->GetLong(Key("line_mode"), mode) && mode == 3);
+}
