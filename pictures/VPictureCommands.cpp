@@ -28,6 +28,7 @@
 #include "platform/graphics/VPictureKinds.h"
 #include "platform/graphics/VPictureMetadata.h"
 #include "platform/graphics/VPictureOperations.h"
+#include "platform/graphics/VPictureSVG.h"
 #include "platform/gui/VSound.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/calling/VCommandParams.h"
@@ -314,9 +315,32 @@ void do_readpicturefile(runtime8zLink* inLink)
                               !headerOnly, picture);
         }
     }
+    if (!picture.IsPictEmpty()) {
+        VString name;
+        file->GetName(name);
+        picture.SetSourceFileName(name);
+    }
     (void)SetVPictureParam(inLink, 2, picture);
     SetDocument(inLink, file->GetPath().GetPath());
     valuecmds::SetOK(inLink, !picture.IsPictEmpty());
+}
+
+void do_GetPictureFileName(runtime8zLink* inLink)
+{
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    returnString(inLink, picture.GetSourceFileName());
+}
+
+void do_SetPictureFileName(runtime8zLink* inLink)
+{
+    VPicture picture;
+    VString name;
+    if (!GetVPictureParam(inLink, 1, picture) || !GetStringParam(inLink, 2, name))
+        return;
+    picture.SetSourceFileName(name);
+    (void)SetVPictureParam(inLink, 1, picture);
 }
 
 void do_exportpicture(runtime8zLink* inLink)
@@ -441,6 +465,14 @@ void do_transforme_image(runtime8zLink* inLink)
                 break;
             }
             VPicture scaled;
+            // An SVG picture stays a vector picture, its elements and ids kept.
+            if (VRefPtr<VPictureData> svg = VSVGComponent::RetainSVGData(picture); svg && sx > 0 && sy > 0) {
+                VRefPtr<VPictureData> data;
+                result = Transformed(VSVGComponent::ScaleSVG(*svg, sx, sy, data) == VE_OK ? data->ToPicture(scaled)
+                                                                                          : VE_PICTURE_BAD_DATA,
+                                     scaled);
+                break;
+            }
             result = Transformed(ScalePicture(picture, sx, sy, scaled), scaled);
             break;
         }
@@ -656,6 +688,8 @@ void InstallPictureCommands()
         {1002, &do_convert_picture},
         {1113, &do_IsPictureFile},
         {1121, &pictcmds::do_SetPictureMeta},
+        {1171, &do_GetPictureFileName},
+        {1172, &do_SetPictureFileName},
         {1122, &pictcmds::do_GetPictureMeta},
         {1196, &do_EqualPictures},
         {1406, &do_GetPictureFormats},
@@ -663,6 +697,7 @@ void InstallPictureCommands()
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {{1349, &do_PDFTOPNG}};
     AddPrivateCommandHandlers(kPrivate);
+    InstallSVGCommands();
 }
 
 }   // namespace ovak

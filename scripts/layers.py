@@ -55,7 +55,8 @@ SAME_FLOOR_ORDER = {
     "platform/core": {"toolbox/*"},
     "toolbox/*": {"platform/core"},
     # The platform layers above the task layer.
-    "platform/graphics": {"platform/mac"},
+    # SVG element operations read their documents through the XML layer's DOM.
+    "platform/graphics": {"platform/mac", "platform/xml"},
     "platform/gui": {"platform/mac", "platform/graphics", "platform/text"},
     "platform/text": {"platform/graphics", "platform/zip"},
     "platform/network": {"platform/xml"},
