@@ -177,6 +177,10 @@ SVGBytes DocumentOf(const VPictureData& inData, const VPictureSVGSettings* inSet
     return inData.GetBytes();
 }
 
+// A state was made for the picture when it holds the same bytes (copies of
+// a picture value carry copies of its bytes).
+bool SameSource(const SVGBytes& inA, const SVGBytes& inB) { return inA && inB && (inA == inB || *inA == *inB); }
+
 bool ContainsPoint(const VRect& inRect, double inX, double inY)
 {
     return inRect.width > 0 && inRect.height > 0 && inX >= inRect.x && inX < inRect.x + inRect.width &&
@@ -278,7 +282,8 @@ VRefPtr<VPictureSVGSettings> VSVGComponent::MakeSVGSettings(const VPictureData& 
         return {};
     VRefPtr<VPictureSVGSettings> settings = AdoptRef(new VPictureSVGSettings());
     settings->fSource = inData.GetBytes();
-    if (inKeep && inPrevious != nullptr && inPrevious->fSource == inData.GetBytes() && inPrevious->fDocument) {
+    if (inKeep && inPrevious != nullptr && SameSource(inPrevious->fSource, inData.GetBytes()) &&
+        inPrevious->fDocument) {
         settings->fElementID = inPrevious->fElementID;
         settings->SetDocument(inPrevious->fDocument);
     } else {
@@ -289,7 +294,7 @@ VRefPtr<VPictureSVGSettings> VSVGComponent::MakeSVGSettings(const VPictureData& 
 
 bool VSVGComponent::UpdateRenderCache(const VPictureData& inData, const VPictureSVGSettings* inSettings)
 {
-    return inSettings != nullptr && inSettings->fSource == inData.GetBytes();
+    return inSettings != nullptr && SameSource(inSettings->fSource, inData.GetBytes());
 }
 
 bool VSVGComponent::SetElementAttributes(const VString& inID, const VSVGAttributeList& inAttributes, VRect& outBounds,
