@@ -16,6 +16,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "pictures/VGraphSVG_8ztags.h"
 #include "pictures/detail/VPictureMetaCommands.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -698,6 +699,7 @@ void InstallPictureCommands()
     static const VCommandHandlerEntry kPrivate[] = {{1349, &do_PDFTOPNG}};
     AddPrivateCommandHandlers(kPrivate);
     InstallSVGCommands();
+    InstallGraphCommands();
 }
 
 }   // namespace ovak

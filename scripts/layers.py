@@ -95,8 +95,9 @@ SAME_FLOOR_ORDER = {
     # choice lists and the kinds of the pictures objects show.
     "maintenance": {"forms", "design/toolbox", "pictures"},
     # The picture metadata commands exchange blocks through the XML DOM
-    # elements of the language's XML commands.
-    "pictures": {"soap"},
+    # elements of the language's XML commands; charts are laid out by
+    # templates run through the web server's tags processor.
+    "pictures": {"soap", "web"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

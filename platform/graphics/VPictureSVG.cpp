@@ -20,6 +20,9 @@ namespace ovak {
 namespace {
 
 const char kSVGMimeType[] = "image/svg+xml";
+// How far an element's ink may pass its shape's rectangle (half a wide
+// stroke, antialiasing).
+constexpr double kSVGInkMargin = 2;
 const XMLCh kSVGAttrID[] = {'i', 'd', 0};
 const XMLCh kSVGXMLNamespace[] = {'h', 't', 't', 'p', ':', '/', '/', 'w', 'w', 'w', '.', 'w', '3',
                                   '.', 'o', 'r', 'g', '/', 'X', 'M', 'L', '/', '1', '9', '9', '8',
@@ -39,6 +42,8 @@ public:
         fParser = XMLCreateLSParser(false);
         if (fParser == nullptr)
             return;
+        fParser->getDomConfig()->setParameter(xc::XMLUni::fgDOMErrorHandler,
+                                              static_cast<xc::DOMErrorHandler*>(&fErrors));
         xc::DOMLSInput* input = XMLCreateBytesInput(inBytes->data(), inBytes->size());
         try {
             fDocument = fParser->parse(input);
@@ -46,7 +51,8 @@ public:
             fDocument = nullptr;
         }
         input->release();
-        if (fDocument != nullptr && fDocument->getDocumentElement() == nullptr)
+        // A document the parser found faults in is no document.
+        if (fDocument != nullptr && (fDocument->getDocumentElement() == nullptr || fErrors.fCount > 0))
             fDocument = nullptr;
     }
     ~SVGDom()
@@ -115,6 +121,19 @@ public:
     }
 
 private:
+    // Counts the parser's errors and stops it at the first.
+    class Errors : public xc::DOMErrorHandler {
+    public:
+        bool handleError(const xc::DOMError& inError) override
+        {
+            if (inError.getSeverity() != xc::DOMError::DOM_SEVERITY_WARNING)
+                ++fCount;
+            return false;
+        }
+        int fCount = 0;
+    };
+
+    Errors fErrors;
     xc::DOMLSParser* fParser = nullptr;
     xc::DOMDocument* fDocument = nullptr;
 };
@@ -161,6 +180,14 @@ public:
         if (!ok || !std::isfinite(ink.x) || !std::isfinite(ink.y) || ink.width < 0 || ink.height < 0)
             return false;
         outBounds = {ink.x, ink.y, ink.width, ink.height};
+        // The renderer's ink of a shape with an empty side (a line, a group
+        // of lines) reaches back to the origin: the ink is held to the
+        // shape's own rectangle grown by what a stroke or antialiasing adds.
+        if (std::isfinite(logical.x) && std::isfinite(logical.y) && logical.width >= 0 && logical.height >= 0) {
+            const VRect shape{logical.x - kSVGInkMargin, logical.y - kSVGInkMargin, logical.width + 2 * kSVGInkMargin,
+                              logical.height + 2 * kSVGInkMargin};
+            outBounds = outBounds.Intersection(shape);
+        }
         return true;
     }
 

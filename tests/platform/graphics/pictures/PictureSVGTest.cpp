@@ -119,8 +119,12 @@ TEST(PictureSVG, AStateChangesOnlyItsOwnRendering)
     VRefPtr<VPictureSVGSettings> fresh = VSVGComponent::MakeSVGSettings(*data, false, state.Get(), true);
     ASSERT_TRUE(VSVGComponent::ReadElementAttribute(VString("red"), VString("x"), fill, fresh.Get()));
     EXPECT_EQ(fill.ToStdString(), "10");
-    // ...and one kept for another picture starts again from that picture.
-    VRefPtr<VPictureData> other = Shapes();
+    // A copy of the same bytes is the same picture; one kept for another
+    // picture starts again from that picture.
+    EXPECT_TRUE(VSVGComponent::UpdateRenderCache(*Shapes(), state.Get()));
+    std::string changedText = kShapes;
+    changedText.replace(changedText.find("#00a000"), 7, "#00a001");
+    VRefPtr<VPictureData> other = Shapes(changedText.c_str());
     EXPECT_FALSE(VSVGComponent::UpdateRenderCache(*other, state.Get()));
     VRefPtr<VPictureSVGSettings> moved = VSVGComponent::MakeSVGSettings(*other, true, state.Get(), true);
     ASSERT_TRUE(VSVGComponent::ReadElementAttribute(VString("red"), VString("x"), fill, moved.Get()));
