@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -509,15 +510,45 @@ void do_transforme_image(runtime8zLink* inLink)
             result = Transformed(MakeTransparent(picture, colour, clear), clear);
             break;
         }
-        case kTransform_Rotate:
-        case kTransform_Shear:
-        case kTransform_Matrix:
-        case kTransform_Blend:
-            // Operators of the table that change a transform or drawing
-            // mode the picture value does not keep: the picture stays as
-            // it is rather than being lost.
-            result = picture;
+        case kTransform_Rotate: {
+            // A picture value keeps no transform: the pixels turn, on a
+            // canvas that holds the turned picture. Degrees, clockwise.
+            // A picture without displayable data stays as it is.
+            VPicture turned;
+            result = TransformPictureWithMatrix(picture, VAffineTransform::MakeRotation(real(3, 1)), turned) == VE_OK
+                         ? turned
+                         : picture;
             break;
+        }
+        case kTransform_Shear: {
+            VAffineTransform shear;
+            shear.shearX = real(3, 0);
+            shear.shearY = real(4, 0);
+            VPicture sheared;
+            result = TransformPictureWithMatrix(picture, shear, sheared) == VE_OK ? sheared : picture;
+            break;
+        }
+        case kTransform_Matrix: {
+            // a, b, c, d, tx, ty as single-precision numbers: x' = a x + c y
+            // + tx, y' = b x + d y + ty; a value left out is the identity's.
+            const double identity[6] = {1, 0, 0, 1, 0, 0};
+            float m[6];
+            for (int n = 0; n < 6; ++n)
+                m[n] = float(real(3 + n, identity[n]));
+            const VAffineTransform matrix{m[0], m[3], m[4], m[5], m[2], m[1]};
+            VPicture applied;
+            result = Transformed(TransformPictureWithMatrix(picture, matrix, applied), applied);
+            break;
+        }
+        case kTransform_Blend: {
+            // The low byte of the whole part, as a percentage of at most 100.
+            const double value = real(3, 100);
+            const int32_t percent =
+                std::min<int32_t>(100, int32_t(int64_t(std::isfinite(value) ? std::trunc(value) : 0) & 0xFF));
+            VPicture blended;
+            result = Transformed(BlendPicture(picture, percent, blended), blended);
+            break;
+        }
         default:
             // Another operator, or none: an empty picture.
             break;
