@@ -115,6 +115,13 @@ TEST_F(GraphCommands, EveryKindDrawsAWellFormedPicture)
         EXPECT_EQ(text.rfind("<svg", 0), 0u) << kind << ": " << text.substr(0, 80);   // no declaration
         EXPECT_NE(text.find("A&amp;B"), std::string::npos) << kind;                   // labels escaped
         EXPECT_EQ(RunProgram({"xmllint", "--noout", (fFolder / file).string()}), 0) << kind;
+        // The vertical axis reaches the largest value; stacked columns
+        // reach the largest sum of a slot (25 + 30).
+        // A pie has no axes: its legend names its slices.
+        if (kind == 4)
+            EXPECT_NE(text.find(">Feb</text>"), std::string::npos) << text;
+        else
+            EXPECT_NE(text.find(kind == 8 ? ">55<" : ">40<"), std::string::npos) << kind;
     }
 }
 
