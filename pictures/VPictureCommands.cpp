@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "pictures/VGraphSVG_8ztags.h"
 #include "pictures/detail/VPictureMetaCommands.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -28,6 +30,7 @@
 #include "platform/graphics/VPictureKinds.h"
 #include "platform/graphics/VPictureMetadata.h"
 #include "platform/graphics/VPictureOperations.h"
+#include "platform/graphics/VPictureSVG.h"
 #include "platform/gui/VSound.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/calling/VCommandParams.h"
@@ -314,9 +317,32 @@ void do_readpicturefile(runtime8zLink* inLink)
                               !headerOnly, picture);
         }
     }
+    if (!picture.IsPictEmpty()) {
+        VString name;
+        file->GetName(name);
+        picture.SetSourceFileName(name);
+    }
     (void)SetVPictureParam(inLink, 2, picture);
     SetDocument(inLink, file->GetPath().GetPath());
     valuecmds::SetOK(inLink, !picture.IsPictEmpty());
+}
+
+void do_GetPictureFileName(runtime8zLink* inLink)
+{
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    returnString(inLink, picture.GetSourceFileName());
+}
+
+void do_SetPictureFileName(runtime8zLink* inLink)
+{
+    VPicture picture;
+    VString name;
+    if (!GetVPictureParam(inLink, 1, picture) || !GetStringParam(inLink, 2, name))
+        return;
+    picture.SetSourceFileName(name);
+    (void)SetVPictureParam(inLink, 1, picture);
 }
 
 void do_exportpicture(runtime8zLink* inLink)
@@ -441,6 +467,14 @@ void do_transforme_image(runtime8zLink* inLink)
                 break;
             }
             VPicture scaled;
+            // An SVG picture stays a vector picture, its elements and ids kept.
+            if (VRefPtr<VPictureData> svg = VSVGComponent::RetainSVGData(picture); svg && sx > 0 && sy > 0) {
+                VRefPtr<VPictureData> data;
+                result = Transformed(VSVGComponent::ScaleSVG(*svg, sx, sy, data) == VE_OK ? data->ToPicture(scaled)
+                                                                                          : VE_PICTURE_BAD_DATA,
+                                     scaled);
+                break;
+            }
             result = Transformed(ScalePicture(picture, sx, sy, scaled), scaled);
             break;
         }
@@ -476,15 +510,45 @@ void do_transforme_image(runtime8zLink* inLink)
             result = Transformed(MakeTransparent(picture, colour, clear), clear);
             break;
         }
-        case kTransform_Rotate:
-        case kTransform_Shear:
-        case kTransform_Matrix:
-        case kTransform_Blend:
-            // Operators of the table that change a transform or drawing
-            // mode the picture value does not keep: the picture stays as
-            // it is rather than being lost.
-            result = picture;
+        case kTransform_Rotate: {
+            // A picture value keeps no transform: the pixels turn, on a
+            // canvas that holds the turned picture. Degrees, clockwise.
+            // A picture without displayable data stays as it is.
+            VPicture turned;
+            result = TransformPictureWithMatrix(picture, VAffineTransform::MakeRotation(real(3, 1)), turned) == VE_OK
+                         ? turned
+                         : picture;
             break;
+        }
+        case kTransform_Shear: {
+            VAffineTransform shear;
+            shear.shearX = real(3, 0);
+            shear.shearY = real(4, 0);
+            VPicture sheared;
+            result = TransformPictureWithMatrix(picture, shear, sheared) == VE_OK ? sheared : picture;
+            break;
+        }
+        case kTransform_Matrix: {
+            // a, b, c, d, tx, ty as single-precision numbers: x' = a x + c y
+            // + tx, y' = b x + d y + ty; a value left out is the identity's.
+            const double identity[6] = {1, 0, 0, 1, 0, 0};
+            float m[6];
+            for (int n = 0; n < 6; ++n)
+                m[n] = float(real(3 + n, identity[n]));
+            const VAffineTransform matrix{m[0], m[3], m[4], m[5], m[2], m[1]};
+            VPicture applied;
+            result = Transformed(TransformPictureWithMatrix(picture, matrix, applied), applied);
+            break;
+        }
+        case kTransform_Blend: {
+            // The low byte of the whole part, as a percentage of at most 100.
+            const double value = real(3, 100);
+            const int32_t percent =
+                std::min<int32_t>(100, int32_t(int64_t(std::isfinite(value) ? std::trunc(value) : 0) & 0xFF));
+            VPicture blended;
+            result = Transformed(BlendPicture(picture, percent, blended), blended);
+            break;
+        }
         default:
             // Another operator, or none: an empty picture.
             break;
@@ -656,6 +720,8 @@ void InstallPictureCommands()
         {1002, &do_convert_picture},
         {1113, &do_IsPictureFile},
         {1121, &pictcmds::do_SetPictureMeta},
+        {1171, &do_GetPictureFileName},
+        {1172, &do_SetPictureFileName},
         {1122, &pictcmds::do_GetPictureMeta},
         {1196, &do_EqualPictures},
         {1406, &do_GetPictureFormats},
@@ -663,6 +729,8 @@ void InstallPictureCommands()
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {{1349, &do_PDFTOPNG}};
     AddPrivateCommandHandlers(kPrivate);
+    InstallSVGCommands();
+    InstallGraphCommands();
 }
 
 }   // namespace ovak

@@ -55,7 +55,8 @@ SAME_FLOOR_ORDER = {
     "platform/core": {"toolbox/*"},
     "toolbox/*": {"platform/core"},
     # The platform layers above the task layer.
-    "platform/graphics": {"platform/mac"},
+    # SVG element operations read their documents through the XML layer's DOM.
+    "platform/graphics": {"platform/mac", "platform/xml"},
     "platform/gui": {"platform/mac", "platform/graphics", "platform/text"},
     "platform/text": {"platform/graphics", "platform/zip"},
     "platform/network": {"platform/xml"},
@@ -94,8 +95,9 @@ SAME_FLOOR_ORDER = {
     # choice lists and the kinds of the pictures objects show.
     "maintenance": {"forms", "design/toolbox", "pictures"},
     # The picture metadata commands exchange blocks through the XML DOM
-    # elements of the language's XML commands.
-    "pictures": {"soap"},
+    # elements of the language's XML commands; charts are laid out by
+    # templates run through the web server's tags processor.
+    "pictures": {"soap", "web"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

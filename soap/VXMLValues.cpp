@@ -274,11 +274,13 @@ bool VXMLMgr::CvToText(const champvar_template<256>& inValue, VString& outText, 
                 std::snprintf(buffer, sizeof buffer, value < 0 ? "-INF" : "INF");
             else
                 std::snprintf(buffer, sizeof buffer, "%.17g", value);
-            // The shortest text that reads back to the same real.
+            // The shortest text that reads back to the same real, with an
+            // exponent only where the full form needs one (50, not 5e+01).
+            const bool exponent = std::strchr(buffer, 'e') != nullptr;
             for (int digits = 1; digits <= 17 && std::isfinite(value); ++digits) {
                 char shorter[40];
                 std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-                if (std::strtod(shorter, nullptr) == value) {
+                if (std::strtod(shorter, nullptr) == value && (exponent || std::strchr(shorter, 'e') == nullptr)) {
                     std::memcpy(buffer, shorter, sizeof shorter);
                     break;
                 }

@@ -107,6 +107,7 @@ void VPicture::Clear()
 {
     fData.reset();
     fKind.Clear();
+    fSourceFileName.Clear();
     VValueSingle::SetNull(false);
 }
 
@@ -119,6 +120,7 @@ void VPicture::FromValueSameKind(const VValueSingle& inValue)
     fKind = other.fKind;
     fOffsetX = other.fOffsetX;
     fOffsetY = other.fOffsetY;
+    fSourceFileName = other.fSourceFileName;
     VValueSingle::SetNull(other.IsNull());
 }
 

@@ -37,6 +37,10 @@ public:
         fOffsetX = inX;
         fOffsetY = inY;
     }
+    // The name of the file the picture was read from (empty when none),
+    // kept like the offset: in memory, with copies, not in stored forms.
+    const VString& GetSourceFileName() const { return fSourceFileName; }
+    void SetSourceFileName(const VString& inName) { fSourceFileName = inName; }
     // True when both pictures use the same bytes (copies share them).
     bool SharesDataWith(const VPicture& inOther) const { return fData && fData == inOther.fData; }
     // How many picture values share these bytes (0 for none): a cache
@@ -64,6 +68,7 @@ public:
 private:
     std::shared_ptr<const std::vector<uint8_t>> fData;
     VString fKind;
+    VString fSourceFileName;
     int16_t fOffsetX = 0;
     int16_t fOffsetY = 0;
 };

@@ -52,6 +52,10 @@ public:
     VGraphicContext(const VGraphicContext&) = delete;
     VGraphicContext& operator=(const VGraphicContext&) = delete;
 
+    // How far a redrawn area is grown on every side so that what a filter
+    // (a shadow, a blur) draws around a shape is redrawn with it.
+    static constexpr double sLayerFilterInflatingOffset = 2;
+
     // A new context for measuring text and shapes without drawing them
     // (kind 0, the only one: it keeps the bounds of what it would draw);
     // the caller releases it.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/VError.h"
 #include "platform/graphics/detail/VPictureCodecsImpl.h"
@@ -92,6 +93,10 @@ private:
     {
         outHandle = nullptr;
         if (inBytes == nullptr || inSize == 0 || inSize > 0x7FFFFFFF)
+            return vThrowError(VE_PICTURE_BAD_DATA);
+        // Data signed '8SVG' (either byte order) would be a block naming a
+        // document in memory: no bytes from outside are ever read as one.
+        if (inSize >= 4 && (std::memcmp(inBytes, "8SVG", 4) == 0 || std::memcmp(inBytes, "GVS8", 4) == 0))
             return vThrowError(VE_PICTURE_BAD_DATA);
         GInputStream* stream = g_memory_input_stream_new_from_data(inBytes, gssize(inSize), nullptr);
         RsvgHandle* handle =

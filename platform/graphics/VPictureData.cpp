@@ -196,6 +196,29 @@ VRect VPictureData::PlacePicture(const VRect& inDest, const VPictureDrawSettings
     return {x, y, w, h};
 }
 
+VRect VPictureData::TransformRectFromImageSpaceToDisplayBounds(const VRect& inImageRect, const VRect& inDest,
+                                                               const VPictureDrawSettings_Base* inSettings) const
+{
+    if (fWidth <= 0 || fHeight <= 0)
+        return {};
+    const VPictureDrawSettings_Base defaults;
+    const VPictureDrawSettings_Base& s = inSettings != nullptr ? *inSettings : defaults;
+    const VRect placed = PlacePicture(inDest, s);
+    const double kx = placed.width / fWidth, ky = placed.height / fHeight;
+    double left = placed.x + inImageRect.x * kx, top = placed.y + inImageRect.y * ky;
+    double right = left + inImageRect.width * kx, bottom = top + inImageRect.height * ky;
+    // The settings' transform works around the centre of the destination.
+    const VAffineTransform& t = s.fTransform;
+    const double cx = inDest.x + inDest.width / 2, cy = inDest.y + inDest.height / 2;
+    auto mapX = [&](double inX) { return cx + t.translateX + t.scaleX * (inX - cx); };
+    auto mapY = [&](double inY) { return cy + t.translateY + t.scaleY * (inY - cy); };
+    left = mapX(left);
+    right = mapX(right);
+    top = mapY(top);
+    bottom = mapY(bottom);
+    return {std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top)};
+}
+
 bool VPictureData::MapPoint(VPoint& ioPoint, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const
 {
     if (fWidth <= 0 || fHeight <= 0 || inDest.IsEmpty())
@@ -240,6 +263,20 @@ void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest,
 {
     if (inDest.IsEmpty())
         return;
+    // An SVG rendering state whose document was changed for this drawing
+    // draws that document in place of the picture's own.
+    if (const auto* full = dynamic_cast<const VPictureDrawSettings*>(inSettings)) {
+        if (const VPictureSVGSettings* svg = full->GetSVGSettings()) {
+            if (VPictureData* shown = svg->RetainRenderedData()) {
+                cairo_surface_t* surface = shown->RetainSurface();
+                shown->DrawSurface(ioContext, surface, inDest, inSettings);
+                if (surface != nullptr)
+                    cairo_surface_destroy(surface);
+                shown->Release();
+                return;
+            }
+        }
+    }
     cairo_surface_t* surface = RetainSurface();
     if (surface == nullptr)
         return;

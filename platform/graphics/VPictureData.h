@@ -77,6 +77,11 @@ public:
     [[nodiscard]] bool MapPoint(VPoint& ioPoint, const VRect& inDest,
                                 const VPictureDrawSettings_Base* inSettings) const;
 
+    // Where a rectangle of the picture (its own pixels or points) is shown
+    // when Draw puts the picture into the destination with the settings.
+    VRect TransformRectFromImageSpaceToDisplayBounds(const VRect& inImageRect, const VRect& inDest,
+                                                     const VPictureDrawSettings_Base* inSettings) const;
+
     // The data in another format (a MIME type or extension): the same data
     // when it already is of that format; vectors are rendered at their size
     // before encoding into a bitmap format. inSettings may hold the

@@ -2,7 +2,45 @@
 // the origin transform recomputed whenever the base changes.
 #include "platform/graphics/VPictureDrawSettings.h"
 
+#include "platform/core/VErrorContextInstaller.h"
+#include "platform/graphics/VPictureData.h"
+
 namespace ovak {
+
+VPictureSVGSettings::~VPictureSVGSettings()
+{
+    if (fRendered != nullptr)
+        fRendered->Release();
+}
+
+void VPictureSVGSettings::SetDocument(std::shared_ptr<const std::vector<uint8_t>> inDocument)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fDocument = std::move(inDocument);
+    if (fRendered != nullptr)
+        fRendered->Release();
+    fRendered = nullptr;
+    fRenderTried = false;
+}
+
+VPictureData* VPictureSVGSettings::RetainRenderedData() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fDocument || fDocument == fSource)
+        return nullptr;
+    if (!fRenderTried) {
+        fRenderTried = true;
+        VRefPtr<VPictureData> data;
+        StErrorContextInstaller quiet(false);
+        if (VPictureData::Create(fDocument, VString("image/svg+xml"), data) == VE_OK) {
+            fRendered = data.Get();
+            fRendered->Retain();
+        }
+    }
+    if (fRendered != nullptr)
+        fRendered->Retain();
+    return fRendered;
+}
 
 VPictureDrawSettings::VPictureDrawSettings(const VPicture*) { ComputeOriginTransform(); }
 

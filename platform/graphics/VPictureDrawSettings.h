@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -17,6 +20,7 @@
 namespace ovak {
 
 class VPicture;
+class VPictureData;
 
 // Display modes of a picture in its rectangle.
 enum PictureMosaic : int32_t {
@@ -63,7 +67,27 @@ public:
 // Settings of SVG rendering that a drawing may share with others.
 class VPictureSVGSettings : public VObject, public IRefCountable {
 public:
+    VPictureSVGSettings() = default;
+    VPictureSVGSettings(const VPictureSVGSettings&) = delete;
+    VPictureSVGSettings& operator=(const VPictureSVGSettings&) = delete;
+    ~VPictureSVGSettings() override;
+
     VString fElementID;   // draws only this element when not empty
+    // The document this rendering shows (SVG bytes; null: the picture's
+    // own) and the bytes of the picture the state was made for.
+    std::shared_ptr<const std::vector<uint8_t>> fDocument;
+    std::shared_ptr<const std::vector<uint8_t>> fSource;
+
+    // Replaces the document shown (drops the decoded one).
+    void SetDocument(std::shared_ptr<const std::vector<uint8_t>> inDocument);
+    // The shown document decoded, retained for the caller (Release); null
+    // when the state shows the picture's own bytes or they do not decode.
+    VPictureData* RetainRenderedData() const;
+
+private:
+    mutable std::mutex fLock;
+    mutable VPictureData* fRendered = nullptr;
+    mutable bool fRenderTried = false;
 };
 
 class VPictureDrawSettings : public VPictureDrawSettings_Base {

@@ -139,6 +139,91 @@ VError ScalePicture(const VPicture& inPicture, double inScaleX, double inScaleY,
                   outPicture);
 }
 
+VError TransformPictureWithMatrix(const VPicture& inPicture, const VAffineTransform& inTransform, VPicture& outPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        outPicture = inPicture;
+        return VE_OK;
+    }
+    const VAffineTransform& t = inTransform;
+    for (double v : {t.scaleX, t.scaleY, t.shearX, t.shearY, t.translateX, t.translateY})
+        if (!std::isfinite(v))
+            return vThrowError(VE_INVALID_PARAMETER);
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    const VRect bounds = t.Apply(data->GetBounds());
+    if (std::fabs(t.GetDeterminant()) < 1e-12 || bounds.width < 0.5 || bounds.height < 0.5) {
+        outPicture.Clear();
+        return VE_OK;
+    }
+    // The canvas holds the origin too: a translation leaves its margin.
+    const double left = std::floor(std::min(0.0, bounds.x) + 1e-9), top = std::floor(std::min(0.0, bounds.y) + 1e-9);
+    const double right = std::ceil(bounds.x + bounds.width - 1e-9), bottom = std::ceil(bounds.y + bounds.height - 1e-9);
+    if (right - left > kMaxPictureSide || bottom - top > kMaxPictureSide)
+        return vThrowError(VE_PICTURE_TOO_LARGE);
+    const int64_t w = std::max<int64_t>(1, int64_t(right - left)), h = std::max<int64_t>(1, int64_t(bottom - top));
+    if (!IsPictureSizeAllowed(w, h))
+        return vThrowError(VE_PICTURE_TOO_LARGE);
+    cairo_surface_t* source = data->RetainSurface();
+    if (source == nullptr)
+        return vGetLastError() != VE_OK ? vGetLastError() : vThrowError(VE_PICTURE_BAD_DATA);
+    cairo_surface_t* image = detail::CreatePictureImage(int32_t(w), int32_t(h));
+    if (image == nullptr) {
+        cairo_surface_destroy(source);
+        return vThrowError(VE_MEMORY_FULL);
+    }
+    cairo_t* cr = cairo_create(image);
+    cairo_translate(cr, -left, -top);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, t.scaleX, t.shearY, t.shearX, t.scaleY, t.translateX, t.translateY);
+    cairo_transform(cr, &matrix);
+    cairo_rectangle(cr, 0, 0, data->GetWidth(), data->GetHeight());
+    cairo_clip(cr);
+    // Padded at its edges, as scaled pictures are, so that its borders
+    // stay solid instead of fading into the transparent canvas.
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_flush(image);
+    VRefPtr<VPictureData> result;
+    VError err = VPictureData::CreateFromImage(image, result);
+    cairo_surface_destroy(image);
+    return err == VE_OK ? result->ToPicture(outPicture) : err;
+}
+
+VError BlendPicture(const VPicture& inPicture, int32_t inPercent, VPicture& outPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        outPicture = inPicture;
+        return VE_OK;
+    }
+    VRefPtr<VPictureData> data;
+    if (VError err = Load(inPicture, data); err != VE_OK)
+        return err;
+    cairo_surface_t* source = data->RetainSurface();
+    if (source == nullptr)
+        return vGetLastError() != VE_OK ? vGetLastError() : vThrowError(VE_PICTURE_BAD_DATA);
+    cairo_surface_t* image = detail::CreatePictureImage(data->GetWidth(), data->GetHeight());
+    if (image == nullptr) {
+        cairo_surface_destroy(source);
+        return vThrowError(VE_MEMORY_FULL);
+    }
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint_with_alpha(cr, std::clamp(inPercent, 0, 100) / 100.0);
+    cairo_destroy(cr);
+    cairo_surface_destroy(source);
+    cairo_surface_flush(image);
+    VRefPtr<VPictureData> result;
+    VError err = VPictureData::CreateFromImage(image, result);
+    cairo_surface_destroy(image);
+    return err == VE_OK ? result->ToPicture(outPicture) : err;
+}
+
 VError PictureDifference(const VPicture& inFirst, const VPicture& inSecond, VPicture& outPicture)
 {
     if (inFirst.IsPictEmpty() || inSecond.IsPictEmpty()) {

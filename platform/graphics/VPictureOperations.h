@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "platform/graphics/VAffineTransform.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VPictureData.h"
 #include "toolbox/VRefPtr.h"
@@ -40,6 +41,14 @@ enum class PictureCombination {
 // their pixels are equal, black elsewhere. An empty side gives a copy of
 // the other.
 [[nodiscard]] VError PictureDifference(const VPicture& inFirst, const VPicture& inSecond, VPicture& outPicture);
+// The picture drawn through an affine transform (a rotation, a shear, any
+// matrix) on a transparent canvas that reaches from the origin to the
+// bounds of the transformed picture; a transform that flattens the picture
+// gives an empty picture.
+[[nodiscard]] VError TransformPictureWithMatrix(const VPicture& inPicture, const VAffineTransform& inTransform,
+                                                VPicture& outPicture);
+// The picture at an opacity from 0 (fully transparent) to 100 percent.
+[[nodiscard]] VError BlendPicture(const VPicture& inPicture, int32_t inPercent, VPicture& outPicture);
 // The part of the picture in the rectangle (whole pixels, cut to the
 // picture); an empty picture when the rectangle starts outside it or is
 // empty once cut.

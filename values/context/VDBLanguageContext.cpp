@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "values/context/VDBLanguageServices.h"
+#include "values/context/VGraphSettingsSlot.h"
 #include "values/context/VQRFactorySlot.h"
 
 namespace {
@@ -27,7 +28,49 @@ std::unordered_map<const VDBLanguageContext*, ovak::IRefCountable*>& QRFactories
     return *sFactories;
 }
 
+// The chart generators of the owner contexts, one reference each.
+std::unordered_map<const VDBLanguageContext*, ovak::IRefCountable*>& GraphGenerators()
+{
+    static auto* sGenerators = new std::unordered_map<const VDBLanguageContext*, ovak::IRefCountable*>;
+    return *sGenerators;
+}
+
+// Takes the context's object out of the table (its reference goes to the
+// caller), null when it has none. Under sLiveMutex.
+ovak::IRefCountable* lc_TakeSlot(std::unordered_map<const VDBLanguageContext*, ovak::IRefCountable*>& ioSlots,
+                                 const VDBLanguageContext* inContext)
+{
+    auto found = ioSlots.find(inContext);
+    if (found == ioSlots.end())
+        return nullptr;
+    ovak::IRefCountable* object = found->second;
+    ioSlots.erase(found);
+    return object;
+}
+
 }   // namespace
+
+ovak::IRefCountable* lc_GetGraphSettings(const VDBLanguageContext* inContext)
+{
+    std::lock_guard<std::mutex> lock(sLiveMutex);
+    auto found = GraphGenerators().find(inContext->GetParentOwner());
+    return found != GraphGenerators().end() ? found->second : nullptr;
+}
+
+void lc_SetGraphSettings(VDBLanguageContext* inContext, ovak::IRefCountable* inGenerator)
+{
+    if (inGenerator != nullptr)
+        inGenerator->Retain();
+    ovak::IRefCountable* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sLiveMutex);
+        previous = lc_TakeSlot(GraphGenerators(), inContext->GetParentOwner());
+        if (inGenerator != nullptr)
+            GraphGenerators()[inContext->GetParentOwner()] = inGenerator;
+    }
+    if (previous != nullptr)
+        previous->Release();
+}
 
 ovak::IRefCountable* lc_GetQRControllerFactory(const VDBLanguageContext* inContext)
 {
@@ -69,9 +112,11 @@ VDBLanguageContext::VDBLanguageContext(VDBLanguageContext* inOwner) : fOwner(inO
 VDBLanguageContext::~VDBLanguageContext()
 {
     ovak::IRefCountable* factory = nullptr;
+    ovak::IRefCountable* graphs = nullptr;
     {
         std::lock_guard<std::mutex> lock(sLiveMutex);
         LiveContexts().erase(this);
+        graphs = lc_TakeSlot(GraphGenerators(), this);
         auto found = QRFactories().find(this);
         if (found != QRFactories().end()) {
             factory = found->second;
@@ -80,6 +125,8 @@ VDBLanguageContext::~VDBLanguageContext()
     }
     if (factory != nullptr)
         factory->Release();
+    if (graphs != nullptr)
+        graphs->Release();
     if (fChannelState != nullptr)
         fChannelState->Release();
     if (fLDAPClient != nullptr)

@@ -205,6 +205,76 @@ void VFormObject_Picture::SetAndRetainSVGSettings(VPictureSVGSettings* inSetting
 
 void VFormObject_Picture::ReleaseSVGSettings() { SetAndRetainSVGSettings(nullptr); }
 
+void VFormObject_Picture::TouchSVGObjectSource()
+{
+    if (VDataSource* source = GetDataSource())
+        source->TouchStamp();
+    // The area shows a copy of the value: it takes the changed one.
+    SetupObject();
+}
+
+void VFormObject_Picture::InvalSVGObjectImageRect(const VRect* inImageRect)
+{
+    VPictureViewArea* area = GetPictureViewArea();
+    bool tiled = false;
+    const VRect shown =
+        area != nullptr && inImageRect != nullptr ? area->ImageRectToViewer(*inImageRect, tiled) : VRect{};
+    if (area == nullptr || inImageRect == nullptr || !area->GetPictureData()) {
+        RequestInval();
+        return;
+    }
+    const VRect frame = area->GetFrameRect();
+    // Tiled, the element is everywhere; otherwise its place, grown by what
+    // a filter may draw around it.
+    VRect changed = frame;
+    if (!tiled) {
+        const double grow = VGraphicContext::sLayerFilterInflatingOffset;
+        changed =
+            VRect{shown.x - grow, shown.y - grow, shown.width + 2 * grow, shown.height + 2 * grow}.Intersection(frame);
+    }
+    if (!changed.IsEmpty())
+        RequestInvalRect(changed);
+}
+
+bool VFormObject_Picture::EnsureSVGObjectImageRectVisible(const VRect& inImageRect, int32_t inMargin)
+{
+    VPictureViewArea* area = GetPictureViewArea();
+    // Only the truncated mode from the top left scrolls over its picture.
+    if (area == nullptr || GetPictureDrawingMode() != kPictureMode_TruncatedTopLeft || !area->GetPictureData())
+        return false;
+    if (inImageRect.width == 0 && inImageRect.height == 0)
+        return true;
+    bool tiled = false;
+    VRect element = area->ImageRectToViewer(inImageRect, tiled);
+    if (inMargin != 0) {
+        const VRect picture = area->ImageRectToViewer(area->GetPictureData()->GetBounds(), tiled);
+        const double m = inMargin;
+        element =
+            VRect{element.x - m, element.y - m, element.width + 2 * m, element.height + 2 * m}.Intersection(picture);
+    }
+    const VRect frame = area->GetFrameRect();
+    const bool inside = element.x >= frame.x && element.y >= frame.y &&
+                        element.x + element.width <= frame.x + frame.width &&
+                        element.y + element.height <= frame.y + frame.height;
+    if (inside)
+        return true;
+    // Each axis: first the far edge into view, then the near one.
+    auto follow = [](double inPosition, double inE0, double inE1, double inF0, double inF1) {
+        double position = inPosition;
+        if (inE1 > inF1)
+            position += inE1 - inF1;
+        if (inE0 < inF0)
+            position += inE0 - inF0;
+        return position;
+    };
+    const VPoint before = area->GetScrollPosition();
+    const double x = follow(before.x, element.x, element.x + element.width, frame.x, frame.x + frame.width);
+    const double y = follow(before.y, element.y, element.y + element.height, frame.y, frame.y + frame.height);
+    area->ScrollTo(x, y);
+    RequestInval();
+    return true;
+}
+
 bool VFormObject_Picture::IsRightToLeftImage() const
 {
     // Forms here are laid out left to right, so no picture is mirrored.

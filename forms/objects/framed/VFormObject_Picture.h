@@ -15,8 +15,9 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/objects/framed/VPictureViewer.h"
+#include "pictures/VSVGPictureObject.h"
 
-class VFormObject_Picture : public VFormFrame_Base, public ovak::I8ZActionHandler {
+class VFormObject_Picture : public VFormFrame_Base, public ovak::I8ZActionHandler, public ISVGPictureObject {
 public:
     int32_t GetUserType() const override { return 4; }
     explicit VFormObject_Picture(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
@@ -41,6 +42,14 @@ public:
     ovak::VPictureSVGSettings* RetainSVGSettings() const;
     void SetAndRetainSVGSettings(ovak::VPictureSVGSettings* inSettings);
     void ReleaseSVGSettings();
+
+    // ISVGPictureObject: the SVG commands' view of the object.
+    const ovak::VPicture* GetSVGObjectPicture() override { return GetPicture(); }
+    ovak::VPictureSVGSettings* RetainSVGObjectSettings() const override { return RetainSVGSettings(); }
+    void SetSVGObjectSettings(ovak::VPictureSVGSettings* inSettings) override { SetAndRetainSVGSettings(inSettings); }
+    void TouchSVGObjectSource() override;
+    void InvalSVGObjectImageRect(const ovak::VRect* inImageRect) override;
+    bool EnsureSVGObjectImageRectVisible(const ovak::VRect& inImageRect, int32_t inMargin) override;
 
     // Writes the picture offset into the bound picture (no form event).
     void UpdatePicEnd(int16_t inX, int16_t inY);

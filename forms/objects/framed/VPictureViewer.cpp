@@ -157,6 +157,23 @@ void VPictureViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inReg
     fData->Draw(ioContext, dest, &settings);
 }
 
+VRect VPictureViewArea::ImageRectToViewer(const VRect& inImageRect, bool& outTiled) const
+{
+    outTiled = false;
+    if (!fData)
+        return {};
+    VPictureDrawSettings settings(&fPicture);
+    if (fMirror)
+        settings.fTransform = VAffineTransform::MakeScale(-1, 1);
+    int32_t kind = kPictureTruncatedTopLeft;
+    const VRect dest = TargetRect(kind);
+    settings.fDisplayMode = kind;
+    outTiled = kind == kPictureTiled;
+    const VPoint scroll = GetScrollPosition();
+    return fData->TransformRectFromImageSpaceToDisplayBounds(inImageRect, dest, &settings)
+        .Offset(-std::trunc(scroll.x), -std::trunc(scroll.y));
+}
+
 bool VPictureViewArea::MapPoint(VPoint& ioPoint, const VRect& inObjectRect, bool inFallback) const
 {
     if (!fData) {

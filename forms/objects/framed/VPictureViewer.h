@@ -72,6 +72,11 @@ public:
     ovak::VPoint GetScrollPosition() const;
     void ScrollTo(double inX, double inY);
 
+    // Where a rectangle of the picture (its own space) is shown, relative
+    // to the viewer (the scrolled position taken off); outTiled when the
+    // picture repeats over the area.
+    ovak::VRect ImageRectToViewer(const ovak::VRect& inImageRect, bool& outTiled) const;
+
     // A point of the form (inObjectRect: the object's view rectangle, where
     // the viewer stands) into picture pixels; false outside the picture.
     // Without drawable data, inFallback makes the point relative to the

@@ -33,7 +33,7 @@ using ovak::VPictureData;
 using ovak::VRect;
 using ovak::VString;
 
-const VColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
+const VColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255), kTransparent(0, 0, 0, 0);
 
 class PictureCommands : public ::testing::Test {
 protected:
@@ -254,9 +254,15 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
         {"100;5;2;10;10", {3, 4}, kGreen, kGreen},
         {"100;2;0;4;3", {4, 3}, kRed, kGreen},
         {"1;2;0.5", {16, 3}, kRed, kGreen},
-        // A rotation is a transform that picture values do not keep: the
-        // picture is not lost.
-        {"5;90", {8, 6}, kRed, kGreen},
+        // A quarter turn clockwise: the bottom left quadrant comes to the
+        // top left, the top left one to the top right.
+        {"5;90", {6, 8}, kBlue, kRed},
+        {"5;-90", {6, 8}, kGreen, kWhite},
+        // A shear along x: the first row stays, the rest slides right.
+        {"9;1;0", {14, 6}, kRed, kTransparent},
+        // A matrix: twice as wide, moved 2 to the right (the margin stays).
+        {"1969;2;0;0;1;2;0", {18, 6}, kTransparent, kGreen},
+        {"1969;0;1;1;0;0;0", {6, 8}, kRed, kBlue},   // x and y swapped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -287,7 +293,21 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
     EXPECT_EQ(blueClear->GetPixel(1, 4).GetAlpha(), 0);
     EXPECT_EQ(blueClear->GetPixel(6, 4), kWhite);
 
-    for (const char* args : {"7", "100;-1;0;2;2", "100;1;1;2"}) {
+    // Blending: the low byte of the whole part as an opacity, at most 100.
+    struct Blend {
+        const char* value;
+        int alpha;
+    } blends[] = {{"50", 128}, {"150", 255}, {"256", 0}, {"100.9", 255}};
+    for (const Blend& b : blends) {
+        SCOPED_TRACE(b.value);
+        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransforme image(vPic;1972;") + b.value + ")"), 0);
+        EXPECT_EQ(Size("vPic"), (std::pair<int, int>{8, 6}));
+        std::unique_ptr<ovak::VImageGraphicContext> pixels = Pixels("vPic");
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_NEAR(pixels->GetPixel(1, 1).GetAlpha(), b.alpha, 1);
+    }
+
+    for (const char* args : {"7", "100;-1;0;2;2", "100;1;1;2", "1969;0;0;0;0;0;0"}) {
         SCOPED_TRACE(args);
         ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransforme image(vPic;") + args + ")"), 0);
         EXPECT_TRUE(Picture("vPic").IsPictEmpty());
