@@ -26,6 +26,7 @@
 #include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/DataCallbacks.h"
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -248,6 +249,28 @@ constexpr ShortService kShortServices[] = {
     {"cbServerModuleGet", &plugins_detail::sys_ServeServerModule},
     {"cbServerModulePut", &plugins_detail::sys_ServeServerModule},
     {"cbRunInMainProcess", &ServeRunInMainProcessShort},
+    {"cbCreateRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbSaveRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbNextRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbPreviousRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbGotoSelectedRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbRecordsInSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbDeleteSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbFirstRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbBeforeSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbEndSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbIsReadOnly", &plugins_detail::data_ServeRecordCommand},
+    {"cbSetReadOnly", &plugins_detail::data_ServeRecordCommand},
+    {"cbReloadRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbRelateOne", &plugins_detail::data_ServeRecordCommand},
+    {"cbRelateMany", &plugins_detail::data_ServeRecordCommand},
+    {"cbSelectedRecordNumber", &plugins_detail::data_ServeRecordCommand},
+    {"cbRecordNumber", &plugins_detail::data_ServeRecordCommand},
+    {"cbGotoRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbCanAccessTable", &plugins_detail::data_ServeCanAccessTable},
+    {"cbQuery", &plugins_detail::data_ServeQuery},
+    {"cbPackRecord", &plugins_detail::data_ServePackRecord},
+    {"cbUnpackRecord", &plugins_detail::data_ServePackRecord},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -272,6 +295,22 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbUserList", &plugins_detail::sys_ServeUserOrGroupList},
     {"cbGroupList", &plugins_detail::sys_ServeUserOrGroupList},
     {"cbRunInMainProcessEx", &plugins_detail::sys_ServeRunInMainProcess},
+    {"cbGetFieldValue", &plugins_detail::data_ServeFieldValue},
+    {"cbSetFieldValue", &plugins_detail::data_ServeFieldValue},
+    {"cbFieldValueOfRecord", &plugins_detail::data_ServeFieldValueOfRecord},
+    {"cbFieldAttributes", &plugins_detail::data_ServeFieldAttributes},
+    {"cbRelations", &plugins_detail::data_ServeRelations},
+    {"cbTableName", &plugins_detail::data_ServeTableName},
+    {"cbCountSelected", &plugins_detail::data_ServeCountSelected},
+    {"cbCreateSet", &plugins_detail::data_ServeSets},
+    {"cbUseSet", &plugins_detail::data_ServeSets},
+    {"cbCreateEmptySet", &plugins_detail::data_ServeSets},
+    {"cbDeleteSet", &plugins_detail::data_ServeSets},
+    {"cbAddToSet", &plugins_detail::data_ServeSets},
+    {"cbCopyNamedSelection", &plugins_detail::data_ServeNamedSelections},
+    {"cbUseNamedSelection", &plugins_detail::data_ServeNamedSelections},
+    {"cbClearNamedSelection", &plugins_detail::data_ServeNamedSelections},
+    {"cbSelectionToArray", &plugins_detail::data_ServeSelectionToArray},
 };
 
 template <typename Service, size_t N>
@@ -461,7 +500,11 @@ void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
             return;
         }
         linkextolink(link, ioLinkex, row->fInMask | convInPlace);
+        // The service reads the extended entry's forms of its lines.
+        const bool wasExtended = plugins_detail::data_IsExtendedCall();
+        plugins_detail::data_SetExtendedCall(true);
         service->fServe(selector, *link.params);
+        plugins_detail::data_SetExtendedCall(wasExtended);
         if (row->fBackMask != 0)
             linktolinkex(link, ioLinkex, row->fBackMask);
         return;

@@ -206,6 +206,19 @@ void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
 
 namespace plugins_detail {
 
+VString sys_UniField(const uint16_t* inUnits, size_t inCapacity) { return sysc_UniField(inUnits, inCapacity); }
+void sys_SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
+{
+    sysc_SetUniField(inText, outUnits, inCapacity);
+}
+void sys_SetUniText(const VString& inText, EightZInlineString& outText) { sysc_SetUniText(inText, outText); }
+
+bool sys_IsInUserMode()
+{
+    bool (*userMode)() = sSysIsInUserMode.load();
+    return userMode != nullptr && userMode();
+}
+
 // 85 and 158: a cooperative process that calls the plug-in's procedure.
 // 85 is a native-reals caller's only (the extended form always is).
 void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool)

@@ -107,6 +107,88 @@ static void Upper(EightZInlineString* ioText)
             ioText->fString[i] = (uint16_t)(ioText->fString[i] - 'a' + 'A');
 }
 
+/* The texts of the record commands: a language text as a Pascal string of
+ * 7-bit characters, and back over a text's units in place. */
+static void TextToPascal(const EightZInlineString* inText, unsigned char* outPascal, int inMost)
+{
+    int n = inText->fLength < inMost ? inText->fLength : inMost;
+    outPascal[0] = (unsigned char)n;
+    for (int i = 0; i < n; ++i)
+        outPascal[i + 1] = (unsigned char)inText->fString[i];
+}
+
+static void BytesToText(const unsigned char* inBytes, int32_t inCount, EightZInlineString* ioText)
+{
+    int32_t i = 0;
+    for (; i < ioText->fLength && i < inCount; ++i)
+        ioText->fString[i] = inBytes[i];
+    for (; i < ioText->fLength; ++i)
+        ioText->fString[i] = '.';
+}
+
+static void UnitsToText(const uint16_t* inUnits, int32_t inCount, EightZInlineString* ioText)
+{
+    int32_t i = 0;
+    for (; i < ioText->fLength && i < inCount; ++i)
+        ioText->fString[i] = inUnits[i];
+    for (; i < ioText->fLength; ++i)
+        ioText->fString[i] = '.';
+}
+
+static int32_t UnitCount(const uint16_t* inUnits, int32_t inMost)
+{
+    int32_t n = 0;
+    while (n < inMost && inUnits[n] != 0)
+        ++n;
+    return n;
+}
+
+/* A handle of the application through 434, with the bytes given. */
+static char** NewHandleWith(const void* inBytes, int64_t inSize)
+{
+    parmex block;
+    memset(&block, 0, sizeof block);
+    block.shortBlock.value1 = 1;
+    block.shortBlock.value2 = inSize;
+    sExtendedEntry(cbHandles, &block);
+    if (block.shortBlock.handle != NULL && inSize > 0)
+        memcpy(*(char**)block.shortBlock.handle, inBytes, (size_t)inSize);
+    return (char**)block.shortBlock.handle;
+}
+
+static void HandleCall(int64_t inOperation, char** inHandle, int64_t inSize, int64_t* outSize)
+{
+    parmex block;
+    memset(&block, 0, sizeof block);
+    block.shortBlock.value1 = inOperation;
+    block.shortBlock.value2 = inSize;
+    block.shortBlock.handle = inHandle;
+    sExtendedEntry(cbHandles, &block);
+    if (outSize != NULL)
+        *outSize = block.shortBlock.value2;
+}
+
+/* One callback with a block filled from the command's parameters, through
+ * the extended entry (form 0) or the short one (form 1, doubles as reals). */
+static void CallForm(int inSelector, int inForm, parmex* ioBlock)
+{
+    if (inForm == 0)
+        sExtendedEntry(inSelector, ioBlock);
+    else
+        sShortEntry(-inSelector, &ioBlock->shortBlock);
+}
+
+static char** sPacked;
+static char** sArrays;
+
+/* The arrays the last CT_Arrays call received, handed to the caller. */
+EIGHTZ_EXPORT char** CT_TakeArrays(void)
+{
+    char** arrays = sArrays;
+    sArrays = NULL;
+    return arrays;
+}
+
 static void Init(EightZInitBlock* ioInit)
 {
     char text[96];
@@ -348,6 +430,231 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             sExtendedEntry(cbUserName, &block);
             FieldToText(block.uniName, (EightZInlineString*)p[0]);
             return;
+        }
+        case 21: { /* CT_Db(&L;&L;&L;&L;&L;&L;&T;&R):L: selector, form (0 extended, 1 short), table, field,
+                      value1, a second number (recordNum, longValue, wordValue and value2 in; the field's value or
+                      recordNum out), a text (names and text values in and out, in place) and a real; the
+                      answer is the error */
+            parmex block;
+            const int32_t selector = *(int32_t*)p[0];
+            const int form = *(int32_t*)p[1];
+            const int32_t second = *(int32_t*)p[5];
+            EightZInlineString* text = (EightZInlineString*)p[6];
+            const int32_t units = text->fLength < 255 ? text->fLength : 255;
+            char** textHandle = NULL;
+            int32_t kind;
+            memset(&block, 0, sizeof block);
+            block.shortBlock.tableNum = (int16_t) * (int32_t*)p[2];
+            block.shortBlock.fieldNum = (int16_t) * (int32_t*)p[3];
+            block.shortBlock.value1 = *(int32_t*)p[4];
+            block.shortBlock.recordNum = second;
+            block.shortBlock.longValue = second;
+            block.shortBlock.wordValue = (int16_t)second;
+            block.shortBlock.value2 = second;
+            block.shortBlock.dateValue[0] = (int16_t)(second % 100);
+            block.shortBlock.dateValue[1] = (int16_t)(second / 100 % 100);
+            block.shortBlock.dateValue[2] = (int16_t)(second / 10000);
+            memcpy(block.shortBlock.realValue, p[7], sizeof(double));
+            if (form == 0) {
+                memcpy(block.uniName, text->fString, (size_t)units * 2);
+                block.uniText.fLength = text->fLength;
+                block.uniText.fString = text->fString;
+            } else {
+                TextToPascal(text, block.shortBlock.name, 255);
+                TextToPascal(text, block.shortBlock.shortString, 81);
+            }
+            if (selector == cbSetFieldValue) { /* the bytes of text and BLOB fields in a handle */
+                unsigned char bytes[256];
+                TextToPascal(text, bytes, 255);
+                textHandle = NewHandleWith(bytes + 1, bytes[0]);
+                block.shortBlock.textHandle = textHandle;
+            }
+            CallForm(selector, form, &block);
+            if (textHandle != NULL)
+                HandleCall(2, textHandle, 0, NULL); /* the plug-in's own */
+            *(int32_t*)p[4] = (int32_t)block.shortBlock.value1;
+            memcpy(p[7], block.shortBlock.realValue, sizeof(double));
+            kind = (int32_t)block.shortBlock.value1;
+            if (selector == cbRecordNumber)
+                *(int32_t*)p[5] = block.shortBlock.recordNum;
+            if (selector == cbGetFieldValue || selector == cbFieldValueOfRecord) {
+                if (kind == 9 || kind == 11)
+                    *(int32_t*)p[5] = block.shortBlock.longValue;
+                else if (kind == 8)
+                    *(int32_t*)p[5] = block.shortBlock.wordValue;
+                else if (kind == 6)
+                    *(int32_t*)p[5] = ((unsigned char*)&block.shortBlock.wordValue)[0];
+                else if (kind == 4)
+                    *(int32_t*)p[5] = block.shortBlock.dateValue[0] + 100 * block.shortBlock.dateValue[1] +
+                                      10000 * block.shortBlock.dateValue[2];
+                else if (kind == 0 || kind == 2 || kind == 24 || kind == 30) {
+                    if (form == 0 && kind != 30)
+                        UnitsToText(block.uniText.fString, block.uniText.fLength, text);
+                    else if (kind == 0 || kind == 24)
+                        BytesToText(block.shortBlock.shortString + 1, block.shortBlock.shortString[0], text);
+                    else if (block.shortBlock.textHandle != NULL) {
+                        int64_t size = 0;
+                        HandleCall(4, block.shortBlock.textHandle, 0, &size);
+                        BytesToText((const unsigned char*)*block.shortBlock.textHandle, (int32_t)size, text);
+                        *(int32_t*)p[5] = block.shortBlock.textLength;
+                    }
+                }
+            }
+            if (selector == cbTableName || selector == cbFieldAttributes || selector == cbRelations) {
+                if (form == 0)
+                    UnitsToText(block.uniName, UnitCount(block.uniName, 256), text);
+                else
+                    BytesToText(block.shortBlock.name + 1, block.shortBlock.name[0], text);
+                if (selector != cbRelations)
+                    *(int32_t*)p[5] = (int32_t)block.shortBlock.value2;
+            }
+            *(int32_t*)result = block.shortBlock.error;
+            return;
+        }
+        case 22: { /* CT_Walk(&L;&L;&L;&L):N: table, real field, alpha field, form: walks the selection with
+                      8 and 3, sums the real field with 17, writes "W<n>" into the alpha field with 18 and saves
+                      with 2; the answer is the sum, -1 on the first error */
+            parmex block;
+            const int16_t table = (int16_t) * (int32_t*)p[0];
+            const int16_t realField = (int16_t) * (int32_t*)p[1];
+            const int16_t textField = (int16_t) * (int32_t*)p[2];
+            const int form = *(int32_t*)p[3];
+            double sum = 0;
+            int32_t n = 0;
+            memset(&block, 0, sizeof block);
+            block.shortBlock.tableNum = table;
+            CallForm(cbFirstRecord, form, &block);
+            for (;;) {
+                char label[16];
+                uint16_t units[16];
+                double value;
+                int length;
+                block.shortBlock.tableNum = table;
+                CallForm(cbEndSelection, form, &block);
+                if (block.shortBlock.error != 0 || block.shortBlock.value1 != 0)
+                    break;
+                block.shortBlock.fieldNum = realField;
+                CallForm(cbGetFieldValue, form, &block);
+                if (block.shortBlock.error != 0) {
+                    sum = -1;
+                    break;
+                }
+                memcpy(&value, block.shortBlock.realValue, sizeof value);
+                sum += value;
+                length = snprintf(label, sizeof label, "W%d", (int)++n);
+                for (int i = 0; i < length; ++i)
+                    units[i] = (uint16_t)label[i];
+                block.shortBlock.fieldNum = textField;
+                block.uniText.fLength = length;
+                block.uniText.fString = units;
+                block.shortBlock.shortString[0] = (unsigned char)length;
+                memcpy(block.shortBlock.shortString + 1, label, (size_t)length);
+                CallForm(cbSetFieldValue, form, &block);
+                block.uniText.fLength = 0;
+                block.uniText.fString = NULL;
+                if (block.shortBlock.error != 0) {
+                    sum = -1;
+                    break;
+                }
+                CallForm(cbSaveRecord, form, &block);
+                CallForm(cbNextRecord, form, &block);
+            }
+            DoubleToExtended(sum, *(unsigned char**)result);
+            return;
+        }
+        case 23: { /* CT_Query(&L;&L;&L;&L;&L;&8;&L;&L;&T):L: table, form, line count, then a line on a real
+                      field (field, comparison, value) and a line "and" on an alpha field (field, comparison,
+                      text); the answer is the error */
+            parmex block;
+            uint16_t units[64];
+            const EightZInlineString* text = (const EightZInlineString*)p[8];
+            const int form = *(int32_t*)p[1];
+            const int32_t count = *(int32_t*)p[2];
+            const uint16_t* pointer = units;
+            unsigned char* first = block.lines;
+            unsigned char* second = block.lines + 50;
+            int16_t number;
+            memset(&block, 0, sizeof block);
+            memset(units, 0, sizeof units);
+            for (int32_t i = 0; i < text->fLength && i < 63; ++i)
+                units[i] = text->fString[i];
+            block.shortBlock.tableNum = (int16_t) * (int32_t*)p[0];
+            block.lineCount = (int16_t)count;
+            number = (int16_t) * (int32_t*)p[3];
+            memcpy(first + 2, &number, 2);
+            first[6] = (unsigned char)*(int32_t*)p[4];
+            memcpy(first + 8, p[5], sizeof(double));
+            second[0] = 1;
+            number = (int16_t) * (int32_t*)p[6];
+            memcpy(second + 2, &number, 2);
+            second[6] = (unsigned char)*(int32_t*)p[7];
+            if (form == 0)
+                memcpy(second + 8, &pointer, sizeof pointer);
+            else
+                TextToPascal(text, second + 8, 60); /* the application keeps what its area holds */
+            CallForm(cbQuery, form, &block);
+            *(int32_t*)result = block.shortBlock.error;
+            return;
+        }
+        case 24: { /* CT_Arrays(&L;&L;&L;&L;&L;&L;&L):L: table, three fields, first record, count, form: the
+                      selection into arrays (504), kept for CT_TakeArrays; the answer is the error */
+            parmex block;
+            int16_t pairs[8];
+            unsigned char request[16];
+            const int16_t* address = pairs;
+            const int32_t firstRecord = *(int32_t*)p[4];
+            const int32_t count = *(int32_t*)p[5];
+            memset(&block, 0, sizeof block);
+            pairs[0] = (int16_t) * (int32_t*)p[0];
+            pairs[1] = 3;
+            for (int i = 0; i < 3; ++i) {
+                pairs[2 + 2 * i] = pairs[0];
+                pairs[3 + 2 * i] = (int16_t) * (int32_t*)p[1 + i];
+            }
+            memcpy(request, &firstRecord, 4);
+            memcpy(request + 4, &count, 4);
+            memcpy(request + 8, &address, sizeof address);
+            block.shortBlock.handle = request;
+            CallForm(cbSelectionToArray, *(int32_t*)p[6], &block);
+            sArrays = (char**)block.shortBlock.handle;
+            *(int32_t*)result = block.shortBlock.error;
+            return;
+        }
+        case 25: { /* CT_Pack(&L;&L;&L):L: table, operation (0 pack and keep, 1 unpack the kept bytes less the
+                      last n), n; the answer is the packed size or the error */
+            parm block;
+            const int32_t op = *(int32_t*)p[1];
+            memset(&block, 0, sizeof block);
+            block.tableNum = (int16_t) * (int32_t*)p[0];
+            if (op == 0) {
+                int64_t size = 0;
+                if (sPacked != NULL)
+                    HandleCall(2, sPacked, 0, NULL);
+                sShortEntry(cbPackRecord, &block);
+                sPacked = (char**)block.handle;
+                if (block.error != 0 || sPacked == NULL) {
+                    *(int32_t*)result = block.error != 0 ? block.error : -9999;
+                    return;
+                }
+                HandleCall(4, sPacked, 0, &size);
+                *(int32_t*)result = (int32_t)size;
+                return;
+            } else {
+                int64_t size = 0;
+                char** copy;
+                if (sPacked == NULL) {
+                    *(int32_t*)result = -9999;
+                    return;
+                }
+                HandleCall(4, sPacked, 0, &size);
+                size -= *(int32_t*)p[2];
+                copy = NewHandleWith(*sPacked, size > 0 ? size : 0);
+                block.handle = copy;
+                sShortEntry(cbUnpackRecord, &block);
+                HandleCall(2, copy, 0, NULL);
+                *(int32_t*)result = block.error;
+                return;
+            }
         }
         default:
             return;

@@ -1,0 +1,696 @@
+// A plug-in working on the records of the calling process through the
+// callback entries, in both forms: the C11 test plug-in walks, reads and
+// writes a selection, queries by lines, keeps sets and named selections
+// that the language's commands use, turns a selection into arrays it owns
+// and packs records into bytes and back; methods and the data file itself
+// (read through SQLite) see what it did. The edge cases of designations,
+// the kept handle of the short-form reads and damaged packed records are
+// driven through the entries directly, inside a plug-in call's context.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DataFixture.h"
+#include "database/V8ZDatabase_engine.h"
+#include "database/VDBPackedRecord.h"
+#include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "values/calling/VDialogPresenter.h"
+#include "values/ProcessNumbers8Z.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordCallbacksMainTask : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(VTaskMgr::Init()); }
+};
+const auto* sRecordCallbacksMainTask = ::testing::AddGlobalTestEnvironment(new RecordCallbacksMainTask);
+
+constexpr int16_t kNotes = 3;   // Body text, Data BLOB, When date, Flag boolean, Small integer, Clock time
+
+// The fixture's database with a third table of the other field kinds, the
+// C11 test plug-in loaded from a Plugins folder of its own and given to
+// the methods.
+class RecordCallbacks : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> notes(
+            fBase->CreateTable(VString("Notes"),
+                               {datatest::FieldDef("Body", DB8Z_Text), datatest::FieldDef("Data", DB8Z_Blob),
+                                datatest::FieldDef("When", DB8Z_Time), datatest::FieldDef("Flag", DB8Z_Bool),
+                                datatest::FieldDef("Small", DB8Z_Word), datatest::FieldDef("Clock", DB8Z_Duration)},
+                               err),
+            false);
+        ASSERT_TRUE(notes) << err;
+        ASSERT_TRUE(InitTableProxies());
+        std::string pattern = (fs::temp_directory_path() / "ovak-plugin-data-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fPluginRoot = pattern;
+        fs::create_directories(fPluginRoot / "Plugins");
+        fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", fPluginRoot / "Plugins" / "TestPluginC.bundle",
+                 fs::copy_options::recursive);
+        fList = std::make_unique<V8ZLoadedPluginList>();
+        ASSERT_TRUE(LoadPluginsFromFolder(*fList, VFilePath(VString((fPluginRoot / "Plugins").string().c_str())), 3));
+        fList->SetReady();
+        (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+        fHarness->SetPlugins(fList.get());
+    }
+    void TearDown() override
+    {
+        plugins_detail::data_ForgetProcessBlob(processid());
+        DataFixture::TearDown();
+        fList.reset();
+        std::error_code ec;
+        fs::remove_all(fPluginRoot, ec);
+    }
+
+    // Rows of a query on the data file, read through a connection of its
+    // own, each row's columns joined by "|".
+    std::vector<std::string> DataFileRows(const std::string& inSQL)
+    {
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2((fDir + "/d.8zd").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, inSQL.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    std::string row;
+                    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                        const unsigned char* text = sqlite3_column_text(st, c);
+                        row += (c > 0 ? "|" : "") +
+                               std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+                    }
+                    rows.push_back(row);
+                }
+                sqlite3_finalize(st);
+            } else {
+                rows.push_back(std::string("error: ") + sqlite3_errmsg(db));
+            }
+        }
+        sqlite3_close(db);
+        return rows;
+    }
+
+    // Clients "C1".."Cn" with codes 1..n and amounts n/2, in one call.
+    void AddClients(int inCount)
+    {
+        ASSERT_EQ(
+            fHarness->Run("Declare text array(aName;" + std::to_string(inCount) + ")\nDeclare longint array(aCode;" +
+                          std::to_string(inCount) + ")\nDeclare real array(aAmount;" + std::to_string(inCount) +
+                          ")\nFor($i;1;" + std::to_string(inCount) +
+                          ")\naName{$i}:=\"C\"+Value to text($i)\naCode{$i}:=$i\naAmount{$i}:=$i/2\nEnd for\n"
+                          "Arrays to selection(aName;[Clients]Name;aCode;[Clients]Code;aAmount;[Clients]Amount)\n"),
+            0);
+    }
+
+    fs::path fPluginRoot;
+    std::unique_ptr<V8ZLoadedPluginList> fList;
+};
+
+// The selector numbers the methods pass, as text.
+std::string Sel(int inSelector) { return std::to_string(inSelector); }
+
+// A block for calling the entries directly, inside a plug-in call of the
+// fixture's process.
+struct DirectCall {
+    explicit DirectCall(interp_test::Harness& ioHarness) : fContext(1, &ioHarness.Context())
+    {
+        block = std::make_unique<parmex>();
+        std::memset(block.get(), 0, sizeof *block);
+    }
+    parm& Short() { return block->shortBlock; }
+    void Extended(int inSelector) { entreeexterneex(inSelector, block.get()); }
+    // Doubles in realValue.
+    void ShortForm(int inSelector) { entreeexterne(-inSelector, &block->shortBlock); }
+
+    V8ZPluginContext fContext;
+    std::unique_ptr<parmex> block;
+};
+
+// The query dialog played by the test: validated or cancelled, answering
+// the query text it is given.
+class RecordQueryDialog : public V8ZDialog {
+public:
+    RecordQueryDialog(I8ZDialogDelegate* inDelegate, bool inValidate, const std::string& inQuery)
+        : fDelegate(inDelegate), fValidate(inValidate), fQuery(inQuery)
+    {}
+    bool IsValidated() const override { return fValidate; }
+    bool GetReal(const VString& inName, double& outValue) override
+    {
+        if (inName.ToStdString() != "C_QueryDestination")
+            return false;
+        outValue = 1;
+        return true;
+    }
+    bool GetString(const VString& inName, VString& outValue) override
+    {
+        if (inName.ToStdString() != "C_QueryString")
+            return false;
+        outValue = VString(fQuery.c_str());
+        return true;
+    }
+    bool GetBool(const VString&, bool&) override { return false; }
+    void SetReal(const VString&, double, bool) override {}
+    void SetString(const VString&, const VString&, bool) override {}
+    void SetBool(const VString&, bool, bool) override {}
+    void Show(int, void*, uint32_t) override { fDelegate->DoDialogWillShow(this); }
+    void RunEventLoop() override { fDelegate->DoDialogClosed(this); }
+    void Close() override {}
+    void DetachDelegate() override { fDelegate = nullptr; }
+    void Release() override { delete this; }
+
+private:
+    I8ZDialogDelegate* fDelegate;
+    bool fValidate;
+    std::string fQuery;
+};
+
+class RecordQueryPresenter : public I8ZDialogPresenter {
+public:
+    RecordQueryPresenter() : fPrevious(Current()) { Current() = this; }
+    ~RecordQueryPresenter() override { Current() = fPrevious; }
+    RecordQueryPresenter(const RecordQueryPresenter&) = delete;
+    RecordQueryPresenter& operator=(const RecordQueryPresenter&) = delete;
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, ovak::VJSONObject*, bool) override
+    {
+        fNames.push_back(inName.ToStdString());
+        return new RecordQueryDialog(inDelegate, fValidate, fQuery);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool IsHeadless() const override { return false; }
+
+    bool fValidate = true;
+    std::string fQuery;
+    std::vector<std::string> fNames;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+}   // namespace
+
+// The plug-in walks 10,000 records with 8 and 3, sums a real field with 17,
+// writes an alpha field with 18 and saves with 2; a method then finds the
+// new values, and so does the data file.
+TEST_F(RecordCallbacks, APluginWalksASelectionReadsWritesAndSaves)
+{
+    AddClients(10000);
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(fHarness->Run("Select all records([Clients])\nvSum:=CT_Walk(1;3;1;" + std::to_string(form) +
+                                ")\nQuery records([Clients];[Clients]Name;=;\"W10000\")\nvFound:=Records in "
+                                "selection([Clients])\nvCode:=[Clients]Code\nQuery records([Clients];[Clients]Name;=;"
+                                "\"C@\")\nvLeft:=Records in selection([Clients])\n"),
+                  0);
+        EXPECT_DOUBLE_EQ(fHarness->Real("vSum"), 10000.0 * 10001.0 / 4.0);
+        EXPECT_EQ(fHarness->Real("vFound"), 1);
+        EXPECT_EQ(fHarness->Real("vCode"), 10000) << "the records are walked in selection order";
+        EXPECT_EQ(fHarness->Real("vLeft"), 0) << "every record was written and saved";
+    }
+    const auto rows = DataFileRows("SELECT count(*) FROM sqlite_master");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_NE(rows[0].rfind("error", 0), 0u) << rows[0];
+}
+
+// Two query lines in both forms: a real line and an "and" alpha line; OK is
+// the query's. Negative line counts do nothing.
+TEST_F(RecordCallbacks, APluginQueriesByLinesInBothForms)
+{
+    AddClients(100);
+    // Amounts above 38 (codes 77..100) and names not "C100": 23 records.
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(fHarness->Run("Select all records([Clients])\nOK:=0\nvError:=CT_Query(1;" + std::to_string(form) +
+                                ";2;3;3;38;1;2;\"C100\")\nvOK:=OK\nvFound:=Records in selection([Clients])\n"
+                                "OK:=7\nvNegative:=CT_Query(1;" +
+                                std::to_string(form) +
+                                ";-1;3;3;38;1;2;\"C100\")\nvOKAfter:=OK\nvStill:=Records in selection([Clients])\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vError"), 0);
+        EXPECT_EQ(fHarness->Real("vOK"), 1);
+        EXPECT_EQ(fHarness->Real("vFound"), 23);
+        EXPECT_EQ(fHarness->Real("vNegative"), 0);
+        EXPECT_EQ(fHarness->Real("vOKAfter"), 7) << "a negative line count changes nothing";
+        EXPECT_EQ(fHarness->Real("vStill"), 23);
+    }
+    // The short form's string is cut to what its area holds: a 60-byte
+    // name finds the 41 bytes' prefix only when written with "@".
+    ASSERT_EQ(fHarness->Run("vLong:=\"C1\"*30\nvError:=CT_Query(1;1;2;3;4;0;1;1;vLong)\nvFound:=Records in "
+                            "selection([Clients])\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vError"), 0);
+    EXPECT_EQ(fHarness->Real("vFound"), 0);
+    // A bad table or field is refused before anything runs.
+    ASSERT_EQ(
+        fHarness->Run("vBadTable:=CT_Query(9;0;2;3;3;38;1;2;\"C\")\nvBadField:=CT_Query(1;0;2;9;3;38;1;2;\"C\")\n"), 0);
+    EXPECT_EQ(fHarness->Real("vBadTable"), 4001);
+    EXPECT_EQ(fHarness->Real("vBadField"), 4003);
+}
+
+// A query without lines opens the query editor on the table: validated, its
+// query runs (OK 1); cancelled, OK is 0 and the selection stays.
+TEST_F(RecordCallbacks, AQueryWithoutLinesOpensTheQueryEditor)
+{
+    AddClients(10);
+    fProcess->GetDB8ZBaseContext()->SetAttachedData(static_cast<VDBLanguageContext*>(&fHarness->Context()));
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        RecordQueryPresenter presenter;
+        presenter.fQuery = "[Clients]Amount>3";
+        ASSERT_EQ(fHarness->Run("Select all records([Clients])\nvError:=CT_Query(1;" + std::to_string(form) +
+                                ";0;0;0;0;0;0;\"\")\nvOK:=OK\nvFound:=Records in selection([Clients])\n"),
+                  0);
+        EXPECT_EQ(presenter.fNames, std::vector<std::string>{"Query"});
+        EXPECT_EQ(fHarness->Real("vError"), 0);
+        EXPECT_EQ(fHarness->Real("vOK"), 1);
+        EXPECT_EQ(fHarness->Real("vFound"), 4);
+        presenter.fValidate = false;
+        ASSERT_EQ(fHarness->Run("OK:=1\nvError:=CT_Query(1;" + std::to_string(form) +
+                                ";0;0;0;0;0;0;\"\")\nvOK:=OK\nvFound:=Records in selection([Clients])\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_EQ(fHarness->Real("vFound"), 4) << "a cancelled editor changes nothing";
+    }
+}
+
+// Sets and named selections made by the plug-in are the language's, and
+// the other way round.
+TEST_F(RecordCallbacks, SetsAndNamedSelectionsAreSharedWithTheLanguage)
+{
+    AddClients(10);
+    const std::string text =
+        "Query records([Clients];[Clients]Code;<=;4)\n"
+        // The plug-in makes a set of the selection, the language uses it.
+        "vE1:=CT_Db(" +
+        Sel(cbCreateSet) +
+        ";0;1;0;0;0;\"low\";0)\nSelect all records([Clients])\n"
+        "vInSet:=Records in set(\"low\")\nUse set as selection(\"low\")\nvUsed:=Records in selection([Clients])\n"
+        // The language makes a set, the plug-in uses it (short form).
+        "Query records([Clients];[Clients]Code;>;7)\nMake set([Clients];\"high\")\nSelect all records([Clients])\n"
+        "vE2:=CT_Db(" +
+        Sel(cbUseSet) +
+        ";1;1;0;0;0;\"high\";0)\nvHigh:=Records in selection([Clients])\n"
+        // An empty set, a record added to it, then deleted.
+        "vE3:=CT_Db(" +
+        Sel(cbCreateEmptySet) +
+        ";0;1;0;0;0;\"one\";0)\nGo to first record([Clients])\n"
+        "vE4:=CT_Db(" +
+        Sel(cbAddToSet) +
+        ";1;1;0;0;0;\"one\";0)\nvOne:=Records in set(\"one\")\n"
+        "vE5:=CT_Db(" +
+        Sel(cbDeleteSet) +
+        ";0;0;0;0;0;\"one\";0)\n"
+        // Named selections both ways.
+        "Query records([Clients];[Clients]Code;=;5)\n"
+        "vE6:=CT_Db(" +
+        Sel(cbCopyNamedSelection) +
+        ";0;1;0;1;0;\"five\";0)\nSelect all records([Clients])\n"
+        "Use named selection(\"five\")\nvFive:=Records in selection([Clients])\n"
+        "Query records([Clients];[Clients]Code;<;3)\nCopy named selection([Clients];\"two\")\n"
+        "Select all records([Clients])\n"
+        "vE7:=CT_Db(" +
+        Sel(cbUseNamedSelection) +
+        ";1;0;0;0;0;\"two\";0)\nvTwo:=Records in selection([Clients])\n"
+        "vE8:=CT_Db(" +
+        Sel(cbClearNamedSelection) +
+        ";0;0;0;0;0;\"two\";0)\n"
+        "vE9:=CT_Db(" +
+        Sel(cbCreateSet) +
+        ";0;9;0;0;0;\"bad\";0)\n"
+        "vE10:=CT_Db(" +
+        Sel(cbCreateEmptySet) + ";1;0;0;0;0;\"bad\";0)\n";
+    ASSERT_EQ(fHarness->Run(text), 0);
+    for (const char* e : {"vE1", "vE2", "vE3", "vE4", "vE5", "vE6", "vE7", "vE8"})
+        EXPECT_EQ(fHarness->Real(e), 0) << e;
+    EXPECT_EQ(fHarness->Real("vInSet"), 4);
+    EXPECT_EQ(fHarness->Real("vUsed"), 4);
+    EXPECT_EQ(fHarness->Real("vHigh"), 3);
+    EXPECT_EQ(fHarness->Real("vOne"), 1);
+    EXPECT_EQ(fHarness->Real("vFive"), 1);
+    EXPECT_EQ(fHarness->Real("vTwo"), 2);
+    EXPECT_EQ(fHarness->Real("vE9"), 4001);
+    EXPECT_EQ(fHarness->Real("vE10"), 4001);
+}
+
+// The record moves and counts of both forms, and the designations that are
+// refused without moving.
+TEST_F(RecordCallbacks, RecordMovesCountsAndRefusedDesignations)
+{
+    AddClients(5);
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        const std::string f = std::to_string(form);
+        const std::string text = "Select all records([Clients])\n"
+                                 "vE1:=CT_Db(" +
+                                 Sel(cbFirstRecord) + ";" + f +
+                                 ";1;0;0;0;\"\";0)\n"
+                                 "vBefore:=0\nvE2:=CT_Db(" +
+                                 Sel(cbBeforeSelection) + ";" + f +
+                                 ";1;0;vBefore;0;\"\";0)\n"
+                                 "vCount:=0\nvE3:=CT_Db(" +
+                                 Sel(cbRecordsInSelection) + ";" + f +
+                                 ";1;0;vCount;0;\"\";0)\n"
+                                 "vE4:=CT_Db(" +
+                                 Sel(cbGotoSelectedRecord) + ";" + f +
+                                 ";1;0;0;3;\"\";0)\n"
+                                 "vPos:=0\nvE5:=CT_Db(" +
+                                 Sel(cbSelectedRecordNumber) + ";" + f +
+                                 ";1;0;vPos;0;\"\";0)\n"
+                                 "vRec:=0\nvE6:=CT_Db(" +
+                                 Sel(cbRecordNumber) + ";" + f +
+                                 ";1;0;0;vRec;\"\";0)\n"
+                                 "vCode:=[Clients]Code\n"
+                                 "vE7:=CT_Db(" +
+                                 Sel(cbGotoSelectedRecord) + ";" + f +
+                                 ";1;0;0;5;\"\";0)\n"
+                                 "vStay:=[Clients]Code\n"
+                                 "vE8:=CT_Db(" +
+                                 Sel(cbGotoRecord) + ";" + f +
+                                 ";1;0;0;vRec;\"\";0)\n"
+                                 "vOnly:=Records in selection([Clients])\n"
+                                 "vE9:=CT_Db(" +
+                                 Sel(cbGotoRecord) + ";" + f +
+                                 ";1;0;0;-1;\"\";0)\n"
+                                 "vE10:=CT_Db(" +
+                                 Sel(cbNextRecord) + ";" + f +
+                                 ";0;0;0;0;\"\";0)\n"
+                                 "vE11:=CT_Db(" +
+                                 Sel(cbNextRecord) + ";" + f +
+                                 ";4;0;0;0;\"\";0)\n"
+                                 "vEnd:=0\nvE12:=CT_Db(" +
+                                 Sel(cbNextRecord) + ";" + f +
+                                 ";1;0;0;0;\"\";0)\n"
+                                 "vE13:=CT_Db(" +
+                                 Sel(cbEndSelection) + ";" + f +
+                                 ";1;0;vEnd;0;\"\";0)\n"
+                                 "vAccess:=2\nvE14:=CT_Db(" +
+                                 Sel(cbCanAccessTable) + ";" + f +
+                                 ";1;0;vAccess;0;\"\";0)\n"
+                                 "vNoAccess:=2\nvE15:=CT_Db(" +
+                                 Sel(cbCanAccessTable) + ";" + f + ";7;0;vNoAccess;0;\"\";0)\n";
+        ASSERT_EQ(fHarness->Run(text), 0);
+        for (const char* e : {"vE1", "vE2", "vE3", "vE4", "vE5", "vE6", "vE8", "vE12", "vE13", "vE14", "vE15"})
+            EXPECT_EQ(fHarness->Real(e), 0) << e;
+        EXPECT_EQ(fHarness->Real("vBefore"), 0);
+        EXPECT_EQ(fHarness->Real("vCount"), 5);
+        EXPECT_EQ(fHarness->Real("vPos"), 3) << "0-based";
+        EXPECT_EQ(fHarness->Real("vCode"), 4);
+        EXPECT_EQ(fHarness->Real("vE7"), 4002) << "position equal to the count";
+        EXPECT_EQ(fHarness->Real("vStay"), 4) << "the refused move leaves the record";
+        EXPECT_EQ(fHarness->Real("vOnly"), 1);
+        EXPECT_EQ(fHarness->Real("vE9"), 4002);
+        EXPECT_EQ(fHarness->Real("vE10"), 4001);
+        EXPECT_EQ(fHarness->Real("vE11"), 4001);
+        EXPECT_EQ(fHarness->Real("vEnd"), 1);
+        EXPECT_EQ(fHarness->Real("vAccess"), 1);
+        EXPECT_EQ(fHarness->Real("vNoAccess"), 0);
+    }
+}
+
+// Every kind of field read and written by the plug-in in both forms, the
+// attributes of a field and the name of a table.
+TEST_F(RecordCallbacks, FieldValuesOfEveryKindInBothForms)
+{
+    struct Case {
+        int16_t fField;
+        int fKind;
+        int32_t fNumber;   // the number written (dates as yyyymmdd)
+        const char* fText;
+        double fReal;
+    };
+    const Case cases[] = {
+        {1, 2, 0, "body text", 0}, {2, 30, 0, "blob!", 0}, {4, 6, 1, "", 0}, {5, 8, -1234, "", 0}, {6, 11, 3723, "", 0},
+    };
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        const std::string f = std::to_string(form);
+        ASSERT_EQ(fHarness->Run("Create new record([Notes])\nSave current record([Notes])\n"), 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.fField);
+            const std::string field = std::to_string(c.fField);
+            ASSERT_EQ(fHarness->Run("vKind:=0\nvSetE:=CT_Db(" + Sel(cbSetFieldValue) + ";" + f + ";3;" + field +
+                                    ";vKind;" + std::to_string(c.fNumber) + ";\"" + c.fText +
+                                    "\";0)\nSave current record([Notes])\nvText:=\"" + std::string(20, '.') +
+                                    "\"\nvNumber:=0\nvGetE:=CT_Db(" + Sel(cbGetFieldValue) + ";" + f + ";3;" + field +
+                                    ";vKind;vNumber;vText;0)\n"),
+                      0);
+            EXPECT_EQ(fHarness->Real("vSetE"), 0);
+            EXPECT_EQ(fHarness->Real("vGetE"), 0);
+            EXPECT_EQ(fHarness->Real("vKind"), c.fKind);
+            if (c.fText[0] != 0)
+                EXPECT_EQ(fHarness->Text("vText").substr(0, std::strlen(c.fText)), c.fText);
+            else
+                EXPECT_EQ(fHarness->Real("vNumber"), c.fNumber);
+        }
+        ASSERT_EQ(fHarness->Run("vE:=CT_Db(" + Sel(cbSetFieldValue) + ";" + f +
+                                ";1;3;0;0;\"\";12.5)\nvAfter:=[Clients]Amount\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vE"), 4004) << "no current record";
+    }
+    // The attributes of a field and the table's name.
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        const std::string f = std::to_string(form);
+        ASSERT_EQ(fHarness->Run("vName:=\"" + std::string(10, '.') + "\"\nvKind:=0\nvLength:=0\nvE1:=CT_Db(" +
+                                Sel(cbFieldAttributes) + ";" + f + ";1;1;vKind;0;vName;0)\nvTable:=\"" +
+                                std::string(10, '.') + "\"\nvHidden:=9\nvE2:=CT_Db(" + Sel(cbTableName) + ";" + f +
+                                ";3;0;vHidden;0;vTable;0)\nvOther:=\"\"\nvE3:=CT_Db(" + Sel(cbTableName) + ";" + f +
+                                ";0;0;0;0;vOther;0)\nvE4:=CT_Db(" + Sel(cbFieldAttributes) + ";" + f +
+                                ";8;1;0;0;vOther;0)\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vE1"), 0);
+        EXPECT_EQ(fHarness->Text("vName"), "Name......");
+        EXPECT_EQ(fHarness->Real("vKind"), 0);
+        EXPECT_EQ(fHarness->Real("vE2"), 0);
+        EXPECT_EQ(fHarness->Text("vTable"), "Notes.....");
+        EXPECT_EQ(fHarness->Real("vHidden"), 0);
+        EXPECT_EQ(fHarness->Real("vE3"), 4001);
+        EXPECT_EQ(fHarness->Real("vE4"), 4001);
+    }
+}
+
+// 504 of three fields: arrays the plug-in owns, with the selection's
+// values, for the whole selection or a range.
+TEST_F(RecordCallbacks, SelectionToArraysGivesArraysThePluginOwns)
+{
+    AddClients(6);
+    char** (*take)() = nullptr;
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(fHarness->Run("Query records([Clients];[Clients]Code;>;1)\nvAll:=CT_Arrays(1;1;2;3;0;0;" +
+                                std::to_string(form) + ")\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vAll"), 0);
+        if (take == nullptr) {
+            void* symbol = nullptr;
+            for (const auto& entry : fs::recursive_directory_iterator(fPluginRoot / "Plugins"))
+                if (entry.path().filename() == "TestPluginC") {
+                    void* handle = ::dlopen(entry.path().string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+                    ASSERT_NE(handle, nullptr);
+                    symbol = ::dlsym(handle, "CT_TakeArrays");
+                    ::dlclose(handle);
+                }
+            take = reinterpret_cast<char** (*)()>(symbol);
+            ASSERT_NE(take, nullptr);
+        }
+        char** result = take();
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(GetHandleSize(result), 2 + 3 * 14);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*result);
+        int16_t count = 0;
+        std::memcpy(&count, bytes, 2);
+        ASSERT_EQ(count, 3);
+        struct Entry {
+            int16_t fKind;
+            int32_t fCount;
+            char** fData;
+        } entries[3];
+        for (int n = 0; n < 3; ++n) {
+            std::memcpy(&entries[n].fKind, bytes + 2 + 14 * n, 2);
+            std::memcpy(&entries[n].fCount, bytes + 4 + 14 * n, 4);
+            std::memcpy(&entries[n].fData, bytes + 8 + 14 * n, 8);
+            EXPECT_EQ(entries[n].fCount, 5);
+            ASSERT_NE(entries[n].fData, nullptr);
+        }
+        EXPECT_EQ(entries[0].fKind, form == 0 ? CV_StrUnicodeArray : CV_StrFixArray) << "alpha 40 in the short form";
+        EXPECT_EQ(entries[1].fKind, CV_LongArray);
+        EXPECT_EQ(entries[2].fKind, CV_RealArray);
+        // Element 0 first, then the records in selection order.
+        const auto* codes = reinterpret_cast<const int32_t*>(*entries[1].fData);
+        const auto* amounts = reinterpret_cast<const double*>(*entries[2].fData);
+        for (int n = 1; n <= 5; ++n) {
+            EXPECT_EQ(codes[n], n + 1);
+            EXPECT_DOUBLE_EQ(amounts[n], (n + 1) / 2.0);
+        }
+        // The plug-in's to dispose of.
+        datatest::Cell names{};
+        BuildEmptyCV(CV_Undefined, 0, &names);
+        names.fKind = uint8_t(entries[0].fKind);
+        cv_SetArrayCount(names, entries[0].fCount);
+        cv_SetArrayHandle(names, entries[0].fData);
+        DisposeCV(&names);
+        effhandle(entries[1].fData);
+        effhandle(entries[2].fData);
+        effhandle(result);
+    }
+    // A range: records 2 and 3 of the selection.
+    ASSERT_EQ(fHarness->Run("vRange:=CT_Arrays(1;1;2;3;2;2;0)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vRange"), 0);
+    char** result = take();
+    ASSERT_NE(result, nullptr);
+    int32_t elements = 0;
+    char** data = nullptr;
+    std::memcpy(&elements, *result + 4 + 14, 4);
+    std::memcpy(&data, *result + 8 + 14, 8);
+    EXPECT_EQ(elements, 2);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(reinterpret_cast<const int32_t*>(*data)[1], 3);
+    for (int n = 0; n < 3; ++n) {
+        std::memcpy(&data, *result + 8 + 14 * n, 8);
+        if (n == 0) {
+            datatest::Cell names{};
+            BuildEmptyCV(CV_Undefined, 0, &names);
+            names.fKind = CV_StrUnicodeArray;
+            cv_SetArrayCount(names, 2);
+            cv_SetArrayHandle(names, data);
+            DisposeCV(&names);
+        } else {
+            effhandle(data);
+        }
+    }
+    effhandle(result);
+    ASSERT_EQ(fHarness->Run("vBad:=CT_Arrays(1;1;2;9;0;0;0)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vBad"), 4003);
+    EXPECT_EQ(take(), nullptr);
+}
+
+// A record packed by the plug-in and unpacked into a new record; a cut
+// block is refused and no record is half written (the data file agrees).
+TEST_F(RecordCallbacks, PackedRecordsComeBackWholeOrNotAtAll)
+{
+    AddClients(1);
+    ASSERT_EQ(fHarness->Run("Select all records([Clients])\nGo to first record([Clients])\nvSize:=CT_Pack(1;0;0)\n"
+                            "Unload current record([Clients])\nReduce selection([Clients];0)\n"
+                            "vCut:=CT_Pack(1;1;5)\nvCount:=Records in table([Clients])\n"
+                            "vWhole:=CT_Pack(1;1;0)\n[Clients]Code:=2\nSave current record([Clients])\n"
+                            "vAfter:=Records in table([Clients])\nvBadTable:=CT_Pack(12;0;0)\n"),
+              0);
+    EXPECT_GT(fHarness->Real("vSize"), 0);
+    EXPECT_EQ(fHarness->Real("vCut"), ovak::kUnpackRecord_Failed);
+    EXPECT_EQ(fHarness->Real("vCount"), 1) << "nothing half written";
+    EXPECT_EQ(fHarness->Real("vWhole"), 0);
+    EXPECT_EQ(fHarness->Real("vAfter"), 2);
+    EXPECT_EQ(fHarness->Real("vBadTable"), 4001);
+    const auto rows = DataFileRows("SELECT * FROM \"Clients\"");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[1].find("C1"), std::string::npos) << rows[1];
+}
+
+// The handle a short-form read hands over is kept per process: the next
+// read disposes of it, another process's read does not, and the end of the
+// process does. A text above 32000 bytes gives -1 and the whole handle.
+TEST_F(RecordCallbacks, ShortFormReadsKeepTheirHandleForTheProcess)
+{
+    ASSERT_EQ(fHarness->Run("Create new record([Notes])\n[Notes]Body:=\"x\"*40000\nSave current record([Notes])\n"
+                            "vLength:=Length of a text([Notes]Body)\n"),
+              0);
+    ASSERT_EQ(fHarness->Real("vLength"), 40000);
+    DirectCall call(*fHarness);
+    call.Short().tableNum = kNotes;
+    call.Short().fieldNum = 1;
+    call.ShortForm(cbGetFieldValue);
+    ASSERT_EQ(call.Short().error, 0);
+    char** first = call.Short().textHandle;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(call.Short().textLength, -1);
+    EXPECT_EQ(GetHandleSize(first), 40000);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), first);
+
+    // Another process's handle is not touched by this process's reads.
+    const int32_t other = processid() + 1000;
+    char** theirs = nouvhandle(8);
+    plugins_detail::data_KeepBlobForProcess(other, theirs);
+    call.Short().fieldNum = 1;
+    call.ShortForm(cbGetFieldValue);
+    char** second = call.Short().textHandle;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), second);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(other), theirs);
+    EXPECT_EQ(GetHandleSize(theirs), 8);
+    // A read of a field that gives no handle still lets the kept one go.
+    call.Short().fieldNum = 5;
+    call.ShortForm(cbGetFieldValue);
+    EXPECT_EQ(call.Short().textHandle, nullptr);
+    EXPECT_EQ(call.Short().textLength, 0);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), nullptr);
+    // The process's end disposes of its handle.
+    plugins_SendProcessEvent(false, other);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(other), nullptr);
+}
+
+// Designations in the field services: a table 0 without a proxy, fields
+// out of range, an error on entry, and a field with no value form.
+TEST_F(RecordCallbacks, FieldServicesRefuseBadDesignations)
+{
+    ASSERT_EQ(fHarness->Run("Create new record([Clients])\n"), 0);
+    struct Case {
+        int16_t fTable;
+        int16_t fField;
+        int16_t fEntryError;
+        int16_t fError;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 4001}, {-1, 1, 0, 4001}, {4, 1, 0, 4001}, {1, 0, 0, 4003}, {1, 4, 0, 4003}, {1, 1, 77, 77},
+    };
+    for (int selector : {cbGetFieldValue, cbSetFieldValue, cbRelations}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << selector << " " << c.fTable << " " << c.fField);
+            DirectCall call(*fHarness);
+            call.Short().tableNum = c.fTable;
+            call.Short().fieldNum = c.fField;
+            call.Short().value1 = 99;
+            call.Short().error = c.fEntryError;
+            // The extended entry clears the error before the service: set it
+            // after the entry's own reset through a service of the same row.
+            if (c.fEntryError != 0 && selector == cbRelations)
+                plugins_detail::data_ServeRelations(selector, *call.block, true);
+            else if (c.fEntryError != 0)
+                plugins_detail::data_ServeFieldValue(selector, *call.block, true);
+            else
+                call.Extended(selector);
+            EXPECT_EQ(call.Short().error, c.fError);
+            if (c.fError == 4001) {
+                EXPECT_EQ(call.Short().value1, 99) << "nothing changed";
+            }
+        }
+    }
+    // The field attributes do not check the field: kind 5, empty name.
+    DirectCall call(*fHarness);
+    call.Short().tableNum = 1;
+    call.Short().fieldNum = 40;
+    call.Extended(cbFieldAttributes);
+    EXPECT_EQ(call.Short().error, 0);
+    EXPECT_EQ(call.Short().value1, CV_Undefined);
+    EXPECT_EQ(call.Short().value2, 0);
+    EXPECT_EQ(call.block->uniName[0], 0);
+}
