@@ -27,6 +27,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -271,6 +272,13 @@ constexpr ShortService kShortServices[] = {
     {"cbQuery", &plugins_detail::data_ServeQuery},
     {"cbPackRecord", &plugins_detail::data_ServePackRecord},
     {"cbUnpackRecord", &plugins_detail::data_ServePackRecord},
+    {"cbGetPointer", &plugins_detail::var_ServeGetPointer},
+    {"cbSortArrays", &plugins_detail::var_ServeSortArrays},
+    {"cbSortDialogArrays", &plugins_detail::var_ServeSortArrays},
+    {"cbGetPointerValue", &plugins_detail::var_ServePointerValue},
+    {"cbSetPointerValue", &plugins_detail::var_ServePointerValue},
+    {"cbRedrawVariable", &plugins_detail::var_ServeFormVariable},
+    {"cbGotoArea", &plugins_detail::var_ServeFormVariable},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -311,6 +319,11 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbUseNamedSelection", &plugins_detail::data_ServeNamedSelections},
     {"cbClearNamedSelection", &plugins_detail::data_ServeNamedSelections},
     {"cbSelectionToArray", &plugins_detail::data_ServeSelectionToArray},
+    {"cbGetVariable", &plugins_detail::var_ServeVariable},
+    {"cbSetVariable", &plugins_detail::var_ServeVariable},
+    {"cbGetInterprocessVariable", &plugins_detail::var_ServeVariable},
+    {"cbSetInterprocessVariable", &plugins_detail::var_ServeVariable},
+    {"cbCopyVariableValue", &plugins_detail::var_ServeCopyVariableValue},
 };
 
 template <typename Service, size_t N>

@@ -694,3 +694,90 @@ TEST_F(RecordCallbacks, FieldServicesRefuseBadDesignations)
     EXPECT_EQ(call.Short().value2, 0);
     EXPECT_EQ(call.block->uniName[0], 0);
 }
+
+// Pointers made for the plug-in: to a table, to a field, from a variable's
+// name; the target read and written through the pointer; a deep copy of a
+// variable, and of one that does not exist.
+TEST_F(RecordCallbacks, PointersAndCopiesOfVariables)
+{
+    struct Case {
+        int16_t fTable;
+        int16_t fField;
+        int16_t fError;
+    };
+    const Case cases[] = {{3, 0, 0}, {1, 2, 0}, {1, 9, 4003}, {9, 0, 4001}, {-2, 0, 4001}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fTable << " " << c.fField);
+        DirectCall call(*fHarness);
+        call.Short().tableNum = c.fTable;
+        call.Short().fieldNum = c.fField;
+        call.ShortForm(cbGetPointer);
+        EXPECT_EQ(call.Short().error, c.fError);
+        char** handle = static_cast<char**>(call.Short().handle);
+        if (c.fError != 0) {
+            EXPECT_EQ(handle, nullptr);
+            continue;
+        }
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(GetHandleSize(handle), 42);
+        int16_t words[3];
+        std::memcpy(words, *handle, sizeof words);
+        EXPECT_EQ(words[0], 0);
+        EXPECT_EQ(words[1], c.fField);
+        EXPECT_EQ(words[2], c.fTable);
+        effhandle(handle);
+    }
+    // From a name, then its target read and written through the record.
+    ASSERT_EQ(fHarness->Run("vTarget:=41\n"), 0);
+    DirectCall call(*fHarness);
+    std::memcpy(call.Short().name, "\007vTarget", 8);
+    call.ShortForm(cbGetPointer);
+    ASSERT_EQ(call.Short().error, 0);
+    char** record = static_cast<char**>(call.Short().handle);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((*record)[0], 1) << "a variable pointer";
+    datatest::Cell value{};
+    BuildEmptyCV(CV_Undefined, 0, &value);
+    DirectCall get(*fHarness);
+    get.Short().value1 = int64_t(reinterpret_cast<intptr_t>(*record));
+    get.Short().handle = &value;
+    get.Extended(cbGetPointerValue);
+    EXPECT_EQ(get.Short().error, 0);
+    int32_t number = 0;
+    EXPECT_TRUE(CVToLong(value, &number, true, nullptr));
+    EXPECT_EQ(number, 41);
+    DisposeCV(&value);
+    BuildEmptyCV(CV_Long, 0, &value);
+    cv_Set<int32_t>(value, kCVOffPayload, 99);
+    DirectCall set(*fHarness);
+    set.Short().value1 = int64_t(reinterpret_cast<intptr_t>(*record));
+    set.Short().handle = &value;
+    set.Extended(cbSetPointerValue);
+    EXPECT_EQ(set.Short().error, 0);
+    EXPECT_EQ(fHarness->Real("vTarget"), 99);
+    effhandle(record);
+
+    // Deep copies: the plug-in owns them; an unknown variable is undefined.
+    ASSERT_EQ(fHarness->Run("vWords:=\"copied text\"\n"), 0);
+    for (const char* name : {"vWords", "vMissing"}) {
+        SCOPED_TRACE(name);
+        datatest::Cell copy{};
+        BuildEmptyCV(CV_Long, 0, &copy);
+        DirectCall copyCall(*fHarness);
+        const size_t length = std::strlen(name);
+        for (size_t i = 0; i < length; ++i)
+            copyCall.block->uniName[i] = uint16_t(name[i]);
+        copyCall.Short().handle = &copy;
+        copyCall.Extended(cbCopyVariableValue);
+        EXPECT_EQ(copyCall.Short().error, 0);
+        if (name[1] == 'M') {
+            EXPECT_EQ(copy.fKind, CV_Undefined);
+            continue;
+        }
+        ovak::VString text;
+        EXPECT_TRUE(CVToString(copy, text));
+        EXPECT_EQ(text.ToStdString(), "copied text");
+        DisposeCV(&copy);
+        EXPECT_EQ(fHarness->Text("vWords"), "copied text") << "the variable keeps its own";
+    }
+}

@@ -189,6 +189,37 @@ EIGHTZ_EXPORT char** CT_TakeArrays(void)
     return arrays;
 }
 
+/* A language value cell: the kind, a spare byte, the payload. A Unicode
+ * text (33) holds an inline string at offset 2; a legacy text (2) its
+ * length (16 bits) at 2 and its handle at 4; a long integer (9) at 2. */
+typedef struct CTCell {
+    unsigned char fBytes[260];
+} CTCell;
+
+static const void* sLastPayload;
+static char** sOrder;
+
+/* The payload of the last variable read: a text's buffer or handle. */
+EIGHTZ_EXPORT const void* CT_LastPayload(void) { return sLastPayload; }
+
+/* The order handle the last sort filled, handed to the caller. */
+EIGHTZ_EXPORT char** CT_TakeOrder(void)
+{
+    char** order = sOrder;
+    sOrder = NULL;
+    return order;
+}
+
+static void NameToBlock(const EightZInlineString* inName, int inForm, parmex* ioBlock)
+{
+    if (inForm == 0) {
+        int32_t units = inName->fLength < 255 ? inName->fLength : 255;
+        memcpy(ioBlock->uniName, inName->fString, (size_t)units * 2);
+    } else {
+        TextToPascal(inName, ioBlock->shortBlock.name, 255);
+    }
+}
+
 static void Init(EightZInitBlock* ioInit)
 {
     char text[96];
@@ -655,6 +686,122 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
                 *(int32_t*)result = block.error;
                 return;
             }
+        }
+        case 26: { /* CT_GetVar(&L;&L;&T;&T):L: a variable read (19 or 125) through the extended entry (form 0),
+                      the short one with doubles (1) or with 10-byte reals (2); the text of a text value (or the
+                      number of a number) over the fourth parameter; the answer is the kind, or the error - 1000 */
+            parmex block;
+            CTCell cell;
+            char number[32];
+            const int32_t selector = *(int32_t*)p[0];
+            const int form = *(int32_t*)p[1];
+            EightZInlineString* out = (EightZInlineString*)p[3];
+            memset(&block, 0, sizeof block);
+            memset(&cell, 0, sizeof cell);
+            cell.fBytes[0] = 5;
+            NameToBlock((const EightZInlineString*)p[2], form == 0 ? 0 : 1, &block);
+            block.shortBlock.handle = &cell;
+            if (form == 0)
+                sExtendedEntry(selector, &block);
+            else
+                sShortEntry(form == 1 ? -selector : selector, &block.shortBlock);
+            if (block.shortBlock.error != 0) {
+                *(int32_t*)result = block.shortBlock.error - 1000;
+                return;
+            }
+            sLastPayload = NULL;
+            if (cell.fBytes[0] == 33) {
+                EightZInlineString text;
+                memcpy(&text, cell.fBytes + 2, sizeof text);
+                sLastPayload = text.fString;
+                UnitsToText(text.fString, text.fLength, out);
+            } else if (cell.fBytes[0] == 2) {
+                char** handle;
+                int16_t length;
+                int64_t size = 0;
+                memcpy(&length, cell.fBytes + 2, 2);
+                memcpy(&handle, cell.fBytes + 4, sizeof handle);
+                sLastPayload = handle;
+                if (handle != NULL) {
+                    HandleCall(4, handle, 0, &size);
+                    BytesToText((const unsigned char*)*handle, (int32_t)size, out);
+                }
+            } else if (cell.fBytes[0] == 9) {
+                int32_t value;
+                memcpy(&value, cell.fBytes + 2, 4);
+                snprintf(number, sizeof number, "%d", (int)value);
+                BytesToText((const unsigned char*)number, (int32_t)strlen(number), out);
+            } else if (cell.fBytes[0] == 1) {
+                double value;
+                if (form == 2)
+                    value = ExtendedToDouble(cell.fBytes + 2);
+                else
+                    memcpy(&value, cell.fBytes + 2, sizeof value);
+                snprintf(number, sizeof number, "%g", value);
+                BytesToText((const unsigned char*)number, (int32_t)strlen(number), out);
+            }
+            *(int32_t*)result = cell.fBytes[0];
+            return;
+        }
+        case 27: { /* CT_SetVar(&L;&L;&T;&T;&L):L: a variable written (20 or 126): a legacy text handle of the
+                      fourth parameter through the short entry (form 1), else the long integer; the answer is
+                      the error */
+            parmex block;
+            CTCell cell;
+            const int32_t selector = *(int32_t*)p[0];
+            const int form = *(int32_t*)p[1];
+            const EightZInlineString* value = (const EightZInlineString*)p[3];
+            memset(&block, 0, sizeof block);
+            memset(&cell, 0, sizeof cell);
+            NameToBlock((const EightZInlineString*)p[2], form, &block);
+            if (form == 1 && value->fLength > 0) {
+                unsigned char bytes[256];
+                char** handle;
+                int16_t length;
+                TextToPascal(value, bytes, 255);
+                handle = NewHandleWith(bytes + 1, bytes[0]);
+                length = bytes[0];
+                cell.fBytes[0] = 2;
+                memcpy(cell.fBytes + 2, &length, 2);
+                memcpy(cell.fBytes + 4, &handle, sizeof handle);
+            } else {
+                cell.fBytes[0] = 9;
+                memcpy(cell.fBytes + 2, p[4], 4);
+            }
+            block.shortBlock.handle = &cell;
+            if (form == 0)
+                sExtendedEntry(selector, &block);
+            else
+                sShortEntry(-selector, &block.shortBlock);
+            *(int32_t*)result = block.shortBlock.error;
+            return;
+        }
+        case 28: { /* CT_SortArrays(&T;&L;&T;&L;&L):L: two arrays named with their directions (0 carried, 1 up,
+                      5 down), then when the fifth is 1 a line receiving the order (CT_TakeOrder); the answer
+                      is the error */
+            parmex block;
+            memset(&block, 0, sizeof block);
+            for (int i = 0; i < 2; ++i) {
+                unsigned char* line = block.lines + 50 * i;
+                const int16_t scope = 1;
+                memcpy(line + 2, &scope, 2);
+                line[6] = (unsigned char)*(int32_t*)p[1 + 2 * i];
+                TextToPascal((const EightZInlineString*)p[2 * i], line + 8, 41);
+            }
+            block.lineCount = 2;
+            if (*(int32_t*)p[4] == 1) {
+                unsigned char* line = block.lines + 100;
+                const int16_t scope = -1;
+                if (sOrder != NULL)
+                    HandleCall(2, sOrder, 0, NULL);
+                sOrder = NewHandleWith(NULL, 0);
+                memcpy(line + 2, &scope, 2);
+                memcpy(line + 8, &sOrder, sizeof sOrder);
+                block.lineCount = 3;
+            }
+            sShortEntry(cbSortArrays, &block.shortBlock);
+            *(int32_t*)result = block.shortBlock.error;
+            return;
         }
         default:
             return;

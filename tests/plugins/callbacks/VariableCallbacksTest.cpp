@@ -1,0 +1,193 @@
+// A plug-in reading and writing the language's variables through both
+// callback entries: the converted payloads the value keeper holds (the same
+// one handed out while the variable is unchanged, the old one freed when it
+// changed, temporary ones freed by the idle purge), variables written from
+// a legacy text handle and from numbers, reals in both real forms, arrays
+// sorted together with the order handed back, and deep copies.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "platform/mac/MacHandles.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/PluginCV_GarbageCollector.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "values/ChampVar.h"
+#include "values/ProcessNumbers8Z.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+class VariableCallbacks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "ovak-plugin-vars-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        fs::create_directories(fRoot / "Plugins");
+        fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", fRoot / "Plugins" / "TestPluginC.bundle",
+                 fs::copy_options::recursive);
+        fList = std::make_unique<V8ZLoadedPluginList>();
+        ASSERT_TRUE(LoadPluginsFromFolder(*fList, VFilePath(VString((fRoot / "Plugins").string().c_str())), 3));
+        fList->SetReady();
+        (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+        fHarness = std::make_unique<interp_test::Harness>();
+        fHarness->SetPlugins(fList.get());
+    }
+    void TearDown() override
+    {
+        PluginCV_GarbageCollector::ForgetProcess(processid());
+        if (PluginCV_GarbageCollector* shared = PluginCV_GarbageCollector::GetGarbageCollector(2))
+            shared->Purge(true);
+        fHarness.reset();
+        fList.reset();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    template <typename F>
+    F Exported(const char* inName)
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(fRoot / "Plugins"))
+            if (entry.path().filename() == "TestPluginC") {
+                void* handle = ::dlopen(entry.path().string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+                if (handle == nullptr)
+                    return nullptr;
+                void* symbol = ::dlsym(handle, inName);
+                ::dlclose(handle);
+                return reinterpret_cast<F>(symbol);
+            }
+        return nullptr;
+    }
+    const void* LastPayload() { return Exported<const void* (*)()>("CT_LastPayload")(); }
+    PluginCV_GarbageCollector* ProcessKeeper()
+    {
+        return PluginCV_GarbageCollector::GetProcessCollector(processid(), false);
+    }
+
+    fs::path fRoot;
+    std::unique_ptr<V8ZLoadedPluginList> fList;
+    std::unique_ptr<interp_test::Harness> fHarness;
+};
+
+const std::string kVarOut = "vOut:=\"" + std::string(12, '.') + "\"\n";
+
+}   // namespace
+
+// An extended plug-in reads a text variable twice and sees the same buffer;
+// a short-form plug-in gets a converted text handle, kept and handed out
+// again until the variable changes; then the old one is freed and the new
+// one kept; the idle purge frees the temporary entries.
+TEST_F(VariableCallbacks, TextReadsShareOrKeepTheirPayload)
+{
+    ASSERT_EQ(fHarness->Run("vText:=\"hello\"\n" + kVarOut + "vKind:=CT_GetVar(19;0;\"vText\";vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vKind"), CV_StrUnicode);
+    EXPECT_EQ(fHarness->Text("vOut"), "hello.......");
+    const void* first = LastPayload();
+    ASSERT_EQ(fHarness->Run(kVarOut + "vKind:=CT_GetVar(19;0;\"vText\";vOut)\n"), 0);
+    EXPECT_EQ(LastPayload(), first) << "the same buffer while the variable is unchanged";
+    EXPECT_TRUE(ProcessKeeper() == nullptr || ProcessKeeper()->Count() == 0) << "nothing was converted";
+
+    ASSERT_EQ(fHarness->Run(kVarOut + "vKind:=CT_GetVar(19;1;\"vText\";vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vKind"), CV_Text);
+    EXPECT_EQ(fHarness->Text("vOut"), "hello.......");
+    char** kept = static_cast<char**>(const_cast<void*>(LastPayload()));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(ProcessKeeper(), nullptr);
+    EXPECT_EQ(ProcessKeeper()->Count(), 1);
+    ASSERT_EQ(fHarness->Run(kVarOut + "vKind:=CT_GetVar(19;1;\"vText\";vOut)\n"), 0);
+    EXPECT_EQ(LastPayload(), kept) << "the kept handle is handed out again";
+    EXPECT_EQ(ProcessKeeper()->Count(), 1);
+
+    ASSERT_EQ(fHarness->Run("vText:=\"changed\"\n" + kVarOut + "vKind:=CT_GetVar(19;1;\"vText\";vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Text("vOut"), "changed.....");
+    EXPECT_NE(LastPayload(), kept) << "a new payload for the new value";
+    EXPECT_EQ(ProcessKeeper()->Count(), 1) << "the old payload was replaced in its entry";
+    PluginCV_GarbageCollector::_PluginCV* entry = nullptr;
+    ASSERT_TRUE(ProcessKeeper()->Find(VString("vText"), &entry));
+    EXPECT_EQ(cv_Get<char**>(entry->value, kCVOffTextHandle), LastPayload());
+
+    // A purge under a running area does nothing; the idle purge then frees.
+    ++PluginCV_GarbageCollector::sLockPurgeCount;
+    plugins_PurgeIdleValues();
+    EXPECT_EQ(ProcessKeeper()->Count(), 1);
+    --PluginCV_GarbageCollector::sLockPurgeCount;
+    plugins_PurgeIdleValues();
+    EXPECT_EQ(ProcessKeeper()->Count(), 0);
+
+    // An interprocess variable: the interprocess keeper holds it.
+    PluginCV_GarbageCollector* shared = PluginCV_GarbageCollector::GetGarbageCollector(2);
+    const int32_t before = shared->Count();
+    ASSERT_EQ(fHarness->Run("<>vShared:=\"all\"\n" + kVarOut + "vKind:=CT_GetVar(125;1;\"<>vShared\";vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Text("vOut"), "all.........");
+    EXPECT_EQ(shared->Count(), before + 1);
+    // An unknown variable is undefined.
+    ASSERT_EQ(fHarness->Run(kVarOut + "vKind:=CT_GetVar(19;0;\"vNobody\";vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vKind"), CV_Undefined);
+}
+
+// Reals in the plug-in's form, numbers and legacy texts written back: the
+// variable takes a converted text and the plug-in's handle is gone.
+TEST_F(VariableCallbacks, VariablesWrittenAndReadInEachForm)
+{
+    const std::string text = "vReal:=2.5\n" + kVarOut + "vKindDouble:=CT_GetVar(19;1;\"vReal\";vOut)\nvDouble:=vOut\n" +
+                             kVarOut +
+                             "vKindTen:=CT_GetVar(19;2;\"vReal\";vOut)\nvTen:=vOut\n"
+                             "vE1:=CT_SetVar(20;1;\"vNew\";\"from a handle\";0)\n"
+                             "vE2:=CT_SetVar(20;0;\"vNumber\";\"\";42)\n"
+                             "vE3:=CT_SetVar(126;0;\"<>vCount\";\"\";7)\n"
+                             "vE4:=CT_SetVar(20;1;\"vNew\";\"again\";0)\n";
+    ASSERT_EQ(fHarness->Run(text), 0);
+    EXPECT_EQ(fHarness->Real("vKindDouble"), CV_Real);
+    EXPECT_EQ(fHarness->Text("vDouble"), "2.5.........");
+    EXPECT_EQ(fHarness->Real("vKindTen"), CV_Real);
+    EXPECT_EQ(fHarness->Text("vTen"), "2.5.........") << "10-byte reals for a plug-in that asks for them";
+    for (const char* e : {"vE1", "vE2", "vE3", "vE4"})
+        EXPECT_EQ(fHarness->Real(e), 0) << e;
+    EXPECT_EQ(fHarness->Text("vNew"), "again");
+    EXPECT_EQ(fHarness->Kind("vNew"), CV_StrUnicode) << "in the database's own form";
+    EXPECT_EQ(fHarness->Real("vNumber"), 42);
+    EXPECT_EQ(fHarness->Real("<>vCount"), 7);
+}
+
+// One descending key and one carried array reorder as the language's
+// multi-array sort does; the order line receives the old positions; a line
+// naming no array gives 52 and sorts nothing.
+TEST_F(VariableCallbacks, ArraysSortTogetherAsTheLanguageSortsThem)
+{
+    const std::string arrays = "Declare longint array(aKey;5)\nDeclare text array(aName;5)\n"
+                               "aKey{1}:=3\naKey{2}:=1\naKey{3}:=3\naKey{4}:=2\naKey{5}:=9\n"
+                               "aName{1}:=\"a\"\naName{2}:=\"b\"\naName{3}:=\"c\"\naName{4}:=\"d\"\naName{5}:=\"e\"\n"
+                               "Copy array(aKey;aKey2)\nCopy array(aName;aName2)\n";
+    const std::string join = "vKeys:=\"\"\nvNames:=\"\"\nvKeys2:=\"\"\nvNames2:=\"\"\nFor($i;1;5)\n"
+                             "vKeys:=vKeys+Value to text(aKey{$i})+\",\"\nvNames:=vNames+aName{$i}\n"
+                             "vKeys2:=vKeys2+Value to text(aKey2{$i})+\",\"\nvNames2:=vNames2+aName2{$i}\nEnd for\n";
+    ASSERT_EQ(
+        fHarness->Run(arrays + "vError:=CT_SortArrays(\"aKey\";5;\"aName\";0;1)\nSort arrays(aKey2;<;aName2)\n" + join),
+        0);
+    EXPECT_EQ(fHarness->Real("vError"), 0);
+    EXPECT_EQ(fHarness->Text("vKeys"), "9,3,3,2,1,");
+    EXPECT_EQ(fHarness->Text("vNames"), "eacdb");
+    EXPECT_EQ(fHarness->Text("vKeys"), fHarness->Text("vKeys2"));
+    EXPECT_EQ(fHarness->Text("vNames"), fHarness->Text("vNames2"));
+    char** order = Exported<char** (*)()>("CT_TakeOrder")();
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(GetHandleSize(order), 6 * 4);
+    const auto* positions = reinterpret_cast<const int32_t*>(*order);
+    EXPECT_EQ(std::vector<int32_t>(positions, positions + 6), (std::vector<int32_t>{0, 5, 1, 3, 4, 2}));
+    effhandle(order);
+
+    ASSERT_EQ(fHarness->Run(arrays + "vScalar:=4\nvError:=CT_SortArrays(\"aKey\";1;\"vScalar\";0;0)\n" + join), 0);
+    EXPECT_EQ(fHarness->Real("vError"), 52);
+    EXPECT_EQ(fHarness->Text("vKeys"), "3,1,3,2,9,") << "nothing sorted";
+}
