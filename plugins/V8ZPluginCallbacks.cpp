@@ -27,6 +27,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/TokenCallbacks.h"
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/detail/SystemCallbacks.h"
@@ -279,6 +280,10 @@ constexpr ShortService kShortServices[] = {
     {"cbSetPointerValue", &plugins_detail::var_ServePointerValue},
     {"cbRedrawVariable", &plugins_detail::var_ServeFormVariable},
     {"cbGotoArea", &plugins_detail::var_ServeFormVariable},
+    {"cbSwapTokens", &plugins_detail::tok_ServeSwapTokens},
+    {"cbExecuteLine", &plugins_detail::tok_ServeExecuteLine},
+    {"cbCommandId", &plugins_detail::tok_ServeCommandId},
+    {"cbCommandName", &plugins_detail::tok_ServeCommandName},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -324,6 +329,19 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbGetInterprocessVariable", &plugins_detail::var_ServeVariable},
     {"cbSetInterprocessVariable", &plugins_detail::var_ServeVariable},
     {"cbCopyVariableValue", &plugins_detail::var_ServeCopyVariableValue},
+    {"cbTokenize", &plugins_detail::tok_ServeTokenize},
+    {"cbTokenizeUnicode", &plugins_detail::tok_ServeTokenize},
+    {"cbDetokenize", &plugins_detail::tok_ServeDetokenize},
+    {"cbDetokenizeAlt", &plugins_detail::tok_ServeDetokenize},
+    {"cbDetokenizeUnicode", &plugins_detail::tok_ServeDetokenize},
+    {"cbExecuteTokens", &plugins_detail::tok_ServeExecuteTokens},
+    {"cbExecute", &plugins_detail::tok_ServeExecute},
+    {"cbExecuteFunction", &plugins_detail::tok_ServeExecute},
+    {"cbCallMethod", &plugins_detail::tok_ServeCallMethod},
+    {"cbCallMethodNative", &plugins_detail::tok_ServeCallMethod},
+    {"cbFindMethod", &plugins_detail::tok_ServeMethodId},
+    {"cbMethodId", &plugins_detail::tok_ServeMethodId},
+    {"cbMethodName", &plugins_detail::tok_ServeMethodName},
 };
 
 template <typename Service, size_t N>

@@ -72,9 +72,10 @@ void VariableName(const parmex& inBlock, bool inExtended, unsigned char (&outNam
 
 bool WantsTenByteReals(const parm& inBlock) { return inBlock.nativeReals == 0; }
 
-// The cell in the plug-in's form; outConverted tells whether a new payload
-// was made (the variable's own is left alone). 0 or a value-library code.
-int ConvertForPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool& outConverted)
+}   // namespace
+
+// The variable's own payload is left alone: a conversion makes a new one.
+int var_ConvertForPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool& outConverted)
 {
     outConverted = false;
     bool converted = false;
@@ -96,9 +97,8 @@ int ConvertForPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool& o
     return error;
 }
 
-// The plug-in's cell back in the language's own form (its payload disposed
-// when converted).
-int ConvertFromPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool inUnicodeDatabase, bool& outConverted)
+int var_ConvertFromPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool inUnicodeDatabase,
+                          bool& outConverted, bool inDisposeOriginal)
 {
     outConverted = false;
     bool converted = false;
@@ -107,18 +107,20 @@ int ConvertFromPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool i
         Convert10To8(cv_Bytes(ioCell) + kCVOffPayload, &value);
         cv_Set(ioCell, kCVOffPayload, value);
     }
-    int error = ConformToUnicodePolicy(inUnicodeDatabase, &ioCell, true, &converted);
+    int error = ConformToUnicodePolicy(inUnicodeDatabase, &ioCell, inDisposeOriginal, &converted);
     outConverted |= converted;
     if (error == 0 && !inExtended && ioCell.fKind == CV_Picture) {
-        error = ConvertPicHandleToVPicture(&ioCell, 0, true, 0, &converted);
+        error = ConvertPicHandleToVPicture(&ioCell, 0, inDisposeOriginal, 0, &converted);
         outConverted |= converted;
     }
     if (error == 0) {
-        error = ConvertPointeurrecToV8ZPointer(&ioCell, true, &converted);
+        error = ConvertPointeurrecToV8ZPointer(&ioCell, inDisposeOriginal, &converted);
         outConverted |= converted;
     }
     return error;
 }
+
+namespace {
 
 void GetVariableForPlugin(int inScope, parmex& ioBlock, bool inExtended)
 {
@@ -146,7 +148,7 @@ void GetVariableForPlugin(int inScope, parmex& ioBlock, bool inExtended)
     if (!wouldConvert) {
         if (tenByteReals) {
             bool converted = false;
-            (void)ConvertForPlugin(*cell, inExtended, true, converted);
+            (void)var_ConvertForPlugin(*cell, inExtended, true, converted);
         }
         return;   // the variable's own payload
     }
@@ -160,7 +162,7 @@ void GetVariableForPlugin(int inScope, parmex& ioBlock, bool inExtended)
         return;
     }
     bool converted = false;
-    const int error = ConvertForPlugin(*cell, inExtended, WantsTenByteReals(block), converted);
+    const int error = var_ConvertForPlugin(*cell, inExtended, WantsTenByteReals(block), converted);
     if (error == 0 && converted && keeper != nullptr)
         keeper->Collect(keyName, cell, inExtended, stamp, true);
     if (error != 0)
@@ -179,7 +181,8 @@ void SetVariableFromPlugin(int inScope, parmex& ioBlock, bool inExtended)
     if (PluginCV_GarbageCollector* keeper = PluginCV_GarbageCollector::GetGarbageCollector(inScope))
         keeper->Remove(*cell);
     bool converted = false;
-    const int error = ConvertFromPlugin(*cell, inExtended, WantsTenByteReals(block), services->IsUnicode(), converted);
+    const int error =
+        var_ConvertFromPlugin(*cell, inExtended, WantsTenByteReals(block), services->IsUnicode(), converted, true);
     if (error != 0) {
         block.error = error == kCV_NoMemory ? kVarErrNoMemory : kVarErrNotPossible;
         return;
@@ -234,7 +237,7 @@ void var_ServeCopyVariableValue(int, parmex& ioBlock, bool inExtended)
     if (services == nullptr || !services->GetVariable(uint8_t(scope), name, 0, &local, &attributes, &stamp))
         BuildEmptyCV(CV_Undefined, 0, &local);
     bool converted = false;
-    const int result = ConvertForPlugin(local, inExtended, WantsTenByteReals(block), converted);
+    const int result = var_ConvertForPlugin(local, inExtended, WantsTenByteReals(block), converted);
     BuildEmptyCV(CV_Undefined, 0, target);
     if (result != 0) {
         if (converted)
@@ -321,7 +324,7 @@ void var_ServePointerValue(int inSelector, parm& block)
         if (source->GetValue(local) == EDataSourceError(0) && copycv(&local, cell)) {
             bool converted = false;
             Cell copy = *cell;
-            if (ConvertForPlugin(*cell, inExtended, WantsTenByteReals(block), converted) == 0) {
+            if (var_ConvertForPlugin(*cell, inExtended, WantsTenByteReals(block), converted) == 0) {
                 if (converted)
                     effcv(&copy);   // the deep copy's first form
                 block.error = 0;

@@ -5,10 +5,21 @@
 // is given and on that process's variables.
 #pragma once
 
+#include "values/ChampVar.h"
+
 struct parm;
 struct parmex;
 
 namespace ovak::plugins_detail {
+
+// A value cell in a plug-in's form (Unicode or 8-bit texts, picture handles
+// for the short form, legacy pointer records, 10-byte reals when asked) and
+// back into the language's own; outConverted tells whether a new payload
+// was made. 0 or a value-library code.
+[[nodiscard]] int var_ConvertForPlugin(champvar_template<256>& ioCell, bool inExtended, bool inTenByteReals,
+                                       bool& outConverted);
+[[nodiscard]] int var_ConvertFromPlugin(champvar_template<256>& ioCell, bool inExtended, bool inTenByteReals,
+                                        bool inUnicodeDatabase, bool& outConverted, bool inDisposeOriginal);
 
 // On the extended block.
 void var_ServeVariable(int inSelector, parmex& ioBlock, bool inExtended);

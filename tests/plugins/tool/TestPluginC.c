@@ -151,7 +151,7 @@ static char** NewHandleWith(const void* inBytes, int64_t inSize)
     block.shortBlock.value1 = 1;
     block.shortBlock.value2 = inSize;
     sExtendedEntry(cbHandles, &block);
-    if (block.shortBlock.handle != NULL && inSize > 0)
+    if (block.shortBlock.handle != NULL && inBytes != NULL && inSize > 0)
         memcpy(*(char**)block.shortBlock.handle, inBytes, (size_t)inSize);
     return (char**)block.shortBlock.handle;
 }
@@ -217,6 +217,50 @@ static void NameToBlock(const EightZInlineString* inName, int inForm, parmex* io
         memcpy(ioBlock->uniName, inName->fString, (size_t)units * 2);
     } else {
         TextToPascal(inName, ioBlock->shortBlock.name, 255);
+    }
+}
+
+static char** sTokens;
+
+/* The token handle the last CT_Token call made, handed to the caller. */
+EIGHTZ_EXPORT char** CT_TakeTokens(void)
+{
+    char** tokens = sTokens;
+    sTokens = NULL;
+    return tokens;
+}
+
+/* A value cell's text over a text parameter: texts (33 and 2), long
+ * integers and reals (doubles, or 10-byte reals when asked). */
+static void CellToText(const CTCell* inCell, int inTenByteReals, EightZInlineString* ioText)
+{
+    char number[32];
+    if (inCell->fBytes[0] == 33) {
+        EightZInlineString text;
+        memcpy(&text, inCell->fBytes + 2, sizeof text);
+        UnitsToText(text.fString, text.fLength, ioText);
+    } else if (inCell->fBytes[0] == 2) {
+        char** handle;
+        int64_t size = 0;
+        memcpy(&handle, inCell->fBytes + 4, sizeof handle);
+        if (handle != NULL) {
+            HandleCall(4, handle, 0, &size);
+            BytesToText((const unsigned char*)*handle, (int32_t)size, ioText);
+        }
+    } else if (inCell->fBytes[0] == 9 || inCell->fBytes[0] == 1) {
+        if (inCell->fBytes[0] == 9) {
+            int32_t value;
+            memcpy(&value, inCell->fBytes + 2, 4);
+            snprintf(number, sizeof number, "%d", (int)value);
+        } else {
+            double value;
+            if (inTenByteReals)
+                value = ExtendedToDouble(inCell->fBytes + 2);
+            else
+                memcpy(&value, inCell->fBytes + 2, sizeof value);
+            snprintf(number, sizeof number, "%g", value);
+        }
+        BytesToText((const unsigned char*)number, (int32_t)strlen(number), ioText);
     }
 }
 
@@ -801,6 +845,114 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             }
             sShortEntry(cbSortArrays, &block.shortBlock);
             *(int32_t*)result = block.shortBlock.error;
+            return;
+        }
+        case 29: { /* CT_Token(&T;&L;&T):L: the text tokenized (82) and rendered back (185 extended, 116 short)
+                      over the third parameter; the handle is kept for CT_TakeTokens; the answer is the error */
+            parmex block;
+            const EightZInlineString* text = (const EightZInlineString*)p[0];
+            const int form = *(int32_t*)p[1];
+            EightZInlineString* out = (EightZInlineString*)p[2];
+            memset(&block, 0, sizeof block);
+            if (form == 0) {
+                block.uniText.fLength = text->fLength;
+                block.uniText.fString = text->fString;
+                sExtendedEntry(cbTokenize, &block);
+            } else {
+                unsigned char bytes[256];
+                TextToPascal(text, bytes, 255);
+                block.shortBlock.handle = NewHandleWith(bytes + 1, bytes[0]);
+                sShortEntry(cbTokenize, &block.shortBlock);
+                HandleCall(2, (char**)block.shortBlock.handle, 0, NULL);
+            }
+            if (sTokens != NULL)
+                HandleCall(2, sTokens, 0, NULL);
+            sTokens = (char**)(intptr_t)block.shortBlock.value1;
+            if (sTokens == NULL) {
+                *(int32_t*)result = -9999;
+                return;
+            }
+            memset(&block, 0, sizeof block);
+            block.shortBlock.value1 = (int64_t)(intptr_t)sTokens;
+            if (form == 0) {
+                sExtendedEntry(cbDetokenizeAlt, &block);
+                UnitsToText(block.uniText.fString, block.uniText.fLength, out);
+            } else {
+                int64_t size = 0;
+                sShortEntry(cbDetokenize, &block.shortBlock);
+                if (block.shortBlock.handle != NULL) {
+                    HandleCall(4, (char**)block.shortBlock.handle, 0, &size);
+                    BytesToText((const unsigned char*)*(char**)block.shortBlock.handle, (int32_t)size, out);
+                    HandleCall(2, (char**)block.shortBlock.handle, 0, NULL);
+                }
+            }
+            *(int32_t*)result = block.shortBlock.error;
+            return;
+        }
+        case 30: { /* CT_Exec(&T;&L;&T):L: the formula text run (31) through the extended entry (form 0) or the
+                      short one with 10-byte reals (form 1), its result over the third parameter; the answer is
+                      the result's kind, or the error - 1000 */
+            parmex block;
+            CTCell cell;
+            const EightZInlineString* text = (const EightZInlineString*)p[0];
+            const int form = *(int32_t*)p[1];
+            char** handle = NULL;
+            memset(&block, 0, sizeof block);
+            memset(&cell, 0, sizeof cell);
+            block.shortBlock.value1 = (int64_t)(intptr_t)&cell;
+            if (form == 0) {
+                block.uniText.fLength = text->fLength;
+                block.uniText.fString = text->fString;
+                sExtendedEntry(cbExecuteFunction, &block);
+            } else {
+                unsigned char bytes[256];
+                TextToPascal(text, bytes, 255);
+                handle = NewHandleWith(bytes + 1, bytes[0]);
+                block.shortBlock.handle = handle;
+                sShortEntry(cbExecuteFunction, &block.shortBlock);
+                HandleCall(2, handle, 0, NULL);
+            }
+            if (block.shortBlock.error != 0) {
+                *(int32_t*)result = block.shortBlock.error - 1000;
+                return;
+            }
+            CellToText(&cell, form == 1, (EightZInlineString*)p[2]);
+            *(int32_t*)result = cell.fBytes[0];
+            return;
+        }
+        case 31: { /* CT_CallMethod(&T;&L;&T;&T):L: the project method named by the first parameter called by
+                      name (670) with a long integer (the second) and a text (the third, as a legacy text
+                      handle); $0 over the fourth; the answer is $0's kind */
+            parmex block;
+            CTCell* cells;
+            char** array;
+            char** text;
+            unsigned char bytes[256];
+            int16_t length;
+            int kind;
+            memset(&block, 0, sizeof block);
+            NameToBlock((const EightZInlineString*)p[0], 0, &block);
+            array = NewHandleWith(NULL, 3 * (int64_t)sizeof(CTCell));
+            cells = (CTCell*)*array;
+            memset(cells, 0, 3 * sizeof(CTCell));
+            cells[0].fBytes[0] = 5;
+            cells[1].fBytes[0] = 9;
+            memcpy(cells[1].fBytes + 2, p[1], 4);
+            TextToPascal((const EightZInlineString*)p[2], bytes, 255);
+            text = NewHandleWith(bytes + 1, bytes[0]);
+            length = bytes[0];
+            cells[2].fBytes[0] = 2;
+            memcpy(cells[2].fBytes + 2, &length, 2);
+            memcpy(cells[2].fBytes + 4, &text, sizeof text);
+            block.shortBlock.handle = array;
+            block.shortBlock.value2 = 2;
+            sExtendedEntry(cbCallMethodNative, &block);
+            cells = (CTCell*)*array;
+            CellToText(&cells[0], 0, (EightZInlineString*)p[3]);
+            kind = cells[0].fBytes[0];
+            HandleCall(2, text, 0, NULL); /* the plug-in's: the call converted a copy */
+            HandleCall(2, array, 0, NULL);
+            *(int32_t*)result = kind;
             return;
         }
         default:
