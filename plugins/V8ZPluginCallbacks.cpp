@@ -353,6 +353,46 @@ const Service* FindService(const Service (&inServices)[N], const char* inName)
     return nullptr;
 }
 
+// The services of every selector, found by their rows' names once: a
+// plug-in calling in a loop pays one index per call.
+struct cb_ServiceIndex {
+    std::array<const ShortService*, kLastExtendedSelector + 1> fShort{};                // short rows
+    std::array<const ExtendedService*, kLastExtendedSelector + 1> fExtendedOfShort{};   // short rows
+    std::array<const ExtendedService*, kLastExtendedSelector + 1> fExtended{};          // extended rows
+};
+
+const cb_ServiceIndex& ServiceIndex()
+{
+    static const cb_ServiceIndex sIndex = [] {
+        cb_ServiceIndex index;
+        for (int selector = 1; selector <= kLastExtendedSelector; ++selector) {
+            if (const VCallbackSelectorRow* row = plugins_detail::FindShortSelector(selector)) {
+                index.fShort[size_t(selector)] = FindService(kShortServices, row->fName);
+                index.fExtendedOfShort[size_t(selector)] = FindService(kExtendedServices, row->fName);
+            }
+            if (const VCallbackSelectorRow* row = plugins_detail::FindExtendedSelector(selector))
+                index.fExtended[size_t(selector)] = FindService(kExtendedServices, row->fName);
+        }
+        return index;
+    }();
+    return sIndex;
+}
+
+const ShortService* ShortServiceOf(int inSelector)
+{
+    return inSelector >= 1 && inSelector <= kLastExtendedSelector ? ServiceIndex().fShort[size_t(inSelector)] : nullptr;
+}
+const ExtendedService* ExtendedServiceOfShortRow(int inSelector)
+{
+    return inSelector >= 1 && inSelector <= kLastExtendedSelector ? ServiceIndex().fExtendedOfShort[size_t(inSelector)]
+                                                                  : nullptr;
+}
+const ExtendedService* ExtendedServiceOf(int inSelector)
+{
+    return inSelector >= 1 && inSelector <= kLastExtendedSelector ? ServiceIndex().fExtended[size_t(inSelector)]
+                                                                  : nullptr;
+}
+
 // The Design process is the application's: the one number the data-access
 // layer also asks.
 bool InDesignProcess() { return db_IsRunningInDesignProcess(); }
@@ -478,13 +518,13 @@ void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
             FixedAnswer(selector, block);
             return;
         case kRow_ShortService:
-            if (const ShortService* service = FindService(kShortServices, row->fName))
+            if (const ShortService* service = ShortServiceOf(selector))
                 service->fServe(selector, block);
             else
                 block.error = kErrNoService;
             return;
         case kRow_ExtendedService: {
-            const ExtendedService* service = FindService(kExtendedServices, row->fName);
+            const ExtendedService* service = ExtendedServiceOfShortRow(selector);
             if (service == nullptr) {
                 block.error = kErrNoService;
                 return;
@@ -516,7 +556,7 @@ void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
     if (row != nullptr && plugins_detail::IsRefusedInDesignExtended(selector) && InDesignProcess())
         return;
     if (row != nullptr && (row->fKind == kRow_Variant || row->fKind == kRow_ExtendedOnly)) {
-        if (const ExtendedService* service = FindService(kExtendedServices, row->fName))
+        if (const ExtendedService* service = ExtendedServiceOf(selector))
             service->fServe(selector, block, true);
         else
             block.shortBlock.error = kErrNoService;
@@ -525,7 +565,7 @@ void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
     entreeexterneLink link{&block.shortBlock, ioLinkex.selector, ioLinkex.pluginNumber, ioLinkex.execBlock};
     if (row != nullptr && row->fKind == kRow_InPlace) {
         const VCallbackSelectorRow* shortRow = plugins_detail::FindShortSelector(selector);
-        const ShortService* service = shortRow != nullptr ? FindService(kShortServices, shortRow->fName) : nullptr;
+        const ShortService* service = shortRow != nullptr ? ShortServiceOf(selector) : nullptr;
         if (service == nullptr) {
             block.shortBlock.error = kErrNoService;
             return;

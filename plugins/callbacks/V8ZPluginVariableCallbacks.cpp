@@ -59,10 +59,21 @@ VDBLanguageServices* CallerServices()
 // are not stored under.
 void VariableName(const parmex& inBlock, bool inExtended, unsigned char (&outName)[256], int inScope = 1)
 {
-    std::memset(outName, 0, sizeof outName);
-    if (inExtended)
-        (void)VStringToTokenString(sys_UniField(inBlock.uniName, 256), outName, sizeof outName);
-    else
+    outName[0] = 0;
+    if (inExtended) {
+        // Names of 7-bit characters are their own token form.
+        size_t length = 0;
+        bool plain = true;
+        while (length < 255 && inBlock.uniName[length] != 0) {
+            plain = plain && inBlock.uniName[length] < 0x80;
+            outName[length + 1] = uint8_t(inBlock.uniName[length]);
+            ++length;
+        }
+        if (plain && (length < 255 || inBlock.uniName[255] == 0))
+            outName[0] = uint8_t(length);
+        else
+            (void)VStringToTokenString(sys_UniField(inBlock.uniName, 256), outName, sizeof outName);
+    } else
         std::memcpy(outName, inBlock.shortBlock.name, sizeof outName);
     if (inScope == 2 && outName[0] >= 2 && outName[1] == '<' && outName[2] == '>') {
         std::memmove(outName + 1, outName + 3, size_t(outName[0] - 2));

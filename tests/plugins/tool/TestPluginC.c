@@ -955,6 +955,21 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             *(int32_t*)result = kind;
             return;
         }
+        case 32: { /* CT_ReadLoop(&T;&L):L: the named variable read n times (19, extended entry) into one
+                      cell, as a plug-in reading a variable in a loop; the answer is the last kind */
+            parmex block;
+            CTCell cell;
+            const int32_t count = *(int32_t*)p[1];
+            memset(&block, 0, sizeof block);
+            memset(&cell, 0, sizeof cell);
+            NameToBlock((const EightZInlineString*)p[0], 0, &block);
+            for (int32_t i = 0; i < count; ++i) {
+                block.shortBlock.handle = &cell;
+                sExtendedEntry(cbGetVariable, &block);
+            }
+            *(int32_t*)result = cell.fBytes[0];
+            return;
+        }
         default:
             return;
     }
