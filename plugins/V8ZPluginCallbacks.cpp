@@ -27,6 +27,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/StructureCallbacks.h"
 #include "plugins/callbacks/TokenCallbacks.h"
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/CallbackSelectors.h"
@@ -284,6 +285,17 @@ constexpr ShortService kShortServices[] = {
     {"cbExecuteLine", &plugins_detail::tok_ServeExecuteLine},
     {"cbCommandId", &plugins_detail::tok_ServeCommandId},
     {"cbCommandName", &plugins_detail::tok_ServeCommandName},
+    {"cbCountTables", &plugins_detail::str_ServeCountTables},
+    {"cbCountFields", &plugins_detail::str_ServeCountFields},
+    {"cbCountFieldsVisible", &plugins_detail::str_ServeCountFields},
+    {"cbIsVirtualStructure", &plugins_detail::str_ServeIsVirtualStructure},
+    {"cbFieldRelationTarget", &plugins_detail::str_ServeFieldRelationTarget},
+    {"cbDefaultTable", &plugins_detail::str_ServeDefaultTable},
+    {"cbAutoRelations", &plugins_detail::str_ServeAutoRelations},
+    {"cbSort", &plugins_detail::str_ServeSort},
+    {"cbRealSize", &plugins_detail::str_ServeRealSize},
+    {"cbArrayRealsToExtended", &plugins_detail::str_ServeArrayReals},
+    {"cbArrayRealsToDouble", &plugins_detail::str_ServeArrayReals},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},

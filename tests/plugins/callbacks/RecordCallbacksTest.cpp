@@ -678,3 +678,125 @@ TEST_F(RecordCallbacks, PointersAndCopiesOfVariables)
         EXPECT_EQ(fHarness->Text("vWords"), "copied text") << "the variable keeps its own";
     }
 }
+
+// The structure's counts and relations, the default table, the automatic
+// relations and the real sizes, through the short entry.
+TEST_F(RecordCallbacks, StructureCountsAndShortValueServices)
+{
+    struct Count {
+        int fSelector;
+        int16_t fTable;
+        int64_t fValue4;
+        int64_t fValue1;
+        int16_t fError;
+    };
+    const Count counts[] = {
+        {cbCountTables, 0, 0, 3, 0},        {cbCountTables, 0, 912, 3, 0},    {cbCountTables, 0, 911, 3, 0},
+        {cbCountFields, 1, 0, 3, 0},        {cbCountFields, kNotes, 0, 6, 0}, {cbCountFields, 9, 0, 0, 4001},
+        {cbCountFields, 2, 912, 1, 0},      {cbCountFields, 4, 912, 0, 4001}, {cbCountFieldsVisible, 1, 912, 3, 0},
+        {cbIsVirtualStructure, 0, 0, 0, 0},
+    };
+    for (const Count& c : counts) {
+        SCOPED_TRACE(testing::Message() << c.fSelector << " " << c.fTable << " " << c.fValue4);
+        DirectCall call(*fHarness);
+        call.Short().tableNum = c.fTable;
+        call.Short().value4 = c.fValue4;
+        call.Short().value1 = 77;
+        call.ShortForm(c.fSelector);
+        EXPECT_EQ(call.Short().error, c.fError);
+        EXPECT_EQ(call.Short().value1, c.fValue1);
+    }
+    // A table proxy in handle stands for tableNum 0.
+    DirectCall byProxy(*fHarness);
+    byProxy.Short().handle = GetCritHandle(kNotes);
+    byProxy.ShortForm(cbCountFields);
+    EXPECT_EQ(byProxy.Short().value1, 6);
+    DirectCall noProxy(*fHarness);
+    noProxy.ShortForm(cbCountFields);
+    EXPECT_EQ(noProxy.Short().error, 4001);
+
+    DirectCall target(*fHarness);
+    target.Short().tableNum = 1;
+    target.Short().fieldNum = 2;
+    target.Short().value1 = target.Short().value2 = target.Short().value3 = 5;
+    target.ShortForm(cbFieldRelationTarget);
+    EXPECT_EQ(target.Short().error, 0);
+    EXPECT_EQ(target.Short().value1, 0) << "no relation";
+    target.Short().fieldNum = 9;
+    target.ShortForm(cbFieldRelationTarget);
+    EXPECT_EQ(target.Short().error, 4003);
+
+    fHarness->Context().SetDefaultTable(2, db_GetBaseContext(&fHarness->Context()));
+    DirectCall defaultTable(*fHarness);
+    defaultTable.ShortForm(cbDefaultTable);
+    EXPECT_EQ(defaultTable.Short().tableNum, 2);
+
+    struct Size {
+        int32_t fCode;
+        int16_t fWord;
+        int16_t fError;
+    };
+    for (const Size& s :
+         {Size{0x7265616C, 8, 0}, Size{0x7265656C, 8, 0}, Size{0x70617373, 0, -9941}, Size{0x41424344, 99, -9941}}) {
+        DirectCall call(*fHarness);
+        call.Short().longValue = s.fCode;
+        call.Short().wordValue = 99;
+        call.ShortForm(cbRealSize);
+        EXPECT_EQ(call.Short().wordValue, s.fWord) << s.fCode;
+        EXPECT_EQ(call.Short().error, s.fError) << s.fCode;
+    }
+
+    // Reals of an array handle to 10 bytes and back, in the same handle.
+    const double reals[3] = {0, 1.5, -2.25};
+    char** array = nouvhandle(int32_t(sizeof reals));
+    std::memcpy(*array, reals, sizeof reals);
+    DirectCall widen(*fHarness);
+    widen.Short().handle = array;
+    widen.ShortForm(cbArrayRealsToExtended);
+    EXPECT_EQ(widen.Short().error, 0);
+    EXPECT_EQ(widen.Short().handle, array);
+    EXPECT_EQ(GetHandleSize(array), 30);
+    widen.ShortForm(cbArrayRealsToDouble);
+    EXPECT_EQ(GetHandleSize(array), 24);
+    EXPECT_EQ(std::memcmp(*array, reals, sizeof reals), 0);
+    effhandle(array);
+}
+
+// Sort lines in the short block: one descending criterion sorts at once;
+// no line opens the order-by editor (cancelled here: nothing moves).
+TEST_F(RecordCallbacks, SortLinesAndTheOrderByEditor)
+{
+    AddClients(5);
+    ASSERT_EQ(fHarness->Run("Select all records([Clients])\n"), 0);
+    DirectCall call(*fHarness);
+    call.Short().tableNum = 1;
+    call.block->lineCount = 1;
+    const int16_t field = 3;
+    std::memcpy(call.block->lines + 2, &field, 2);
+    call.block->lines[6] = 5;
+    call.ShortForm(cbSort);
+    EXPECT_EQ(call.Short().error, 0);
+    ASSERT_EQ(fHarness->Run("Go to first record([Clients])\nvFirst:=[Clients]Code\n"), 0);
+    EXPECT_EQ(fHarness->Real("vFirst"), 5);
+
+    RecordQueryPresenter presenter;
+    presenter.fValidate = false;
+    DirectCall editor(*fHarness);
+    editor.Short().tableNum = 1;
+    editor.ShortForm(cbSort);
+    EXPECT_EQ(editor.Short().error, 0);
+    EXPECT_EQ(presenter.fNames, std::vector<std::string>{"Order By"});
+    ASSERT_EQ(fHarness->Run("Go to first record([Clients])\nvFirst:=[Clients]Code\n"), 0);
+    EXPECT_EQ(fHarness->Real("vFirst"), 5) << "a cancelled editor sorts nothing";
+
+    DirectCall negative(*fHarness);
+    negative.Short().tableNum = 1;
+    negative.block->lineCount = -1;
+    negative.ShortForm(cbSort);
+    EXPECT_EQ(negative.Short().error, 0);
+    EXPECT_TRUE(presenter.fNames.size() == 1) << "a negative count opens nothing";
+    DirectCall bad(*fHarness);
+    bad.Short().tableNum = 12;
+    bad.ShortForm(cbSort);
+    EXPECT_EQ(bad.Short().error, 4001);
+}
