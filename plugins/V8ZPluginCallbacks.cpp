@@ -296,6 +296,7 @@ constexpr ShortService kShortServices[] = {
     {"cbRealSize", &plugins_detail::str_ServeRealSize},
     {"cbArrayRealsToExtended", &plugins_detail::str_ServeArrayReals},
     {"cbArrayRealsToDouble", &plugins_detail::str_ServeArrayReals},
+    {"cbCreateRelation", &plugins_detail::str_ServeCreateRelation},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -354,6 +355,8 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbFindMethod", &plugins_detail::tok_ServeMethodId},
     {"cbMethodId", &plugins_detail::tok_ServeMethodId},
     {"cbMethodName", &plugins_detail::tok_ServeMethodName},
+    {"cbAddFile", &plugins_detail::str_ServeAddFile},
+    {"cbCreateElementsFromXml", &plugins_detail::str_ServeCreateElementsFromXml},
 };
 
 template <typename Service, size_t N>

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/conversion/LegacyFieldTypes.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContextQueries.h"
@@ -17,7 +20,16 @@
 #include "database/VDBVirtualStructure.h"
 #include "database/VSortLines.h"
 #include "database/dbdefinition.h"
+#include "opening/folders/V8ZSettingsDocuments.h"
+#include "platform/core/VError.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+#include "plugins/detail/SystemCallbacks.h"
+#include "toolbox/VRefPtr.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/StructureCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -256,6 +268,204 @@ void str_ServeArrayReals(int inSelector, parm& ioBlock)
         effhandle(converted);
     }
     ioBlock.error = error;
+}
+
+// ------------------------------------------------------------ new elements
+
+namespace {
+
+using StrKey = VValueBag::StKey;
+
+constexpr int32_t kFieldRecordSize = 66;
+constexpr int16_t kStrErrMalformed = -50;
+constexpr int16_t kStrErrNoMemory = -108;
+constexpr int16_t kStrEngineStructureError = int16_t(0xD903);    // 55555
+constexpr int16_t kStrEngineDefinitionError = int16_t(0xD904);   // 55556
+
+VValueBag* NewBag() { return new VValueBag; }
+
+}   // namespace
+
+int16_t str_CreateElementsFromXMLDefinition(V8ZDatabase* inDatabase, const VValueBag& inDefinition)
+{
+    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    if (base == nullptr)
+        return -1;
+    // The errors are collected here, not reported.
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetCount();
+    const VError result = base->AddStructureFromDefinition(inDefinition);
+    bool structureError = false, memory = false, definitionError = false;
+    VError last = VE_OK;
+    for (size_t i = depth + 1; i <= errors.GetCount(); ++i) {
+        const VError error = errors.GetNth(i)->GetError();
+        const uint32_t number = ErrorNumber(error);
+        const bool engine = ErrorComponent(error) == kDB8ZComponentSignature;
+        structureError |= engine && number >= 1095 && number <= 1227;
+        definitionError |= engine && number >= 1016 && number <= 1058;
+        memory |= error == VE_MEMORY_FULL;
+        last = error;
+    }
+    if (errors.GetCount() > depth)
+        errors.TruncateTo(depth);
+    if (result == VE_OK || last == VE_OK)
+        db_CheckForStructureUpdate();
+    if (last == VE_OK)
+        last = result;
+    if (structureError)
+        return kStrEngineStructureError;
+    if (memory || last == VE_MEMORY_FULL)
+        return kStrErrNoMemory;
+    if (last != VE_OK)
+        return int16_t(ErrorNumber(last));
+    return definitionError ? kStrEngineDefinitionError : int16_t(0);
+}
+
+// 167: a table named uniName with the fields of the handle's 66-byte
+// records (a 16-bit count first); its number in tableNum.
+void str_ServeAddFile(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    auto* handle = static_cast<char**>(block.handle);
+    const VString tableName = sys_UniField(ioBlock.uniName, 256);
+    const int32_t size = handle != nullptr ? GetHandleSize(handle) : 0;
+    int16_t count = 0;
+    if (size >= 2)
+        std::memcpy(&count, *handle, sizeof count);
+    // A handle shorter than its count says is refused.
+    if (handle == nullptr || tableName.IsEmpty() || count < 0 || size < 2 + int32_t(count) * kFieldRecordSize) {
+        block.error = kStrErrMalformed;
+        return;
+    }
+    VRefPtr<VValueBag> definition(NewBag(), false);
+    VRefPtr<VValueBag> table(NewBag(), false);
+    VRefPtr<VValueBag> tableExtra(NewBag(), false);
+    (void)table->SetString(StrKey("name"), tableName);
+    for (const char* trigger : {"trigger_insert", "trigger_update", "trigger_delete", "trigger_load"})
+        (void)tableExtra->SetBool(StrKey(trigger), false);
+    (void)table->AddElement(StrKey("table_extra"), tableExtra.Get());
+    for (int16_t n = 0; n < count; ++n) {
+        const auto* record = reinterpret_cast<const uint8_t*>(*handle) + 2 + size_t(n) * kFieldRecordSize;
+        VString name;
+        if (!MacStringToVString(record + 1, std::min<uint8_t>(record[0], 31), name))
+            name.Clear();
+        const uint8_t type = record[32];
+        int16_t length = 0;
+        std::memcpy(&length, record + 34, sizeof length);
+        const uint8_t a = record[48];
+        const uint8_t b = record[49];
+        VRefPtr<VValueBag> field(NewBag(), false);
+        (void)field->SetString(StrKey("name"), name);
+        (void)field->SetLong(StrKey("type"), LegacyType_DB8Z_TypeLookup(type));
+        (void)field->SetLong(StrKey("limiting_length"), length);
+        if (type != 2 && type != 3 && type != 7) {
+            (void)field->SetBool(StrKey("trashed"), (a & 0x80) != 0);
+            (void)field->SetLong(StrKey("enumeration_id"), (b & 0x10) != 0 ? 1 : 0);
+            (void)field->SetBool(StrKey("unique"), (b & 0x40) != 0);
+            (void)field->SetBool(StrKey("autosequence"), (a & 0x40) != 0);
+            for (const char* off : {"never_null", "not_null", "unique_keys", "compressed"})
+                (void)field->SetBool(StrKey(off), false);
+            VRefPtr<VValueBag> extra(NewBag(), false);
+            (void)extra->SetBool(StrKey("enterable"), (b & 0x04) != 0);
+            (void)extra->SetBool(StrKey("modifiable"), (b & 0x08) != 0);
+            (void)extra->SetBool(StrKey("mandatory"), (b & 0x20) != 0);
+            (void)extra->SetBool(StrKey("visible"), (b & 0x01) == 0);
+            (void)field->AddElement(StrKey("field_extra"), extra.Get());
+        }
+        (void)table->AddElement(StrKey("field"), field.Get());
+    }
+    (void)definition->AddElement(StrKey("table"), table.Get());
+    V8ZDatabase* database = db_GetHostDatabase();
+    block.error = str_CreateElementsFromXMLDefinition(database, *definition);
+    if (block.error != 0)
+        return;
+    CDB8ZBase* base = database->GetDB8ZBase();
+    VRefPtr<CDB8ZTable> made(base != nullptr ? base->RetainTableByName(tableName) : nullptr, false);
+    if (made)
+        block.tableNum = int16_t(made->GetNum());
+    // The default forms come with the form wizard, which the headless
+    // product has not: the new table starts without forms.
+    block.error = 0;
+}
+
+// 655: structure elements described by the XML text of uniText.
+void str_ServeCreateElementsFromXml(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const VString xml =
+        ioBlock.uniText.fString != nullptr && ioBlock.uniText.fLength > 0
+            ? VString(reinterpret_cast<const UniChar*>(ioBlock.uniText.fString), ioBlock.uniText.fLength)
+            : VString();
+    VRefPtr<VValueBag> definition;
+    {
+        VErrorContext& errors = VErrorContext::Current();
+        const size_t depth = errors.GetCount();
+        definition = VRefPtr<VValueBag>(CreateBagFromXML(xml, VString("base")), false);
+        if (errors.GetCount() > depth)
+            errors.TruncateTo(depth);
+    }
+    if (!definition) {
+        block.error = kStrErrMalformed;
+        return;
+    }
+    block.error = str_CreateElementsFromXMLDefinition(db_GetHostDatabase(), *definition);
+}
+
+// 351: a relation from field value1.value2 to field value3.value4, named
+// "Link" one way and "Link_return" the other.
+void str_ServeCreateRelation(int, parm& ioBlock)
+{
+    VDB8ZTableProxy* sourceTable = StructureTable(int16_t(ioBlock.value1));
+    VDB8ZTableProxy* destinationTable = StructureTable(int16_t(ioBlock.value3));
+    VRefPtr<CDB8ZField> source(sourceTable != nullptr ? sourceTable->RetainDB8ZField(int16_t(ioBlock.value2)) : nullptr,
+                               false);
+    VRefPtr<CDB8ZField> destination(
+        destinationTable != nullptr ? destinationTable->RetainDB8ZField(int16_t(ioBlock.value4)) : nullptr, false);
+    if (!source || !destination) {
+        ioBlock.error = kStrErrMalformed;
+        return;
+    }
+    auto fieldRef = [](VDB8ZTableProxy* inTable, CDB8ZField* inField) {
+        VRefPtr<VValueBag> ref(NewBag(), false);
+        VString name;
+        inField->GetUUID().GetString(name);
+        (void)ref->SetString(StrKey("uuid"), name);
+        (void)ref->SetString(StrKey("name"), inField->GetName());
+        VRefPtr<VValueBag> tableRef(NewBag(), false);
+        VRefPtr<CDB8ZTable> table(inTable->RetainDB8ZTable(), false);
+        VString tableID, tableName;
+        if (table)
+            table->GetUUID().GetString(tableID);
+        VDB8ZTableProxy::GetName(inTable, tableName);
+        (void)tableRef->SetString(StrKey("uuid"), tableID);
+        (void)tableRef->SetString(StrKey("name"), tableName);
+        (void)ref->AddElement(StrKey("table_ref"), tableRef.Get());
+        return ref;
+    };
+    VRefPtr<VValueBag> definition(NewBag(), false);
+    VRefPtr<VValueBag> relation(NewBag(), false);
+    (void)relation->SetString(StrKey("name_Nto1"), VString("Link"));
+    (void)relation->SetString(StrKey("name_1toN"), VString("Link_return"));
+    (void)relation->SetLong(StrKey("state"), 1);
+    VString id;
+    VUUID(true).GetString(id);
+    (void)relation->SetString(StrKey("uuid"), id);
+    const struct {
+        const char* fKind;
+        VDB8ZTableProxy* fTable;
+        CDB8ZField* fField;
+    } ends[] = {{"source", sourceTable, source.Get()}, {"destination", destinationTable, destination.Get()}};
+    for (const auto& end : ends) {
+        VRefPtr<VValueBag> related(NewBag(), false);
+        (void)related->SetString(StrKey("kind"), VString(end.fKind));
+        VRefPtr<VValueBag> ref = fieldRef(end.fTable, end.fField);
+        (void)related->AddElement(StrKey("field_ref"), ref.Get());
+        (void)relation->AddElement(StrKey("related_field"), related.Get());
+    }
+    (void)definition->AddElement(StrKey("relation"), relation.Get());
+    const int16_t result = str_CreateElementsFromXMLDefinition(db_GetHostDatabase(), *definition);
+    if (ioBlock.error == 0)
+        ioBlock.error = result;
 }
 
 }   // namespace ovak::plugins_detail

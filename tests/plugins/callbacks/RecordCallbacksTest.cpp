@@ -20,6 +20,7 @@
 #include "CallbacksFixture.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBPackedRecord.h"
+#include "database/dbdefinition.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -799,4 +800,101 @@ TEST_F(RecordCallbacks, SortLinesAndTheOrderByEditor)
     bad.Short().tableNum = 12;
     bad.ShortForm(cbSort);
     EXPECT_EQ(bad.Short().error, 4001);
+}
+
+// A plug-in adds a table of three fields from its 66-byte records: the
+// language sees it, its fields have the types of the legacy type table, and
+// the data file holds it; a handle shorter than its count says is refused.
+TEST_F(RecordCallbacks, APluginAddsATableWithItsFields)
+{
+    for (int form : {0, 1}) {
+        SCOPED_TRACE(form);
+        const std::string name = form == 0 ? "Books" : "Tools";
+        ASSERT_EQ(fHarness->Run("vCut:=CT_AddTable(\"" + name + "\";" + std::to_string(form) +
+                                ";10)\nvBefore:=Last table number\nvNew:=CT_AddTable(\"" + name + "\";" +
+                                std::to_string(form) + ";0)\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vCut"), -50 - 1000) << "refused, nothing added";
+        const int table = int(fHarness->Real("vNew"));
+        ASSERT_EQ(table, int(fHarness->Real("vBefore")) + 1);
+        ASSERT_TRUE(InitTableProxies());
+        ASSERT_EQ(fHarness->Run("vLast:=Last table number\nvFields:=Count of fields(" + std::to_string(table) +
+                                ")\nvName:=Table name(" + std::to_string(table) + ")\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vLast"), table);
+        EXPECT_EQ(fHarness->Real("vFields"), 3);
+        EXPECT_EQ(fHarness->Text("vName"), name);
+        VDB8ZTableProxy* proxy = GetCritHandle(int16_t(table));
+        ASSERT_NE(proxy, nullptr);
+        const struct {
+            int16_t fField;
+            const char* fName;
+            int16_t fType;
+        } fields[] = {{1, "Title", DB8Z_String}, {2, "Price", DB8Z_Real}, {3, "Count", DB8Z_Long}};
+        for (const auto& f : fields) {
+            VRefPtr<CDB8ZField> field(proxy->RetainDB8ZField(f.fField), false);
+            ASSERT_TRUE(field) << f.fName;
+            EXPECT_EQ(field->GetName().ToStdString(), f.fName);
+            EXPECT_EQ(field->GetTyp(), f.fType) << f.fName;
+        }
+        EXPECT_TRUE(VRefPtr<CDB8ZField>(proxy->RetainDB8ZField(3), false)->IsUnique()) << "the unique bit";
+        EXPECT_EQ(VRefPtr<CDB8ZField>(proxy->RetainDB8ZField(1), false)->GetLimitingLength(), 30);
+        const auto rows = DataFileRows("SELECT count(*) FROM sqlite_master WHERE name='" + name + "'");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], "1") << "the data file holds the new table";
+    }
+}
+
+// A relation made by the plug-in ("Link"/"Link_return") is the field's
+// relation target afterwards; missing fields give -50; XML that is not well
+// formed gives -50 and changes nothing, a definition in XML adds its table.
+TEST_F(RecordCallbacks, RelationsAndElementsFromDefinitions)
+{
+    DirectCall missing(*fHarness);
+    missing.Short().value1 = 1;
+    missing.Short().value2 = 9;
+    missing.Short().value3 = 2;
+    missing.Short().value4 = 1;
+    missing.ShortForm(cbCreateRelation);
+    EXPECT_EQ(missing.Short().error, -50);
+
+    DirectCall relate(*fHarness);
+    relate.Short().value1 = 2;
+    relate.Short().value2 = 1;
+    relate.Short().value3 = 1;
+    relate.Short().value4 = 1;
+    relate.ShortForm(cbCreateRelation);
+    ASSERT_EQ(relate.Short().error, 0);
+    ASSERT_TRUE(InitTableProxies());
+    DirectCall target(*fHarness);
+    target.Short().tableNum = 2;
+    target.Short().fieldNum = 1;
+    target.ShortForm(cbFieldRelationTarget);
+    EXPECT_EQ(target.Short().error, 0);
+    EXPECT_EQ(target.Short().value1, 1);
+    EXPECT_EQ(target.Short().value2, 1);
+    VRefPtr<CDB8ZRelation> relation(RetainManyToOneDB8ZRelation(GetCritHandle(2), 1), false);
+    ASSERT_TRUE(relation);
+
+    const int16_t before = GetLastTableNo();
+    const struct {
+        const char* fXML;
+        int16_t fError;
+        int16_t fTables;
+    } cases[] = {
+        {"<base><table name=\"Broken\"></base>", -50, 0},
+        {"<base><table name=\"FromXml\"><field name=\"Label\" type=\"10\" limiting_length=\"20\"/></table></base>", 0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fXML);
+        const VString xml(c.fXML);
+        DirectCall call(*fHarness);
+        call.block->uniText.fLength = xml.GetLength();
+        call.block->uniText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(xml.GetCPointer()));
+        call.Extended(cbCreateElementsFromXml);
+        EXPECT_EQ(call.Short().error, c.fError);
+        ASSERT_TRUE(InitTableProxies());
+        EXPECT_EQ(GetLastTableNo(), before + c.fTables);
+    }
 }

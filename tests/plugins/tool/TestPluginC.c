@@ -970,6 +970,43 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             *(int32_t*)result = cell.fBytes[0];
             return;
         }
+        case 33: { /* CT_AddTable(&T;&L;&L):L: a table of that name with three fields ("Title" alpha 30,
+                      "Price" real, "Count" long integer, "Count" unique) through 167 (form 0 extended, 1
+                      short), the handle cut by the third parameter's bytes; the answer is the new table's
+                      number, or the error - 1000 */
+            parmex block;
+            static const struct {
+                const char* fName;
+                unsigned char fType;
+                int16_t fLength;
+                unsigned char fAttributes;
+            } kFields[] = {{"Title", 0, 30, 0x0C}, {"Price", 1, 0, 0x0C}, {"Count", 9, 0, 0x4C}};
+            unsigned char records[2 + 3 * 66];
+            const int form = *(int32_t*)p[1];
+            const int16_t count = 3;
+            char** handle;
+            memset(records, 0, sizeof records);
+            memcpy(records, &count, 2);
+            for (int i = 0; i < 3; ++i) {
+                unsigned char* record = records + 2 + 66 * i;
+                record[0] = (unsigned char)strlen(kFields[i].fName);
+                memcpy(record + 1, kFields[i].fName, record[0]);
+                record[32] = kFields[i].fType;
+                memcpy(record + 34, &kFields[i].fLength, 2);
+                record[49] = kFields[i].fAttributes;
+            }
+            handle = NewHandleWith(records, (int64_t)sizeof records - *(int32_t*)p[2]);
+            memset(&block, 0, sizeof block);
+            NameToBlock((const EightZInlineString*)p[0], form, &block);
+            block.shortBlock.handle = handle;
+            if (form == 0)
+                sExtendedEntry(cbAddFile, &block);
+            else
+                sShortEntry(cbAddFile, &block.shortBlock);
+            HandleCall(2, handle, 0, NULL);
+            *(int32_t*)result = block.shortBlock.error != 0 ? block.shortBlock.error - 1000 : block.shortBlock.tableNum;
+            return;
+        }
         default:
             return;
     }
