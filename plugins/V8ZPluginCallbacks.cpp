@@ -27,6 +27,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/ResourceCallbacks.h"
 #include "plugins/callbacks/StructureCallbacks.h"
 #include "plugins/callbacks/TokenCallbacks.h"
 #include "plugins/callbacks/VariableCallbacks.h"
@@ -297,6 +298,12 @@ constexpr ShortService kShortServices[] = {
     {"cbArrayRealsToExtended", &plugins_detail::str_ServeArrayReals},
     {"cbArrayRealsToDouble", &plugins_detail::str_ServeArrayReals},
     {"cbCreateRelation", &plugins_detail::str_ServeCreateRelation},
+    {"cbGetResource", &plugins_detail::res_ServeGetResource},
+    {"cbGetIndexedResource", &plugins_detail::res_ServeGetResource},
+    {"cbCountResources", &plugins_detail::res_ServeCountResources},
+    {"cbResourceIdList", &plugins_detail::res_ServeResourceIdList},
+    {"cbResourceNameList", &plugins_detail::res_ServeResourceNameList},
+    {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStamp},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -357,6 +364,14 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbMethodName", &plugins_detail::tok_ServeMethodName},
     {"cbAddFile", &plugins_detail::str_ServeAddFile},
     {"cbCreateElementsFromXml", &plugins_detail::str_ServeCreateElementsFromXml},
+    {"cbCreateResource", &plugins_detail::res_ServeCreateResource},
+    {"cbDeleteResource", &plugins_detail::res_ServeDeleteResource},
+    {"cbResourceInfo", &plugins_detail::res_ServeResourceInfo},
+    {"cbSetResourceName", &plugins_detail::res_ServeSetResourceName},
+    {"cbResourceIdList", &plugins_detail::res_ServeResourceIdListEx},
+    {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStampEx},
+    {"cbOpenDatabase", &plugins_detail::res_ServeOpenDatabase},
+    {"cbCreateEmptyDatabase", &plugins_detail::res_ServeCreateEmptyDatabase},
 };
 
 template <typename Service, size_t N>
