@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -115,19 +116,28 @@ TEST_F(RecordCallbacks, APluginWalksASelectionReadsWritesAndSaves)
     AddClients(10000);
     for (int form : {0, 1}) {
         SCOPED_TRACE(form);
-        ASSERT_EQ(fHarness->Run("Select all records([Clients])\nvSum:=CT_Walk(1;3;1;" + std::to_string(form) +
-                                ")\nQuery records([Clients];[Clients]Name;=;\"W10000\")\nvFound:=Records in "
-                                "selection([Clients])\nvCode:=[Clients]Code\nQuery records([Clients];[Clients]Name;=;"
-                                "\"C@\")\nvLeft:=Records in selection([Clients])\n"),
+        // In one transaction, so that the data file is written once.
+        ASSERT_EQ(fHarness->Run(
+                      "Select all records([Clients])\nStart transaction\nvSum:=CT_Walk(1;3;1;" + std::to_string(form) +
+                      ")\nCommit transaction\nQuery records([Clients];[Clients]Name;=;\"W10000\")\nvFound:=Records in "
+                      "selection([Clients])\nvCode:=[Clients]Code\nQuery records([Clients];[Clients]Name;=;"
+                      "\"C@\")\nvLeft:=Records in selection([Clients])\n"),
                   0);
         EXPECT_DOUBLE_EQ(fHarness->Real("vSum"), 10000.0 * 10001.0 / 4.0);
         EXPECT_EQ(fHarness->Real("vFound"), 1);
         EXPECT_EQ(fHarness->Real("vCode"), 10000) << "the records are walked in selection order";
         EXPECT_EQ(fHarness->Real("vLeft"), 0) << "every record was written and saved";
     }
-    const auto rows = DataFileRows("SELECT count(*) FROM sqlite_master");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_NE(rows[0].rfind("error", 0), 0u) << rows[0];
+    // The data file holds the written names.
+    const auto rows = DataFileRows("SELECT * FROM \"Clients\"");
+    ASSERT_EQ(rows.size(), 10000u);
+    size_t written = 0;
+    for (const std::string& row : rows)
+        written += row.find("|W") != std::string::npos || row.rfind("W", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(written, 10000u);
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                           [](const std::string& inRow) { return inRow.find("W10000") != std::string::npos; }),
+              rows.end());
 }
 
 // Two query lines in both forms: a real line and an "and" alpha line; OK is
