@@ -30,6 +30,7 @@
 #include "plugins/callbacks/ResourceCallbacks.h"
 #include "plugins/callbacks/StructureCallbacks.h"
 #include "plugins/callbacks/TokenCallbacks.h"
+#include "plugins/callbacks/ValueCallbacks.h"
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/detail/SystemCallbacks.h"
@@ -304,6 +305,8 @@ constexpr ShortService kShortServices[] = {
     {"cbResourceIdList", &plugins_detail::res_ServeResourceIdList},
     {"cbResourceNameList", &plugins_detail::res_ServeResourceNameList},
     {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStamp},
+    {"cbConvertText", &plugins_detail::val_ServeConvertText},
+    {"cbSetVariableKind", &plugins_detail::val_ServeSetVariableKind},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},

@@ -191,3 +191,79 @@ TEST_F(VariableCallbacks, ArraysSortTogetherAsTheLanguageSortsThem)
     EXPECT_EQ(fHarness->Real("vError"), 52);
     EXPECT_EQ(fHarness->Text("vKeys"), "3,1,3,2,9,") << "nothing sorted";
 }
+
+// Texts converted by 424 in the plug-in's buffers (Pascal or NUL-ended,
+// legacy, ANSI or UTF-16) and handles, and variables given an empty value
+// of another kind by 514.
+TEST_F(VariableCallbacks, TextConversionsAndVariableKinds)
+{
+    const struct {
+        const char* fName;
+        int64_t fMode;
+        int64_t fForms;
+        std::vector<uint8_t> fSource;
+        std::vector<uint8_t> fTarget;
+    } cases[] = {
+        {"ANSI Pascal to legacy Pascal", 3, 1, {4, 'c', 'a', 'f', 0xE9}, {4, 'c', 'a', 'f', 0x8E}},
+        {"legacy Pascal to ANSI C", 2, 2, {4, 'c', 'a', 'f', 0x8E}, {'c', 'a', 'f', 0xE9, 0}},
+        {"C to C, copied", 4, 4, {'a', 'b', 'c', 0}, {'a', 'b', 'c', 0}},
+        {"C to Pascal, copied", 4, 3, {'a', 'b', 0}, {2, 'a', 'b'}},
+        {"legacy Pascal to UTF-16", 1, 1, {2, 'h', 'i'}, {4, 'h', 0, 'i', 0}},
+        {"UTF-16 to legacy Pascal", 0, 1, {4, 'h', 0, 'i', 0}, {2, 'h', 'i'}},
+    };
+    V8ZPluginContext context(1, &fHarness->Context());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::vector<uint8_t> target(64, 0xEE);
+        parm block{};
+        block.value1 = c.fMode;
+        block.value2 = c.fForms;
+        block.value3 = int64_t(reinterpret_cast<intptr_t>(c.fSource.data()));
+        block.value4 = int64_t(reinterpret_cast<intptr_t>(target.data()));
+        entreeexterne(-cbConvertText, &block);
+        EXPECT_EQ(block.error, 0);
+        EXPECT_EQ(std::vector<uint8_t>(target.begin(), target.begin() + std::ptrdiff_t(c.fTarget.size())), c.fTarget);
+        EXPECT_EQ(target[c.fTarget.size()], 0xEE) << "nothing written past the result";
+    }
+    // The handle forms: legacy text to UTF-16 and back in place, the bytes
+    // copied out, a new handle made; the error stays -1.
+    char** handle = nouvhandle(3);
+    std::memcpy(*handle, "abc", 3);
+    parm block{};
+    block.handle = handle;
+    block.value1 = 1;
+    entreeexterne(-cbConvertText, &block);
+    EXPECT_EQ(block.error, -1);
+    ASSERT_EQ(GetHandleSize(handle), 6);
+    EXPECT_EQ(std::memcmp(*handle, "a\0b\0c\0", 6), 0);
+    block.value1 = 0;
+    entreeexterne(-cbConvertText, &block);
+    ASSERT_EQ(GetHandleSize(handle), 3);
+    char copied[8] = {};
+    block.value1 = 4;
+    block.value3 = int64_t(reinterpret_cast<intptr_t>(copied));
+    entreeexterne(-cbConvertText, &block);
+    EXPECT_EQ(block.value4, 3);
+    EXPECT_STREQ(copied, "abc");
+    block.value1 = 5;
+    block.value4 = 2;
+    entreeexterne(-cbConvertText, &block);
+    ASSERT_NE(block.handle, nullptr);
+    EXPECT_EQ(GetHandleSize(static_cast<char**>(block.handle)), 2);
+    EXPECT_EQ(std::memcmp(*static_cast<char**>(block.handle), "ab", 2), 0);
+    effhandle(static_cast<char**>(block.handle));
+    effhandle(handle);
+
+    // 514: the variable takes an empty value of the kind.
+    ASSERT_EQ(fHarness->Run("vWas:=\"text\"\n<>vShared:=\"text\"\n"), 0);
+    for (const char* name : {"\004vWas", "\011<>vShared"}) {
+        SCOPED_TRACE(name + 1);
+        parm kind{};
+        std::memcpy(kind.name, name, size_t(name[0]) + 1);
+        kind.value1 = CV_Long;
+        entreeexterne(-cbSetVariableKind, &kind);
+    }
+    EXPECT_EQ(fHarness->Kind("vWas"), CV_Long);
+    EXPECT_EQ(fHarness->Real("vWas"), 0);
+    EXPECT_EQ(fHarness->Kind("<>vShared"), CV_Long);
+}
