@@ -307,6 +307,9 @@ constexpr ShortService kShortServices[] = {
     {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStamp},
     {"cbConvertText", &plugins_detail::val_ServeConvertText},
     {"cbSetVariableKind", &plugins_detail::val_ServeSetVariableKind},
+    {"cbFormatNumber", &plugins_detail::val_ServeFormatNumber},
+    {"cbEvaluateNumber", &plugins_detail::val_ServeEvaluateNumber},
+    {"cbDateTimeFunctions", &plugins_detail::val_ServeDateTimeFunctions},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -375,6 +378,7 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStampEx},
     {"cbOpenDatabase", &plugins_detail::res_ServeOpenDatabase},
     {"cbCreateEmptyDatabase", &plugins_detail::res_ServeCreateEmptyDatabase},
+    {"cbFormatNumber", &plugins_detail::val_ServeFormatNumberEx},
 };
 
 template <typename Service, size_t N>

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "platform/mac/MacAnsi.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacScriptConverter.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/ValueCallbacks.h"
+#include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ChampVar.h"
+#include "values/DateTime8Z.h"
+#include "values/IntegerText8Z.h"
+#include "values/NumberFormat8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 
@@ -215,6 +220,195 @@ void val_ServeSetVariableKind(int, parm& ioBlock)
     if (scope == 1)
         (void)services->RemoveVariable(scope, name);
     (void)services->SetVariable(scope, name, 0, &empty, 2, nullptr, nullptr);
+}
+
+// ------------------------------------------------------------ formats
+
+namespace {
+
+constexpr size_t kFormatMost = 80;
+
+VDBLanguageContext* FormatCaller()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    return context != nullptr ? context->fLanguageContext : nullptr;
+}
+
+// A Pascal string cut to the 80 bytes of the format fields.
+void CutTo80(unsigned char* ioPascal)
+{
+    if (ioPascal[0] > kFormatMost)
+        ioPascal[0] = uint8_t(kFormatMost);
+}
+
+VString PascalText(const unsigned char* inPascal)
+{
+    VString text;
+    if (!MacStringToVString(inPascal + 1, inPascal[0], text))
+        text.Clear();
+    return text;
+}
+
+int DateFormatOf(parm& ioBlock)
+{
+    if (ioBlock.value2 == 4)
+        ioBlock.value2 = 7;   // the short form of 4 is 7
+    return int(ioBlock.value2);
+}
+
+}   // namespace
+
+void sstransusing(unsigned char* ioText, const unsigned char* inFormat)
+{
+    VString format = PascalText(inFormat);
+    if (format.GetLength() > 0 && format.GetUniChar(1) == '|')
+        format = findstyle(format);
+    VString text = PascalText(ioText);
+    TextTransUsing(text, format);
+    (void)VStringToMacPString(text, ioText, kFormatMost + 1);
+}
+
+// 47, short form: the value of kind value1 as text in shortString.
+void val_ServeFormatNumber(int, parm& ioBlock)
+{
+    const int kind = int(ioBlock.value1 & 0xFF);
+    switch (kind) {
+        case 0: {
+            unsigned char format[256];
+            std::memcpy(format, ioBlock.name, sizeof format);
+            CutTo80(format);
+            sstransusing(ioBlock.shortString, format);
+            return;
+        }
+        case 1:
+        case 8:
+        case 9: {
+            unsigned char number[256] = {};
+            double real = 0;
+            if (kind == 1) {
+                std::memcpy(&real, ioBlock.realValue, sizeof real);
+                strreel2(&real, number, false);
+            } else {
+                const int32_t value = kind == 8 ? int32_t(ioBlock.wordValue) : ioBlock.longValue;
+                (void)VStringToMacPString(VString(std::to_string(value).c_str()), number, sizeof number);
+            }
+            unsigned char format[256] = {};
+            std::memcpy(format, ioBlock.shortString, sizeof ioBlock.shortString);
+            CutTo80(format);
+            transformat(FormatCaller(), format, kind);
+            transusing(number, format);
+            CutTo80(number);
+            std::memcpy(ioBlock.shortString, number, size_t(number[0]) + 1);
+            return;
+        }
+        case 4:
+            mystrdate(datum{ioBlock.dateValue[0], ioBlock.dateValue[1], ioBlock.dateValue[2]}, ioBlock.shortString,
+                      DateFormatOf(ioBlock));
+            return;
+        case 11:
+            strtime(ioBlock.longValue, ioBlock.shortString, int(ioBlock.value2));
+            return;
+        default:
+            return;
+    }
+}
+
+// 47, extended form: the format in uniName2 is replaced by the result.
+void val_ServeFormatNumberEx(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const int kind = int(block.value1 & 0xFF);
+    VString format = sys_UniField(ioBlock.uniName2, 256);
+    VString text;
+    switch (kind) {
+        case 0:
+            // The extended block carries no text to format: an empty one.
+            if (format.GetLength() > 0 && format.GetUniChar(1) == '|')
+                format = findstyle(format);
+            TextTransUsing(text, format);
+            break;
+        case 1:
+        case 8:
+        case 9: {
+            double real = 0;
+            if (kind == 1) {
+                std::memcpy(&real, block.realValue, sizeof real);
+                strreel(nullptr, real, text, false);
+            } else {
+                real = block.longValue;
+                text = VString(std::to_string(block.longValue).c_str());
+            }
+            transformat(FormatCaller(), format, kind);
+            TransUsing(FormatCaller(), text, format, &real);
+            break;
+        }
+        case 4:
+            Format8ZDate(datum{block.dateValue[0], block.dateValue[1], block.dateValue[2]}, 0, DateFormatOf(block),
+                         text);
+            break;
+        case 11: {
+            unsigned char time[256] = {};
+            strtime(block.longValue, time, int(block.value2));
+            text = PascalText(time);
+            break;
+        }
+        default:
+            return;
+    }
+    sys_SetUniField(text, ioBlock.uniName2, 256);
+}
+
+// 61: shortString read as a value of kind value1.
+void val_ServeEvaluateNumber(int, parm& ioBlock)
+{
+    switch (int(ioBlock.value1 & 0xFF)) {
+        case 1: {
+            double real = 0;
+            evalreel(ioBlock.shortString, &real, false);
+            std::memcpy(ioBlock.realValue, &real, sizeof real);
+            return;
+        }
+        case 4: {
+            datum date{};
+            evaldate(ioBlock.shortString, &date);
+            ioBlock.dateValue[0] = date.day;
+            ioBlock.dateValue[1] = date.month;
+            ioBlock.dateValue[2] = date.year;
+            return;
+        }
+        case 8:
+            ioBlock.wordValue = int16_t(evalint(ioBlock.shortString));
+            return;
+        case 9:
+            ioBlock.longValue = evalint(ioBlock.shortString);
+            return;
+        case 11: {
+            int32_t seconds = 0;
+            (void)evaltime(ioBlock.shortString, &seconds);
+            ioBlock.longValue = seconds;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+// 401: the six date, time and format functions at the address in value1.
+void val_ServeDateTimeFunctions(int, parm& ioBlock)
+{
+    auto* table = reinterpret_cast<uint8_t*>(intptr_t(ioBlock.value1));
+    if (table == nullptr)
+        return;
+    void (*const evalDate)(const unsigned char*, datum*) = &evaldate;
+    void (*const strDate)(const datum&, unsigned char*, int) = &mystrdate;
+    void (*const strTime)(int32_t, unsigned char*, int) = &strtime;
+    bool (*const evalTime)(const unsigned char*, int32_t*) = &evaltime;
+    void (*const numberFormat)(unsigned char*, const unsigned char*) = &transusing;
+    void (*const textFormat)(unsigned char*, const unsigned char*) = &sstransusing;
+    const void* functions[6] = {reinterpret_cast<const void*>(evalDate),     reinterpret_cast<const void*>(strDate),
+                                reinterpret_cast<const void*>(strTime),      reinterpret_cast<const void*>(evalTime),
+                                reinterpret_cast<const void*>(numberFormat), reinterpret_cast<const void*>(textFormat)};
+    std::memcpy(table, functions, sizeof functions);
 }
 
 }   // namespace ovak::plugins_detail

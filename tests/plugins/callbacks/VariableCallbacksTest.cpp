@@ -267,3 +267,71 @@ TEST_F(VariableCallbacks, TextConversionsAndVariableKinds)
     EXPECT_EQ(fHarness->Real("vWas"), 0);
     EXPECT_EQ(fHarness->Kind("<>vShared"), CV_Long);
 }
+
+// Values formatted and read back the way the language does, in both forms,
+// and the table of date, time and format functions.
+TEST_F(VariableCallbacks, NumbersDatesAndTimesFormattedAndRead)
+{
+    V8ZPluginContext context(1, &fHarness->Context());
+    auto shortText = [](const parm& inBlock) {
+        return std::string(reinterpret_cast<const char*>(inBlock.shortString) + 1, inBlock.shortString[0]);
+    };
+    parm number{};
+    number.value1 = CV_Long;
+    number.longValue = 1234;
+    std::memcpy(number.shortString, "\0050###0", 6);
+    entreeexterne(-cbFormatNumber, &number);
+    EXPECT_EQ(shortText(number), "01234");
+    parm date{};
+    date.value1 = CV_Date;
+    date.value2 = 4;
+    date.dateValue[0] = 30;
+    date.dateValue[1] = 12;
+    date.dateValue[2] = 2026;
+    entreeexterne(-cbFormatNumber, &date);
+    EXPECT_EQ(date.value2, 7) << "format 4 is written back as 7";
+    EXPECT_GT(date.shortString[0], 0);
+    // Read back: the date, a number, a time.
+    parm read{};
+    read.value1 = CV_Date;
+    std::memcpy(read.shortString, date.shortString, sizeof date.shortString);
+    entreeexterne(-cbEvaluateNumber, &read);
+    EXPECT_EQ(read.dateValue[0], 30);
+    EXPECT_EQ(read.dateValue[1], 12);
+    EXPECT_EQ(read.dateValue[2], 2026);
+    parm integer{};
+    integer.value1 = CV_Long;
+    std::memcpy(integer.shortString, "\00242", 3);
+    entreeexterne(-cbEvaluateNumber, &integer);
+    EXPECT_EQ(integer.longValue, 42);
+    parm time{};
+    time.value1 = CV_Time;
+    std::memcpy(time.shortString, "\01001:02:03", 9);
+    entreeexterne(-cbEvaluateNumber, &time);
+    EXPECT_EQ(time.longValue, 3723);
+
+    // The extended form formats into uniName2.
+    auto extended = std::make_unique<parmex>();
+    std::memset(extended.get(), 0, sizeof *extended);
+    extended->shortBlock.value1 = CV_Long;
+    extended->shortBlock.longValue = 77;
+    const char* format = "000";
+    for (size_t i = 0; format[i] != 0; ++i)
+        extended->uniName2[i] = uint16_t(format[i]);
+    entreeexterneex(cbFormatNumber, extended.get());
+    EXPECT_EQ(extended->uniName2[0], '0');
+    EXPECT_EQ(extended->uniName2[1], '7');
+    EXPECT_EQ(extended->uniName2[2], '7');
+    EXPECT_EQ(extended->uniName2[3], 0);
+
+    // The function table: the date function of the table reads a date.
+    void* functions[6] = {};
+    parm table{};
+    table.value1 = int64_t(reinterpret_cast<intptr_t>(functions));
+    entreeexterne(-cbDateTimeFunctions, &table);
+    for (void* f : functions)
+        EXPECT_NE(f, nullptr);
+    datum fromTable{};
+    reinterpret_cast<void (*)(const unsigned char*, datum*)>(functions[0])(date.shortString, &fromTable);
+    EXPECT_EQ(fromTable.year, 2026);
+}
