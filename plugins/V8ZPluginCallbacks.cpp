@@ -310,6 +310,11 @@ constexpr ShortService kShortServices[] = {
     {"cbFormatNumber", &plugins_detail::val_ServeFormatNumber},
     {"cbEvaluateNumber", &plugins_detail::val_ServeEvaluateNumber},
     {"cbDateTimeFunctions", &plugins_detail::val_ServeDateTimeFunctions},
+    {"cbLanguageSymbol", &plugins_detail::val_ServeLanguageSymbol},
+    {"cbCenturyPivot", &plugins_detail::val_ServeCenturyPivot},
+    {"cbResizeArray", &plugins_detail::val_ServeResizeArray},
+    {"cbConvertToCharSet", &plugins_detail::val_ServeConvertCharSet},
+    {"cbConvertFromCharSet", &plugins_detail::val_ServeConvertCharSet},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},

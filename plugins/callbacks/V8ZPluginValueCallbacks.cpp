@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "language/definition/VLegacyLanguage.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/mac/MacAnsi.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/MacHandles.h"
@@ -14,6 +16,7 @@
 #include "plugins/callbacks/ValueCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/DateTime8Z.h"
 #include "values/IntegerText8Z.h"
@@ -409,6 +412,99 @@ void val_ServeDateTimeFunctions(int, parm& ioBlock)
                                 reinterpret_cast<const void*>(strTime),      reinterpret_cast<const void*>(evalTime),
                                 reinterpret_cast<const void*>(numberFormat), reinterpret_cast<const void*>(textFormat)};
     std::memcpy(table, functions, sizeof functions);
+}
+
+// ------------------------------------------------------------ language and sets
+
+// 505: the text of a language symbol (1 to 47) in name.
+void val_ServeLanguageSymbol(int, parm& ioBlock)
+{
+    using L = VLegacyLanguage;
+    static const VString* const kSymbols[] = {
+        &L::stseparateur, &L::stfileleft, &L::stfileright,  &L::stdate,        &L::stguill,   &L::stsousfile,
+        &L::stleftpar,    &L::strightpar, &L::starrayleft,  &L::starrayright,  &L::stcomment, &L::stlocalvar,
+        &L::sterror,      &L::starray,    &L::stassigne,    &L::stplus,        &L::stmoins,   &L::stmultiplie,
+        &L::stdivise,     &L::stpower,    &L::stinf,        &L::stsup,         &L::stegal,    &L::stfourche,
+        &L::stdif,        &L::stet,       &L::stou,         &L::stinfegal,     &L::stsupegal, &L::sthomothoriz,
+        &L::sthomotverti, &L::stpointeur, &L::ststringleft, &L::ststringright, &L::stdivent,  &L::stmodulo,
+        &L::sttime,       &L::sttokenext, &L::stglobglob,   &L::stxor,         &L::stnot,     &L::stshiftright,
+        &L::stshiftleft,  &L::stbitset,   &L::stbitclear,   &L::stbittest,
+    };
+    const int64_t n = ioBlock.value1;
+    if (n < 1 || n > 47)
+        return;
+    const VString text = n == 47 ? VString(",") : *kSymbols[n - 1];
+    (void)VStringToMacPString(text, ioBlock.name, sizeof ioBlock.name);
+}
+
+// 531: the default century and pivot year.
+void val_ServeCenturyPivot(int, parm& ioBlock)
+{
+    const auto setting = uint32_t(DefaultCenturyAndPivotYear);
+    const uint32_t high = setting >> 16;
+    ioBlock.value1 = high == 0 ? 30 : int64_t(setting & 0xFFFF);
+    ioBlock.value2 = high == 0 ? 19 : int64_t(high);
+}
+
+// 438: the array at the cell address in value1 resized to value3 elements
+// of kind value2.
+void val_ServeResizeArray(int, parm& ioBlock)
+{
+    auto* cell = reinterpret_cast<champvar_template<256>*>(intptr_t(ioBlock.value1));
+    if (cell == nullptr) {
+        ioBlock.error = -1;
+        return;
+    }
+    ioBlock.error =
+        int16_t(ResizeArrayCV(cell, uint8_t(ioBlock.value2 & 0xFF), 0, int16_t(ioBlock.value3), ioBlock.value4 != 0));
+}
+
+// 673 and 674: text into or out of a character set of the toolbox, in the
+// plug-in's buffer at handle of longValue bytes; nothing is written past it.
+namespace {
+constexpr int64_t kUTF16Mark = 0x55543136;   // "UT16"
+}   // namespace
+
+void val_ServeConvertCharSet(int inSelector, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    const auto* source = reinterpret_cast<const uint8_t*>(intptr_t(ioBlock.value1));
+    auto* target = static_cast<uint8_t*>(ioBlock.handle);
+    const int64_t length = ioBlock.value2;
+    const int64_t room = ioBlock.longValue;
+    if (source == nullptr || target == nullptr || length < 0 || room < 0)
+        return;
+    const auto set = CharSet(ioBlock.wordValue);
+    const bool utf16 = ioBlock.value3 == kUTF16Mark;
+    std::string result;
+    if (inSelector == cbConvertToCharSet) {
+        std::u16string units;
+        if (utf16) {
+            units.assign(size_t(length / 2), u'\0');
+            std::memcpy(units.data(), source, units.size() * 2);
+        } else {
+            units = MacScript_ToUnicode(source, int32_t(length));
+        }
+        if (!VTextConverters::Encode(set, reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()), result))
+            return;
+    } else {
+        std::u16string units;
+        if (!VTextConverters::Decode(set, source, VSize(length), units))
+            return;
+        if (utf16) {
+            result.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+        } else {
+            result.resize(units.size() * 2);
+            result.resize(
+                size_t(MacScript_FromUnicode(reinterpret_cast<const UniChar*>(units.data()), int32_t(units.size()),
+                                             reinterpret_cast<uint8_t*>(result.data()), int32_t(result.size()))));
+        }
+    }
+    if (int64_t(result.size()) > room)
+        return;
+    std::memcpy(target, result.data(), result.size());
+    ioBlock.longValue = int32_t(result.size());
+    ioBlock.error = 0;
 }
 
 }   // namespace ovak::plugins_detail

@@ -20,6 +20,10 @@ void val_ServeSetVariableKind(int inSelector, parm& ioBlock);
 void val_ServeFormatNumber(int inSelector, parm& ioBlock);
 void val_ServeEvaluateNumber(int inSelector, parm& ioBlock);
 void val_ServeDateTimeFunctions(int inSelector, parm& ioBlock);
+void val_ServeLanguageSymbol(int inSelector, parm& ioBlock);
+void val_ServeCenturyPivot(int inSelector, parm& ioBlock);
+void val_ServeResizeArray(int inSelector, parm& ioBlock);
+void val_ServeConvertCharSet(int inSelector, parm& ioBlock);
 
 // On the extended block.
 void val_ServeFormatNumberEx(int inSelector, parmex& ioBlock, bool inExtended);

@@ -335,3 +335,63 @@ TEST_F(VariableCallbacks, NumbersDatesAndTimesFormattedAndRead)
     reinterpret_cast<void (*)(const unsigned char*, datum*)>(functions[0])(date.shortString, &fromTable);
     EXPECT_EQ(fromTable.year, 2026);
 }
+
+// Language symbols, the century setting, arrays resized through their cell
+// and texts into and out of other character sets, never past the buffer.
+TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
+{
+    V8ZPluginContext context(1, &fHarness->Context());
+    for (const auto& [number, text] : std::vector<std::pair<int, std::string>>{{47, ","}, {16, "+"}, {15, ":="}}) {
+        parm symbol{};
+        symbol.value1 = number;
+        entreeexterne(-cbLanguageSymbol, &symbol);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(symbol.name) + 1, symbol.name[0]), text) << number;
+    }
+    parm outside{};
+    outside.value1 = 48;
+    outside.name[0] = 9;
+    entreeexterne(-cbLanguageSymbol, &outside);
+    EXPECT_EQ(outside.name[0], 9) << "unchanged";
+
+    parm century{};
+    entreeexterne(-cbCenturyPivot, &century);
+    EXPECT_GT(century.value2, 0);
+
+    ASSERT_EQ(fHarness->Run("Declare longint array(aResized;2)\n"), 0);
+    auto* array = const_cast<champvar_template<256>*>(fHarness->Cell("aResized"));
+    ASSERT_NE(array, nullptr);
+    parm resize{};
+    resize.value1 = int64_t(reinterpret_cast<intptr_t>(array));
+    resize.value2 = CV_LongArray;
+    resize.value3 = 5;
+    entreeexterne(-cbResizeArray, &resize);
+    EXPECT_EQ(resize.error, 0);
+    ASSERT_EQ(fHarness->Run("vSize:=Array length(aResized)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vSize"), 5);
+
+    // A legacy "é" (0x8E) into UTF-8 (set 7): two bytes.
+    const uint8_t legacy[] = {'c', 0x8E};
+    uint8_t utf8[8] = {};
+    parm to{};
+    to.value1 = int64_t(reinterpret_cast<intptr_t>(legacy));
+    to.value2 = 2;
+    to.handle = utf8;
+    to.longValue = sizeof utf8;
+    to.wordValue = 7;
+    entreeexterne(-cbConvertToCharSet, &to);
+    EXPECT_EQ(to.error, 0);
+    EXPECT_EQ(to.longValue, 3);
+    EXPECT_EQ(std::vector<uint8_t>(utf8, utf8 + 3), (std::vector<uint8_t>{'c', 0xC3, 0xA9}));
+    // Back as UTF-16 into 3 bytes: 4 do not fit, nothing is written.
+    uint8_t small[3] = {0xEE, 0xEE, 0xEE};
+    parm from{};
+    from.value1 = int64_t(reinterpret_cast<intptr_t>(utf8));
+    from.value2 = 3;
+    from.value3 = 0x55543136;
+    from.handle = small;
+    from.longValue = sizeof small;
+    from.wordValue = 7;
+    entreeexterne(-cbConvertFromCharSet, &from);
+    EXPECT_EQ(from.error, -1);
+    EXPECT_EQ(std::vector<uint8_t>(small, small + 3), (std::vector<uint8_t>{0xEE, 0xEE, 0xEE}));
+}
