@@ -2,11 +2,13 @@
 // the short form with its legacy block (Pascal strings, 80-bit reals) and
 // the extended form with its UTF-16 block, the in-place real conversions of
 // the short form, and the thread rule that keeps services that are not
-// thread-safe out of preemptive processes. The selectors served so far are
-// the process number, the real conversions, the semaphores, the handle
-// services, new UUIDs and the process, environment and system services of
-// V8ZPluginSystemCallbacks.cpp; every other selector answers -1 ("service
-// not available") and changes nothing else.
+// thread-safe out of preemptive processes. Each row of the selector tables
+// reaches its service by the row's name: the process, environment and
+// system services (V8ZPluginSystemCallbacks.cpp) and those of
+// plugins/callbacks/ (records, fields and selections; variables, arrays
+// and pointers; tokens, formulas and methods; structure and values;
+// resources). A row whose service has not landed answers -1 ("service not
+// available") and changes nothing else.
 #include <algorithm>
 #include <cassert>
 #include <array>
@@ -315,6 +317,7 @@ constexpr ShortService kShortServices[] = {
     {"cbResizeArray", &plugins_detail::val_ServeResizeArray},
     {"cbConvertToCharSet", &plugins_detail::val_ServeConvertCharSet},
     {"cbConvertFromCharSet", &plugins_detail::val_ServeConvertCharSet},
+    {"cbExportMethods", &plugins_detail::tok_ServeExportMethods},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -384,6 +387,7 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbOpenDatabase", &plugins_detail::res_ServeOpenDatabase},
     {"cbCreateEmptyDatabase", &plugins_detail::res_ServeCreateEmptyDatabase},
     {"cbFormatNumber", &plugins_detail::val_ServeFormatNumberEx},
+    {"cbExportMethods", &plugins_detail::tok_ServeExportMethodsEx},
 };
 
 template <typename Service, size_t N>

@@ -40,11 +40,13 @@ void tok_ServeExecute(int inSelector, parmex& ioBlock, bool inExtended);
 void tok_ServeCallMethod(int inSelector, parmex& ioBlock, bool inExtended);
 void tok_ServeMethodId(int inSelector, parmex& ioBlock, bool inExtended);
 void tok_ServeMethodName(int inSelector, parmex& ioBlock, bool inExtended);
+void tok_ServeExportMethodsEx(int inSelector, parmex& ioBlock, bool inExtended);
 
 // On the short block.
 void tok_ServeSwapTokens(int inSelector, parm& ioBlock);
 void tok_ServeExecuteLine(int inSelector, parm& ioBlock);
 void tok_ServeCommandId(int inSelector, parm& ioBlock);
 void tok_ServeCommandName(int inSelector, parm& ioBlock);
+void tok_ServeExportMethods(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

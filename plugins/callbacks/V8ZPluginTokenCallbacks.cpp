@@ -13,6 +13,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VMethodList.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -28,6 +29,7 @@
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "toolbox/VInlineString.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/LegacyForms.h"
@@ -609,5 +611,75 @@ void tok_ServeCommandName(int, parm& ioBlock)
         language->GetCommandName(ioBlock.wordValue, name);
     (void)VStringToMacPString(name, ioBlock.shortString, sizeof ioBlock.shortString);
 }
+
+// 442: the visible project methods in catalogue order after an empty first
+// entry: their names (32-byte Pascal slots after the 16-bit slot size in
+// the short form, inline UTF-16 strings in the extended one) in handle,
+// their numbers in the handle of value1, their count in value2.
+void tok_ExportMethods(parmex& ioBlock, bool inExtended)
+{
+    parm& block = ioBlock.shortBlock;
+    V8ZDatabase* database = db_GetHostDatabase();
+    std::vector<std::pair<int16_t, VString>> methods;
+    if (VMethodList* list = database != nullptr ? database->GetProjectMethodList() : nullptr) {
+        for (VMethodListIterator it(list); it.GetCurrent() != nullptr; it._Next()) {
+            if (!it.GetCurrent()->IsVisible(false))
+                continue;
+            VString name;
+            it.GetCurrent()->GetName(name);
+            methods.emplace_back(int16_t(it.GetCurrent()->GetID()), name);
+        }
+    }
+    const auto n = int32_t(methods.size());
+    constexpr int32_t kSlot = 32;
+    constexpr int32_t kInline = 20;
+    char** names = nouvhandle(inExtended ? (n + 1) * kInline : 2 + kSlot * (n + 1), 0);
+    char** numbers = nouvhandle((n + 1) * 2, 0);
+    if (names == nullptr || numbers == nullptr) {
+        if (names != nullptr)
+            effhandle(names);
+        if (numbers != nullptr)
+            effhandle(numbers);
+        block.handle = nullptr;
+        block.value1 = block.value2 = 0;
+        block.error = kTokErrNoMemory;
+        return;
+    }
+    if (!inExtended) {
+        const int16_t slot = kSlot;
+        std::memcpy(*names, &slot, sizeof slot);
+    }
+    for (int32_t i = 0; i <= n; ++i) {
+        if (i == 0)
+            continue;   // the empty first entry
+        const auto& [number, name] = methods[size_t(i - 1)];
+        std::memcpy(*numbers + 2 * i, &number, sizeof number);
+        if (inExtended) {
+            VInlineString text{0, nullptr, 0, VInlineString::NextTag()};
+            text.FromString(name);
+            if (!text.PrepareForExport()) {
+                text.ReleaseBuffer();
+                text = VInlineString{0, nullptr, 0, VInlineString::NextTag()};
+            }
+            std::memcpy(*names + kInline * i, &text, sizeof text);
+        } else {
+            (void)VStringToMacPString(name, reinterpret_cast<unsigned char*>(*names + 2 + kSlot * i), kSlot);
+        }
+    }
+    block.handle = names;
+    block.value1 = int64_t(reinterpret_cast<intptr_t>(numbers));
+    block.value2 = n;
+    block.error = 0;
+}
+
+void tok_ServeExportMethods(int, parm& ioBlock)
+{
+    auto work = std::make_unique<parmex>();
+    work->shortBlock = ioBlock;
+    tok_ExportMethods(*work, false);
+    ioBlock = work->shortBlock;
+}
+
+void tok_ServeExportMethodsEx(int, parmex& ioBlock, bool) { tok_ExportMethods(ioBlock, true); }
 
 }   // namespace ovak::plugins_detail

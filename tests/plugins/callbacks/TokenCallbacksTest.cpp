@@ -200,3 +200,33 @@ TEST_F(TokenCallbacks, FormulasRunAndMethodsAreCalled)
     EXPECT_EQ(fHarness->Text("vQuarter"), "0.25....") << "a 10-byte real for the short form";
     EXPECT_EQ(fHarness->Text("vSum"), "42......");
 }
+
+// The project methods listed for a plug-in: on a database without visible
+// methods, only the empty first entry, in both forms.
+TEST_F(TokenCallbacks, MethodListsOfADatabaseWithoutMethods)
+{
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended);
+        DirectCall call(*fHarness);
+        call.Short().value2 = 99;
+        if (extended)
+            call.Extended(cbExportMethods);
+        else
+            call.ShortForm(cbExportMethods);
+        EXPECT_EQ(call.Short().error, 0);
+        EXPECT_EQ(call.Short().value2, 0);
+        char** names = static_cast<char**>(call.Short().handle);
+        char** numbers = reinterpret_cast<char**>(intptr_t(call.Short().value1));
+        ASSERT_NE(names, nullptr);
+        ASSERT_NE(numbers, nullptr);
+        EXPECT_EQ(GetHandleSize(names), extended ? 20 : 2 + 32);
+        EXPECT_EQ(GetHandleSize(numbers), 2);
+        if (!extended) {
+            int16_t slot = 0;
+            std::memcpy(&slot, *names, 2);
+            EXPECT_EQ(slot, 32);
+        }
+        effhandle(names);
+        effhandle(numbers);
+    }
+}
