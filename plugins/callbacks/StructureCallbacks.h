@@ -29,6 +29,9 @@ void str_ServeCreateElementsFromXml(int inSelector, parmex& ioBlock, bool inExte
 
 // On the short block.
 void str_ServeCreateRelation(int inSelector, parm& ioBlock);
+void str_ServeRelateOneSelection(int inSelector, parm& ioBlock);
+void str_ServeRelateManySelection(int inSelector, parm& ioBlock);
+void str_ServeStatistics(int inSelector, parm& ioBlock);
 
 void str_ServeCountTables(int inSelector, parm& ioBlock);
 void str_ServeCountFields(int inSelector, parm& ioBlock);

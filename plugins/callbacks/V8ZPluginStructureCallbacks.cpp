@@ -14,6 +14,7 @@
 #include "database/conversion/LegacyFieldTypes.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContextData.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VDBVirtualNames.h"
@@ -33,7 +34,9 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/StructureCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "values/ArrayStats.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/LegacyForms.h"
 #include "values/context/VDBLanguageContext.h"
 
@@ -466,6 +469,71 @@ void str_ServeCreateRelation(int, parm& ioBlock)
     const int16_t result = str_CreateElementsFromXMLDefinition(db_GetHostDatabase(), *definition);
     if (ioBlock.error == 0)
         ioBlock.error = result;
+}
+
+// ------------------------------------------------------------ relations and statistics
+
+namespace {
+
+VDBTableContext_db8z_Table* EngineTableOf(int16_t inTable)
+{
+    VDBLanguageContext* language = StructureCaller();
+    return language != nullptr && StructureTable(inTable) != nullptr
+               ? dynamic_cast<VDBTableContext_db8z_Table*>(db_GetTableContext(language, inTable, true))
+               : nullptr;
+}
+
+constexpr int16_t kStrErrNoRelation = -9951;
+
+}   // namespace
+
+// 412: the records of table fieldNum related to the selection of table
+// tableNum; flagA the result.
+void str_ServeRelateOneSelection(int, parm& ioBlock)
+{
+    VDBTableContext_db8z_Table* table = EngineTableOf(ioBlock.fieldNum);
+    ioBlock.flagA = 0;
+    if (table == nullptr)
+        return;
+    const VDBQuerySettings settings;
+    ioBlock.flagA = dbd_RelateOneSelection(table, StructureCaller(), ioBlock.tableNum, settings) ? 1 : 0;
+}
+
+// 413: the records of the field's table whose relation leads into the
+// selection of the related table; error 0 or -1, -9951 without relation.
+void str_ServeRelateManySelection(int, parm& ioBlock)
+{
+    VDB8ZTableProxy* proxy = StructureTable(ioBlock.tableNum);
+    VDB8ZTableProxy* destination = nullptr;
+    short field = 0;
+    if (!StructureField(proxy, ioBlock.fieldNum) ||
+        !GetFieldLinkDestination(proxy, ioBlock.fieldNum, &destination, &field) || destination == nullptr) {
+        ioBlock.error = kStrErrNoRelation;
+        return;
+    }
+    VDBTableContext_db8z_Table* table = EngineTableOf(ioBlock.tableNum);
+    const VDBQuerySettings settings;
+    const bool related =
+        table != nullptr && dbd_RelateManySelection(table, StructureCaller(), ioBlock.fieldNum, destination, settings);
+    ioBlock.error = related ? int16_t(0) : int16_t(-1);
+}
+
+// 510: a statistic (1 sum, 2 average, 3 maximum, 4 minimum) of a field over
+// the table's selection, in realValue.
+void str_ServeStatistics(int, parm& ioBlock)
+{
+    double result = 0;
+    VDBTableContext_db8z_Table* table = EngineTableOf(ioBlock.tableNum);
+    if (table != nullptr && ioBlock.value1 >= 1 && ioBlock.value1 <= 4 &&
+        StructureField(table->GetTableProxy(), ioBlock.fieldNum)) {
+        champvar_template<256> cell{};
+        BuildEmptyCV(CV_Undefined, 0, &cell);
+        if (dbd_ComputeStatisticsOnSelection(table, ioBlock.fieldNum, EStatisticalFunction(ioBlock.value1),
+                                             table->GetDB8ZSelection(), &cell, nullptr))
+            (void)CVToReal(cell, &result, true);
+        DisposeCV(&cell);
+    }
+    std::memcpy(ioBlock.realValue, &result, sizeof result);
 }
 
 }   // namespace ovak::plugins_detail

@@ -908,3 +908,59 @@ TEST_F(RecordCallbacks, RelationsAndElementsFromDefinitions)
         EXPECT_EQ(GetLastTableNo(), before + c.fTables);
     }
 }
+
+// Selections related through a relation the plug-in made, both ways, and
+// statistics over a selection.
+TEST_F(RecordCallbacks, RelatedSelectionsAndStatistics)
+{
+    AddClients(5);
+    DirectCall relate(*fHarness);
+    relate.Short().value1 = 2;   // Orders.Label -> Clients.Name
+    relate.Short().value2 = 1;
+    relate.Short().value3 = 1;
+    relate.Short().value4 = 1;
+    relate.ShortForm(cbCreateRelation);
+    ASSERT_EQ(relate.Short().error, 0);
+    ASSERT_TRUE(InitTableProxies());
+    ASSERT_EQ(fHarness->Run("Create new record([Orders])\n[Orders]Label:=\"C2\"\nSave current record([Orders])\n"
+                            "Create new record([Orders])\n[Orders]Label:=\"C4\"\nSave current record([Orders])\n"
+                            "Select all records([Orders])\n"),
+              0);
+    DirectCall one(*fHarness);
+    one.Short().fieldNum = 1;   // the clients of the orders
+    one.Short().tableNum = 2;
+    one.ShortForm(cbRelateOneSelection);
+    EXPECT_EQ(one.Short().flagA, 1);
+    ASSERT_EQ(fHarness->Run("vClients:=Records in selection([Clients])\n"
+                            "Query records([Clients];[Clients]Code;<=;3)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vClients"), 2);
+    DirectCall many(*fHarness);
+    many.Short().tableNum = 2;   // the orders of clients 1 to 3
+    many.Short().fieldNum = 1;
+    many.ShortForm(cbRelateManySelection);
+    EXPECT_EQ(many.Short().error, 0);
+    ASSERT_EQ(fHarness->Run("vOrders:=Records in selection([Orders])\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOrders"), 1);
+    DirectCall none(*fHarness);
+    none.Short().tableNum = 1;
+    none.Short().fieldNum = 2;
+    none.ShortForm(cbRelateManySelection);
+    EXPECT_EQ(none.Short().error, -9951) << "no relation from that field";
+
+    ASSERT_EQ(fHarness->Run("Select all records([Clients])\n"), 0);
+    const struct {
+        int64_t fFunction;
+        double fValue;
+    } statistics[] = {{1, 7.5}, {2, 1.5}, {3, 2.5}, {4, 0.5}, {5, 0}};
+    for (const auto& s : statistics) {
+        DirectCall call(*fHarness);
+        call.Short().tableNum = 1;
+        call.Short().fieldNum = 3;
+        call.Short().value1 = s.fFunction;
+        call.ShortForm(cbStatistics);
+        double value = -1;
+        std::memcpy(&value, call.Short().realValue, sizeof value);
+        EXPECT_DOUBLE_EQ(value, s.fValue) << s.fFunction;
+    }
+}
