@@ -278,6 +278,7 @@ constexpr ShortService kShortServices[] = {
     {"cbQuery", &plugins_detail::data_ServeQuery},
     {"cbPackRecord", &plugins_detail::data_ServePackRecord},
     {"cbUnpackRecord", &plugins_detail::data_ServePackRecord},
+    {"cbSubselectionToArray", &plugins_detail::data_ServeSubselectionToArray},
     {"cbGetPointer", &plugins_detail::var_ServeGetPointer},
     {"cbSortArrays", &plugins_detail::var_ServeSortArrays},
     {"cbSortDialogArrays", &plugins_detail::var_ServeSortArrays},

@@ -40,6 +40,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/ProcessNumbers8Z.h"
+#include "values/context/VDBLanguageServices.h"
 
 namespace ovak::plugins_detail {
 
@@ -973,6 +974,76 @@ void data_ServeSelectionToArray(int, parmex& ioBlock, bool inExtended)
     }
     block.handle = result;
     block.error = 0;
+}
+
+// 166: the selection of the first entry's table into language arrays of
+// the process, from the handle's 42-byte entries (a Pascal name in 32
+// bytes, a descriptor word, the scope byte at 36, the table at 38, the
+// field at 40, 0 for record numbers), records value1 to value2.
+void data_ServeSubselectionToArray(int, parm& ioBlock)
+{
+    constexpr int32_t kEntrySize = 42;
+    auto* handle = static_cast<char**>(ioBlock.handle);
+    VDBLanguageContext* language = CallerLanguage();
+    VDBBaseContext* base = language != nullptr ? db_GetBaseContext(language) : nullptr;
+    VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
+    const int64_t count = ioBlock.value3;
+    if (handle == nullptr || base == nullptr || services == nullptr || count <= 0 ||
+        int64_t(GetHandleSize(handle)) < count * kEntrySize) {
+        ioBlock.error = kErrNotPossible;
+        return;
+    }
+    struct Target {
+        unsigned char fName[256] = {};
+        uint8_t fScope = 1;
+        Cell fArray{};
+    };
+    std::vector<std::unique_ptr<Target>> targets;
+    auto release = [&targets] {
+        for (auto& target : targets)
+            DisposeCV(&target->fArray);
+    };
+    std::vector<VDBArrayFieldPair> pairs;
+    for (int64_t n = 0; n < count; ++n) {
+        const auto* entry = reinterpret_cast<const uint8_t*>(*handle) + n * kEntrySize;
+        int16_t table = 0, field = 0;
+        std::memcpy(&table, entry + 38, sizeof table);
+        std::memcpy(&field, entry + 40, sizeof field);
+        VDB8ZTableProxy* proxy = ValidTable(table);
+        if (proxy == nullptr || (field != 0 && (field > proxy->GetFieldCount() || !proxy->FieldExists(field)))) {
+            release();
+            ioBlock.error = kErrNotPossible;
+            return;
+        }
+        auto target = std::make_unique<Target>();
+        target->fName[0] = std::min<uint8_t>(entry[0], 31);
+        std::memcpy(target->fName + 1, entry + 1, target->fName[0]);
+        target->fScope = entry[36] == 2 ? 2 : 1;
+        short length = 0;
+        uint8_t kind = field == 0 ? uint8_t(CV_Long) : VDB8ZTableProxy::GetFieldKind(proxy, field, &length, false);
+        BuildEmptyCV(CV_Undefined, 0, &target->fArray);
+        if (!GuessBestArrayKind(kind, length) || NewArray(&target->fArray, kind, length, 0) != kCV_OK) {
+            release();
+            ioBlock.error = kErrNotPossible;
+            return;
+        }
+        pairs.push_back(VDBArrayFieldPair{&target->fArray, proxy, field});
+        targets.push_back(std::move(target));
+    }
+    ResetProcessError();
+    const bool ok = dbarr_SelectionToArrays(base, pairs, int32_t(ioBlock.value1 - 1), int32_t(ioBlock.value2 - 1));
+    // The variables take the arrays (handed over: never disposed here then).
+    bool stored = ok;
+    for (auto& target : targets) {
+        if (!ok)
+            break;
+        stored = services->SetVariable(target->fScope, target->fName, 0, &target->fArray,
+                                       kCVSetHandOver | kCVSetConvert, nullptr, nullptr) == 0 &&
+                 stored;
+        BuildEmptyCV(CV_Undefined, 0, &target->fArray);
+    }
+    release();
+    ioBlock.error = ok && stored ? ProcessError() : kErrNotPossible;
 }
 
 // ------------------------------------------------------------ pack

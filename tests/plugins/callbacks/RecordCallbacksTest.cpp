@@ -964,3 +964,49 @@ TEST_F(RecordCallbacks, RelatedSelectionsAndStatistics)
         EXPECT_DOUBLE_EQ(value, s.fValue) << s.fFunction;
     }
 }
+
+// The short form's selection into language arrays: names and record
+// numbers of records 2 and 3 of the selection; a missing table gives -1.
+TEST_F(RecordCallbacks, SubselectionsGoIntoLanguageArrays)
+{
+    AddClients(4);
+    ASSERT_EQ(fHarness->Run("Select all records([Clients])\n"), 0);
+    auto entries = [](const std::vector<std::pair<std::string, std::pair<int16_t, int16_t>>>& inEntries) {
+        char** handle = nouvhandle(int32_t(42 * inEntries.size()), 0);
+        for (size_t i = 0; i < inEntries.size(); ++i) {
+            uint8_t* entry = reinterpret_cast<uint8_t*>(*handle) + 42 * i;
+            entry[0] = uint8_t(inEntries[i].first.size());
+            std::memcpy(entry + 1, inEntries[i].first.data(), entry[0]);
+            entry[36] = 1;
+            std::memcpy(entry + 38, &inEntries[i].second.first, 2);
+            std::memcpy(entry + 40, &inEntries[i].second.second, 2);
+        }
+        return handle;
+    };
+    char** handle = entries({{"aNames", {1, 1}}, {"aNumbers", {1, 0}}});
+    DirectCall call(*fHarness);
+    call.Short().handle = handle;
+    call.Short().value1 = 2;
+    call.Short().value2 = 3;
+    call.Short().value3 = 2;
+    call.ShortForm(cbSubselectionToArray);
+    EXPECT_EQ(call.Short().error, 0);
+    effhandle(handle);
+    ASSERT_EQ(fHarness->Run("vCount:=Array length(aNames)\nvFirst:=aNames{1}\nvLast:=aNames{2}\n"
+                            "vNumbers:=Array length(aNumbers)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vCount"), 2);
+    EXPECT_EQ(fHarness->Text("vFirst"), "C2");
+    EXPECT_EQ(fHarness->Text("vLast"), "C3");
+    EXPECT_EQ(fHarness->Real("vNumbers"), 2);
+
+    char** bad = entries({{"aNames", {9, 1}}});
+    DirectCall refused(*fHarness);
+    refused.Short().handle = bad;
+    refused.Short().value1 = 1;
+    refused.Short().value2 = 4;
+    refused.Short().value3 = 1;
+    refused.ShortForm(cbSubselectionToArray);
+    EXPECT_EQ(refused.Short().error, -1);
+    effhandle(bad);
+}
