@@ -286,6 +286,8 @@ constexpr ShortService kShortServices[] = {
     {"cbSetPointerValue", &plugins_detail::var_ServePointerValue},
     {"cbRedrawVariable", &plugins_detail::var_ServeFormVariable},
     {"cbGotoArea", &plugins_detail::var_ServeFormVariable},
+    {"cbPointerValueProperties", &plugins_detail::var_ServePointerValueProperties},
+    {"cbNormalizeVariableName", &plugins_detail::var_ServeNormalizeVariableName},
     {"cbSwapTokens", &plugins_detail::tok_ServeSwapTokens},
     {"cbExecuteLine", &plugins_detail::tok_ServeExecuteLine},
     {"cbCommandId", &plugins_detail::tok_ServeCommandId},

@@ -359,6 +359,51 @@ void var_ServePointerValue(int inSelector, parm& block)
     source->Release();
 }
 
+// 662: the kind of the value a legacy pointer record (at value1) designates,
+// and its element count when it is an array.
+void var_ServePointerValueProperties(int, parm& ioBlock)
+{
+    ioBlock.error = kVarErrNotPossible;
+    const auto* record = reinterpret_cast<const pointeurrec*>(intptr_t(ioBlock.value1));
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    if (record == nullptr || context == nullptr)
+        return;
+    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(*record);
+    VDataSource* source =
+        pointer != nullptr ? CreateDataSourceFromPointer(pointer, context->fLanguageContext, 0) : nullptr;
+    if (pointer != nullptr)
+        pointer->Release();
+    if (source == nullptr)
+        return;
+    int16_t length = 0;
+    const uint8_t kind = source->GetValueKind(length);
+    ioBlock.value1 = kind;
+    ioBlock.value3 = 0;
+    if (IsArrayKind(kind)) {
+        Cell value{};
+        BuildEmptyCV(CV_Undefined, 0, &value);
+        // A shallow copy: the value stays the variable's.
+        if (source->GetValue(value) == EDataSourceError(0))
+            ioBlock.value3 = cv_ArrayCount(value);
+    }
+    ioBlock.error = 0;
+    source->Release();
+}
+
+// 532: a variable name rewritten in place into the form variables are
+// looked up by (interprocess with flagA).
+void var_ServeNormalizeVariableName(int, parm& ioBlock)
+{
+    VDBLanguageServices* services = CallerServices();
+    if (services == nullptr) {
+        ioBlock.error = -1;
+        return;
+    }
+    uint32_t owner = 0;
+    services->NormalizeVariableName(ioBlock.flagA != 0 ? 2 : 1, ioBlock.name, &owner);
+    ioBlock.error = 0;
+}
+
 // 518 and 553: arrays sorted together by the block's lines.
 void var_ServeSortArrays(int, parm& ioBlock)
 {

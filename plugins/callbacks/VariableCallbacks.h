@@ -31,5 +31,7 @@ void var_ServeSortArrays(int inSelector, parm& ioBlock);
 // The pointer services learn the entry's form from the dispatcher.
 void var_ServePointerValue(int inSelector, parm& ioBlock);
 void var_ServeFormVariable(int inSelector, parm& ioBlock);
+void var_ServePointerValueProperties(int inSelector, parm& ioBlock);
+void var_ServeNormalizeVariableName(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

@@ -1010,3 +1010,35 @@ TEST_F(RecordCallbacks, SubselectionsGoIntoLanguageArrays)
     EXPECT_EQ(refused.Short().error, -1);
     effhandle(bad);
 }
+
+// What a pointer designates: an array's kind and element count, a
+// variable's kind; a nil record gives -1.
+TEST_F(RecordCallbacks, PropertiesOfWhatAPointerDesignates)
+{
+    ASSERT_EQ(fHarness->Run("Declare longint array(aList;7)\nvWord:=\"w\"\n"), 0);
+    const struct {
+        const char* fName;
+        int64_t fKind;
+        int64_t fCount;
+    } cases[] = {{"\005aList", CV_LongArray, 7}, {"\005vWord", CV_StrUnicode, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName + 1);
+        DirectCall make(*fHarness);
+        std::memcpy(make.Short().name, c.fName, size_t(c.fName[0]) + 1);
+        make.ShortForm(cbGetPointer);
+        ASSERT_EQ(make.Short().error, 0);
+        char** record = static_cast<char**>(make.Short().handle);
+        DirectCall properties(*fHarness);
+        properties.Short().value1 = int64_t(reinterpret_cast<intptr_t>(*record));
+        properties.ShortForm(cbPointerValueProperties);
+        EXPECT_EQ(properties.Short().error, 0);
+        EXPECT_EQ(properties.Short().value1, c.fKind);
+        EXPECT_EQ(properties.Short().value3, c.fCount);
+        effhandle(record);
+    }
+    std::vector<uint8_t> nil(42, 0);
+    DirectCall none(*fHarness);
+    none.Short().value1 = int64_t(reinterpret_cast<intptr_t>(nil.data()));
+    none.ShortForm(cbPointerValueProperties);
+    EXPECT_EQ(none.Short().error, -1);
+}
