@@ -26,6 +26,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "database/dbdefinition.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -39,6 +40,7 @@
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "values/LegacyForms.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/context/VDBLanguageServices.h"
 
@@ -242,8 +244,41 @@ int16_t CopyFieldToParm(VDBRecord* inRecord, int16_t inField, uint8_t inKind, pa
             block.longValue = value;
             break;
         }
+        case CV_LegacyPicture:
+        case CV_Picture: {
+            if (cell.fKind != CV_Picture || cv_Get<void*>(cell, kCVOffPayload) == nullptr) {
+                // No picture: no handle, no object.
+                if (inExtended)
+                    ioBlock.picture = nullptr;
+                else
+                    HandOver(block, nullptr);
+                break;
+            }
+            if (inExtended) {
+                // A new picture object, the plug-in's.
+                Cell copy{};
+                BuildEmptyCV(CV_Undefined, 0, &copy);
+                if (!copycv(&cell, &copy))
+                    return kErrNoMemory;
+                ioBlock.picture = cv_Get<void*>(copy, kCVOffPayload);
+                break;
+            }
+            // The picture's encoded bytes in a handle the keeper holds.
+            Cell bytes = cell;
+            bool converted = false;
+            if (ConvertVPictureToPicHandle(&bytes, false, &converted) != 0 || !converted)
+                return kErrNoMemory;
+            HandOver(block, cv_Get<char**>(bytes, kCVOffPayload));
+            break;
+        }
+        case CV_Object: {
+            auto* object = cell.fKind == CV_Object ? cv_Get<VJSONObject*>(cell, kCVOffPayload) : nullptr;
+            if (object != nullptr)
+                object->Retain();
+            ioBlock.object = object;
+            break;
+        }
         default:
-            // Pictures and objects do not travel through these blocks yet.
             return kErrNotPossible;
     }
     return 0;
@@ -307,6 +342,38 @@ int16_t xacces_Write(VDBRecord* inRecord, int16_t inField, uint8_t inKind, parme
         case CV_Time:
             BuildEmptyCV(inKind, 0, &cell);
             cv_Set(cell, kCVOffPayload, block.longValue);
+            break;
+        case CV_LegacyPicture:
+        case CV_Picture: {
+            if (inExtended) {
+                // The plug-in's picture object (none: an empty picture),
+                // which stays the plug-in's.
+                BuildEmptyCV(CV_Picture, 0, &cell);
+                cv_Set<void*>(cell, kCVOffPayload, ioBlock.picture);
+                break;
+            }
+            // The picture of the handle's encoded bytes; the handle stays
+            // the plug-in's.
+            Cell bytes{};
+            BuildEmptyCV(CV_Undefined, 0, &bytes);
+            bytes.fKind = CV_Picture;
+            cv_Set<char**>(bytes, kCVOffPayload, block.textHandle);
+            cv_Set<int32_t>(bytes, kCVOffPicHandleSize,
+                            block.textHandle != nullptr ? GetHandleSize(block.textHandle) : 0);
+            bool converted = false;
+            if (block.textHandle == nullptr) {
+                BuildEmptyCV(CV_Picture, 0, &cell);
+                break;
+            }
+            if (ConvertPicHandleToVPicture(&bytes, 0, false, 0, &converted) != 0 || !converted)
+                return kErrNotPossible;
+            const int stored = inRecord->SetFieldValue(inField, &bytes, 0);
+            DisposeCV(&bytes);
+            return stored == kDBRec_OK ? 0 : kErrNotPossible;
+        }
+        case CV_Object:
+            BuildEmptyCV(CV_Object, 0, &cell);
+            cv_Set<void*>(cell, kCVOffPayload, ioBlock.object);
             break;
         default:
             return kErrNotPossible;

@@ -27,7 +27,8 @@ namespace callbacks_test {
 using namespace ovak;
 namespace fs = std::filesystem;
 
-constexpr int16_t kNotes = 3;   // Body text, Data BLOB, When date, Flag boolean, Small integer, Clock time
+constexpr int16_t kNotes = 3;   // Body text, Data BLOB, When date, Flag boolean, Small integer, Clock time,
+                                // Photo picture, Extra object
 
 // The fixture's database with a third table of the other field kinds, the
 // C11 test plug-in loaded from a Plugins folder of its own and given to
@@ -44,7 +45,8 @@ protected:
             fBase->CreateTable(VString("Notes"),
                                {datatest::FieldDef("Body", DB8Z_Text), datatest::FieldDef("Data", DB8Z_Blob),
                                 datatest::FieldDef("When", DB8Z_Time), datatest::FieldDef("Flag", DB8Z_Bool),
-                                datatest::FieldDef("Small", DB8Z_Word), datatest::FieldDef("Clock", DB8Z_Duration)},
+                                datatest::FieldDef("Small", DB8Z_Word), datatest::FieldDef("Clock", DB8Z_Duration),
+                                datatest::FieldDef("Photo", DB8Z_Image), datatest::FieldDef("Extra", DB8Z_Object)},
                                err),
             false);
         ASSERT_TRUE(notes) << err;

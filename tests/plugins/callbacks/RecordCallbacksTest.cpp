@@ -22,6 +22,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBPackedRecord.h"
 #include "database/dbdefinition.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -703,7 +704,7 @@ TEST_F(RecordCallbacks, StructureCountsAndShortValueServices)
     };
     const Count counts[] = {
         {cbCountTables, 0, 0, 3, 0},        {cbCountTables, 0, 912, 3, 0},    {cbCountTables, 0, 911, 3, 0},
-        {cbCountFields, 1, 0, 3, 0},        {cbCountFields, kNotes, 0, 6, 0}, {cbCountFields, 9, 0, 0, 4001},
+        {cbCountFields, 1, 0, 3, 0},        {cbCountFields, kNotes, 0, 8, 0}, {cbCountFields, 9, 0, 0, 4001},
         {cbCountFields, 2, 912, 1, 0},      {cbCountFields, 4, 912, 0, 4001}, {cbCountFieldsVisible, 1, 912, 3, 0},
         {cbIsVirtualStructure, 0, 0, 0, 0},
     };
@@ -721,7 +722,7 @@ TEST_F(RecordCallbacks, StructureCountsAndShortValueServices)
     DirectCall byProxy(*fHarness);
     byProxy.Short().handle = GetCritHandle(kNotes);
     byProxy.ShortForm(cbCountFields);
-    EXPECT_EQ(byProxy.Short().value1, 6);
+    EXPECT_EQ(byProxy.Short().value1, 8);
     DirectCall noProxy(*fHarness);
     noProxy.ShortForm(cbCountFields);
     EXPECT_EQ(noProxy.Short().error, 4001);
@@ -1041,4 +1042,58 @@ TEST_F(RecordCallbacks, PropertiesOfWhatAPointerDesignates)
     none.Short().value1 = int64_t(reinterpret_cast<intptr_t>(nil.data()));
     none.ShortForm(cbPointerValueProperties);
     EXPECT_EQ(none.Short().error, -1);
+}
+
+// Pictures and objects between a field and the plug-in: a picture handle
+// of the short form becomes the field's picture and comes back as a kept
+// handle; the extended form gets a picture object of its own; an object
+// field hands over its object, retained.
+TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
+{
+    static const uint8_t kPNG[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                   0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                   0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                   0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00,
+                                   0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    ASSERT_EQ(fHarness->Run("Create new record([Notes])\n[Notes]Extra:=Json parse(\"{\\\"a\\\":1}\")\n"), 0);
+    char** png = nouvhandle(int32_t(sizeof kPNG));
+    std::memcpy(*png, kPNG, sizeof kPNG);
+    DirectCall write(*fHarness);
+    write.Short().tableNum = kNotes;
+    write.Short().fieldNum = 7;
+    write.Short().textHandle = png;
+    write.ShortForm(cbSetFieldValue);
+    EXPECT_EQ(write.Short().error, 0);
+    EXPECT_EQ(GetHandleSize(png), int32_t(sizeof kPNG)) << "the plug-in's handle stays as it was";
+    effhandle(png);
+
+    DirectCall readShort(*fHarness);
+    readShort.Short().tableNum = kNotes;
+    readShort.Short().fieldNum = 7;
+    readShort.ShortForm(cbGetFieldValue);
+    EXPECT_EQ(readShort.Short().error, 0);
+    ASSERT_NE(readShort.Short().textHandle, nullptr);
+    EXPECT_GT(GetHandleSize(readShort.Short().textHandle), 8);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), readShort.Short().textHandle);
+
+    DirectCall readExtended(*fHarness);
+    readExtended.Short().tableNum = kNotes;
+    readExtended.Short().fieldNum = 7;
+    readExtended.Extended(cbGetFieldValue);
+    EXPECT_EQ(readExtended.Short().error, 0);
+    ASSERT_NE(readExtended.block->picture, nullptr);
+    datatest::Cell owned{};
+    BuildEmptyCV(CV_Picture, 0, &owned);
+    cv_Set<void*>(owned, kCVOffPayload, readExtended.block->picture);
+    DisposeCV(&owned);   // the plug-in's copy
+
+    DirectCall object(*fHarness);
+    object.Short().tableNum = kNotes;
+    object.Short().fieldNum = 8;
+    object.Extended(cbGetFieldValue);
+    EXPECT_EQ(object.Short().error, 0);
+    EXPECT_EQ(object.Short().value1, CV_Object);
+    auto* json = static_cast<VJSONObject*>(object.block->object);
+    ASSERT_NE(json, nullptr);
+    json->Release();   // retained for the plug-in
 }
