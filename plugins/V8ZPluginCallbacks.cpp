@@ -307,6 +307,10 @@ constexpr ShortService kShortServices[] = {
     {"cbRelateOneSelection", &plugins_detail::str_ServeRelateOneSelection},
     {"cbRelateManySelection", &plugins_detail::str_ServeRelateManySelection},
     {"cbStatistics", &plugins_detail::str_ServeStatistics},
+    {"cbFromVirtualTable", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbFromVirtualField", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbToVirtualTable", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbToVirtualField", &plugins_detail::str_ServeVirtualNumbers},
     {"cbGetResource", &plugins_detail::res_ServeGetResource},
     {"cbGetIndexedResource", &plugins_detail::res_ServeGetResource},
     {"cbCountResources", &plugins_detail::res_ServeCountResources},
@@ -394,6 +398,7 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbCreateEmptyDatabase", &plugins_detail::res_ServeCreateEmptyDatabase},
     {"cbFormatNumber", &plugins_detail::val_ServeFormatNumberEx},
     {"cbExportMethods", &plugins_detail::tok_ServeExportMethodsEx},
+    {"cbFieldName", &plugins_detail::str_ServeFieldName},
 };
 
 template <typename Service, size_t N>

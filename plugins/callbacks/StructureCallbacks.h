@@ -32,6 +32,8 @@ void str_ServeCreateRelation(int inSelector, parm& ioBlock);
 void str_ServeRelateOneSelection(int inSelector, parm& ioBlock);
 void str_ServeRelateManySelection(int inSelector, parm& ioBlock);
 void str_ServeStatistics(int inSelector, parm& ioBlock);
+void str_ServeVirtualNumbers(int inSelector, parm& ioBlock);
+void str_ServeFieldName(int inSelector, parmex& ioBlock, bool inExtended);
 
 void str_ServeCountTables(int inSelector, parm& ioBlock);
 void str_ServeCountFields(int inSelector, parm& ioBlock);

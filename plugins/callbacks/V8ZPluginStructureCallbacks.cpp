@@ -20,6 +20,8 @@
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"
 #include "database/VSortLines.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "values/tokens/TokenFormat.h"
 #include "database/dbdefinition.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VError.h"
@@ -534,6 +536,77 @@ void str_ServeStatistics(int, parm& ioBlock)
         DisposeCV(&cell);
     }
     std::memcpy(ioBlock.realValue, &result, sizeof result);
+}
+
+// ------------------------------------------------------------ virtual numbers
+
+// 302, 303, 382, 383: tableNum (and fieldNum for 303 and 383) from virtual
+// positions to real numbers or back.
+void str_ServeVirtualNumbers(int inSelector, parm& ioBlock)
+{
+    const VVirtualStructure* structure = db_GetHostVirtualStructure(false);
+    const bool withField = inSelector == cbFromVirtualField || inSelector == cbToVirtualField;
+    short table = ioBlock.tableNum;
+    short field = ioBlock.fieldNum;
+    const bool toReal = inSelector == cbFromVirtualTable || inSelector == cbFromVirtualField;
+    ioBlock.error = toReal ? _ConvertFromVirtualFieldNum(structure, table, withField ? &field : nullptr)
+                           : _ConvertToVirtualFieldNum(structure, table, withField ? &field : nullptr);
+    ioBlock.tableNum = table;
+    if (withField)
+        ioBlock.fieldNum = field;
+}
+
+// 50: the table and field of the first field reference of uniName (911
+// without a virtual structure: a table or field the user does not see is
+// refused).
+void str_ServeFieldName(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.tableNum = 0;
+    block.fieldNum = 0;
+    const VString text = sys_UniField(ioBlock.uniName, 256);
+    const VVirtualStructure* structure = InForceVirtualStructure();
+    if (block.value4 == kVirtualInForce && structure != nullptr) {
+        // "[table]field" by the virtual names.
+        const VIndex close = text.FindUniChar(']');
+        if (close <= 0 || text.GetLength() < 2)
+            return;
+        VString tableName, fieldName;
+        text.GetSubString(2, close - 2, tableName);
+        sys_SetUniField(tableName, ioBlock.uniName, 256);
+        short table = structure->FindTableNoByVirtualName(tableName);
+        short field = 0;
+        if (close < text.GetLength()) {
+            text.GetSubString(close + 1, text.GetLength() - close, fieldName);
+            sys_SetUniField(fieldName, ioBlock.uniName2, 256);
+            VDB8ZTableProxy* proxy = StructureTable(table);
+            field = proxy != nullptr ? structure->FindFieldNoByVirtualName(proxy, fieldName) : short(0);
+            block.error = _ConvertToVirtualFieldNum(structure, table, &field);
+        }
+        block.tableNum = table;
+        block.fieldNum = field;
+        return;
+    }
+    calcrec** tokens = wTokenize(nullptr, text, db_GetHostDatabase(), false, false);
+    if (tokens == nullptr)
+        return;
+    champoper token{};
+    short position = 0;
+    getchamp(tokens, &token, &position);
+    VDB8ZTableProxy* proxy = nullptr;
+    short field = 0;
+    if (token.kind == 3 && GetCritHandle(token, nullptr, &proxy, &field) && proxy != nullptr) {
+        block.tableNum = proxy->GetTableNumber();
+        block.fieldNum = field;
+    }
+    DisposeFormula(tokens);
+    if (block.value4 == kVirtualInForce && block.tableNum != 0) {
+        VDB8ZTableProxy* table = StructureTable(block.tableNum);
+        const bool seen = table != nullptr && IsTableVisibleToUser(table, false) && !table->IsTrashed() &&
+                          (block.fieldNum == 0 || IsFieldVisible(table, block.fieldNum));
+        if (!seen)
+            block.tableNum = block.fieldNum = 0;
+    }
 }
 
 }   // namespace ovak::plugins_detail

@@ -22,6 +22,8 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDBPackedRecord.h"
 #include "database/dbdefinition.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDBVirtualStructure.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
@@ -1096,4 +1098,62 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
     auto* json = static_cast<VJSONObject*>(object.block->object);
     ASSERT_NE(json, nullptr);
     json->Release();   // retained for the plug-in
+}
+
+// Field references parsed from their names, and virtual positions: numbers
+// stay without a virtual structure; with one (Orders shown first, Clients
+// second with its fields Amount then Name) positions and numbers convert
+// both ways, and positions outside it give 4001 and 4003 (on a structure
+// of the test's own: the fixture's database defines none).
+TEST_F(RecordCallbacks, FieldNamesAndVirtualPositions)
+{
+    const struct {
+        const char* fText;
+        int16_t fTable;
+        int16_t fField;
+    } names[] = {{"[Clients]Amount", 1, 3}, {"[Orders]Label", 2, 1}, {"vNothing", 0, 0}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.fText);
+        DirectCall call(*fHarness);
+        for (size_t i = 0; n.fText[i] != 0; ++i)
+            call.block->uniName[i] = uint16_t(n.fText[i]);
+        call.Extended(cbFieldName);
+        EXPECT_EQ(call.Short().tableNum, n.fTable);
+        EXPECT_EQ(call.Short().fieldNum, n.fField);
+    }
+    DirectCall unchanged(*fHarness);
+    unchanged.Short().tableNum = 2;
+    unchanged.Short().fieldNum = 1;
+    unchanged.ShortForm(cbFromVirtualField);
+    EXPECT_EQ(unchanged.Short().error, 0);
+    EXPECT_EQ(unchanged.Short().tableNum, 2);
+
+    VVirtualStructure structure;
+    ASSERT_TRUE(
+        structure.SetVirtualTables({{VString("Orders"), GetCritHandle(2)}, {VString("Clients"), GetCritHandle(1)}}));
+    auto* fields = new VectorOfStVirtualField;
+    fields->fFields = {{VString("Amount"), 3}, {VString("Name"), 1}};
+    ASSERT_TRUE(structure.SetVirtualFields(GetCritHandle(1), fields));
+    fields->Release();
+    const struct {
+        bool fToReal;
+        bool fWithField;
+        int16_t fTable, fField;
+        int16_t fError, fTableOut, fFieldOut;
+    } cases[] = {
+        {true, false, 1, 0, 0, 2, 0},    {true, true, 2, 1, 0, 1, 3},      {true, true, 2, 3, 4003, 0, 0},
+        {true, false, 5, 0, 4001, 0, 0}, {false, true, 1, 1, 0, 2, 2},     {false, false, 2, 0, 0, 1, 0},
+        {false, true, 1, 2, 4003, 2, 0}, {false, false, 3, 0, 4001, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fToReal << " " << c.fTable << " " << c.fField);
+        short table = c.fTable, field = c.fField;
+        const int16_t error = c.fToReal
+                                  ? _ConvertFromVirtualFieldNum(&structure, table, c.fWithField ? &field : nullptr)
+                                  : _ConvertToVirtualFieldNum(&structure, table, c.fWithField ? &field : nullptr);
+        EXPECT_EQ(error, c.fError);
+        EXPECT_EQ(table, c.fTableOut);
+        if (c.fWithField)
+            EXPECT_EQ(field, c.fFieldOut);
+    }
 }
