@@ -311,6 +311,8 @@ constexpr ShortService kShortServices[] = {
     {"cbFromVirtualField", &plugins_detail::str_ServeVirtualNumbers},
     {"cbToVirtualTable", &plugins_detail::str_ServeVirtualNumbers},
     {"cbToVirtualField", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbTableNumberByName", &plugins_detail::str_ServeTableNumberByName},
+    {"cbFieldNumberByName", &plugins_detail::str_ServeFieldNumberByName},
     {"cbGetResource", &plugins_detail::res_ServeGetResource},
     {"cbGetIndexedResource", &plugins_detail::res_ServeGetResource},
     {"cbCountResources", &plugins_detail::res_ServeCountResources},

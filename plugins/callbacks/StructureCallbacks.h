@@ -33,6 +33,8 @@ void str_ServeRelateOneSelection(int inSelector, parm& ioBlock);
 void str_ServeRelateManySelection(int inSelector, parm& ioBlock);
 void str_ServeStatistics(int inSelector, parm& ioBlock);
 void str_ServeVirtualNumbers(int inSelector, parm& ioBlock);
+void str_ServeTableNumberByName(int inSelector, parm& ioBlock);
+void str_ServeFieldNumberByName(int inSelector, parm& ioBlock);
 void str_ServeFieldName(int inSelector, parmex& ioBlock, bool inExtended);
 
 void str_ServeCountTables(int inSelector, parm& ioBlock);

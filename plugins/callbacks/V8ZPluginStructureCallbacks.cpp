@@ -609,4 +609,49 @@ void str_ServeFieldName(int, parmex& ioBlock, bool)
     }
 }
 
+// 711: the number of the virtual table named by name (-1 when none or
+// without a virtual structure).
+void str_ServeTableNumberByName(int, parm& ioBlock)
+{
+    ioBlock.value1 = -1;
+    ioBlock.error = 0;
+    const VVirtualStructure* structure = InForceVirtualStructure();
+    if (structure == nullptr)
+        return;
+    VString name;
+    if (!MacStringToVString(ioBlock.name + 1, ioBlock.name[0], name))
+        return;
+    if (const short table = structure->FindTableNoByVirtualName(name); table > 0)
+        ioBlock.value1 = table;
+}
+
+// 712: at the record of value1 (table, field, unused, mode as 64-bit
+// numbers), the table named by name and the 1-based position of its field
+// named by shortString, by the virtual names (modes 911 and 912).
+void str_ServeFieldNumberByName(int, parm& ioBlock)
+{
+    auto* record = reinterpret_cast<int64_t*>(intptr_t(ioBlock.value1));
+    ioBlock.error = 0;
+    if (record == nullptr)
+        return;
+    record[0] = record[1] = -1;
+    const VVirtualStructure* structure = InForceVirtualStructure();
+    if (structure == nullptr || (record[3] != kVirtualInForce && record[3] != kVirtualForUser))
+        return;
+    VString tableName, fieldName;
+    if (!MacStringToVString(ioBlock.name + 1, ioBlock.name[0], tableName) ||
+        !MacStringToVString(ioBlock.shortString + 1, std::min<uint8_t>(ioBlock.shortString[0], 81), fieldName))
+        return;
+    const short table = structure->FindTableNoByVirtualName(tableName);
+    VDB8ZTableProxy* proxy = StructureTable(table);
+    if (proxy == nullptr)
+        return;
+    short field = structure->FindFieldNoByVirtualName(proxy, fieldName);
+    short position = table;
+    if (field == 0 || _ConvertToVirtualFieldNum(structure, position, &field) != 0)
+        return;
+    record[0] = table;
+    record[1] = field;
+}
+
 }   // namespace ovak::plugins_detail

@@ -1121,6 +1121,21 @@ TEST_F(RecordCallbacks, FieldNamesAndVirtualPositions)
         EXPECT_EQ(call.Short().tableNum, n.fTable);
         EXPECT_EQ(call.Short().fieldNum, n.fField);
     }
+    // Names looked up among virtual tables find nothing without them.
+    DirectCall byName(*fHarness);
+    std::memcpy(byName.Short().name, "\007Clients", 8);
+    byName.ShortForm(cbTableNumberByName);
+    EXPECT_EQ(byName.Short().value1, -1);
+    EXPECT_EQ(byName.Short().error, 0);
+    int64_t record[4] = {5, 5, 0, 911};
+    DirectCall fieldByName(*fHarness);
+    std::memcpy(fieldByName.Short().name, "\007Clients", 8);
+    std::memcpy(fieldByName.Short().shortString, "\004Name", 5);
+    fieldByName.Short().value1 = int64_t(reinterpret_cast<intptr_t>(record));
+    fieldByName.ShortForm(cbFieldNumberByName);
+    EXPECT_EQ(record[0], -1);
+    EXPECT_EQ(record[1], -1);
+
     DirectCall unchanged(*fHarness);
     unchanged.Short().tableNum = 2;
     unchanged.Short().fieldNum = 1;
