@@ -256,6 +256,8 @@ constexpr ShortService kShortServices[] = {
     {"cbServerModuleGet", &plugins_detail::sys_ServeServerModule},
     {"cbServerModulePut", &plugins_detail::sys_ServeServerModule},
     {"cbRunInMainProcess", &ServeRunInMainProcessShort},
+    {"cbQuitApplication", &plugins_detail::sys_ServeQuitApplication},
+    {"cbCheckStack", &plugins_detail::sys_ServeCheckStack},
     {"cbCreateRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbSaveRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbNextRecord", &plugins_detail::data_ServeRecordCommand},

@@ -48,5 +48,7 @@ void sys_ServeCurrentMode(int inSelector, parm& ioBlock);
 void sys_ServeDatabaseParameter(int inSelector, parm& ioBlock);
 void sys_ServeBackupCompress(int inSelector, parm& ioBlock);
 void sys_ServeServerModule(int inSelector, parm& ioBlock);
+void sys_ServeQuitApplication(int inSelector, parm& ioBlock);
+void sys_ServeCheckStack(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

@@ -395,3 +395,32 @@ TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
     EXPECT_EQ(from.error, -1);
     EXPECT_EQ(std::vector<uint8_t>(small, small + 3), (std::vector<uint8_t>{0xEE, 0xEE, 0xEE}));
 }
+
+namespace {
+int sQuitRequests = 0;
+}   // namespace
+
+// The application asked to quit through its facts, and the calling
+// thread's free stack measured against what the plug-in needs.
+TEST_F(VariableCallbacks, QuitRequestsAndStackChecks)
+{
+    V8ZPluginApplicationFacts facts;
+    facts.fQuitAsynchronously = [] { ++sQuitRequests; };
+    plugins_SetApplicationFacts(facts);
+    parm quit{};
+    entreeexterne(-cbQuitApplication, &quit);
+    EXPECT_EQ(sQuitRequests, 1);
+    plugins_SetApplicationFacts(V8ZPluginApplicationFacts());
+    entreeexterne(-cbQuitApplication, &quit);
+    EXPECT_EQ(sQuitRequests, 1) << "no application: nothing to ask";
+
+    parm enough{};
+    enough.value1 = 1024;
+    entreeexterne(-cbCheckStack, &enough);
+    EXPECT_EQ(enough.error, 0);
+    EXPECT_GT(enough.value2, 1024);
+    parm tooMuch{};
+    tooMuch.value1 = int64_t(1) << 40;
+    entreeexterne(-cbCheckStack, &tooMuch);
+    EXPECT_EQ(tooMuch.error, -9996);
+}
