@@ -602,6 +602,11 @@ void V8ZApplication::DoRun()
         const V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetResourceChain() : nullptr;
     };
+    facts.fQuitAsynchronously = [] {
+        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        if (app != nullptr && !app->IsQuitting())
+            app->QuitAsynchronously(nullptr);
+    };
     plugins_SetApplicationFacts(facts);
     if (!Start()) {
         if (GetExitStatus() != kExitStatus_CannotOpenDatabase)

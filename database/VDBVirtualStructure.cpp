@@ -345,3 +345,79 @@ void VVirtualFieldIterator::GetFieldName(VString& outName) const
     else
         VDB8ZTableProxy::GetFieldName(fTable, fField, outName);
 }
+
+namespace {
+
+// The number of field positions of a virtual table and the first valid
+// one: its field list's size from 1 (0 for an empty list), else the real
+// table's field count from the first field the table keeps.
+void VirtualFieldBounds(const VVirtualTable& inTable, short& outLower, short& outCount)
+{
+    if (const VectorOfStVirtualField* list = inTable.GetFieldTitles()) {
+        outCount = short(list->fFields.size());
+        outLower = list->fFields.empty() ? short(0) : short(1);
+        return;
+    }
+    outCount = inTable.GetTable() != nullptr ? inTable.GetTable()->GetFieldCount() : short(0);
+    const std::vector<short>& valid = inTable._GetValidFields();
+    outLower = valid.empty() ? short(0) : valid.front();
+}
+
+}   // namespace
+
+int16_t _ConvertFromVirtualFieldNum(const VVirtualStructure* inStructure, short& ioTable, short* ioField)
+{
+    if (inStructure == nullptr || !inStructure->IsDefinedForTablesOrFields())
+        return 0;
+    VRefPtr<VVirtualTable> table(inStructure->RetainNthVirtualTable(ioTable), false);
+    if (!table || table->GetTable() == nullptr) {
+        ioTable = 0;
+        if (ioField != nullptr)
+            *ioField = 0;
+        return 4001;
+    }
+    ioTable = table->GetTable()->GetTableNumber();
+    if (ioField == nullptr)
+        return 0;
+    short lower = 0, count = 0;
+    VirtualFieldBounds(*table, lower, count);
+    if (*ioField < 1 || *ioField < lower || *ioField > count) {
+        ioTable = 0;
+        *ioField = 0;
+        return 4003;
+    }
+    *ioField = table->_GetFieldAt(*ioField);
+    return 0;
+}
+
+int16_t _ConvertToVirtualFieldNum(const VVirtualStructure* inStructure, short& ioTable, short* ioField)
+{
+    if (inStructure == nullptr || !inStructure->IsDefinedForTablesOrFields())
+        return 0;
+    const short realTable = ioTable;
+    const short realField = ioField != nullptr ? *ioField : short(0);
+    ioTable = 0;
+    if (ioField != nullptr)
+        *ioField = 0;
+    VRefPtr<VVirtualTable> found;
+    for (short position = 1; position <= inStructure->CountVirtualTables(); ++position) {
+        VRefPtr<VVirtualTable> table(inStructure->RetainNthVirtualTable(position), false);
+        if (table && table->GetTable() != nullptr && table->GetTable()->GetTableNumber() == realTable) {
+            ioTable = position;
+            found = table;
+            break;
+        }
+    }
+    if (!found)
+        return 4001;
+    if (ioField == nullptr)
+        return 0;
+    short lower = 0, count = 0;
+    VirtualFieldBounds(*found, lower, count);
+    for (short position = 1; position <= count; ++position)
+        if (found->_GetFieldAt(position) == realField) {
+            *ioField = position;
+            return 0;
+        }
+    return 4003;
+}

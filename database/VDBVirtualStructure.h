@@ -5,6 +5,7 @@
 // process once set (virtual tables are shared by reference).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -114,3 +115,11 @@ private:
     std::vector<short> fFields;   // walked when no virtual table has field titles
     size_t fCursor = 0;
 };
+
+// Virtual positions to real numbers (From) and back (To), in place; the
+// field only when outField/ioField is given. Without a virtual structure
+// (null or not defined) the numbers stay: 0. A position with no virtual
+// table gives 0 and 0 and 4001, a field position outside the table's
+// virtual fields 0 and 0 and 4003.
+[[nodiscard]] int16_t _ConvertFromVirtualFieldNum(const VVirtualStructure* inStructure, short& ioTable, short* ioField);
+[[nodiscard]] int16_t _ConvertToVirtualFieldNum(const VVirtualStructure* inStructure, short& ioTable, short* ioField);

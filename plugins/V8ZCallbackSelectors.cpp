@@ -67,7 +67,7 @@ constexpr VCallbackSelectorRow kShortSelectors[] = {
     {68, "cbCloseExternalWindow", kRow_ShortService, 0x000, 0x000},
     {69, "cbObsoleteHandle", kRow_Fixed, 0x000, 0x000},
     {73, "cbRecordNumber", kRow_ShortService, 0x000, 0x000},
-    {74, "cbAddToSet", kRow_ExtendedService, 0x000, 0x001},
+    {74, "cbAddToSet", kRow_ExtendedService, 0x001, 0x001},   // the name goes in too: without it no set is found
     {75, "cbCreateEmptySet", kRow_ExtendedService, 0x001, 0x000},
     {76, "cbDeleteSet", kRow_ExtendedService, 0x001, 0x000},
     {80, "cbCurrentFormPage", kRow_ShortService, 0x000, 0x000},

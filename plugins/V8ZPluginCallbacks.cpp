@@ -2,11 +2,13 @@
 // the short form with its legacy block (Pascal strings, 80-bit reals) and
 // the extended form with its UTF-16 block, the in-place real conversions of
 // the short form, and the thread rule that keeps services that are not
-// thread-safe out of preemptive processes. The selectors served so far are
-// the process number, the real conversions, the semaphores, the handle
-// services, new UUIDs and the process, environment and system services of
-// V8ZPluginSystemCallbacks.cpp; every other selector answers -1 ("service
-// not available") and changes nothing else.
+// thread-safe out of preemptive processes. Each row of the selector tables
+// reaches its service by the row's name: the process, environment and
+// system services (V8ZPluginSystemCallbacks.cpp) and those of
+// plugins/callbacks/ (records, fields and selections; variables, arrays
+// and pointers; tokens, formulas and methods; structure and values;
+// resources). A row whose service has not landed answers -1 ("service not
+// available") and changes nothing else.
 #include <algorithm>
 #include <cassert>
 #include <array>
@@ -26,6 +28,12 @@
 #include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/ResourceCallbacks.h"
+#include "plugins/callbacks/StructureCallbacks.h"
+#include "plugins/callbacks/TokenCallbacks.h"
+#include "plugins/callbacks/ValueCallbacks.h"
+#include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -248,6 +256,82 @@ constexpr ShortService kShortServices[] = {
     {"cbServerModuleGet", &plugins_detail::sys_ServeServerModule},
     {"cbServerModulePut", &plugins_detail::sys_ServeServerModule},
     {"cbRunInMainProcess", &ServeRunInMainProcessShort},
+    {"cbQuitApplication", &plugins_detail::sys_ServeQuitApplication},
+    {"cbCheckStack", &plugins_detail::sys_ServeCheckStack},
+    {"cbCreateRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbSaveRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbNextRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbPreviousRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbGotoSelectedRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbRecordsInSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbDeleteSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbFirstRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbBeforeSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbEndSelection", &plugins_detail::data_ServeRecordCommand},
+    {"cbIsReadOnly", &plugins_detail::data_ServeRecordCommand},
+    {"cbSetReadOnly", &plugins_detail::data_ServeRecordCommand},
+    {"cbReloadRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbRelateOne", &plugins_detail::data_ServeRecordCommand},
+    {"cbRelateMany", &plugins_detail::data_ServeRecordCommand},
+    {"cbSelectedRecordNumber", &plugins_detail::data_ServeRecordCommand},
+    {"cbRecordNumber", &plugins_detail::data_ServeRecordCommand},
+    {"cbGotoRecord", &plugins_detail::data_ServeRecordCommand},
+    {"cbCanAccessTable", &plugins_detail::data_ServeCanAccessTable},
+    {"cbQuery", &plugins_detail::data_ServeQuery},
+    {"cbPackRecord", &plugins_detail::data_ServePackRecord},
+    {"cbUnpackRecord", &plugins_detail::data_ServePackRecord},
+    {"cbSubselectionToArray", &plugins_detail::data_ServeSubselectionToArray},
+    {"cbGetPointer", &plugins_detail::var_ServeGetPointer},
+    {"cbSortArrays", &plugins_detail::var_ServeSortArrays},
+    {"cbSortDialogArrays", &plugins_detail::var_ServeSortArrays},
+    {"cbGetPointerValue", &plugins_detail::var_ServePointerValue},
+    {"cbSetPointerValue", &plugins_detail::var_ServePointerValue},
+    {"cbRedrawVariable", &plugins_detail::var_ServeFormVariable},
+    {"cbGotoArea", &plugins_detail::var_ServeFormVariable},
+    {"cbPointerValueProperties", &plugins_detail::var_ServePointerValueProperties},
+    {"cbNormalizeVariableName", &plugins_detail::var_ServeNormalizeVariableName},
+    {"cbSwapTokens", &plugins_detail::tok_ServeSwapTokens},
+    {"cbExecuteLine", &plugins_detail::tok_ServeExecuteLine},
+    {"cbCommandId", &plugins_detail::tok_ServeCommandId},
+    {"cbCommandName", &plugins_detail::tok_ServeCommandName},
+    {"cbCountTables", &plugins_detail::str_ServeCountTables},
+    {"cbCountFields", &plugins_detail::str_ServeCountFields},
+    {"cbCountFieldsVisible", &plugins_detail::str_ServeCountFields},
+    {"cbIsVirtualStructure", &plugins_detail::str_ServeIsVirtualStructure},
+    {"cbFieldRelationTarget", &plugins_detail::str_ServeFieldRelationTarget},
+    {"cbDefaultTable", &plugins_detail::str_ServeDefaultTable},
+    {"cbAutoRelations", &plugins_detail::str_ServeAutoRelations},
+    {"cbSort", &plugins_detail::str_ServeSort},
+    {"cbRealSize", &plugins_detail::str_ServeRealSize},
+    {"cbArrayRealsToExtended", &plugins_detail::str_ServeArrayReals},
+    {"cbArrayRealsToDouble", &plugins_detail::str_ServeArrayReals},
+    {"cbCreateRelation", &plugins_detail::str_ServeCreateRelation},
+    {"cbRelateOneSelection", &plugins_detail::str_ServeRelateOneSelection},
+    {"cbRelateManySelection", &plugins_detail::str_ServeRelateManySelection},
+    {"cbStatistics", &plugins_detail::str_ServeStatistics},
+    {"cbFromVirtualTable", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbFromVirtualField", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbToVirtualTable", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbToVirtualField", &plugins_detail::str_ServeVirtualNumbers},
+    {"cbTableNumberByName", &plugins_detail::str_ServeTableNumberByName},
+    {"cbFieldNumberByName", &plugins_detail::str_ServeFieldNumberByName},
+    {"cbGetResource", &plugins_detail::res_ServeGetResource},
+    {"cbGetIndexedResource", &plugins_detail::res_ServeGetResource},
+    {"cbCountResources", &plugins_detail::res_ServeCountResources},
+    {"cbResourceIdList", &plugins_detail::res_ServeResourceIdList},
+    {"cbResourceNameList", &plugins_detail::res_ServeResourceNameList},
+    {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStamp},
+    {"cbConvertText", &plugins_detail::val_ServeConvertText},
+    {"cbSetVariableKind", &plugins_detail::val_ServeSetVariableKind},
+    {"cbFormatNumber", &plugins_detail::val_ServeFormatNumber},
+    {"cbEvaluateNumber", &plugins_detail::val_ServeEvaluateNumber},
+    {"cbDateTimeFunctions", &plugins_detail::val_ServeDateTimeFunctions},
+    {"cbLanguageSymbol", &plugins_detail::val_ServeLanguageSymbol},
+    {"cbCenturyPivot", &plugins_detail::val_ServeCenturyPivot},
+    {"cbResizeArray", &plugins_detail::val_ServeResizeArray},
+    {"cbConvertToCharSet", &plugins_detail::val_ServeConvertCharSet},
+    {"cbConvertFromCharSet", &plugins_detail::val_ServeConvertCharSet},
+    {"cbExportMethods", &plugins_detail::tok_ServeExportMethods},
 };
 constexpr ExtendedService kExtendedServices[] = {
     {"cbSetSemaphore", &ServeSemaphoreEx},
@@ -272,6 +356,53 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbUserList", &plugins_detail::sys_ServeUserOrGroupList},
     {"cbGroupList", &plugins_detail::sys_ServeUserOrGroupList},
     {"cbRunInMainProcessEx", &plugins_detail::sys_ServeRunInMainProcess},
+    {"cbGetFieldValue", &plugins_detail::data_ServeFieldValue},
+    {"cbSetFieldValue", &plugins_detail::data_ServeFieldValue},
+    {"cbFieldValueOfRecord", &plugins_detail::data_ServeFieldValueOfRecord},
+    {"cbFieldAttributes", &plugins_detail::data_ServeFieldAttributes},
+    {"cbRelations", &plugins_detail::data_ServeRelations},
+    {"cbTableName", &plugins_detail::data_ServeTableName},
+    {"cbCountSelected", &plugins_detail::data_ServeCountSelected},
+    {"cbCreateSet", &plugins_detail::data_ServeSets},
+    {"cbUseSet", &plugins_detail::data_ServeSets},
+    {"cbCreateEmptySet", &plugins_detail::data_ServeSets},
+    {"cbDeleteSet", &plugins_detail::data_ServeSets},
+    {"cbAddToSet", &plugins_detail::data_ServeSets},
+    {"cbCopyNamedSelection", &plugins_detail::data_ServeNamedSelections},
+    {"cbUseNamedSelection", &plugins_detail::data_ServeNamedSelections},
+    {"cbClearNamedSelection", &plugins_detail::data_ServeNamedSelections},
+    {"cbSelectionToArray", &plugins_detail::data_ServeSelectionToArray},
+    {"cbGetVariable", &plugins_detail::var_ServeVariable},
+    {"cbSetVariable", &plugins_detail::var_ServeVariable},
+    {"cbGetInterprocessVariable", &plugins_detail::var_ServeVariable},
+    {"cbSetInterprocessVariable", &plugins_detail::var_ServeVariable},
+    {"cbCopyVariableValue", &plugins_detail::var_ServeCopyVariableValue},
+    {"cbTokenize", &plugins_detail::tok_ServeTokenize},
+    {"cbTokenizeUnicode", &plugins_detail::tok_ServeTokenize},
+    {"cbDetokenize", &plugins_detail::tok_ServeDetokenize},
+    {"cbDetokenizeAlt", &plugins_detail::tok_ServeDetokenize},
+    {"cbDetokenizeUnicode", &plugins_detail::tok_ServeDetokenize},
+    {"cbExecuteTokens", &plugins_detail::tok_ServeExecuteTokens},
+    {"cbExecute", &plugins_detail::tok_ServeExecute},
+    {"cbExecuteFunction", &plugins_detail::tok_ServeExecute},
+    {"cbCallMethod", &plugins_detail::tok_ServeCallMethod},
+    {"cbCallMethodNative", &plugins_detail::tok_ServeCallMethod},
+    {"cbFindMethod", &plugins_detail::tok_ServeMethodId},
+    {"cbMethodId", &plugins_detail::tok_ServeMethodId},
+    {"cbMethodName", &plugins_detail::tok_ServeMethodName},
+    {"cbAddFile", &plugins_detail::str_ServeAddFile},
+    {"cbCreateElementsFromXml", &plugins_detail::str_ServeCreateElementsFromXml},
+    {"cbCreateResource", &plugins_detail::res_ServeCreateResource},
+    {"cbDeleteResource", &plugins_detail::res_ServeDeleteResource},
+    {"cbResourceInfo", &plugins_detail::res_ServeResourceInfo},
+    {"cbSetResourceName", &plugins_detail::res_ServeSetResourceName},
+    {"cbResourceIdList", &plugins_detail::res_ServeResourceIdListEx},
+    {"cbResourceTimeStamp", &plugins_detail::res_ServeResourceTimeStampEx},
+    {"cbOpenDatabase", &plugins_detail::res_ServeOpenDatabase},
+    {"cbCreateEmptyDatabase", &plugins_detail::res_ServeCreateEmptyDatabase},
+    {"cbFormatNumber", &plugins_detail::val_ServeFormatNumberEx},
+    {"cbExportMethods", &plugins_detail::tok_ServeExportMethodsEx},
+    {"cbFieldName", &plugins_detail::str_ServeFieldName},
 };
 
 template <typename Service, size_t N>
@@ -281,6 +412,46 @@ const Service* FindService(const Service (&inServices)[N], const char* inName)
         if (std::strcmp(service.fName, inName) == 0)
             return &service;
     return nullptr;
+}
+
+// The services of every selector, found by their rows' names once: a
+// plug-in calling in a loop pays one index per call.
+struct cb_ServiceIndex {
+    std::array<const ShortService*, kLastExtendedSelector + 1> fShort{};                // short rows
+    std::array<const ExtendedService*, kLastExtendedSelector + 1> fExtendedOfShort{};   // short rows
+    std::array<const ExtendedService*, kLastExtendedSelector + 1> fExtended{};          // extended rows
+};
+
+const cb_ServiceIndex& ServiceIndex()
+{
+    static const cb_ServiceIndex sIndex = [] {
+        cb_ServiceIndex index;
+        for (int selector = 1; selector <= kLastExtendedSelector; ++selector) {
+            if (const VCallbackSelectorRow* row = plugins_detail::FindShortSelector(selector)) {
+                index.fShort[size_t(selector)] = FindService(kShortServices, row->fName);
+                index.fExtendedOfShort[size_t(selector)] = FindService(kExtendedServices, row->fName);
+            }
+            if (const VCallbackSelectorRow* row = plugins_detail::FindExtendedSelector(selector))
+                index.fExtended[size_t(selector)] = FindService(kExtendedServices, row->fName);
+        }
+        return index;
+    }();
+    return sIndex;
+}
+
+const ShortService* ShortServiceOf(int inSelector)
+{
+    return inSelector >= 1 && inSelector <= kLastExtendedSelector ? ServiceIndex().fShort[size_t(inSelector)] : nullptr;
+}
+const ExtendedService* ExtendedServiceOfShortRow(int inSelector)
+{
+    return inSelector >= 1 && inSelector <= kLastExtendedSelector ? ServiceIndex().fExtendedOfShort[size_t(inSelector)]
+                                                                  : nullptr;
+}
+const ExtendedService* ExtendedServiceOf(int inSelector)
+{
+    return inSelector >= 1 && inSelector <= kLastExtendedSelector ? ServiceIndex().fExtended[size_t(inSelector)]
+                                                                  : nullptr;
 }
 
 // The Design process is the application's: the one number the data-access
@@ -408,13 +579,13 @@ void entreeexterne_sub(entreeexterneLink& ioLink, entreeexterneLinkex& ioWork)
             FixedAnswer(selector, block);
             return;
         case kRow_ShortService:
-            if (const ShortService* service = FindService(kShortServices, row->fName))
+            if (const ShortService* service = ShortServiceOf(selector))
                 service->fServe(selector, block);
             else
                 block.error = kErrNoService;
             return;
         case kRow_ExtendedService: {
-            const ExtendedService* service = FindService(kExtendedServices, row->fName);
+            const ExtendedService* service = ExtendedServiceOfShortRow(selector);
             if (service == nullptr) {
                 block.error = kErrNoService;
                 return;
@@ -446,7 +617,7 @@ void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
     if (row != nullptr && plugins_detail::IsRefusedInDesignExtended(selector) && InDesignProcess())
         return;
     if (row != nullptr && (row->fKind == kRow_Variant || row->fKind == kRow_ExtendedOnly)) {
-        if (const ExtendedService* service = FindService(kExtendedServices, row->fName))
+        if (const ExtendedService* service = ExtendedServiceOf(selector))
             service->fServe(selector, block, true);
         else
             block.shortBlock.error = kErrNoService;
@@ -455,13 +626,17 @@ void entreeexterne_subex(entreeexterneLinkex& ioLinkex)
     entreeexterneLink link{&block.shortBlock, ioLinkex.selector, ioLinkex.pluginNumber, ioLinkex.execBlock};
     if (row != nullptr && row->fKind == kRow_InPlace) {
         const VCallbackSelectorRow* shortRow = plugins_detail::FindShortSelector(selector);
-        const ShortService* service = shortRow != nullptr ? FindService(kShortServices, shortRow->fName) : nullptr;
+        const ShortService* service = shortRow != nullptr ? ShortServiceOf(selector) : nullptr;
         if (service == nullptr) {
             block.shortBlock.error = kErrNoService;
             return;
         }
         linkextolink(link, ioLinkex, row->fInMask | convInPlace);
+        // The service reads the extended entry's forms of its lines.
+        const bool wasExtended = plugins_detail::data_IsExtendedCall();
+        plugins_detail::data_SetExtendedCall(true);
         service->fServe(selector, *link.params);
+        plugins_detail::data_SetExtendedCall(wasExtended);
         if (row->fBackMask != 0)
             linktolinkex(link, ioLinkex, row->fBackMask);
         return;

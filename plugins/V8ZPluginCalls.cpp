@@ -23,6 +23,8 @@
 #include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
@@ -427,6 +429,11 @@ bool plugins_SendClientInit(V8ZDatabase_application& ioDatabase)
 
 void plugins_SendProcessEvent(bool inStarting, int32_t inProcess)
 {
+    // The handle the process's last field read handed over goes with it.
+    if (!inStarting) {
+        plugins_detail::data_ForgetProcessBlob(inProcess);
+        PluginCV_GarbageCollector::ForgetProcess(inProcess);
+    }
     const V8ZDatabase_application* database = gDatabase_application;
     if (database == nullptr)
         return;

@@ -84,6 +84,8 @@ struct V8ZPluginApplicationFacts {
     bool (*fIsInUserMode)() = nullptr;
     bool (*fGetPreferencesFile)(VFilePath& outFile) = nullptr;
     const VResourceChain* (*fGetResourceChain)() = nullptr;
+    // Asks the application to quit without a message, unless it already is.
+    void (*fQuitAsynchronously)() = nullptr;
 };
 void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts);
 

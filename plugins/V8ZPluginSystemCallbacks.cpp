@@ -9,6 +9,7 @@
 // tables.
 #include <algorithm>
 #include <atomic>
+#include <pthread.h>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -94,6 +95,7 @@ constexpr size_t kSysListSlotBytes = 32;
 std::atomic<bool (*)()> sSysIsInUserMode{nullptr};
 std::atomic<bool (*)(VFilePath&)> sSysGetPreferencesFile{nullptr};
 std::atomic<const VResourceChain* (*)()> sSysGetResourceChain{nullptr};
+std::atomic<void (*)()> sSysQuitAsynchronously{nullptr};
 
 VString sysc_UniField(const uint16_t* inUnits, size_t inCapacity)
 {
@@ -202,9 +204,50 @@ void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
     sSysIsInUserMode = inFacts.fIsInUserMode;
     sSysGetPreferencesFile = inFacts.fGetPreferencesFile;
     sSysGetResourceChain = inFacts.fGetResourceChain;
+    sSysQuitAsynchronously = inFacts.fQuitAsynchronously;
 }
 
 namespace plugins_detail {
+
+VString sys_UniField(const uint16_t* inUnits, size_t inCapacity) { return sysc_UniField(inUnits, inCapacity); }
+void sys_SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
+{
+    sysc_SetUniField(inText, outUnits, inCapacity);
+}
+void sys_SetUniText(const VString& inText, EightZInlineString& outText) { sysc_SetUniText(inText, outText); }
+
+// 136: the application asked to quit, without a message.
+void sys_ServeQuitApplication(int, parm&)
+{
+    if (void (*quit)() = sSysQuitAsynchronously.load())
+        quit();
+}
+
+// 255: the free stack of the calling thread in value2; below value1 the
+// call answers -9996.
+void sys_ServeCheckStack(int, parm& ioBlock)
+{
+    pthread_attr_t attributes;
+    int64_t free = 0;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* base = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &base, &size) == 0) {
+            const char here = 0;
+            free = int64_t(reinterpret_cast<uintptr_t>(&here) - reinterpret_cast<uintptr_t>(base));
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    ioBlock.value2 = free;
+    if (free < ioBlock.value1)
+        ioBlock.error = -9996;
+}
+
+bool sys_IsInUserMode()
+{
+    bool (*userMode)() = sSysIsInUserMode.load();
+    return userMode != nullptr && userMode();
+}
 
 // 85 and 158: a cooperative process that calls the plug-in's procedure.
 // 85 is a native-reals caller's only (the extended form always is).

@@ -56,6 +56,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZRecentTables.h"
+#include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindowManager.h"
@@ -1289,6 +1290,8 @@ void UserModeWithDatabase(bool* outTestApplication)
         IdleModelessDialogs();
         IdleTableChooser();
         IdleWindows();
+        // Values converted for plug-ins and kept only for this turn go.
+        plugins_PurgeIdleValues();
         usemenuselecticon(false);
         if (const V8ZDatabase_engine* engine = host)
             if (recent.Synchronize(host, engine->GetStructureStamp(), state.fTable)) {
@@ -1343,6 +1346,8 @@ void UserModeWithoutDatabase()
         }
         IdleModelessDialogs();
         IdleWindows();
+        // Values converted for plug-ins and kept only for this turn go.
+        plugins_PurgeIdleValues();
         usemenuselecticon(false);
     }
     state.fInUserMode = false;

@@ -95,6 +95,12 @@ int16_t VStringTo8ZTextHandle(const ovak::VString& inString, char** ioHandle)
     return 0;
 }
 
+bool VStringToMacBytes(const ovak::VString& inString, std::string& outBytes)
+{
+    outBytes.clear();
+    return EncodeUnits(inString.GetCPointer(), inString.GetLength(), outBytes, INT32_MAX);
+}
+
 bool UniCharsToMacPString(const ovak::UniChar* inUnits, int32_t inCount, unsigned char* outBuffer,
                           unsigned long inSize)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/VString.h"
 
@@ -26,6 +27,9 @@ constexpr int32_t kMacTextMaxBytes = 32000;
 // The same into an existing handle, which ends with the converted size
 // (0 for an empty string); -3 when it cannot be sized (left as it was).
 [[nodiscard]] int16_t VStringTo8ZTextHandle(const ovak::VString& inString, char** ioHandle);
+// The string's legacy bytes, whole (no 32000-byte cut); false when the
+// converter fails.
+[[nodiscard]] bool VStringToMacBytes(const ovak::VString& inString, std::string& outBytes);
 // Units of UTF-16 text to a new legacy text handle (for the inline strings of
 // the value cells), with the rules of the VString form.
 [[nodiscard]] int16_t UniCharsTo8ZTextHandle(const ovak::UniChar* inUnits, int32_t inCount, char*** outHandle);

@@ -7,10 +7,25 @@
 // task; run in main process hands its procedure to the main task.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/VString.h"
+
 struct parm;
 struct parmex;
+struct EightZInlineString;
 
 namespace ovak::plugins_detail {
+
+// The block's text fields: a UTF-16 field up to its NUL (or its whole
+// capacity), a text into one (NUL-terminated, cut), and a new text of the
+// application in an inline text the plug-in then holds.
+VString sys_UniField(const uint16_t* inUnits, size_t inCapacity);
+void sys_SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity);
+void sys_SetUniText(const VString& inText, EightZInlineString& outText);
+// The application runs in user mode (false when it did not say).
+bool sys_IsInUserMode();
 
 // On the extended block.
 void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool inExtended);
@@ -33,5 +48,7 @@ void sys_ServeCurrentMode(int inSelector, parm& ioBlock);
 void sys_ServeDatabaseParameter(int inSelector, parm& ioBlock);
 void sys_ServeBackupCompress(int inSelector, parm& ioBlock);
 void sys_ServeServerModule(int inSelector, parm& ioBlock);
+void sys_ServeQuitApplication(int inSelector, parm& ioBlock);
+void sys_ServeCheckStack(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

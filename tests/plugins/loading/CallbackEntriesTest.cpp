@@ -148,7 +148,9 @@ TEST(CallbackEntries, TheThreadRuleHoldsForBothEntries)
         OnTask(eTaskStyleCooperative, [&] { cooperative = run(c.fSelector, false); });
         EXPECT_EQ(extendedError, c.fPreemptive);
         EXPECT_EQ(shortError, c.fPreemptive) << "the short entry keeps the same rule";
-        EXPECT_EQ(cooperative, -1) << "cooperative processes are not refused";
+        // The service itself answers (-1, or 4001 for a table service
+        // called outside any database).
+        EXPECT_NE(cooperative, -10530) << "cooperative processes are not refused";
     }
     int16_t stranger = 0;
     int64_t number = 0;

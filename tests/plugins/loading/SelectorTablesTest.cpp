@@ -175,11 +175,13 @@ TEST(SelectorTables, TheDesignProcessIsRefusedItsSelectors)
         sSelectorTablesDesignProcess = design ? processid() : -1;
         auto block = Patterned();
         const parm before = block->shortBlock;
+        // Outside the Design process the services run: the patterned table
+        // number is no table (4001), and nothing else changes.
         entreeexterne(-1, &block->shortBlock);
-        ExpectOnlyError(block->shortBlock, before, design ? 0 : -1);
+        ExpectOnlyError(block->shortBlock, before, design ? 0 : 4001);
         auto extended = Patterned();
         entreeexterneex(17, extended.get());
-        EXPECT_EQ(extended->shortBlock.error, design ? 0 : -1);
+        EXPECT_EQ(extended->shortBlock.error, design ? 0 : 4001);
     }
     db_SetDesignProcessNumberProc(nullptr);
 }
