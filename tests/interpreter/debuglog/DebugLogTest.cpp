@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/V8ZTask.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -299,9 +302,19 @@ TEST_F(DebugLog, WorkerWritesToTheDatabaseLog)
     h.DeclareMethods({"work"});
     h.AddMethod("work", "vN:=Length of a text(\"abc\")\nvN:=Length of a text(\"abcd\")\n<>vDone:=1");
     ASSERT_EQ(h.Run("<>vDone:=0\nSet database setting(34;1)\nCall worker(\"w\";\"work\")\n" +
-                    interp_test::WaitUntil("<>vDone=1") + "Set database setting(34;0)\nKill worker(\"w\")"),
+                    interp_test::WaitUntil("<>vDone=1") +
+                    "vW:=Find process by name(\"w\")\nSet database setting(34;0)\nKill worker(\"w\")"),
               0);
     ASSERT_EQ(h.Real("<>vDone"), 1);
+    // The worker's last lines are written as its task ends, in its context
+    // on the harness's root: the harness waits for that end.
+    const int32_t worker = int32_t(h.Real("vW"));
+    for (int i = 0; i < 1000; ++i) {
+        ovak::V8ZTaskConcrete* task = ovak::Get8ZTask(worker);
+        if (task == nullptr || task->GetStartState() == ovak::kStart_Ending)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     int begins = 0;
     int ends = 0;
     int starts = 0;
