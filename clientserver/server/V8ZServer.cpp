@@ -324,6 +324,18 @@ struct V8ZServerHandlers {
                          hasLastUser ? &lastUser : nullptr);
         return kReplyStatus_OK;
     }
+
+    // A client cancels the shutdown in progress (the Designer or the
+    // Administrator only).
+    static int16_t CancelShutdown(V8ZServerSession& ioSession, VStream&, VStream& outReply)
+    {
+        if (!server_IsDesignerOrAdministrator(ioSession))
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "Only the Designer or the Administrator may cancel the server's shutdown.");
+        if (!ioSession.fServer->CancelShutdown())
+            return server_Fail(outReply, Make8ZLanguageError(-1), "No shutdown is in progress.");
+        return kReplyStatus_OK;
+    }
 };
 
 V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::make_unique<V8ZServerClientCalls>())
@@ -335,6 +347,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::m
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         RegisterRequestHandler(kServerRequest_RestartServer, &V8ZServerHandlers::RestartServer);
+        RegisterRequestHandler(kServerRequest_CancelShutdown, &V8ZServerHandlers::CancelShutdown);
         // A client whose plug-ins are loaded says so; the server only answers.
         RegisterRequestHandler(kRequest_PluginsLoaded,
                                [](V8ZServerSession&, VStream&, VStream&) { return int16_t(kReplyStatus_OK); });
@@ -440,6 +453,22 @@ void V8ZServer::TryRelaunchDatabaseWithNewDataFile(bool, const int32_t* inSecond
         (void)extra->SetString(StPackedDictionaryKey("new_data_file"), path);
     }
     Shutdown(inSeconds != nullptr ? *inSeconds : 0, inMessage, inMessage, restart.Get(), nullptr);
+}
+
+bool V8ZServer::CancelShutdown()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fServerLock);
+        if (!fShutdownAgent)
+            return false;
+        fShutdownAgent = nullptr;
+    }
+    Publish();
+    VValueBag notice;
+    (void)notice.SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
+    (void)notice.SetBool(StPackedDictionaryKey("canceled"), true);
+    BroadcastMessage(&notice, nullptr);
+    return true;
 }
 
 VShutdownAgent* V8ZServer::RetainShutdownAgent() const
