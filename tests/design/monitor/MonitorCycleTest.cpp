@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         // This thread is the main task: the monitor task of these tests.
-        (void)VTaskMgr::Init();
+        fOwnTasks = VTaskMgr::Init();
         fTemp.emplace("ovak-monitor-cycle");
         std::filesystem::create_directories(P("db"));
         fConfigHome.emplace("XDG_CONFIG_HOME", P("config"));
@@ -81,6 +81,9 @@ protected:
             fBase->Close();
         fConfigHome.reset();
         VErrorContext::Current().Clear();
+        // The tests after these start the task manager themselves.
+        if (fOwnTasks)
+            EXPECT_TRUE(VTaskMgr::DeInit(5000));
     }
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
     // The monitor's idle steps, the processes' turns and the messages of
@@ -103,6 +106,7 @@ protected:
     V8ZServerDataController* fModel = nullptr;   // the monitor's
     V8ZMonitor* fMonitor = nullptr;
     uint32_t fNow = 1000;
+    bool fOwnTasks = false;
 };
 
 TEST_F(MonitorCycle, TheFirstIdleStepTakesTheMonitorOverAndPausesItWithoutRequesters)

@@ -100,7 +100,7 @@ TEST_F(MonitorIDs, TasksCreatingAtOnceNeverShareAnIdentifier)
 
 TEST_F(MonitorIDs, TheOpenDatabaseOwnsItsDataModel)
 {
-    (void)VTaskMgr::Init();   // this thread runs the monitor
+    const bool ownTasks = VTaskMgr::Init();   // this thread runs the monitor
     auto database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
     SetHostDatabase(database.Get());
     V8ZMonitor::StartDataModel(database.Get());
@@ -123,6 +123,8 @@ TEST_F(MonitorIDs, TheOpenDatabaseOwnsItsDataModel)
     EXPECT_FALSE(monitor->IsInited());
     EXPECT_EQ(monitor->GetDataController(), nullptr);
     EXPECT_EQ(monitor->Get8ZDatabaseApplication(), nullptr);
+    if (ownTasks)
+        EXPECT_TRUE(VTaskMgr::DeInit(5000));
 }
 
 }   // namespace

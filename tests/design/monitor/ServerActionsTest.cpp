@@ -54,7 +54,7 @@ class ServerActions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)VTaskMgr::Init();
+        fOwnTasks = VTaskMgr::Init();
         monitor_RegisterServerRequests();
         fUsers = AdoptRef(new VSecurityManager(true));
         fUsers->_CreateDefaultUsersIfNeeded();
@@ -90,6 +90,9 @@ protected:
         V8ZMonitor::Destroy();
         SetHostDatabase(nullptr);
         VErrorContext::Current().Clear();
+        // The tests after these start the task manager themselves.
+        if (fOwnTasks)
+            EXPECT_TRUE(VTaskMgr::DeInit(5000));
     }
     // The monitor task's work (this task) and the processes' turns until the
     // condition holds, 10 s at most.
@@ -148,6 +151,7 @@ protected:
     V8ZServerDataController* fModel = nullptr;   // the monitor's
     V8ZMonitor* fMonitor = nullptr;
     VRefPtr<V8ZDatabase_application> fClient;
+    bool fOwnTasks = false;
     std::vector<void*> fConnections;
 };
 
