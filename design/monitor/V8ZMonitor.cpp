@@ -54,6 +54,7 @@ uint32_t mon_Now() { return uint32_t(VTaskMgr::GetMilliseconds()); }
 // Whether the clock reading inWhen is at or after inNow (across the wrap).
 bool mon_AtOrAfter(uint32_t inWhen, uint32_t inNow) { return int32_t(inWhen - inNow) >= 0; }
 
+std::mutex sRemoteRequestLock;
 std::mutex sQuitHandlerLock;
 MonitorQuitFromServerHandler sQuitHandler;   // under sQuitHandlerLock
 
@@ -211,6 +212,19 @@ void V8ZMonitor::_Idle()
         default:
             break;
     }
+}
+
+std::unique_lock<std::mutex> monitor_LockRemoteRequests()
+{
+    std::unique_lock<std::mutex> lock(sRemoteRequestLock, std::defer_lock);
+    if (!lock.try_lock()) {
+        // Another task's request is under way: wait without the run token,
+        // so that a cooperative process waiting here never stops the one
+        // that sends.
+        StReleaseRunToken released;
+        lock.lock();
+    }
+    return lock;
 }
 
 void monitor_SetQuitFromServerHandler(MonitorQuitFromServerHandler inHandler)
@@ -523,7 +537,11 @@ VError V8ZMonitor::_SendUpdateRequest()
     (void)out->PutLong8(model->GetVersion());
     (void)out->PutLong(int32_t(model->GetTimeOfLastChange()));
     (void)out->PutLong8(model->GetVersion());
-    VError err = request->Send();
+    VError err = VE_OK;
+    {
+        std::unique_lock<std::mutex> lock = monitor_LockRemoteRequests();
+        err = request->Send();
+    }
     if (err == VE_OK && request->GetError8Z() != 0)
         err = VE_UNKNOWN_ERROR;
     if (err == VE_OK && Exists(false))
@@ -575,7 +593,12 @@ bool V8ZMonitor::_SendMonitorRequest(int32_t inAction, int32_t inSourceID, const
     (void)out->PutLong(0);
     for (int32_t value : inValues)
         (void)out->PutLong(value);
-    if (request->Send() != VE_OK || request->GetError8Z() != 0)
+    VError sent = VE_OK;
+    {
+        std::unique_lock<std::mutex> lock = monitor_LockRemoteRequests();
+        sent = request->Send();
+    }
+    if (sent != VE_OK || request->GetError8Z() != 0)
         return false;
     VStream* in = request->GetInputStream();
     const uint64_t error = uint64_t(in->GetLong8());

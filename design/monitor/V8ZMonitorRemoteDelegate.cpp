@@ -60,7 +60,11 @@ VError monitor_SendCancelShutdownServerRequest(V8ZDatabase_application* inApp)
     if (inApp == nullptr || !inApp->IsRemote())
         return VE_UNIMPLEMENTED;
     St8ZRequest request(inApp, kServerRequest_CancelShutdown);
-    VError err = request->Send();
+    VError err = VE_OK;
+    {
+        std::unique_lock<std::mutex> lock = monitor_LockRemoteRequests();
+        err = request->Send();
+    }
     if (err == VE_OK && request->GetError8Z() != 0)
         err = VE_UNKNOWN_ERROR;
     return err;
@@ -94,7 +98,12 @@ namespace {
 VStream* rd_Send(V8ZDatabase_application* inApp, St8ZRequest& ioRequest, bool& outOK)
 {
     outOK = false;
-    if (ioRequest->Send() != VE_OK || ioRequest->GetError8Z() != 0)
+    VError sent = VE_OK;
+    {
+        std::unique_lock<std::mutex> lock = monitor_LockRemoteRequests();
+        sent = ioRequest->Send();
+    }
+    if (sent != VE_OK || ioRequest->GetError8Z() != 0)
         return nullptr;
     VStream* in = ioRequest->GetInputStream();
     const uint64_t error = uint64_t(in->GetLong8());

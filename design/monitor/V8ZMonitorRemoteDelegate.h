@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "design/monitor/I8ZMonitorDelegate.h"
@@ -32,6 +33,10 @@ bool monitor_IsPlainFileName(const VString& inName);
 // keys), at most kMaxDescribedFiles, plain names only.
 constexpr int32_t kMaxDescribedFiles = 1000;
 std::vector<VRemoteFileInfo> monitor_ReadDescribedFiles(const VValueBag& inBag);
+
+// The monitor's requests share the database's connection: one at a time,
+// whichever task sends (the wait gives the run token up).
+std::unique_lock<std::mutex> monitor_LockRemoteRequests();
 
 // The client's quit-from-server moments (see the server shutdown handler's
 // observer), and its request that cancels the server's shutdown (94).
