@@ -371,7 +371,7 @@ bool V8ZMonitorLocalDelegate::_CompactData(VTask* inTask, VValueBag& ioBag)
     VString name;
     data->GetName(name);
     VFilePath target = folderPath;
-    target.SetFileName(VString(("_" + name.ToStdString()).c_str()));
+    target.ToSubFile(VString(("_" + name.ToStdString()).c_str()));
     auto* tool = new CompactDataTools(nullptr, nullptr, target);
     tool->SetWithLog(true);
     VRefPtr<VValueBag> copy = AdoptRef(new VValueBag(ioBag));

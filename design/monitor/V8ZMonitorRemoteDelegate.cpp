@@ -326,7 +326,7 @@ void V8ZMonitorRemoteDelegate::_OpenLog(int32_t inKind, VFile** outFile)
     if (!folder || outFile == nullptr)
         return;
     VFilePath path = folder->GetPath();
-    path.SetFileName(info.fName);
+    path.ToSubFile(info.fName);
     auto file = AdoptRef(new VFile(path));
     if (file->Exists())
         *outFile = file.Forget();

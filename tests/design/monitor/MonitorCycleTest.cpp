@@ -15,16 +15,25 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "clientserver/files/V8ZRemoteFiles.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorLocalDelegate.h"
+#include "design/monitor/V8ZMonitorRemoteDelegate.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VValueController.h"
 #include "interpreter/V8ZProcesses.h"
 #include "maintenance/VDataTools.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/folders/V8ZFolderDatabases.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/network/VServerNetTools.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
@@ -60,6 +69,10 @@ protected:
         fHost->SetOpenStatus(0);
         gDatabase_application = fHost.Get();
         db_SetHostDatabase(fHost.Get());
+        // Where the host's logs go.
+        Make8ZFolderDatabase(fHost.Get(), fFolders);
+        fSavedFolders = Get8ZApplicationFolderDatabase();
+        Set8ZApplicationFolderDatabase(&fFolders);
 
         fModel = new V8ZServerDataController;
         fModel->SetClock([this] { return fNow; });
@@ -74,6 +87,7 @@ protected:
         (void)KillAll8ZTasks(5000);
         V8ZMonitor::StopDataModel();
         V8ZMonitor::Destroy();
+        Set8ZApplicationFolderDatabase(fSavedFolders);
         db_SetHostDatabase(nullptr);
         gDatabase_application = nullptr;
         fHost = nullptr;
@@ -105,6 +119,8 @@ protected:
     VRefPtr<V8ZDatabase_application> fHost;
     V8ZServerDataController* fModel = nullptr;   // the monitor's
     V8ZMonitor* fMonitor = nullptr;
+    St8ZFolderDatabase fFolders;
+    const St8ZFolderDatabase* fSavedFolders = nullptr;
     uint32_t fNow = 1000;
     bool fOwnTasks = false;
 };
@@ -270,6 +286,19 @@ TEST_F(MonitorCycle, AVerificationRunsInItsOwnProcessAndItsEndClearsBusy)
     VTime time;
     VerifyDataTools::GetCurrentDBLastOperationInfos(status, time, false);
     EXPECT_EQ(status, 3);
+
+    // Its log is described for a remote client to copy: a plain name, its
+    // size and time.
+    VValueBag reply;
+    ASSERT_EQ(fMonitor->TriggerAction(kMonitorAction_DescribeVerifyLog, 0, none, &reply), VE_OK);
+    VString name;
+    ASSERT_TRUE(reply.GetString(StPackedDictionaryKey("fileName"), name));
+    EXPECT_TRUE(monitor_IsPlainFileName(name)) << name.ToStdString();
+    int64_t size = 0;
+    EXPECT_TRUE(reply.GetLong8(StPackedDictionaryKey("dataFork"), size));
+    EXPECT_GT(size, 0);
+    EXPECT_GT(monitor_ReadModTime(reply, "modTime"), 0);
+    EXPECT_EQ(fMonitor->TriggerAction(kMonitorAction_DescribeVerifyLog, 0, none, nullptr), VE_UNIMPLEMENTED);
 }
 
 TEST_F(MonitorCycle, ActionsCheckTheirCodesAndLogs)
@@ -284,6 +313,91 @@ TEST_F(MonitorCycle, ActionsCheckTheirCodesAndLogs)
     std::thread([&] { posted = fMonitor->TriggerAction(40, 0, none, nullptr); }).join();
     EXPECT_EQ(posted, VE_OK);
     (void)VTask::ExecuteMessages();
+}
+
+TEST_F(MonitorCycle, ACompactionAskedForLocallyShutsTheServerDownCompactsAndRestartsOnTheCopy)
+{
+    V8ZServer server;
+    V8ZServedDatabase served;
+    served.fParameters = AdoptRef(new VDatabaseStartupParameters());
+    served.fParameters->SetStructureFileToOpen(fHost->GetStructureFile(), false);
+    served.fParameters->SetDataFileToOpen(fHost->GetDataFile(), false);
+    server.SetDatabase(served);
+    server.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+    server.Publish();
+    ASSERT_TRUE(server.IsPublished());
+    clientserver_SetApplicationServer(&server);
+    V8ZMonitor::Idle();
+    fMonitor->AddRequester(VUUID());
+
+    VValueBag bag;
+    (void)bag.SetLong(StPackedDictionaryKey("timeout"), 1);
+    (void)bag.SetString(StPackedDictionaryKey("message"), VString("Compaction"));
+    ASSERT_EQ(fMonitor->TriggerAction(kMonitorAction_CompactData, V8ZMonitor::kOwnSourceID, bag, nullptr), VE_OK);
+    // The server shuts down; the action stays busy.
+    EXPECT_TRUE(AdoptRef(server.RetainShutdownAgent()));
+    int32_t running = 0;
+    EXPECT_TRUE(fMonitor->GetDelegate()->GetSimpleMultiTaskBlocker(&running));
+    EXPECT_EQ(running, kMonitorAction_CompactData);
+    VError refused = VE_OK;
+    EXPECT_FALSE(fMonitor->CanTriggerAction(kMonitorAction_LaunchBackup, &refused));
+    EXPECT_EQ(refused, VE_MONITOR_COMPACT_RUNNING);
+
+    // Once the shutdown has come the compaction runs instead of the quit,
+    // and the server restarts on the compacted copy.
+    ASSERT_TRUE(Drive([&] { return !fMonitor->GetDelegate()->GetSimpleMultiTaskBlocker(nullptr); }));
+    std::filesystem::path copy;
+    for (const auto& entry : std::filesystem::directory_iterator(P("db")))
+        if (entry.is_directory())
+            for (const auto& file : std::filesystem::directory_iterator(entry.path()))
+                if (file.path().filename() == "_Shop.8ZD")
+                    copy = file.path();
+    ASSERT_FALSE(copy.empty());
+    const std::string folder = copy.parent_path().filename().string();
+    // " YYYY-MM-DD HH-MM-SS" after the localized word.
+    ASSERT_GE(folder.size(), 20u);
+    EXPECT_EQ(folder[folder.size() - 20], ' ');
+    EXPECT_EQ(folder[folder.size() - 9], ' ');
+    VRefPtr<VShutdownAgent> agent = AdoptRef(server.RetainShutdownAgent());
+    ASSERT_TRUE(agent);
+    ASSERT_NE(agent->GetStartupParameters(), nullptr);
+    const VValueBag* extra = agent->GetStartupParameters()->GetExtraBagIfAny();
+    ASSERT_NE(extra, nullptr);
+    VString operation, dataFile;
+    EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("which_operation"), operation));
+    EXPECT_EQ(operation.ToStdString(), "SwapDataFiles");
+    EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("new_data_file"), dataFile));
+    EXPECT_EQ(std::filesystem::path(dataFile.ToStdString()), copy);
+    // The application keeps running: the monitor still watches the database.
+    EXPECT_EQ(fMonitor->Get8ZDatabaseApplication(), fHost.Get());
+    clientserver_SetApplicationServer(nullptr);
+    server.Stop();
+}
+
+TEST(MonitorDescribedFiles, OnlyPlainNamesAndABoundedCountAreTaken)
+{
+    const struct {
+        const char* fName;
+        bool fPlain;
+    } names[] = {{"requests_1.txt", true}, {"../x", false}, {"a/b", false},     {"..", false},
+                 {"a:b", false},           {"", false},     {"log 2.xml", true}};
+    for (const auto& n : names)
+        EXPECT_EQ(monitor_IsPlainFileName(VString(n.fName)), n.fPlain) << n.fName;
+
+    VValueBag bag;
+    (void)bag.SetLong(StPackedDictionaryKey("fileCount"), 3);
+    (void)bag.SetString(StPackedDictionaryKey("fileName1"), VString("a.txt"));
+    (void)bag.SetLong8(StPackedDictionaryKey("dataForkSize1"), 12);
+    (void)bag.SetString(StPackedDictionaryKey("fileName2"), VString("../../etc/passwd"));
+    (void)bag.SetString(StPackedDictionaryKey("fileName3"), VString("b.txt"));
+    std::vector<VRemoteFileInfo> files = monitor_ReadDescribedFiles(bag);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].fName.ToStdString(), "a.txt");
+    EXPECT_EQ(files[0].fDataForkSize, 12);
+    EXPECT_EQ(files[1].fName.ToStdString(), "b.txt");
+    // A count the bag cannot hold reads no more than the bound.
+    (void)bag.SetLong(StPackedDictionaryKey("fileCount"), 2000000000);
+    EXPECT_LE(monitor_ReadDescribedFiles(bag).size(), size_t(kMaxDescribedFiles));
 }
 
 }   // namespace
