@@ -320,6 +320,22 @@ struct V8ZServerHandlers {
         const bool hasMessage = bag.GetString(StPackedDictionaryKey("message"), message);
         VUUID lastUser;
         const bool hasLastUser = bag.GetAttribute(StPackedDictionaryKey("last_user_uuid"), lastUser);
+        // A data file to restart on (a compaction's copy): only an existing
+        // file inside the folder of the served data file.
+        VString newDataFile;
+        if (bag.GetString(StPackedDictionaryKey("new_data_file_path"), newDataFile) && !newDataFile.IsEmpty()) {
+            VFilePath folder;
+            VFilePath candidate(newDataFile);
+            candidate.Normalize();
+            const VFile file(candidate);
+            if (!server->GetDatabase().fDataPath.GetFolder(folder) || !candidate.IsInside(folder, true) ||
+                !file.Exists())
+                return server_Fail(outReply, Make8ZLanguageError(-1),
+                                   "The new data file must lie beside the served data file.");
+            VValueBag* extra = restart->GetExtraBag();
+            (void)extra->SetString(StPackedDictionaryKey("which_operation"), VString("SwapDataFiles"));
+            (void)extra->SetString(StPackedDictionaryKey("new_data_file"), candidate.GetPath());
+        }
         server->Shutdown(seconds, hasMessage ? &message : nullptr, hasMessage ? &message : nullptr, restart.Get(),
                          hasLastUser ? &lastUser : nullptr);
         return kReplyStatus_OK;
@@ -464,10 +480,10 @@ bool V8ZServer::CancelShutdown()
         fShutdownAgent = nullptr;
     }
     Publish();
-    VValueBag notice;
-    (void)notice.SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
-    (void)notice.SetBool(StPackedDictionaryKey("canceled"), true);
-    BroadcastMessage(&notice, nullptr);
+    auto notice = AdoptRef(new VValueBag());   // the messages hold it
+    (void)notice->SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
+    (void)notice->SetBool(StPackedDictionaryKey("canceled"), true);
+    BroadcastMessage(notice.Get(), nullptr);
     return true;
 }
 

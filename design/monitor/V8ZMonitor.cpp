@@ -203,6 +203,13 @@ void V8ZMonitor::_Idle()
                         SetState(fRequesters.empty() ? kState_Paused : kState_Running);
                 }
             } else if (_CurrentTaskIsIdleTask()) {
+                std::vector<std::function<void()>> work;
+                {
+                    std::lock_guard<std::mutex> lock(fIdleWorkLock);
+                    work.swap(fIdleWork);
+                }
+                for (const std::function<void()>& step : work)
+                    step();
                 _CheckQuitFromServer();
                 if (!fAuthorizationKnown)
                     ForceUpdateIsCurrentUserAuthorized(Get8ZDatabaseApplication());
@@ -281,7 +288,32 @@ void V8ZMonitor::_Initialize()
     fSignalTriggerAction.Connect(this, &V8ZMonitor::_TriggerActionHandler);
     if (!IsRemoteContext())
         fSignalDeInitRequest.Connect(this, &V8ZMonitor::_DeInitRequestHandler);
+    else if (V8ZDatabase_application* app = Get8ZDatabaseApplication())
+        app->CreateSignalMail(VString("monitor_DoOnRemote"))->Connect(this, &V8ZMonitor::_DoOnRemoteHandler);
     _ComputeFamiliesToFetch();
+}
+
+void V8ZMonitor::_PostToIdle(std::function<void()> inWork)
+{
+    std::lock_guard<std::mutex> lock(fIdleWorkLock);
+    fIdleWork.push_back(std::move(inWork));
+}
+
+void V8ZMonitor::_DoOnRemoteHandler(V8ZDatabase*, VRefPtr<VValueBag> inBag)
+{
+    V8ZDatabase_application* app = Get8ZDatabaseApplication();
+    int32_t kind = 0;
+    VString path;
+    if (app == nullptr || !inBag || !inBag->GetLong(StPackedDictionaryKey("monitor_MessageKind"), kind) || kind != 1 ||
+        !inBag->GetString(StPackedDictionaryKey("new_data_file_path"), path) || path.IsEmpty())
+        return;
+    // The compaction this client asked for is done: the server restarts on
+    // the compacted data file.
+    _PostToIdle([app, path] {
+        VValueBag restart;
+        (void)restart.SetString(StPackedDictionaryKey("new_data_file_path"), path);
+        (void)app->SendRestartServerRequest(&restart, true);
+    });
 }
 
 void V8ZMonitor::_CreateDelegate()
@@ -328,6 +360,9 @@ void V8ZMonitor::_DeInitialize()
     fRequesters.clear();
     fSignalTriggerAction.Disconnect(this);
     fSignalDeInitRequest.Disconnect(this);
+    if (V8ZDatabase_application* app = Get8ZDatabaseApplication())
+        if (V8ZDatabase::SignalMail* mail = app->GetSignalMail(VString("monitor_DoOnRemote")))
+            mail->Disconnect(this);
     fUserAuthorized = false;
     fAuthorizationKnown = false;
     Set8ZDatabaseApplication(nullptr);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "design/monitor/I8ZMonitorDelegate.h"
@@ -173,6 +174,10 @@ public:
     // limit); at once for a local delegate or on the monitor task.
     void _WaitUntilStreamingIsDone(uint32_t inTimeoutMs);
     bool IsRemoteContext() const;
+    // Work for the monitor task's next idle step, outside any request (a
+    // request that a server message asks for is never sent while the reply
+    // that brought the message is being read).
+    void _PostToIdle(std::function<void()> inWork);
 
     // Tests only: the identifier counter and its context back at the start.
     static void ResetIDsForTest();
@@ -195,6 +200,9 @@ private:
     // Signal handlers, delivered on the monitor task.
     void _TriggerActionHandler(int32_t inAction, int32_t inSourceID, VRefPtr<VValueBag> inBag);
     void _DeInitRequestHandler();
+    // A remote client: the server's "monitor_DoOnRemote" message (the
+    // compaction it asked for is done: the server restarts on the copy).
+    void _DoOnRemoteHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
     void _ProgressWillStart(int32_t inSourceID, VString inMessage);
     void _ProgressChanged(int32_t inSourceID, VString inMessage, double inFraction);
     void _ProgressDidStop(int32_t inSourceID);
@@ -233,6 +241,8 @@ private:
     std::map<VUUID, int64_t, VUUIDLess> fRequesters;
     std::map<int32_t, std::vector<VUUID>> fDataFamilies;
     bool fProgressConnected = false;
+    std::mutex fIdleWorkLock;
+    std::vector<std::function<void()>> fIdleWork;   // under fIdleWorkLock
 
     static V8ZMonitor* sMonitor;
     // The counter moves by one step per call; the step and the context

@@ -257,11 +257,18 @@ void V8ZMonitorLocalDelegate::VerifyOrCompactApplicationTask(V8ZTaskConcrete*, I
     if (!params || params->fTool == nullptr || params->fDelegate == nullptr)
         return;
     (void)params->fTool->Start(nullptr);
-    params->fDelegate->fEndSignal.Trigger(params->fTool, params->fBag);
+    // The delivery outlives the parameters: it holds its own reference on
+    // the bag, which the end handler gives back.
+    if (params->fBag != nullptr)
+        params->fBag->Retain();
+    if (params->fDelegate->fEndSignal.Trigger(params->fTool, params->fBag) == 0 && params->fBag != nullptr)
+        params->fBag->Release();
 }
 
 void V8ZMonitorLocalDelegate::VerifyOrCompactTask_EndMessage(GenericDataTools* inTool, VValueBag* inBag)
 {
+    // The reference the process took for this delivery.
+    VRefPtr<VValueBag> bag = AdoptRef(inBag);
     fEndSignal.Disconnect(this);
     if (inTool == nullptr) {
         _SetIdle();
@@ -269,7 +276,10 @@ void V8ZMonitorLocalDelegate::VerifyOrCompactTask_EndMessage(GenericDataTools* i
     }
     auto* compaction = dynamic_cast<CompactDataTools*>(inTool);
     V8ZServer* server = clientserver_GetApplicationServer();
-    if (compaction != nullptr && !compaction->IsAbort() && server != nullptr) {
+    // A compaction that failed left no copy: nothing restarts on it and the
+    // client is not told it is done.
+    const bool copied = compaction != nullptr && VFile(compaction->GetTargetPath()).Exists();
+    if (compaction != nullptr && !compaction->IsAbort() && copied && server != nullptr) {
         bool remote = false;
         if (inBag != nullptr && inBag->GetBool(StPackedDictionaryKey(kMonitorKey_IsRemoteAction), remote) && remote) {
             VUUID user;

@@ -262,34 +262,48 @@ void V8ZMonitorRemoteDelegate::CompactData(VTask*, VValueBag& ioBag)
     if (app == nullptr)
         return;
     monitor_SetClientQuitFromServerHandler([this](bool* ioMayQuit) { _Signaled_QuitFromServer(ioMayQuit); });
-    if (app->SendRestartServerRequest(&ioBag, true) != VE_OK) {
-        monitor_SetClientQuitFromServerHandler(nullptr);
-        return;
-    }
+    // The shutdown notice may come in front of the request's reply.
     fCompactionStage.store(1);
+    if (app->SendRestartServerRequest(&ioBag, true) != VE_OK) {
+        fCompactionStage.store(0);
+        monitor_SetClientQuitFromServerHandler(nullptr);
+    }
 }
 
 void V8ZMonitorRemoteDelegate::_Signaled_QuitFromServer(bool* ioMayQuit)
 {
-    V8ZDatabase_application* app = fMonitor != nullptr ? fMonitor->Get8ZDatabaseApplication() : nullptr;
+    // The answers go at once; the requests wait for the monitor's next idle
+    // step (the notice may be read in front of another request's reply).
     if (ioMayQuit != nullptr) {
         *ioMayQuit = false;
-        if (fCompactionStage.load() != 1)
+        if (fCompactionStage.load() != 1 || fMonitor == nullptr)
             return;
-        if (app != nullptr && monitor_SendCancelShutdownServerRequest(app) == VE_OK) {
-            fCompactionStage.store(2);
-            return;
-        }
-        fCompactionStage.store(0);
-        monitor_SetClientQuitFromServerHandler(nullptr);
+        VRefPtr<V8ZMonitorRemoteDelegate> self(this);
+        fMonitor->_PostToIdle([self] {
+            V8ZDatabase_application* app =
+                self->fMonitor != nullptr ? self->fMonitor->Get8ZDatabaseApplication() : nullptr;
+            if (app != nullptr && monitor_SendCancelShutdownServerRequest(app) == VE_OK) {
+                self->fCompactionStage.store(2);
+                return;
+            }
+            self->fCompactionStage.store(0);
+            monitor_SetClientQuitFromServerHandler(nullptr);
+        });
         return;
     }
-    if (fCompactionStage.load() == 2) {
-        fCompactionStage.store(3);
-        (void)_SendActionToServerWithNoValueBag(kMonitorAction_CompactData, 0);
-    }
-    fCompactionStage.store(0);
     monitor_SetClientQuitFromServerHandler(nullptr);
+    if (fMonitor == nullptr) {
+        fCompactionStage.store(0);
+        return;
+    }
+    VRefPtr<V8ZMonitorRemoteDelegate> self(this);
+    fMonitor->_PostToIdle([self] {
+        if (self->fCompactionStage.load() == 2) {
+            self->fCompactionStage.store(3);
+            (void)self->_SendActionToServerWithNoValueBag(kMonitorAction_CompactData, 0);
+        }
+        self->fCompactionStage.store(0);
+    });
 }
 
 void V8ZMonitorRemoteDelegate::OpenVerifyLog(bool, VValueController_ProgressIndicator*, VTask*, VFile** outFile)

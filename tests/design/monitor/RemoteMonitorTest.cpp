@@ -3,7 +3,9 @@
 // 127.0.0.1, whose monitor runs on this test's task. The client's model
 // follows the server's values, users and processes; a process the client
 // kills ends on the server; a message to the selected user reaches the
-// client as "server_message".
+// client as "server_message"; a compaction asked for from the client goes
+// through the restart request, the cancel request and the compaction
+// action, and the client is told when it is done.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,11 +18,13 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/VShutdownAgent.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "design/monitor/V8ZServerDataController.h"
@@ -31,7 +35,16 @@
 #include "opening/V8ZHostDatabase.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/folders/V8ZFolderDatabases.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
 #include "security/VSecurityManager.h"
+#include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/support/ScopedEnv.h"
 
 extern char** environ;
 
@@ -60,8 +73,31 @@ protected:
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
         clientserver_SetApplicationServer(&fServer);
-        fServed = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, false, false));
+        // The served database: a base with a data file that the server's
+        // tools can verify and compact.
+        fTemp.emplace("ovak-remote-monitor");
+        std::filesystem::create_directories(fTemp->P("db"));
+        fConfigHome.emplace("XDG_CONFIG_HOME", fTemp->P("config"));
+        VError err;
+        fBase = test::Adopt(CDB8ZManager::Get()->CreateBase(VString(fTemp->P("db/Shop.8ZB").c_str()), nullptr, err));
+        ASSERT_TRUE(fBase) << err;
+        ASSERT_TRUE(test::Adopt(fBase->CreateTable(VString("People"), test::PeopleFields(), err)));
+        ASSERT_EQ(fBase->CreateDataFile(VString(fTemp->P("db/Shop.8ZD").c_str())), VE_OK);
+        auto structure = test::Adopt(new VFile(VFilePath(VString(fTemp->P("db/Shop.8ZB").c_str()))));
+        auto data = test::Adopt(new VFile(VFilePath(VString(fTemp->P("db/Shop.8ZD").c_str()))));
+        fServed = AdoptRef(new V8ZDatabase_application(structure.Get(), data.Get(), false, false));
+        fServed->_SetDB8ZBase(fBase.Get());
         fServed->SetOpenStatus(0);
+        db_SetHostDatabase(fServed.Get());
+        Make8ZFolderDatabase(fServed.Get(), fFolders);
+        fSavedFolders = Get8ZApplicationFolderDatabase();
+        Set8ZApplicationFolderDatabase(&fFolders);
+        V8ZServedDatabase served;
+        served.fParameters = AdoptRef(new VDatabaseStartupParameters());
+        served.fParameters->SetStructureFileToOpen(structure.Get(), false);
+        served.fParameters->SetDataFileToOpen(data.Get(), false);
+        served.fDataPath = data->GetPath();
+        fServer.SetDatabase(served);
         SetHostDatabase(fServed.Get());
         fModel = new V8ZServerDataController;
         fModel->SetRemoteForTest(false);
@@ -94,7 +130,13 @@ protected:
         fServer.Stop();
         V8ZMonitor::StopDataModel();
         V8ZMonitor::Destroy();
+        Set8ZApplicationFolderDatabase(fSavedFolders);
+        db_SetHostDatabase(nullptr);
         SetHostDatabase(nullptr);
+        fServed = nullptr;
+        if (fBase)
+            fBase->Close();
+        fConfigHome.reset();
         std::filesystem::remove_all(fLogs);
         VErrorContext::Current().Clear();
         if (fOwnTasks)
@@ -185,6 +227,11 @@ protected:
         return numbers;
     }
 
+    std::optional<filetest::TempFolder> fTemp;
+    std::optional<testsupport::ScopedEnv> fConfigHome;
+    VRefPtr<CDB8ZBase> fBase;
+    St8ZFolderDatabase fFolders;
+    const St8ZFolderDatabase* fSavedFolders = nullptr;
     V8ZServer fServer;
     VRefPtr<VSecurityManager> fUsers;
     VRefPtr<V8ZDatabase_application> fServed;
@@ -236,6 +283,41 @@ TEST_F(RemoteMonitor, TheClientFollowsTheServerAndActsOnIt)
     EXPECT_TRUE(Drive([&] { return !process->IsAlive(); }));
     EXPECT_TRUE(Drive([&] { return rows->GetVOCForVTask(process->GetTask()) == nullptr; }));
     EXPECT_TRUE(Drive(caughtUp));
+}
+
+TEST_F(RemoteMonitor, ACompactionFromTheClientCancelsTheRestartItAskedForAndRunsOnTheServer)
+{
+    Send("compact");
+    // The restart request announces the shutdown; the client, its last
+    // user, cancels it instead of quitting, then asks for the compaction,
+    // which the server runs as asked from remote and then tells the client.
+    const std::string done = Expect("do_on_remote");
+    ASSERT_FALSE(done.empty()) << fSkipped;
+    const size_t notice = fSkipped.find("shutdown notice\n");
+    const size_t canceled = fSkipped.find("shutdown canceled\n");
+    EXPECT_NE(notice, std::string::npos) << fSkipped;
+    EXPECT_NE(canceled, std::string::npos) << fSkipped;
+    EXPECT_LT(notice, canceled);
+    EXPECT_NE(fSkipped.find("posted\n"), std::string::npos);
+    EXPECT_EQ(done.rfind("do_on_remote 1 ", 0), 0u) << done;
+    const std::filesystem::path copy(done.substr(std::string("do_on_remote 1 ").size()));
+    EXPECT_EQ(copy.filename(), "_Shop.8ZD");
+    EXPECT_TRUE(std::filesystem::exists(copy)) << copy;
+    Send("stage");
+    EXPECT_EQ(Expect("stage"), "stage 0");
+    // The client then asks the server to restart on the compacted copy.
+    VRefPtr<VShutdownAgent> agent;
+    ASSERT_TRUE(Drive([&] {
+        agent = AdoptRef(fServer.RetainShutdownAgent());
+        return agent && agent->GetStartupParameters() != nullptr &&
+               agent->GetStartupParameters()->GetExtraBagIfAny() != nullptr;
+    }));
+    VString operation, dataFile;
+    const VValueBag* extra = agent->GetStartupParameters()->GetExtraBagIfAny();
+    EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("which_operation"), operation));
+    EXPECT_EQ(operation.ToStdString(), "SwapDataFiles");
+    EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("new_data_file"), dataFile));
+    EXPECT_EQ(std::filesystem::path(dataFile.ToStdString()), copy);
 }
 
 }   // namespace

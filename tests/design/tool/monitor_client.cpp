@@ -8,9 +8,11 @@
 //   kill <ids>            -> "posted" (the processes of those rows killed)
 //   message <ids> <text>  -> "posted" (a message to the users of those rows)
 //   verifylog             -> "posted"; once the log is copied, "log <path>"
-//   compact               -> "posted"; the handshake prints "stage <n>"
-// What the server posts prints "server_message <text>" and
-// "do_on_remote <kind> <path>".
+//   compact               -> "posted" (the restart request, then the
+//                            handshake with the server's shutdown notices)
+//   stage                 -> "stage <n>" (the compaction handshake's stage)
+// What the server posts prints "server_message <text>",
+// "do_on_remote <kind> <path>", "shutdown notice" and "shutdown canceled".
 // End of input ends the process.
 #include <poll.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorRemoteDelegate.h"
@@ -84,6 +87,15 @@ public:
         }
     }
     void OnLog(VString inPath) { Say("log " + inPath.ToStdString()); }
+    // The server's shutdown notices, decided here as the controller would.
+    void OnShutdown(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+    {
+        bool canceled = false;
+        (void)inBag->GetBool(StPackedDictionaryKey("canceled"), canceled);
+        Say(canceled ? "shutdown canceled" : "shutdown notice");
+        if (auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase))
+            clientserver_HandleServerShutdown(app, *inBag);
+    }
 };
 
 size_t RowCount(VObjectsArrayController* inArray) { return inArray != nullptr ? inArray->GetObjects().size() : 0; }
@@ -131,6 +143,7 @@ int main(int argc, char** argv)
     Printer printer;
     for (const char* kind : {"server_message", "monitor_DoOnRemote"})
         db->CreateSignalMail(VString(kind))->Connect(&printer, &Printer::OnMail);
+    db->CreateSignalMail(VString("server_shutdown"))->Connect(&printer, &Printer::OnShutdown);
 
     // The monitor runs on this task (its first idle step is here).
     V8ZMonitor::Init(db.Get());
