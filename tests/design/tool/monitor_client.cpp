@@ -13,7 +13,9 @@
 //   stage                 -> "stage <n>" (the compaction handshake's stage)
 // What the server posts prints "server_message <text>",
 // "do_on_remote <kind> <path>", "shutdown notice" and "shutdown canceled".
-// End of input ends the process.
+// End of input ends the process. With "watch" after the log folder it
+// reads no input: it prints its model's line every 200 ms until the model
+// holds values, a user and processes ("caught-up"), 30 s at most.
 #include <poll.h>
 #include <unistd.h>
 
@@ -105,7 +107,7 @@ size_t RowCount(VObjectsArrayController* inArray) { return inArray != nullptr ? 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: monitor_client <address> <log folder>\n");
+        std::fprintf(stderr, "usage: monitor_client <address> <log folder> [watch]\n");
         return 2;
     }
     const std::string address = argv[1];
@@ -159,6 +161,40 @@ int main(int argc, char** argv)
     monitor->AddDataFamilyRequester(VUUID(), kMonitorFamily_Both);
     Say("connected");
 
+    const auto modelLine = [&] {
+        V8ZServerDataController* model = monitor->GetDataController();
+        if (model == nullptr)
+            return std::string("model-none");
+        StLocker lock(model->GetLock());
+        return "model " + std::to_string(model->GetVersion()) + " " + std::to_string(model->GetValues().size()) + " " +
+               std::to_string(RowCount(model->GetUsersArray())) + " " +
+               std::to_string(RowCount(model->GetProcessesArray()));
+    };
+    if (argc > 3 && std::string(argv[3]) == "watch") {
+        int exitCode = 1;
+        for (int turn = 0; turn < 3000; ++turn) {
+            (void)VTask::ExecuteMessages();
+            V8ZMonitor::Idle();
+            if (turn % 20 == 0) {
+                Say(modelLine());
+                V8ZServerDataController* model = monitor->GetDataController();
+                StLocker lock(model->GetLock());
+                if (!model->GetValues().empty() && RowCount(model->GetUsersArray()) >= 1 &&
+                    RowCount(model->GetProcessesArray()) >= 1) {
+                    Say("caught-up");
+                    exitCode = 0;
+                    break;
+                }
+            }
+            ::usleep(10000);
+        }
+        monitor->RemoveRequester(VUUID());
+        (void)V8ZMonitor::DeInit();
+        closecomm(connection);
+        SetHostDatabase(nullptr);
+        return exitCode;
+    }
+
     std::string line;
     while (ReadLine(line)) {
         std::istringstream words(line);
@@ -166,15 +202,7 @@ int main(int argc, char** argv)
         words >> command;
         VValueBag bag;
         if (command == "model") {
-            V8ZServerDataController* model = monitor->GetDataController();
-            if (model == nullptr) {
-                Say("model-none");
-                continue;
-            }
-            StLocker lock(model->GetLock());
-            Say("model " + std::to_string(model->GetVersion()) + " " + std::to_string(model->GetValues().size()) + " " +
-                std::to_string(RowCount(model->GetUsersArray())) + " " +
-                std::to_string(RowCount(model->GetProcessesArray())));
+            Say(modelLine());
         } else if (command == "kill" || command == "message") {
             std::getline(words, ids);
             std::string text;
