@@ -231,7 +231,9 @@ private:
     VSignalT_1<VString> fSignalWantsToOpenLogFile{VSignal::ESM_Posted};
     VSignalT_0 fSignalWantsToRevealLogFolders{VSignal::ESM_Posted};
     VSignalT_3<int32_t, int32_t, VRefPtr<VValueBag>> fSignalTriggerAction{VSignal::ESM_Posted};
-    VSignalT_0 fSignalDeInitRequest{VSignal::ESM_WaitForReceivers};
+    // Posted, never waited for: the closing task must not hold up the monitor
+    // task (which may need the run token the closing task holds).
+    VSignalT_0 fSignalDeInitRequest{VSignal::ESM_Posted};
     VCriticalSection fActionLock;
     std::atomic<V8ZDatabase_application*> fDatabaseApplication{nullptr};
     std::atomic<int64_t> fOpeningStamp{0};

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "clientserver/V8ZControllerTask.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/VShutdownAgent.h"
@@ -27,6 +28,7 @@
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VValueController.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
 #include "maintenance/VDataTools.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -102,13 +104,14 @@ protected:
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
     // The monitor's idle steps, the processes' turns and the messages of
     // this task (the monitor task) until the condition holds (10 s at most).
-    bool Drive(const std::function<bool()>& inDone)
+    bool Drive(const std::function<bool()>& inDone, bool inIdleHere = true)
     {
         const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
         while (!inDone() && VTaskMgr::GetMilliseconds() < deadline) {
             scanprocess(false, true);
             (void)VTask::ExecuteMessages();
-            V8ZMonitor::Idle();
+            if (inIdleHere)
+                V8ZMonitor::Idle();
         }
         return inDone();
     }
@@ -372,6 +375,32 @@ TEST_F(MonitorCycle, ACompactionAskedForLocallyShutsTheServerDownCompactsAndRest
     EXPECT_EQ(fMonitor->Get8ZDatabaseApplication(), fHost.Get());
     clientserver_SetApplicationServer(nullptr);
     server.Stop();
+}
+
+TEST_F(MonitorCycle, TheTimerProcessRunsTheMonitorAndClosingEndsItThere)
+{
+    // The controller's idle passes run the monitor's idle step: the timer
+    // process becomes the monitor task.
+    ASSERT_TRUE(V8ZControllerTask::StartTask());
+    ASSERT_TRUE(Drive([&] { return fMonitor->IsInited(); }, false));
+    EXPECT_FALSE(fMonitor->_CurrentTaskIsIdleTask());
+    VRefPtr<V8ZTaskConcrete> timer = AdoptRef(Get8ZTask(V8ZControllerTask::GetProcessID()));
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(fMonitor->GetMonitorTaskID(), timer->GetTask()->GetID());
+    fMonitor->AddRequester(VUUID());
+    fMonitor->SetLocalUpdateInterval(0);
+    ASSERT_TRUE(Drive([&] { return fMonitor->GetUpdateCount() > 2; }, false));
+
+    // Closing from this task asks the monitor task to de-initialise; the
+    // singleton goes at once and the monitor ends on its own task.
+    VRefPtr<V8ZMonitor> held(fMonitor);
+    EXPECT_TRUE(V8ZMonitor::DeInit());
+    EXPECT_FALSE(V8ZMonitor::Exists(false));
+    EXPECT_TRUE(Drive([&] { return held->GetState() == V8ZMonitor::kState_Stopped; }, false));
+    EXPECT_EQ(held->GetDataController(), nullptr);
+    EXPECT_EQ(held->GetDelegate(), nullptr);
+    EXPECT_EQ(held->Get8ZDatabaseApplication(), nullptr);
+    V8ZControllerTask::KillTask(5000);
 }
 
 TEST(MonitorDescribedFiles, OnlyPlainNamesAndABoundedCountAreTaken)
