@@ -348,7 +348,7 @@ struct V8ZServerHandlers {
         if (!server_IsDesignerOrAdministrator(ioSession))
             return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                                "Only the Designer or the Administrator may cancel the server's shutdown.");
-        if (!ioSession.fServer->CancelShutdown())
+        if (ioSession.fServer == nullptr || !ioSession.fServer->CancelShutdown())
             return server_Fail(outReply, Make8ZLanguageError(-1), "No shutdown is in progress.");
         return kReplyStatus_OK;
     }
