@@ -42,6 +42,8 @@ constexpr int32_t kControllerWaitMs = 50;
 // How long StopUsingDatabase waits for the loop to end.
 constexpr int32_t kStopWaitMs = 10000;
 
+std::atomic<ControllerIdleHook> sIdleHook{nullptr};
+
 std::mutex sInstanceMutex;
 V8ZControllerTask* sInstance = nullptr;   // retained by its process
 
@@ -67,6 +69,8 @@ void ct_IdleWindowsAndProgress()
     IdleWindows();
     if (V8ZProgressManager* progress = V8ZProgressManager::Get())
         progress->Idle();
+    if (ControllerIdleHook hook = sIdleHook.load(); hook != nullptr)
+        hook();
 }
 
 bool ct_IsDying(V8ZTaskConcrete* inProcess)
@@ -516,6 +520,8 @@ void V8ZControllerTask::_ServerShutdownNotificationHandler(V8ZDatabase* inDataba
     if (app != nullptr && inBag)
         clientserver_HandleServerShutdown(app, *inBag);
 }
+
+void clientserver_SetControllerIdleHook(ControllerIdleHook inHook) { sIdleHook.store(inHook); }
 
 void clientserver_StartController(V8ZDatabase_application* inApp)
 {

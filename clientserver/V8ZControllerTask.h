@@ -6,7 +6,8 @@
 // the database as cut off, after which the connection is no longer peeked.
 // Passes without an event also idle the progress windows of long
 // operations (the progress manager opens them in this process) and the
-// process's own windows.
+// process's own windows, and the hook a higher layer installed (the server
+// monitor's idle step).
 // Thread rule: the flags are atomics that any task may set; the handler
 // belongs to the controller's own process.
 #pragma once
@@ -123,6 +124,11 @@ private:
     std::unique_ptr<V8ZServiceConnectionHandler> fHandler;   // the process's own
     V8ZDialog* fFatalDialog = nullptr;                       // the process's own, retained
 };
+
+// What the controller's idle passes run besides their own work (the server
+// monitor's idle step installs itself here); null: nothing.
+using ControllerIdleHook = void (*)();
+void clientserver_SetControllerIdleHook(ControllerIdleHook inHook);
 
 // Starts the controller (once) and runs its database loop with the remote
 // database; the connector calls it once connected. Stopping leaves the

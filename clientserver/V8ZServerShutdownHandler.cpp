@@ -106,11 +106,43 @@ void clientserver_RestartApplication(VDatabaseStartupParameters* inParams, bool 
         actions->Restart(inParams);
 }
 
+namespace {
+std::mutex sObserverLock;
+ServerShutdownObserver sObserver;   // under sObserverLock
+
+void sh_TellObserver(bool* ioQuit)
+{
+    ServerShutdownObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(sObserverLock);
+        observer = sObserver;
+    }
+    if (observer)
+        observer(ioQuit);
+}
+}   // namespace
+
+void clientserver_SetServerShutdownObserver(ServerShutdownObserver inObserver)
+{
+    std::lock_guard<std::mutex> lock(sObserverLock);
+    sObserver = std::move(inObserver);
+}
+
 void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VValueBag& inNotice)
 {
     if (inApp == nullptr)
         return;
     const VServerShutdownDecision decision = DecideServerShutdown(*inApp, inNotice, VTime::Now());
+    if (decision.fCanceled) {
+        sh_TellObserver(nullptr);
+    } else if (decision.fQuit) {
+        // The observer may keep the application running (it cancels the
+        // shutdown it asked for to run something else on the server).
+        bool quit = true;
+        sh_TellObserver(&quit);
+        if (!quit)
+            return;
+    }
     IServerShutdownActions* actions = sActions.load();
     if (actions == nullptr) {
         LogNetMessage(VString("8Z client, server shutdown notice without an application to act"), nullptr, nullptr, 4);

@@ -7,6 +7,8 @@
 // database's "server_shutdown" signal mail (V8ZControllerTask).
 #pragma once
 
+#include <functional>
+
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
@@ -53,6 +55,13 @@ public:
 void clientserver_SetServerShutdownActions(IServerShutdownActions* inActions);
 // Through the installed actions: quits (inQuit), else restarts.
 void clientserver_RestartApplication(VDatabaseStartupParameters* inParams, bool inQuit = false);
+
+// A receiver of the server's shutdown moments besides the application's
+// (the server monitor's compaction handshake): called with the quit
+// decision, which it may clear, or with null for a cancelled shutdown.
+// One receiver; an empty function removes it.
+using ServerShutdownObserver = std::function<void(bool* ioQuit)>;
+void clientserver_SetServerShutdownObserver(ServerShutdownObserver inObserver);
 
 // Decides and acts for the host database (the receiver of its signal mail).
 void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VValueBag& inNotice);

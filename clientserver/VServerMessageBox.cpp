@@ -99,8 +99,9 @@ void VServerMessage::_ProcessBagMessage(V8ZDatabase_application* inApp, const VV
         VClientToClientRemote::Get()->Signaled_HasMethodToExecute();
         return;
     }
-    for (const char* pending : {"monitor_DoOnRemote", "method_execution_error", "server_message", "sql_server_message",
-                                "sc8z_server_message"}) {
+    // "server_message" and "monitor_DoOnRemote" go to the database's signal
+    // mail of their kind, like the notices below.
+    for (const char* pending : {"method_execution_error", "sql_server_message", "sc8z_server_message"}) {
         if (kind.EqualToStringRaw(VString(pending))) {
             VString text("8Z client, server message not handled: ");
             text += kind;

@@ -108,6 +108,7 @@ public:
     void SetScan(bool inScan) { fScan = inScan; }
     void SetArchiveFolder(const VFilePath& inFolder) { fArchive = inFolder; }
     void SetPutInPlace(bool inPut) { fPutInPlace = inPut; }
+    const VFilePath& GetTargetPath() const { return fTarget; }
     // Encryption mode: the copy is encrypted with the new pass phrase or
     // data key (the current one when none is given), or written in the
     // clear.

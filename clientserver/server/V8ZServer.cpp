@@ -320,8 +320,36 @@ struct V8ZServerHandlers {
         const bool hasMessage = bag.GetString(StPackedDictionaryKey("message"), message);
         VUUID lastUser;
         const bool hasLastUser = bag.GetAttribute(StPackedDictionaryKey("last_user_uuid"), lastUser);
+        // A data file to restart on (a compaction's copy): only an existing
+        // file inside the folder of the served data file.
+        VString newDataFile;
+        if (bag.GetString(StPackedDictionaryKey("new_data_file_path"), newDataFile) && !newDataFile.IsEmpty()) {
+            VFilePath folder;
+            VFilePath candidate(newDataFile);
+            candidate.Normalize();
+            const VFile file(candidate);
+            if (!server->GetDatabase().fDataPath.GetFolder(folder) || !candidate.IsInside(folder, true) ||
+                !file.Exists())
+                return server_Fail(outReply, Make8ZLanguageError(-1),
+                                   "The new data file must lie beside the served data file.");
+            VValueBag* extra = restart->GetExtraBag();
+            (void)extra->SetString(StPackedDictionaryKey("which_operation"), VString("SwapDataFiles"));
+            (void)extra->SetString(StPackedDictionaryKey("new_data_file"), candidate.GetPath());
+        }
         server->Shutdown(seconds, hasMessage ? &message : nullptr, hasMessage ? &message : nullptr, restart.Get(),
                          hasLastUser ? &lastUser : nullptr);
+        return kReplyStatus_OK;
+    }
+
+    // A client cancels the shutdown in progress (the Designer or the
+    // Administrator only).
+    static int16_t CancelShutdown(V8ZServerSession& ioSession, VStream&, VStream& outReply)
+    {
+        if (!server_IsDesignerOrAdministrator(ioSession))
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "Only the Designer or the Administrator may cancel the server's shutdown.");
+        if (ioSession.fServer == nullptr || !ioSession.fServer->CancelShutdown())
+            return server_Fail(outReply, Make8ZLanguageError(-1), "No shutdown is in progress.");
         return kReplyStatus_OK;
     }
 };
@@ -335,6 +363,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::m
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         RegisterRequestHandler(kServerRequest_RestartServer, &V8ZServerHandlers::RestartServer);
+        RegisterRequestHandler(kServerRequest_CancelShutdown, &V8ZServerHandlers::CancelShutdown);
         // A client whose plug-ins are loaded says so; the server only answers.
         RegisterRequestHandler(kRequest_PluginsLoaded,
                                [](V8ZServerSession&, VStream&, VStream&) { return int16_t(kReplyStatus_OK); });
@@ -440,6 +469,22 @@ void V8ZServer::TryRelaunchDatabaseWithNewDataFile(bool, const int32_t* inSecond
         (void)extra->SetString(StPackedDictionaryKey("new_data_file"), path);
     }
     Shutdown(inSeconds != nullptr ? *inSeconds : 0, inMessage, inMessage, restart.Get(), nullptr);
+}
+
+bool V8ZServer::CancelShutdown()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fServerLock);
+        if (!fShutdownAgent)
+            return false;
+        fShutdownAgent = nullptr;
+    }
+    Publish();
+    auto notice = AdoptRef(new VValueBag());   // the messages hold it
+    (void)notice->SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
+    (void)notice->SetBool(StPackedDictionaryKey("canceled"), true);
+    BroadcastMessage(notice.Get(), nullptr);
+    return true;
 }
 
 VShutdownAgent* V8ZServer::RetainShutdownAgent() const

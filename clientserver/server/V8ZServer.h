@@ -205,6 +205,10 @@ public:
                                             const VString* inMessage);
     // The agent of the last shutdown request (retained; null: none).
     VShutdownAgent* RetainShutdownAgent() const;
+    // Cancels the shutdown in progress: the server is published again and
+    // its users are told ("server_shutdown" with "canceled"); false when
+    // none was in progress.
+    bool CancelShutdown();
     // Drops one user at once: for reason 1 (or 3) a user with a service
     // connection is told "shutdown_now".
     void ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason);

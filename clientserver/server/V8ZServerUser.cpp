@@ -161,6 +161,12 @@ std::atomic<V8ZServerUser::SQLConnectionsCloser> sSQLConnectionsCloser{nullptr};
 
 void V8ZServerUser::SetSQLConnectionsCloser(SQLConnectionsCloser inCloser) { sSQLConnectionsCloser.store(inCloser); }
 
+namespace {
+std::atomic<V8ZServerUser::DetachObserver> sDetachObserver{nullptr};
+}   // namespace
+
+void V8ZServerUser::SetDetachObserver(DetachObserver inObserver) { sDetachObserver.store(inObserver); }
+
 void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
 {
     _Log("8Z server user, will detach");
@@ -177,6 +183,8 @@ void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
     }
     if (inServer != nullptr && IsRemote())
         inServer->RemoveClientSessions(fClientUUID);
+    if (DetachObserver observer = sDetachObserver.load(); observer != nullptr)
+        observer(fUserUUID);
     _Log("8Z server user, detached");
 }
 

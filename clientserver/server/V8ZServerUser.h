@@ -88,6 +88,10 @@ public:
     // service (null: none).
     using SQLConnectionsCloser = void (*)(const VUUID& inUserUUID);
     static void SetSQLConnectionsCloser(SQLConnectionsCloser inCloser);
+    // Told of every user that detaches (the server monitor forgets the
+    // user's requester); one observer.
+    using DetachObserver = void (*)(const VUUID& inUserUUID);
+    static void SetDetachObserver(DetachObserver inObserver);
 
     // Messages for the client: queued in the user's box (a null bag is
     // ignored); the box goes out in front of the next reply on one of the

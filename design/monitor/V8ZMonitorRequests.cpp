@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <mutex>
-#include <string>
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
@@ -17,6 +15,7 @@
 #include "interpreter/V8ZTask.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
 
 namespace ovak {
 
@@ -24,34 +23,6 @@ namespace {
 
 // A reply of this version tells the client that nothing changes.
 constexpr int64_t kNothingToSend = INT64_MAX;
-
-// The version up to which each remote monitor (by its server user) no
-// longer needs change records; records are pruned up to the least of them.
-std::mutex sRequestersLock;
-std::map<std::string, int64_t> sRequesters;   // by the user's UUID text
-
-// Files the requester's version, forgets the requesters whose server user
-// has gone, and answers the least version every requester acknowledged.
-int64_t FileRequester(V8ZServer& inServer, const VUUID& inUser, int64_t inCanCleanUntil)
-{
-    VString key;
-    inUser.GetString(key);
-    std::lock_guard<std::mutex> lock(sRequestersLock);
-    sRequesters[key.ToStdString()] = std::max<int64_t>(0, inCanCleanUntil);
-    int64_t least = INT64_MAX;
-    for (auto it = sRequesters.begin(); it != sRequesters.end();) {
-        VUUID uuid;
-        const bool known = uuid.FromHexString(VString(it->first.c_str()));
-        VRefPtr<V8ZServerUser> user = known ? AdoptRef(inServer.RetainServerUserByUID(uuid)) : VRefPtr<V8ZServerUser>();
-        if (!user) {
-            it = sRequesters.erase(it);
-            continue;
-        }
-        least = std::min(least, it->second);
-        ++it;
-    }
-    return least == INT64_MAX ? 0 : least;
-}
 
 int16_t MonitorUpdate(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
@@ -70,10 +41,14 @@ int16_t MonitorUpdate(V8ZServerSession& ioSession, VStream& inBody, VStream& out
         (void)outReply.PutLong8(kNothingToSend);
         return kReplyStatus_OK;
     }
-    // The request samples what is due, so that the answer is current
-    // whether or not the monitor's own cycle runs.
-    model->UpdateValuesIfNeeded();
-    const int64_t least = FileRequester(*ioSession.fServer, ioSession.fUser->GetUserUUID(), canCleanUntil);
+    // Without a monitor task (no timer process runs the monitor's cycle)
+    // the request samples what is due itself.
+    V8ZMonitor* monitor = V8ZMonitor::Get();
+    if (monitor->GetMonitorTaskID() == 0)
+        model->UpdateValuesIfNeeded();
+    // A requester whose server user has gone is forgotten when the user
+    // detaches; this one is filed (and makes the monitor run).
+    const int64_t least = monitor->FileRequesterVersion(ioSession.fUser->GetUserUUID(), canCleanUntil);
     model->SetCanCleanUntilVersion(std::min(least, model->GetVersion()));
     model->CleanupAddedAndDeletedObjects();
     // A client that knows nothing, claims a version the server never had
@@ -91,12 +66,115 @@ int16_t MonitorUpdate(V8ZServerSession& ioSession, VStream& inBody, VStream& out
     return kReplyStatus_OK;
 }
 
+// The leading error of an action's reply.
+int16_t ActionReply(VStream& outReply, VError inError)
+{
+    (void)outReply.PutLong8(int64_t(inError));
+    return kReplyStatus_OK;
+}
+
+int16_t MonitorAction(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    const int32_t action = inBody.GetLong();
+    const int32_t source = inBody.GetLong();
+    const int32_t bagFlag = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK)
+        return kCloseSession;
+    if (!server_IsDesignerOrAdministrator(ioSession) || !ioSession.fUser)
+        return server_Fail(outReply, Make8ZLanguageError(-9937),
+                           "Only the Designer or the Administrator may administer the server.");
+    if (action < kMonitorAction_StartStopPublish || action > kMonitorAction_DebugProcesses || action == 29)
+        return ActionReply(outReply, VE_UNIMPLEMENTED);
+    // A bag that is announced and missing, or does not read, runs nothing.
+    auto bag = AdoptRef(new VValueBag);
+    if (bagFlag != 0 && bag->ReadFromStream(&inBody) != VE_OK)
+        return ActionReply(outReply, VE_STREAM_BAD_DATA);
+    if (!V8ZMonitor::Exists(false))
+        return ActionReply(outReply, VE_UNIMPLEMENTED);
+    V8ZMonitor* monitor = V8ZMonitor::Get();
+    const VUUID user = ioSession.fUser->GetUserUUID();
+    auto readValue = [&inBody](int32_t& outValue) {
+        outValue = inBody.GetLong();
+        return inBody.GetLastError() == VE_OK;
+    };
+    int32_t a = 0, b = 0, c = 0;
+    switch (action) {
+        case kMonitorAction_AddRequester:
+            monitor->AddRequester(user);
+            return ActionReply(outReply, VE_OK);
+        case kMonitorAction_RemoveRequester:
+            monitor->RemoveRequester(user);
+            return ActionReply(outReply, VE_OK);
+        case kMonitorAction_AddDataFamilyRequester:
+        case kMonitorAction_RemoveDataFamilyRequester:
+            if (!readValue(a))
+                return kCloseSession;
+            if (action == kMonitorAction_AddDataFamilyRequester)
+                monitor->AddDataFamilyRequester(user, E8ZMonitorDataFamily(a));
+            else
+                monitor->RemoveDataFamilyRequester(user, E8ZMonitorDataFamily(a));
+            return ActionReply(outReply, VE_OK);
+        case kMonitorAction_GetLocalUpdateInterval:
+            (void)ActionReply(outReply, VE_OK);
+            (void)outReply.PutLong(monitor->GetLocalUpdateInterval());
+            return kReplyStatus_OK;
+        case kMonitorAction_SetLocalUpdateInterval:
+        case kMonitorAction_SetLocalCleanupFrequency:
+            if (!readValue(a))
+                return kCloseSession;
+            if (action == kMonitorAction_SetLocalUpdateInterval)
+                monitor->SetLocalUpdateInterval(a);
+            else
+                monitor->SetLocalCleanupFrequency(a);
+            return ActionReply(outReply, VE_OK);
+        case kMonitorAction_SetUpdateIntervalAndHistoryDuration:
+            if (!readValue(a) || !readValue(b) || !readValue(c))
+                return kCloseSession;
+            monitor->SetUpdateIntervalAndHistoryDuration(a, c, b);
+            return ActionReply(outReply, VE_OK);
+        case kMonitorAction_GetRunningMaintenance: {
+            int32_t running = 0;
+            I8ZMonitorDelegate* delegate = monitor->GetDelegate();
+            const bool busy = delegate != nullptr && delegate->GetSimpleMultiTaskBlocker(&running);
+            (void)ActionReply(outReply, VE_OK);
+            (void)outReply.PutByte(busy ? 1 : 0);
+            (void)outReply.PutLong(busy ? running : 0);
+            return kReplyStatus_OK;
+        }
+        case kMonitorAction_UserCanceledProgress:
+            return ActionReply(outReply, VE_OK);
+        case kMonitorAction_DescribeVerifyLog:
+        case kMonitorAction_DescribeCompactLog:
+        case kMonitorAction_DescribeRequestLogs: {
+            VValueBag reply;
+            const VError err = monitor->TriggerAction(action, source, *bag, &reply);
+            (void)ActionReply(outReply, err);
+            if (err == VE_OK) {
+                (void)outReply.PutByte(1);
+                (void)reply.WriteToStream(&outReply);
+            }
+            return kReplyStatus_OK;
+        }
+        case kMonitorAction_CompactData:
+            // The server's delegate tells this client when it is done.
+            (void)bag->SetBool(StPackedDictionaryKey(kMonitorKey_IsRemoteAction), true);
+            (void)bag->SetAttribute(StPackedDictionaryKey(kMonitorKey_RemoteUserUUID), user);
+            break;
+        default:
+            break;
+    }
+    return ActionReply(outReply, monitor->TriggerAction(action, source, *bag, nullptr));
+}
+
 }   // namespace
 
 void monitor_RegisterServerRequests()
 {
     static std::once_flag sRegistered;
-    std::call_once(sRegistered, [] { V8ZServer::RegisterRequestHandler(kRequest_MonitorUpdate, &MonitorUpdate); });
+    std::call_once(sRegistered, [] {
+        V8ZServer::RegisterRequestHandler(kRequest_MonitorUpdate, &MonitorUpdate);
+        V8ZServer::RegisterRequestHandler(kRequest_MonitorAction, &MonitorAction);
+    });
 }
 
 }   // namespace ovak

@@ -56,6 +56,8 @@ bool opening_IsCodeFolderKind(int32_t inKind);
 
 // The request that asks the server to restart with the settings of a bag.
 constexpr int16_t kServerRequest_RestartServer = 91;
+// A client cancels the server's shutdown in progress.
+constexpr int16_t kServerRequest_CancelShutdown = 94;
 
 // What plug-ins ask of a server: the request a remote client sends once its
 // plug-ins are loaded (no data), a file of the plug-ins (one byte back: it

@@ -695,3 +695,25 @@ TEST_F(ServedByTheExecutable, AServerKilledWhileEightClientsWriteKeepsEveryAckno
     fConnections.clear();
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
+
+// A remote administration client (the monitor's client tool) watching the
+// served executable: its model gets the server's values, its own user row
+// and the server's processes, which the server's timer process samples.
+TEST_F(ServedByTheExecutable, ARemoteAdministrationClientFollowsTheServedDatabase)
+{
+    ASSERT_TRUE(StartServer());
+    testdaemon::Daemon client({OVAK_MONITOR_CLIENT, Address(), (fRoot / "ClientLogs").string(), "watch"});
+    ASSERT_TRUE(client.IsRunning());
+    std::string last;
+    bool caughtUp = false;
+    for (std::string line = client.ReadLine(30000); !line.empty(); line = client.ReadLine(30000)) {
+        if (line == "caught-up") {
+            caughtUp = true;
+            break;
+        }
+        last = line;
+    }
+    EXPECT_TRUE(caughtUp) << last;
+    EXPECT_EQ(client.WaitForExit(15000), 0);
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/monitor/V8ZMonitor.h"
+#include "platform/ipc/VTask.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -99,21 +100,31 @@ TEST_F(MonitorIDs, TasksCreatingAtOnceNeverShareAnIdentifier)
 
 TEST_F(MonitorIDs, TheOpenDatabaseOwnsItsDataModel)
 {
+    const bool ownTasks = VTaskMgr::Init();   // this thread runs the monitor
     auto database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
     SetHostDatabase(database.Get());
     V8ZMonitor::StartDataModel(database.Get());
     V8ZMonitor* monitor = V8ZMonitor::Get();
     EXPECT_EQ(monitor->Get8ZDatabaseApplication(), database.Get());
-    ASSERT_TRUE(monitor->IsInited());
+    EXPECT_EQ(monitor->GetState(), V8ZMonitor::kState_Running);
     V8ZServerDataController* model = monitor->GetDataController();
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->IsInited());
     EXPECT_FALSE(model->GetValues().empty());
     EXPECT_NE(model->GetConsoleArray(), nullptr);
+    // The first idle step of the task that runs the monitor takes it over
+    // with the model built at the opening.
+    EXPECT_FALSE(monitor->IsInited());
+    V8ZMonitor::Idle();
+    EXPECT_TRUE(monitor->IsInited());
+    EXPECT_EQ(monitor->GetDataController(), model);
+    EXPECT_TRUE(monitor->_CurrentTaskIsIdleTask());
     V8ZMonitor::StopDataModel();
     EXPECT_FALSE(monitor->IsInited());
     EXPECT_EQ(monitor->GetDataController(), nullptr);
     EXPECT_EQ(monitor->Get8ZDatabaseApplication(), nullptr);
+    if (ownTasks)
+        EXPECT_TRUE(VTaskMgr::DeInit(5000));
 }
 
 }   // namespace

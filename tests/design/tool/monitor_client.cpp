@@ -1,0 +1,235 @@
+// A remote administration client for the monitor tests, run as a process
+// of its own: it connects to the server at the address given, runs its
+// monitor (a requester of both row families, updated
+// every 200 ms; its monitor task is this program's main task, which turns
+// its idle steps while it waits for input; what the server posts comes in
+// front of the replies to its update requests) and answers one command a line on its standard input:
+//   model                 -> "model <version> <values> <users> <processes>"
+//   kill <ids>            -> "posted" (the processes of those rows killed)
+//   message <ids> <text>  -> "posted" (a message to the users of those rows)
+//   verifylog             -> "posted"; once the log is copied, "log <path>"
+//   compact               -> "posted" (the restart request, then the
+//                            handshake with the server's shutdown notices)
+//   stage                 -> "stage <n>" (the compaction handshake's stage)
+// What the server posts prints "server_message <text>",
+// "do_on_remote <kind> <path>", "shutdown notice" and "shutdown canceled".
+// End of input ends the process. With "watch" after the log folder it
+// reads no input: it prints its model's line every 200 ms until the model
+// holds values, a user and processes ("caught-up"), 30 s at most.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
+#include "design/monitor/V8ZMonitor.h"
+#include "design/monitor/V8ZMonitorRemoteDelegate.h"
+#include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/VObjectController.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
+
+using namespace ovak;
+
+namespace {
+
+void Say(const std::string& inLine) { std::cout << inLine << std::endl; }
+
+// The next input line; the monitor's idle steps run while none is complete.
+bool ReadLine(std::string& outLine)
+{
+    static std::string sBuffer;
+    for (;;) {
+        (void)VTask::ExecuteMessages();
+        V8ZMonitor::Idle();
+        const size_t end = sBuffer.find('\n');
+        if (end != std::string::npos) {
+            outLine = sBuffer.substr(0, end);
+            sBuffer.erase(0, end + 1);
+            return true;
+        }
+        pollfd p{0, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            char chunk[4096];
+            const ssize_t n = ::read(0, chunk, sizeof chunk);
+            if (n <= 0)
+                return false;
+            sBuffer.append(chunk, size_t(n));
+        }
+    }
+}
+
+class Printer : public VObject, public IMessageable {
+public:
+    Printer() : IMessageable(VTask::GetCurrentID()) {}
+    void OnMail(V8ZDatabase*, VRefPtr<VValueBag> inBag)
+    {
+        VString kind, text;
+        (void)inBag->GetString(StPackedDictionaryKey("kind"), kind);
+        if (kind.ToStdString() == "server_message") {
+            (void)inBag->GetString(StPackedDictionaryKey("message"), text);
+            Say("server_message " + text.ToStdString());
+        } else {
+            int32_t what = 0;
+            (void)inBag->GetLong(StPackedDictionaryKey("monitor_MessageKind"), what);
+            (void)inBag->GetString(StPackedDictionaryKey("new_data_file_path"), text);
+            Say("do_on_remote " + std::to_string(what) + " " + text.ToStdString());
+        }
+    }
+    void OnLog(VString inPath) { Say("log " + inPath.ToStdString()); }
+    // The server's shutdown notices, decided here as the controller would.
+    void OnShutdown(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+    {
+        bool canceled = false;
+        (void)inBag->GetBool(StPackedDictionaryKey("canceled"), canceled);
+        Say(canceled ? "shutdown canceled" : "shutdown notice");
+        if (auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase))
+            clientserver_HandleServerShutdown(app, *inBag);
+    }
+};
+
+size_t RowCount(VObjectsArrayController* inArray) { return inArray != nullptr ? inArray->GetObjects().size() : 0; }
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: monitor_client <address> <log folder> [watch]\n");
+        return 2;
+    }
+    const std::string address = argv[1];
+    const std::string logs = argv[2];
+    (void)VTaskMgr::Init();
+    gUseLegacyNetworkComponent = false;
+    clientserver_Install();
+    clientserver_SetClientFolderResolver([logs](int32_t, bool inCreate) -> VFolder* {
+        auto* folder = new VFolder(VFilePath(VString((logs + "/").c_str())));
+        if (inCreate)
+            (void)folder->CreateRecursive();
+        return folder;
+    });
+
+    auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    db->SetRemote(true);
+    SetHostDatabase(db.Get());
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    void* where = nullptr;
+    VValueBag* info = nullptr;
+    void* connection = nullptr;
+    if (connect8ZServer(params.Get(), &where, nullptr, &info, &connection, nullptr, VString(), true) != 0) {
+        Say("connect-failed");
+        return 1;
+    }
+    freefindAddrPtr(where);
+    if (info != nullptr) {
+        db->_SetServerInformation(info);
+        info->Release();
+    }
+    db->SetRemoteServerAddress(VString(address.c_str()));
+    db->SetSharedConnection(connection);
+    db->SetOpenStatus(0);
+    Printer printer;
+    for (const char* kind : {"server_message", "monitor_DoOnRemote"})
+        db->CreateSignalMail(VString(kind))->Connect(&printer, &Printer::OnMail);
+    db->CreateSignalMail(VString("server_shutdown"))->Connect(&printer, &Printer::OnShutdown);
+
+    // The monitor runs on this task (its first idle step is here).
+    V8ZMonitor::Init(db.Get());
+    V8ZMonitor* monitor = V8ZMonitor::Get();
+    monitor->SetRemoteUpdateInterval(200);
+    monitor->GetSignal_WantsToOpenLogFile().Connect(&printer, &Printer::OnLog);
+    V8ZMonitor::Idle();
+    if (!monitor->IsInited() || monitor->GetDelegate() == nullptr) {
+        Say("monitor-failed");
+        return 1;
+    }
+    monitor->AddRequester(VUUID());
+    monitor->AddDataFamilyRequester(VUUID(), kMonitorFamily_Both);
+    Say("connected");
+
+    const auto modelLine = [&] {
+        V8ZServerDataController* model = monitor->GetDataController();
+        if (model == nullptr)
+            return std::string("model-none");
+        StLocker lock(model->GetLock());
+        return "model " + std::to_string(model->GetVersion()) + " " + std::to_string(model->GetValues().size()) + " " +
+               std::to_string(RowCount(model->GetUsersArray())) + " " +
+               std::to_string(RowCount(model->GetProcessesArray()));
+    };
+    if (argc > 3 && std::string(argv[3]) == "watch") {
+        int exitCode = 1;
+        for (int turn = 0; turn < 3000; ++turn) {
+            (void)VTask::ExecuteMessages();
+            V8ZMonitor::Idle();
+            if (turn % 20 == 0) {
+                Say(modelLine());
+                V8ZServerDataController* model = monitor->GetDataController();
+                StLocker lock(model->GetLock());
+                if (!model->GetValues().empty() && RowCount(model->GetUsersArray()) >= 1 &&
+                    RowCount(model->GetProcessesArray()) >= 1) {
+                    Say("caught-up");
+                    exitCode = 0;
+                    break;
+                }
+            }
+            ::usleep(10000);
+        }
+        monitor->RemoveRequester(VUUID());
+        (void)V8ZMonitor::DeInit();
+        closecomm(connection);
+        SetHostDatabase(nullptr);
+        return exitCode;
+    }
+
+    std::string line;
+    while (ReadLine(line)) {
+        std::istringstream words(line);
+        std::string command, ids;
+        words >> command;
+        VValueBag bag;
+        if (command == "model") {
+            Say(modelLine());
+        } else if (command == "kill" || command == "message") {
+            std::getline(words, ids);
+            std::string text;
+            if (command == "message") {
+                const size_t bar = ids.find('|');
+                text = bar == std::string::npos ? std::string() : ids.substr(bar + 1);
+                ids = ids.substr(0, bar);
+                (void)bag.SetString(StPackedDictionaryKey("message"), VString(text.c_str()));
+            }
+            (void)bag.SetString(StPackedDictionaryKey("IDs"), VString(ids.c_str()));
+            const int32_t action = command == "kill" ? kMonitorAction_KillProcesses : kMonitorAction_UserSendMessage;
+            (void)monitor->TriggerAction(action, V8ZMonitor::kOwnSourceID, bag, nullptr);
+            Say("posted");
+        } else if (command == "verifylog") {
+            (void)monitor->TriggerAction(kMonitorAction_OpenVerifyLog, V8ZMonitor::kOwnSourceID, bag, nullptr);
+            Say("posted");
+        } else if (command == "compact") {
+            (void)monitor->TriggerAction(kMonitorAction_CompactData, V8ZMonitor::kOwnSourceID, bag, nullptr);
+            Say("posted");
+        } else if (command == "stage") {
+            auto* remote = dynamic_cast<V8ZMonitorRemoteDelegate*>(monitor->GetDelegate());
+            Say("stage " + std::to_string(remote != nullptr ? remote->GetCompactionStage() : -1));
+        }
+    }
+    monitor->RemoveRequester(VUUID());
+    (void)V8ZMonitor::DeInit();
+    closecomm(connection);
+    SetHostDatabase(nullptr);
+    return 0;
+}
