@@ -110,6 +110,12 @@ bool VFormObject_Write::HoldsMainAttachment() const
     return fView != nullptr && fBoundDocument && fBoundDocument->GetAttachedView() == fView.get();
 }
 
+void VFormObject_Write::SynchronizeTEFrame()
+{
+    if (fView != nullptr)
+        _SetValueToFrame(IsFocused());
+}
+
 IWriteIntf* VFormObject_Write::RetainPrivateDocument()
 {
     if (!fComponent)

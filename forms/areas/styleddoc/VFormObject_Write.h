@@ -63,6 +63,9 @@ public:
     bool IsTEFrameDeferred() const { return fFrameDeferred; }
     // Whether this area's view holds the document's main attachment.
     bool HoldsMainAttachment() const;
+    // Binds the variable's document to the view again: a document that no
+    // view shows takes this area's.
+    void SynchronizeTEFrame();
 
     // Page and visibility.
     void DoPageOpened(int32_t inPage) override;

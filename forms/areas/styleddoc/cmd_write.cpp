@@ -19,6 +19,7 @@ void wrcmd_InstallPrintCommands();
 void wrcmd_InstallAttributeCommands();
 void wrcmd_InstallAreaCommands();
 void wrcmd_InstallPositionCommands();
+void wrcmd_InstallRangeCommands();
 
 void InstallWriteCommands()
 {
@@ -27,6 +28,7 @@ void InstallWriteCommands()
     wrcmd_InstallAttributeCommands();
     wrcmd_InstallAreaCommands();
     wrcmd_InstallPositionCommands();
+    wrcmd_InstallRangeCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

@@ -195,3 +195,70 @@ TEST_F(WriteAreaCommands, ViewPropertiesAreCommittedWholeOrNotAtAll)
     EXPECT_EQ(RunInForm("Document area set area view(*;\"nothing\";vProps)"), AreaWriteError(VE_WRITE_NO_AREA));
     EXPECT_EQ(h.Run("vView:=Document area get area view(*;\"a\")"), AreaWriteError(VE_WRITE_NO_AREA));
 }
+
+// Range objects: a text range, the paragraphs and the pictures of a target,
+// each shown by where a "#" set into the range goes.
+TEST_F(WriteAreaCommands, RangesOfATargetFollowTheirPositions)
+{
+    struct Case {
+        const char* fCall;     // gives vR
+        const char* fText;     // the text of vR
+        const char* fMarked;   // the document after "#" replaced vR
+    };
+    const Case cases[] = {
+        // The text ends with its last paragraph's end.
+        {"Document area get text range(vDoc;1;0)", "Hello world\r", "#\r"},
+        {"Document area get text range(vDoc;0;0)", "", "Hello world#\r"},
+        {"Document area get text range(vDoc;5;2)", "", "Hell#o world\r"},
+        {"Document area get text range(vDoc;-4;3)", "He", "#llo world\r"},
+        {"Document area get text range(vDoc;2;2000000000)", "ello world\r", "H#\r"},
+        // A range counts from its own bounds: 1 its start, 0 its end.
+        {"Document area get text range(vRange;1;0)", "world", "Hello #\r"},
+        {"Document area get text range(vRange;2;3)", "o", "Hello w#rld\r"},
+        {"Document area get text range(vRange;0;0)", "", "Hello world#\r"},
+        {"Document area get text range(vRange;-2147483647;2)", "Hello w", "#orld\r"},
+        {"Document area get paragraphs(vRange)", "Hello world\r", "#\r"},
+        {"Document area get pictures(vRange)", "", "Hello #world\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        ASSERT_EQ(h.Run("vT:=\"\"\nvR:=" + std::string(c.fCall) +
+                        "\nvT:=Document area get text(vR)\n"
+                        "Document area set text(vR;\"#\";0)\nvMarked:=Document area get text(vDoc)\n"
+                        "Document area set text(vDoc;\"Hello world\";0)"),
+                  0);
+        EXPECT_EQ(h.Text("vT"), c.fText);
+        EXPECT_EQ(h.Text("vMarked"), c.fMarked);
+    }
+    // Not a document object: "wri1" 107.
+    ASSERT_TRUE(h.SetJSON("vPlain", "{\"a\":1}"));
+    for (const char* call : {"Document area get text range(vPlain;1;2)", "Document area get paragraphs(vPlain)",
+                             "Document area get pictures(vPlain)"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(h.Run(std::string("vR:=") + call), AreaWriteError(VE_WRITE_NOT_A_DOCUMENT));
+    }
+}
+
+// The selected range of an area: the view's selection as a range; an
+// unknown area is "wri1" 108; a document no view shows gives a null object.
+TEST_F(WriteAreaCommands, SelectedRangeIsTheViewsSelection)
+{
+    Area()->Select(6, 9);
+    ASSERT_EQ(RunInForm("vR:=Document area get selected range(*;\"a\")\nvT:=Document area get text(vR)"), 0);
+    EXPECT_EQ(h.Text("vT"), "wor");
+    Area()->Select(2, 2);
+    ASSERT_EQ(RunInForm("vR:=Document area get selected range(vDoc)\nDocument area set text(vR;\"#\";0)\n"
+                        "vT:=Document area get text(vDoc)"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "He#llo world\r");
+
+    EXPECT_EQ(RunInForm("vR:=Document area get selected range(*;\"nothing\")"), AreaWriteError(VE_WRITE_NO_AREA));
+    EXPECT_EQ(h.Run("vR:=Document area get selected range(*;\"a\")"), AreaWriteError(VE_WRITE_NO_AREA));
+
+    // The document shown by no view: the area attaches its own first, so
+    // a document detached from every view reads the area's selection again.
+    fIntf->SetAttachedView(nullptr);
+    Area()->Select(0, 5);
+    ASSERT_EQ(RunInForm("vR:=Document area get selected range(*;\"a\")\nvT:=Document area get text(vR)"), 0);
+    EXPECT_EQ(h.Text("vT"), "He#ll");
+}
