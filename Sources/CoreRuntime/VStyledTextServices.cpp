@@ -219,9 +219,9 @@ V8ZDatabase* DatabaseOf(VDBLanguageContext* inContext)
                                                                        : nullptr;
 }
 
-// The tokens of an expression under the formula command filter; null when
-// it does not tokenize or names something the filter refuses.
-calcrec** TokenizeFiltered(VDBLanguageContext* inContext, const VString& inSource)
+}   // namespace
+
+calcrec** wTokenizeDCX(VDBLanguageContext* inContext, const VString& inSource)
 {
     CParser parser(true, DatabaseOf(inContext), false, LanguageOf(inContext), CParser::kObjectSyntaxFromDatabase);
     if (parser.Parse(nullptr, inSource, false, ACommandEnabler::GetEnabler()) != CParser::kParseOK)
@@ -233,6 +233,8 @@ calcrec** TokenizeFiltered(VDBLanguageContext* inContext, const VString& inSourc
             return nullptr;
     return parser.CreateFormula();
 }
+
+namespace {
 
 VString TrimBlanks(const VString& inText)
 {
@@ -256,7 +258,7 @@ bool EvaluateExpression(VDBLanguageContext* inContext, const VString& inSource, 
     VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
     if (context == nullptr)
         return false;
-    calcrec** formula = TokenizeFiltered(inContext, inSource);
+    calcrec** formula = wTokenizeDCX(inContext, inSource);
     if (formula == nullptr)
         return false;
     champvar_template<256> result;
@@ -281,7 +283,7 @@ VRefEvaluator MakeEvaluator(VDBLanguageContext* inContext)
 bool NormalizeExpression(runtime8zLink* inLink, const VString& inSource, bool inNumbered, VString& outText)
 {
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
-    calcrec** formula = TokenizeFiltered(context, inSource);
+    calcrec** formula = wTokenizeDCX(context, inSource);
     if (formula == nullptr)
         return false;
     CTokens2Text writer(formula, nullptr, false, inNumbered, false, LanguageOf(context));

@@ -14,6 +14,8 @@
 #include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
 
+struct calcrec;
+
 namespace ovak {
 struct runtime8zLink;
 }   // namespace ovak
@@ -81,6 +83,10 @@ namespace stext {
 // reaches a command the filter refuses. False when it does not tokenize or
 // evaluate.
 bool EvaluateExpression(VDBLanguageContext* inContext, const ovak::VString& inSource, ovak::VString& outValue);
+// The tokens of an expression of a document, under the formula command
+// filter (a new formula handle for DisposeFormula); null when it does not
+// tokenize or names a command or method the filter refuses.
+calcrec** wTokenizeDCX(VDBLanguageContext* inContext, const ovak::VString& inSource);
 // An evaluator over that context (null context: none computed).
 ovak::VRefEvaluator MakeEvaluator(VDBLanguageContext* inContext);
 // Tokenizes an expression under the filter and renders it back, in the

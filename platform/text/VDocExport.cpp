@@ -89,7 +89,7 @@ const std::string* docexp_PictureOfRun(const VDocText& inDoc, const VTextRun& in
     if (inRun.fRefKind != int32_t(kSpanTextRef_Image))
         return nullptr;
     for (const auto& image : inDoc.GetInlineImages()) {
-        if (!image->GetID().EqualToString(inRun.fRefSource, true))
+        if (!image->GetID().EqualToStringRaw(inRun.fRefSource))
             continue;
         const auto source = image->GetProperties().find(kDOC_PROP_IMAGE_SOURCE);
         if (source == image->GetProperties().end())
@@ -449,11 +449,14 @@ struct DocExpDOCX {
             VString instruction;
             if (run.fRefKind == int32_t(kSpanTextRef_Expression) && fFields != nullptr && *fFields &&
                 (*fFields)(run.fRefSource, instruction)) {
-                // The field shows what the document shows now; the reader
-                // computes it again.
-                fBody += "<w:fldSimple w:instr=\" " + docexp_Escaped(instruction.ToStdString()) + " \">";
-                TextRun(props, docexp_RunText(run, fEvaluator));
-                fBody += "</w:fldSimple>";
+                // A field with its instruction and, as its result, what the
+                // document shows now (page values come from a layout); the
+                // reader computes it again.
+                fBody += "<w:r>" + props + "<w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" + props +
+                         "<w:instrText xml:space=\"preserve\"> " + docexp_Escaped(instruction.ToStdString()) +
+                         " </w:instrText></w:r><w:r>" + props + "<w:fldChar w:fldCharType=\"separate\"/></w:r>";
+                TextRun(props, docexp_UTF8(run.fText));
+                fBody += "<w:r>" + props + "<w:fldChar w:fldCharType=\"end\"/></w:r>";
                 continue;
             }
             TextRun(props, docexp_RunText(run, fEvaluator));

@@ -20,6 +20,7 @@ void wrcmd_InstallAttributeCommands();
 void wrcmd_InstallAreaCommands();
 void wrcmd_InstallPositionCommands();
 void wrcmd_InstallRangeCommands();
+void wrcmd_InstallFileCommands();
 
 void InstallWriteCommands()
 {
@@ -29,6 +30,7 @@ void InstallWriteCommands()
     wrcmd_InstallAreaCommands();
     wrcmd_InstallPositionCommands();
     wrcmd_InstallRangeCommands();
+    wrcmd_InstallFileCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
