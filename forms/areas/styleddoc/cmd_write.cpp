@@ -21,6 +21,7 @@ void wrcmd_InstallAreaCommands();
 void wrcmd_InstallPositionCommands();
 void wrcmd_InstallRangeCommands();
 void wrcmd_InstallFileCommands();
+void wrcmd_InstallStyledTextEntries();
 
 void InstallWriteCommands()
 {
@@ -31,6 +32,7 @@ void InstallWriteCommands()
     wrcmd_InstallPositionCommands();
     wrcmd_InstallRangeCommands();
     wrcmd_InstallFileCommands();
+    wrcmd_InstallStyledTextEntries();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

@@ -242,8 +242,9 @@ TEST_F(WriteFileCommands, DocumentsFromOutsideAreReadOrRefusedWhole)
         // A refusal stops the method: the variable keeps its null.
         EXPECT_EQ(h.Run("vNew:=Null value\nvNew:=Document area new(vB)"), c.fError);
         EXPECT_EQ(DocumentOf("vNew") != nullptr, c.fFilled);
-        if (c.fFilled)
+        if (c.fFilled) {
             EXPECT_EQ(Spans(*DocumentOf("vNew")).substr(0, 20), Spans(*doc).substr(0, 20));
+        }
         if (c.fBytes.compare(0, 2, "PK") != 0) {
             // The older form from a file.
             EXPECT_EQ(h.Run("vNew:=Null value\nvNew:=Document area open(" + Quoted("doc.dc7") + ")"), c.fError);
