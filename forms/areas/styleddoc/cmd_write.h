@@ -20,6 +20,7 @@ class VFormObject_Write;
 
 namespace ovak {
 
+class VCache8ZVariables;
 class VStyledTextEditView;
 struct runtime8zLink;
 
@@ -29,6 +30,13 @@ void InstallWriteCommands();
 // The document interface of object parameter n, retained; null with
 // "wri1" 107 raised when the parameter is not a document object.
 [[nodiscard]] IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber);
+// The values a document shows for its expressions, through the references
+// delegate: computed through the formula command filter (with the
+// document's variables when given), the error prefix and number in place
+// of a value that fails.
+[[nodiscard]] VRefEvaluator WriteMakeEvaluator(VDBLanguageContext* inContext,
+                                               const VCache8ZVariables* inVariables = nullptr);
+
 // Returns the interface as a new language object (a null object for none).
 void _WRReturnJSONObject(runtime8zLink* inLink, IWriteIntf* inIntf);
 // The language context that evaluates a document's expressions: the

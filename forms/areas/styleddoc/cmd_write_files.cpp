@@ -424,7 +424,7 @@ void WriteExportInternal(runtime8zLink* inLink, bool inToFile)
         return;
     VDBLanguageContext* context = WriteGetDBLanguageContext(inLink, intf.Get());
     // Expressions are computed only through the formula command filter.
-    const VRefEvaluator evaluator = stext::MakeEvaluator(context);
+    const VRefEvaluator evaluator = WriteMakeEvaluator(context);
     const VDocExport::FieldConverter fields = [context](const VString& inSource, VString& outInstruction) {
         outInstruction = inSource;
         return IDSTR_Convert8ZExpStringToWordFieldString(outInstruction, context);

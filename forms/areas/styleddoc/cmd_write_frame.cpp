@@ -8,11 +8,13 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
+#include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VCache8ZVariables.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VFormContext.h"
@@ -87,6 +89,16 @@ VFormObject* wrframe_CurrentObject(const VFormContext& inForm)
 }
 
 }   // namespace
+
+VRefEvaluator WriteMakeEvaluator(VDBLanguageContext* inContext, const VCache8ZVariables* inVariables)
+{
+    // The variables are the caller's, alive while it evaluates.
+    return [inContext, inVariables](const VString& inSource, VString& outValue) {
+        V8ZDocSpanTextRefDelegate::Get()->IDSTR_Eval(kSpanTextRef_Expression, inSource, outValue, inContext,
+                                                     inVariables);
+        return true;
+    };
+}
 
 void _WRReturnJSONObject(runtime8zLink* inLink, IWriteIntf* inIntf)
 {

@@ -151,7 +151,7 @@ bool wrst_Read(const WrSTTarget& inTarget, Read inRead)
 VRefEvaluator wrst_Evaluator(runtime8zLink* inLink, const WrSTTarget& inTarget)
 {
     // Expressions are computed only through the formula command filter.
-    return stext::MakeEvaluator(WriteGetDBLanguageContext(inLink, inTarget.fIntf.Get()));
+    return WriteMakeEvaluator(WriteGetDBLanguageContext(inLink, inTarget.fIntf.Get()));
 }
 
 // ---- plain and styled text, attributes ----
