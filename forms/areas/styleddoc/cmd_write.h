@@ -21,6 +21,8 @@ class VFormObject_Write;
 namespace ovak {
 
 class VCache8ZVariables;
+class VDocCache8ZExp;
+class VDocTextLayout;
 class VStyledTextEditView;
 struct runtime8zLink;
 
@@ -36,6 +38,16 @@ void InstallWriteCommands();
 // of a value that fails.
 [[nodiscard]] VRefEvaluator WriteMakeEvaluator(VDBLanguageContext* inContext,
                                                const VCache8ZVariables* inVariables = nullptr);
+
+// A cache of expression values for a document's layout (count 1): its
+// variables hold the layout's page number and count, and its evaluator
+// reads them.
+[[nodiscard]] VDocCache8ZExp* WriteCreateCache8ZExp(VDBLanguageContext* inContext, VDocTextLayout* inLayout,
+                                                    bool inPassDone);
+// Computes the expressions of a document: those that read the page with
+// the page their paragraph is laid out on (and the page count), through a
+// layout made only when [inStart, inEnd) holds such expressions.
+void WriteDocEvalExpressions(VDBLanguageContext* inContext, VDocText& ioDoc, int32_t inStart, int32_t inEnd);
 
 // Returns the interface as a new language object (a null object for none).
 void _WRReturnJSONObject(runtime8zLink* inLink, IWriteIntf* inIntf);

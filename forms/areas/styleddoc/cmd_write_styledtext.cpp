@@ -162,10 +162,12 @@ bool wrst_ExtractPlainText(runtime8zLink* inLink, WrSTTarget& ioTarget)
     VString result;
     const bool ok = option >= 0 && wrst_Read(ioTarget, [&](IDocText& inText) {
                         VRefPtr<VDocText> copy(inText.GetDocument()->Clone(), false);
-                        const VRefEvaluator evaluator = wrst_Evaluator(inLink, ioTarget);
+                        // The values computed first (page expressions with their
+                        // pages), then shown as they stand.
                         if ((option & 1) != 0)
-                            (void)copy->ComputeExpressions(0, -1, evaluator);
-                        result = copy->GetPlainText(0, -1, option, (option & 1) != 0 ? &evaluator : nullptr);
+                            WriteDocEvalExpressions(WriteGetDBLanguageContext(inLink, ioTarget.fIntf.Get()), *copy, 0,
+                                                    copy->GetLength());
+                        result = copy->GetPlainText(0, -1, option, nullptr);
                         return true;
                     });
     if ((option & 1) != 0) {

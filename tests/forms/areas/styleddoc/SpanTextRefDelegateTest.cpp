@@ -178,8 +178,9 @@ TEST_F(SpanTextRefDelegate, AnEvaluationInsideAnotherGivesAnEmptyText)
     ASSERT_TRUE(h.SetJSONValue("vInner", VJSONValue(object.Get())));
     ASSERT_EQ(h.Run("vDirect:=Styled text extract plain text(vInner;1)"), 0);
     EXPECT_EQ(h.Text("vDirect"), "42\r");
-    // The outer expression reads the inner document's values: none.
-    EXPECT_EQ(Eval("\"[\"+Styled text extract plain text(vInner;1)+\"]\"").ToStdString(), "[\r]");
+    // The outer expression reads the inner document's values: none, so the
+    // inner expression shows as the one space of an empty value.
+    EXPECT_EQ(Eval("\"[\"+Styled text extract plain text(vInner;1)+\"]\"").ToStdString(), "[ \r]");
     EXPECT_EQ(V8ZDocSpanTextRefDelegate::Get()->GetEvaluationDepth(), 0);
 }
 

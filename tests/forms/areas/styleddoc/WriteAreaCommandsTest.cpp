@@ -13,6 +13,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocText.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/ChampVar.h"
 #include "values/context/VLanguageErrors.h"
@@ -261,4 +262,49 @@ TEST_F(WriteAreaCommands, SelectedRangeIsTheViewsSelection)
     Area()->Select(0, 5);
     ASSERT_EQ(RunInForm("vR:=Document area get selected range(*;\"a\")\nvT:=Document area get text(vR)"), 0);
     EXPECT_EQ(h.Text("vT"), "He#ll");
+}
+
+// Two areas over one document: a target by variable is the area whose view
+// shows the document; a hidden area only when no visible one shows it.
+TEST(WriteAreaTargets, TheVariableNamesTheAreaWhoseViewShowsTheDocument)
+{
+    interp_test::SetHeadlessLanguage(true);
+    InstallFormRuntimeCommands();
+    (void)VI_Manager::Init();
+    interp_test::Harness h;
+    const char* form = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "first":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
+ "second":{"type":"write","dataSource":"vDoc","left":0,"top":120,"width":300,"height":100}
+}}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> jsonForm =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Two"), nullptr, definition.GetObject()));
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, doc->GetLength(), VString("Hello world"));
+    VRefPtr<IWriteIntf> intf(IWriteIntf::CreateDocument(doc.Get(), nullptr), false);
+    VRefPtr<VJSONObject> object(IWriteIntf::NewObject(intf.Get()), false);
+    ASSERT_TRUE(h.SetJSONValue("vDoc", VJSONValue(object.Get())));
+    VFormContext_runtime context(nullptr, nullptr, &h.Context());
+    ASSERT_TRUE(context.LoadForm(jsonForm.Get()));
+    ASSERT_TRUE(context.GotoPage(1));
+    auto* first = dynamic_cast<VFormObject_Write*>(context.FindObjectByName(VString("first")));
+    auto* second = dynamic_cast<VFormObject_Write*>(context.FindObjectByName(VString("second")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->Select(0, 5);
+    second->Select(6, 11);
+    const auto selected = [&]() {
+        context.PushFormEvent(1, nullptr);
+        const int error = h.Run("vR:=Document area get selected range(vDoc)\nvT:=Document area get text(vR)");
+        context.PopFormEvent();
+        EXPECT_EQ(error, 0);
+        return h.Text("vT");
+    };
+    // The document is attached to the second area's view.
+    intf->SetAttachedView(second->GetVFrameTextEdit());
+    EXPECT_EQ(selected(), "world");
+    intf->SetAttachedView(first->GetVFrameTextEdit());
+    EXPECT_EQ(selected(), "Hello");
 }

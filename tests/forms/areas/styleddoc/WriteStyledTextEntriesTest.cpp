@@ -317,3 +317,21 @@ TEST_F(WriteStyledTextEntries, AMethodsDocumentComesBackFromItsFile)
     EXPECT_EQ(h.Text("vValues"), "Dear reader, see our site42\r");
     fs::remove_all(folder);
 }
+
+// The values of page expressions outside the area: each takes the page its
+// paragraph is laid out on, and the count of pages.
+TEST_F(WriteStyledTextEntries, PageExpressionsTakeTheirParagraphsPage)
+{
+    fDoc->ReplaceText(0, fDoc->GetLength(), VString("Page  of \rPage  of "));
+    ASSERT_TRUE(fDoc->BreakBeforeAt(10, VDocParagraph::kBreakBefore_Page));
+    // From the end back, so that the positions stay.
+    fDoc->ReplaceByRef(19, 19, kSpanTextRef_Expression, VString("$dc_pageCount"), VString("?"));
+    fDoc->ReplaceByRef(15, 15, kSpanTextRef_Expression, VString("$dc_pageNumber"), VString("?"));
+    fDoc->ReplaceByRef(9, 9, kSpanTextRef_Expression, VString("$dc_pageCount"), VString("?"));
+    fDoc->ReplaceByRef(5, 5, kSpanTextRef_Expression, VString("$dc_pageNumber"), VString("?"));
+    ASSERT_EQ(h.Run("vValues:=Styled text extract plain text(vDoc;1)\nvSources:=Styled text extract plain text(vDoc)"),
+              0);
+    EXPECT_EQ(h.Text("vValues"), "Page 1 of 2\rPage 2 of 2\r");
+    // The document itself still shows what it showed.
+    EXPECT_EQ(Shown(), "Page ? of ?|Page ? of ?|");
+}
