@@ -96,6 +96,11 @@ public:
     bool DoCanScrollWheelHorizontal() const;
     bool DoCanScrollWheelVertical() const;
 
+    // A click on a link of the document runs it through the references
+    // delegate (a method link, a document file, an address); false for a
+    // click elsewhere.
+    bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
+
     // The selection in the view's positions; -1, -1 without a view.
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
     void Select(int32_t inStart, int32_t inEnd);

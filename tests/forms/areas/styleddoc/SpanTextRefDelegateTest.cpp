@@ -25,6 +25,7 @@
 #include "platform/text/VCache8ZVariables.h"
 #include "platform/text/VDocNativeFormat.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -203,6 +204,28 @@ TEST_F(SpanTextRefDelegate, LinkClicksRunMethodsOpenDocumentsAndRefuseTheRest)
     EXPECT_EQ(h.Text("vMethod"), "OnLink");
     EXPECT_EQ(h.Text("vParameter"), "first page");
     EXPECT_EQ(h.Text("vRangeText"), "notes");
+    // The mouse on the link's text in the area runs it; on plain text, not.
+    {
+        VRefPtr<VDocTextLayout> layout = AdoptRef(Area()->RetainAreaLayout());
+        ASSERT_TRUE(layout);
+        double onLink = -1, onText = -1;
+        for (double x = 0; x < 300 && (onLink < 0 || onText < 0); x += 1) {
+            const int32_t at = layout->GetFlowPositionAt({x, 5});
+            if (at == 10 && onLink < 0)
+                onLink = x;
+            if (at == 2 && onText < 0)
+                onText = x;
+        }
+        ASSERT_GE(onLink, 0);
+        ASSERT_GE(onText, 0);
+        VRect rect;
+        Area()->GetViewRect(rect, -1);
+        EXPECT_FALSE(Area()->DoMouseDown({rect.x + onText, rect.y + 5}, false, false));
+        EXPECT_EQ(h.Real("vRuns"), 1);
+        EXPECT_TRUE(Area()->DoMouseDown({rect.x + onLink, rect.y + 5}, false, false));
+        EXPECT_EQ(h.Real("vRuns"), 2);
+        EXPECT_EQ(h.Text("vName"), "letter");
+    }
     {
         StFormulaFilterOn filter(h);
         ACommandEnabler::GetEnabler()->SetAllowedMethods({VString("OnLink")});
@@ -210,7 +233,7 @@ TEST_F(SpanTextRefDelegate, LinkClicksRunMethodsOpenDocumentsAndRefuseTheRest)
         EXPECT_TRUE(Click("8z-method:OnLink"));
         ACommandEnabler::GetEnabler()->SetAllowedMethods({});
     }
-    EXPECT_EQ(h.Real("vRuns"), 2);
+    EXPECT_EQ(h.Real("vRuns"), 3);
 
     // A link to a document file loads it into the area's document.
     const char* tmp = std::getenv("TMPDIR");
