@@ -34,6 +34,7 @@
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "toolbox/VMemoryBuffer.h"
+#include "values/context/VFormContext.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/tokens/TokenFormat.h"
@@ -100,16 +101,19 @@ VFolder* refdel_RetainPackageFolder(VDBLanguageContext* inContext)
     return database != nullptr ? database->RetainPackageFolder() : nullptr;
 }
 
-// A path relative to the package folder, made canonical; false when it
-// leaves the folder (through "..", or a link that points outside).
-bool refdel_ResolveInPackage(const std::string& inFolder, const std::string& inRelative, std::string& outPath)
+// A path relative to the package folder (or, with inAbsolute, a full
+// path), made canonical; false when it leaves the folder (through "..", or
+// a link that points outside).
+bool refdel_ResolveInPackage(const std::string& inFolder, const std::string& inPath, std::string& outPath,
+                             bool inAbsolute = false)
 {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path root = fs::weakly_canonical(fs::path(inFolder), error);
     if (error)
         return false;
-    const fs::path target = fs::weakly_canonical(root / fs::path(inRelative).relative_path(), error);
+    const fs::path target =
+        fs::weakly_canonical(inAbsolute ? fs::path(inPath) : root / fs::path(inPath).relative_path(), error);
     if (error)
         return false;
     const std::string rootText = root.string();
@@ -121,18 +125,28 @@ bool refdel_ResolveInPackage(const std::string& inFolder, const std::string& inR
     return true;
 }
 
-// Only web and mail addresses and files reach the desktop's opener.
-bool refdel_MayOpen(const std::string& inURL)
+// Web and mail addresses reach the desktop's opener, and files only when
+// they lie in the package folder of the database the context runs.
+bool refdel_OpenOnDesktop(const std::string& inURL, VDBLanguageContext* inContext)
 {
-    return refdel_StartsWith(inURL, "http://") || refdel_StartsWith(inURL, "https://") ||
-           refdel_StartsWith(inURL, "mailto:") || refdel_StartsWith(inURL, "file://");
+    if (refdel_StartsWith(inURL, "file://")) {
+        std::string path;
+        VRefPtr<VFolder> folder(refdel_RetainPackageFolder(inContext), false);
+        std::string inside;
+        if (!folder || !VURL(inURL, true).GetFilePath(path) ||
+            !refdel_ResolveInPackage(folder->GetPath().GetPath().ToStdString(), path, inside, true))
+            return false;
+    } else if (!refdel_StartsWith(inURL, "http://") && !refdel_StartsWith(inURL, "https://") &&
+               !refdel_StartsWith(inURL, "mailto:")) {
+        return false;
+    }
+    return DoOpenURL(VString(inURL.c_str()), false, nullptr) == 0;
 }
 
-bool refdel_OpenOnDesktop(const std::string& inURL)
+VDBLanguageContext* refdel_ContextOf(VFormObject_Write* inArea)
 {
-    if (!refdel_MayOpen(inURL))
-        return false;
-    return DoOpenURL(VString(inURL.c_str()), false, nullptr) == 0;
+    return inArea != nullptr && inArea->GetFormContext() != nullptr ? inArea->GetFormContext()->GetLanguageContext()
+                                                                    : nullptr;
 }
 
 // The method name and parameter of a method link; false for another link.
@@ -237,11 +251,11 @@ bool V8ZDocSpanTextRefDelegate::OpenGeneric(const VString& inURL, VDBLanguageCon
     VStyledTextEditView* view = inArea != nullptr ? inArea->GetVFrameTextEdit() : nullptr;
     const std::string url = inURL.ToStdString();
     if (url.find("://") != std::string::npos)
-        return view != nullptr ? WriteOpenURL(inURL, view, inArea) : refdel_OpenOnDesktop(url);
+        return view != nullptr ? WriteOpenURL(inURL, view, inArea) : refdel_OpenOnDesktop(url, inContext);
     if (refdel_StartsWith(url, "www."))
-        return refdel_OpenOnDesktop("http://" + url);
+        return refdel_OpenOnDesktop("http://" + url, inContext);
     if (refdel_StartsWith(url, "mailto:"))
-        return refdel_OpenOnDesktop(url);
+        return refdel_OpenOnDesktop(url, inContext);
     // A path relative to the package folder: it must stay inside it.
     VRefPtr<VFolder> folder(refdel_RetainPackageFolder(inContext), false);
     if (!folder)
@@ -256,7 +270,8 @@ bool V8ZDocSpanTextRefDelegate::OpenGeneric(const VString& inURL, VDBLanguageCon
     if (::stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     const std::string fileURL = VURL::FromFilePath(resolved).GetAbsoluteURL(true);
-    return view != nullptr ? WriteOpenURL(VString(fileURL.c_str()), view, inArea) : refdel_OpenOnDesktop(fileURL);
+    return view != nullptr ? WriteOpenURL(VString(fileURL.c_str()), view, inArea)
+                           : refdel_OpenOnDesktop(fileURL, inContext);
 }
 
 void V8ZDocSpanTextRefDelegate::IDSTR_Get8ZExpStringFromTokens(const void* inBytes, size_t inLength, VString& outText,
@@ -328,18 +343,19 @@ bool V8ZDocSpanTextRefDelegate::IDSTR_Convert8ZExpStringToWordFieldString(VStrin
 bool WriteOpenURL(const VString& inURL, VStyledTextEditView* inView, VFormObject_Write* inArea)
 {
     const std::string url = inURL.ToStdString();
+    VDBLanguageContext* context = refdel_ContextOf(inArea);
     if (inView == nullptr || !refdel_StartsWith(url, "file://"))
-        return refdel_OpenOnDesktop(url);
+        return refdel_OpenOnDesktop(url, context);
     std::string path;
     if (!VURL(url, true).GetFilePath(path))
-        return refdel_OpenOnDesktop(url);
+        return refdel_OpenOnDesktop(url, context);
     const VFilePath filePath{VString(path.c_str())};
     VString extension;
     (void)filePath.GetExtension(extension);
     const bool native = extension.EqualToString(VString("dcx"), false);
     const bool older = extension.EqualToString(VString("dc7"), false) || extension.EqualToString(VString("dct"), false);
     if (!native && !older)
-        return refdel_OpenOnDesktop(url);
+        return refdel_OpenOnDesktop(url, context);
     VFile file(filePath);
     if (!file.Exists()) {
         VString name;

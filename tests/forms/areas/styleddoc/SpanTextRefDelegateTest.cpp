@@ -261,6 +261,8 @@ TEST_F(SpanTextRefDelegate, LinkClicksRunMethodsOpenDocumentsAndRefuseTheRest)
     EXPECT_TRUE(Click("www.example.org"));
     EXPECT_FALSE(Click("javascript:alert(1)"));
     EXPECT_FALSE(Click("8z://localhost/"));
+    // Files outside the package folder are not handed to the desktop.
+    EXPECT_FALSE(Click("file:///etc/passwd"));
     // A relative path with no package folder, or leaving it, opens nothing.
     EXPECT_FALSE(Click("../../etc/passwd"));
     ShellServices_SetHeadless(false);
