@@ -451,6 +451,8 @@ void WriteExportInternal(runtime8zLink* inLink, bool inToFile)
             done = VDocExport::ToDOCX(*doc, evaluate, &fields, title, bytes) == VE_OK;
             break;
     }
+    // The option (a text for the web archive, else 0 or 1) is checked
+    // above; none of the exports here changes with it.
     (void)flags;
     (void)optionText;
     if (!done)
