@@ -269,18 +269,7 @@ struct DocExpHTML {
 
 const char* VDocExport::PictureMIMEType(const std::string& inBytes)
 {
-    const auto starts = [&inBytes](const char* inMagic, size_t inLength) {
-        return inBytes.size() >= inLength && std::memcmp(inBytes.data(), inMagic, inLength) == 0;
-    };
-    if (starts("\x89PNG", 4))
-        return "image/png";
-    if (starts("\xFF\xD8\xFF", 3))
-        return "image/jpeg";
-    if (starts("GIF8", 4))
-        return "image/gif";
-    if (starts("BM", 2))
-        return "image/bmp";
-    return "application/octet-stream";
+    return VDocImagePictureDataManager::SniffMIMEType(inBytes.data(), inBytes.size());
 }
 
 const char* VDocExport::PictureExtension(const std::string& inBytes)
@@ -294,6 +283,10 @@ const char* VDocExport::PictureExtension(const std::string& inBytes)
         return "gif";
     if (type == "image/bmp")
         return "bmp";
+    if (type == "image/svg+xml")
+        return "svg";
+    if (type == "application/pdf")
+        return "pdf";
     return "bin";
 }
 

@@ -38,8 +38,8 @@ public:
     // The DOCX package; an error of the ZIP writer when it cannot be made.
     [[nodiscard]] static VError ToDOCX(const VDocText& inDoc, const VRefEvaluator* inEvaluator,
                                        const FieldConverter* inFields, const VString& inTitle, std::string& outBytes);
-    // The MIME type of picture bytes by their signature ("image/png" ...),
-    // "application/octet-stream" for others; and the file extension.
+    // The MIME type of picture bytes by their signature (the document's own
+    // sniffing), and the file extension that goes with it.
     static const char* PictureMIMEType(const std::string& inBytes);
     static const char* PictureExtension(const std::string& inBytes);
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "WriteTestSupport.h"
 #include "tests/support/ApplicationStrings.h"
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
@@ -38,26 +39,6 @@ const char* kDelegateForm = R"({"width":400,"height":300,"pages":[null,{"objects
  "letter":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100}
 }}]})";
 
-// While it lives, the formula filter applies as with an open application
-// database.
-class StFormulaFilterOn {
-public:
-    explicit StFormulaFilterOn(interp_test::Harness& ioHarness) : fSaved(VTokenizer_GetHost())
-    {
-        sDatabase = ioHarness.ApplicationDatabase();
-        VTokenizerHost host;
-        host.fGetApplicationDatabase = [] { return sDatabase; };
-        VTokenizer_SetHost(host);
-    }
-    ~StFormulaFilterOn() { VTokenizer_SetHost(fSaved); }
-    StFormulaFilterOn(const StFormulaFilterOn&) = delete;
-    StFormulaFilterOn& operator=(const StFormulaFilterOn&) = delete;
-
-private:
-    static inline V8ZDatabase* sDatabase = nullptr;
-    VTokenizerHost fSaved;
-};
-
 class SpanTextRefDelegate : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -81,14 +62,9 @@ protected:
         doc->ReplaceByRef(9, 14, kSpanTextRef_URL, VString("8z-method:OnLink?first%20page"), VString("notes"));
         fDoc = doc;
         fIntf.Adopt(IWriteIntf::CreateDocument(doc.Get(), nullptr));
-        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(fIntf.Get()), false);
-        ASSERT_TRUE(h.SetJSONValue("vDoc", VJSONValue(object.Get())));
-        VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kDelegateForm), definition), VE_OK);
-        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Doc"), nullptr, definition.GetObject()));
-        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &h.Context());
-        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
-        ASSERT_TRUE(fContext->GotoPage(1));
+        ASSERT_TRUE(writetest::BindDocument(h, "vDoc", fIntf.Get()));
+        fContext = writetest::OpenForm(h, kDelegateForm, fForm);
+        ASSERT_TRUE(fContext);
     }
     VFormObject_Write* Area()
     {
@@ -141,7 +117,7 @@ TEST_F(SpanTextRefDelegate, ExpressionsSeeTheDocumentVariablesAndOnlyWhatTheFilt
     // A command the formula filter refuses is not run: the prefix shows,
     // with and without the variables.
     {
-        StFormulaFilterOn filter(h);
+        writetest::StFormulaFilterOn filter(h);
         EXPECT_EQ(Eval("Current machine").ToStdString(), "Error: 33");
         EXPECT_EQ(Eval("Current machine", variables.Get()).ToStdString(), "Error: 33");
     }
@@ -160,9 +136,8 @@ TEST_F(SpanTextRefDelegate, ExpressionsSeeTheDocumentVariablesAndOnlyWhatTheFilt
     doc->EnsureParagraph();
     doc->ReplaceByRef(0, 0, kSpanTextRef_Expression, VString("Current machine"), VString("[m]"));
     VRefPtr<IWriteIntf> intf(IWriteIntf::CreateDocument(doc.Get(), nullptr), false);
-    VRefPtr<VJSONObject> object(IWriteIntf::NewObject(intf.Get()), false);
-    ASSERT_TRUE(h.SetJSONValue("vRefused", VJSONValue(object.Get())));
-    StFormulaFilterOn filter(h);
+    ASSERT_TRUE(writetest::BindDocument(h, "vRefused", intf.Get()));
+    writetest::StFormulaFilterOn filter(h);
     ASSERT_EQ(h.Run("vShown:=Styled text extract plain text(vRefused;1)"), 0);
     EXPECT_EQ(h.Text("vShown"), "Error: 33\r");
 }
@@ -175,8 +150,7 @@ TEST_F(SpanTextRefDelegate, AnEvaluationInsideAnotherGivesAnEmptyText)
     inner->EnsureParagraph();
     inner->ReplaceByRef(0, 0, kSpanTextRef_Expression, VString("40+2"), VString("?"));
     VRefPtr<IWriteIntf> intf(IWriteIntf::CreateDocument(inner.Get(), nullptr), false);
-    VRefPtr<VJSONObject> object(IWriteIntf::NewObject(intf.Get()), false);
-    ASSERT_TRUE(h.SetJSONValue("vInner", VJSONValue(object.Get())));
+    ASSERT_TRUE(writetest::BindDocument(h, "vInner", intf.Get()));
     ASSERT_EQ(h.Run("vDirect:=Styled text extract plain text(vInner;1)"), 0);
     EXPECT_EQ(h.Text("vDirect"), "42\r");
     // The outer expression reads the inner document's values: none, so the
@@ -227,7 +201,7 @@ TEST_F(SpanTextRefDelegate, LinkClicksRunMethodsOpenDocumentsAndRefuseTheRest)
         EXPECT_EQ(h.Text("vName"), "letter");
     }
     {
-        StFormulaFilterOn filter(h);
+        writetest::StFormulaFilterOn filter(h);
         ACommandEnabler::GetEnabler()->SetAllowedMethods({VString("OnLink")});
         EXPECT_TRUE(Click("8z-method:Secret"));   // handled, not run
         EXPECT_TRUE(Click("8z-method:OnLink"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "WriteTestSupport.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
@@ -47,19 +48,11 @@ protected:
         VRefPtr<IWriteIntf> range(fIntf->RetainNewRange(0, 0, kWriteRange_Text), false);
         Bind("vRange", range.Get());
     }
-    void Bind(const char* inName, IWriteIntf* inIntf)
-    {
-        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(inIntf), false);
-        ASSERT_TRUE(h.SetJSONValue(inName, VJSONValue(object.Get())));
-    }
+    void Bind(const char* inName, IWriteIntf* inIntf) { ASSERT_TRUE(writetest::BindDocument(h, inName, inIntf)); }
     void OpenForm()
     {
-        VJSONValue definition;
-        ASSERT_EQ(VJSONImporter::ParseString(VString(kEntriesForm), definition), VE_OK);
-        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Doc"), nullptr, definition.GetObject()));
-        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &h.Context());
-        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
-        ASSERT_TRUE(fContext->GotoPage(1));
+        fContext = writetest::OpenForm(h, kEntriesForm, fForm);
+        ASSERT_TRUE(fContext);
     }
     VFormObject_Write* Area()
     {
@@ -226,15 +219,11 @@ TEST_F(WriteStyledTextEntries, RefusedCallsSetOKToZeroAndChangeNothing)
     }
     // An expression that calls a command the formula filter refuses is not
     // inserted (the filter applies once an application database is open).
-    const VTokenizerHost saved = VTokenizer_GetHost();
-    static V8ZDatabase* sDatabase = nullptr;
-    sDatabase = h.ApplicationDatabase();
-    VTokenizerHost host;
-    host.fGetApplicationDatabase = [] { return sDatabase; };
-    VTokenizer_SetHost(host);
-    const int refused =
-        h.Run("Styled text insert expression(vDoc;\"Current machine\";1;1)\nvOK:=Text or value to real(OK)");
-    VTokenizer_SetHost(saved);
+    int refused = 0;
+    {
+        writetest::StFormulaFilterOn filter(h);
+        refused = h.Run("Styled text insert expression(vDoc;\"Current machine\";1;1)\nvOK:=Text or value to real(OK)");
+    }
     ASSERT_EQ(refused, 0);
     EXPECT_EQ(h.Real("vOK"), 0);
     EXPECT_EQ(Shown(), "Hello world|");
