@@ -9,6 +9,8 @@
 #include "platform/gui/VSystemInfo.h"
 
 #include "forms/actions/V8ZActionNames.h"
+#include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
+#include "platform/text/VSpanTextRef.h"
 #include "opening/events/V8ZApplicationEvents.h"
 
 #include <cfenv>
@@ -133,6 +135,8 @@ V8ZCoreApplication::~V8ZCoreApplication()
     fKeyboardManager.reset();
     _ReleaseGlobalComponents();
     VShellServices::DeInit();
+    VSpanTextRef::SetDelegate(nullptr);
+    V8ZDocSpanTextRefDelegate::DeInit();
     if (fTaskMgrStarted)
         (void)VTaskMgr::DeInit(1000);
     if (sSingleton == this) {
@@ -215,6 +219,10 @@ bool V8ZCoreApplication::Init(unsigned int)
     // Shell services: one instance, made now so that every caller shares it.
     VShellServices::Init();
     (void)VShellServices::Get();
+    // The references of styled documents reach the language through one
+    // delegate.
+    V8ZDocSpanTextRefDelegate::Init();
+    VSpanTextRef::SetDelegate(V8ZDocSpanTextRefDelegate::Get());
     _RetainGlobalComponents();
 
     // The legacy resource files: the extensions folder, then the language

@@ -33,7 +33,7 @@ test_packages=(
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
   hostname procps lz4 file
   exiv2 librsvg2-bin
-  unrtf pandoc
+  unrtf pandoc python3-docx
 )
 
 case "${1:-}" in

@@ -4,7 +4,11 @@
 // before anything computes them.
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 
+#include <algorithm>
+#include <cmath>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -19,6 +23,10 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/tokens/TokenFormat.h"
+#include "values/VLocalizedStrings.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "platform/core/VTime.h"
+#include "platform/text/VCache8ZVariables.h"
 
 using namespace ovak;
 
@@ -219,9 +227,9 @@ V8ZDatabase* DatabaseOf(VDBLanguageContext* inContext)
                                                                        : nullptr;
 }
 
-// The tokens of an expression under the formula command filter; null when
-// it does not tokenize or names something the filter refuses.
-calcrec** TokenizeFiltered(VDBLanguageContext* inContext, const VString& inSource)
+}   // namespace
+
+calcrec** wTokenizeDCX(VDBLanguageContext* inContext, const VString& inSource)
 {
     CParser parser(true, DatabaseOf(inContext), false, LanguageOf(inContext), CParser::kObjectSyntaxFromDatabase);
     if (parser.Parse(nullptr, inSource, false, ACommandEnabler::GetEnabler()) != CParser::kParseOK)
@@ -233,6 +241,8 @@ calcrec** TokenizeFiltered(VDBLanguageContext* inContext, const VString& inSourc
             return nullptr;
     return parser.CreateFormula();
 }
+
+namespace {
 
 VString TrimBlanks(const VString& inText)
 {
@@ -256,7 +266,7 @@ bool EvaluateExpression(VDBLanguageContext* inContext, const VString& inSource, 
     VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
     if (context == nullptr)
         return false;
-    calcrec** formula = TokenizeFiltered(inContext, inSource);
+    calcrec** formula = wTokenizeDCX(inContext, inSource);
     if (formula == nullptr)
         return false;
     champvar_template<256> result;
@@ -271,6 +281,103 @@ bool EvaluateExpression(VDBLanguageContext* inContext, const VString& inSource, 
     return ok;
 }
 
+namespace {
+
+// The name of a document variable as the local variable the language
+// reads ("dc_" and the name, at most 31 bytes), as a Pascal string.
+void stext_LocalName(const VString& inName, unsigned char (&outName)[32])
+{
+    const std::string name = VCache8ZVariables::GetLanguageName(inName).ToStdString();
+    const size_t length = std::min<size_t>(name.size(), 31);
+    outName[0] = uint8_t(length);
+    std::memcpy(outName + 1, name.data(), length);
+}
+
+// The cell of a document variable's value: text, a longint for a whole
+// number, else a real, a date without its time; false for other kinds.
+bool stext_VariableCell(const VJSONValue& inValue, champvar_template<256>& outCell)
+{
+    std::memset(&outCell, 0, sizeof outCell);
+    outCell.fKind = CV_Undefined;
+    if (const VString* text = inValue.GetStringPtr())
+        return VStringToCV(*text, &outCell) == 0;
+    if (inValue.IsNumber()) {
+        const double x = inValue.GetNumber();
+        if (std::floor(x) == x && x >= double(INT32_MIN) && x <= double(INT32_MAX)) {
+            outCell.fKind = CV_Long;
+            cv_Set<int32_t>(outCell, kCVOffPayload, int32_t(std::floor(x)));
+        } else {
+            outCell.fKind = CV_Real;
+            cv_Set<double>(outCell, kCVOffPayload, x);
+        }
+        return true;
+    }
+    if (inValue.IsDate()) {
+        VTime time;
+        inValue.GetTime(time);
+        int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+        time.GetUTCTime(year, month, day, hour, minute, second, millisecond);
+        outCell.fKind = CV_Date;
+        cv_Set<datum>(outCell, kCVOffPayload, datum{int16_t(day), int16_t(month), int16_t(year)});
+        return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+void EvaluateDocumentExpression(VDBLanguageContext* inContext, const VString& inSource,
+                                const VCache8ZVariables* inVariables, VString& outValue)
+{
+    outValue.Clear();
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+    if (context == nullptr)
+        return;
+    const auto failed = [&outValue](int32_t inError) {
+        Localize8ZString(852, 2, outValue);
+        outValue.AppendLong(inError);
+    };
+    calcrec** formula = wTokenizeDCX(inContext, inSource);
+    if (formula == nullptr) {
+        // Refused by the formula filter (it tokenizes without it): shown as
+        // the failure of a command that cannot run. Anything else that does
+        // not tokenize shows nothing.
+        calcrec** unfiltered = wTokenize(nullptr, inSource, DatabaseOf(inContext), false, false);
+        if (unfiltered != nullptr) {
+            DisposeFormula(unfiltered);
+            failed(33);
+        }
+        return;
+    }
+    const bool withVariables = inVariables != nullptr && inVariables->GetCount() > 0;
+    static const VString kFrameName("dc_expression");
+    if (withVariables) {
+        // The document's variables are the locals of a frame of their own.
+        context->PushFrame(nullptr, kFrameName);
+        for (size_t i = 0; i < inVariables->GetCount(); ++i) {
+            champvar_template<256> cell;
+            if (!stext_VariableCell(inVariables->GetNthValue(i), cell))
+                continue;
+            unsigned char name[32];
+            stext_LocalName(inVariables->GetNthName(i), name);
+            if (context->SetVariable(0, name, 0, &cell, kCVSetHandOver, nullptr, nullptr) != 0)
+                DisposeCV(&cell);
+        }
+    }
+    champvar_template<256> result;
+    std::memset(&result, 0, sizeof result);
+    result.fKind = CV_Undefined;
+    const int error = context->ExecuteFormula(formula, &result);
+    DisposeFormula(formula);
+    if (error != 0)
+        failed(error);
+    else if (result.fKind != CV_Undefined)
+        wChampVarToString(&result, -1, outValue, 0, inContext);
+    DisposeCV(&result);
+    if (withVariables)
+        context->PopFrame();
+}
+
 VRefEvaluator MakeEvaluator(VDBLanguageContext* inContext)
 {
     return [inContext](const VString& inSource, VString& outValue) {
@@ -278,18 +385,23 @@ VRefEvaluator MakeEvaluator(VDBLanguageContext* inContext)
     };
 }
 
-bool NormalizeExpression(runtime8zLink* inLink, const VString& inSource, bool inNumbered, VString& outText)
+bool NormalizeExpressionInContext(VDBLanguageContext* inContext, const VString& inSource, bool inNumbered,
+                                  VString& outText)
 {
-    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
-    calcrec** formula = TokenizeFiltered(context, inSource);
+    calcrec** formula = wTokenizeDCX(inContext, inSource);
     if (formula == nullptr)
         return false;
-    CTokens2Text writer(formula, nullptr, false, inNumbered, false, LanguageOf(context));
+    CTokens2Text writer(formula, nullptr, false, inNumbered, false, LanguageOf(inContext));
     VString text;
     writer.GetText(text);
     DisposeFormula(formula);
     outText = TrimBlanks(text);
     return !outText.IsEmpty();
+}
+
+bool NormalizeExpression(runtime8zLink* inLink, const VString& inSource, bool inNumbered, VString& outText)
+{
+    return NormalizeExpressionInContext(runtime8zLink::LanguageContextOf(inLink), inSource, inNumbered, outText);
 }
 
 void SetStyledDocumentTwin(TwinHandler inHandler) { gTwin = inHandler; }

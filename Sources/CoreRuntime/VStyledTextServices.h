@@ -14,6 +14,12 @@
 #include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
 
+struct calcrec;
+
+namespace ovak {
+class VCache8ZVariables;
+}
+
 namespace ovak {
 struct runtime8zLink;
 }   // namespace ovak
@@ -81,11 +87,25 @@ namespace stext {
 // reaches a command the filter refuses. False when it does not tokenize or
 // evaluate.
 bool EvaluateExpression(VDBLanguageContext* inContext, const ovak::VString& inSource, ovak::VString& outValue);
+// The tokens of an expression of a document, under the formula command
+// filter (a new formula handle for DisposeFormula); null when it does not
+// tokenize or names a command or method the filter refuses.
+calcrec** wTokenizeDCX(VDBLanguageContext* inContext, const ovak::VString& inSource);
+// The value a document shows for one of its expressions, computed through
+// the formula command filter with the document's variables (null: none)
+// as the local variables "$dc_<name>": the value's display text; empty for
+// an undefined value or a text that does not tokenize; the error prefix
+// (string 2 of list 852) and the error number when it fails, or when it
+// names a command or method the filter refuses (33).
+void EvaluateDocumentExpression(VDBLanguageContext* inContext, const ovak::VString& inSource,
+                                const ovak::VCache8ZVariables* inVariables, ovak::VString& outValue);
 // An evaluator over that context (null context: none computed).
 ovak::VRefEvaluator MakeEvaluator(VDBLanguageContext* inContext);
 // Tokenizes an expression under the filter and renders it back, in the
 // numbered form (commands with ":C" and their number) or the plain form,
 // trimmed; false when it does not tokenize.
+bool NormalizeExpressionInContext(VDBLanguageContext* inContext, const ovak::VString& inSource, bool inNumbered,
+                                  ovak::VString& outText);
 bool NormalizeExpression(runtime8zLink* inLink, const ovak::VString& inSource, bool inNumbered, ovak::VString& outText);
 
 // The styled-document area's twin of a command: true when it handled the

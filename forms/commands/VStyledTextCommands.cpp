@@ -13,6 +13,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/VStyledTextAttributePairs.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_TextEdit.h"
@@ -359,6 +360,93 @@ bool AnsweredByStyledDocument(runtime8zLink* inLink, int32_t inCommand)
 
 }   // namespace
 
+bool ovak::ReadStyledTextAttributePairs(runtime8zLink* inLink, int inFirst, VTextStyle& ioStyle)
+{
+    // The pairs: an unknown code is passed over with its value; a font
+    // that does not exist is dropped.
+    VTextStyle& style = ioStyle;
+    for (int p = inFirst; p + 1 <= inLink->fParameterCount; p += 2) {
+        const int32_t code = GetLongParam(inLink, p);
+        const int v = p + 1;
+        switch (code) {
+            case 1:
+                style.fBold = GetLongParam(inLink, v) != 0;
+                style.fSet |= VTextStyle::kBold;
+                break;
+            case 2:
+                style.fItalic = GetLongParam(inLink, v) != 0;
+                style.fSet |= VTextStyle::kItalic;
+                break;
+            case 3:
+                style.fStrike = GetLongParam(inLink, v) != 0;
+                style.fSet |= VTextStyle::kStrike;
+                break;
+            case 4:
+                style.fUnderline = GetLongParam(inLink, v) != 0;
+                style.fSet |= VTextStyle::kUnderline;
+                break;
+            case 5: {
+                VString font;
+                if (GetStringParam(inLink, v, font) && IsFontName(font)) {
+                    style.fFont = font;
+                    style.fSet |= VTextStyle::kFont;
+                }
+                break;
+            }
+            case 6:
+                style.fSize = GetLongParam(inLink, v);
+                style.fSet |= VTextStyle::kSize;
+                break;
+            case 7:
+                if (ReadColorParam(inLink, v, style.fColor))
+                    style.fSet |= VTextStyle::kColor;
+                break;
+            case 8:
+                if (ReadColorParam(inLink, v, style.fBackColor))
+                    style.fSet |= VTextStyle::kBackColor;
+                break;
+            default:
+                break;
+        }
+    }
+    return style.fSet != 0;
+}
+
+void ovak::WriteStyledTextAttributePairs(runtime8zLink* inLink, int inFirst, const StyledTextAttributeValues& inValues)
+{
+    for (int p = inFirst; p + 1 <= inLink->fParameterCount; p += 2) {
+        const int v = p + 1;
+        switch (GetLongParam(inLink, p)) {
+            case 1:
+                SetLongParam(inLink, v, inValues.fBold);
+                break;
+            case 2:
+                SetLongParam(inLink, v, inValues.fItalic);
+                break;
+            case 3:
+                SetLongParam(inLink, v, inValues.fStrike);
+                break;
+            case 4:
+                SetLongParam(inLink, v, inValues.fUnderline);
+                break;
+            case 5:
+                SetStringParam(inLink, v, inValues.fFont);
+                break;
+            case 6:
+                SetLongParam(inLink, v, int32_t(inValues.fSize));
+                break;
+            case 7:
+                SetLongParam(inLink, v, int32_t(inValues.fColor & 0xFFFFFF));
+                break;
+            case 8:
+                SetLongParam(inLink, v, int32_t(inValues.fBackColor & 0xFFFFFF));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Writers
 
@@ -416,53 +504,8 @@ void do_STSetStyledTextAttributes(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    // The pairs: an unknown code is passed over with its value; a font
-    // that does not exist is dropped.
     VTextStyle style;
-    for (int p = target.fNext + 2; p + 1 <= inLink->fParameterCount; p += 2) {
-        const int32_t code = GetLongParam(inLink, p);
-        const int v = p + 1;
-        switch (code) {
-            case 1:
-                style.fBold = GetLongParam(inLink, v) != 0;
-                style.fSet |= VTextStyle::kBold;
-                break;
-            case 2:
-                style.fItalic = GetLongParam(inLink, v) != 0;
-                style.fSet |= VTextStyle::kItalic;
-                break;
-            case 3:
-                style.fStrike = GetLongParam(inLink, v) != 0;
-                style.fSet |= VTextStyle::kStrike;
-                break;
-            case 4:
-                style.fUnderline = GetLongParam(inLink, v) != 0;
-                style.fSet |= VTextStyle::kUnderline;
-                break;
-            case 5: {
-                VString font;
-                if (GetStringParam(inLink, v, font) && IsFontName(font)) {
-                    style.fFont = font;
-                    style.fSet |= VTextStyle::kFont;
-                }
-                break;
-            }
-            case 6:
-                style.fSize = GetLongParam(inLink, v);
-                style.fSet |= VTextStyle::kSize;
-                break;
-            case 7:
-                if (ReadColorParam(inLink, v, style.fColor))
-                    style.fSet |= VTextStyle::kColor;
-                break;
-            case 8:
-                if (ReadColorParam(inLink, v, style.fBackColor))
-                    style.fSet |= VTextStyle::kBackColor;
-                break;
-            default:
-                break;
-        }
-    }
+    (void)ReadStyledTextAttributePairs(inLink, target.fNext + 2, style);
     if (style.fSet == 0) {
         valuecmds::SetOK(inLink, true);
         return;
@@ -709,37 +752,16 @@ void do_STGetStyledTextAttributes(runtime8zLink* inLink)
             return;
         }
     }
-    for (int p = target.fNext + 2; p + 1 <= inLink->fParameterCount; p += 2) {
-        const int v = p + 1;
-        switch (GetLongParam(inLink, p)) {
-            case 1:
-                SetLongParam(inLink, v, bold);
-                break;
-            case 2:
-                SetLongParam(inLink, v, italic);
-                break;
-            case 3:
-                SetLongParam(inLink, v, strike);
-                break;
-            case 4:
-                SetLongParam(inLink, v, underline);
-                break;
-            case 5:
-                SetStringParam(inLink, v, font);
-                break;
-            case 6:
-                SetLongParam(inLink, v, int32_t(size));
-                break;
-            case 7:
-                SetLongParam(inLink, v, int32_t(color & 0xFFFFFF));
-                break;
-            case 8:
-                SetLongParam(inLink, v, int32_t(back & 0xFFFFFF));
-                break;
-            default:
-                break;
-        }
-    }
+    StyledTextAttributeValues values;
+    values.fFont = font;
+    values.fSize = size;
+    values.fBold = bold;
+    values.fItalic = italic;
+    values.fUnderline = underline;
+    values.fStrike = strike;
+    values.fColor = color;
+    values.fBackColor = back;
+    WriteStyledTextAttributePairs(inLink, target.fNext + 2, values);
     valuecmds::SetOK(inLink, true);
 }
 

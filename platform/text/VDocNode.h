@@ -192,6 +192,9 @@ public:
     static VString EncodeToDataURI(const VPicture& inPicture);
     // A one-pixel transparent PNG.
     static VString GetTransparentDataURI();
+    // The MIME type of encoded picture bytes by their first bytes
+    // ("application/octet-stream" for none known).
+    static const char* SniffMIMEType(const void* inBytes, size_t inSize);
 };
 
 }  // namespace ovak

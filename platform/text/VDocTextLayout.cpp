@@ -122,6 +122,7 @@ struct VDocTextLayout::Block {
     int32_t fSection = 1;
     bool fStartsSection = false;
     bool fBreakBefore = false;   // starts a new page of its section
+    std::vector<int32_t> fCellStarts;   // a row's cells: the body position each starts at
 };
 
 // A part of a block on a page: from fTop of the block, fHeight high, drawn
@@ -289,6 +290,7 @@ void VDocTextLayout::LayOutBlocks()
             const double cellWidth = width / double(row->GetChildCount());
             for (size_t c = 0; c < row->GetChildCount(); ++c) {
                 VRefPtr<VDocNode> cell(row->RetainChild(int32_t(c)), false);
+                block->fCellStarts.push_back(at);
                 std::vector<const VStyledText*> texts;
                 for (size_t p = 0; cell && p < cell->GetChildCount(); ++p) {
                     VRefPtr<VDocNode> para(cell->RetainChild(int32_t(p)), false);
@@ -746,6 +748,35 @@ void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLef
     DrawSlices(inContext, 1, inTopLeft);
     if (mode == kLayoutPageMode_Page)
         SetLayoutPageMode(mode);
+}
+
+int32_t VDocTextLayout::GetFlowPositionAt(const VPoint& inPoint)
+{
+    const eLayoutPageMode mode = fPageMode;
+    if (mode == kLayoutPageMode_Page)
+        SetLayoutPageMode(kLayoutPageMode_Draft);
+    Update();
+    int32_t position = -1;
+    for (const Slice& slice : fSlices) {
+        if (slice.fPage != 1 || inPoint.y < slice.fY || inPoint.y >= slice.fY + slice.fHeight)
+            continue;
+        const Block& block = *fBlocks[slice.fBlock];
+        if (!block.fRow) {
+            position = block.fStart +
+                       int32_t(block.fLayouts.front()->GetCharIndexAt({inPoint.x, inPoint.y - slice.fY + slice.fTop}));
+        } else if (!block.fLayouts.empty() && block.fCellStarts.size() == block.fLayouts.size()) {
+            const double cellWidth = GetContentRect().width / double(block.fLayouts.size());
+            const size_t cell =
+                std::min(block.fLayouts.size() - 1, size_t(std::max(0.0, cellWidth > 0 ? inPoint.x / cellWidth : 0)));
+            const VPoint inCell{inPoint.x - cellWidth * double(cell) - kDocLayoutCellPadding,
+                                inPoint.y - slice.fY - kDocLayoutCellPadding};
+            position = block.fCellStarts[cell] + int32_t(block.fLayouts[cell]->GetCharIndexAt(inCell));
+        }
+        break;
+    }
+    if (mode == kLayoutPageMode_Page)
+        SetLayoutPageMode(mode);
+    return position;
 }
 
 bool VDocTextLayout::Print(VPrintJob& inJob, int32_t inFirst, int32_t inLast)

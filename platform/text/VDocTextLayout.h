@@ -112,6 +112,9 @@ public:
     void DrawPage(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft);
     // Draws the flow without pages from its top, at the content width.
     void DrawFlow(VGraphicContext& inContext, const VPoint& inTopLeft);
+    // The body position under a point of the flow DrawFlow draws (from its
+    // top left), -1 below the last line.
+    int32_t GetFlowPositionAt(const VPoint& inPoint);
     // Prints the pages inFirst to inLast (clamped; inLast < 0: the last)
     // into a job, one job page each, the page drawn at the job's page
     // origin. False with the job's error when the job fails.

@@ -44,6 +44,11 @@ public:
     uint32_t GetFlags() const { return fFlags; }
     void SetFlags(uint32_t inFlags) { fFlags = inFlags; }
 
+    // The application's delegate for references (not owned; null: none),
+    // set once at start-up and cleared at the end.
+    static void SetDelegate(class ISpanTextRefDelegate* inDelegate);
+    static ISpanTextRefDelegate* GetDelegate();
+
 private:
     eSpanTextRef fType;
     VString fRef;

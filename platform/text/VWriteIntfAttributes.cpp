@@ -606,11 +606,12 @@ void wrattr_Remove(VDocText& ioDoc, int32_t inID, int32_t inStart, int32_t inEnd
     ioDoc.Touch();
 }
 
-// The picture format of encoded bytes, by their first bytes.
-const char* wrattr_SniffKind(const uint8_t* inBytes, VSize inSize)
+}   // namespace
+
+const char* VDocImagePictureDataManager::SniffMIMEType(const void* inBytes, size_t inSize)
 {
     const auto starts = [&](const char* inMagic, size_t inLength) {
-        return inSize >= inLength && std::equal(inMagic, inMagic + inLength, reinterpret_cast<const char*>(inBytes));
+        return inSize >= inLength && std::equal(inMagic, inMagic + inLength, static_cast<const char*>(inBytes));
     };
     if (starts("\x89PNG", 4))
         return "image/png";
@@ -618,14 +619,14 @@ const char* wrattr_SniffKind(const uint8_t* inBytes, VSize inSize)
         return "image/jpeg";
     if (starts("GIF8", 4))
         return "image/gif";
+    if (starts("BM", 2))
+        return "image/bmp";
     if (starts("%PDF", 4))
         return "application/pdf";
     if (starts("<svg", 4) || starts("<?xml", 5))
         return "image/svg+xml";
     return "application/octet-stream";
 }
-
-}   // namespace
 
 const sWriteAttribute* GetWriteAttributes(size_t& outCount)
 {
@@ -659,7 +660,7 @@ bool VDocImagePictureDataManager::Retain(const VDocText& inDoc, const VString& i
     if (bytes.empty())
         return false;
     if (kind.IsEmpty())
-        kind = VString(wrattr_SniffKind(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        kind = VString(VDocImagePictureDataManager::SniffMIMEType(bytes.data(), bytes.size()));
     return outPicture.FromPtr(bytes.data(), bytes.size(), kind) == VE_OK;
 }
 
@@ -669,7 +670,7 @@ VString VDocImagePictureDataManager::EncodeToDataURI(const VPicture& inPicture)
         return GetTransparentDataURI();
     std::string kind = inPicture.GetKindText().ToStdString();
     if (kind.empty())
-        kind = wrattr_SniffKind(inPicture.GetDataPtr(), inPicture.GetDataSize());
+        kind = VDocImagePictureDataManager::SniffMIMEType(inPicture.GetDataPtr(), size_t(inPicture.GetDataSize()));
     const std::string_view bytes(reinterpret_cast<const char*>(inPicture.GetDataPtr()), inPicture.GetDataSize());
     return VString(("data:" + kind + ";base64," + vBase64Encode(bytes)).c_str());
 }

@@ -17,6 +17,7 @@
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWriteComponent.h"
+#include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
@@ -108,6 +109,12 @@ bool VFormObject_Write::IsShowingPrivateDocument() const
 bool VFormObject_Write::HoldsMainAttachment() const
 {
     return fView != nullptr && fBoundDocument && fBoundDocument->GetAttachedView() == fView.get();
+}
+
+void VFormObject_Write::SynchronizeTEFrame()
+{
+    if (fView != nullptr)
+        _SetValueToFrame(IsFocused());
 }
 
 IWriteIntf* VFormObject_Write::RetainPrivateDocument()
@@ -490,6 +497,33 @@ bool VFormObject_Write::DoScrollWheel(const VWheelEvent& inEvent)
     if (moved)
         RequestInval();
     return moved;
+}
+
+bool VFormObject_Write::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton)
+{
+    if (inDoubleClick || inSecondaryButton || fView == nullptr || !fBoundDocument)
+        return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
+    VRect rect;
+    GetViewRect(rect, -1);
+    VRefPtr<VDocTextLayout> layout = AdoptRef(RetainAreaLayout());
+    VDocText* doc = fBoundDocument->GetDocument();
+    if (!layout || doc == nullptr)
+        return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
+    const int32_t position =
+        layout->GetFlowPositionAt({inLocal.x - rect.x, inLocal.y - rect.y + fView->GetScrollPosition().y});
+    if (position >= 0) {
+        for (const VStyledText::RefAt& ref : doc->GetRefs(position, position)) {
+            if (ref.fKind != int32_t(kSpanTextRef_URL) || position >= ref.fEnd)
+                continue;
+            VDBLanguageContext* context =
+                GetFormContext() != nullptr ? GetFormContext()->GetLanguageContext() : nullptr;
+            if (V8ZDocSpanTextRefDelegate::Get()->IDSTR_OnClick(kSpanTextRef_URL, ref.fSource, context, this,
+                                                                ref.fStart, ref.fEnd))
+                return true;
+            break;
+        }
+    }
+    return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
 }
 
 void VFormObject_Write::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const

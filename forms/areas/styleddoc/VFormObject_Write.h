@@ -63,6 +63,9 @@ public:
     bool IsTEFrameDeferred() const { return fFrameDeferred; }
     // Whether this area's view holds the document's main attachment.
     bool HoldsMainAttachment() const;
+    // Binds the variable's document to the view again: a document that no
+    // view shows takes this area's.
+    void SynchronizeTEFrame();
 
     // Page and visibility.
     void DoPageOpened(int32_t inPage) override;
@@ -92,6 +95,11 @@ public:
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent);
     bool DoCanScrollWheelHorizontal() const;
     bool DoCanScrollWheelVertical() const;
+
+    // A click on a link of the document runs it through the references
+    // delegate (a method link, a document file, an address); false for a
+    // click elsewhere.
+    bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
 
     // The selection in the view's positions; -1, -1 without a view.
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;

@@ -19,6 +19,9 @@ void wrcmd_InstallPrintCommands();
 void wrcmd_InstallAttributeCommands();
 void wrcmd_InstallAreaCommands();
 void wrcmd_InstallPositionCommands();
+void wrcmd_InstallRangeCommands();
+void wrcmd_InstallFileCommands();
+void wrcmd_InstallStyledTextEntries();
 
 void InstallWriteCommands()
 {
@@ -27,6 +30,9 @@ void InstallWriteCommands()
     wrcmd_InstallAttributeCommands();
     wrcmd_InstallAreaCommands();
     wrcmd_InstallPositionCommands();
+    wrcmd_InstallRangeCommands();
+    wrcmd_InstallFileCommands();
+    wrcmd_InstallStyledTextEntries();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

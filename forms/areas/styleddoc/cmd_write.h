@@ -14,9 +14,16 @@
 #include "toolbox/VRefPtr.h"
 
 class VDBLanguageContext;
+class VFormContext;
+class VFormObjectRef;
+class VFormObject_Write;
 
 namespace ovak {
 
+class VCache8ZVariables;
+class VDocCache8ZExp;
+class VDocTextLayout;
+class VStyledTextEditView;
 struct runtime8zLink;
 
 // Installs the handlers of the styled-document commands built so far.
@@ -25,6 +32,74 @@ void InstallWriteCommands();
 // The document interface of object parameter n, retained; null with
 // "wri1" 107 raised when the parameter is not a document object.
 [[nodiscard]] IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber);
+// The values a document shows for its expressions, through the references
+// delegate: computed through the formula command filter (with the
+// document's variables when given), the error prefix and number in place
+// of a value that fails.
+[[nodiscard]] VRefEvaluator WriteMakeEvaluator(VDBLanguageContext* inContext,
+                                               const VCache8ZVariables* inVariables = nullptr);
+
+// A cache of expression values for a document's layout (count 1): its
+// variables hold the layout's page number and count, and its evaluator
+// reads them.
+[[nodiscard]] VDocCache8ZExp* WriteCreateCache8ZExp(VDBLanguageContext* inContext, VDocTextLayout* inLayout,
+                                                    bool inPassDone);
+// Computes the expressions of a document: those that read the page with
+// the page their paragraph is laid out on (and the page count), through a
+// layout made only when [inStart, inEnd) holds such expressions.
+void WriteDocEvalExpressions(VDBLanguageContext* inContext, VDocText& ioDoc, int32_t inStart, int32_t inEnd);
+
+// Returns the interface as a new language object (a null object for none).
+void _WRReturnJSONObject(runtime8zLink* inLink, IWriteIntf* inIntf);
+// The language context that evaluates a document's expressions: the
+// command's form's (else the calling code's), or the context of the
+// database that owns the document when it is another one.
+VDBLanguageContext* WriteGetDBLanguageContext(runtime8zLink* inLink, IWriteIntf* inIntf);
+VDBLanguageContext* WriteGetDBLanguageContext2(VFormContext* inForm, IWriteIntf* inIntf);
+
+// The area of the command's form that a target designates (by name or by
+// variable): the current object when it matches, else, by name, the form's
+// object of that name, by variable the first visible area whose document
+// this area's view shows, else the first visible one, else a hidden one.
+// outHasView: the document is attached to the area's own view (its
+// selection and undo may be used). Null outside a form or without a match.
+VFormObject_Write* _WRGetObjectFromObjectRef(runtime8zLink* inLink, const VFormObjectRef& inRef, bool& outHasView);
+// Reads the target at ioPosition (0-based: "*" and a name, or a variable;
+// the position advances past it) and finds its area as above.
+VFormObject_Write* _WRGetObjectFromTarget(runtime8zLink* inLink, int& ioPosition, bool& outHasView);
+// The area of the command's form that shows the document of object
+// parameter n, with the same preference. For a range parameter outRange
+// gets its interface (one reference) whenever an area is found.
+VFormObject_Write* _WRGetObjectFromRange(runtime8zLink* inLink, int inNumber, bool& outHasView,
+                                         VRefPtr<IWriteIntf>& outRange);
+
+// The special positions (0-based) of the range parameters.
+enum : int32_t {
+    kWritePos_End = -1,                 // the end of the text
+    kWritePos_SelectionStart = -1001,   // the start of the area's selection
+    kWritePos_SelectionEnd = -1002,     // the end of the area's selection
+    kWritePos_EndNotGiven = -10000,     // only a start was given
+};
+// Reads an optional start and end (1-based) from parameter ioNext on into
+// 0-based positions (an end not given: kWritePos_EndNotGiven); without
+// them, the area's selection when an area is given (a reversed one: the
+// whole text), else the caller's presets.
+void _WRParseRangeParams(runtime8zLink* inLink, int& ioNext, int32_t& ioStart, int32_t& ioEnd,
+                         const VFormObject_Write* inArea);
+// Turns a position, special values included, into a document position
+// (inToInternal) or a language one. The selection values need the area's
+// view; without one they stand for the end. False for another negative
+// value.
+bool _WRTextConvertPos(const VStyledTextEditView* inView, const IDocText& inText, int32_t& ioPos, bool inToInternal);
+// The same for a range; with a view the end must not come before the
+// start.
+bool _WRTextConvertRange(const VStyledTextEditView* inView, const IDocText& inText, int32_t& ioStart, int32_t& ioEnd,
+                         bool inToInternal);
+// The selection of the view that shows the document, as a range object
+// interface (one reference): the selected floating element, else the text
+// selection. Null when no view shows the document.
+[[nodiscard]] IWriteIntf* WriteRetainSelectedRange(IWriteIntf* inIntf);
+
 // Turns 1-based language positions into document positions: 0 stands for
 // the end of the text, both are clamped into the text and the end is never
 // before the start.

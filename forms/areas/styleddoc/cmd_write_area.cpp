@@ -71,45 +71,26 @@ bool wrarea_Shown(const VWriteDocumentStyle& inSettings, const WrAreaShown& inSh
     return flag < 0 ? inShown.fDefault : flag != 0;
 }
 
-// The area of the current form that shows a document: the focused one
-// first, then the form's objects in order.
-VFormObject_Write* wrarea_AreaOfDocument(VFormContext& inForm, const VDocText* inDoc)
-{
-    const auto shows = [inDoc](VFormObject* inObject) -> VFormObject_Write* {
-        auto* area = dynamic_cast<VFormObject_Write*>(inObject);
-        if (area == nullptr)
-            return nullptr;
-        VRefPtr<IWriteIntf> intf(area->_RetainWriteIntf(), false);
-        return intf && intf->GetDocument() == inDoc ? area : nullptr;
-    };
-    if (saisierec* entry = inForm.GetZ())
-        if (VFormObject_Write* focused = shows(entry->GetFocusedObject()))
-            return focused;
-    for (int32_t i = 0; i < inForm.GetObjectCount(); ++i)
-        if (VFormObject_Write* area = shows(inForm.GetObjectAt(i)))
-            return area;
-    return nullptr;
-}
-
 // The area a command designates: parameter 1 as a document object (the
 // area showing its document, the object in outTarget), or "*" and a name
 // or the area's variable. outNext is the parameter after the designation.
 // Null with "wri1" 108 raised without a form or an area.
 VFormObject_Write* wrarea_FindArea(runtime8zLink* inLink, int& outNext, VRefPtr<IWriteIntf>& outTarget)
 {
-    VFormContext* form = GetCommandFormContext(inLink);
     VFormObject_Write* area = nullptr;
-    if (form != nullptr && inLink->fParameterCount >= 1 && GetParamKind(inLink, 1) == CV_Object) {
+    bool hasView = false;
+    if (inLink->fParameterCount >= 1 && GetParamKind(inLink, 1) == CV_Object) {
         VRefPtr<VJSONObject> object(RetainJSONObjectParam(inLink, 1, true), false);
         if (IWriteIntf* intf = IWriteIntf::FromObject(object.Get())) {
             outTarget = intf;
             outNext = 2;
-            area = wrarea_AreaOfDocument(*form, intf->GetDocument());
+            VRefPtr<IWriteIntf> range;
+            area = _WRGetObjectFromRange(inLink, 1, hasView, range);
         }
     }
-    if (form != nullptr && !outTarget) {
+    if (!outTarget) {
         int position = 0;
-        area = dynamic_cast<VFormObject_Write*>(FindFirstFormObject(inLink, position));
+        area = _WRGetObjectFromTarget(inLink, position, hasView);
         outNext = position + 1;
     }
     if (area == nullptr)

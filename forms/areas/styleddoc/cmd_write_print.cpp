@@ -36,7 +36,7 @@ VRefPtr<VDocTextLayout> WritePrintLayout(IDocText& inText, VDBLanguageContext* i
 {
     VRefPtr<VDocTextLayout> layout(inText.RetainLayout(), false);
     layout->SetLayoutPageMode(kLayoutPageMode_Page);
-    layout->SetEvaluator(stext::MakeEvaluator(inContext));
+    layout->SetEvaluator(WriteMakeEvaluator(inContext));
     return layout;
 }
 

@@ -40,10 +40,18 @@ TEST(DocumentAreaPrototypes, ParametersFollowTheHandlers)
     // Target first, an object (an area: "*" and its name, or its variable);
     // then what each handler reads.
     const Row rows[] = {
+        {1317, "o", "E';L'"},          // new: a text, a BLOB or a target to copy
+        {1318, "o", "E;L'"},           // open: the file path
+        {1319, "", "o;y;L';E'"},       // export: the variable that receives it; format; option
+        {1337, "", "o;E;L';E'"},       // save: the file path; format; option
+        {1340, "o", "(*;a)|y"},        // get selected range: the area
+        {1341, "o", "o;L;L"},          // get text range: start and end
         {1342, "", "o;{a;E'}"},        // set attributes: name and value pairs
         {1343, "", "o;L'"},            // print: target; option 0 or 1
         {1344, "", "o;{a}"},           // remove attributes: names
         {1345, "", "o;{a;V'}"},        // get attributes: name and variable pairs
+        {1346, "o", "o"},              // get paragraphs
+        {1347, "o", "o"},              // get pictures
         {1348, "", "(*;a)|y;E';E'"},   // select: area or target; target, or start and end
         {1358, "", "o"},               // page setup: the document
         {1363, "B", "o;a"},            // is font style supported: an attribute name

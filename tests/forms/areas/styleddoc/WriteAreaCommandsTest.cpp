@@ -13,6 +13,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocText.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/ChampVar.h"
 #include "values/context/VLanguageErrors.h"
@@ -194,4 +195,116 @@ TEST_F(WriteAreaCommands, ViewPropertiesAreCommittedWholeOrNotAtAll)
     ASSERT_TRUE(h.SetJSON("vProps", "{\"zoom\":50}"));
     EXPECT_EQ(RunInForm("Document area set area view(*;\"nothing\";vProps)"), AreaWriteError(VE_WRITE_NO_AREA));
     EXPECT_EQ(h.Run("vView:=Document area get area view(*;\"a\")"), AreaWriteError(VE_WRITE_NO_AREA));
+}
+
+// Range objects: a text range, the paragraphs and the pictures of a target,
+// each shown by where a "#" set into the range goes.
+TEST_F(WriteAreaCommands, RangesOfATargetFollowTheirPositions)
+{
+    struct Case {
+        const char* fCall;     // gives vR
+        const char* fText;     // the text of vR
+        const char* fMarked;   // the document after "#" replaced vR
+    };
+    const Case cases[] = {
+        // The text ends with its last paragraph's end.
+        {"Document area get text range(vDoc;1;0)", "Hello world\r", "#\r"},
+        {"Document area get text range(vDoc;0;0)", "", "Hello world#\r"},
+        {"Document area get text range(vDoc;5;2)", "", "Hell#o world\r"},
+        {"Document area get text range(vDoc;-4;3)", "He", "#llo world\r"},
+        {"Document area get text range(vDoc;2;2000000000)", "ello world\r", "H#\r"},
+        // A range counts from its own bounds: 1 its start, 0 its end.
+        {"Document area get text range(vRange;1;0)", "world", "Hello #\r"},
+        {"Document area get text range(vRange;2;3)", "o", "Hello w#rld\r"},
+        {"Document area get text range(vRange;0;0)", "", "Hello world#\r"},
+        {"Document area get text range(vRange;-2147483647;2)", "Hello w", "#orld\r"},
+        {"Document area get paragraphs(vRange)", "Hello world\r", "#\r"},
+        {"Document area get pictures(vRange)", "", "Hello #world\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        ASSERT_EQ(h.Run("vT:=\"\"\nvR:=" + std::string(c.fCall) +
+                        "\nvT:=Document area get text(vR)\n"
+                        "Document area set text(vR;\"#\";0)\nvMarked:=Document area get text(vDoc)\n"
+                        "Document area set text(vDoc;\"Hello world\";0)"),
+                  0);
+        EXPECT_EQ(h.Text("vT"), c.fText);
+        EXPECT_EQ(h.Text("vMarked"), c.fMarked);
+    }
+    // Not a document object: "wri1" 107.
+    ASSERT_TRUE(h.SetJSON("vPlain", "{\"a\":1}"));
+    for (const char* call : {"Document area get text range(vPlain;1;2)", "Document area get paragraphs(vPlain)",
+                             "Document area get pictures(vPlain)"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(h.Run(std::string("vR:=") + call), AreaWriteError(VE_WRITE_NOT_A_DOCUMENT));
+    }
+}
+
+// The selected range of an area: the view's selection as a range; an
+// unknown area is "wri1" 108; a document no view shows gives a null object.
+TEST_F(WriteAreaCommands, SelectedRangeIsTheViewsSelection)
+{
+    Area()->Select(6, 9);
+    ASSERT_EQ(RunInForm("vR:=Document area get selected range(*;\"a\")\nvT:=Document area get text(vR)"), 0);
+    EXPECT_EQ(h.Text("vT"), "wor");
+    Area()->Select(2, 2);
+    ASSERT_EQ(RunInForm("vR:=Document area get selected range(vDoc)\nDocument area set text(vR;\"#\";0)\n"
+                        "vT:=Document area get text(vDoc)"),
+              0);
+    EXPECT_EQ(h.Text("vT"), "He#llo world\r");
+
+    EXPECT_EQ(RunInForm("vR:=Document area get selected range(*;\"nothing\")"), AreaWriteError(VE_WRITE_NO_AREA));
+    EXPECT_EQ(h.Run("vR:=Document area get selected range(*;\"a\")"), AreaWriteError(VE_WRITE_NO_AREA));
+
+    // The document shown by no view: the area attaches its own first, so
+    // a document detached from every view reads the area's selection again.
+    fIntf->SetAttachedView(nullptr);
+    Area()->Select(0, 5);
+    ASSERT_EQ(RunInForm("vR:=Document area get selected range(*;\"a\")\nvT:=Document area get text(vR)"), 0);
+    EXPECT_EQ(h.Text("vT"), "He#ll");
+}
+
+// Two areas over one document: a target by variable is the area whose view
+// shows the document; a hidden area only when no visible one shows it.
+TEST(WriteAreaTargets, TheVariableNamesTheAreaWhoseViewShowsTheDocument)
+{
+    interp_test::SetHeadlessLanguage(true);
+    InstallFormRuntimeCommands();
+    (void)VI_Manager::Init();
+    interp_test::Harness h;
+    const char* form = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "first":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
+ "second":{"type":"write","dataSource":"vDoc","left":0,"top":120,"width":300,"height":100}
+}}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> jsonForm =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Two"), nullptr, definition.GetObject()));
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, doc->GetLength(), VString("Hello world"));
+    VRefPtr<IWriteIntf> intf(IWriteIntf::CreateDocument(doc.Get(), nullptr), false);
+    VRefPtr<VJSONObject> object(IWriteIntf::NewObject(intf.Get()), false);
+    ASSERT_TRUE(h.SetJSONValue("vDoc", VJSONValue(object.Get())));
+    VFormContext_runtime context(nullptr, nullptr, &h.Context());
+    ASSERT_TRUE(context.LoadForm(jsonForm.Get()));
+    ASSERT_TRUE(context.GotoPage(1));
+    auto* first = dynamic_cast<VFormObject_Write*>(context.FindObjectByName(VString("first")));
+    auto* second = dynamic_cast<VFormObject_Write*>(context.FindObjectByName(VString("second")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->Select(0, 5);
+    second->Select(6, 11);
+    const auto selected = [&]() {
+        context.PushFormEvent(1, nullptr);
+        const int error = h.Run("vR:=Document area get selected range(vDoc)\nvT:=Document area get text(vR)");
+        context.PopFormEvent();
+        EXPECT_EQ(error, 0);
+        return h.Text("vT");
+    };
+    // The document is attached to the second area's view.
+    intf->SetAttachedView(second->GetVFrameTextEdit());
+    EXPECT_EQ(selected(), "world");
+    intf->SetAttachedView(first->GetVFrameTextEdit());
+    EXPECT_EQ(selected(), "Hello");
 }

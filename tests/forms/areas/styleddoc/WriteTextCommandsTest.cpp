@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "WriteTestSupport.h"
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/tokenizer/VCommandFilter.h"
@@ -220,14 +221,11 @@ TEST_F(WriteTextCommands, GetTextRunsExpressionsOnlyThroughTheFilter)
     MakeDocument("x");
     fDoc->ReplaceByRef(0, 1, kSpanTextRef_Expression, VString("Current machine"), VString("[m]"));
     // The filter applies once an application database is open.
-    const VTokenizerHost saved = VTokenizer_GetHost();
-    static V8ZDatabase* sDatabase = nullptr;
-    sDatabase = h.ApplicationDatabase();
-    VTokenizerHost host;
-    host.fGetApplicationDatabase = [] { return sDatabase; };
-    VTokenizer_SetHost(host);
-    const int error = h.Run("vT:=Document area get text(vDoc;0)");
-    VTokenizer_SetHost(saved);
+    int error = 0;
+    {
+        writetest::StFormulaFilterOn filter(h);
+        error = h.Run("vT:=Document area get text(vDoc;0)");
+    }
     ASSERT_EQ(error, 0);
     EXPECT_EQ(h.Text("vT"), "[m]\r");
 }
