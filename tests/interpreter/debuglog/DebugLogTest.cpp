@@ -24,6 +24,7 @@
 
 #include "InterpreterHarness.h"
 #include "interpreter/V8ZTask.h"
+#include "toolbox/VRefPtr.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -303,16 +304,18 @@ TEST_F(DebugLog, WorkerWritesToTheDatabaseLog)
     h.AddMethod("work", "vN:=Length of a text(\"abc\")\nvN:=Length of a text(\"abcd\")\n<>vDone:=1");
     ASSERT_EQ(h.Run("<>vDone:=0\nSet database setting(34;1)\nCall worker(\"w\";\"work\")\n" +
                     interp_test::WaitUntil("<>vDone=1") +
-                    "vW:=Find process by name(\"w\")\nSet database setting(34;0)\nKill worker(\"w\")"),
+                    "vW:=Find process by name(\"w\")\nSet database setting(34;0)\nKill worker(\"w\")\n" +
+                    interp_test::WaitUntil("Process state(vW)<0")),
               0);
     ASSERT_EQ(h.Real("<>vDone"), 1);
-    // The worker's last lines are written as its task ends, in its context
-    // on the harness's root: the harness waits for that end.
+    // The worker writes its last lines as its task ends, in its context on
+    // the harness's root: the harness goes only once that task is gone.
     const int32_t worker = int32_t(h.Real("vW"));
     for (int i = 0; i < 1000; ++i) {
-        ovak::V8ZTaskConcrete* task = ovak::Get8ZTask(worker);
-        if (task == nullptr || task->GetStartState() == ovak::kStart_Ending)
+        ovak::VRefPtr<ovak::V8ZTaskConcrete> task = ovak::AdoptRef(ovak::Get8ZTask(worker));
+        if (!task)
             break;
+        task = nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     int begins = 0;
