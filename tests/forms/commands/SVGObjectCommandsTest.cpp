@@ -33,12 +33,11 @@ const char* kSVGObjectsForm = R"({"width":400,"height":300,"pages":[null,{"objec
          "left":250,"top":10,"width":100,"height":80}
 }}]})";
 
-const char* kSVGObjectShapes =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"80\">"
-    "<rect id=\"back\" x=\"0\" y=\"0\" width=\"100\" height=\"80\" fill=\"#ffffff\"/>"
-    "<rect id=\"red\" x=\"10\" y=\"10\" width=\"30\" height=\"20\" fill=\"#ff0000\"/>"
-    "<rect id=\"corner\" x=\"80\" y=\"65\" width=\"10\" height=\"10\" fill=\"#00ff00\"/>"
-    "</svg>";
+const char* kSVGObjectShapes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"80\">"
+                               "<rect id=\"back\" x=\"0\" y=\"0\" width=\"100\" height=\"80\" fill=\"#ffffff\"/>"
+                               "<rect id=\"red\" x=\"10\" y=\"10\" width=\"30\" height=\"20\" fill=\"#ff0000\"/>"
+                               "<rect id=\"corner\" x=\"80\" y=\"65\" width=\"10\" height=\"10\" fill=\"#00ff00\"/>"
+                               "</svg>";
 
 class SVGObjectCommands : public ::testing::Test {
 protected:
@@ -175,4 +174,4 @@ TEST_F(SVGObjectCommands, ScrollsAnObjectToAnElement)
     EXPECT_EQ(h.Real("vOK"), 0);
 }
 
-}  // namespace
+}   // namespace
