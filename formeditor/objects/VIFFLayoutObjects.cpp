@@ -561,37 +561,11 @@ bool GroupObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
     }
     if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
         return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
-    // The rectangle the members now give, then the group's own change.
+    // The rectangle the members now give, then the group's own change
+    // (its bounds move and resize the members).
     UpdateGroupBounds();
-    Rect r = fBounds;
-    const auto v = int16_t(ioCommand->GetLong());
-    switch (inID) {
-        case 210:
-            r.right = int16_t(r.right + v - r.left);
-            r.left = v;
-            break;
-        case 211:
-            r.bottom = int16_t(r.bottom + v - r.top);
-            r.top = v;
-            break;
-        case 212:
-            if (r.left >= v)
-                return false;
-            r.right = v;
-            break;
-        case 213:
-            if (r.top >= v)
-                return false;
-            r.bottom = v;
-            break;
-        case 214:
-            r.right = int16_t(r.left + v);
-            break;
-        default:
-            r.bottom = int16_t(r.top + v);
-            break;
-    }
-    SetBounds(r);
+    if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
+        return false;
     return lobj_GeometryDone(outRefreshList, outRelayout);
 }
 
