@@ -1,5 +1,7 @@
 // The per-database design lists and their registries.
 #include "design/toolbox/VDesignLists.h"
+
+#include "design/toolbox/VDesignFileLock.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignRegistry.h"
 #include "design/toolbox/VTipsManager.h"
@@ -709,7 +711,7 @@ bool VMenuList::IsLocked() const
     if (!file)
         return true;
     if (file->Exists())
-        return ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0;
+        return IsDesignFileLocked(*file);
     return !project->IsWritable();
 }
 
@@ -718,10 +720,7 @@ bool VMenuList::Unlock()
     const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
     VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainMenusFile(eCheckExists) : nullptr);
     if (file) {
-        const std::string path = file->GetPath().GetPath().ToStdString();
-        struct stat info {};
-        if (::access(path.c_str(), W_OK) != 0 && ::stat(path.c_str(), &info) == 0)
-            (void)::chmod(path.c_str(), info.st_mode | S_IWUSR);
+        UnlockDesignFile(*file);
     }
     return project != nullptr && !IsLocked();
 }

@@ -1,6 +1,8 @@
 // The help tips of a database and their registry.
 #include "design/toolbox/VTipsManager.h"
 
+#include "design/toolbox/VDesignFileLock.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,7 +162,7 @@ bool VTipsManager_json::IsLocked() const
     if (file == nullptr)
         return true;
     if (file->Exists())
-        return ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0;
+        return IsDesignFileLocked(*file);
     const V8ZProject* project = GetDatabase()->GetProject();
     return project == nullptr || !project->IsWritable();
 }
@@ -169,10 +171,7 @@ bool VTipsManager_json::Unlock(const VWindow& /*inWindow*/, bool /*inFlag*/)
 {
     VRefPtr<VFile> file = AdoptRef(RetainTipsFile(GetDatabase()));
     if (file != nullptr && file->Exists()) {
-        const std::string path = file->GetPath().GetPath().ToStdString();
-        struct stat info {};
-        if (::access(path.c_str(), W_OK) != 0 && ::stat(path.c_str(), &info) == 0)
-            (void)::chmod(path.c_str(), info.st_mode | S_IWUSR);
+        UnlockDesignFile(*file);
     }
     return !IsLocked();
 }

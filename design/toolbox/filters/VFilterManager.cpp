@@ -3,6 +3,8 @@
 // iterator, and the registry that the format engine asks through.
 #include "design/toolbox/filters/VFilterManager.h"
 
+#include "design/toolbox/VDesignFileLock.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -394,7 +396,7 @@ bool VFilterManager_json::IsLocked() const
     if (fFile == nullptr)
         return true;
     if (fFile->Exists())
-        return ::access(fFile->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0;
+        return IsDesignFileLocked(*fFile);
     const V8ZDatabase* database = GetDatabase();
     const V8ZProject* project = database != nullptr ? database->GetProject() : nullptr;
     return project == nullptr || !project->IsWritable();

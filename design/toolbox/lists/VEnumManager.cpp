@@ -13,6 +13,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
+#include "design/toolbox/VDesignFileLock.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "methods/detail/MethodFileSupport.h"
@@ -304,7 +305,7 @@ bool VEnumManager_json::IsLocked() const
     if (!file)
         return true;
     if (file->Exists())
-        return ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0;
+        return IsDesignFileLocked(*file);
     const V8ZProject* project = GetDatabase() != nullptr ? GetDatabase()->GetProject() : nullptr;
     return project == nullptr || !project->IsWritable();
 }
@@ -313,10 +314,7 @@ bool VEnumManager_json::Unlock(const VWindow& /*inWindow*/, bool /*inFlag*/)
 {
     VRefPtr<VFile> file = AdoptRef(_RetainFile());
     if (file && file->Exists()) {
-        const std::string path = file->GetPath().GetPath().ToStdString();
-        struct stat info {};
-        if (::access(path.c_str(), W_OK) != 0 && ::stat(path.c_str(), &info) == 0)
-            (void)::chmod(path.c_str(), info.st_mode | S_IWUSR);
+        UnlockDesignFile(*file);
     }
     return !IsLocked();
 }

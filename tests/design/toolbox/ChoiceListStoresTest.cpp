@@ -199,8 +199,6 @@ TEST_F(ProjectChoiceLists, ALockedFileChangesNothing)
     LoadProjectDesignLists(&fDatabase, nullptr, nullptr);
     VRefPtr<VEnumManager> lists = Lists();
     ASSERT_EQ(::chmod(fListsPath.c_str(), 0444), 0);
-    if (::access(fListsPath.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that write read-only files";
     EXPECT_TRUE(lists->IsLocked());
     VRefPtr<VTree> list = AdoptRef(MakeList(&fDatabase, {"x"}));
     int number = 0;

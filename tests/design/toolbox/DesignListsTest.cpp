@@ -502,10 +502,8 @@ TEST_F(DesignListsTest, TheMenusFileIsWrittenBackAndReadsTheSame)
     // file yet: locked only when the project cannot be written.
     EXPECT_FALSE(list->IsLocked());
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    if (::access(path.c_str(), W_OK) != 0) {
-        EXPECT_TRUE(list->IsLocked());
-        EXPECT_TRUE(list->Unlock());
-    }
+    EXPECT_TRUE(list->IsLocked());
+    EXPECT_TRUE(list->Unlock());
     EXPECT_FALSE(list->IsLocked());
     ASSERT_EQ(std::remove(path.c_str()), 0);
     EXPECT_FALSE(list->IsLocked());
