@@ -594,46 +594,42 @@ void GroupObject::DeconnectScrollBars()
             var->fNoScrollBars = 0;
 }
 
-int16_t GroupObject::GetSize() const
+namespace {
+
+// The value every member shares (members without one, inNone, left out),
+// inMixed when two differ, inNone when no member has one.
+template <typename T, typename Of, typename Same>
+T lobj_CommonValue(const GroupObject& inGroup, Of inOf, const T& inNone, const T& inMixed, Same inSame)
 {
-    int16_t common = 32000;
-    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
-        const int16_t size = VIFFSizeOf(o);
-        if (size == 32000)
+    T common = inNone;
+    for (LayoutObject* o = inGroup.GetFirst(); o != nullptr; o = o->GetNextObject()) {
+        const T value = inOf(o);
+        if (inSame(value, inNone))
             continue;
-        if (common != 32000 && size != common)
-            return 0;
-        common = size;
+        if (!inSame(common, inNone) && !inSame(value, common))
+            return inMixed;
+        common = value;
     }
     return common;
 }
 
-int16_t GroupObject::GetJust() const
+template <typename T, typename Of>
+T lobj_CommonValue(const GroupObject& inGroup, Of inOf, T inNone, T inMixed)
 {
-    int16_t common = 32000;
-    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
-        const int16_t just = VIFFJustOf(o);
-        if (just == 32000)
-            continue;
-        if (common != 32000 && just != common)
-            return 31000;
-        common = just;
-    }
-    return common;
+    return lobj_CommonValue<T>(inGroup, inOf, inNone, inMixed, [](T a, T b) { return a == b; });
 }
+
+}   // namespace
+
+int16_t GroupObject::GetSize() const { return lobj_CommonValue<int16_t>(*this, &VIFFSizeOf, 32000, 0); }
+
+int16_t GroupObject::GetJust() const { return lobj_CommonValue<int16_t>(*this, &VIFFJustOf, 32000, 31000); }
 
 ovak::VString GroupObject::GetFont() const
 {
-    ovak::VString common;
-    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
-        const ovak::VString name = VIFFFontOf(o);
-        if (name.IsEmpty())
-            continue;
-        if (!common.IsEmpty() && !common.EqualToStringRaw(name))
-            return ovak::VString();
-        common = name;
-    }
-    return common;
+    return lobj_CommonValue<ovak::VString>(
+        *this, &VIFFFontOf, ovak::VString(), ovak::VString(),
+        [](const ovak::VString& a, const ovak::VString& b) { return a.EqualToStringRaw(b); });
 }
 
 int16_t GroupObject::GetFace() const
@@ -657,19 +653,7 @@ int16_t GroupObject::GetFace() const
     return int16_t(face);
 }
 
-int16_t GroupObject::GetLineWidth() const
-{
-    int16_t common = 0;
-    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
-        const int16_t width = VIFFLineWidthOf(o);
-        if (width == 0)
-            continue;
-        if (common != 0 && width != common)
-            return -1;
-        common = width;
-    }
-    return common;
-}
+int16_t GroupObject::GetLineWidth() const { return lobj_CommonValue<int16_t>(*this, &VIFFLineWidthOf, 0, -1); }
 
 int16_t VIFFSizeOf(const LayoutObject* inObject)
 {
