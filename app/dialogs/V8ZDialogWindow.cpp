@@ -12,6 +12,8 @@
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/objects/framed/VTreeViewArea.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
@@ -35,6 +37,7 @@ constexpr double kDialogWidth = 400;
 constexpr double kMargin = 16;
 constexpr double kTextLineHeight = 17;
 constexpr double kEntryHeight = 22;
+constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
 constexpr double kGap = 10;
@@ -49,6 +52,9 @@ struct DialogWindow {
     std::vector<std::pair<VString, VString>> fEntries;
     // Check boxes of the form and the dialog variables they show.
     std::vector<std::pair<VString, VString>> fChecks;
+    // Hierarchical lists of the form and the dialog variables holding the
+    // reference of the list each shows.
+    std::vector<std::pair<VString, VString>> fLists;
     VString fAcceptButton;
     VString fCancelButton;
 };
@@ -184,6 +190,13 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             SetBox(*object, kMargin, top, width, kTextLineHeight + 2);
             top += kTextLineHeight + 2 + kGap;
             ioWindow.fChecks.emplace_back(o.fName, o.fVariable);
+        } else if (o.fType.EqualToString(VString("list"), false) && !o.fVariable.IsEmpty()) {
+            // The list the dialog's variable refers to, set once the form is
+            // open; its selection goes back to the list when accepted.
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("list")));
+            SetBox(*object, kMargin, top, width, kListHeight);
+            top += kListHeight + kGap;
+            ioWindow.fLists.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("picture"), false)) {
             // The application's icon and a database's own picture only
             // decorate the dialog.
@@ -212,9 +225,9 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             // "change password") is not offered in the window.
             continue;
         } else {
-            // An object the window cannot show (lists, pictures, buttons of
-            // other actions, ...): the dialog is not shown at all rather
-            // than shown without it.
+            // An object the window cannot show (buttons of other actions,
+            // ...): the dialog is not shown at all rather than shown
+            // without it.
             return nullptr;
         }
         (void)objects->SetProperty(o.fName, VJSONValue(object.Get()));
@@ -284,6 +297,20 @@ void SetCheckBoxValue(saisierec_runtime& ioEntry, const VString& inObject, int32
     object->Inval(false, true);
 }
 
+// The references of the items selected in a list object of the open form.
+std::vector<int32_t> SelectedItemRefs(saisierec_runtime& ioEntry, const VString& inObject)
+{
+    std::vector<int32_t> refs;
+    auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(inObject));
+    VTreeViewArea* area = list != nullptr ? list->GetTreeViewArea() : nullptr;
+    if (area == nullptr)
+        return refs;
+    const VTreeViewSelectionManager& selection = area->GetSelection();
+    for (int32_t i = 1; i <= selection.GetSelectedItemCount(); ++i)
+        refs.push_back(selection.GetSelectedItemRef(i));
+    return refs;
+}
+
 // The form of the dialog and its window on the stack of the calling
 // process; false when either cannot be made.
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
@@ -346,6 +373,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
 
     std::vector<std::pair<VString, VString>> typed;
     std::vector<std::pair<VString, int32_t>> checked;
+    std::vector<std::vector<int32_t>> selected;
     bool accepted = false;
     int32_t error = 0;
     {
@@ -360,7 +388,10 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 // form lets its objects go.
                 typed.clear();
                 checked.clear();
+                selected.clear();
                 if (ioEntry.IsAccepted()) {
+                    for (const auto& list : shown.fLists)
+                        selected.push_back(SelectedItemRefs(ioEntry, list.first));
                     for (const auto& [object, variable] : shown.fEntries)
                         typed.emplace_back(variable, ioEntry.GetObjectValueText(ioEntry.FindObjectByName(object)));
                     for (const auto& [object, variable] : shown.fChecks)
@@ -376,6 +407,10 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 }
                 for (const auto& [object, variable] : shown.fChecks)
                     SetCheckBoxValue(ioEntry, object, inDialog->GetLong(variable));
+                // The list shows its selection asked for beforehand.
+                for (const auto& [object, variable] : shown.fLists)
+                    if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
+                        list->SetupObjectFinale(inDialog->GetLong(variable), true);
             });
     }
     // The window goes with the run: off the process's stack, then closed.
@@ -400,6 +435,17 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             inDialog->SetLong(checked[i].first, checked[i].second);
             if (before != checked[i].second)
                 inDialog->DoObjectEdited(shown.fChecks[i].first);
+        }
+        // The rows chosen in a list are its selection for the dialog to read.
+        for (size_t i = 0; i < selected.size() && i < shown.fLists.size(); ++i) {
+            VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inDialog->GetLong(shown.fLists[i].second), nullptr));
+            if (!list)
+                continue;
+            const std::vector<int32_t> before = list->GetPendingSelectionByRef();
+            list->ResetPendingSelection();
+            list->GetPendingSelectionByRef() = selected[i];
+            if (before != selected[i])
+                inDialog->DoObjectEdited(shown.fLists[i].first);
         }
         inDialog->DoObjectAction(shown.fAcceptButton);
     } else if (!shown.fCancelButton.IsEmpty()) {

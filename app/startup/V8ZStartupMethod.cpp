@@ -529,20 +529,16 @@ void AddProjectMethods(VDBLanguageRoot& ioRoot, VStartupDatabase& inNames, const
     }
 }
 
-// The root of one component: its project methods (its shared ones
-// exported), tokenized against what the component may call, with its host's
-// constants. Null when its methods cannot be read.
-// The root of a binary component: the tokens of its method list's methods,
-// read from its resources (a method whose code cannot be read is left out).
-std::unique_ptr<VDBLanguageRoot> MakeBinaryComponentRoot(V8ZDatabase& inComponent, const V8ZDatabase* inHost)
+// The project methods of a binary database, with the tokens its resources
+// hold, into a root (a method whose code cannot be read is left out; its
+// exported ones are marked). False when the database has no method
+// resources.
+bool AddBinaryProjectMethods(VDBLanguageRoot& ioRoot, V8ZDatabase& inDatabase)
 {
-    auto* repository = dynamic_cast<V8ZRepository_resource*>(inComponent.GetRepository());
-    VMethodList* methods = inComponent.GetProjectMethodList();
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(inDatabase.GetRepository());
+    VMethodList* methods = inDatabase.GetProjectMethodList();
     if (repository == nullptr || methods == nullptr)
-        return nullptr;
-    auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
-    root->SetDatabase(&inComponent);
-    root->SetConstantsManager(ConstantsOf(inHost));
+        return false;
     for (int32_t n = 1; n <= methods->GetCount(); ++n) {
         VRefPtr<VMethodInfo> info = AdoptRef(methods->RetainNthMethodInfo(n));
         if (!info || info->IsTrashed())
@@ -553,13 +549,60 @@ std::unique_ptr<VDBLanguageRoot> MakeBinaryComponentRoot(V8ZDatabase& inComponen
             continue;
         VString name;
         info->GetName(name);
-        root->AddMethod(name, tokens.Get());
+        ioRoot.AddMethod(name, tokens.Get());
         if (info->IsExported())
-            root->SetMethodExported(name, true);
+            ioRoot.SetMethodExported(name, true);
+    }
+    return true;
+}
+
+// The tokens of a binary database's database method (1: on startup), or
+// null when it has none.
+V8ZTokens* RetainBinaryDatabaseMethod(V8ZDatabase& inDatabase, int32_t inIndex)
+{
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(inDatabase.GetRepository());
+    if (repository == nullptr || inIndex < 1 || inIndex > V8ZRepository_resource::kDatabaseMethodCount ||
+        !repository->IsDatabaseMethodDefined(int16_t(inIndex)))
+        return nullptr;
+    int16_t error = 0;
+    return repository->RetainTokensByID(repository->GetDatabaseMethodID(int16_t(inIndex)), &error);
+}
+
+// The root of a binary component: its project methods, with its host's
+// constants.
+std::unique_ptr<VDBLanguageRoot> MakeBinaryComponentRoot(V8ZDatabase& inComponent, const V8ZDatabase* inHost)
+{
+    auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
+    root->SetDatabase(&inComponent);
+    root->SetConstantsManager(ConstantsOf(inHost));
+    if (!AddBinaryProjectMethods(*root, inComponent))
+        return nullptr;
+    return root;
+}
+
+// The root of a binary host database: its project methods and its
+// database methods under their own names (for the processes that run them
+// in their context), with its constants.
+std::unique_ptr<VDBLanguageRoot> MakeBinaryHostRoot(V8ZDatabase_application& inDatabase)
+{
+    auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
+    root->SetConstantsManager(ConstantsOf(&inDatabase));
+    if (!AddBinaryProjectMethods(*root, inDatabase))
+        return nullptr;
+    for (int32_t index = 1; index <= V8ZRepository_resource::kDatabaseMethodCount; ++index) {
+        VString name;
+        if (!VMethodPath::GetDatabaseMethodPathName(index, name) || root->HasMethod(name))
+            continue;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(RetainBinaryDatabaseMethod(inDatabase, index));
+        if (tokens)
+            root->AddMethod(name, tokens.Get());
     }
     return root;
 }
 
+// The root of one component: its project methods (its shared ones
+// exported), tokenized against what the component may call, with its host's
+// constants. Null when its methods cannot be read.
 std::unique_ptr<VDBLanguageRoot> MakeComponentRoot(V8ZDatabase& inComponent, const V8ZDatabase* inHost)
 {
     if (inComponent.GetProject() == nullptr && inComponent.GetDB8ZBase() != nullptr)
@@ -617,6 +660,8 @@ std::unique_ptr<VDBLanguageRoot> MakeRoot(const VStartupMethodSources& inSources
 
 // Runs a database method of the sources in a language context of the
 // calling process over the root, with a database context over the host.
+EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& inName, V8ZTokens* inTokens);
+
 EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources& inSources,
                             const std::string& inName, const std::string& inText)
 {
@@ -626,6 +671,15 @@ EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources
         DisplayErrorDialog(nullptr);
         return kStartupRun_Failed;
     }
+    const EStartupMethodRun run = RunTokensInRoot(inRoot, inName, tokens);
+    tokens->Release();
+    return run;
+}
+
+// Runs the tokens of a database method as RunInRoot does.
+EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& inName, V8ZTokens* inTokens)
+{
+    V8ZTokens* tokens = inTokens;
     int32_t err = 0;
     bool ended = false;
     {
@@ -659,7 +713,6 @@ EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources
         }
         DisplayErrorDialog(nullptr);
     }
-    tokens->Release();
     return err == 0 || ended ? kStartupRun_Done : kStartupRun_Failed;
 }
 
@@ -785,7 +838,30 @@ bool ReadHostSources(V8ZDatabase_application* inDatabase, VStartupMethodSources&
 // The host's root over those methods, made on first use (for another
 // database or another opening of it, a root of its own). Null, with the
 // reason shown, when the language cannot be set up.
+// A binary database keeps its methods in its resources: its root is made
+// once for each opening.
+VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size_t inKey,
+                                       const std::function<std::unique_ptr<VDBLanguageRoot>()>& inMake);
+
 VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VStartupMethodSources& inSources)
+{
+    return AcquireHostRootMadeBy(inDatabase, SourcesKey(inSources), [&] { return MakeRoot(inSources); });
+}
+
+VDBLanguageRoot* AcquireBinaryHostRoot(V8ZDatabase_application* inDatabase)
+{
+    return AcquireHostRootMadeBy(inDatabase, 0, [&] { return MakeBinaryHostRoot(*inDatabase); });
+}
+
+// Whether the host is a binary database whose methods live in its resources.
+bool IsBinaryHost(const V8ZDatabase_application* inDatabase)
+{
+    return inDatabase != nullptr && !inDatabase->IsProject() && inDatabase->GetProject() == nullptr &&
+           !inDatabase->IsRemote() && dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository()) != nullptr;
+}
+
+VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size_t inKey,
+                                       const std::function<std::unique_ptr<VDBLanguageRoot>()>& inMake)
 {
     if (!SetUpApplicationLanguage()) {
         DisplayErrorDialog(nullptr);
@@ -795,11 +871,13 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
     std::unique_ptr<VDBLanguageRoot> dropped;
     std::vector<std::unique_ptr<VDBLanguageRoot>> droppedComponents;
     std::lock_guard<std::mutex> lock(host.fMutex);
-    const size_t key = SourcesKey(inSources);
+    const size_t key = inKey;
     if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
         host.fSourcesKey != key) {
         host.Drop(droppedComponents, dropped);
-        host.fRoot = MakeRoot(inSources);
+        host.fRoot = inMake();
+        if (!host.fRoot)
+            return nullptr;
         host.fDatabase = inDatabase;
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
@@ -827,6 +905,15 @@ EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int
     VString name;
     if (!VMethodPath::GetDatabaseMethodPathName(inIndex, name))
         return kStartupRun_NoMethod;
+    if (IsBinaryHost(inDatabase)) {
+        VRefPtr<V8ZTokens> tokens = AdoptRef(RetainBinaryDatabaseMethod(*inDatabase, inIndex));
+        if (!tokens)
+            return kStartupRun_NoMethod;
+        VDBLanguageRoot* root = AcquireBinaryHostRoot(inDatabase);
+        if (root == nullptr)
+            return kStartupRun_NoLanguage;
+        return RunTokensInRoot(*root, name.ToStdString(), tokens.Get());
+    }
     if (inDatabase == nullptr || !inDatabase->IsProject() || inDatabase->GetStructureFile() == nullptr)
         return kStartupRun_NoMethod;
     VStartupMethodSources sources;
@@ -844,6 +931,8 @@ EStartupMethodRun RunHostDatabaseMethod(V8ZDatabase_application* inDatabase, int
 VDBLanguageRoot* PrepareHostLanguageRoot(V8ZDatabase_application* inDatabase)
 {
     using namespace startup_method_detail;
+    if (IsBinaryHost(inDatabase))
+        return AcquireBinaryHostRoot(inDatabase);
     VStartupMethodSources sources;
     if (!ReadHostSources(inDatabase, sources))
         return nullptr;
@@ -931,6 +1020,15 @@ void InstallDebuggerListFiles()
 EStartupMethodRun RunHostProjectMethod(V8ZDatabase_application* inDatabase, const VString& inName)
 {
     using namespace startup_method_detail;
+    if (IsBinaryHost(inDatabase)) {
+        VDBLanguageRoot* root = AcquireBinaryHostRoot(inDatabase);
+        VRefPtr<V8ZTokens> tokens = root != nullptr ? AdoptRef(root->RetainMethod(inName)) : nullptr;
+        if (root != nullptr && !tokens)
+            return kStartupRun_NoMethod;
+        if (root == nullptr)
+            return kStartupRun_NoLanguage;
+        return RunTokensInRoot(*root, inName.ToStdString(), tokens.Get());
+    }
     VStartupMethodSources sources;
     if (!ReadHostSources(inDatabase, sources))
         return kStartupRun_NoMethod;
@@ -949,7 +1047,9 @@ void RunHostComponentsEvent(V8ZDatabase_application* inDatabase, int32_t inEvent
     if (inDatabase == nullptr || !inDatabase->ExecutesHostDatabaseEvents() || inDatabase->CountComponents() == 0)
         return;
     VStartupMethodSources sources;
-    VDBLanguageRoot* root = ReadHostSources(inDatabase, sources) ? AcquireHostRoot(inDatabase, sources) : nullptr;
+    VDBLanguageRoot* root = IsBinaryHost(inDatabase)               ? AcquireBinaryHostRoot(inDatabase)
+                            : ReadHostSources(inDatabase, sources) ? AcquireHostRoot(inDatabase, sources)
+                                                                   : nullptr;
     if (root == nullptr)
         return;
     auto context = std::make_unique<VDBLanguageContext_interpreted>(root);

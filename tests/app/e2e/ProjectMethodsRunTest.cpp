@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,14 +17,8 @@
 
 #include "../../support/TestZipArchives.h"
 #include "../startup/AppTestSupport.h"
-#include "InterpreterHarness.h"
-#include "language/tokens/V8ZTokens.h"
-#include "methods/V8ZRepository_resource.h"
-#include "methods/VMethodList_resource.h"
-#include "opening/V8ZDatabase_application.h"
-#include "opening/VDatabaseStartupParameters.h"
-#include "opening/structure/V8ZStructureDefinition.h"
-#include "platform/core/VFile.h"
+#include "../support/BinaryStructure.h"
+#include "platform/core/VString.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,47 +204,14 @@ TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodsOfItsComponents)
     EXPECT_EQ(CountPrivateFolders(tmp), 0u);
 }
 
-// A binary structure with the methods given (name, shared, text), written
-// by the application's own opening and repository.
+// A binary structure with the methods given (name, shared, text).
 void WriteBinaryComponent(const fs::path& inStructure, const fs::path& inHome,
                           const std::vector<std::tuple<std::string, bool, std::string>>& inMethods)
 {
-    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-    ::setenv("HOME", inHome.c_str(), 1);
-    const fs::path def = inStructure.parent_path() / "def.xml";
-    apptest::WriteFile(def.string(),
-                       "<base name=\"Bin\"><table name=\"T\"><field name=\"ID\" type=\"4\"/></table></base>");
-    auto structure = AdoptRef(new VFile(VFilePath(VString(inStructure.c_str()))));
-    auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
-    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
-    fs::remove(def);
-    auto params = AdoptRef(new VDatabaseStartupParameters());
-    params->SetStructureFileToOpen(structure.Get(), false);
-    params->SetDataless(true);
-    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
-    ASSERT_NE(db, nullptr);
-    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
-    auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
-    ASSERT_TRUE(repository != nullptr && methods != nullptr);
-    // The records first, so that the code's calls find the methods by name.
-    for (const auto& [name, shared, text] : inMethods) {
-        int32_t id = 0;
-        ASSERT_EQ(repository->CreateProjectMethod(id), 0);
-        procrec r;
-        std::memset(&r, 0, sizeof r);
-        r.nameLength = uint8_t(name.size());
-        std::memcpy(r.name, name.data(), name.size());
-        r.exported = shared ? 1 : 0;
-        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
-    }
-    for (const auto& [name, shared, text] : inMethods) {
-        VRefPtr<V8ZTokens> tokens = AdoptRef(
-            V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(text.c_str())));
-        ASSERT_TRUE(tokens) << text;
-        ASSERT_EQ(repository->SaveMethod(methods->GetMethodIDFromName(VString(name.c_str())), tokens.Get()), 0);
-    }
-    SetHostDatabase(nullptr);
-    ::setenv("HOME", savedHome.c_str(), 1);
+    std::vector<apptest::BinaryMethod> methods;
+    for (const auto& [name, shared, text] : inMethods)
+        methods.push_back({name, shared, text, 0});
+    apptest::WriteBinaryStructure(inStructure, inHome, methods);
 }
 
 // A binary structure in the Components folder: the host calls its shared

@@ -45,6 +45,7 @@
 #include "platform/ipc/VTask.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/app/support/RunTexts.h"
+#include "tests/app/support/BinaryStructure.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 namespace fs = std::filesystem;
@@ -587,6 +588,70 @@ TEST(SampleProjectLogin, TheLoginDialogOpensOnTheDisplayAndLogsTheUserIn)
     EXPECT_TRUE(answered);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: clerk start"), std::string::npos) << r.fOut << r.fErr;
+}
+
+// A binary database whose users have passwords, and which shows the list
+// of its users at login (the setting's default), asks who logs in on the
+// display: the clerk's row is chosen in the login window's list (by typing
+// the start of the name), the password typed, and the clerk's own start-up
+// method runs. A first headless run gives the users their passwords.
+TEST(BinaryDatabaseLogin, TheLoginWindowListsTheUsers)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "home");
+    fs::create_directories(root / "writer");
+    const std::string onStartup =
+        "Declare text array(aNames;0)\nDeclare longint array(aIDs;0)\nGet user list(aNames;aIDs)\n"
+        "If(Find in array(aNames;\"Clerk\")<0)\n"
+        "$id:=Set user attributes(-1;\"Clerk\";\"ClerkStart\";\"clerk-pw\";0;!00-00-00!)\n"
+        "$r:=Set user attributes(1;\"Designer\";\"\";\"boss-pw\";0;!00-00-00!)\n"
+        "LOG EVENT(6;\"users: \"+Value to text(Array length(aNames))+Character of code(10))\n"
+        "Quit application\n"
+        "End if\n";
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(
+        root / "Shop.8ZB", root / "writer",
+        {{"", false, onStartup, 1},
+         {"ClerkStart", false, "LOG EVENT(6;\"login: clerk\"+Character of code(10))\nQuit application\n", 0}}));
+    const std::vector<std::string> open = {"--structure", (root / "Shop.8ZB").string(), "--data",
+                                           (root / "Shop.8ZD").string()};
+    std::vector<std::string> first = {"--headless"};
+    first.insert(first.end(), open.begin(), open.end());
+    first.push_back("--create-data");
+    const auto setUp = apptest::Run(OVAK_8Z_EXE, first, (root / "home").string(), 60000);
+    ASSERT_EQ(setUp.fStatus, 0) << setUp.fOut << setUp.fErr;
+    ASSERT_NE(setUp.fOut.find("users: "), std::string::npos) << setUp.fOut << setUp.fErr;
+
+    bool answered = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (answered || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+        for (std::string window; std::getline(found, window);) {
+            if (window.empty() ||
+                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+            // The list has the focus: typing selects the row the name starts.
+            xvfb::Run({"xdotool", "type", "--delay", "20", "Cl"});
+            xvfb::Run({"xdotool", "key", "Tab"});
+            xvfb::Run({"xdotool", "type", "--delay", "20", "clerk-pw"});
+            xvfb::Run({"xdotool", "key", "Return"});
+            answered = true;
+            break;
+        }
+        return false;
+    };
+    const auto r = apptest::Run(OVAK_8Z_EXE, open, (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("login: clerk"), std::string::npos) << r.fOut << r.fErr;
 }
 
 }   // namespace

@@ -1,0 +1,81 @@
+#include "tests/app/support/BinaryStructure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "InterpreterHarness.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
+#include "tests/app/startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace apptest {
+
+void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
+                          const std::vector<BinaryMethod>& inMethods)
+{
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", inHome.c_str(), 1);
+    struct RestoreHome {
+        std::string fHome;
+        ~RestoreHome()
+        {
+            SetHostDatabase(nullptr);
+            ::setenv("HOME", fHome.c_str(), 1);
+        }
+    } restore{savedHome};
+    const fs::path def = inStructure.parent_path() / "def.xml";
+    WriteFile(def.string(), "<base name=\"Bin\"><table name=\"T\"><field name=\"ID\" type=\"4\"/></table></base>");
+    auto structure = AdoptRef(new VFile(VFilePath(VString(inStructure.c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    fs::remove(def);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+    ASSERT_TRUE(repository != nullptr && methods != nullptr);
+    // The records first, so that the code's calls find the methods by name.
+    for (const BinaryMethod& m : inMethods) {
+        if (m.fName.empty())
+            continue;
+        int32_t id = 0;
+        ASSERT_EQ(repository->CreateProjectMethod(id), 0);
+        procrec r;
+        std::memset(&r, 0, sizeof r);
+        r.nameLength = uint8_t(m.fName.size());
+        std::memcpy(r.name, m.fName.data(), m.fName.size());
+        r.exported = m.fShared ? 1 : 0;
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+    }
+    for (const BinaryMethod& m : inMethods) {
+        // The tokenizer ends lines at CR.
+        std::string text = m.fText;
+        std::replace(text.begin(), text.end(), '\n', '\r');
+        VRefPtr<V8ZTokens> tokens = AdoptRef(
+            V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(text.c_str())));
+        ASSERT_TRUE(tokens) << m.fText;
+        if (m.fName.empty()) {
+            int32_t id = 0;
+            ASSERT_EQ(repository->CreateDatabaseMethod(m.fDatabaseMethod, tokens.Get(), id), 0);
+        } else {
+            ASSERT_EQ(repository->SaveMethod(methods->GetMethodIDFromName(VString(m.fName.c_str())), tokens.Get()), 0);
+        }
+    }
+}
+
+}   // namespace apptest

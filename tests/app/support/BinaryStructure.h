@@ -1,0 +1,28 @@
+// Binary structures written for the runs of the built executable: a
+// structure file with project methods (and database methods) tokenized in
+// the harness's language, written by the application's own opening and
+// method repository.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace apptest {
+
+struct BinaryMethod {
+    std::string fName;   // a project method's name; empty for a database method
+    bool fShared = false;
+    std::string fText;
+    int16_t fDatabaseMethod = 0;   // the database method's index (1: on startup)
+};
+
+// Writes inStructure (a ".8ZB" file with one table) holding the methods;
+// the application's preferences go under inHome. Fails the test (with
+// ASSERT) on any error: call it through ASSERT_NO_FATAL_FAILURE.
+void WriteBinaryStructure(const std::filesystem::path& inStructure, const std::filesystem::path& inHome,
+                          const std::vector<BinaryMethod>& inMethods);
+
+}   // namespace apptest
