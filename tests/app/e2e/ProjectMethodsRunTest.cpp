@@ -242,6 +242,32 @@ TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodOfABinaryComponent)
     EXPECT_EQ(LineStarting(r.fOut, "binary: "), "binary component") << r.fOut << r.fErr;
 }
 
+// A binary database opened by the application runs the methods its
+// resources hold: its start-up method starts a process, whose project
+// method calls another one.
+TEST(ProjectMethodsRun, ABinaryDatabaseRunsItsStartupMethodAndTheProcessesItStarts)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    fs::create_directories(temp.Path() + "/writer");
+    const fs::path structure = fs::path(temp.Path()) / "Shop.8ZB";
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(
+        structure, temp.Path() + "/writer",
+        {{"", false, "$p:=Start new process(\"ShopWork\";0;\"worker\")\n", 1},
+         {"ShopWork", false, "LOG EVENT(6;\"worker: \"+ShopName+Character of code(10))\nQuit application\n", 0},
+         {"ShopName", false, "$0:=\"binary shop\"", 0}}));
+    auto r = apptest::Run(bundle + "/bin/Sample",
+                          {"--headless", "--structure", structure.string(), "--data",
+                           (fs::path(temp.Path()) / "Shop.8ZD").string(), "--create-data"},
+                          home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "worker: "), "binary shop") << r.fOut << r.fErr;
+}
+
 // The compile command of the sample's start-up opens a binary structure
 // outside its folders as a library database (no error object: only the
 // compiler library is missing), and answers a damaged one with its error.
