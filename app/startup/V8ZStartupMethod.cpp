@@ -580,9 +580,9 @@ std::unique_ptr<VDBLanguageRoot> MakeBinaryComponentRoot(V8ZDatabase& inComponen
     return root;
 }
 
-// The root of a binary host database: its project methods and its
-// database methods under their own names (for the processes that run them
-// in their context), with its constants.
+// The root of a binary host database: its project methods, its database
+// methods under their own names (for the processes that run them in their
+// context) and its tables' triggers, with its constants.
 std::unique_ptr<VDBLanguageRoot> MakeBinaryHostRoot(V8ZDatabase_application& inDatabase)
 {
     auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
@@ -596,6 +596,21 @@ std::unique_ptr<VDBLanguageRoot> MakeBinaryHostRoot(V8ZDatabase_application& inD
         VRefPtr<V8ZTokens> tokens = AdoptRef(RetainBinaryDatabaseMethod(inDatabase, index));
         if (tokens)
             root->AddMethod(name, tokens.Get());
+    }
+    // The triggers of its tables, under the names the trigger manager asks for.
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(inDatabase.GetRepository());
+    for (short table = inDatabase.GetNextTableNo(0); table > 0; table = inDatabase.GetNextTableNo(table)) {
+        VDB8ZTableProxy* proxy = inDatabase.GetCritHandle(table);
+        const int32_t id = proxy != nullptr ? inDatabase.GetTriggerMethodID(proxy) : 0;
+        if (id == 0)
+            continue;
+        int16_t error = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(repository->RetainTokensByID(id, &error));
+        if (!tokens)
+            continue;
+        VString name;
+        VB8ZTriggerManager::GetTriggerMethodName(proxy, name);
+        root->AddMethod(name, tokens.Get());
     }
     return root;
 }

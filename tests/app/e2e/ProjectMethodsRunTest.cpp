@@ -244,7 +244,7 @@ TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodOfABinaryComponent)
 
 // A binary database opened by the application runs the methods its
 // resources hold: its start-up method starts a process, whose project
-// method calls another one.
+// method calls another one and saves a record its table's trigger sees.
 TEST(ProjectMethodsRun, ABinaryDatabaseRunsItsStartupMethodAndTheProcessesItStarts)
 {
     apptest::TempDir temp;
@@ -257,8 +257,12 @@ TEST(ProjectMethodsRun, ABinaryDatabaseRunsItsStartupMethodAndTheProcessesItStar
     ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(
         structure, temp.Path() + "/writer",
         {{"", false, "$p:=Start new process(\"ShopWork\";0;\"worker\")\n", 1},
-         {"ShopWork", false, "LOG EVENT(6;\"worker: \"+ShopName+Character of code(10))\nQuit application\n", 0},
-         {"ShopName", false, "$0:=\"binary shop\"", 0}}));
+         {"ShopWork", false,
+          "Create new record([T])\n[T]ID:=7\nSave current record([T])\n"
+          "LOG EVENT(6;\"worker: \"+ShopName+Character of code(10))\nQuit application\n",
+          0},
+         {"ShopName", false, "$0:=\"binary shop\"", 0},
+         {"", false, "LOG EVENT(6;\"trigger: \"+Value to text([T]ID)+Character of code(10))\n", 0, true}}));
     auto r = apptest::Run(bundle + "/bin/Sample",
                           {"--headless", "--structure", structure.string(), "--data",
                            (fs::path(temp.Path()) / "Shop.8ZD").string(), "--create-data"},
@@ -266,6 +270,7 @@ TEST(ProjectMethodsRun, ABinaryDatabaseRunsItsStartupMethodAndTheProcessesItStar
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_EQ(LineStarting(r.fOut, "worker: "), "binary shop") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "trigger: "), "7") << r.fOut << r.fErr;
 }
 
 // The compile command of the sample's start-up opens a binary structure

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "InterpreterHarness.h"
+#include "database/DB8ZBagKeys.h"
+#include "database/VDB8ZTableProxy.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
@@ -15,6 +17,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
 #include "tests/app/startup/AppTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +72,17 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
         VRefPtr<V8ZTokens> tokens = AdoptRef(
             V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(text.c_str())));
         ASSERT_TRUE(tokens) << m.fText;
-        if (m.fName.empty()) {
+        if (m.fTrigger) {
+            // The table runs its trigger on saving a new record.
+            VRefPtr<CDB8ZTable> table = AdoptRef(db->GetDB8ZBase()->RetainTable(1));
+            ASSERT_TRUE(table);
+            VRefPtr<VValueBag> extra = AdoptRef(table->RetainExtraProperties());
+            if (!extra)
+                extra = AdoptRef(new VValueBag);
+            DB8ZBagKeys::trigger_insert.Set(extra.Get(), true);
+            ASSERT_EQ(table->SetExtraProperties(extra.Get()), VE_OK);
+            ASSERT_NE(db->CreateTriggerMethod(db->GetCritHandle(1), tokens.Get()), 0);
+        } else if (m.fName.empty()) {
             int32_t id = 0;
             ASSERT_EQ(repository->CreateDatabaseMethod(m.fDatabaseMethod, tokens.Get(), id), 0);
         } else {

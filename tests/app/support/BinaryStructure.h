@@ -13,13 +13,15 @@
 namespace apptest {
 
 struct BinaryMethod {
-    std::string fName;   // a project method's name; empty for a database method
+    std::string fName;   // a project method's name; empty for a database method or a trigger
     bool fShared = false;
     std::string fText;
     int16_t fDatabaseMethod = 0;   // the database method's index (1: on startup)
+    bool fTrigger = false;         // the trigger of the table, run when a new record is saved
 };
 
-// Writes inStructure (a ".8ZB" file with one table) holding the methods;
+// Writes inStructure (a ".8ZB" file with one table [T] of one long integer
+// field ID) holding the methods;
 // the application's preferences go under inHome. Fails the test (with
 // ASSERT) on any error: call it through ASSERT_NO_FATAL_FAILURE.
 void WriteBinaryStructure(const std::filesystem::path& inStructure, const std::filesystem::path& inHome,
