@@ -537,6 +537,40 @@ TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
 
 namespace {
 
+// Answers the first window of the dialogs' width (the login) once: the
+// name typed into its first object (over the proposed one when asked), Tab,
+// the password, Return. Called by the run's drive loop, it never ends the
+// run itself.
+struct LoginAnswer {
+    std::string fName;
+    bool fReplaceName = false;
+    bool fAnswered = false;
+    std::chrono::steady_clock::time_point fNextLook = std::chrono::steady_clock::now();
+    bool operator()()
+    {
+        if (fAnswered || std::chrono::steady_clock::now() < fNextLook)
+            return false;
+        fNextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+        for (std::string window; std::getline(found, window);) {
+            if (window.empty() ||
+                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+            if (fReplaceName)
+                xvfb::Run({"xdotool", "key", "ctrl+a"});
+            xvfb::Run({"xdotool", "type", "--delay", "20", fName});
+            xvfb::Run({"xdotool", "key", "Tab"});
+            xvfb::Run({"xdotool", "type", "--delay", "20", "clerk-pw"});
+            xvfb::Run({"xdotool", "key", "Return"});
+            fAnswered = true;
+            break;
+        }
+        return false;
+    }
+};
+
 // A database whose users have passwords asks who logs in, on the display,
 // while it opens: the login window takes the clerk's name and password
 // (typed into its entries; the password one shows bullets), and the
@@ -556,36 +590,14 @@ TEST(SampleProjectLogin, TheLoginDialogOpensOnTheDisplayAndLogsTheUserIn)
                        std::string("{\"users\": {\"designer\": {\"password\": \"") + apptest::kBossDigest +
                            "\"}, \"Clerk\": {\"password\": \"" + apptest::kClerkDigest +
                            "\", \"startupMethod\": \"ClerkStart\"}}}\n");
-    // The first window of the dialogs' width is the login: the name goes
-    // into its first entry, the password into the second, Return accepts.
-    bool answered = false;
-    auto nextLook = std::chrono::steady_clock::now();
-    const auto drive = [&] {
-        if (answered || std::chrono::steady_clock::now() < nextLook)
-            return false;
-        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
-        for (std::string window; std::getline(found, window);) {
-            if (window.empty() ||
-                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
-                continue;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            xvfb::Run({"xdotool", "windowfocus", "--sync", window});
-            xvfb::Run({"xdotool", "key", "ctrl+a"});
-            xvfb::Run({"xdotool", "type", "--delay", "20", "Clerk"});
-            xvfb::Run({"xdotool", "key", "Tab"});
-            xvfb::Run({"xdotool", "type", "--delay", "20", "clerk-pw"});
-            xvfb::Run({"xdotool", "key", "Return"});
-            answered = true;
-            break;
-        }
-        return false;
-    };
+    // The name goes into the login's first entry, over the proposed one.
+    LoginAnswer answer{"Clerk", true};
+    const auto drive = [&] { return answer(); };
     const auto r =
         apptest::Run(OVAK_8Z_EXE, {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
                      (root / "home").string(), 120000, -1, drive);
     EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answer.fAnswered);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: clerk start"), std::string::npos) << r.fOut << r.fErr;
 }
@@ -624,32 +636,12 @@ TEST(BinaryDatabaseLogin, TheLoginWindowListsTheUsers)
     ASSERT_EQ(setUp.fStatus, 0) << setUp.fOut << setUp.fErr;
     ASSERT_NE(setUp.fOut.find("users: "), std::string::npos) << setUp.fOut << setUp.fErr;
 
-    bool answered = false;
-    auto nextLook = std::chrono::steady_clock::now();
-    const auto drive = [&] {
-        if (answered || std::chrono::steady_clock::now() < nextLook)
-            return false;
-        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
-        for (std::string window; std::getline(found, window);) {
-            if (window.empty() ||
-                xvfb::Run({"xdotool", "getwindowgeometry", window}).find("Geometry: 400x") == std::string::npos)
-                continue;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            xvfb::Run({"xdotool", "windowfocus", "--sync", window});
-            // The list has the focus: typing selects the row the name starts.
-            xvfb::Run({"xdotool", "type", "--delay", "20", "Cl"});
-            xvfb::Run({"xdotool", "key", "Tab"});
-            xvfb::Run({"xdotool", "type", "--delay", "20", "clerk-pw"});
-            xvfb::Run({"xdotool", "key", "Return"});
-            answered = true;
-            break;
-        }
-        return false;
-    };
+    // The list has the focus: typing selects the row the name starts.
+    LoginAnswer answer{"Cl", false};
+    const auto drive = [&] { return answer(); };
     const auto r = apptest::Run(OVAK_8Z_EXE, open, (root / "home").string(), 120000, -1, drive);
     EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answer.fAnswered);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("login: clerk"), std::string::npos) << r.fOut << r.fErr;
 }
