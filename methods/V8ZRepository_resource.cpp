@@ -480,6 +480,29 @@ void V8ZRepository_resource::InvalidateCompiledCode()
     (void)base->SetExtraProperties(bag.Get());
 }
 
+uint64_t V8ZRepository_resource::GetCodeVersionKey() const
+{
+    CPseudoResContainer* store = _Container();
+    std::vector<int32_t> ids;
+    if (store == nullptr || store->GetResIDList(kCode, ids) != 0)
+        return 0;
+    // FNV-1a over each code resource's number and change stamp.
+    uint64_t key = 1469598103934665603ull;
+    const auto mix = [&key](uint64_t inValue) {
+        for (int i = 0; i < 8; ++i) {
+            key ^= (inValue >> (i * 8)) & 0xFF;
+            key *= 1099511628211ull;
+        }
+    };
+    mix(ids.size());
+    for (int32_t id : ids) {
+        uint32_t stamp = 0;
+        (void)store->GetResStamp(kCode, id, stamp);
+        mix((uint64_t(uint32_t(id)) << 32) | stamp);
+    }
+    return key;
+}
+
 uint32_t V8ZRepository_resource::GetSourceCodeStamp() const
 {
     CDB8ZBase* base = fDatabase != nullptr ? fDatabase->GetDB8ZBase() : nullptr;

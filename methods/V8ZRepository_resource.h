@@ -80,6 +80,10 @@ public:
     bool ContainsValidSourceCode() const;
     bool ContainsValidCompiledCode(int32_t inArch) const;
     uint32_t GetSourceCodeStamp() const;
+    // A number that changes whenever a code resource is added, removed or
+    // written (0 without a store): what was read of the methods is current
+    // while it stays the same.
+    uint64_t GetCodeVersionKey() const;
 
     static constexpr int16_t kDatabaseMethodCount = 18;
 

@@ -7,6 +7,7 @@
 
 #include "app/dialogs/V8ZAppDialogTexts.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "database/VMethodList.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZWorker.h"
 #include "opening/V8ZDatabase_application.h"
@@ -191,17 +192,33 @@ std::vector<VString> GetExecutableMethodNames(V8ZDatabase_application* inDatabas
 {
     std::vector<VString> names;
     VFile* structure = inDatabase != nullptr ? inDatabase->GetStructureFile() : nullptr;
-    VStartupMethodSources sources;
-    if (structure == nullptr || !ReadStartupMethodSources(*structure, sources))
+    if (structure == nullptr)
         return names;
-    VDBLanguageRoot* root = PrepareHostLanguageRoot(inDatabase);
-    for (const auto& [name, source] : sources.fMethods) {
-        if (IsInvisible(source))
-            continue;
-        VString text(name.c_str());
-        VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(root, text));
+    const auto addAllowed = [&](VDBLanguageRoot* inRoot, const VString& inName) {
+        VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(inRoot, inName));
         if (method && method->IsAllowed(nullptr))
-            names.push_back(text);
+            names.push_back(inName);
+    };
+    if (!inDatabase->IsProject() && inDatabase->GetProject() == nullptr) {
+        // A binary database's methods are its method list's records.
+        VDBLanguageRoot* root = PrepareHostLanguageRoot(inDatabase);
+        VMethodList* list = inDatabase->GetProjectMethodList();
+        for (int32_t n = 1; list != nullptr && n <= list->GetCount(); ++n) {
+            VRefPtr<VMethodInfo> info = AdoptRef(list->RetainNthMethodInfo(n));
+            if (!info || info->IsTrashed() || info->GetInvisibleFlag())
+                continue;
+            VString name;
+            info->GetName(name);
+            addAllowed(root, name);
+        }
+    } else {
+        VStartupMethodSources sources;
+        if (!ReadStartupMethodSources(*structure, sources))
+            return names;
+        VDBLanguageRoot* root = PrepareHostLanguageRoot(inDatabase);
+        for (const auto& [name, source] : sources.fMethods)
+            if (!IsInvisible(source))
+                addAllowed(root, VString(name.c_str()));
     }
     std::sort(names.begin(), names.end(),
               [](const VString& a, const VString& b) { return a.CompareToString(b, false) == CR_SMALLER; });

@@ -853,8 +853,8 @@ bool ReadHostSources(V8ZDatabase_application* inDatabase, VStartupMethodSources&
 // The host's root over those methods, made on first use (for another
 // database or another opening of it, a root of its own). Null, with the
 // reason shown, when the language cannot be set up.
-// A binary database keeps its methods in its resources: its root is made
-// once for each opening.
+// The host's root, made by inMake unless the one made last is of the same
+// database and engine base and was made from sources of the same key.
 VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size_t inKey,
                                        const std::function<std::unique_ptr<VDBLanguageRoot>()>& inMake);
 
@@ -865,7 +865,11 @@ VDBLanguageRoot* AcquireHostRoot(V8ZDatabase_application* inDatabase, const VSta
 
 VDBLanguageRoot* AcquireBinaryHostRoot(V8ZDatabase_application* inDatabase)
 {
-    return AcquireHostRootMadeBy(inDatabase, 0, [&] { return MakeBinaryHostRoot(*inDatabase); });
+    // The root is made again once the methods' resources changed (one made
+    // while the database was still opening holds none).
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository());
+    const size_t key = repository != nullptr ? size_t(repository->GetCodeVersionKey()) : 0;
+    return AcquireHostRootMadeBy(inDatabase, key, [&] { return MakeBinaryHostRoot(*inDatabase); });
 }
 
 // Whether the host is a binary database whose methods live in its resources.

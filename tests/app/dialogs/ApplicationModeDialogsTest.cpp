@@ -34,6 +34,7 @@
 #include "platform/core/VFile.h"
 #include "platform/ipc/VTask.h"
 #include "interpreter/V8ZTask.h"
+#include "tests/app/support/BinaryStructure.h"
 #include "tests/app/support/DialogFiles.h"
 
 namespace fs = std::filesystem;
@@ -420,6 +421,58 @@ TEST_F(ApplicationModeDialogs, SettingsOfADOMElementComeBackIntoIt)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "dom 1 1 1 1\n");
     // The table has no records: the export says so.
     EXPECT_EQ(fUser.fShown, (std::vector<std::string>{"NEW_EXPORT", "MESSAGE"}));
+}
+
+// Execute Method on a binary database offers the visible methods of its
+// method list, sorted, and runs the chosen one from its resources.
+TEST(ApplicationModeDialogsBinary, OffersTheMethodListsVisibleMethodsAndRunsTheChosenOne)
+{
+    const fs::path root = fs::temp_directory_path() / ("execmethod_binary_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "writer");
+    fs::create_directory_symlink(fs::path(OVAK_SOURCE_DIR) / "app_resources", root / "Resources");
+    V8ZAppFolders::SetExecutablePathForTesting(VFilePath(Text(root / "bin" / "Sample")));
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(
+        root / "Shop.8ZB", root / "writer",
+        {{"Zeta", false, "LOG EVENT(6; \"zeta \"+Current process name+Character of code(10))\n"},
+         {"alpha", false, "LOG EVENT(6; \"alpha\"+Character of code(10))\n"},
+         {"Hidden", false, "LOG EVENT(6; \"hidden\"+Character of code(10))\n", 0, false, true}}));
+    VErrorContext::Current().Clear();
+    ASSERT_TRUE(SetUpApplicationLanguage());
+    SetHostDatabase(nullptr);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    auto s = AdoptRef(new VFile(VFilePath(Text(root / "Shop.8ZB"))));
+    auto d = AdoptRef(new VFile(VFilePath(Text(root / "Shop.8ZD"))));
+    params->SetStructureFileToOpen(s.Get(), false);
+    params->SetDataFileToOpen(d.Get(), true);
+    V8ZDatabase_application* db = TryOpenFile(params.Get(), nullptr, nullptr);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(gDatabase_application, db);
+    {
+        dialogtest::ScriptedUser user;
+        std::string items;
+        user.Then("ExecProc", [&](V8ZDialog* inDialog) {
+            VString text;
+            (void)inDialog->GetString(VString("listeProcItems"), text);
+            items = text.ToStdString();
+            inDialog->SetLong(VString("listeProc"), 2);
+            inDialog->SetLong(VString("cbnewprocess"), 0);
+            (void)inDialog->DoCycle(kFormEvent_DataChange);
+            inDialog->DoObjectAction(VString("bex"));
+        });
+        ::testing::internal::CaptureStdout();
+        execproc();
+        EXPECT_TRUE(RunUntilIdle());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "zeta main\n");
+        EXPECT_EQ(items, "alpha\nZeta");
+    }
+    ReleaseHostLanguageRoot();
+    SetHostDatabase(nullptr);
+    VErrorContext::Current().Clear();
+    V8ZAppFolders::SetExecutablePathForTesting(VFilePath());
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 }   // namespace

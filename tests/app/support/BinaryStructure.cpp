@@ -63,6 +63,7 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
         r.nameLength = uint8_t(m.fName.size());
         std::memcpy(r.name, m.fName.data(), m.fName.size());
         r.exported = m.fShared ? 1 : 0;
+        r.invisible = m.fInvisible ? 1 : 0;
         ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
     }
     for (const BinaryMethod& m : inMethods) {

@@ -18,6 +18,7 @@ struct BinaryMethod {
     std::string fText;
     int16_t fDatabaseMethod = 0;   // the database method's index (1: on startup)
     bool fTrigger = false;         // the trigger of the table, run when a new record is saved
+    bool fInvisible = false;       // a project method left out of the method lists
 };
 
 // Writes inStructure (a ".8ZB" file with one table [T] of one long integer
