@@ -399,12 +399,26 @@ bool ACompiler::OpenObjectsFile()
     return fObjectsContainer != nullptr;
 }
 
+bool ACompiler::IsReplaceMode() const
+{
+    IZ8CProject* project = fCompilingProject;
+    return project != nullptr && project->GetOption(kOptAllVariables) != 0;
+}
+
 bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
 {
     (void)inType;
     if (fCompiler == nullptr || inProject == nullptr)
         return false;
     fSucceeded = true;
+    // The typing methods read the replace mode of the project compiling.
+    IZ8CProject* const outer = fCompilingProject;
+    fCompilingProject = inProject;
+    struct Restore {
+        IZ8CProject*& fSlot;
+        IZ8CProject* fValue;
+        ~Restore() { fSlot = fValue; }
+    } restore{fCompilingProject, outer};
     bool result = false;
     if (!acomp_GeneratesCode(inProject)) {
         result = fCompiler->Compile(inProject);

@@ -80,6 +80,10 @@ public:
     [[nodiscard]] bool Compile(const ovak::VJSONObject* inOptions, ovak::VJSONArray* outErrors);
     [[nodiscard]] bool CompileProject(IZ8CProject* inProject, ProjectType inType = eProject_Compile);
     [[nodiscard]] bool OpenObjectsFile();
+    // Whether the typing methods being written replace the declarations
+    // already there (option 17 of the project compiling, whether it runs
+    // on the compile task or synchronously); false outside a compile.
+    bool IsReplaceMode() const;
     // Where a binary database's compiled code goes while it compiles: the
     // main resource container (null for a project, which writes files).
     ovak::CPseudoResContainer* GetObjectsContainer() const { return fObjectsContainer; }
@@ -128,6 +132,7 @@ private:
     IZ8CCompiler* fCompiler = nullptr;                        // destroyed with this object
     Z8Cto8Z* fCallbacks = nullptr;                            // owned
     ovak::CPseudoResContainer* fObjectsContainer = nullptr;   // the database's, during a compile
+    IZ8CProject* fCompilingProject = nullptr;                 // during CompileProject
     ACompilerErrorList fErrors;
     bool fSucceeded = true;
     bool fShowWindowOnError = true;

@@ -585,8 +585,6 @@ bool Z8Cto8Z::GetComponents()
 
 void Z8Cto8Z::DebugText(char*, char, char*, int32_t) {}
 
-void Z8Cto8Z::SetVariablesDefinitions(Z8C_VariableDefinition*, int32_t, unsigned char*, int32_t, int32_t) {}
-
 void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength)
 {
     V8ZDatabase* database = _Database();
@@ -736,8 +734,6 @@ void Z8Cto8Z::GetStringResource(int32_t inList, int32_t inIndex, unsigned char* 
     }
     cb_ToTokenString(text, outText, inSize);
 }
-
-void Z8Cto8Z::Extract8ZVariables(const void*, unsigned long, Z8CHandle) {}
 
 void Z8Cto8Z::GetCommands()
 {
