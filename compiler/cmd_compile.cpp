@@ -116,7 +116,14 @@ void do_Compile(runtime8zLink* inLink)
 void compiler_InstallCommands()
 {
     VOpeningCompilerHooks hooks;
-    hooks.fCreate = [](V8ZDatabase* inDatabase) { return ACompiler::Create(inDatabase); };
+    // The host database's compiler serves the interactive path: it gets
+    // its compile task at once.
+    hooks.fCreate = [](V8ZDatabase* inDatabase) {
+        ACompiler* compiler = ACompiler::Create(inDatabase);
+        if (compiler != nullptr)
+            (void)compiler->AttachTask();
+        return compiler;
+    };
     hooks.fRelease = [](ACompiler* inCompiler) { inCompiler->Release(nullptr); };
     hooks.fKillTask = [](ACompiler* inCompiler) { inCompiler->KillTask(); };
     opening_SetCompilerHooks(hooks);

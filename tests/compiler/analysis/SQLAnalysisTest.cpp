@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CompilerBundle.h"
+#include "tests/compiler/support/CompilerBundle.h"
 #include "InterpreterHarness.h"
 #include "compiler/VSQLCompiledStatementInfo.h"
 #include "values/tokens/TokenFormat.h"

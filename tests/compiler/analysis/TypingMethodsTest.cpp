@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ApplicationStrings.h"
-#include "CompilerBundle.h"
+#include "tests/compiler/support/CompilerBundle.h"
 #include "tests/support/InterceptingPresenter.h"
 #include "InterpreterHarness.h"
 #include "compiler/ACompiler.h"

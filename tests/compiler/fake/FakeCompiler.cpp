@@ -297,6 +297,24 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
     if (fScript.contains("touch")) {
         std::ofstream(fScript["touch"].get<std::string>(), std::ios::app) << "// changed\n";
     }
+    // A long pass: "yieldLoop" objects, each reported and followed by a
+    // yield, until the yield answers false (a pause holds it, an abort
+    // ends it). "pass" names the pass.
+    if (fScript.contains("yieldLoop")) {
+        std::string pass = fScript.value("pass", std::string("Pass one"));
+        cb.SetPassName(1, pass.data());
+        const int32_t total = fScript["yieldLoop"].get<int32_t>();
+        int32_t done = 0;
+        while (done < total) {
+            ++done;
+            unsigned char name[8] = {3, 'o', 'b', 'j'};
+            cb.SetCurrentObject(done, total, 0, 0, name, 0, 0);
+            if (!cb.Yield())
+                break;
+        }
+        Record("yieldLoop", {done, total});
+        cb.SetPassName(0, pass.data());
+    }
     // Typing declarations: per method kind, names (token strings laid end
     // to end in one buffer) and declarations naming them by index, or by a
     // raw offset ("nameOffset", "methodOffset") to hand back bad ones.
