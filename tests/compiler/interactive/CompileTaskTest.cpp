@@ -40,6 +40,8 @@ public:
     {
         ASSERT_TRUE(VTaskMgr::Init());
         fBundle = std::make_unique<compiler_test::CompilerBundle>("compiler_task");
+        compiler_test::WriteText(fBundle->MethodFile("Compiler_Variables"),
+                                 "Declare longint variable(vCount)  // how many\n");
         ovak::VFile file{ovak::VFilePath(ovak::VString(fBundle->ProjectFile().string()))};
         fLibrary = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, false));
         ASSERT_NE(fLibrary, nullptr);
@@ -153,6 +155,24 @@ TEST_F(CompileTask, KillEndsACompileUnderWay)
     const std::vector<compiler_test::json> loops = fBundle->CallsNamed("yieldLoop");
     ASSERT_EQ(loops.size(), 1u);
     EXPECT_LT(loops[0][0].get<int32_t>(), 1000000);
+}
+
+// Typing methods asked from the window go on the task; "all variables"
+// (the Option key) is the replace mode of the task's project.
+TEST_F(CompileTask, TypingMethodsOnTheTaskReplaceInPlace)
+{
+    fBundle->Script({{"typing",
+                      {{{"kind", 0},
+                        {"names", {"vCount", "vNew"}},
+                        {"definitions", {{{"name", 0}, {"command", 284}}, {{"name", 1}, {"command", 285}}}}}}}});
+    fCompiler = ovak::AdoptRef(ACompiler::Create(fLibrary.Get()));
+    ASSERT_NE(fCompiler, nullptr);
+    ASSERT_TRUE(fCompiler->AttachTask());
+    fCompiler->CreateTypingMethods(true);
+    ASSERT_TRUE(ctt_Until([&] { return fCompiler->CanCompile(); }));
+    EXPECT_TRUE(fCompiler->GetTaskSucceeded());
+    EXPECT_EQ(compiler_test::ReadText(fBundle->MethodFile("Compiler_Variables")),
+              "//%attributes = {}\nDeclare text(vCount)  // how many\n\nDeclare real(vNew)");
 }
 
 }   // namespace
