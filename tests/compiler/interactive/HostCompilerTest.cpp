@@ -17,10 +17,13 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/ipc/VTask.h"
 #include "tests/compiler/support/CompilerBundle.h"
+#include "tests/support/ApplicationStrings.h"
+#include "tests/support/InterceptingPresenter.h"
 #include "tests/toolbox/ipc/IPCTestSupport.h"
 
 namespace {
@@ -156,6 +159,45 @@ TEST_F(HostCompiler, ChecksOnItsTaskAndTheEditorWalksTheErrors)
     fSyntax.UpdateCompilerErrors(later.get());
     later->GetLineError(1, text);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+// A binary database without any method: an interactive compile tells the
+// user there is nothing to compile and starts nothing.
+TEST(HostCompilerBinary, NothingToCompileIsTold)
+{
+    ASSERT_TRUE(VTaskMgr::Init());
+    {
+        interp_test::Harness harness;
+        ApplicationStrings strings;
+        compiler_test::CompilerBundle bundle("compiler_binary");
+        bundle.Script({{"yieldLoop", 3}});
+        const auto definition = bundle.fRoot / "Shop.xml";
+        compiler_test::WriteText(definition, "<base name=\"Shop\"><table name=\"Customer\">"
+                                             "<field name=\"ID\" type=\"4\"/></table></base>");
+        auto structure = ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(VString((bundle.fRoot / "Shop.8ZB").c_str()))));
+        auto source = ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(VString(definition.c_str()))));
+        ASSERT_TRUE(ovak::CreateDatabaseStructureFromDefinition(structure.Get(), source.Get(), nullptr, false));
+        ovak::SetHostDatabase(nullptr);
+        auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataless(true);
+        ovak::V8ZDatabase_application* host = ovak::V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(host, nullptr);
+        ACompiler* compiler = host->GetCompiler();
+        ASSERT_NE(compiler, nullptr);
+        ASSERT_TRUE(compiler->CanCompile());
+        InterceptingPresenter presenter;
+        compiler->Compile(true, ACompiler::eArch_Default);
+        EXPECT_TRUE(compiler->CanCompile());
+        EXPECT_EQ(presenter.Texts(), std::vector<std::string>{"There is no method to compile."});
+        compiler->Compile(false, ACompiler::eArch_Default);   // not interactive: nothing said
+        EXPECT_EQ(presenter.Texts().size(), 1u);
+        host->KillCompilerTask();
+        ovak::SetHostDatabase(nullptr);
+        ovak::VErrorContext::Current().Clear();
+        EXPECT_TRUE(bundle.CallsNamed("yieldLoop").empty());
+    }
+    EXPECT_TRUE(VTaskMgr::DeInit(5000));
 }
 
 }   // namespace
