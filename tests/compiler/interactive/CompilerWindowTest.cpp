@@ -19,6 +19,8 @@
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VWindow.h"
 #include "platform/ipc/VTask.h"
 #include "tests/compiler/support/CompilerBundle.h"
 #include "tests/support/ApplicationStrings.h"
@@ -220,6 +222,21 @@ TEST_F(CompilerWindow, DoubleClickedErrors)
     EXPECT_EQ(fPresenter.fAlerts[0], "This error belongs to no method that can be opened.");
     EXPECT_EQ(errors.GetCurrentError(), before);
     fCompiler->GetWindowDelegate()->OpenError(owned);
+    EXPECT_EQ(errors.GetCurrentError(), owned);
+
+    // A double click in the list opens its selected error; a single one
+    // does nothing.
+    auto click = [this](int32_t inCount) {
+        ovak::VMouseEvent event(ovak::kEventSub_MouseDown, ovak::VWindow(), 0, ovak::VPoint(), 0);
+        event.SetClickCount(inCount);
+        fCompiler->GetWindowDelegate()->DoObjectMouseEvent(fDialog.Get(), nullptr, event);
+    };
+    errors.SetCurrentError(orphan, true);   // its item is the list's selection
+    errors.SetCurrentError(owned, false);
+    click(1);
+    EXPECT_EQ(fPresenter.fAlerts.size(), 1u);
+    click(2);
+    EXPECT_EQ(fPresenter.fAlerts.size(), 2u);
     EXPECT_EQ(errors.GetCurrentError(), owned);
 }
 
