@@ -89,6 +89,9 @@ void ACompilerTask::_Finish(bool inSucceeded)
     fProject = nullptr;
     fPass = 0;
     fCompiler->TaskFinished(fType, inSucceeded && !fAbort);
+    // The next project starts afresh.
+    fAbort = false;
+    fPaused = false;
     fLock = nullptr;
     VRefPtr<VSyncEvent> event = std::move(fEvent);
     if (event != nullptr)

@@ -326,7 +326,7 @@ int16_t Z8Cto8Z::SetResource(uint32_t inKind, int32_t inID, void* inData, int32_
 // The compile task shows the pass and the object being compiled.
 void Z8Cto8Z::SetPassName(int32_t inPass, char* inName)
 {
-    if (ACompilerTask* task = fCompiler->GetTask()) {
+    if (ACompilerTask* task = _CompileTask()) {
         VString name;
         if (inName != nullptr)
             name.FromUTF8(inName, VSize(std::strlen(inName)));
@@ -338,7 +338,7 @@ void Z8Cto8Z::SetPassName(int32_t inPass, char* inName)
 void Z8Cto8Z::SetCurrentObject(int32_t inCurrent, int32_t inTotal, uint32_t inThird, int32_t inFourth,
                                const unsigned char* inName, int32_t, int32_t)
 {
-    if (ACompilerTask* task = fCompiler->GetTask())
+    if (ACompilerTask* task = _CompileTask())
         task->SetCurrentObject(inCurrent, inTotal, int32_t(inThird), inFourth,
                                inName != nullptr ? cb_FromTokenString(inName) : VString());
     (void)Yield();
@@ -355,11 +355,18 @@ void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* in
     (void)cb_Yield();
 }
 
-// With a compile task, pausing and aborting answer the compiler.
+// On the compile task, pausing and aborting answer the compiler; a compile
+// of the language command, on its own process, only lets the others run.
 bool Z8Cto8Z::Yield()
 {
-    ACompilerTask* task = fCompiler->GetTask();
+    ACompilerTask* task = _CompileTask();
     return task != nullptr ? task->YieldFromCompiler() : cb_Yield();
+}
+
+ACompilerTask* Z8Cto8Z::_CompileTask() const
+{
+    ACompilerTask* task = fCompiler->GetTask();
+    return task != nullptr && task->GetTask() == VTask::GetCurrent() ? task : nullptr;
 }
 
 // Enumerations ----------------------------------------------------------

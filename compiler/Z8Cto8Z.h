@@ -14,6 +14,7 @@
 #include "toolbox/VRefPtr.h"
 
 class ACompiler;
+class ACompilerTask;
 
 namespace ovak {
 class V8ZDatabase;
@@ -76,5 +77,7 @@ public:
 
 private:
     ovak::V8ZDatabase* _Database() const;
+    // The compile task when the compile runs on it, else null.
+    ACompilerTask* _CompileTask() const;
     ACompiler* fCompiler;   // not owned
 };
