@@ -10,6 +10,7 @@
 #include "tests/compiler/support/CompilerBundle.h"
 #include "InterpreterHarness.h"
 #include "compiler/VSQLCompiledStatementInfo.h"
+#include "platform/engine/DB8ZSQLServer.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace {
@@ -36,8 +37,31 @@ std::string sqlt_Local(const std::string& inName)
 
 class SQLAnalysis : public ::testing::Test {
 public:
-    // Compiles with the blocks given; the answer of each.
+    // A session of the SQL component, opened and closed again: its number.
+    static int64_t SessionMark()
+    {
+        ovak::VRefPtr<ovak::CSQLServer> server =
+            ovak::AdoptRef(ovak::CSQLServer::RetainComponent(ovak::FourCC("SQLS")));
+        int64_t id = -1;
+        EXPECT_EQ(server->OpenSession(nullptr, nullptr, false, 0, id), ovak::VE_OK);
+        server->CloseSession(id);
+        return id;
+    }
+    // Compiles with the blocks given; the answer of each. Every analysis
+    // context opened meanwhile is closed again.
     std::vector<json> Analyse(const json& inBlocks)
+    {
+        const int64_t before = SessionMark();
+        std::vector<json> answers = AnalyseOnly(inBlocks);
+        const int64_t after = SessionMark();
+        ovak::VRefPtr<ovak::CSQLServer> server =
+            ovak::AdoptRef(ovak::CSQLServer::RetainComponent(ovak::FourCC("SQLS")));
+        EXPECT_GT(after, before + 1);   // the analysis opened its own
+        for (int64_t id = before + 1; id < after; ++id)
+            EXPECT_FALSE(server->HasSession(id)) << "session " << id;
+        return answers;
+    }
+    std::vector<json> AnalyseOnly(const json& inBlocks)
     {
         fBundle.Script({{"sql", inBlocks}});
         interp_test::Harness h;

@@ -12,6 +12,7 @@
 #include "compiler/ACompiler.h"
 #include "compiler/ACompilerTask.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "methods/V8ZRepository.h"
 #include "methods/syntax/VCodeEditorDocument.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "opening/V8ZDatabase_application.h"
@@ -159,6 +160,29 @@ TEST_F(HostCompiler, ChecksOnItsTaskAndTheEditorWalksTheErrors)
     fSyntax.UpdateCompilerErrors(later.get());
     later->GetLineError(1, text);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+// Over valid compiled code an interactive compile asks first: refused, it
+// starts nothing; a compile that is not interactive does not ask.
+TEST_F(HostCompiler, RecompilingValidCodeAsksFirst)
+{
+    ACompiler* compiler = fHost->GetCompiler();
+    ASSERT_NE(compiler, nullptr);
+    auto* files = dynamic_cast<ovak::V8ZRepository_file*>(fHost->GetRepository());
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->WriteCompiledInfo(false, true), ovak::VE_OK);
+    ASSERT_TRUE(files->ContainsValidCompiledCode(1));
+    ApplicationStrings strings;
+    InterceptingPresenter presenter;   // headless: every question is refused
+    compiler->Compile(true, ACompiler::eArch_Default);
+    EXPECT_EQ(presenter.Texts(),
+              std::vector<std::string>{"The database already holds compiled code. Compile it again?"});
+    EXPECT_TRUE(compiler->CanCompile());
+    EXPECT_FALSE(compiler->IsResultPending());
+    compiler->Compile(false, ACompiler::eArch_Default);
+    EXPECT_EQ(presenter.Texts().size(), 1u);
+    ASSERT_TRUE(hct_Until([&] { return compiler->IsResultPending(); }));
+    EXPECT_EQ(compiler->GetLastProjectType(), ACompiler::eProject_Compile);
 }
 
 // A binary database without any method: an interactive compile tells the
