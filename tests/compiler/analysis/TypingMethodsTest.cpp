@@ -7,6 +7,7 @@
 // texts kept beside the test; OVAK_UPDATE_GOLDEN=1 writes them again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <cstdlib>
@@ -29,6 +30,9 @@
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/tasks/VSignal.h"
+#include "platform/ipc/VTask.h"
 #include "values/context/VMethodInfo.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +122,8 @@ public:
 
     // Opens the project as a library database and runs the typing project
     // on it (replace mode: every declaration rewritten).
-    void RunTypingProject(bool inReplace, const std::function<void(ovak::V8ZDatabase*)>& inBefore = {})
+    void RunTypingProject(bool inReplace, const std::function<void(ovak::V8ZDatabase*)>& inBefore = {},
+                          const std::function<void(ovak::V8ZDatabase*)>& inAfter = {})
     {
         interp_test::Harness h;
         ovak::VFile file{ovak::VFilePath(ovak::VString((fProject / "Typed.8ZProject").string()))};
@@ -132,6 +137,8 @@ public:
         ASSERT_NE(project, nullptr);
         (void)compiler->CompileProject(project, ACompiler::eProject_TypingMethods);
         project->Release();
+        if (inAfter)
+            inAfter(library.Get());
     }
 
     std::unique_ptr<compiler_test::CompilerBundle> fBundle;
@@ -167,11 +174,46 @@ TEST_F(TypingMethods, CompileWritesTheFiveMethods)
 
 // Replace mode rewrites a declaration already there in place, keeping its
 // comment, and appends the others after the lines already there.
+// The structure notices of the methods made, as the database's signal
+// delivers them.
+class TypingNotices : public ovak::VObject {
+public:
+    void OnMail(ovak::V8ZDatabase*, ovak::VRefPtr<ovak::VValueBag> inBag)
+    {
+        int32_t action = 0, id = 0, parameter = 0;
+        (void)inBag->GetLong(ovak::StPackedDictionaryKey("action"), action);
+        (void)inBag->GetLong(ovak::StPackedDictionaryKey("id"), id);
+        (void)inBag->GetLong(ovak::StPackedDictionaryKey("parameter"), parameter);
+        fNotices.push_back({action, id, parameter});
+    }
+    std::vector<std::array<int32_t, 3>> fNotices;
+};
+
 TEST_F(TypingMethods, ReplaceModeRewritesInPlace)
 {
+    ASSERT_TRUE(ovak::VTaskMgr::Init());
     Script({{"typing", typt_Declarations()}});
-    RunTypingProject(true);
+    TypingNotices notices;
+    std::vector<int32_t> created;
+    RunTypingProject(
+        true,
+        [&notices](ovak::V8ZDatabase* inDatabase) {
+            inDatabase->CreateSignalMail(ovak::VString("info_struct"))
+                ->Connect(&notices, ovak::VTask::GetCurrent(), &TypingNotices::OnMail);
+        },
+        [&](ovak::V8ZDatabase* inDatabase) {
+            (void)ovak::VTask::ExecuteMessages();
+            for (const char* name :
+                 {"Compiler_Variables_Inter", "Compiler_Arrays", "Compiler_Arrays_Inter", "Compiler_Methods"})
+                created.push_back(inDatabase->GetMethodIDFromName(ovak::VString(name)));
+            inDatabase->GetSignalMail(ovak::VString("info_struct"))->Disconnect(&notices);
+        });
     ExpectGolden(AllMethods(), "replace.txt");
+    // One notice for each method made, none for the one updated.
+    ASSERT_EQ(notices.fNotices.size(), created.size());
+    for (size_t i = 0; i < created.size(); ++i)
+        EXPECT_EQ(notices.fNotices[i], (std::array<int32_t, 3>{0x40000, created[i], 2}));
+    EXPECT_TRUE(ovak::VTaskMgr::DeInit(5000));
 }
 
 // Declarations whose names lie outside the names buffer, a negative count
