@@ -6,6 +6,7 @@
 #include "compiler/ACompiler.h"
 #include "compiler/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
+#include "compiler/VCompilerLibrary.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/V8ZProcesses.h"
@@ -31,6 +32,8 @@ constexpr int kTitleRunning = 22;
 constexpr int kTitleTyping = 36;
 constexpr int kAlertNoMethodToOpen = 60;
 constexpr int32_t kTimerPeriod = 10;
+// The settings dialog of the structure's settings.
+constexpr int kCompilerSettingsKind = 2;
 constexpr OsType kCloseCommand = FourCC("CLOS");
 constexpr OsType kShowWindowCommand = FourCC("COMP");
 
@@ -186,6 +189,8 @@ void ACompilerWindow::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VStr
         if (V8ZDatabase* database = fCompiler->GetDatabase())
             if (VPreferences* prefs = database->GetUserPreferences())
                 prefs->SetValue(SettingsCompiler::display_warnings, show);
+    } else if (name == "hPrefs") {
+        compiler_OpenSettings(fCompiler->GetDatabase(), "/Database/Compiler", kCompilerSettingsKind);
     } else if (name == "bCleanObjects") {
         if (fState != 0)
             return;

@@ -13,6 +13,7 @@
 #include "compiler/ACompiler.h"
 #include "compiler/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
+#include "compiler/VCompilerLibrary.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
@@ -191,6 +192,19 @@ TEST_F(CompilerWindow, CountsTheErrors)
     EXPECT_TRUE(fDialog->GetVisible(VString("mPictErrorsTrue"), false));
     EXPECT_EQ(fDialog->GetLong(VString("vThermo")), 200);
     EXPECT_EQ(Text("vCompilResult"), "Syntax errors were found.");
+}
+
+// The settings button opens the compiler's page of the structure settings.
+std::string sOpenedSettings;
+TEST_F(CompilerWindow, SettingsButtonOpensTheCompilerSettings)
+{
+    Open(compiler_test::json::object());
+    ovak::compiler_SetSettingsOpener([](ovak::V8ZDatabase* inDatabase, const char* inPath, int inKind) {
+        sOpenedSettings = std::string(inPath) + " " + std::to_string(inKind) + (inDatabase != nullptr ? " db" : "");
+    });
+    fDialog->DoObjectAction(VString("hPrefs"));
+    ovak::compiler_SetSettingsOpener(nullptr);
+    EXPECT_EQ(sOpenedSettings, "/Database/Compiler 2 db");
 }
 
 // "CLOS" closes the window; the compiler lets it go.
