@@ -12,6 +12,7 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "methods/V8ZRepository.h"
+#include "opening/V8ZDatabase_application.h"
 #include "methods/V8ZRepository_resource.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/gui/VEvent.h"
@@ -187,8 +188,12 @@ void ACompilerWindow::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VStr
         errors.SetShowWarnings(show);
         _SetErrors(inDialog);
         if (V8ZDatabase* database = fCompiler->GetDatabase())
-            if (VPreferences* prefs = database->GetUserPreferences())
+            if (VPreferences* prefs = database->GetUserPreferences()) {
                 prefs->SetValue(SettingsCompiler::display_warnings, show);
+                // The host keeps its user preferences in a file of their own.
+                if (auto* host = dynamic_cast<V8ZDatabase_application*>(database))
+                    (void)host->_SaveUserPreferences();
+            }
     } else if (name == "hPrefs") {
         compiler_OpenSettings(fCompiler->GetDatabase(), "/Database/Compiler", kCompilerSettingsKind);
     } else if (name == "bCleanObjects") {
