@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "compiler/ACompilerTask.h"
+#include "compiler/ACompilerWindow.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/Z8Cto8Z.h"
 #include "compiler/sdk/Z8CInterface.h"
@@ -17,7 +19,11 @@
 #include "interpreter/V8ZProcesses.h"
 #include "methods/V8ZRepository.h"
 #include "methods/V8ZRepository_resource.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "opening/windows/V8ZDesignWindows.h"
+#include "database/V8ZUserLockManager.h"
+#include "platform/ipc/VTask.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VCompiledCodeResources.h"
 #include "platform/core/VBlob.h"
@@ -31,8 +37,14 @@ using namespace ovak;
 namespace {
 
 constexpr OsType kCompilerCommand = FourCC("COMP");
-// The alert of a library without entry point: list 190, item 1.
+// The alert of a library without entry point: list 190, item 1; the
+// confirmation of a compile over valid code, 4; no method to compile, 56.
 constexpr int kCompilerAlertList = 190;
+constexpr int kConfirmRecompile = 4;
+constexpr int kAlertNoMethod = 56;
+// The architecture whose compiled code a compile replaces.
+constexpr int32_t kCurrentArchitecture = 1;
+constexpr uint32_t kCountedCodeKind = FourCC("CC8Z");
 
 // The legacy compiler settings of binary structures up to version 18: the
 // options block read by the library, and five 32-byte slots of typing
@@ -166,6 +178,8 @@ ACompiler* ACompiler::Create(V8ZDatabase* inDatabase)
 
 ACompiler::ACompiler(V8ZDatabase* inDatabase) : fDatabase(inDatabase)
 {
+    fWindow = new ACompilerWindow(this);
+    fMsgWindow = new ACompilerMsgWindow(this);
     if (fDatabase == nullptr)
         return;
     if (const VPreferences* prefs = fDatabase->GetUserPreferences())
@@ -177,6 +191,14 @@ ACompiler::ACompiler(V8ZDatabase* inDatabase) : fDatabase(inDatabase)
 
 ACompiler::~ACompiler()
 {
+    // The task compiles with this object: it goes first.
+    KillTask();
+    SetWindowDialog(nullptr);
+    SetMsgWindowDialog(nullptr);
+    delete fWindow;
+    fWindow = nullptr;
+    delete fMsgWindow;
+    fMsgWindow = nullptr;
     if (fCompiler != nullptr)
         fCompiler->Destroy();
     fCompiler = nullptr;
@@ -399,12 +421,180 @@ bool ACompiler::OpenObjectsFile()
     return fObjectsContainer != nullptr;
 }
 
+// The interactive path ------------------------------------------------
+
+namespace {
+
+bool acomp_ContainsValidCode(V8ZDatabase* inDatabase)
+{
+    VDBMethodRepository* repository = inDatabase->GetRepository();
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository))
+        return files->ContainsValidCompiledCode(kCurrentArchitecture);
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository))
+        return resources->ContainsValidCompiledCode(kCurrentArchitecture);
+    return false;
+}
+
+// A binary database's methods are its code resources; a project always
+// has something to compile.
+int32_t acomp_CountMethods(V8ZDatabase* inDatabase)
+{
+    if (inDatabase->GetProject() != nullptr)
+        return 1;
+    CPseudoResContainer* container = inDatabase->GetFirstResourceContainer();
+    return container != nullptr ? container->CountRes(kCountedCodeKind) : 0;
+}
+
+void acomp_Alert(int inItem)
+{
+    VString message;
+    gs(message, kCompilerAlertList, inItem);
+    attention(message, nullptr);
+}
+
+bool acomp_InDesignProcess()
+{
+    VTask* current = VTask::GetCurrent();
+    const int32_t design = db_GetDesignProcessNumber();
+    return current != nullptr && design > 0 && current->GetKindData() == design;
+}
+
+}   // namespace
+
+bool ACompiler::AttachTask()
+{
+    if (fTask != nullptr)
+        return true;
+    fTask = ACompilerTask::Create(this);
+    return fTask != nullptr;
+}
+
+bool ACompiler::CanCompile() const { return fTask != nullptr && fTask->GetCurrentProject() == nullptr; }
+
+void ACompiler::Compile(bool inInteractive, CompileProjectArch inArch)
+{
+    if (!CanCompile() || fDatabase == nullptr)
+        return;
+    if (inInteractive && fDatabase->IsStructureWritable() && acomp_ContainsValidCode(fDatabase)) {
+        VString question;
+        gs(question, kCompilerAlertList, kConfirmRecompile);
+        if (!daccord(nullptr, question, VString()))
+            return;
+    }
+    if (acomp_CountMethods(fDatabase) < 1) {
+        if (inInteractive)
+            acomp_Alert(kAlertNoMethod);
+        return;
+    }
+    // The lock tells another user who compiles.
+    V8ZUserLockManager* locks = fDatabase->GetUserLockManager();
+    VRefPtr<V8ZUserLock> lock =
+        locks != nullptr ? AdoptRef(locks->AcquireCompiler(V8ZUserLockManager::kLockOption_AskUser, nullptr)) : nullptr;
+    if (lock == nullptr)
+        return;
+    IZ8CProject* project = BuildCompileProject(inArch);
+    if (project == nullptr)
+        return;
+    (void)_Compile(project, eProject_Compile, inInteractive, lock.Get(), nullptr);
+    project->Release();
+}
+
+void ACompiler::CreateTypingMethods(bool inAllVariables)
+{
+    IZ8CProject* project = BuildTypingProject(inAllVariables);
+    if (project == nullptr)
+        return;
+    (void)_Compile(project, eProject_TypingMethods, true);
+    project->Release();
+}
+
+void ACompiler::CheckSyntax()
+{
+    IZ8CProject* project = BuildCheckSyntaxProject();
+    if (project == nullptr)
+        return;
+    (void)_Compile(project, eProject_CheckSyntax, true);
+    project->Release();
+}
+
+bool ACompiler::_Compile(IZ8CProject* inProject, ProjectType inType, bool inInteractive, V8ZUserLock* inLock,
+                         VSyncEvent* inEvent)
+{
+    if (fTask == nullptr || fTask->GetCurrentProject() != nullptr)
+        return false;
+    if (acomp_InDesignProcess())
+        saveallwind();
+    fErrors.DisposeErrors();
+    ClearCodeDescriptors();
+    if (fWindowDialog != nullptr) {
+        fWindowDialog->SetVisible(VString("vThermo"), false, true);
+        fWindowDialog->SetVisible(VString("CompilationResultText"), false, false);
+    }
+    fLastType = inType;
+    const bool started = fTask->Start(inProject, inType, inInteractive, inLock, inEvent);
+    if (fWindowDialog != nullptr) {
+        fWindowDialog->SetString(VString("vCompilResult"), VString(), true);
+        fWindowDialog->StartTimer(10, 0);
+    }
+    return started;
+}
+
+void ACompiler::KillTask()
+{
+    if (fTask == nullptr)
+        return;
+    fTask->KillTask();
+    fTask->Release(nullptr);
+    fTask = nullptr;
+}
+
+void ACompiler::TaskFinished(int32_t inType, bool inSucceeded)
+{
+    fLastType = inType;
+    fTaskSucceeded = inSucceeded;
+    fResultPending = true;
+}
+
+void ACompiler::SetWindowDialog(V8ZDialog* inDialog)
+{
+    if (inDialog != nullptr)
+        inDialog->Retain(nullptr);
+    if (fWindowDialog != nullptr)
+        fWindowDialog->Release();
+    fWindowDialog = inDialog;
+}
+
+void ACompiler::SetMsgWindowDialog(V8ZDialog* inDialog)
+{
+    if (inDialog != nullptr)
+        inDialog->Retain(nullptr);
+    if (fMsgWindowDialog != nullptr)
+        fMsgWindowDialog->Release();
+    fMsgWindowDialog = inDialog;
+}
+
+bool ACompiler::IsReplaceMode() const
+{
+    // The task's project on the interactive path, else the one compiling.
+    IZ8CProject* project =
+        fTask != nullptr && fTask->GetCurrentProject() != nullptr ? fTask->GetCurrentProject() : fCompilingProject;
+    return project != nullptr && project->GetOption(kOptAllVariables) != 0;
+}
+
 bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
 {
     (void)inType;
     if (fCompiler == nullptr || inProject == nullptr)
         return false;
     fSucceeded = true;
+    // The typing methods read the replace mode of the project compiling.
+    IZ8CProject* const outer = fCompilingProject;
+    fCompilingProject = inProject;
+    struct Restore {
+        IZ8CProject*& fSlot;
+        IZ8CProject* fValue;
+        ~Restore() { fSlot = fValue; }
+    } restore{fCompilingProject, outer};
     bool result = false;
     if (!acomp_GeneratesCode(inProject)) {
         result = fCompiler->Compile(inProject);

@@ -19,8 +19,12 @@
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
+class ACompilerTask;
+class ACompilerWindow;
+class ACompilerMsgWindow;
 class I8ZCto8Z;
 class IZ8CCompiler;
+class V8ZDialog;
 class IZ8CProject;
 class Z8Cto8Z;
 
@@ -31,6 +35,8 @@ class VPreferences;
 class VJSONArray;
 class VJSONObject;
 class VLibrary;
+class V8ZUserLock;
+class VSyncEvent;
 }   // namespace ovak
 
 class ACompiler : public ovak::VObject, public ovak::IRefCountable, public V8ZParseErrorSink {
@@ -80,12 +86,48 @@ public:
     [[nodiscard]] bool Compile(const ovak::VJSONObject* inOptions, ovak::VJSONArray* outErrors);
     [[nodiscard]] bool CompileProject(IZ8CProject* inProject, ProjectType inType = eProject_Compile);
     [[nodiscard]] bool OpenObjectsFile();
+    // Whether the typing methods being written replace the declarations
+    // already there (option 17 of the project compiling, whether it runs
+    // on the compile task or synchronously); false outside a compile.
+    bool IsReplaceMode() const;
     // Where a binary database's compiled code goes while it compiles: the
     // main resource container (null for a project, which writes files).
     ovak::CPseudoResContainer* GetObjectsContainer() const { return fObjectsContainer; }
-    // The interactive path has no compile task here: nothing to stop.
-    void KillTask() {}
-    bool CanCompile() const { return fCompiler != nullptr; }
+    // The interactive path: the compile task attached to the compiler of
+    // the host database (AttachTask), through which the compiler window
+    // compiles, checks the syntax and writes the typing methods while the
+    // other processes go on. Without a task none of it does anything.
+    [[nodiscard]] bool AttachTask();
+    ACompilerTask* GetTask() const { return fTask; }
+    // A task is attached and compiles nothing now.
+    bool CanCompile() const;
+    void Compile(bool inInteractive, CompileProjectArch inArch);
+    void CreateTypingMethods(bool inAllVariables);
+    void CheckSyntax();
+    [[nodiscard]] bool _Compile(IZ8CProject* inProject, ProjectType inType, bool inInteractive,
+                                ovak::V8ZUserLock* inLock = nullptr, ovak::VSyncEvent* inEvent = nullptr);
+    // Stops and forgets the task (the application quits).
+    void KillTask();
+    // The task's compile ended.
+    void TaskFinished(int32_t inType, bool inSucceeded);
+    bool IsResultPending() const { return fResultPending; }
+    bool GetTaskSucceeded() const { return fTaskSucceeded; }
+    int32_t GetLastProjectType() const { return fLastType; }
+    void ClearResultPending()
+    {
+        fResultPending = false;
+        fTaskSucceeded = false;
+    }
+
+    // The compiler window and the message window: their delegates live
+    // with the compiler; the design environment opens their dialogs and
+    // hands them over (the compiler then holds them while they are open).
+    ACompilerWindow* GetWindowDelegate() const { return fWindow; }
+    ACompilerMsgWindow* GetMsgWindowDelegate() const { return fMsgWindow; }
+    V8ZDialog* GetWindowDialog() const { return fWindowDialog; }
+    V8ZDialog* GetMsgWindowDialog() const { return fMsgWindowDialog; }
+    void SetWindowDialog(V8ZDialog* inDialog);
+    void SetMsgWindowDialog(V8ZDialog* inDialog);
 
     // Writes the compiler settings of a legacy structure (up to version 18)
     // from its options block ("comp" 1, read by the library) and its
@@ -128,6 +170,15 @@ private:
     IZ8CCompiler* fCompiler = nullptr;                        // destroyed with this object
     Z8Cto8Z* fCallbacks = nullptr;                            // owned
     ovak::CPseudoResContainer* fObjectsContainer = nullptr;   // the database's, during a compile
+    IZ8CProject* fCompilingProject = nullptr;                 // during CompileProject
+    ACompilerTask* fTask = nullptr;                           // one count
+    ACompilerWindow* fWindow = nullptr;                       // owned
+    ACompilerMsgWindow* fMsgWindow = nullptr;                 // owned
+    V8ZDialog* fWindowDialog = nullptr;                       // one count while open
+    V8ZDialog* fMsgWindowDialog = nullptr;                    // one count while open
+    bool fResultPending = false;
+    bool fTaskSucceeded = false;
+    int32_t fLastType = 0;
     ACompilerErrorList fErrors;
     bool fSucceeded = true;
     bool fShowWindowOnError = true;

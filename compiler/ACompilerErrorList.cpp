@@ -228,6 +228,9 @@ int32_t ACompilerErrorList::ProcessErrors()
             // The item's identifier is the method's; the group alone carries
             // it as custom value too (the window's list reads it there).
             VTreeItem* item = children->NewChild(text, id, error);
+            // Its own reference: the selection of the window's list and the
+            // current error find it by that.
+            item->SetTreeItemRef(++fNextItemRef);
             item->SetFontStyle(error->IsError() ? kStylePlain : kStyleItalic);
             // The group is bold once it holds an error: adding to it can
             // only make it so.
@@ -418,6 +421,18 @@ ACompilerError* ACompilerErrorList::GetPreviousMethodError(const VCodeDescriptor
     const size_t count = fTree->GetChildCount();
     ACompilerError* last = count > 0 ? _LastError(count - 1) : nullptr;
     return last != nullptr && last->GetMethodID() != -1 ? last : nullptr;
+}
+
+ACompilerError* ACompilerErrorList::FindErrorByItemRef(int32_t inItemRef) const
+{
+    if (inItemRef == 0)
+        return nullptr;
+    for (const VTreeItem& group : static_cast<const VTree*>(fTree)->GetItems())
+        if (const VTree* children = errlist_Children(group))
+            for (const VTreeItem& item : children->GetItems())
+                if (item.GetTreeItemRef() == inItemRef)
+                    return errlist_ItemError(item);
+    return nullptr;
 }
 
 std::vector<ACompilerError*> ACompilerErrorList::GetAllErrors() const

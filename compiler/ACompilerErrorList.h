@@ -103,6 +103,9 @@ public:
     // The messages, lines and kinds of one method's shown errors, appended.
     void GetCompilerErrors(const ovak::VCodeDescriptor* inMethod, std::vector<ovak::VString>& outMessages,
                            std::vector<int32_t>& outLines, std::vector<bool>& outIsError);
+    // The error an item of the tree shows (by the item's reference), or
+    // null for a method's item or an item of no error.
+    ACompilerError* FindErrorByItemRef(int32_t inItemRef) const;
     ACompilerError* GetPreviousMethodError(const ovak::VCodeDescriptor* inMethod);
     ACompilerError* GetNextMethodError(const ovak::VCodeDescriptor* inMethod);
 
@@ -135,6 +138,7 @@ private:
     bool fShowWarnings = true;
     int32_t fStamp = 0;
     ACompilerError* fCurrentError = nullptr;       // not owned
+    int32_t fNextItemRef = 0;                      // the last error item's reference
     std::unordered_set<std::u16string> fKeys;      // counted errors
     std::unordered_map<int32_t, size_t> fGroups;   // method identifier -> group position
 };

@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
+#include "platform/core/VString.h"
+
 class ACompiler;
+class ACompilerError;
+class ACompilerErrorList;
+class V8ZDialog;
 
 namespace ovak {
 
@@ -19,6 +24,10 @@ struct VCompilerFormServices {
     // Declares the objects of a project form of the running enumeration;
     // false for a form that is not among them or a declaration that stopped.
     bool (*fDeclareFormObjects)(ACompiler& ioCompiler, void* inContext, int32_t inFormID, int16_t inTable) = nullptr;
+    // The error of the first item selected in the hierarchical list of a
+    // dialog's variable that shows the error list, or null.
+    ACompilerError* (*fSelectedError)(V8ZDialog* inDialog, const VString& inListVariable,
+                                      ACompilerErrorList& inErrors) = nullptr;
 };
 
 void compiler_SetFormServices(const VCompilerFormServices& inServices);

@@ -99,7 +99,23 @@ std::atomic<void (*)(V8ZDatabase*)>& complib_CodeGeneratedHook()
     return sHook;
 }
 
+using VSettingsOpener = void (*)(V8ZDatabase*, const char*, int);
+
+std::atomic<VSettingsOpener>& complib_SettingsOpener()
+{
+    static std::atomic<VSettingsOpener> sOpener{nullptr};
+    return sOpener;
+}
+
 }   // namespace
+
+void compiler_SetSettingsOpener(VSettingsOpener inOpener) { complib_SettingsOpener().store(inOpener); }
+
+void compiler_OpenSettings(V8ZDatabase* inDatabase, const char* inPath, int inKind)
+{
+    if (VSettingsOpener opener = complib_SettingsOpener().load())
+        opener(inDatabase, inPath, inKind);
+}
 
 void compiler_SetFormServices(const VCompilerFormServices& inServices) { complib_FormServices() = inServices; }
 

@@ -27,4 +27,11 @@ void compiler_ForgetLibrary();
 void compiler_SetCodeGeneratedHook(void (*inHook)(V8ZDatabase* inDatabase));
 void compiler_CodeGenerated(V8ZDatabase* inDatabase);
 
+// Opens the settings dialog of a database on a settings path ("/Database/
+// Compiler" for the compiler window's settings button) with a settings
+// kind; the application's settings dialog, which stands above the
+// compiler, installs it at start-up. Without one nothing opens.
+void compiler_SetSettingsOpener(void (*inOpener)(V8ZDatabase* inDatabase, const char* inPath, int inKind));
+void compiler_OpenSettings(V8ZDatabase* inDatabase, const char* inPath, int inKind);
+
 }   // namespace ovak

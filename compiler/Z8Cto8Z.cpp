@@ -14,6 +14,7 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "compiler/ACompiler.h"
+#include "compiler/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -322,11 +323,25 @@ int16_t Z8Cto8Z::SetResource(uint32_t inKind, int32_t inID, void* inData, int32_
     return result;
 }
 
-void Z8Cto8Z::SetPassName(int32_t, char*) { (void)cb_Yield(); }
-
-void Z8Cto8Z::SetCurrentObject(int32_t, int32_t, uint32_t, int32_t, const unsigned char*, int32_t, int32_t)
+// The compile task shows the pass and the object being compiled.
+void Z8Cto8Z::SetPassName(int32_t inPass, char* inName)
 {
-    (void)cb_Yield();
+    if (ACompilerTask* task = _CompileTask()) {
+        VString name;
+        if (inName != nullptr)
+            name.FromUTF8(inName, VSize(std::strlen(inName)));
+        task->SetPass(inPass, name);
+    }
+    (void)Yield();
+}
+
+void Z8Cto8Z::SetCurrentObject(int32_t inCurrent, int32_t inTotal, uint32_t inThird, int32_t inFourth,
+                               const unsigned char* inName, int32_t, int32_t)
+{
+    if (ACompilerTask* task = _CompileTask())
+        task->SetCurrentObject(inCurrent, inTotal, int32_t(inThird), inFourth,
+                               inName != nullptr ? cb_FromTokenString(inName) : VString());
+    (void)Yield();
 }
 
 void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* inName, char* inMessage, int32_t inLength,
@@ -340,7 +355,19 @@ void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* in
     (void)cb_Yield();
 }
 
-bool Z8Cto8Z::Yield() { return cb_Yield(); }
+// On the compile task, pausing and aborting answer the compiler; a compile
+// of the language command, on its own process, only lets the others run.
+bool Z8Cto8Z::Yield()
+{
+    ACompilerTask* task = _CompileTask();
+    return task != nullptr ? task->YieldFromCompiler() : cb_Yield();
+}
+
+ACompilerTask* Z8Cto8Z::_CompileTask() const
+{
+    ACompilerTask* task = fCompiler->GetTask();
+    return task != nullptr && task->GetTask() == VTask::GetCurrent() ? task : nullptr;
+}
 
 // Enumerations ----------------------------------------------------------
 
@@ -585,8 +612,6 @@ bool Z8Cto8Z::GetComponents()
 
 void Z8Cto8Z::DebugText(char*, char, char*, int32_t) {}
 
-void Z8Cto8Z::SetVariablesDefinitions(Z8C_VariableDefinition*, int32_t, unsigned char*, int32_t, int32_t) {}
-
 void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength)
 {
     V8ZDatabase* database = _Database();
@@ -736,8 +761,6 @@ void Z8Cto8Z::GetStringResource(int32_t inList, int32_t inIndex, unsigned char* 
     }
     cb_ToTokenString(text, outText, inSize);
 }
-
-void Z8Cto8Z::Extract8ZVariables(const void*, unsigned long, Z8CHandle) {}
 
 void Z8Cto8Z::GetCommands()
 {

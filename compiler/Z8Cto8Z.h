@@ -14,6 +14,7 @@
 #include "toolbox/VRefPtr.h"
 
 class ACompiler;
+class ACompilerTask;
 
 namespace ovak {
 class V8ZDatabase;
@@ -44,8 +45,8 @@ public:
     bool GetForms() override;
     bool GetComponents() override;
     void DebugText(char* inText, char inKind, char* inMore, int32_t inLength) override;
-    void SetVariablesDefinitions(Z8C_VariableDefinition* inDefinitions, int32_t inCount, unsigned char* inMethodName,
-                                 int32_t inKind, int32_t inFlags) override;
+    void SetVariablesDefinitions(Z8C_VariableDefinition* inDefinitions, int32_t inCount, unsigned char* inNames,
+                                 int32_t inNamesLength, int32_t inMethodKind) override;
     void SetTableSymbol(const unsigned char* inText, unsigned long inLength) override;
     bool GetFormObjectsInfo(void* inContext, int32_t inFormID, int16_t inTable) override;
     void GetCommandName(int16_t inNumber, unsigned char* outName, unsigned long inSize) override;
@@ -61,7 +62,9 @@ public:
     void ConvertMacStringToTokenString(const unsigned char* inSource, unsigned char* outDest) override;
     void UpperCaseStripDiacritics(unsigned char* ioBuffer, unsigned long inLength) override;
     void GetStringResource(int32_t inList, int32_t inIndex, unsigned char* outText, unsigned long inSize) override;
-    void Extract8ZVariables(const void* inTokens, unsigned long inLength, Z8CHandle ioSummary) override;
+    void Extract8ZVariables(std::vector<unsigned char*>& inSQLPieces, std::vector<unsigned char*>& inUnused,
+                            Z8CHandle ioOutput, bool inAsExpression, std::vector<unsigned char*>& outInterprocessNames,
+                            std::vector<unsigned char*>& outReportedNames, std::vector<int32_t>& outNumbers) override;
     void GetCommands() override;
     void DetokenizeFirstFunctionCallParameter(const void* inTokens, unsigned long inLength, int16_t inIndex,
                                               unsigned char* outText, unsigned long inSize) override;
@@ -74,5 +77,7 @@ public:
 
 private:
     ovak::V8ZDatabase* _Database() const;
+    // The compile task when the compile runs on it, else null.
+    ACompilerTask* _CompileTask() const;
     ACompiler* fCompiler;   // not owned
 };

@@ -5,6 +5,7 @@
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "compiler/ACompiler.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
@@ -111,12 +112,64 @@ void do_Compile(runtime8zLink* inLink)
     returnBool(inLink, compiled);
 }
 
+// The code editor's view of the host database's compiler errors: only
+// while the interactive path serves (a task attached, no compile running).
+class VHostCompilerErrors : public ICompilerErrorSource {
+public:
+    bool GetMethodErrors(const VCodeDescriptor* inMethod, std::vector<VString>& outMessages,
+                         std::vector<int32_t>& outLines, std::vector<bool>& outIsError) override
+    {
+        ACompiler* compiler = _Compiler();
+        if (compiler == nullptr)
+            return false;
+        compiler->GetErrorList().GetCompilerErrors(inMethod, outMessages, outLines, outIsError);
+        return true;
+    }
+    bool GotoMethodError(const VCodeDescriptor* inMethod, bool inForward, VCodeDescriptor*& outMethod,
+                         int32_t& outLine) override
+    {
+        outMethod = nullptr;
+        outLine = 0;
+        ACompiler* compiler = _Compiler();
+        if (compiler == nullptr)
+            return false;
+        ACompilerErrorList& errors = compiler->GetErrorList();
+        ACompilerError* error =
+            inForward ? errors.GetNextMethodError(inMethod) : errors.GetPreviousMethodError(inMethod);
+        if (error == nullptr)
+            return false;
+        errors.SetCurrentError(error, true);
+        outMethod = error->GetMethod();
+        if (outMethod != nullptr)
+            outMethod->Retain(nullptr);
+        outLine = error->GetLine();
+        return true;
+    }
+
+private:
+    static ACompiler* _Compiler()
+    {
+        auto* host = dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase());
+        ACompiler* compiler = host != nullptr ? host->GetCompiler() : nullptr;
+        return compiler != nullptr && compiler->CanCompile() ? compiler : nullptr;
+    }
+};
+
 }   // namespace
 
 void compiler_InstallCommands()
 {
+    static VHostCompilerErrors sHostErrors;
+    VLegacyLanguageSyntax::SetCompilerErrorSource(&sHostErrors);
     VOpeningCompilerHooks hooks;
-    hooks.fCreate = [](V8ZDatabase* inDatabase) { return ACompiler::Create(inDatabase); };
+    // The host database's compiler serves the interactive path: it gets
+    // its compile task at once.
+    hooks.fCreate = [](V8ZDatabase* inDatabase) {
+        ACompiler* compiler = ACompiler::Create(inDatabase);
+        if (compiler != nullptr)
+            (void)compiler->AttachTask();
+        return compiler;
+    };
     hooks.fRelease = [](ACompiler* inCompiler) { inCompiler->Release(nullptr); };
     hooks.fKillTask = [](ACompiler* inCompiler) { inCompiler->KillTask(); };
     opening_SetCompilerHooks(hooks);

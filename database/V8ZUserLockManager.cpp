@@ -226,6 +226,12 @@ V8ZUserLock* V8ZUserLockManager::AcquireMenu(uint32_t inOptions, V8ZUserLock* in
                             inOptions);
 }
 
+V8ZUserLock* V8ZUserLockManager::AcquireCompiler(uint32_t inOptions, V8ZUserLock* inExisting)
+{
+    return AcquireOneObject(V8ZUserLock::kCompiler, 0, inExisting, "LOCKED_CS_Compiler", "LOCKED_CS_ExplainRetryLater",
+                            nullptr, inOptions);
+}
+
 V8ZUserLock* V8ZUserLockManager::AcquireEnumerations(uint32_t inOptions, V8ZUserLock* inExisting)
 {
     return AcquireOneObject(V8ZUserLock::kEnumerations, 0, inExisting, "LOCKED_CS_Lists", "LOCKED_CS_ExplainCantEdit",

@@ -159,6 +159,8 @@ public:
     V8ZUserLock* AcquireFormList(int32_t inID, uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireDatabaseSettings(uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireMenu(uint32_t inOptions, V8ZUserLock* inExisting);
+    // The compiler of the database: one user compiles at a time.
+    V8ZUserLock* AcquireCompiler(uint32_t inOptions, V8ZUserLock* inExisting);
     // The choice lists, as one object.
     V8ZUserLock* AcquireEnumerations(uint32_t inOptions, V8ZUserLock* inExisting);
     // The entry filters, and the style sheets, each as one object.

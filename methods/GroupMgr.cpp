@@ -418,6 +418,17 @@ bool GroupMgr::MoveMethod(const VString& inMethod, const VString& inFolder)
     return fStore != nullptr ? ok : _Write();
 }
 
+bool GroupMgr::AddMethod(const VString& inMethod, bool inAtRoot)
+{
+    if (!inAtRoot)
+        return false;
+    for (const Object8ZGroup& group : fGroups)
+        for (const VString& name : group.fMethods)
+            if (grp_Same(name, inMethod))
+                return MoveMethod(inMethod, VString());
+    return true;
+}
+
 VJSONObject* GroupMgr::ExportGroups() const
 {
     VRefPtr<VJSONObject> out = AdoptRef(new VJSONObject);

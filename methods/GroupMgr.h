@@ -75,6 +75,11 @@ public:
     // that name (an empty name leaves it at the root). False when the
     // folder is unknown (nothing changes) or the folders cannot be written.
     [[nodiscard]] bool MoveMethod(const VString& inMethod, const VString& inFolder);
+    // A new method joins the folders: at the root (inAtRoot), where a
+    // method that no folder lists stands, so only a folder still naming it
+    // (a former method of that name) lets it go. False when the folders
+    // cannot be written.
+    [[nodiscard]] bool AddMethod(const VString& inMethod, bool inAtRoot);
 
     // The folder tree as one object: "folders", the names of the folders
     // that are not trashed, in identifier order; "groups", for each of

@@ -390,6 +390,12 @@ void MakeLanguage()
     maintenance_InstallServices();
     compiler_InstallCommands();
     forms_InstallCompilerServices();
+    // The compiler window's settings button opens the settings dialog.
+    compiler_SetSettingsOpener([](V8ZDatabase* inDatabase, const char* inPath, int inKind) {
+        auto* database = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+        if (database != nullptr)
+            V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString(inPath), database, inKind, false, nullptr);
+    });
     // A compile or a removal of compiled code writes the engine's cache.
     SetCompiledCodeFlushHook(&flush_all);
     // New compiled code: the descriptions of the web service methods are saved.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // A relocatable block: a pointer to the pointer of the bytes.
 using Z8CHandle = char**;
@@ -24,13 +25,20 @@ using Z8CHandle = char**;
 class IZ8CProject;
 class I8ZCto8Z;
 
-// One typing declaration of a variable, as the compiler hands it back for
-// a typing method.
+// One typing declaration the compiler inferred, handed back for a typing
+// method. Names are token strings in the names buffer given beside the
+// declarations, at the offsets the declaration holds.
 struct Z8C_VariableDefinition {
-    const unsigned char* fName;   // token string
-    int32_t fType;                // the compiler's type code
-    int32_t fDimensions;          // 0 for a plain variable, 1 or 2 for arrays
-    int32_t fSize;                // string length or array size, 0 when none
+    // Entry kinds 1 and 2: offset of the variable's name; kind 3: the
+    // parameter number (0 the result, -1 the variadic form, N parameter N).
+    int32_t fNameOrParameter;
+    int32_t fMethodName;   // kind 3: offset of the method's name
+    int16_t fCommand;      // the language's typing command to write
+    int16_t fLength;       // the length of commands 293 and 218
+    uint8_t fEntryKind;    // 1 process, 2 interprocess, 3 method parameter
+    // Kinds 1 and 2: array dimensions (0 a plain variable); kind 3 with
+    // parameter -1: the count written between braces.
+    uint8_t fCount;
 };
 
 // The compiler made by the entry point; destroyed by Destroy (never delete).
@@ -75,10 +83,13 @@ public:
                                int32_t inDataType, int32_t inMethodID, const unsigned char* inObjectName,
                                uint32_t inExtra) = 0;
 
-    // SQL summary tokens of embedded SQL.
+    // The blocks of embedded SQL analysis (Extract8ZVariables): packed
+    // tokens appended to a block of the library's making, a keyword token
+    // (its kind alone: kind and a zero sub-kind), and a formula block
+    // registered with the output block (its index, used by the summary).
     virtual bool AppendTokenBytes(Z8CHandle ioBlock, const void* inBytes, int32_t inSize) = 0;
-    virtual bool AppendToken(Z8CHandle ioBlock, int32_t inToken) = 0;
-    virtual int32_t RegisterFormula(Z8CHandle inFormula) = 0;
+    virtual bool AppendToken(Z8CHandle ioBlock, int32_t inKind) = 0;
+    virtual int32_t AddFormula(Z8CHandle inFormula, Z8CHandle ioOutput) = 0;
 
 protected:
     ~IZ8CCompiler() = default;
@@ -120,8 +131,12 @@ public:
     virtual bool GetForms() = 0;                                                                        // 15
     virtual bool GetComponents() = 0;                                                                   // 16
     virtual void DebugText(char* inText, char inKind, char* inMore, int32_t inLength) = 0;              // 17
-    virtual void SetVariablesDefinitions(Z8C_VariableDefinition* inDefinitions, int32_t inCount,
-                                         unsigned char* inMethodName, int32_t inKind, int32_t inFlags) = 0;   // 18
+    // The declarations of typing method kind inMethodKind (0 process
+    // variables, 1 interprocess variables, 2 arrays, 3 interprocess arrays,
+    // 4 method parameters); inNamesLength bytes of names.
+    virtual void SetVariablesDefinitions(Z8C_VariableDefinition* inDefinitions, int32_t inCount, unsigned char* inNames,
+                                         int32_t inNamesLength,
+                                         int32_t inMethodKind) = 0;                                           // 18
     virtual void SetTableSymbol(const unsigned char* inText, unsigned long inLength) = 0;                     // 19
     virtual bool GetFormObjectsInfo(void* inContext, int32_t inFormID, int16_t inTable) = 0;                  // 20
     virtual void GetCommandName(int16_t inNumber, unsigned char* outName, unsigned long inSize) = 0;          // 21
@@ -138,7 +153,18 @@ public:
     virtual void UpperCaseStripDiacritics(unsigned char* ioBuffer, unsigned long inLength) = 0;              // 29
     virtual void GetStringResource(int32_t inList, int32_t inIndex, unsigned char* outText,
                                    unsigned long inSize) = 0;                                                 // 30
-    virtual void Extract8ZVariables(const void* inTokens, unsigned long inLength, Z8CHandle ioSummary) = 0;   // 31
+    // The SQL text of a block (the concatenation of the token strings of
+    // inSQLPieces; the second list is not read), a search condition when
+    // inAsExpression: the parameter expressions become formulas registered
+    // with ioOutput and the summary is appended to it. The interprocess
+    // variables and the names the statements report are added as 256-byte
+    // token strings allocated with new[] (the library deletes them with
+    // delete[]); outNumbers receives the tables the statements name.
+    virtual void Extract8ZVariables(std::vector<unsigned char*>& inSQLPieces, std::vector<unsigned char*>& inUnused,
+                                    Z8CHandle ioOutput, bool inAsExpression,
+                                    std::vector<unsigned char*>& outInterprocessNames,
+                                    std::vector<unsigned char*>& outReportedNames,
+                                    std::vector<int32_t>& outNumbers) = 0;                                    // 31
     virtual void GetCommands() = 0;                                                                           // 32
     virtual void DetokenizeFirstFunctionCallParameter(const void* inTokens, unsigned long inLength, int16_t inIndex,
                                                       unsigned char* outText, unsigned long inSize) = 0;   // 33

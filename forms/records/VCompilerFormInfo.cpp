@@ -8,6 +8,7 @@
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "compiler/ACompiler.h"
+#include "compiler/ACompilerErrorList.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/sdk/Z8CInterface.h"
 #include "database/V8ZDatabase.h"
@@ -15,7 +16,10 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/framed/VTreeTools.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "forms/records/VFormInfo.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "platform/core/VJSONValue.h"
@@ -216,9 +220,32 @@ bool cfi_DeclareFormObjects(ACompiler& ioCompiler, void* inContext, int32_t inFo
 
 }   // namespace
 
+namespace {
+
+// The error of the first item selected in the list a dialog's variable
+// shows: the selection of the view that shows it, else the selection
+// asked for while no view shows it.
+ACompilerError* cfi_SelectedError(V8ZDialog* inDialog, const VString& inListVariable, ACompilerErrorList& inErrors)
+{
+    if (inDialog == nullptr)
+        return nullptr;
+    VRefPtr<VTree> tree = AdoptRef(VTreeCommands::RetainVTree(inDialog->GetLong(inListVariable)));
+    if (tree == nullptr)
+        return nullptr;
+    const VTreeItem* item = VTreeTools::DD_GetSelectedItemCount(tree.Get(), false, nullptr) > 0
+                                ? VTreeTools::DD_GetNthSelectedItem(tree.Get(), 1, false, nullptr)
+                                : nullptr;
+    if (item == nullptr && !tree->GetPendingSelectionByRef().empty())
+        item = VTreeCommands::FindItemByRef(tree.Get(), tree->GetPendingSelectionByRef().front());
+    return item != nullptr ? inErrors.FindErrorByItemRef(item->GetTreeItemRef()) : nullptr;
+}
+
+}   // namespace
+
 void forms_InstallCompilerServices()
 {
     VCompilerFormServices services;
+    services.fSelectedError = &cfi_SelectedError;
     services.fDeclareForms = &cfi_DeclareForms;
     services.fDeclareFormObjects = &cfi_DeclareFormObjects;
     compiler_SetFormServices(services);

@@ -17,6 +17,7 @@ namespace ovak {
 namespace {
 
 VLegacyLanguageSyntax* sApplicationSyntax = nullptr;
+ICompilerErrorSource* sCompilerErrors = nullptr;
 VRefPtr<VPreferences> sApplicationPreferences;
 
 // The font the value "default" stands for: the monospaced face of the
@@ -223,6 +224,56 @@ void MethodProtoOfService(V8ZDatabase* inDatabase, const VString& inName, VStrin
 }   // namespace
 
 VLegacyLanguageSyntax* VLegacyLanguageSyntax::Get() { return sApplicationSyntax; }
+
+void VLegacyLanguageSyntax::SetCompilerErrorSource(ICompilerErrorSource* inSource) { sCompilerErrors = inSource; }
+
+ICompilerErrorSource* VLegacyLanguageSyntax::GetCompilerErrorSource() { return sCompilerErrors; }
+
+void VLegacyLanguageSyntax::UpdateCompilerErrors(ICodeEditorDocument* inDocument)
+{
+    auto* params =
+        inDocument != nullptr ? dynamic_cast<VLegacyLanguageSyntaxParams*>(inDocument->GetSyntaxParams()) : nullptr;
+    std::vector<VString> messages;
+    std::vector<int32_t> lines;
+    std::vector<bool> isError;
+    if (params == nullptr || sCompilerErrors == nullptr ||
+        !sCompilerErrors->GetMethodErrors(params->GetCodeDescriptor(), messages, lines, isError))
+        return;
+    const int32_t count = inDocument->GetLineCount();
+    for (int32_t line = 0; line < count; ++line)
+        inDocument->ClearLineError(line);
+    for (size_t i = 0; i < messages.size() && i < lines.size() && i < isError.size(); ++i) {
+        const int32_t line = inDocument->LineNumberToLine(lines[i]);
+        if (line < 0 || line >= count)
+            continue;
+        if (isError[i])
+            inDocument->SetLineError(line, messages[i], 1);
+        else
+            inDocument->SetLineWarning(line, messages[i]);
+    }
+}
+
+void VLegacyLanguageSyntax::GotoNextMethodError(ICodeEditorDocument* inDocument, bool inForward)
+{
+    auto* params =
+        inDocument != nullptr ? dynamic_cast<VLegacyLanguageSyntaxParams*>(inDocument->GetSyntaxParams()) : nullptr;
+    VCodeDescriptor* target = nullptr;
+    int32_t number = 0;
+    if (params == nullptr || sCompilerErrors == nullptr ||
+        !sCompilerErrors->GotoMethodError(params->GetCodeDescriptor(), inForward, target, number))
+        return;
+    const VCodeDescriptor* own = params->GetCodeDescriptor();
+    if (target != nullptr && own != nullptr && target->GetMethodID() == own->GetMethodID()) {
+        const int32_t line = inDocument->LineNumberToLine(number);
+        if (line >= 0 && line < inDocument->GetLineCount()) {
+            VString text;
+            inDocument->GetLineText(line, text);
+            inDocument->SetSelection(0, int32_t(text.GetLength()), line, line, true);
+        }
+    }
+    if (target != nullptr)
+        target->Release(nullptr);
+}
 
 void VLegacyLanguageSyntax::SetApplicationInstance(VLegacyLanguageSyntax* inSyntax)
 {

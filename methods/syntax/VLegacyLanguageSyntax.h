@@ -98,6 +98,23 @@ private:
     VObject* fView = nullptr;         // not owned
 };
 
+// What the service asks of the host database's compiler: the errors of
+// the last compile. The compiler layer, which stands above the service,
+// installs it; it answers false while no compiler serves (no compile task
+// attached, or a compile running).
+class ICompilerErrorSource {
+public:
+    virtual ~ICompilerErrorSource() = default;
+    // The messages, code lines (from 1) and kinds of a method's errors.
+    virtual bool GetMethodErrors(const VCodeDescriptor* inMethod, std::vector<VString>& outMessages,
+                                 std::vector<int32_t>& outLines, std::vector<bool>& outIsError) = 0;
+    // The error of the next (or previous) method with errors after this
+    // one, made the list's current error: its method (retained for the
+    // caller) and its line.
+    virtual bool GotoMethodError(const VCodeDescriptor* inMethod, bool inForward, VCodeDescriptor*& outMethod,
+                                 int32_t& outLine) = 0;
+};
+
 class VLegacyLanguageSyntax : public VObject, public ISyntaxInterface {
 public:
     // Style numbers shared with the tokenizer's token-to-style mapping.
@@ -149,6 +166,10 @@ public:
     // The application's preferences (retained), which UpdatePreferences
     // without preferences and AdjustFontSize use.
     static void SetApplicationPreferences(VPreferences* inPreferences);
+
+    // The compiler's errors (not owned; null: none).
+    static void SetCompilerErrorSource(ICompilerErrorSource* inSource);
+    static ICompilerErrorSource* GetCompilerErrorSource();
 
     // The declared variables are gathered again before the next
     // suggestion (after a compiler method changed).
@@ -209,6 +230,11 @@ public:
     bool IsMatchingCharacter(ICodeEditorDocument* inDocument, int32_t inLine, int32_t inColumn,
                              UniChar inChar) override;
     bool AllowsThreading() override { return false; }
+    // The compiler's errors of the document's method, marked on its lines.
+    void UpdateCompilerErrors(ICodeEditorDocument* inDocument) override;
+    // Moves to the next (or previous) method's error; in the document's own
+    // method its line is selected.
+    void GotoNextMethodError(ICodeEditorDocument* inDocument, bool inForward) override;
     void PerformIdleProcessing(ICodeEditorDocument* inDocument) override;
     int32_t GetSuggestionParameters() override { return 2; }
     void SetSuggestionParameters(int32_t) override {}

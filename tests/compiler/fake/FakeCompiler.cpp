@@ -19,6 +19,17 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+std::string fake_Hex(const std::string& inBytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : inBytes) {
+        hex.push_back(kDigits[c >> 4]);
+        hex.push_back(kDigits[c & 15]);
+    }
+    return hex;
+}
+
 std::string fake_TokenString(const unsigned char* inBytes)
 {
     return inBytes != nullptr ? std::string(reinterpret_cast<const char*>(inBytes + 1), inBytes[0]) : std::string();
@@ -180,20 +191,24 @@ public:
                                  fake_TokenString(inObjectName), inExtra});
         return Answer("AddFormObject");
     }
-    bool AppendTokenBytes(Z8CHandle, const void*, int32_t inSize) override
+    // The blocks of SQL analysis keep what is appended to them.
+    bool AppendTokenBytes(Z8CHandle ioBlock, const void* inBytes, int32_t inSize) override
     {
-        Record("AppendTokenBytes", {inSize});
+        if (inSize < 0 || (inBytes == nullptr && inSize > 0))
+            return false;
+        fAppended[ioBlock].append(static_cast<const char*>(inBytes), size_t(inSize));
         return true;
     }
-    bool AppendToken(Z8CHandle, int32_t inToken) override
+    bool AppendToken(Z8CHandle ioBlock, int32_t inKind) override
     {
-        Record("AppendToken", {inToken});
+        const char token[2] = {char(inKind), 0};
+        fAppended[ioBlock].append(token, 2);
         return true;
     }
-    int32_t RegisterFormula(Z8CHandle) override
+    int32_t AddFormula(Z8CHandle inFormula, Z8CHandle) override
     {
-        Record("RegisterFormula", json::array());
-        return 0;
+        fFormulas.push_back(fAppended[inFormula]);
+        return int32_t(fFormulas.size()) + 99;
     }
 
     I8ZCto8Z* fCallbacks;
@@ -202,6 +217,8 @@ public:
     json fCalls = json::array();
     std::map<Z8CHandle, int32_t> fHandles;
     std::map<std::string, int32_t> fMethodIDs;   // declared project methods
+    std::map<Z8CHandle, std::string> fAppended;
+    std::vector<std::string> fFormulas;
 
     // The "id" of a script entry, or the identifier of the project method
     // its "method" names.
@@ -279,6 +296,100 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
     // editor saving a method would.
     if (fScript.contains("touch")) {
         std::ofstream(fScript["touch"].get<std::string>(), std::ios::app) << "// changed\n";
+    }
+    // A long pass: "yieldLoop" objects, each reported and followed by a
+    // yield, until the yield answers false (a pause holds it, an abort
+    // ends it). "pass" names the pass.
+    if (fScript.contains("yieldLoop")) {
+        std::string pass = fScript.value("pass", std::string("Pass one"));
+        cb.SetPassName(1, pass.data());
+        const int32_t total = fScript["yieldLoop"].get<int32_t>();
+        int32_t done = 0;
+        while (done < total) {
+            ++done;
+            unsigned char name[8] = {3, 'o', 'b', 'j'};
+            cb.SetCurrentObject(done, total, 0, 0, name, 0, 0);
+            if (!cb.Yield())
+                break;
+        }
+        Record("yieldLoop", {done, total});
+        cb.SetPassName(0, pass.data());
+    }
+    // Typing declarations: per method kind, names (token strings laid end
+    // to end in one buffer) and declarations naming them by index, or by a
+    // raw offset ("nameOffset", "methodOffset") to hand back bad ones.
+    const json typing = fScript.value("typing", json::array());
+    for (const json& method : typing) {
+        std::vector<unsigned char> names;
+        std::vector<int32_t> offsets;
+        for (const json& name : method.value("names", json::array())) {
+            const std::string text = name.get<std::string>();
+            offsets.push_back(int32_t(names.size()));
+            names.push_back(uint8_t(text.size()));
+            names.insert(names.end(), text.begin(), text.end());
+        }
+        auto offsetOf = [&offsets](const json& inEntry, const char* inIndex, const char* inRaw) {
+            if (inEntry.contains(inRaw))
+                return inEntry[inRaw].get<int32_t>();
+            const size_t index = inEntry.value(inIndex, 0u);
+            return index < offsets.size() ? offsets[index] : -1;
+        };
+        std::vector<Z8C_VariableDefinition> definitions;
+        for (const json& entry : method.value("definitions", json::array())) {
+            Z8C_VariableDefinition definition{};
+            definition.fEntryKind = entry.value("entry", uint8_t(1));
+            definition.fNameOrParameter =
+                definition.fEntryKind == 3 ? entry.value("parameter", 0) : offsetOf(entry, "name", "nameOffset");
+            definition.fMethodName = definition.fEntryKind == 3 ? offsetOf(entry, "method", "methodOffset") : 0;
+            definition.fCommand = entry.value("command", int16_t(0));
+            definition.fLength = entry.value("length", int16_t(0));
+            definition.fCount = entry.value("count", uint8_t(0));
+            definitions.push_back(definition);
+        }
+        cb.SetVariablesDefinitions(definitions.data(), method.value("count", int32_t(definitions.size())), names.data(),
+                                   method.value("namesLength", int32_t(names.size())), method.value("kind", 0));
+        Record("SetVariablesDefinitions", {method.value("kind", 0), definitions.size()});
+    }
+    // Embedded SQL blocks: the pieces of each are analysed into an output
+    // block; what comes back is recorded (bytes as hexadecimal text).
+    const json blocksSQL = fScript.value("sql", json::array());
+    for (const json& block : blocksSQL) {
+        std::vector<unsigned char*> pieces;
+        for (const json& piece : block.value("pieces", json::array())) {
+            const std::string text = piece.get<std::string>();
+            auto* bytes = new unsigned char[256]();
+            bytes[0] = uint8_t(text.size());
+            std::memcpy(bytes + 1, text.data(), text.size());
+            pieces.push_back(bytes);
+        }
+        std::vector<unsigned char*> unused;
+        std::vector<unsigned char*> interprocess;
+        std::vector<unsigned char*> reported;
+        std::vector<int32_t> numbers;
+        Z8CHandle output = NewHandle(0, nullptr);
+        fFormulas.clear();
+        cb.Extract8ZVariables(pieces, unused, output, block.value("asExpression", false), interprocess, reported,
+                              numbers);
+        json names = json::array();
+        for (unsigned char* name : interprocess) {
+            names.push_back(fake_TokenString(name));
+            delete[] name;
+        }
+        json fields = json::array();
+        for (unsigned char* name : reported) {
+            fields.push_back(fake_TokenString(name));
+            delete[] name;
+        }
+        json formulas = json::array();
+        for (const std::string& formula : fFormulas)
+            formulas.push_back(fake_Hex(formula));
+        for (unsigned char* piece : pieces)
+            delete[] piece;
+        Record("Extract8ZVariables", {{{"output", fake_Hex(fAppended[output])},
+                                       {"interprocess", names},
+                                       {"reported", fields},
+                                       {"numbers", numbers},
+                                       {"formulas", formulas}}});
     }
     const json errors = fScript.value("errors", json::array());
     for (const json& error : errors) {
