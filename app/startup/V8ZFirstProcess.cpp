@@ -33,7 +33,9 @@
 #include "values/ProcessNumbers8Z.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "platform/core/VLog.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/project/V8ZProject.h"
@@ -305,6 +307,11 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
                HoldsEmbeddedDatabase();
     };
     host.fStartupParametersForPath = &GetStartupParametersForFilePath;
+    host.fLog = [](int32_t inLevel, const VString& inText) {
+        ILogger* logger = GetApplicationLogger();
+        if (logger != nullptr && logger->ShouldLog(inLevel))
+            logger->Log(VLogEntry(inLevel, FourCC("8ZDB"), inText));
+    };
     opening_SetHost(host);
     // The opening builds the security manager and logs the user in.
     security_InstallOpeningHooks();
