@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/conversion/VImportLog.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
@@ -247,9 +248,26 @@ size_t Legacy8ZRecord::CountSubrecords(int16_t inFieldNumber) const
 }
 
 int32_t Legacy8ZRecord::FillLegacyZoneMem(const char* inBuffer, int32_t inLength, int32_t& ioPosition, bool inOption1,
-                                          bool inOption2)
+                                          bool inOption2, VImportLog* inLog)
 {
-    return _Fill(inBuffer, inLength, ioPosition, inOption1, inOption2, 0);
+    fLog = inLog;
+    const int32_t error = _Fill(inBuffer, inLength, ioPosition, inOption1, inOption2, 0);
+    if (error != 0)
+        _Report(error);
+    return error;
+}
+
+// A subrecord error names the subrecord, its parent record and its field;
+// any other error of a subrecord is one of its parent record.
+void Legacy8ZRecord::_Report(int32_t inError) const
+{
+    if (fLog == nullptr)
+        return;
+    if (IsImportSubrecordError(inError))
+        (void)ImportError(fLog, false, uint64_t(inError), fIsSubrecord ? fRecordNumber : 0,
+                          fIsSubrecord ? fParentRecordNumber : fRecordNumber, fIsSubrecord ? fTableOrField : 0);
+    else
+        (void)ImportError(fLog, false, uint64_t(inError), fIsSubrecord ? fParentRecordNumber : fRecordNumber, 0, 0);
 }
 
 int32_t Legacy8ZRecord::_Fill(const char* inBuffer, int32_t inLength, int32_t& ioPosition, bool inOption1,
@@ -305,8 +323,11 @@ int32_t Legacy8ZRecord::_Fill(const char* inBuffer, int32_t inLength, int32_t& i
                 return kLegacyRec_NestedSubtable;
             for (int64_t ordinal = 1;; ++ordinal) {
                 auto sub = std::make_unique<Legacy8ZRecord>(i + 1, ordinal, nullptr, true, fRecordNumber);
+                sub->fLog = fLog;
                 int32_t at = ioPosition;
-                if (sub->_Fill(inBuffer, inLength, at, inOption1, inOption2, inDepth + 1) != 0) {
+                if (const int32_t error = sub->_Fill(inBuffer, inLength, at, inOption1, inOption2, inDepth + 1);
+                    error != 0) {
+                    sub->_Report(error);
                     ioPosition = at;
                     break;
                 }
@@ -522,8 +543,10 @@ VLegacyValue Legacy8ZRecord::GetNthField(uint8_t inWantedType, int16_t inFieldNu
     return out;
 }
 
-int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord)
+int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog)
 {
+    if (inLog != nullptr)
+        fLog = inLog;
     if (inTable == nullptr || ioRecord == nullptr)
         return kLegacyRec_Truncated;
     const int16_t count = CountFields();
@@ -533,9 +556,14 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
         result = kLegacyRec_MoreFieldsThanTable;
     else if (fIsSubrecord && count >= fields)
         result = kLegacyRec_SubrecordFields;
-    auto note = [&result](int32_t inError) {
+    // The record's own first error is reported once; its subrecords report
+    // their own.
+    int32_t own = result;
+    auto note = [&result, &own](int32_t inError, bool inOwn = true) {
         if (result == 0)
             result = inError;
+        if (inOwn && own == 0)
+            own = inError;
     };
     for (int16_t i = 1; i <= fields; ++i) {
         CDB8ZField* field = nullptr;
@@ -627,7 +655,7 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                         note(kLegacyRec_NoSubrecord);
                         break;
                     }
-                    note(subrecord->NewDB8ZRecordAux(table, record));
+                    note(subrecord->NewDB8ZRecordAux(table, record, fLog), false);
                 }
                 continue;
             }
@@ -639,6 +667,8 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
         if (err != VE_OK)
             note(kLegacyRec_Truncated);
     }
+    if (own != 0)
+        _Report(own);
     return result;
 }
 
