@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clientserver/V8ZClientProcessManager.h"
+#include "conversion/legacy/VDBMoverPrefs.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "clientserver/VRequestLogger.h"
 #include "opening/folders/V8ZFolders.h"
@@ -327,6 +328,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
     converters.fWebLog = &VWebSettings::ConvertLogSettings;
     converters.fWebMisc = &VWebSettings::ConvertMiscSettings;
+    // The design transfer's choices kept by structures of versions 16 to 18.
+    converters.fDesignTransfer = &VDBMoverPrefs::ConvertSettings;
     opening_SetLegacySettingsConverters(converters);
 
     // Holding Option while a structure opens asks what to do with its data.
