@@ -25,6 +25,7 @@
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -203,7 +204,7 @@ public:
     // version 16 in the fixture's byte order.
     void WriteOlderStructure()
     {
-        int32_t tableList = 0, projectList = 0;
+        int32_t tableList = 0, &projectList = fProjectList;
         {
             V8ZDatabase_application* db = Open(0);
             ASSERT_NE(db, nullptr);
@@ -298,8 +299,10 @@ public:
 
     fs::path fRoot, fData;
     VRefPtr<VFile> fStructure;
-    int32_t fMethodList = 0;
+    int32_t fMethodList = 0, fProjectList = 0;
 };
+
+std::vector<std::string> gLogged;
 
 }   // namespace
 
@@ -398,6 +401,35 @@ TEST_P(OlderStructureOpening, ANewerStructureIsNeverConverted)
     EXPECT_EQ(Open(2), nullptr);
     SetHostDatabase(nullptr);
     EXPECT_EQ(Only(Rows(), {"TF8Z", "TP8Z", "IN8Z", "KEYS", "PR8Z"}), Only(before, {"TF8Z", "TP8Z", "IN8Z", "KEYS", "PR8Z"}));
+}
+
+// A list that cannot be converted keeps its old bytes and gives one line in
+// the log naming it, code included; the conversion still ends with the
+// current version (the list then fails to load as any damaged list does).
+TEST_P(OlderStructureOpening, AListThatFailsToConvertIsLoggedAndKept)
+{
+    Writer claims{GetParam(), Bytes(6 + 270, 0)};
+    claims.Put16(0, 5);   // five records in a block of one
+    Store("TF8Z", fProjectList, claims.fBytes);
+    const auto before = Rows();
+    VOpeningHost host;
+    host.fLog = [](int32_t, const VString& inText) { gLogged.push_back(inText.ToStdString()); };
+    opening_SetHost(host);
+    gLogged.clear();
+    (void)Open(2);
+    opening_SetHost(VOpeningHost());
+    SetHostDatabase(nullptr);
+    const std::string key = Key("TF8Z", fProjectList);
+    EXPECT_EQ(Rows()[key], before.at(key));
+    ASSERT_EQ(gLogged.size(), 1u);
+    EXPECT_NE(gLogged[0].find("\"TF8Z\" " + std::to_string(fProjectList)), std::string::npos) << gLogged[0];
+    EXPECT_NE(gLogged[0].find(std::to_string(VFormList_resource::kV6BlockDamaged)), std::string::npos) << gLogged[0];
+    EXPECT_EQ(StoredVersion(), 25);
+    // The other lists were converted.
+    for (const auto& [k, row] : Only(Rows(), {"TF8Z", "TP8Z"})) {
+        if (k != key)
+            EXPECT_EQ(row.second, 1) << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, OlderStructureOpening, ::testing::Values(false, true),
