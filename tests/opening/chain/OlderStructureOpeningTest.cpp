@@ -427,8 +427,9 @@ TEST_P(OlderStructureOpening, AListThatFailsToConvertIsLoggedAndKept)
     EXPECT_EQ(StoredVersion(), 25);
     // The other lists were converted.
     for (const auto& [k, row] : Only(Rows(), {"TF8Z", "TP8Z"})) {
-        if (k != key)
+        if (k != key) {
             EXPECT_EQ(row.second, 1) << k;
+        }
     }
 }
 
