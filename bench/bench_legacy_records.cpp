@@ -172,16 +172,16 @@ public:
             std::abort();
         fDir = pattern;
         VError err = VE_OK;
-        fBase = VRefPtr<CDB8ZBase>(
-            CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err), false);
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err),
+                                   false);
         if (!fBase || fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())) != VE_OK)
             std::abort();
         fTable = VRefPtr<CDB8ZTable>(
             fBase->CreateTable(VString("Old"),
                                {Def("A1", DB8Z_String, 40), Def("A2", DB8Z_String, 40), Def("X1", DB8Z_Text),
-                                Def("X2", DB8Z_Text), Def("R1", DB8Z_Real), Def("R2", DB8Z_Real),
-                                Def("D1", DB8Z_Time), Def("D2", DB8Z_Time), Def("L1", DB8Z_Long),
-                                Def("L2", DB8Z_Long), Def("B1", DB8Z_Blob), Def("B2", DB8Z_Blob)},
+                                Def("X2", DB8Z_Text), Def("R1", DB8Z_Real), Def("R2", DB8Z_Real), Def("D1", DB8Z_Time),
+                                Def("D2", DB8Z_Time), Def("L1", DB8Z_Long), Def("L2", DB8Z_Long), Def("B1", DB8Z_Blob),
+                                Def("B2", DB8Z_Blob)},
                                err),
             false);
         fContext = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);

@@ -32,8 +32,8 @@ public:
     static void SettingsChanged(const VPreferences* inSettings);
     // The legacy "MovR" 0 bag of a structure of version 16 to 18 into the
     // settings' keys (each written only where it differs from the parents).
-    static void ConvertSettings(CPseudoResContainer* inContainer, uint8_t inStructureVersion,
-                                uint8_t inSettingsVersion, VPreferences* ioSettings);
+    static void ConvertSettings(CPseudoResContainer* inContainer, uint8_t inStructureVersion, uint8_t inSettingsVersion,
+                                VPreferences* ioSettings);
 
     static VDBMoverPrefs* fPrefsInstance;
 

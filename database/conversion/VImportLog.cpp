@@ -1,6 +1,8 @@
 // The import report's writers (see VImportLog.h).
 #include "database/conversion/VImportLog.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/core/VStream.h"
@@ -41,29 +43,19 @@ VRefPtr<VValueBag> NewValues() { return AdoptRef(new VValueBag); }
 
 bool IsImportRecordError(int32_t inError)
 {
-    switch (inError) {
-        case 1002: case 1004: case 1005: case 1006: case 1007: case 1008: case 1009: case 1010:
-        case 1019: case 1020: case 1027: case 1032:
-            return true;
-        default:
-            return false;
-    }
+    static constexpr int32_t kRecordErrors[] = {1002, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1019, 1020, 1027, 1032};
+    return std::find(std::begin(kRecordErrors), std::end(kRecordErrors), inError) != std::end(kRecordErrors);
 }
 
 bool IsImportSubrecordError(int32_t inError)
 {
-    switch (inError) {
-        case 1012: case 1023: case 1026: case 1028: case 1029: case 1030: case 1031: case 1033: case 1034:
-            return true;
-        default:
-            return false;
-    }
+    static constexpr int32_t kSubrecordErrors[] = {1012, 1023, 1026, 1028, 1029, 1030, 1031, 1033, 1034};
+    return std::find(std::begin(kSubrecordErrors), std::end(kSubrecordErrors), inError) != std::end(kSubrecordErrors);
 }
 
 VImportTableStatus::VImportTableStatus(int16_t inTableNumber, const VString& inTableName, int64_t inRecordCount)
     : fTableNumber(inTableNumber), fTableName(inTableName), fRecordCount(inRecordCount), fKinds(size_t(kKinds))
-{
-}
+{}
 
 VImportTableStatus::Kind* VImportTableStatus::_Kind(int32_t inError)
 {
@@ -170,8 +162,8 @@ VError VImportTableStatus::WriteAllErrors(VStream* ioStream)
     return VE_OK;
 }
 
-VError VImportTableStatus::AddErrorSubRecord(VStream* ioStream, int32_t inError, int64_t inSubrecord,
-                                             int64_t inRecord, int32_t inField)
+VError VImportTableStatus::AddErrorSubRecord(VStream* ioStream, int32_t inError, int64_t inSubrecord, int64_t inRecord,
+                                             int32_t inField)
 {
     const VError flushed = WriteAllErrors(ioStream);
     VRefPtr<VValueBag> bag = NewValues();

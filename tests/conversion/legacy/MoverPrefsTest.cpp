@@ -58,9 +58,10 @@ MoverFields Loaded(const VPreferences& inSettings)
     VDBMoverPrefs::Init(nullptr);
     VDBMoverPrefs::SettingsChanged(&inSettings);
     const VDBMoverPrefs& p = *VDBMoverPrefs::fPrefsInstance;
-    MoverFields f{int(p.fListsAction),  int(p.fStyleSheetsAction), int(p.fFiltersAction), int(p.fPicturesAction),
-                  int(p.fTipsAction),   int(p.fMenuBarsAction),    int(p.fTablesAction),  int(p.fFormsAction),
-                  p.fAlwaysShowDialog, p.fLogActions};
+    MoverFields f{int(p.fListsAction),    int(p.fStyleSheetsAction), int(p.fFiltersAction),
+                  int(p.fPicturesAction), int(p.fTipsAction),        int(p.fMenuBarsAction),
+                  int(p.fTablesAction),   int(p.fFormsAction),       p.fAlwaysShowDialog,
+                  p.fLogActions};
     VDBMoverPrefs::DeInit();
     return f;
 }

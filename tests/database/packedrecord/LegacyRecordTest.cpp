@@ -442,13 +442,26 @@ public:
         std::string text;
         if (inList == 1200) {
             switch (inIndex) {
-                case 1: text = "Table"; break;
-                case 2: text = "E{errornumber} {errormessage} t{tablenumber} all"; break;
-                case 3: text = "E{errornumber} {errormessage} t{tablenumber} r{recordnumber}"; break;
-                case 4: text = "E{errornumber} {errormessage} t{tablenumber} r{recordnumber1}-{recordnumber2}"; break;
-                case 5: text = "E{errornumber} {errormessage} r{recordnumber} f{fieldnumber} s{subrecordnumber}"; break;
-                case 6: text = "E{errornumber} {errormessage}"; break;
-                default: return false;
+                case 1:
+                    text = "Table";
+                    break;
+                case 2:
+                    text = "E{errornumber} {errormessage} t{tablenumber} all";
+                    break;
+                case 3:
+                    text = "E{errornumber} {errormessage} t{tablenumber} r{recordnumber}";
+                    break;
+                case 4:
+                    text = "E{errornumber} {errormessage} t{tablenumber} r{recordnumber1}-{recordnumber2}";
+                    break;
+                case 5:
+                    text = "E{errornumber} {errormessage} r{recordnumber} f{fieldnumber} s{subrecordnumber}";
+                    break;
+                case 6:
+                    text = "E{errornumber} {errormessage}";
+                    break;
+                default:
+                    return false;
             }
         } else if (inList == 1201) {
             text = "m" + std::to_string(inIndex);

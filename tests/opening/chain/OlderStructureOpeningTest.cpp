@@ -65,8 +65,8 @@ struct Writer {
 
 uint32_t TypeOf(const char* inType)
 {
-    return uint32_t(uint8_t(inType[0])) << 24 | uint32_t(uint8_t(inType[1])) << 16 |
-           uint32_t(uint8_t(inType[2])) << 8 | uint32_t(uint8_t(inType[3]));
+    return uint32_t(uint8_t(inType[0])) << 24 | uint32_t(uint8_t(inType[1])) << 16 | uint32_t(uint8_t(inType[2])) << 8 |
+           uint32_t(uint8_t(inType[3]));
 }
 
 std::string Hex(const Bytes& inBytes)
@@ -92,8 +92,8 @@ class OlderStructureOpening : public ::testing::TestWithParam<bool> {
 public:
     void SetUp() override
     {
-        fRoot = fs::temp_directory_path() / ("older_structure_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(std::rand()));
+        fRoot = fs::temp_directory_path() /
+                ("older_structure_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand()));
         fs::remove_all(fRoot);
         fs::create_directories(fRoot / "home");
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
@@ -145,9 +145,9 @@ public:
     std::map<std::string, std::pair<std::string, int>> Rows()
     {
         std::string text;
-        EXPECT_EQ(ietest::RunProgram({"/usr/bin/sqlite3", fData.string(),
-                                      "SELECT type, id, hex(data), little_endian FROM Resources;"},
-                                     &text, fRoot.string()),
+        EXPECT_EQ(ietest::RunProgram(
+                      {"/usr/bin/sqlite3", fData.string(), "SELECT type, id, hex(data), little_endian FROM Resources;"},
+                      &text, fRoot.string()),
                   0);
         std::map<std::string, std::pair<std::string, int>> rows;
         size_t at = 0;
@@ -253,9 +253,9 @@ public:
             w.Put16(4, 0);
             w.PutName(6, inName);
             w.Put16(6 + 32, uint16_t(inForm));
-            w.Put16(6 + 40, 7);        // its method
-            w.Put32(6 + 198, 4242);    // not marked: the help number is not kept
-            w.Put16(6 + 222, 0x0102);  // the first line of the form
+            w.Put16(6 + 40, 7);         // its method
+            w.Put32(6 + 198, 4242);     // not marked: the help number is not kept
+            w.Put16(6 + 222, 0x0102);   // the first line of the form
             return w.fBytes;
         };
         Store("TF8Z", tableList, formList("Input", 12));
@@ -400,7 +400,8 @@ TEST_P(OlderStructureOpening, ANewerStructureIsNeverConverted)
     const auto before = Rows();
     EXPECT_EQ(Open(2), nullptr);
     SetHostDatabase(nullptr);
-    EXPECT_EQ(Only(Rows(), {"TF8Z", "TP8Z", "IN8Z", "KEYS", "PR8Z"}), Only(before, {"TF8Z", "TP8Z", "IN8Z", "KEYS", "PR8Z"}));
+    EXPECT_EQ(Only(Rows(), {"TF8Z", "TP8Z", "IN8Z", "KEYS", "PR8Z"}),
+              Only(before, {"TF8Z", "TP8Z", "IN8Z", "KEYS", "PR8Z"}));
 }
 
 // A list that cannot be converted keeps its old bytes and gives one line in

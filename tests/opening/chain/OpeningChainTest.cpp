@@ -158,8 +158,8 @@ TEST(OpeningDecisions, ConversionConfirmation)
         {25, 0, 0, false, false, true, true, false, {}},
         {24, 0, 0, false, false, false, false, true, {}},   // refused
         {24, 2, 0, false, true, true, true, true, {}},
-        {24, 0, 2, false, false, true, true, false, {}},    // converts without asking
-        {24, 0, 1, false, true, true, false, false, {}},    // never converts: the version step fails
+        {24, 0, 2, false, false, true, true, false, {}},   // converts without asking
+        {24, 0, 1, false, true, true, false, false, {}},   // never converts: the version step fails
         {24, 1, 0, false, true, true, false, false, {14}},
         {26, 0, 0, false, true, true, false, false, {12}},
         {26, 0, 0, true, true, false, false, false, {10, 12}},
