@@ -1,0 +1,461 @@
+#include "conversion/legacy/VDatabaseConverter2004.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/core/VBlob.h"
+#include "platform/core/VTypes.h"
+#include "resources/CPseudoResContainer.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr size_t kHeaderSize = 30;
+constexpr size_t kFieldSize = 66;
+constexpr size_t kParamEntriesAt = 64;
+constexpr size_t kParamEntrySize = 14;
+constexpr size_t kNameSize = 32;
+constexpr const char* kSubtableKeyName = "id_added_by_converter";
+
+// A resource's bytes in the machine's order; false when it is missing.
+bool dbc_Read(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, std::vector<uint8_t>& outBytes)
+{
+    outBytes.clear();
+    if (inContainer == nullptr)
+        return false;
+    VBlobWithPtr blob;
+    bool swap = false;
+    if (inContainer->GetResBlob(inType, inID, false, blob, &swap) != 0 || blob.GetSize() > VSize(0x7FFFFFFF))
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(blob.GetDataPtr());
+    outBytes.assign(bytes, bytes + blob.GetSize());
+    if (swap && !outBytes.empty())
+        inContainer->SwapToMachineOrder(inType, outBytes.data(), int32_t(outBytes.size()));
+    return true;
+}
+
+int16_t dbc_Word(const uint8_t* inBytes)
+{
+    int16_t v;
+    std::memcpy(&v, inBytes, 2);
+    return v;
+}
+
+int16_t dbc_WordAt(const std::vector<uint8_t>& inBytes, size_t inAt)
+{
+    return inAt + 2 <= inBytes.size() ? dbc_Word(inBytes.data() + inAt) : 0;
+}
+
+// A 32-byte Pascal string of the legacy Mac character set.
+VString dbc_Name(const uint8_t* inBytes)
+{
+    const size_t length = std::min<size_t>(inBytes[0], kNameSize - 1);
+    return VString(reinterpret_cast<const char*>(inBytes + 1), VSize(length), VTC_MacOSAnsi);
+}
+
+int32_t dbc_Dialect(uint16_t inSortOrder)
+{
+    switch (inSortOrder) {
+        case 0x4747:
+        case 0x3447:
+            return 1031;
+        case 0x4132:
+            return 1025;
+        case 0x446B:
+            return 1030;
+        case 0x4649:
+            return 1035;
+        case 0x4752:
+            return 1032;
+        case 0x4953:
+            return 1039;
+        case 0x4E77:
+            return 1044;
+        case 0x5350:
+            return 3082;
+        case 0x5377:
+            return 1053;
+        case 0x546B:
+            return 1055;
+        default:
+            return 0;
+    }
+}
+
+bool dbc_SameNoCase(const VString& inA, const VString& inB)
+{
+    std::string a = inA.ToStdString(), b = inB.ToStdString();
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A copy of inRecord's bytes when they hold the header and every field it
+// counts; null otherwise.
+std::unique_ptr<VLegacyTableRecord> dbc_TableRecord(std::vector<uint8_t>&& inBytes, int16_t inID)
+{
+    if (inBytes.size() < kHeaderSize)
+        return nullptr;
+    const int16_t count = dbc_Word(inBytes.data());
+    if (count < 0 || kHeaderSize + size_t(count) * kFieldSize > inBytes.size())
+        return nullptr;
+    auto record = std::make_unique<VLegacyTableRecord>();
+    record->fBytes = std::move(inBytes);
+    record->fResourceID = inID;
+    return record;
+}
+
+}   // namespace
+
+int16_t VLegacyTableRecord::FieldCount() const { return fBytes.size() >= 2 ? dbc_Word(fBytes.data()) : 0; }
+
+const uint8_t* VLegacyTableRecord::Field(int32_t inField) const
+{
+    if (inField < 1 || inField > FieldCount() || kHeaderSize + size_t(inField) * kFieldSize > fBytes.size())
+        return nullptr;
+    return fBytes.data() + kHeaderSize + size_t(inField - 1) * kFieldSize;
+}
+
+VDatabaseConverter2004::VDatabaseConverter2004() = default;
+
+VDatabaseConverter2004::~VDatabaseConverter2004() { Unload(); }
+
+void VDatabaseConverter2004::Unload()
+{
+    fContainer = nullptr;
+    fParameters.clear();
+}
+
+bool VDatabaseConverter2004::Load(CPseudoResContainer* inContainer)
+{
+    Unload();
+    fContainer = inContainer;
+    if (!dbc_Read(inContainer, FourCC("PR8Z"), 0, fParameters) || fParameters.size() < 2)
+        return false;
+    std::vector<uint8_t> bytes;
+    if (dbc_Read(inContainer, FourCC("TRI2"), -3, bytes) && bytes.size() == 2)
+        fDialect = dbc_Dialect(uint16_t(dbc_Word(bytes.data())));
+    if (dbc_Read(inContainer, FourCC("cmps"), -1, bytes) && bytes.size() == 4) {
+        int32_t option = 0;
+        std::memcpy(&option, bytes.data(), 4);
+        fComparison = option != 0;
+    }
+    if (dbc_Read(inContainer, FourCC("WN8Z"), 0, bytes))
+        for (size_t at = 0; at + kNameSize <= bytes.size(); at += kNameSize)
+            fNames.push_back(dbc_Name(bytes.data() + at));
+
+    // The main tables, as many as the parameters hold entries for.
+    const int16_t claimed = dbc_Word(fParameters.data());
+    // Entry t takes bytes 64 + 14 t to 64 + 14 t + 13.
+    const size_t fit = fParameters.size() >= kParamEntriesAt + 2 * kParamEntrySize
+                           ? (fParameters.size() - kParamEntriesAt - kParamEntrySize) / kParamEntrySize
+                           : 0;
+    fTableCount = int16_t(std::clamp<int64_t>(claimed, 0, int64_t(fit)));
+    for (int16_t t = 1; t <= fTableCount; ++t) {
+        const int16_t id = dbc_WordAt(fParameters, kParamEntriesAt + kParamEntrySize * size_t(t));
+        std::unique_ptr<VLegacyTableRecord> record;
+        if (dbc_Read(inContainer, FourCC("FI8Z"), id, bytes))
+            record = dbc_TableRecord(std::move(bytes), id);
+        if (record)
+            record->fHeaderNumber = t;
+        fTables.push_back(std::move(record));
+    }
+    // Their subtable fields, in field order; subtables of subtables are
+    // not loaded.
+    int32_t sequence = 0;
+    for (const auto& table : fTables) {
+        if (!table)
+            continue;
+        for (int32_t k = 1; k <= table->FieldCount(); ++k) {
+            const uint8_t* field = table->Field(k);
+            if (field == nullptr || field[32] != kLegacySubtableType)
+                continue;
+            const int16_t id = dbc_Word(field + 48);
+            if (!dbc_Read(inContainer, FourCC("FI8Z"), id, bytes))
+                continue;
+            std::unique_ptr<VLegacyTableRecord> sub = dbc_TableRecord(std::move(bytes), id);
+            if (!sub)
+                continue;
+            sub->fHeaderNumber = 0;
+            fSubtables[sub.get()] = SubFieldSpec{table.get(), k, ++sequence};
+            fSubtableOfField[{table.get(), k}] = sub.get();
+            fSubtableRecords.push_back(std::move(sub));
+        }
+    }
+    for (int16_t t = 1; t <= fTableCount; ++t)
+        if (const VLegacyTableRecord* record = fTables[size_t(t) - 1].get())
+            fDestinations[record->fResourceID] = t;
+    for (const auto& sub : fSubtableRecords)
+        fDestinations[sub->fResourceID] = int16_t(fTableCount + fSubtables[sub.get()].fSequence);
+    _LoadTrash();
+    return true;
+}
+
+void VDatabaseConverter2004::_LoadTrash()
+{
+    std::vector<uint8_t> list;
+    if (!dbc_Read(fContainer, FourCC("#GRP"), 0, list) || list.size() < 3 || list.size() % 2 != 0)
+        return;
+    const size_t count = list.size() / 2;
+    const auto value = [&](size_t inIndex) { return dbc_Word(list.data() + 2 * inIndex); };
+    const int16_t format = value(0);
+    if (format < 252 || format > 254)
+        return;
+    size_t i = 1;
+    while (i < count) {
+        const int16_t kind = value(i++);
+        if (kind == -1)
+            break;
+        size_t payload = 1;
+        switch (kind) {
+            case 24:
+            case 26:
+            case 30:
+                payload = 2;
+                break;
+            case 25:
+            case 27:
+                payload = 3;
+                break;
+            default:
+                break;
+        }
+        if (kind == 1 && i < count) {
+            auto it = fDestinations.find(value(i));
+            if (it != fDestinations.end() && it->second != 0)
+                fTrashed.push_back(it->second);
+        }
+        i += payload;
+    }
+}
+
+const VLegacyTableRecord* VDatabaseConverter2004::GetTableRecord(int32_t inTable) const
+{
+    return inTable >= 1 && inTable <= int32_t(fTables.size()) ? fTables[size_t(inTable) - 1].get() : nullptr;
+}
+
+const VLegacyTableRecord* VDatabaseConverter2004::GetSubtableRecord(const VLegacyTableRecord* inParent,
+                                                                    int32_t inField) const
+{
+    auto it = fSubtableOfField.find({inParent, inField});
+    return it != fSubtableOfField.end() ? it->second : nullptr;
+}
+
+const VDatabaseConverter2004::SubFieldSpec* VDatabaseConverter2004::_Sub(const VLegacyTableRecord* inRecord) const
+{
+    auto it = fSubtables.find(inRecord);
+    return it != fSubtables.end() ? &it->second : nullptr;
+}
+
+int16_t VDatabaseConverter2004::_GetDestinationTableNo(const VLegacyTableRecord* inRecord) const
+{
+    if (inRecord == nullptr)
+        return 0;
+    if (inRecord->fHeaderNumber > 0 && GetTableRecord(inRecord->fHeaderNumber) == inRecord)
+        return inRecord->fHeaderNumber;
+    const SubFieldSpec* sub = _Sub(inRecord);
+    return sub != nullptr ? int16_t(fTableCount + sub->fSequence) : 0;
+}
+
+void VDatabaseConverter2004::_GetSourceTableNo(const VLegacyTableRecord* inRecord, int16_t* outTable,
+                                               int16_t* outSubtableField) const
+{
+    int16_t table = 0, field = 0;
+    if (const SubFieldSpec* sub = _Sub(inRecord)) {
+        table = sub->fParent->fHeaderNumber;
+        field = int16_t(sub->fField);
+    } else if (inRecord != nullptr) {
+        table = inRecord->fHeaderNumber;
+    }
+    if (outTable != nullptr)
+        *outTable = table;
+    if (outSubtableField != nullptr)
+        *outSubtableField = field;
+}
+
+bool VDatabaseConverter2004::GetSubTableList(int32_t inTable, std::vector<int32_t>& outTables) const
+{
+    const size_t before = outTables.size();
+    for (const auto& sub : fSubtableRecords) {
+        const SubFieldSpec* spec = _Sub(sub.get());
+        if (spec != nullptr && spec->fParent->fHeaderNumber == inTable)
+            outTables.push_back(fTableCount + spec->fSequence);
+    }
+    return outTables.size() > before;
+}
+
+void VDatabaseConverter2004::_GetUUID(uint16_t inKind, int16_t inTable, int16_t inSubtableField, int16_t inElement,
+                                      VUUID& outUUID)
+{
+    const auto key = std::make_tuple(inKind, inTable, inSubtableField, inElement);
+    auto it = fUUIDs.find(key);
+    if (it == fUUIDs.end())
+        it = fUUIDs.emplace(key, VUUID(true)).first;
+    outUUID = it->second;
+}
+
+void VDatabaseConverter2004::CreateTableUUID(const VLegacyTableRecord* inRecord, VUUID& outUUID)
+{
+    int16_t table = 0, field = 0;
+    _GetSourceTableNo(inRecord, &table, &field);
+    _GetUUID(kUUID_Table, table, field, 0, outUUID);
+}
+
+void VDatabaseConverter2004::CreateFieldUUID(const VLegacyTableRecord* inRecord, int32_t inField, VUUID& outUUID)
+{
+    int16_t table = 0, field = 0;
+    _GetSourceTableNo(inRecord, &table, &field);
+    _GetUUID(kUUID_Field, table, field, int16_t(inField), outUUID);
+}
+
+void VDatabaseConverter2004::CreateRelationUUID(const VLegacyTableRecord* inRecord, int32_t inField, VUUID& outUUID)
+{
+    int16_t table = 0, field = 0;
+    _GetSourceTableNo(inRecord, &table, &field);
+    _GetUUID(kUUID_Relation, table, field, int16_t(inField), outUUID);
+}
+
+void VDatabaseConverter2004::CreateSubtableKeyUUID(const VLegacyTableRecord* inRecord, VUUID& outUUID)
+{
+    int16_t table = 0, field = 0;
+    _GetSourceTableNo(inRecord, &table, &field);
+    _GetUUID(kUUID_SubtableKey, table, field, 0, outUUID);
+}
+
+void VDatabaseConverter2004::CreateSubtableRelationUUID(const VLegacyTableRecord* inRecord, int32_t inParentField,
+                                                        VUUID& outUUID)
+{
+    int16_t table = 0, field = 0;
+    _GetSourceTableNo(inRecord, &table, &field);
+    _GetUUID(kUUID_SubtableRelation, table, field, int16_t(inParentField), outUUID);
+}
+
+void VDatabaseConverter2004::CreateIndexUUID(const VLegacyTableRecord* inRecord, int32_t inField, VUUID& outUUID)
+{
+    int16_t table = 0, field = 0;
+    _GetSourceTableNo(inRecord, &table, &field);
+    _GetUUID(kUUID_Index, table, field, int16_t(inField), outUUID);
+}
+
+bool VDatabaseConverter2004::GetTableName(const VLegacyTableRecord* inRecord, VString& outName) const
+{
+    if (const SubFieldSpec* sub = _Sub(inRecord)) {
+        VString parent, field;
+        (void)GetTableName(sub->fParent, parent);
+        (void)GetFieldName(sub->fParent, sub->fField, field);
+        std::string name = parent.ToStdString() + "_" + field.ToStdString();
+        int replaced = 0;
+        for (char& c : name)
+            if (c == '-' && replaced < 99) {
+                c = '_';
+                ++replaced;
+            }
+        outName = VString(name.c_str());
+        return true;
+    }
+    const int16_t number = inRecord != nullptr ? inRecord->fHeaderNumber : 0;
+    if (inRecord != nullptr && number >= 1 && size_t(number) <= fNames.size()) {
+        outName = fNames[size_t(number) - 1];
+        return true;
+    }
+    outName = VString(("bad_table_no_" + std::to_string(number)).c_str());
+    return false;
+}
+
+bool VDatabaseConverter2004::GetFieldName(const VLegacyTableRecord* inRecord, int32_t inField, VString& outName) const
+{
+    const uint8_t* field = inRecord != nullptr ? inRecord->Field(inField) : nullptr;
+    if (field == nullptr) {
+        const int number = inRecord != nullptr ? inRecord->fHeaderNumber : 0;
+        outName = VString(("bad_inFieldNo_name_" + std::to_string(number) + "_" + std::to_string(inField)).c_str());
+        return false;
+    }
+    outName = dbc_Name(field);
+    return true;
+}
+
+bool VDatabaseConverter2004::GetSubtableKeyName(const VLegacyTableRecord* inRecord, VString& outName) const
+{
+    if (inRecord == nullptr || inRecord->fHeaderNumber != 0)
+        return false;
+    outName = VString(kSubtableKeyName);
+    return true;
+}
+
+bool VDatabaseConverter2004::GetRelationName(const VLegacyTableRecord* inRecord, int32_t inField,
+                                             const VLegacyTableRecord* inRelated, int32_t inRelatedField,
+                                             int32_t inNumber, VString& outName) const
+{
+    VString name, related;
+    const bool knownField = GetFieldName(inRecord, inField, name);
+    const bool known = GetFieldName(inRelated, inRelatedField, related) && knownField;
+    std::string text = name.ToStdString() + "_" + std::to_string(inNumber) + "_";
+    if (!dbc_SameNoCase(name, related))
+        text += related.ToStdString();
+    outName = VString(text.c_str());
+    return known;
+}
+
+bool VDatabaseConverter2004::GetSubtableRelationName(const VLegacyTableRecord* inParent, int32_t inParentField,
+                                                     const VLegacyTableRecord*, int32_t inNumber, bool inReversed,
+                                                     VString& outName) const
+{
+    VString field;
+    const bool known = GetFieldName(inParent, inParentField, field);
+    const VString key(kSubtableKeyName);
+    const VString& first = inReversed ? key : field;
+    const VString& second = inReversed ? field : key;
+    std::string text = first.ToStdString() + "_subtable_" + std::to_string(inNumber) + "_";
+    if (!dbc_SameNoCase(first, second))
+        text += second.ToStdString();
+    outName = VString(text.c_str());
+    return known;
+}
+
+bool VDatabaseConverter2004::IsVisible(const VLegacyTableRecord* inRecord) const
+{
+    if (const SubFieldSpec* sub = _Sub(inRecord)) {
+        const uint8_t* field = sub->fParent->Field(sub->fField);
+        return field != nullptr && field[50] == 0;
+    }
+    if (inRecord == nullptr || inRecord->fHeaderNumber < 1 || inRecord->fHeaderNumber > fTableCount)
+        return false;
+    const size_t at = kParamEntriesAt + kParamEntrySize * size_t(inRecord->fHeaderNumber) + 12;
+    return at < fParameters.size() && fParameters[at] == 0;
+}
+
+bool VDatabaseConverter2004::AdjustParam(std::vector<uint8_t>& ioParameters) const
+{
+    constexpr size_t kEntriesAt = 94, kEntrySize = 24;
+    if (ioParameters.size() < 4 || dbc_WordAt(ioParameters, 2) != int16_t(fTables.size()))
+        return false;
+    const auto put = [&](size_t inEntry, const VLegacyTableRecord* inRecord) {
+        const size_t at = kEntriesAt + kEntrySize * (inEntry - 1);
+        if (inRecord == nullptr || at + kEntrySize > ioParameters.size())
+            return;
+        const int32_t first = dbc_WordAt(inRecord->fBytes, 2), second = dbc_WordAt(inRecord->fBytes, 4);
+        std::memcpy(ioParameters.data() + at + 16, &first, 4);
+        std::memcpy(ioParameters.data() + at + 20, &second, 4);
+    };
+    for (size_t t = 1; t <= fTables.size(); ++t)
+        put(t, fTables[t - 1].get());
+    if (fSubtableRecords.empty())
+        return true;
+    const size_t total = fTables.size() + fSubtableRecords.size();
+    if (total > 0x7FFF)
+        return true;
+    ioParameters.resize(std::max(ioParameters.size(), kEntriesAt + kEntrySize * total), 0);
+    for (const auto& sub : fSubtableRecords)
+        put(fTables.size() + size_t(fSubtables.at(sub.get()).fSequence), sub.get());
+    const int16_t count = int16_t(total);
+    std::memcpy(ioParameters.data() + 2, &count, 2);
+    return true;
+}
+
+}   // namespace ovak
