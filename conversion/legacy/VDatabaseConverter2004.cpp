@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VTypes.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -232,6 +235,144 @@ void VDatabaseConverter2004::_LoadTrash()
                 fTrashed.push_back(it->second);
         }
         i += payload;
+    }
+}
+
+namespace {
+
+bool dbc_UUIDOf(const VValueBag* inBag, VUUID& outUUID)
+{
+    VString text;
+    return inBag != nullptr && inBag->GetString(StPackedDictionaryKey("uuid"), text) && outUUID.FromHexString(text) &&
+           !outUUID.IsNullUUID();
+}
+
+std::string dbc_Key(const VUUID& inUUID)
+{
+    VString text;
+    inUUID.GetString(text);
+    return text.ToStdString();
+}
+
+int32_t dbc_LongOr(const VValueBag* inBag, const char* inKey, int32_t inDefault)
+{
+    int32_t value = inDefault;
+    (void)inBag->GetLong(StPackedDictionaryKey(inKey), value);
+    return value;
+}
+
+// The single "field_ref" child of an element, or null.
+const VValueBag* dbc_FieldRef(const VValueBag* inElement)
+{
+    const VBagArray* refs = inElement != nullptr ? inElement->GetElements(StPackedDictionaryKey("field_ref")) : nullptr;
+    return refs != nullptr && refs->GetCount() == 1 ? refs->GetNth(1) : nullptr;
+}
+
+}   // namespace
+
+void VDatabaseConverter2004::LoadXMLDefinitionFileForUUIDs(VFile* inFile)
+{
+    if (inFile == nullptr)
+        return;
+    VRefPtr<VValueBag> definition = AdoptRef(CreateBagFromFromXMLDefinitionFile(inFile));
+    if (definition)
+        LoadDefinitionForUUIDs(*definition);
+}
+
+int32_t VDatabaseConverter2004::GetKeyFieldPosition(const VUUID& inTable) const
+{
+    auto it = fKeyFieldPositions.find(dbc_Key(inTable));
+    return it != fKeyFieldPositions.end() ? it->second : 0;
+}
+
+void VDatabaseConverter2004::LoadDefinitionForUUIDs(const VValueBag& inDefinition)
+{
+    fBaseUUID = VUUID();
+    (void)dbc_UUIDOf(&inDefinition, fBaseUUID);
+    // The destination field of each relation, by its source field.
+    std::map<std::string, std::string> destinationOf;
+    if (const VBagArray* relations = inDefinition.GetElements(StPackedDictionaryKey("relation"))) {
+        for (VIndex r = 1; r <= relations->GetCount(); ++r) {
+            const VBagArray* ends = relations->GetNth(r)->GetElements(StPackedDictionaryKey("related_field"));
+            VUUID source, destination;
+            for (VIndex e = 1; ends != nullptr && e <= ends->GetCount(); ++e) {
+                const VValueBag* end = ends->GetNth(e);
+                VString kind;
+                (void)end->GetString(StPackedDictionaryKey("kind"), kind);
+                VUUID uuid;
+                if (!dbc_UUIDOf(dbc_FieldRef(end), uuid))
+                    continue;
+                if (dbc_SameNoCase(kind, VString("source")))
+                    source = uuid;
+                else
+                    destination = uuid;
+            }
+            if (!source.IsNullUUID() && !destination.IsNullUUID())
+                destinationOf[dbc_Key(source)] = dbc_Key(destination);
+        }
+    }
+    // The field keys by the field's UUID.
+    std::map<std::string, std::tuple<uint16_t, int16_t, int16_t, int16_t>> fieldKeys;
+    const VBagArray* tables = inDefinition.GetElements(StPackedDictionaryKey("table"));
+    for (VIndex t = 1; tables != nullptr && t <= tables->GetCount(); ++t) {
+        const VValueBag* table = tables->GetNth(t);
+        const int16_t number = int16_t(dbc_LongOr(table, "id", int32_t(t)));
+        int16_t sourceTable = number, subtableField = 0;
+        const VBagArray* fields = table->GetElements(StPackedDictionaryKey("field"));
+        int32_t keyPosition = 0;
+        for (VIndex i = 1; fields != nullptr && i <= fields->GetCount(); ++i) {
+            const VValueBag* field = fields->GetNth(i);
+            if (dbc_LongOr(field, "type", 0) != 16)
+                continue;
+            keyPosition = int32_t(i);
+            sourceTable = 0;
+            VUUID uuid;
+            auto destination = dbc_UUIDOf(field, uuid) ? destinationOf.find(dbc_Key(uuid)) : destinationOf.end();
+            if (destination != destinationOf.end()) {
+                auto parent = fieldKeys.find(destination->second);
+                if (parent != fieldKeys.end()) {
+                    sourceTable = std::get<1>(parent->second);
+                    subtableField = std::get<3>(parent->second);
+                }
+            }
+            break;
+        }
+        VUUID tableUUID;
+        if (dbc_UUIDOf(table, tableUUID)) {
+            fUUIDs[std::make_tuple(uint16_t(kUUID_Table), sourceTable, subtableField, int16_t(0))] = tableUUID;
+            if (keyPosition != 0)
+                fKeyFieldPositions[dbc_Key(tableUUID)] = keyPosition;
+        }
+        for (VIndex i = 1; fields != nullptr && i <= fields->GetCount(); ++i) {
+            const VValueBag* field = fields->GetNth(i);
+            int16_t element = int16_t(dbc_LongOr(field, "id", int32_t(i)));
+            uint16_t kind = kUUID_Field;
+            if (int32_t(i) == keyPosition) {
+                kind = kUUID_SubtableKey;
+                element = 0;
+            } else if (keyPosition != 0 && int32_t(i) > keyPosition) {
+                --element;
+            }
+            const auto key = std::make_tuple(kind, sourceTable, subtableField, element);
+            VUUID uuid;
+            if (!dbc_UUIDOf(field, uuid))
+                continue;
+            fieldKeys[dbc_Key(uuid)] = key;
+            fUUIDs[key] = uuid;
+        }
+    }
+    if (const VBagArray* indexes = inDefinition.GetElements(StPackedDictionaryKey("index"))) {
+        for (VIndex x = 1; x <= indexes->GetCount(); ++x) {
+            const VValueBag* index = indexes->GetNth(x);
+            VUUID field, uuid;
+            if (!dbc_UUIDOf(dbc_FieldRef(index), field) || !dbc_UUIDOf(index, uuid))
+                continue;
+            auto key = fieldKeys.find(dbc_Key(field));
+            if (key == fieldKeys.end())
+                continue;
+            fUUIDs[std::make_tuple(uint16_t(kUUID_Index), std::get<1>(key->second), std::get<2>(key->second),
+                                   std::get<3>(key->second))] = uuid;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -24,6 +25,8 @@
 namespace ovak {
 
 class CPseudoResContainer;
+class VFile;
+class VValueBag;
 
 // One loaded table record ("FI8Z"): its bytes and where it came from.
 struct VLegacyTableRecord {
@@ -55,6 +58,15 @@ public:
     // false without a parameters resource.
     bool Load(CPseudoResContainer* inContainer);
     void Unload();
+    // Preloads the UUIDs of tables, fields and indexes from an XML
+    // structure definition (relations get new ones); nothing for no file or
+    // a file that is not a definition.
+    void LoadXMLDefinitionFileForUUIDs(VFile* inFile);
+    // The same from the definition's bag.
+    void LoadDefinitionForUUIDs(const VValueBag& inDefinition);
+    const VUUID& GetBaseUUID() const { return fBaseUUID; }
+    // The position of a subtable's key field in the definition (0: none).
+    int32_t GetKeyFieldPosition(const VUUID& inTable) const;
 
     // The record of main table inTable (from 1), null when missing.
     const VLegacyTableRecord* GetTableRecord(int32_t inTable) const;
@@ -121,6 +133,8 @@ private:
     std::map<int16_t, int16_t> fDestinations;   // resource ID to table number
     std::vector<int16_t> fTrashed;
     std::map<std::tuple<uint16_t, int16_t, int16_t, int16_t>, VUUID> fUUIDs;
+    std::map<std::string, int32_t> fKeyFieldPositions;   // by the table's UUID as text
+    VUUID fBaseUUID;
     bool fComparison = false;
     int32_t fDialect = 0;
 };

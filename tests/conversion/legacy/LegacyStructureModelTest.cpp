@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "conversion/legacy/VDatabaseConverter2004.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -232,4 +236,59 @@ TEST_F(LegacyStructureModel, ParametersAreCompletedForTheSubtables)
     EXPECT_EQ(value(3, 16), 0) << "an empty entry leaves its values";
     EXPECT_EQ(value(4, 16), 8);
     EXPECT_EQ(value(5, 20), 1);
+}
+
+// A structure definition gives its tables, fields (a subtable's key field
+// and the fields after it included) and indexes their UUIDs; relations
+// keep new ones.
+TEST_F(LegacyStructureModel, UUIDsComeFromAStructureDefinition)
+{
+    const auto id = [](char inDigit) { return std::string(32, inDigit); };
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("legacy_uuids_" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << "<base name=\"Old\" uuid=\"" << id('B') << "\">"
+                        << "<table name=\"Invoice\" id=\"1\" uuid=\"" << id('1') << "\">"
+                        << "<field name=\"Code\" id=\"1\" type=\"10\" uuid=\"" << id('2') << "\"/>"
+                        << "<field name=\"Lines\" id=\"2\" type=\"4\" uuid=\"" << id('3') << "\"/></table>"
+                        << "<table name=\"Invoice_Lines_a\" id=\"4\" uuid=\"" << id('4') << "\">"
+                        << "<field name=\"id_added_by_converter\" type=\"16\" uuid=\"" << id('5') << "\"/>"
+                        << "<field name=\"Item\" type=\"10\" uuid=\"" << id('6') << "\"/></table>"
+                        << "<index uuid=\"" << id('7') << "\"><field_ref uuid=\"" << id('2') << "\"/></index>"
+                        << "<relation uuid=\"" << id('8') << "\">"
+                        << "<related_field kind=\"source\"><field_ref uuid=\"" << id('5') << "\"/></related_field>"
+                        << "<related_field kind=\"destination\"><field_ref uuid=\"" << id('3')
+                        << "\"/></related_field></relation></base>";
+    VDatabaseConverter2004 model;
+    ASSERT_TRUE(model.Load(&fStore));
+    auto file8z = AdoptRef(new VFile(VFilePath(VString(file.c_str()))));
+    model.LoadXMLDefinitionFileForUUIDs(file8z.Get());
+    std::filesystem::remove(file);
+    const VLegacyTableRecord* invoice = model.GetTableRecord(1);
+    const VLegacyTableRecord* lines = model.GetSubtableRecord(invoice, 2);
+    ASSERT_NE(lines, nullptr);
+    auto text = [](const VUUID& inUUID) {
+        VString s;
+        inUUID.GetString(s);
+        return s.ToStdString();
+    };
+    EXPECT_EQ(text(model.GetBaseUUID()), id('B'));
+    VUUID uuid;
+    model.CreateTableUUID(invoice, uuid);
+    EXPECT_EQ(text(uuid), id('1'));
+    model.CreateFieldUUID(invoice, 1, uuid);
+    EXPECT_EQ(text(uuid), id('2'));
+    model.CreateIndexUUID(invoice, 1, uuid);
+    EXPECT_EQ(text(uuid), id('7'));
+    model.CreateTableUUID(lines, uuid);
+    EXPECT_EQ(text(uuid), id('4'));
+    EXPECT_EQ(model.GetKeyFieldPosition(uuid), 1);
+    model.CreateSubtableKeyUUID(lines, uuid);
+    EXPECT_EQ(text(uuid), id('5'));
+    model.CreateFieldUUID(lines, 1, uuid);
+    EXPECT_EQ(text(uuid), id('6')) << "the first field after the key field is the subtable's field 1";
+    model.CreateSubtableRelationUUID(lines, 2, uuid);
+    EXPECT_NE(text(uuid), id('8'));
+    // No file: nothing changes.
+    model.LoadXMLDefinitionFileForUUIDs(nullptr);
+    EXPECT_EQ(text(model.GetBaseUUID()), id('B'));
 }
