@@ -10,6 +10,7 @@
 
 #include "../support/EngineTestBase.h"
 #include "database/VDBPackedRecord.h"
+#include "database/VDBTableContext_db8z.h"
 #include "database/conversion/Legacy8ZRecord.h"
 #include "database/conversion/VImportLog.h"
 #include "platform/core/VBlob.h"
@@ -430,6 +431,55 @@ TEST(LegacySubrecords, SubrecordsReachTheSubtableAndPicturesKeepTheirOlderForm)
             EXPECT_EQ(std::memcmp(picture->GetDataPtr(), header, sizeof header), 0);
             EXPECT_EQ(picture->GetKindText().ToStdString(), "image/x-pict");
         }
+    }
+    enginetest::CloseEngineBase(base, dir);
+}
+
+// A legacy block with a subtable of two subrecords, from either byte order,
+// becomes the current record of a process's table, subrecords included.
+TEST(LegacySubrecords, ABlockBecomesTheCurrentRecordOfAProcess)
+{
+    std::string dir;
+    VRefPtr<CDB8ZBase> base;
+    ASSERT_TRUE(enginetest::CreateEngineBase("legacycurrent", dir, base));
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> invoices(
+        base->CreateTable(VString("Invoices"), {Def("Number", DB8Z_Long), Def("Lines", DB8Z_SubTable)}, err), false);
+    VRefPtr<CDB8ZTable> lines(
+        base->CreateTable(VString("Lines"), {Def("Qty", DB8Z_Long), Def("Link", DB8Z_SubTableKey)}, err), false);
+    ASSERT_TRUE(invoices && lines);
+    ASSERT_TRUE(VRefPtr<CDB8ZRelation>(
+        base->CreateRelation(lines->GetField(2), invoices->GetField(2), VString(), VString(), err), false));
+    {
+        enginetest::EngineDatabase database;
+        ASSERT_TRUE(database.Open(base.Get()));
+        db_SetHostDatabase(database.Get());
+        {
+            enginetest::EngineProcess process = enginetest::NewEngineProcess(database.Get());
+            VDBTableContext_db8z_Table* table = process.Table(1);
+            ASSERT_NE(table, nullptr);
+            for (bool big : {false, true}) {
+                SCOPED_TRACE(big ? "big-endian" : "little-endian");
+                std::vector<uint8_t> bytes =
+                    LegacyBuilder(big)
+                        .Longint(big ? 2 : 1)
+                        .Subtable({LegacyBuilder(big).Longint(3).Build(), LegacyBuilder(big).Longint(4).Build()})
+                        .Build();
+                uint8_t kind = 0;
+                ASSERT_EQ(UnpackRecord(table, bytes.data(), bytes.size(), true, &kind), 0);
+                CDB8ZRecord* current = table->GetCurrentDB8ZRecord();
+                ASSERT_NE(current, nullptr);
+                EXPECT_TRUE(current->IsNew());
+                EXPECT_EQ(current->GetFieldValue(1)->GetLong(), big ? 2 : 1);
+                CDB8ZSubTable* subtable = current->GetSubTable(2);
+                ASSERT_NE(subtable, nullptr);
+                ASSERT_EQ(subtable->CountSubRecords(false, err), 2);
+                EXPECT_EQ(subtable->GetSubRecord(1, false, err)->GetFieldValue(1)->GetLong(), 3);
+                EXPECT_EQ(subtable->GetSubRecord(2, false, err)->GetFieldValue(1)->GetLong(), 4);
+            }
+            VErrorContext::Current().Clear();
+        }
+        db_SetHostDatabase(nullptr);
     }
     enginetest::CloseEngineBase(base, dir);
 }
