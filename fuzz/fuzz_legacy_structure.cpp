@@ -1,8 +1,9 @@
-// fuzz-libs: conversion_legacy resources database platform_mac platform_core toolbox
+// fuzz-libs: conversion_legacy opening resources database platform_mac platform_core toolbox
 // Reads arbitrary bytes as the resources of a structure of the older
 // resource format and loads its model (VDatabaseConverter2004::Load), then
-// asks every table and subtable for its names, visibility and UUIDs and
-// completes parameters with it. The input is a sequence of resources, each
+// asks every table and subtable for its names, visibility and UUIDs,
+// completes parameters with it and builds its catalog (its alerts are
+// dropped). The input is a sequence of resources, each
 // a 2-byte length then its bytes, taken in order as "PR8Z" 0, "WN8Z" 0,
 // "#GRP" 0, "TRI2" -3, "cmps" -1, then "FI8Z" 1, 2, ... No reading may pass
 // the end of a resource.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "conversion/legacy/VDatabaseConverter2004.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -40,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
+    static const bool sQuiet = [] {
+        ovak::VOpeningHost host;
+        host.fAlert = [](const ovak::VString&) {};
+        ovak::opening_SetHost(host);
+        return true;
+    }();
+    (void)sQuiet;
     using ovak::FourCC;
     const std::pair<uint32_t, int32_t> fixed[] = {
         {FourCC("PR8Z"), 0}, {FourCC("WN8Z"), 0}, {FourCC("#GRP"), 0}, {FourCC("TRI2"), -3}, {FourCC("cmps"), -1}};
@@ -84,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int16_t count = model.CountMainTables();
     std::memcpy(params.data() + 2, &count, 2);
     (void)model.AdjustParam(params);
+    delete model.CreateBag();
     return 0;
 }

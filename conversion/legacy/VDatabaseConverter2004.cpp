@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "opening/chain/V8ZOpeningHost.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VTypes.h"
 #include "resources/CPseudoResContainer.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -597,6 +599,396 @@ bool VDatabaseConverter2004::AdjustParam(std::vector<uint8_t>& ioParameters) con
     const int16_t count = int16_t(total);
     std::memcpy(ioParameters.data() + 2, &count, 2);
     return true;
+}
+
+}   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// The catalog
+
+namespace ovak {
+
+namespace {
+
+using dbc_Key_t = StPackedDictionaryKey;
+
+VRefPtr<VValueBag> dbc_NewBag() { return AdoptRef(new VValueBag); }
+
+void dbc_SetUUID(VValueBag& ioBag, const VUUID& inUUID)
+{
+    VString text;
+    inUUID.GetString(text);
+    (void)ioBag.SetString(dbc_Key_t("uuid"), text);
+}
+
+void dbc_Add(VValueBag& ioBag, const char* inName, VValueBag* inElement)
+{
+    if (inElement != nullptr)
+        (void)ioBag.AddElement(dbc_Key_t(inName), inElement);
+}
+
+uint16_t dbc_Flags(const uint8_t* inField) { return uint16_t(dbc_Word(inField + 48)); }
+
+}   // namespace
+
+int32_t VDatabaseConverter2004::LegacyType_DB8Z_TypeLookup(int16_t inLegacyType)
+{
+    switch (inLegacyType) {
+        case 0:
+        case 2:
+            return 10;
+        case 1:
+            return 6;
+        case 3:
+            return 12;
+        case 4:
+            return 8;
+        case 6:
+            return 1;
+        case 7:
+            return 15;
+        case 8:
+            return 3;
+        case 11:
+            return 9;
+        case 25:
+            return 5;
+        case 30:
+            return 18;
+        case 33:
+            return 14;
+        case 35:
+            return 7;
+        case 38:
+            return 21;
+        default:
+            return 4;
+    }
+}
+
+std::vector<const VLegacyTableRecord*> VDatabaseConverter2004::_SubtablesInOrder() const
+{
+    std::vector<const VLegacyTableRecord*> subtables(fSubtableRecords.size(), nullptr);
+    for (const auto& sub : fSubtableRecords) {
+        const size_t at = size_t(fSubtables.at(sub.get()).fSequence) - 1;
+        if (at < subtables.size())
+            subtables[at] = sub.get();
+    }
+    return subtables;
+}
+
+void VDatabaseConverter2004::AddBag_tableref(const VLegacyTableRecord* inRecord, VValueBag& ioBag)
+{
+    VRefPtr<VValueBag> ref = dbc_NewBag();
+    VUUID uuid;
+    CreateTableUUID(inRecord, uuid);
+    dbc_SetUUID(*ref, uuid);
+    VString name;
+    (void)GetTableName(inRecord, name);
+    (void)ref->SetString(dbc_Key_t("name"), name);
+    dbc_Add(ioBag, "table_ref", ref.Get());
+}
+
+void VDatabaseConverter2004::AddBag_fieldref(const VLegacyTableRecord* inRecord, int32_t inField, VValueBag& ioBag)
+{
+    VRefPtr<VValueBag> ref = dbc_NewBag();
+    VUUID uuid;
+    CreateFieldUUID(inRecord, inField, uuid);
+    dbc_SetUUID(*ref, uuid);
+    VString name;
+    (void)GetFieldName(inRecord, inField, name);
+    (void)ref->SetString(dbc_Key_t("name"), name);
+    AddBag_tableref(inRecord, *ref);
+    dbc_Add(ioBag, "field_ref", ref.Get());
+}
+
+void VDatabaseConverter2004::AddBag_SubtableKeyRef(const VLegacyTableRecord* inSubtable, VValueBag& ioBag)
+{
+    VRefPtr<VValueBag> ref = dbc_NewBag();
+    VUUID uuid;
+    CreateSubtableKeyUUID(inSubtable, uuid);
+    dbc_SetUUID(*ref, uuid);
+    (void)ref->SetString(dbc_Key_t("name"), VString(kSubtableKeyName));
+    AddBag_tableref(inSubtable, *ref);
+    dbc_Add(ioBag, "field_ref", ref.Get());
+}
+
+VValueBag* VDatabaseConverter2004::CreateBag_one_field(const VLegacyTableRecord* inRecord, int32_t inField,
+                                                       int32_t inID)
+{
+    const uint8_t* field = inRecord != nullptr ? inRecord->Field(inField) : nullptr;
+    if (field == nullptr)
+        return nullptr;
+    VValueBag* bag = new VValueBag;
+    VString name;
+    (void)GetFieldName(inRecord, inField, name);
+    (void)bag->SetString(dbc_Key_t("name"), name);
+    (void)bag->SetLong(dbc_Key_t("id"), inID);
+    VUUID uuid;
+    CreateFieldUUID(inRecord, inField, uuid);
+    dbc_SetUUID(*bag, uuid);
+    const uint8_t type = field[32];
+    // A subtable inside a subtable is not kept.
+    const int32_t engineType =
+        type == kLegacySubtableType && _Sub(inRecord) != nullptr ? 4 : LegacyType_DB8Z_TypeLookup(type);
+    (void)bag->SetLong(dbc_Key_t("type"), engineType);
+    if (type == 0)
+        (void)bag->SetLong(dbc_Key_t("limiting_length"), dbc_Word(field + 34));
+    (void)bag->SetBool(dbc_Key_t("never_null"), true);
+    const uint16_t flags = dbc_Flags(field);
+    VRefPtr<VValueBag> extra = dbc_NewBag();
+    if (type == kLegacySubtableType ? field[50] != 0 : (flags & 0x0100) != 0)
+        (void)extra->SetBool(dbc_Key_t("visible"), false);
+    const bool standard =
+        type == 0 || type == 1 || type == 2 || type == 4 || type == 6 || type == 8 || type == 9 || type == 11;
+    if (standard || type == 3) {
+        if ((flags & 0x0400) == 0)
+            (void)extra->SetBool(dbc_Key_t("enterable"), false);
+        if ((flags & 0x0800) == 0)
+            (void)extra->SetBool(dbc_Key_t("modifiable"), false);
+        if ((flags & 0x2000) != 0)
+            (void)extra->SetBool(dbc_Key_t("mandatory"), true);
+    }
+    if (standard) {
+        const int16_t list = dbc_Word(field + 46);
+        if ((flags & 0x1000) != 0 && list != -1)
+            (void)extra->SetLong(dbc_Key_t("enumeration_id"), list);
+        if ((flags & 0xC000) == 0xC000)
+            (void)bag->SetBool(dbc_Key_t("unique"), true);
+    } else if (type == 3 && dbc_Word(field + 52) < 0) {
+        (void)extra->SetBool(dbc_Key_t("compressed"), true);
+    }
+    if (!extra->IsEmpty())
+        dbc_Add(*bag, "field_extra", extra.Get());
+    return bag;
+}
+
+VValueBag* VDatabaseConverter2004::CreateBag_one_table(const VLegacyTableRecord* inRecord, bool inTrashed,
+                                                       VValueBag* inExtraField, int32_t inPosition)
+{
+    if (inRecord == nullptr)
+        return nullptr;
+    VValueBag* bag = new VValueBag;
+    VString name;
+    (void)GetTableName(inRecord, name);
+    (void)bag->SetString(dbc_Key_t("name"), name);
+    (void)bag->SetLong(dbc_Key_t("id"), _GetDestinationTableNo(inRecord));
+    VUUID uuid;
+    CreateTableUUID(inRecord, uuid);
+    dbc_SetUUID(*bag, uuid);
+    const int16_t number = inRecord->fHeaderNumber;
+    const size_t entry = kParamEntriesAt + kParamEntrySize * size_t(number);
+    if (number > 0 && entry + 13 < fParameters.size() && fParameters[entry + 13] != 0)
+        (void)bag->SetBool(dbc_Key_t("leave_tag_on_delete"), true);
+    const int32_t count = inRecord->FieldCount();
+    int32_t id = 1;
+    for (int32_t k = 1; k <= count; ++k) {
+        if (inExtraField != nullptr && inPosition == k) {
+            dbc_Add(*bag, "field", inExtraField);
+            ++id;
+        }
+        VRefPtr<VValueBag> field = AdoptRef(CreateBag_one_field(inRecord, k, id++));
+        dbc_Add(*bag, "field", field.Get());
+    }
+    if (inExtraField != nullptr && (inPosition == 0 || inPosition == count + 1))
+        dbc_Add(*bag, "field", inExtraField);
+    VRefPtr<VValueBag> extra = dbc_NewBag();
+    if (!IsVisible(inRecord))
+        (void)extra->SetBool(dbc_Key_t("visible"), false);
+    const bool trashed = number > 0 ? std::find(fTrashed.begin(), fTrashed.end(), number) != fTrashed.end() : inTrashed;
+    if (trashed)
+        (void)extra->SetBool(dbc_Key_t("trashed"), true);
+    const char* triggers[] = {"trigger_insert", "trigger_update", "trigger_delete", "trigger_load"};
+    for (size_t i = 0; i < 4; ++i)
+        if (inRecord->fBytes[24 + i] != 0)
+            (void)extra->SetBool(dbc_Key_t(triggers[i]), true);
+    if (!extra->IsEmpty())
+        dbc_Add(*bag, "table_extra", extra.Get());
+    return bag;
+}
+
+void VDatabaseConverter2004::CreateBag_indexes_one_table(VValueBag& ioCatalog, const VLegacyTableRecord* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    for (int32_t k = 1; k <= inRecord->FieldCount(); ++k) {
+        const uint8_t* field = inRecord->Field(k);
+        if (field == nullptr || field[32] == 2 || field[32] == 3 || field[32] == kLegacySubtableType ||
+            (dbc_Flags(field) & 0x8000) == 0)
+            continue;
+        VRefPtr<VValueBag> index = dbc_NewBag();
+        VUUID uuid;
+        CreateIndexUUID(inRecord, k, uuid);
+        dbc_SetUUID(*index, uuid);
+        (void)index->SetString(dbc_Key_t("kind"), VString("regular"));
+        (void)index->SetLong(dbc_Key_t("type"), 7);
+        if ((dbc_Flags(field) & 0x4000) != 0)
+            (void)index->SetBool(dbc_Key_t("unique_keys"), true);
+        AddBag_fieldref(inRecord, k, *index);
+        dbc_Add(ioCatalog, "index", index.Get());
+    }
+}
+
+void VDatabaseConverter2004::CreateBag_relations_one_table(VValueBag& ioCatalog, const VLegacyTableRecord* inRecord,
+                                                           int32_t& ioCounter)
+{
+    if (inRecord == nullptr)
+        return;
+    for (int32_t k = 1; k <= inRecord->FieldCount(); ++k) {
+        const uint8_t* field = inRecord->Field(k);
+        if (field == nullptr || field[32] == 2 || field[32] == 3)
+            continue;
+        if (field[32] == kLegacySubtableType) {
+            if (_Sub(inRecord) == nullptr)
+                CreateBag_relations_one_table(ioCatalog, GetSubtableRecord(inRecord, k), ioCounter);
+            continue;
+        }
+        const int16_t table = dbc_Word(field + 40), relatedField = dbc_Word(field + 42);
+        if (table <= 0 || dbc_Word(field + 50) != 0 || table > int16_t(fTables.size()))
+            continue;
+        const VLegacyTableRecord* related = GetTableRecord(table);
+        const uint8_t* other = related != nullptr ? related->Field(relatedField) : nullptr;
+        if (other == nullptr || (related == inRecord && relatedField == k))
+            continue;
+        if (other[32] != field[32]) {
+            VString text;
+            Localize8ZString(VString("zdasdasd"), text);
+            if (text.ToStdString().rfind(":xliff:", 0) == 0)
+                text = VString("Data type of the field [{key1}]{key2} does not match the data type of related field "
+                               "[{key3}]{key4}. Relation will not be created.");
+            VRefPtr<VValueBag> names = dbc_NewBag();
+            VString part;
+            (void)GetTableName(inRecord, part);
+            (void)names->SetString(dbc_Key_t("key1"), part);
+            (void)GetFieldName(inRecord, k, part);
+            (void)names->SetString(dbc_Key_t("key2"), part);
+            (void)GetTableName(related, part);
+            (void)names->SetString(dbc_Key_t("key3"), part);
+            (void)GetFieldName(related, relatedField, part);
+            (void)names->SetString(dbc_Key_t("key4"), part);
+            text.Format(names.Get(), false);
+            opening_Alert(text);
+            continue;
+        }
+        ++ioCounter;
+        VRefPtr<VValueBag> relation = dbc_NewBag();
+        VString name;
+        (void)GetRelationName(inRecord, k, related, relatedField, ioCounter, name);
+        (void)relation->SetString(dbc_Key_t("name_Nto1"), name);
+        (void)GetRelationName(related, relatedField, inRecord, k, ioCounter, name);
+        (void)relation->SetString(dbc_Key_t("name_1toN"), name);
+        VUUID uuid;
+        CreateRelationUUID(inRecord, k, uuid);
+        dbc_SetUUID(*relation, uuid);
+        const uint16_t flags = dbc_Flags(field);
+        (void)relation->SetBool(dbc_Key_t("auto_load_Nto1"), (flags & 0x0040) != 0);
+        (void)relation->SetLong(dbc_Key_t("state"), 1);
+        (void)relation->SetBool(dbc_Key_t("auto_load_1toN"), (flags & 0x0020) != 0);
+        if ((flags & 0x0004) != 0)
+            (void)relation->SetString(dbc_Key_t("integrity"), VString((flags & 0x0002) != 0 ? "reject" : "delete"));
+        VRefPtr<VValueBag> source = dbc_NewBag(), destination = dbc_NewBag();
+        (void)source->SetString(dbc_Key_t("kind"), VString("source"));
+        AddBag_fieldref(inRecord, k, *source);
+        (void)destination->SetString(dbc_Key_t("kind"), VString("destination"));
+        AddBag_fieldref(related, relatedField, *destination);
+        dbc_Add(*relation, "related_field", source.Get());
+        dbc_Add(*relation, "related_field", destination.Get());
+        VRefPtr<VValueBag> extra = dbc_NewBag();
+        const int16_t options = dbc_Word(field + 60);
+        if (field[32] == 0 && options < 0)
+            (void)extra->SetBool(dbc_Key_t("entry_wildchar"), true);
+        if ((options & 0x4000) != 0)
+            (void)extra->SetBool(dbc_Key_t("entry_create"), true);
+        if (const int16_t choice = dbc_Word(field + 62); choice != 0)
+            (void)extra->SetLong(dbc_Key_t("choice_field"), choice);
+        if ((flags & 0x0001) != 0)
+            (void)extra->SetBool(dbc_Key_t("entry_autofill"), true);
+        if (!extra->IsEmpty())
+            dbc_Add(*relation, "relation_extra", extra.Get());
+        dbc_Add(ioCatalog, "relation", relation.Get());
+    }
+}
+
+VValueBag* VDatabaseConverter2004::CreateBag()
+{
+    VValueBag* catalog = new VValueBag;
+    if (fBaseUUID.IsNullUUID())
+        fBaseUUID = VUUID(true);
+    dbc_SetUUID(*catalog, fBaseUUID);
+    for (const auto& table : fTables) {
+        VRefPtr<VValueBag> bag = AdoptRef(CreateBag_one_table(table.get(), false, nullptr, 0));
+        dbc_Add(*catalog, "table", bag.Get());
+    }
+    const std::vector<const VLegacyTableRecord*> subtables = _SubtablesInOrder();
+    for (const VLegacyTableRecord* sub : subtables) {
+        if (sub == nullptr)
+            continue;
+        VRefPtr<VValueBag> key = dbc_NewBag();
+        (void)key->SetString(dbc_Key_t("name"), VString(kSubtableKeyName));
+        (void)key->SetLong(dbc_Key_t("type"), 16);
+        VUUID uuid;
+        CreateSubtableKeyUUID(sub, uuid);
+        dbc_SetUUID(*key, uuid);
+        VRefPtr<VValueBag> extra = dbc_NewBag();
+        for (const char* attribute : {"visible", "enterable", "modifiable"})
+            (void)extra->SetBool(dbc_Key_t(attribute), false);
+        dbc_Add(*key, "field_extra", extra.Get());
+        VUUID table;
+        CreateTableUUID(sub, table);
+        const SubFieldSpec* spec = _Sub(sub);
+        const bool trashed =
+            std::find(fTrashed.begin(), fTrashed.end(), spec->fParent->fHeaderNumber) != fTrashed.end();
+        VRefPtr<VValueBag> bag = AdoptRef(CreateBag_one_table(sub, trashed, key.Get(), GetKeyFieldPosition(table)));
+        dbc_Add(*catalog, "table", bag.Get());
+    }
+    for (const auto& table : fTables)
+        CreateBag_indexes_one_table(*catalog, table.get());
+    for (const VLegacyTableRecord* sub : subtables) {
+        if (sub == nullptr)
+            continue;
+        CreateBag_indexes_one_table(*catalog, sub);
+        // The field that holds the subtable gets no index of its own: the
+        // engine keeps no column for it (the key field's index and the
+        // relation link the subrecords).
+        VRefPtr<VValueBag> keyIndex = dbc_NewBag();
+        VUUID uuid;
+        CreateIndexUUID(sub, sub->FieldCount() + 1, uuid);
+        dbc_SetUUID(*keyIndex, uuid);
+        (void)keyIndex->SetString(dbc_Key_t("kind"), VString("regular"));
+        (void)keyIndex->SetLong(dbc_Key_t("type"), 3);
+        AddBag_SubtableKeyRef(sub, *keyIndex);
+        dbc_Add(*catalog, "index", keyIndex.Get());
+    }
+    int32_t counter = 0;
+    for (const auto& table : fTables)
+        CreateBag_relations_one_table(*catalog, table.get(), counter);
+    int32_t n = 0;
+    for (const VLegacyTableRecord* sub : subtables) {
+        if (sub == nullptr)
+            continue;
+        const SubFieldSpec* spec = _Sub(sub);
+        ++n;
+        VRefPtr<VValueBag> relation = dbc_NewBag();
+        VString name;
+        (void)GetSubtableRelationName(spec->fParent, spec->fField, sub, n, false, name);
+        (void)relation->SetString(dbc_Key_t("name_Nto1"), name);
+        (void)GetSubtableRelationName(spec->fParent, spec->fField, sub, n, true, name);
+        (void)relation->SetString(dbc_Key_t("name_1toN"), name);
+        VUUID uuid;
+        CreateSubtableRelationUUID(sub, spec->fField, uuid);
+        dbc_SetUUID(*relation, uuid);
+        (void)relation->SetLong(dbc_Key_t("state"), 1);
+        (void)relation->SetString(dbc_Key_t("integrity"), VString("delete"));
+        VRefPtr<VValueBag> source = dbc_NewBag(), destination = dbc_NewBag();
+        (void)source->SetString(dbc_Key_t("kind"), VString("source"));
+        AddBag_SubtableKeyRef(sub, *source);
+        (void)destination->SetString(dbc_Key_t("kind"), VString("destination"));
+        AddBag_fieldref(spec->fParent, spec->fField, *destination);
+        dbc_Add(*relation, "related_field", source.Get());
+        dbc_Add(*relation, "related_field", destination.Get());
+        dbc_Add(*catalog, "relation", relation.Get());
+    }
+    return catalog;
 }
 
 }   // namespace ovak

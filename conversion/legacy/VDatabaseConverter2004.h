@@ -112,6 +112,17 @@ public:
     // the number of table records loaded.
     bool AdjustParam(std::vector<uint8_t>& ioParameters) const;
 
+    // The catalog of the converted base in the engine's vocabulary: every
+    // table (subtables with their added key field), then the indexes, then
+    // the relations (each subtable related to the field that held it). The
+    // field that held a subtable gets no index (the engine keeps no column
+    // for it).
+    // Owned by the caller. Colours, editor positions, comments and tips are
+    // not carried over.
+    VValueBag* CreateBag();
+    // The engine value type of a legacy field type.
+    static int32_t LegacyType_DB8Z_TypeLookup(int16_t inLegacyType);
+
 private:
     struct SubFieldSpec {
         const VLegacyTableRecord* fParent = nullptr;
@@ -119,6 +130,15 @@ private:
         int32_t fSequence = 0;
     };
     const SubFieldSpec* _Sub(const VLegacyTableRecord* inRecord) const;
+    VValueBag* CreateBag_one_table(const VLegacyTableRecord* inRecord, bool inTrashed, VValueBag* inExtraField,
+                                   int32_t inPosition);
+    VValueBag* CreateBag_one_field(const VLegacyTableRecord* inRecord, int32_t inField, int32_t inID);
+    void CreateBag_indexes_one_table(VValueBag& ioCatalog, const VLegacyTableRecord* inRecord);
+    void CreateBag_relations_one_table(VValueBag& ioCatalog, const VLegacyTableRecord* inRecord, int32_t& ioCounter);
+    void AddBag_tableref(const VLegacyTableRecord* inRecord, VValueBag& ioBag);
+    void AddBag_fieldref(const VLegacyTableRecord* inRecord, int32_t inField, VValueBag& ioBag);
+    void AddBag_SubtableKeyRef(const VLegacyTableRecord* inSubtable, VValueBag& ioBag);
+    std::vector<const VLegacyTableRecord*> _SubtablesInOrder() const;
     void _LoadTrash();
 
     CPseudoResContainer* fContainer = nullptr;

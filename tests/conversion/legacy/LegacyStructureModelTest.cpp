@@ -14,7 +14,10 @@
 
 #include "conversion/legacy/VDatabaseConverter2004.h"
 #include "platform/core/VFile.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResContainer.h"
 
 using namespace ovak;
@@ -50,8 +53,10 @@ void Name(Bytes& ioBytes, size_t inAt, const std::string& inName)
 struct LegacyField {
     std::string fName;
     uint8_t fType = 0;
-    int16_t fSubtableID = 0;   // for a subtable field
+    int16_t fSubtableID = 0;   // for a subtable field: its record; otherwise the flag word
     uint8_t fHidden = 0;       // byte 50
+    int16_t fRelatedTable = 0, fRelatedField = 0;
+    int16_t fLength = 0;   // alpha
 };
 
 Bytes TableRecord(const std::vector<LegacyField>& inFields, int16_t inFirst, int16_t inSecond)
@@ -66,6 +71,9 @@ Bytes TableRecord(const std::vector<LegacyField>& inFields, int16_t inFirst, int
         b[r + 32] = inFields[k].fType;
         Word(b, r + 48, inFields[k].fSubtableID);
         b[r + 50] = inFields[k].fHidden;
+        Word(b, r + 40, inFields[k].fRelatedTable);
+        Word(b, r + 42, inFields[k].fRelatedField);
+        Word(b, r + 34, inFields[k].fLength);
     }
     return b;
 }
@@ -89,8 +97,15 @@ protected:
         Name(names, 32, "Customer");
         Name(names, 64, "Cut");
         fStore.fRes[{FourCC("WN8Z"), 0}] = names;
-        fStore.fRes[{FourCC("FI8Z"), 10}] = TableRecord({{"Code"}, {"Lines-a", 7, 20, 0}, {"Notes", 7, 21, 1}}, 5, -2);
-        fStore.fRes[{FourCC("FI8Z"), 11}] = TableRecord({{"Code"}, {"Name"}}, 6, 7);
+        // Code relates to Customer's Code; Qty (a longint) to Customer's Name
+        // (an alpha), which makes no relation.
+        fStore.fRes[{FourCC("FI8Z"), 10}] = TableRecord({{"Code", 0, int16_t(0x0C04), 0, 2, 1, 10},
+                                                         {"Lines-a", 7, 20, 0},
+                                                         {"Notes", 7, 21, 1},
+                                                         {"Qty", 9, 0, 0, 2, 2}},
+                                                        5, -2);
+        fStore.fRes[{FourCC("FI8Z"), 11}] =
+            TableRecord({{"Code", 0, int16_t(0xCC00), 0, 0, 0, 10}, {"Name", 0, 0, 0, 0, 0, 30}}, 6, 7);
         Bytes cut = TableRecord({{"A"}, {"B"}}, 0, 0);
         cut.resize(cut.size() - 10);
         fStore.fRes[{FourCC("FI8Z"), 12}] = cut;
@@ -291,4 +306,71 @@ TEST_F(LegacyStructureModel, UUIDsComeFromAStructureDefinition)
     // No file: nothing changes.
     model.LoadXMLDefinitionFileForUUIDs(nullptr);
     EXPECT_EQ(text(model.GetBaseUUID()), id('B'));
+}
+
+namespace {
+std::vector<std::string> gAlerts;
+}   // namespace
+
+// The catalog builds a real engine base: the main tables, each subtable as
+// a table with its key field, the relations between tables and from each
+// subtable to the field that held it; a relation between fields of other
+// types is refused with an alert naming both.
+TEST_F(LegacyStructureModel, TheCatalogBuildsTheConvertedBase)
+{
+    VDatabaseConverter2004 model;
+    ASSERT_TRUE(model.Load(&fStore));
+    VOpeningHost host;
+    host.fAlert = [](const VString& inText) { gAlerts.push_back(inText.ToStdString()); };
+    opening_SetHost(host);
+    gAlerts.clear();
+    VRefPtr<VValueBag> catalog = AdoptRef(model.CreateBag());
+    opening_SetHost(VOpeningHost());
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0], "Data type of the field [Invoice]Qty does not match the data type of related field "
+                          "[Customer]Name. Relation will not be created.");
+    EXPECT_EQ(catalog->GetElementsCount(StPackedDictionaryKey("table")), 4) << "the cut record gives none";
+    EXPECT_EQ(catalog->GetElementsCount(StPackedDictionaryKey("relation")), 3);
+    // Customer's Code: indexed with unique keys, unique itself.
+    const VBagArray* indexes = catalog->GetElements(StPackedDictionaryKey("index"));
+    ASSERT_NE(indexes, nullptr);
+    int unique = 0;
+    for (VIndex i = 1; i <= indexes->GetCount(); ++i) {
+        bool set = false;
+        if (indexes->GetNth(i)->GetBool(StPackedDictionaryKey("unique_keys"), set) && set)
+            ++unique;
+    }
+    EXPECT_EQ(unique, 1);
+    // The subtable's key field comes after its fields, without a number.
+    const VBagArray* tables = catalog->GetElements(StPackedDictionaryKey("table"));
+    const VValueBag* lines = tables->GetNth(3);
+    VString name;
+    ASSERT_TRUE(lines->GetString(StPackedDictionaryKey("name"), name));
+    EXPECT_EQ(name.ToStdString(), "Invoice_Lines_a");
+    const VBagArray* fields = lines->GetElements(StPackedDictionaryKey("field"));
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->GetCount(), 3);
+    int32_t type = 0, id = 0;
+    EXPECT_TRUE(fields->GetNth(3)->GetLong(StPackedDictionaryKey("type"), type));
+    EXPECT_EQ(type, 16);
+    EXPECT_FALSE(fields->GetNth(3)->GetLong(StPackedDictionaryKey("id"), id));
+    EXPECT_TRUE(fields->GetNth(2)->GetLong(StPackedDictionaryKey("id"), id));
+    EXPECT_EQ(id, 2);
+
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("legacy_catalog_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBase> base(CDB8ZManager::Get()->CreateBase(VString((dir + "/c.8zb").c_str()), catalog.Get(), err),
+                            false);
+    ASSERT_TRUE(base) << err;
+    EXPECT_EQ(base->CountTables(), 4);
+    EXPECT_EQ(base->CountRelations(), 3);
+    VRefPtr<CDB8ZTable> table(base->RetainTableByName(VString("Invoice_Lines_a")), false);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->CountFields(), 3);
+    base->Close();
+    base = nullptr;
+    std::filesystem::remove_all(dir);
 }
