@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -10,8 +11,11 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VColor.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/core/VTypes.h"
 #include "resources/CPseudoResContainer.h"
+#include "values/LegacyColors8Z.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -666,6 +670,38 @@ int32_t VDatabaseConverter2004::LegacyType_DB8Z_TypeLookup(int16_t inLegacyType)
     }
 }
 
+void VDatabaseConverter2004::FixColorIfNeeded(uint16_t ioColor[3], const uint16_t inReference[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        if (ioColor[i] == 0)
+            return;
+        const double ratio = std::abs(double(ioColor[i]) - double(inReference[i])) / double(ioColor[i]);
+        if (!(ratio < 0.2))
+            return;
+    }
+    for (int i = 0; i < 3; ++i)
+        ioColor[i] = uint16_t(double(ioColor[i]) * 0.7);
+}
+
+void VDatabaseConverter2004::PutColorInBag(int16_t inColor, VValueBag& ioBag, int16_t inDefaultColor)
+{
+    if ((uint16_t(inColor) >> 8) != 1)
+        return;
+    const LegacyColorTable& palette = GetGlobalPalette();
+    const LegacyRGBColor& entry = palette.entries[uint8_t(inColor)];
+    uint16_t color[3] = {entry.red, entry.green, entry.blue};
+    if ((uint16_t(inDefaultColor) >> 8) == 1) {
+        const LegacyRGBColor& other = palette.entries[uint8_t(inDefaultColor)];
+        const uint16_t reference[3] = {other.red, other.green, other.blue};
+        FixColorIfNeeded(color, reference);
+    }
+    VRefPtr<VValueBag> bag = dbc_NewBag();
+    VString kind;
+    if (VColor(uint8_t(color[0] >> 8), uint8_t(color[1] >> 8), uint8_t(color[2] >> 8), 255).SaveToBag(*bag, kind) ==
+        VE_OK)
+        dbc_Add(ioBag, "color", bag.Get());
+}
+
 std::vector<const VLegacyTableRecord*> VDatabaseConverter2004::_SubtablesInOrder() const
 {
     std::vector<const VLegacyTableRecord*> subtables(fSubtableRecords.size(), nullptr);
@@ -758,6 +794,20 @@ VValueBag* VDatabaseConverter2004::CreateBag_one_field(const VLegacyTableRecord*
     } else if (type == 3 && dbc_Word(field + 52) < 0) {
         (void)extra->SetBool(dbc_Key_t("compressed"), true);
     }
+    // The tip: the whole of resource "Fi" + the record's ID, number k.
+    std::vector<uint8_t> tip;
+    const uint32_t tipType = (uint32_t('F') << 24) | (uint32_t('i') << 16) | uint16_t(inRecord->fResourceID);
+    if (dbc_Read(fContainer, tipType, inField, tip) && !tip.empty()) {
+        VString text;
+        (void)MacStringToVString(tip.data(), int(std::min<size_t>(tip.size(), 0x7FFFFFFF)), text);
+        VRefPtr<VValueBag> element = dbc_NewBag();
+        (void)element->SetString(VValueBag::CDataAttributeName, text);
+        dbc_Add(*extra, "tip", element.Get());
+    }
+    VRefPtr<VValueBag> info = dbc_NewBag();
+    PutColorInBag(dbc_Word(field + 38), *info, dbc_WordAt(inRecord->fBytes, 28));
+    if (!info->IsEmpty())
+        dbc_Add(*extra, "editor_field_info", info.Get());
     if (!extra->IsEmpty())
         dbc_Add(*bag, "field_extra", extra.Get());
     return bag;
@@ -802,6 +852,17 @@ VValueBag* VDatabaseConverter2004::CreateBag_one_table(const VLegacyTableRecord*
     for (size_t i = 0; i < 4; ++i)
         if (inRecord->fBytes[24 + i] != 0)
             (void)extra->SetBool(dbc_Key_t(triggers[i]), true);
+    // Its place in the structure editor and its colour.
+    VRefPtr<VValueBag> info = dbc_NewBag(), coordinates = dbc_NewBag();
+    const int16_t top = dbc_WordAt(inRecord->fBytes, 14), left = dbc_WordAt(inRecord->fBytes, 16);
+    const int16_t bottom = dbc_WordAt(inRecord->fBytes, 18), right = dbc_WordAt(inRecord->fBytes, 20);
+    (void)coordinates->SetLong(dbc_Key_t("left"), left);
+    (void)coordinates->SetLong(dbc_Key_t("top"), top);
+    (void)coordinates->SetLong(dbc_Key_t("width"), int32_t(right) - left);
+    (void)coordinates->SetLong(dbc_Key_t("height"), int32_t(bottom) - top);
+    dbc_Add(*info, "coordinates", coordinates.Get());
+    PutColorInBag(dbc_WordAt(inRecord->fBytes, 28), *info, 0);
+    dbc_Add(*extra, "editor_table_info", info.Get());
     if (!extra->IsEmpty())
         dbc_Add(*bag, "table_extra", extra.Get());
     return bag;
@@ -903,6 +964,10 @@ void VDatabaseConverter2004::CreateBag_relations_one_table(VValueBag& ioCatalog,
             (void)extra->SetLong(dbc_Key_t("choice_field"), choice);
         if ((flags & 0x0001) != 0)
             (void)extra->SetBool(dbc_Key_t("entry_autofill"), true);
+        VRefPtr<VValueBag> info = dbc_NewBag();
+        PutColorInBag(dbc_Word(field + 64), *info, 0);
+        if (!info->IsEmpty())
+            dbc_Add(*extra, "editor_relation_info", info.Get());
         if (!extra->IsEmpty())
             dbc_Add(*relation, "relation_extra", extra.Get());
         dbc_Add(ioCatalog, "relation", relation.Get());
@@ -986,6 +1051,13 @@ VValueBag* VDatabaseConverter2004::CreateBag()
         AddBag_fieldref(spec->fParent, spec->fField, *destination);
         dbc_Add(*relation, "related_field", source.Get());
         dbc_Add(*relation, "related_field", destination.Get());
+        VRefPtr<VValueBag> extra = dbc_NewBag(), info = dbc_NewBag(), color = dbc_NewBag();
+        VString kind;
+        if (VColor(110, 124, 136, 255).SaveToBag(*color, kind) == VE_OK) {
+            dbc_Add(*info, "color", color.Get());
+            dbc_Add(*extra, "editor_relation_info", info.Get());
+            dbc_Add(*relation, "relation_extra", extra.Get());
+        }
         dbc_Add(*catalog, "relation", relation.Get());
     }
     return catalog;

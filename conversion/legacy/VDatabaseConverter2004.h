@@ -117,11 +117,18 @@ public:
     // the relations (each subtable related to the field that held it). The
     // field that held a subtable gets no index (the engine keeps no column
     // for it).
-    // Owned by the caller. Colours, editor positions, comments and tips are
-    // not carried over.
+    // Owned by the caller. Colours, editor positions and tips are carried
+    // over; comments are not.
     VValueBag* CreateBag();
     // The engine value type of a legacy field type.
     static int32_t LegacyType_DB8Z_TypeLookup(int16_t inLegacyType);
+    // A legacy colour (high byte 1, low byte an index of the legacy
+    // palette) as a "color" child of ioBag, darkened when it nearly equals
+    // inDefaultColour (a colour of the same form); nothing for any other value.
+    static void PutColorInBag(int16_t inColor, VValueBag& ioBag, int16_t inDefaultColor);
+    // Darkens each channel of ioColor to 70% when all three are within 20%
+    // of inReference's.
+    static void FixColorIfNeeded(uint16_t ioColor[3], const uint16_t inReference[3]);
 
 private:
     struct SubFieldSpec {

@@ -374,3 +374,27 @@ TEST_F(LegacyStructureModel, TheCatalogBuildsTheConvertedBase)
     base = nullptr;
     std::filesystem::remove_all(dir);
 }
+
+// Legacy colours come from the palette; one that nearly equals its
+// reference is drawn darker; other values give no colour.
+TEST(LegacyColors, PaletteEntriesAreDarkenedNearTheirReference)
+{
+    uint16_t color[3] = {0x8000, 0x8000, 0x8000};
+    const uint16_t near[3] = {0x7000, 0x7000, 0x7000};
+    VDatabaseConverter2004::FixColorIfNeeded(color, near);
+    EXPECT_EQ(color[0], 0x5999);
+    EXPECT_EQ(color[2], 0x5999);
+    uint16_t other[3] = {0x8000, 0x8000, 0};
+    VDatabaseConverter2004::FixColorIfNeeded(other, near);
+    EXPECT_EQ(other[0], 0x8000) << "a channel of 0 leaves the colour";
+
+    VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
+    VDatabaseConverter2004::PutColorInBag(0x0005, *bag, 0);
+    EXPECT_TRUE(bag->IsEmpty());
+    VDatabaseConverter2004::PutColorInBag(0x0105, *bag, 0);
+    const VValueBag* written = bag->GetUniqueElement(StPackedDictionaryKey("color"));
+    ASSERT_NE(written, nullptr);
+    VString text;
+    EXPECT_TRUE(written->GetString(StPackedDictionaryKey("color"), text));
+    EXPECT_EQ(text.ToStdString().size(), 7u) << text.ToStdString();
+}
