@@ -1,4 +1,4 @@
-// fuzz-libs: conversion_legacy opening resources database platform_mac platform_core toolbox
+// fuzz-libs: conversion_legacy opening methods resources database platform_mac platform_core toolbox
 // Reads arbitrary bytes as the resources of a structure of the older
 // resource format and loads its model (VDatabaseConverter2004::Load), then
 // asks every table and subtable for its names, visibility and UUIDs,

@@ -8,6 +8,7 @@
 
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "methods/VCommentManager.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
@@ -670,6 +671,22 @@ int32_t VDatabaseConverter2004::LegacyType_DB8Z_TypeLookup(int16_t inLegacyType)
     }
 }
 
+namespace {
+
+// A "comment" child of ioBag with the RTF of a legacy comment resource.
+void dbc_PutComment(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, VValueBag& ioBag)
+{
+    VString rtf;
+    if (!VComment::ConvertToRTF(inContainer, inType, inID, rtf))
+        return;
+    VRefPtr<VValueBag> comment = dbc_NewBag();
+    (void)comment->SetString(VValueBag::CDataAttributeName, rtf);
+    (void)comment->SetString(dbc_Key_t("format"), VString("rtf"));
+    dbc_Add(ioBag, "comment", comment.Get());
+}
+
+}   // namespace
+
 void VDatabaseConverter2004::FixColorIfNeeded(uint16_t ioColor[3], const uint16_t inReference[3])
 {
     for (int i = 0; i < 3; ++i) {
@@ -804,6 +821,9 @@ VValueBag* VDatabaseConverter2004::CreateBag_one_field(const VLegacyTableRecord*
         (void)element->SetString(VValueBag::CDataAttributeName, text);
         dbc_Add(*extra, "tip", element.Get());
     }
+    // The comment: resource "HE" + the record's ID, number k.
+    dbc_PutComment(fContainer, (uint32_t('H') << 24) | (uint32_t('E') << 16) | uint16_t(inRecord->fResourceID), inField,
+                   *extra);
     VRefPtr<VValueBag> info = dbc_NewBag();
     PutColorInBag(dbc_Word(field + 38), *info, dbc_WordAt(inRecord->fBytes, 28));
     if (!info->IsEmpty())
@@ -852,6 +872,7 @@ VValueBag* VDatabaseConverter2004::CreateBag_one_table(const VLegacyTableRecord*
     for (size_t i = 0; i < 4; ++i)
         if (inRecord->fBytes[24 + i] != 0)
             (void)extra->SetBool(dbc_Key_t(triggers[i]), true);
+    dbc_PutComment(fContainer, FourCC("FIHE"), inRecord->fResourceID, *extra);
     // Its place in the structure editor and its colour.
     VRefPtr<VValueBag> info = dbc_NewBag(), coordinates = dbc_NewBag();
     const int16_t top = dbc_WordAt(inRecord->fBytes, 14), left = dbc_WordAt(inRecord->fBytes, 16);

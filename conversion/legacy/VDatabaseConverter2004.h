@@ -117,8 +117,8 @@ public:
     // the relations (each subtable related to the field that held it). The
     // field that held a subtable gets no index (the engine keeps no column
     // for it).
-    // Owned by the caller. Colours, editor positions and tips are carried
-    // over; comments are not.
+    // Owned by the caller. Comments (as RTF), tips, colours and editor
+    // positions are carried over.
     VValueBag* CreateBag();
     // The engine value type of a legacy field type.
     static int32_t LegacyType_DB8Z_TypeLookup(int16_t inLegacyType);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "conversion/legacy/VDatabaseConverter2004.h"
+#include "methods/VCommentManager.h"
 #include "platform/core/VFile.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VBlob.h"
@@ -318,6 +319,11 @@ std::vector<std::string> gAlerts;
 // types is refused with an alert naming both.
 TEST_F(LegacyStructureModel, TheCatalogBuildsTheConvertedBase)
 {
+    // Comments of Invoice and of its field Code, and a tip of that field.
+    fStore.fRes[{FourCC("FIHE"), 10}] = VCommentManager::MakeCommentRecord(VString("Invoices we sent"));
+    fStore.fRes[{(uint32_t('H') << 24) | (uint32_t('E') << 16) | 10u, 1}] =
+        VCommentManager::MakeCommentRecord(VString("The number printed"));
+    fStore.fRes[{(uint32_t('F') << 24) | (uint32_t('i') << 16) | 10u, 1}] = Bytes{'N', 'u', 'm', 0x8E};
     VDatabaseConverter2004 model;
     ASSERT_TRUE(model.Load(&fStore));
     VOpeningHost host;
@@ -342,8 +348,27 @@ TEST_F(LegacyStructureModel, TheCatalogBuildsTheConvertedBase)
             ++unique;
     }
     EXPECT_EQ(unique, 1);
-    // The subtable's key field comes after its fields, without a number.
     const VBagArray* tables = catalog->GetElements(StPackedDictionaryKey("table"));
+    const VValueBag* invoiceExtra = tables->GetNth(1)->GetUniqueElement(StPackedDictionaryKey("table_extra"));
+    ASSERT_NE(invoiceExtra, nullptr);
+    const VValueBag* comment = invoiceExtra->GetUniqueElement(StPackedDictionaryKey("comment"));
+    ASSERT_NE(comment, nullptr);
+    VString text;
+    EXPECT_TRUE(comment->GetString(StPackedDictionaryKey("format"), text));
+    EXPECT_EQ(text.ToStdString(), "rtf");
+    EXPECT_TRUE(comment->GetString(VValueBag::CDataAttributeName, text));
+    EXPECT_NE(text.ToStdString().find("Invoices we sent"), std::string::npos) << text.ToStdString();
+    const VValueBag* codeExtra = tables->GetNth(1)
+                                     ->GetElements(StPackedDictionaryKey("field"))
+                                     ->GetNth(1)
+                                     ->GetUniqueElement(StPackedDictionaryKey("field_extra"));
+    ASSERT_NE(codeExtra, nullptr);
+    ASSERT_NE(codeExtra->GetUniqueElement(StPackedDictionaryKey("comment")), nullptr);
+    const VValueBag* tip = codeExtra->GetUniqueElement(StPackedDictionaryKey("tip"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->GetString(VValueBag::CDataAttributeName, text));
+    EXPECT_EQ(text.ToStdString(), "Numé");
+    // The subtable's key field comes after its fields, without a number.
     const VValueBag* lines = tables->GetNth(3);
     VString name;
     ASSERT_TRUE(lines->GetString(StPackedDictionaryKey("name"), name));
