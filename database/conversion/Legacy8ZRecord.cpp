@@ -590,7 +590,15 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 break;
             }
             case kLegacy_Text:
-                value = UnicodeOf(GetNthField(kLegacy_Text, i, &error).fText);
+                // A stored text goes straight from its block.
+                if (size_t(i) <= fEntries.size() && fEntries[size_t(i) - 1].fType == kLegacy_Text) {
+                    const std::vector<uint8_t>& block = fEntries[size_t(i) - 1].fBlock;
+                    auto text = std::make_unique<VString>();
+                    (void)MacStringToVString(block.data(), int(block.size()), *text);
+                    value = std::move(text);
+                } else {
+                    value = UnicodeOf(GetNthField(kLegacy_Text, i, &error).fText);
+                }
                 break;
             case kLegacy_Real:
                 value = std::make_unique<VReal>(GetNthField(kLegacy_Real, i, &error).fReal);
@@ -621,6 +629,13 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 value = std::make_unique<VLong8>(GetNthField(kLegacy_Long8, i, &error).fInteger);
                 break;
             case kLegacy_Blob: {
+                // A stored BLOB goes straight from its block.
+                if (size_t(i) <= fEntries.size() && fEntries[size_t(i) - 1].fType == kLegacy_Blob) {
+                    const std::vector<uint8_t>& block = fEntries[size_t(i) - 1].fBlock;
+                    if (!block.empty())
+                        value = std::make_unique<VBlobWithPtr>(block.data(), block.size());
+                    break;
+                }
                 const VLegacyValue b = GetNthField(kLegacy_Blob, i, &error);
                 if (!b.fBytes.empty())
                     value = std::make_unique<VBlobWithPtr>(b.fBytes.data(), b.fBytes.size());
