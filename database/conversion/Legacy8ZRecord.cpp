@@ -4,6 +4,7 @@
 // writing of the values into an engine record by the kinds of its fields.
 #include "database/conversion/Legacy8ZRecord.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/X80Real.h"
 
@@ -685,6 +687,27 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
     if (own != 0)
         _Report(own);
     return result;
+}
+
+bool ImportCacheFor(int64_t inPhysicalMemory, uint64_t& outCache, uint64_t& outReserve)
+{
+    constexpr int64_t kMiB = 1024 * 1024;
+    outCache = outReserve = 0;
+    if (inPhysicalMemory <= 256 * kMiB)
+        return false;
+    const int64_t spare = std::min<int64_t>(inPhysicalMemory, 0x7FFFFFFF) - 256 * kMiB;
+    if (spare < 64 * kMiB + 4)
+        return false;
+    outCache = uint64_t(std::min<int64_t>(spare / 4, 0x7FFFFFFF));
+    outReserve = std::min<uint64_t>(outCache / 20, uint64_t(10 * kMiB));
+    return true;
+}
+
+void BoostCacheSizeForImport(CDB8ZManager*)
+{
+    uint64_t cache = 0, reserve = 0;
+    if (ImportCacheFor(VSystemInfo::GetPhysicalMemorySize(), cache, reserve))
+        CDB8ZManager::SetCacheSetting(cache, reserve);
 }
 
 }   // namespace ovak

@@ -21,6 +21,7 @@
 namespace ovak {
 
 class CDB8ZField;
+class CDB8ZManager;
 class CDB8ZRecord;
 class CDB8ZTable;
 class VImportLog;
@@ -41,6 +42,15 @@ enum : int32_t {
     kLegacyRec_NoSubrecord = 1032,
     kLegacyRec_MemoryFull = 100,
 };
+
+// Enlarges the engine's cache before a bulk import: a quarter of the
+// machine's memory above 256 MiB (at most 2 GiB - 1 counted), with a
+// twentieth of it (at most 10 MiB) in reserve. Nothing on a machine of
+// 320 MiB or less.
+void BoostCacheSizeForImport(CDB8ZManager* inManager);
+// The cache and reserve for inPhysicalMemory bytes; false when nothing is
+// to change.
+bool ImportCacheFor(int64_t inPhysicalMemory, uint64_t& outCache, uint64_t& outReserve);
 
 // Legacy field types.
 enum : uint8_t {

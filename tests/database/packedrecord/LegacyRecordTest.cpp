@@ -484,6 +484,30 @@ TEST(LegacySubrecords, ABlockBecomesTheCurrentRecordOfAProcess)
     enginetest::CloseEngineBase(base, dir);
 }
 
+// The cache of a bulk import: a quarter of the memory above 256 MiB, a
+// twentieth of that (at most 10 MiB) in reserve, nothing on small machines.
+TEST(ImportCache, AQuarterOfTheSpareMemoryWithItsReserve)
+{
+    constexpr int64_t kMiB = 1024 * 1024;
+    const struct {
+        int64_t fMemory;
+        bool fChanged;
+        uint64_t fCache, fReserve;
+    } cases[] = {
+        {256 * kMiB, false, 0, 0},
+        {320 * kMiB, false, 0, 0},
+        {320 * kMiB + 4, true, 16 * kMiB + 1, (16 * kMiB + 1) / 20},
+        {1024 * kMiB, true, 192 * kMiB, 192 * kMiB / 20},
+        {8192 * kMiB, true, (0x7FFFFFFF - 256 * kMiB) / 4, 10 * kMiB},
+    };
+    for (const auto& c : cases) {
+        uint64_t cache = 1, reserve = 1;
+        EXPECT_EQ(ImportCacheFor(c.fMemory, cache, reserve), c.fChanged) << c.fMemory;
+        EXPECT_EQ(cache, c.fCache) << c.fMemory;
+        EXPECT_EQ(reserve, c.fReserve) << c.fMemory;
+    }
+}
+
 // The report's wording: templates that show every value they are given.
 class ReportStrings : public VLocalizedStringSource {
 public:
