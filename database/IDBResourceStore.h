@@ -31,6 +31,9 @@ public:
     // whether they are stored big-endian and still need conversion.
     [[nodiscard]] virtual int16_t GetResBlob(uint32_t inType, int32_t inID, bool inOption, VBlob& ioBlob,
                                              bool* outNeedsByteSwap) = 0;
+    // Converts bytes GetResBlob said are stored big-endian into the
+    // machine's order, by the store's conversion of their type.
+    virtual void SwapToMachineOrder(uint32_t, void*, int32_t) {}
     // Reads a kept handle's bytes again from the store.
     virtual bool ReloadRes(char** inHandle) = 0;
     // Writes a kept handle's bytes to the store.

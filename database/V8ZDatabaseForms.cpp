@@ -354,6 +354,36 @@ void flist_ConvertV6Record(const uint8_t* inOld, rform& outRecord, uint8_t inVer
 
 }   // namespace
 
+void VFormList_resource::ByteSwapV6Resource(void* ioData, int32_t inSize, bool inIncoming,
+                                            void (*inSwapPrintRecord)(uint8_t* ioRecord, bool inIncoming))
+{
+    if (ioData == nullptr || inSize < kV6HeaderSize)
+        return;
+    auto* bytes = static_cast<uint8_t*>(ioData);
+    int16_t count = 0;
+    if (!inIncoming)
+        count = flist_V6Short(bytes);
+    for (int i = 0; i < 3; ++i)
+        flist_Swap16(bytes + 2 * i);
+    if (inIncoming)
+        count = flist_V6Short(bytes);
+    // Only the records the block holds are converted.
+    const int64_t records = std::clamp<int64_t>(count, 0, (int64_t(inSize) - kV6HeaderSize) / kV6RecordSize);
+    for (int64_t n = 0; n < records; ++n) {
+        uint8_t* r = bytes + kV6HeaderSize + n * kV6RecordSize;
+        // Numbers, margins, method and access groups.
+        for (int32_t at = 32; at <= 48; at += 2)
+            flist_Swap16(r + at);
+        if (inSwapPrintRecord != nullptr)
+            inSwapPrintRecord(r + 50, inIncoming);
+        for (int32_t at : {192, 196, 218, 220})
+            flist_Swap16(r + at);
+        flist_Swap32(r + 198);
+        for (int32_t line = 0; line < 23; ++line)
+            flist_Swap16(r + 222 + 2 * line);
+    }
+}
+
 int16_t VFormList_resource::ConvertTabFormV6Resource(char** ioHandle, uint8_t inVersion, uint8_t inSubVersion)
 {
     if (ioHandle == nullptr || *ioHandle == nullptr)

@@ -108,10 +108,14 @@ bool dbparam_Read(IDBResourceStore* inContainer, int32_t inID, std::vector<uint8
 {
     outBlock.clear();
     VBlobWithPtr blob;
-    if (inContainer->GetResBlob(kParamResourceType, inID, false, blob, nullptr) != 0)
+    bool swap = false;
+    if (inContainer->GetResBlob(kParamResourceType, inID, false, blob, &swap) != 0)
         return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(blob.GetDataPtr());
     outBlock.assign(bytes, bytes + blob.GetSize());
+    // A record written big-endian by an older version is read in the machine's order.
+    if (swap && !outBlock.empty() && outBlock.size() <= 0x7FFFFFFF)
+        inContainer->SwapToMachineOrder(kParamResourceType, outBlock.data(), int32_t(outBlock.size()));
     return true;
 }
 

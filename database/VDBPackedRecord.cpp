@@ -193,14 +193,19 @@ int32_t db_UnpackIntoDB8ZRecord(CDB8ZRecord* ioRecord, const void* inData, VSize
     if (marker == kLegacyRecordMarker || marker == kLegacyRecordMarkerSwapped) {
         if (inLength > VSize(INT32_MAX))
             return kUnpackRecord_Failed;
-        std::vector<unsigned char> copy(static_cast<const unsigned char*>(inData),
-                                        static_cast<const unsigned char*>(inData) + inLength);
-        if (marker == kLegacyRecordMarkerSwapped)
+        // Only a block of the other order needs a copy to turn; the decoder
+        // keeps copies of what it reads.
+        std::vector<unsigned char> copy;
+        const char* bytes = static_cast<const char*>(inData);
+        if (marker == kLegacyRecordMarkerSwapped) {
+            copy.assign(static_cast<const unsigned char*>(inData),
+                        static_cast<const unsigned char*>(inData) + inLength);
             (void)Swap_Record(copy.data(), int32_t(copy.size()), 0);
+            bytes = reinterpret_cast<const char*>(copy.data());
+        }
         legacy = std::make_unique<Legacy8ZRecord>(table->GetNum(), -3, nullptr, false, 0);
         int32_t position = 0;
-        if (legacy->FillLegacyZoneMem(reinterpret_cast<const char*>(copy.data()), int32_t(copy.size()), position, true,
-                                      true) != 0)
+        if (legacy->FillLegacyZoneMem(bytes, int32_t(inLength), position, true, true) != 0)
             return kUnpackRecord_Failed;
     }
 

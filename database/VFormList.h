@@ -204,6 +204,10 @@ public:
     // print layer's, installed with the byte order; null: left as stored).
     static void ByteSwapResource(void* ioData, int32_t inSize, bool inIncoming,
                                  void (*inSwapPrintRecord)(uint8_t* ioRecord, bool inIncoming));
+    // The same for a block of the version-6 layout (ConvertTabFormV6Resource
+    // reads it): a header of three 16-bit values, records of 270 bytes.
+    static void ByteSwapV6Resource(void* ioData, int32_t inSize, bool inIncoming,
+                                   void (*inSwapPrintRecord)(uint8_t* ioRecord, bool inIncoming));
 
     // A stored access group as a group identifier: legacy group numbers
     // (not 0, at most 15000 either way) move by 15000 away from 0; 0 and

@@ -1,8 +1,10 @@
 // fuzz-libs: opening database language values platform_mac platform_core toolbox
 // Reads arbitrary bytes as the form list blocks of binary databases: the
 // block converted from the other byte order and back (ByteSwapResource,
-// whose count may claim more records than the block holds), and the same
-// bytes as a version-6 block converted to today's records
+// whose count may claim more records than the block holds), the same for
+// the version-6 layout (ByteSwapV6Resource, both ways back to the input's
+// bytes), and the same bytes as a version-6 block converted to today's
+// records
 // (ConvertTabFormV6Resource, with the version bytes taken from the input).
 // No conversion may touch a byte past its block.
 #include <cstddef>
@@ -22,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> block(data + 2, data + size);
     ovak::VFormList_resource::ByteSwapResource(block.data(), int32_t(block.size()), true, nullptr);
     ovak::VFormList_resource::ByteSwapResource(block.data(), int32_t(block.size()), false, nullptr);
+    std::vector<uint8_t> v6(data + 2, data + size);
+    ovak::VFormList_resource::ByteSwapV6Resource(v6.data(), int32_t(v6.size()), true, nullptr);
+    ovak::VFormList_resource::ByteSwapV6Resource(v6.data(), int32_t(v6.size()), false, nullptr);
+    if (v6 != std::vector<uint8_t>(data + 2, data + size))
+        __builtin_trap();
     char** handle = nouvhandle(int32_t(size - 2), 0);
     if (handle == nullptr)
         return 0;

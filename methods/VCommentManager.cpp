@@ -417,6 +417,32 @@ bool ReadLegacyRuns(const uint8_t* inBlock, size_t inLength, std::vector<LegacyR
 
 }   // namespace
 
+bool VComment::ConvertToRTF(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, VString& outText)
+{
+    outText.Clear();
+    if (inContainer == nullptr)
+        return false;
+    VBlobWithPtr blob;
+    bool swap = false;
+    if (inContainer->GetResBlob(inType, inID, false, blob, &swap) != 0 || blob.GetSize() == 0 ||
+        blob.GetSize() > VSize(0x7FFFFFFF))
+        return false;
+    char** handle = nouvhandle(int32_t(blob.GetSize()));
+    if (handle == nullptr)
+        return false;
+    std::memcpy(*handle, blob.GetDataPtr(), blob.GetSize());
+    if (swap)
+        inContainer->SwapToMachineOrder(inType, *handle, GetHandleSize(handle));
+    bool changed = false;
+    (void)VCommentManager::ConvertComment(nullptr, handle, changed);
+    const bool read = VCommentManager::GetRtfFromData(*handle, size_t(GetHandleSize(handle)), inType, outText, false) &&
+                      !outText.IsEmpty();
+    effhandle(handle);
+    if (!read)
+        outText.Clear();
+    return read;
+}
+
 bool VCommentManager::ConvertComment(void* /*inIgnored*/, char** ioHandle, bool& outChanged)
 {
     outChanged = true;

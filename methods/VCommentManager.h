@@ -56,6 +56,10 @@ public:
     void ReplaceTags(const VString& inUser, const VString& inDate, const VString& inTime);
     // A comment of no store holding a text, marked modified.
     static VComment* CreateDetached(const VString& inText);
+    // The RTF of the comment resource inType/inID of an older structure (a
+    // legacy styled comment, or a comment record); false, with outText
+    // empty, when there is none or it cannot be read.
+    static bool ConvertToRTF(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, VString& outText);
     // Whether the comment holds its lock, so that Save writes it.
     bool IsWritable() const { return fLock != nullptr || fTableLock != nullptr; }
     // Writes a modified comment that holds its lock: a table or field

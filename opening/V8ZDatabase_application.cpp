@@ -1178,9 +1178,13 @@ public:
         bool found = false;
         if (store != nullptr) {
             VBlobWithPtr blob;
-            if (store->GetResBlob(kParamResourceType, kParamLiveID, false, blob, nullptr) == 0) {
+            bool swap = false;
+            if (store->GetResBlob(kParamResourceType, kParamLiveID, false, blob, &swap) == 0) {
                 const uint8_t* bytes = static_cast<const uint8_t*>(blob.GetDataPtr());
                 record.assign(bytes, bytes + blob.GetSize());
+                // A record written big-endian by an older version.
+                if (swap && !record.empty() && record.size() <= 0x7FFFFFFF)
+                    store->SwapToMachineOrder(kParamResourceType, record.data(), int32_t(record.size()));
                 found = true;
             }
         }
@@ -1196,7 +1200,7 @@ public:
         return true;
     }
 
-    bool ConfirmConversion(bool inRemote)
+    bool _CheckAndConfirmConversion(bool inRemote)
     {
         VOpeningConversionInput input;
         input.fRemote = inRemote;
@@ -1256,7 +1260,7 @@ public:
         return true;
     }
 
-    bool CheckStructureVersion(bool inRemote)
+    bool _CheckStructureVersion(bool inRemote)
     {
         return opening_CheckStructureVersion(inRemote, opening_GetStructureVersion(fDatabase.GetParamRecord()),
                                              fConvert, [this] { return ConvertStructure(); });
@@ -1608,7 +1612,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("_Init_UserPrefs", kOpeningKind_All, [&] { return db->_Init_HostUserPrefs(); });
     chain.AddStep("_Init_Repository", kLocal, [&] { return steps.InitRepository(); });
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
-    chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
+    chain.AddStep("ConfirmConversion", kLocal, [&] { return steps._CheckAndConfirmConversion(remote); });
     chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
     chain.AddStep("_Init_Settings", kOpeningKind_Remote, [&] { return steps.InitRemoteSettings(); });
     const VOpeningSecurityHooks& security = opening_GetSecurityHooks();
@@ -1617,7 +1621,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     constexpr uint32_t kNotProject = kOpeningKind_Binary | kOpeningKind_Remote;
     chain.AddStep("_Init_SecurityManager", kNotProject, initSecurity);
     chain.AddStep("_Init_Constants", kOpeningKind_All, [&] { return steps.InitConstants(); });
-    chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
+    chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps._CheckStructureVersion(remote); });
     chain.AddStep("Login", kNotProject, login);
     // A remote base is opened once the server knows the user.
     chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenServedBase(); });

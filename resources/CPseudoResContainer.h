@@ -157,6 +157,10 @@ public:
     char** GetRes(uint32_t inType, int32_t inID, int16_t* outError) override;
     [[nodiscard]] int16_t GetResBlob(uint32_t inType, int32_t inID, bool inOption, VBlob& ioBlob,
                                      bool* outNeedsByteSwap) override;
+    void SwapToMachineOrder(uint32_t inType, void* ioData, int32_t inSize) override
+    {
+        (void)_SwapResource(true, inType, inSize, ioData);
+    }
     virtual char** GetIndRes(uint32_t inType, int32_t inIndex);
     [[nodiscard]] virtual int16_t ApplyToRes(uint32_t inType, int32_t inID, IPseudoResFunctor& inFunctor);
     [[nodiscard]] int16_t RemoveResource(uint32_t inType, int32_t inID) override;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResContainer.h"
@@ -28,12 +29,23 @@ int16_t GetPrefData(CPseudoResContainer* inContainer, uint32_t inType, int16_t i
     if (inContainer == nullptr)
         return pr_kNoStore;
     VBlobWithPtr blob;
-    if (inContainer->GetResBlob(inType, inID, false, blob, nullptr) != 0)
+    bool swap = false;
+    if (inContainer->GetResBlob(inType, inID, false, blob, &swap) != 0)
         return pr_kNotFound;
     if (inLength < 0 || blob.GetSize() < VSize(inLength))
         return pr_kTooShort;
-    if (inLength > 0 && outBuffer != nullptr)
-        std::memcpy(outBuffer, blob.GetDataPtr(), size_t(inLength));
+    if (inLength > 0 && outBuffer != nullptr) {
+        if (swap && blob.GetSize() <= VSize(0x7FFFFFFF)) {
+            // A record written big-endian by an older version: the whole
+            // record is turned by its type's conversion, then cut.
+            std::vector<uint8_t> bytes(static_cast<const uint8_t*>(blob.GetDataPtr()),
+                                       static_cast<const uint8_t*>(blob.GetDataPtr()) + blob.GetSize());
+            inContainer->SwapToMachineOrder(inType, bytes.data(), int32_t(bytes.size()));
+            std::memcpy(outBuffer, bytes.data(), size_t(inLength));
+        } else {
+            std::memcpy(outBuffer, blob.GetDataPtr(), size_t(inLength));
+        }
+    }
     return 0;
 }
 

@@ -25,13 +25,21 @@ std::map<uint32_t, PseudoResTypeSwapper>& Swappers()
     return sSwappers;
 }
 
-bool CallSwapper(uint32_t inType, bool inToNative, int32_t inSize, void* ioData)
+// The converters of the version-6 layouts, which SwapResource_60 uses.
+std::map<uint32_t, PseudoResTypeSwapper>& LegacySwappers()
+{
+    static std::map<uint32_t, PseudoResTypeSwapper> sSwappers;
+    return sSwappers;
+}
+
+bool CallSwapper(uint32_t inType, bool inToNative, int32_t inSize, void* ioData, bool inLegacy = false)
 {
     PseudoResTypeSwapper swapper = nullptr;
     {
         std::lock_guard<std::mutex> guard(sSwappersLock);
-        auto it = Swappers().find(inType);
-        if (it != Swappers().end())
+        auto& swappers = inLegacy ? LegacySwappers() : Swappers();
+        auto it = swappers.find(inType);
+        if (it != swappers.end())
             swapper = it->second;
     }
     return swapper != nullptr && swapper(inToNative, inSize, ioData);
@@ -191,6 +199,15 @@ void SetResourceTypeSwapper(uint32_t inType, PseudoResTypeSwapper inSwapper)
         Swappers().erase(inType);
     else
         Swappers()[inType] = inSwapper;
+}
+
+void SetLegacyResourceTypeSwapper(uint32_t inType, PseudoResTypeSwapper inSwapper)
+{
+    std::lock_guard<std::mutex> guard(sSwappersLock);
+    if (inSwapper == nullptr)
+        LegacySwappers().erase(inType);
+    else
+        LegacySwappers()[inType] = inSwapper;
 }
 
 void SwapPictList(bool inToNative, int32_t inSize, void* ioData)
@@ -362,9 +379,9 @@ int32_t SwapResource_60(bool inToNative, uint32_t inType, int32_t inSize, void* 
         {FourCC("FGb#"), 134}, {FourCC("FGa#"), 137},
     };
     // A form list holds print records, which only their own converter
-    // knows: the form lists' converter serves the older files too.
+    // knows: the form lists' converter of the version-6 layout turns it.
     if (inType == FourCC("TF8Z")) {
-        (void)CallSwapper(inType, inToNative, inSize, ioData);
+        (void)CallSwapper(inType, inToNative, inSize, ioData, true);
         return 1;
     }
     auto definition = kDefinitions.find(inType);

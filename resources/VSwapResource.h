@@ -19,6 +19,9 @@ using PseudoResTypeSwapper = bool (*)(bool inToNative, int32_t inSize, void* ioD
 
 // Installs (or, with null, removes) the converter of one type.
 void SetResourceTypeSwapper(uint32_t inType, PseudoResTypeSwapper inSwapper);
+// The same for the version-6 layout of a type, which SwapResource_60 uses
+// (the form lists of structures converted from version 16).
+void SetLegacyResourceTypeSwapper(uint32_t inType, PseudoResTypeSwapper inSwapper);
 
 // The container conversion functions: 1 when the type is handled, else 0
 // with the data unchanged.

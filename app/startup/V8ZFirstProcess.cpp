@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clientserver/V8ZClientProcessManager.h"
+#include "conversion/legacy/VDBMoverPrefs.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "clientserver/VRequestLogger.h"
 #include "opening/folders/V8ZFolders.h"
@@ -33,7 +34,9 @@
 #include "values/ProcessNumbers8Z.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "platform/core/VLog.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/project/V8ZProject.h"
@@ -305,6 +308,11 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
                HoldsEmbeddedDatabase();
     };
     host.fStartupParametersForPath = &GetStartupParametersForFilePath;
+    host.fLog = [](int32_t inLevel, const VString& inText) {
+        ILogger* logger = GetApplicationLogger();
+        if (logger != nullptr && logger->ShouldLog(inLevel))
+            logger->Log(VLogEntry(inLevel, FourCC("8ZDB"), inText));
+    };
     opening_SetHost(host);
     // The opening builds the security manager and logs the user in.
     security_InstallOpeningHooks();
@@ -320,6 +328,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
     converters.fWebLog = &VWebSettings::ConvertLogSettings;
     converters.fWebMisc = &VWebSettings::ConvertMiscSettings;
+    // The design transfer's choices kept by structures of versions 16 to 18.
+    converters.fDesignTransfer = &VDBMoverPrefs::ConvertSettings;
     opening_SetLegacySettingsConverters(converters);
 
     // Holding Option while a structure opens asks what to do with its data.

@@ -33,6 +33,12 @@ bool SwapFormList(bool inToNative, int32_t inSize, void* ioData)
     return true;
 }
 
+bool SwapFormListV6(bool inToNative, int32_t inSize, void* ioData)
+{
+    VFormList_resource::ByteSwapV6Resource(ioData, inSize, inToNative, &SwapFormPrintRecord);
+    return true;
+}
+
 }   // namespace
 
 int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
@@ -40,6 +46,7 @@ int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
     SetResourceTypeSwapper(FourCC("TP8Z"), &SwapMethodList);
     SetResourceTypeSwapper(FourCC("PS8Z"), &SwapPrintRecord);
     SetResourceTypeSwapper(FourCC("TF8Z"), &SwapFormList);
+    SetLegacyResourceTypeSwapper(FourCC("TF8Z"), &SwapFormListV6);
     SetResourceTypeSwapper(FourCC("PA8Z"), &SwapPA8ZResource);
     SetResourceTypeSwapper(FourCC("Stlx"), &VStyleSheetManager::SwapStyleSheets);
     SetResourceTypeSwapper(FourCC("Styl"), &VStyleSheetManager::SwapStyleSheets);

@@ -4,6 +4,7 @@
 // writing of the values into an engine record by the kinds of its fields.
 #include "database/conversion/Legacy8ZRecord.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/conversion/VImportLog.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
@@ -19,6 +21,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/X80Real.h"
 
@@ -247,9 +250,26 @@ size_t Legacy8ZRecord::CountSubrecords(int16_t inFieldNumber) const
 }
 
 int32_t Legacy8ZRecord::FillLegacyZoneMem(const char* inBuffer, int32_t inLength, int32_t& ioPosition, bool inOption1,
-                                          bool inOption2)
+                                          bool inOption2, VImportLog* inLog)
 {
-    return _Fill(inBuffer, inLength, ioPosition, inOption1, inOption2, 0);
+    fLog = inLog;
+    const int32_t error = _Fill(inBuffer, inLength, ioPosition, inOption1, inOption2, 0);
+    if (error != 0)
+        _Report(error);
+    return error;
+}
+
+// A subrecord error names the subrecord, its parent record and its field;
+// any other error of a subrecord is one of its parent record.
+void Legacy8ZRecord::_Report(int32_t inError) const
+{
+    if (fLog == nullptr)
+        return;
+    if (IsImportSubrecordError(inError))
+        (void)ImportError(fLog, false, uint64_t(inError), fIsSubrecord ? fRecordNumber : 0,
+                          fIsSubrecord ? fParentRecordNumber : fRecordNumber, fIsSubrecord ? fTableOrField : 0);
+    else
+        (void)ImportError(fLog, false, uint64_t(inError), fIsSubrecord ? fParentRecordNumber : fRecordNumber, 0, 0);
 }
 
 int32_t Legacy8ZRecord::_Fill(const char* inBuffer, int32_t inLength, int32_t& ioPosition, bool inOption1,
@@ -305,8 +325,11 @@ int32_t Legacy8ZRecord::_Fill(const char* inBuffer, int32_t inLength, int32_t& i
                 return kLegacyRec_NestedSubtable;
             for (int64_t ordinal = 1;; ++ordinal) {
                 auto sub = std::make_unique<Legacy8ZRecord>(i + 1, ordinal, nullptr, true, fRecordNumber);
+                sub->fLog = fLog;
                 int32_t at = ioPosition;
-                if (sub->_Fill(inBuffer, inLength, at, inOption1, inOption2, inDepth + 1) != 0) {
+                if (const int32_t error = sub->_Fill(inBuffer, inLength, at, inOption1, inOption2, inDepth + 1);
+                    error != 0) {
+                    sub->_Report(error);
                     ioPosition = at;
                     break;
                 }
@@ -522,8 +545,10 @@ VLegacyValue Legacy8ZRecord::GetNthField(uint8_t inWantedType, int16_t inFieldNu
     return out;
 }
 
-int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord)
+int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog)
 {
+    if (inLog != nullptr)
+        fLog = inLog;
     if (inTable == nullptr || ioRecord == nullptr)
         return kLegacyRec_Truncated;
     const int16_t count = CountFields();
@@ -533,9 +558,14 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
         result = kLegacyRec_MoreFieldsThanTable;
     else if (fIsSubrecord && count >= fields)
         result = kLegacyRec_SubrecordFields;
-    auto note = [&result](int32_t inError) {
+    // The record's own first error is reported once; its subrecords report
+    // their own.
+    int32_t own = result;
+    auto note = [&result, &own](int32_t inError, bool inOwn = true) {
         if (result == 0)
             result = inError;
+        if (inOwn && own == 0)
+            own = inError;
     };
     for (int16_t i = 1; i <= fields; ++i) {
         CDB8ZField* field = nullptr;
@@ -562,7 +592,15 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 break;
             }
             case kLegacy_Text:
-                value = UnicodeOf(GetNthField(kLegacy_Text, i, &error).fText);
+                // A stored text goes straight from its block.
+                if (size_t(i) <= fEntries.size() && fEntries[size_t(i) - 1].fType == kLegacy_Text) {
+                    const std::vector<uint8_t>& block = fEntries[size_t(i) - 1].fBlock;
+                    auto text = std::make_unique<VString>();
+                    (void)MacStringToVString(block.data(), int(block.size()), *text);
+                    value = std::move(text);
+                } else {
+                    value = UnicodeOf(GetNthField(kLegacy_Text, i, &error).fText);
+                }
                 break;
             case kLegacy_Real:
                 value = std::make_unique<VReal>(GetNthField(kLegacy_Real, i, &error).fReal);
@@ -593,6 +631,13 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                 value = std::make_unique<VLong8>(GetNthField(kLegacy_Long8, i, &error).fInteger);
                 break;
             case kLegacy_Blob: {
+                // A stored BLOB goes straight from its block.
+                if (size_t(i) <= fEntries.size() && fEntries[size_t(i) - 1].fType == kLegacy_Blob) {
+                    const std::vector<uint8_t>& block = fEntries[size_t(i) - 1].fBlock;
+                    if (!block.empty())
+                        value = std::make_unique<VBlobWithPtr>(block.data(), block.size());
+                    break;
+                }
                 const VLegacyValue b = GetNthField(kLegacy_Blob, i, &error);
                 if (!b.fBytes.empty())
                     value = std::make_unique<VBlobWithPtr>(b.fBytes.data(), b.fBytes.size());
@@ -627,7 +672,7 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
                         note(kLegacyRec_NoSubrecord);
                         break;
                     }
-                    note(subrecord->NewDB8ZRecordAux(table, record));
+                    note(subrecord->NewDB8ZRecordAux(table, record, fLog), false);
                 }
                 continue;
             }
@@ -639,7 +684,30 @@ int32_t Legacy8ZRecord::NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRec
         if (err != VE_OK)
             note(kLegacyRec_Truncated);
     }
+    if (own != 0)
+        _Report(own);
     return result;
+}
+
+bool ImportCacheFor(int64_t inPhysicalMemory, uint64_t& outCache, uint64_t& outReserve)
+{
+    constexpr int64_t kMiB = 1024 * 1024;
+    outCache = outReserve = 0;
+    if (inPhysicalMemory <= 256 * kMiB)
+        return false;
+    const int64_t spare = std::min<int64_t>(inPhysicalMemory, 0x7FFFFFFF) - 256 * kMiB;
+    if (spare < 64 * kMiB + 4)
+        return false;
+    outCache = uint64_t(std::min<int64_t>(spare / 4, 0x7FFFFFFF));
+    outReserve = std::min<uint64_t>(outCache / 20, uint64_t(10 * kMiB));
+    return true;
+}
+
+void BoostCacheSizeForImport(CDB8ZManager*)
+{
+    uint64_t cache = 0, reserve = 0;
+    if (ImportCacheFor(VSystemInfo::GetPhysicalMemorySize(), cache, reserve))
+        CDB8ZManager::SetCacheSetting(cache, reserve);
 }
 
 }   // namespace ovak

@@ -21,8 +21,10 @@
 namespace ovak {
 
 class CDB8ZField;
+class CDB8ZManager;
 class CDB8ZRecord;
 class CDB8ZTable;
+class VImportLog;
 
 // Errors of the decoder (component "dtrd"), and the memory-full number.
 constexpr OsType kCOMPONENT_DTRD = FourCC("dtrd");
@@ -40,6 +42,15 @@ enum : int32_t {
     kLegacyRec_NoSubrecord = 1032,
     kLegacyRec_MemoryFull = 100,
 };
+
+// Enlarges the engine's cache before a bulk import: a quarter of the
+// machine's memory above 256 MiB (at most 2 GiB - 1 counted), with a
+// twentieth of it (at most 10 MiB) in reserve. Nothing on a machine of
+// 320 MiB or less.
+void BoostCacheSizeForImport(CDB8ZManager* inManager);
+// The cache and reserve for inPhysicalMemory bytes; false when nothing is
+// to change.
+bool ImportCacheFor(int64_t inPhysicalMemory, uint64_t& outCache, uint64_t& outReserve);
 
 // Legacy field types.
 enum : uint8_t {
@@ -81,16 +92,18 @@ public:
     ~Legacy8ZRecord() override;
 
     // Parses one record at ioPosition (advanced past it); 0 or an error.
-    // A marker below 1 is no record: 0 and no data.
+    // A marker below 1 is no record: 0 and no data. With a log, the error
+    // (and that of a subrecord that could not be read) goes to its report.
     [[nodiscard]] int32_t FillLegacyZoneMem(const char* inBuffer, int32_t inLength, int32_t& ioPosition, bool inOption1,
-                                            bool inOption2);
+                                            bool inOption2, VImportLog* inLog = nullptr);
     // Writes the values, converted to each field's kind, into the record of
     // the table (fields the record lacks are set to null); the subrecords of
     // a subtable field become subrecords of the record's subtable, and a
     // picture keeps its older form.
     // 0 or the first error noted; 1002 is noted while the table's fields
-    // are still filled.
-    [[nodiscard]] int32_t NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord);
+    // are still filled. With a log (or the one the record was parsed with),
+    // the record's first error and each subrecord's go to its report.
+    [[nodiscard]] int32_t NewDB8ZRecordAux(CDB8ZTable* inTable, CDB8ZRecord* ioRecord, VImportLog* inLog = nullptr);
     // Field n (from 1) converted to a legacy type; an empty value of that
     // type without data or for a number out of range. outError gets 1003
     // for a picture stored out of line.
@@ -115,6 +128,7 @@ private:
     VLegacyValue _Stored(const Entry& inEntry, int32_t* outError) const;
     bool _Fixed(const Entry& inEntry, size_t inSize, const uint8_t*& outBytes) const;
     void _Release();
+    void _Report(int32_t inError) const;
 
     int32_t fTableOrField;
     int64_t fRecordNumber;
@@ -122,6 +136,7 @@ private:
     int64_t fParentRecordNumber;
     bool fOption1 = false, fOption2 = false;
     std::vector<CDB8ZField*>* fFieldList;
+    VImportLog* fLog = nullptr;
     bool fHasData = false;
     bool fVariableData = false, fSubrecordFlag = false;
     std::vector<uint8_t> fFixed;

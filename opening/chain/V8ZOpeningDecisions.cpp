@@ -78,6 +78,10 @@ VOpeningConversionResult opening_ConfirmConversion(const VOpeningConversionInput
             result.fAsked = true;
             result.fConvert = inAskUser ? inAskUser() : false;
             result.fRefused = !result.fConvert;
+        } else if (inInput.fConversionMode != 2) {
+            // Mode 1 never converts: the structure version step then fails
+            // and the opening reports its failure.
+            result.fConvert = false;
         }
     }
     return result;

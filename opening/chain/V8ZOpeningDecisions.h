@@ -40,7 +40,7 @@ struct VOpeningConversionInput {
     uint16_t fHighestVersion = 0;
     int32_t fStructureVersion = kOpeningStructureVersion;
     int32_t fDatabaseType = 0;
-    int32_t fConversionMode = 0;     // 0: ask the user
+    int32_t fConversionMode = 0;   // 0: ask the user, 1: never convert, 2: convert without asking
 };
 
 // Its outcome: whether the step passes, the convert flag, the alerts of

@@ -77,4 +77,10 @@ void opening_Alert(const VString& inText)
         attention(inText, nullptr);
 }
 
+void opening_Log(int32_t inLevel, const VString& inText)
+{
+    if (Host().fLog != nullptr)
+        Host().fLog(inLevel, inText);
+}
+
 }  // namespace ovak

@@ -35,6 +35,9 @@ struct VOpeningHost {
     // Fills start-up parameters for a database file or package folder;
     // false when the path gives none. Without one no path gives any.
     bool (*fStartupParametersForPath)(const VFilePath& inPath, VDatabaseStartupParameters* ioParams) = nullptr;
+    // Writes one line to the application's log at a level of the toolbox
+    // logger (kLOG_WARNING...). Without one the line is dropped.
+    void (*fLog)(int32_t inLevel, const VString& inText) = nullptr;
 };
 
 void opening_SetHost(const VOpeningHost& inHost);
@@ -51,5 +54,7 @@ bool opening_OpensOnlyPackedProjects();
 // Start-up parameters for a database path, through the application.
 [[nodiscard]] bool opening_StartupParametersForPath(const VFilePath& inPath, VDatabaseStartupParameters* ioParams);
 void opening_Alert(const VString& inText);
+// One line to the application's log (see VOpeningHost::fLog).
+void opening_Log(int32_t inLevel, const VString& inText);
 
 }  // namespace ovak

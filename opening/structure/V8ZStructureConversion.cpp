@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
@@ -17,7 +18,10 @@
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "database/VFormList.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/core/VLog.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VBase64Coder.h"
@@ -92,9 +96,13 @@ bool WholeResource(CPseudoResContainer* inContainer, uint32_t inType, int32_t in
     if (inContainer == nullptr)
         return false;
     VBlobWithPtr blob;
-    if (inContainer->GetResBlob(inType, inID, false, blob, nullptr) != 0)
+    bool swap = false;
+    if (inContainer->GetResBlob(inType, inID, false, blob, &swap) != 0)
         return false;
     outBytes.assign(static_cast<const char*>(blob.GetDataPtr()), size_t(blob.GetSize()));
+    // Written big-endian by an older version: in the machine's order.
+    if (swap && !outBytes.empty() && outBytes.size() <= 0x7FFFFFFF)
+        inContainer->SwapToMachineOrder(inType, outBytes.data(), int32_t(outBytes.size()));
     return true;
 }
 
@@ -678,6 +686,41 @@ void ConvertUsersAndGroups(CPseudoResContainer* inContainer, std::vector<uint8_t
         (void)sConverters.fSecurityPostProcessor(inContainer, &ioParameters);
 }
 
+// Each resource of inType read in the older byte-swapping of version 6
+// and converted by inConvert (0 on success), then written back; one that
+// is missing or fails keeps its old content, with one line in the log.
+void ConvertV6Lists(CPseudoResContainer* inContainer, uint32_t inType, const VString& inTitle,
+                    V8ZProgressIndicator* inProgress, const std::function<int16_t(char**)>& inConvert)
+{
+    const int32_t count = inContainer->CountRes(inType);
+    if (inProgress != nullptr)
+        inProgress->BeginSession(count, inTitle, false);
+    for (int32_t i = 1; i <= count; ++i) {
+        if (inProgress != nullptr)
+            (void)inProgress->Increment(1);
+        const PseudoResSwapProc previous = inContainer->GetSwapProc();
+        inContainer->SetSwapProc(&SwapResource_60);
+        char** handle = inContainer->GetIndRes(inType, i);
+        inContainer->SetSwapProc(previous);
+        if (handle == nullptr)
+            continue;
+        int16_t code = inConvert(handle);
+        if (code == 0)
+            code = inContainer->WriteResource(handle);
+        if (code != 0) {
+            int32_t id = 0;
+            (void)inContainer->GetResInfo(handle, &id, nullptr);
+            const uint32_t t = inType;
+            const char name[5] = {char(t >> 24), char(t >> 16), char(t >> 8), char(t), 0};
+            const std::string line = std::string("structure conversion: resource \"") + name + "\" " +
+                                     std::to_string(id) + " not converted (error " + std::to_string(code) + ")";
+            opening_Log(kLOG_WARNING, VString(line.c_str()));
+        }
+    }
+    if (inProgress != nullptr)
+        inProgress->EndSession();
+}
+
 }   // namespace
 
 bool ConvertStructureFromOlderVersion(V8ZDatabase_application* inDatabase, std::vector<uint8_t>& ioParameters, int32_t)
@@ -693,36 +736,18 @@ bool ConvertStructureFromOlderVersion(V8ZDatabase_application* inDatabase, std::
     if (container != nullptr) {
         (void)container->RemoveResource(FourCC("IN8Z"), 0);
         if (version == 16) {
-            // The method lists of that version keep the older record layout;
-            // the form lists' older layout is not known here, so they are
-            // left as they are.
-            const int32_t forms = container->CountRes(FourCC("TF8Z"));
             VRefPtr<V8ZProgressIndicator> progress = AdoptRef(V8ZProgressIndicator::CreateStdProgress(0, 4));
             VString title;
             Localize8ZString(1202, 1, title);
-            if (progress)
-                progress->BeginSession(forms, title, false);
-            for (int32_t i = 1; i <= forms; ++i)
-                if (progress)
-                    (void)progress->Increment(1);
-            const int32_t methods = container->CountRes(FourCC("TP8Z"));
-            if (progress) {
-                progress->EndSession();
-                progress->BeginSession(methods, VString("Converting method list"), false);
-            }
-            const PseudoResSwapProc previous = container->GetSwapProc();
-            for (int32_t i = 1; i <= methods; ++i) {
-                if (progress)
-                    (void)progress->Increment(1);
-                container->SetSwapProc(&SwapResource_60);
-                char** handle = container->GetIndRes(FourCC("TP8Z"), i);
-                container->SetSwapProc(previous);
-                if (handle != nullptr && VMethodList_resource::ConvertTabProcV6Resource(
-                                             handle, int16_t(uint8_t(settingsVersion)), false) == 0)
-                    (void)container->WriteResource(handle);
-            }
-            if (progress)
-                progress->EndSession();
+            ConvertV6Lists(container, FourCC("TF8Z"), title, progress.Get(), [&](char** ioHandle) {
+                return VFormList_resource::ConvertTabFormV6Resource(ioHandle, uint8_t(version),
+                                                                    uint8_t(settingsVersion));
+            });
+            ConvertV6Lists(container, FourCC("TP8Z"), VString("Converting method list"), progress.Get(),
+                           [&](char** ioHandle) {
+                               return VMethodList_resource::ConvertTabProcV6Resource(
+                                   ioHandle, int16_t(uint8_t(settingsVersion)), false);
+                           });
         }
         ConvertUsersAndGroups(container, ioParameters);
         VPreferences* own = inDatabase->GetSettings().fStructure.Get();

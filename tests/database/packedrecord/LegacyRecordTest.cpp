@@ -10,14 +10,18 @@
 
 #include "../support/EngineTestBase.h"
 #include "database/VDBPackedRecord.h"
+#include "database/VDBTableContext_db8z.h"
 #include "database/conversion/Legacy8ZRecord.h"
+#include "database/conversion/VImportLog.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSubTable.h"
 #include "platform/mac/X80Real.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 namespace {
@@ -429,6 +433,219 @@ TEST(LegacySubrecords, SubrecordsReachTheSubtableAndPicturesKeepTheirOlderForm)
         }
     }
     enginetest::CloseEngineBase(base, dir);
+}
+
+// A legacy block with a subtable of two subrecords, from either byte order,
+// becomes the current record of a process's table, subrecords included.
+TEST(LegacySubrecords, ABlockBecomesTheCurrentRecordOfAProcess)
+{
+    std::string dir;
+    VRefPtr<CDB8ZBase> base;
+    ASSERT_TRUE(enginetest::CreateEngineBase("legacycurrent", dir, base));
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> invoices(
+        base->CreateTable(VString("Invoices"), {Def("Number", DB8Z_Long), Def("Lines", DB8Z_SubTable)}, err), false);
+    VRefPtr<CDB8ZTable> lines(
+        base->CreateTable(VString("Lines"), {Def("Qty", DB8Z_Long), Def("Link", DB8Z_SubTableKey)}, err), false);
+    ASSERT_TRUE(invoices && lines);
+    ASSERT_TRUE(VRefPtr<CDB8ZRelation>(
+        base->CreateRelation(lines->GetField(2), invoices->GetField(2), VString(), VString(), err), false));
+    {
+        enginetest::EngineDatabase database;
+        ASSERT_TRUE(database.Open(base.Get()));
+        db_SetHostDatabase(database.Get());
+        {
+            enginetest::EngineProcess process = enginetest::NewEngineProcess(database.Get());
+            VDBTableContext_db8z_Table* table = process.Table(1);
+            ASSERT_NE(table, nullptr);
+            for (bool big : {false, true}) {
+                SCOPED_TRACE(big ? "big-endian" : "little-endian");
+                std::vector<uint8_t> bytes =
+                    LegacyBuilder(big)
+                        .Longint(big ? 2 : 1)
+                        .Subtable({LegacyBuilder(big).Longint(3).Build(), LegacyBuilder(big).Longint(4).Build()})
+                        .Build();
+                uint8_t kind = 0;
+                ASSERT_EQ(UnpackRecord(table, bytes.data(), bytes.size(), true, &kind), 0);
+                CDB8ZRecord* current = table->GetCurrentDB8ZRecord();
+                ASSERT_NE(current, nullptr);
+                EXPECT_TRUE(current->IsNew());
+                EXPECT_EQ(current->GetFieldValue(1)->GetLong(), big ? 2 : 1);
+                CDB8ZSubTable* subtable = current->GetSubTable(2);
+                ASSERT_NE(subtable, nullptr);
+                ASSERT_EQ(subtable->CountSubRecords(false, err), 2);
+                EXPECT_EQ(subtable->GetSubRecord(1, false, err)->GetFieldValue(1)->GetLong(), 3);
+                EXPECT_EQ(subtable->GetSubRecord(2, false, err)->GetFieldValue(1)->GetLong(), 4);
+            }
+            VErrorContext::Current().Clear();
+        }
+        db_SetHostDatabase(nullptr);
+    }
+    enginetest::CloseEngineBase(base, dir);
+}
+
+// The cache of a bulk import: a quarter of the memory above 256 MiB, a
+// twentieth of that (at most 10 MiB) in reserve, nothing on small machines.
+TEST(ImportCache, AQuarterOfTheSpareMemoryWithItsReserve)
+{
+    constexpr int64_t kMiB = 1024 * 1024;
+    const struct {
+        int64_t fMemory;
+        bool fChanged;
+        uint64_t fCache, fReserve;
+    } cases[] = {
+        {256 * kMiB, false, 0, 0},
+        {320 * kMiB, false, 0, 0},
+        {320 * kMiB + 4, true, 16 * kMiB + 1, (16 * kMiB + 1) / 20},
+        {1024 * kMiB, true, 192 * kMiB, 192 * kMiB / 20},
+        {8192 * kMiB, true, (0x7FFFFFFF - 256 * kMiB) / 4, 10 * kMiB},
+    };
+    for (const auto& c : cases) {
+        uint64_t cache = 1, reserve = 1;
+        EXPECT_EQ(ImportCacheFor(c.fMemory, cache, reserve), c.fChanged) << c.fMemory;
+        EXPECT_EQ(cache, c.fCache) << c.fMemory;
+        EXPECT_EQ(reserve, c.fReserve) << c.fMemory;
+    }
+}
+
+// The report's wording: templates that show every value they are given.
+class ReportStrings : public VLocalizedStringSource {
+public:
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        std::string text;
+        if (inList == 1200) {
+            switch (inIndex) {
+                case 1:
+                    text = "Table";
+                    break;
+                case 2:
+                    text = "E{errornumber} {errormessage} t{tablenumber} all";
+                    break;
+                case 3:
+                    text = "E{errornumber} {errormessage} t{tablenumber} r{recordnumber}";
+                    break;
+                case 4:
+                    text = "E{errornumber} {errormessage} t{tablenumber} r{recordnumber1}-{recordnumber2}";
+                    break;
+                case 5:
+                    text = "E{errornumber} {errormessage} r{recordnumber} f{fieldnumber} s{subrecordnumber}";
+                    break;
+                case 6:
+                    text = "E{errornumber} {errormessage}";
+                    break;
+                default:
+                    return false;
+            }
+        } else if (inList == 1201) {
+            text = "m" + std::to_string(inIndex);
+        } else {
+            return false;
+        }
+        outText = VString(text.c_str());
+        return true;
+    }
+    bool LocalizeStringWithKey(const VString&, VString&) const override { return false; }
+};
+
+class ImportReportTest : public LegacyRecordTest {
+protected:
+    void SetUp() override
+    {
+        LegacyRecordTest::SetUp();
+        fPrevious = GetLocalizedStringSource();
+        SetLocalizedStringSource(&fStrings);
+        ASSERT_EQ(fStream.OpenWriting(), VE_OK);
+    }
+    void TearDown() override
+    {
+        (void)fStream.CloseWriting();
+        SetLocalizedStringSource(fPrevious);
+        LegacyRecordTest::TearDown();
+    }
+    std::string Report() const
+    {
+        return std::string(static_cast<const char*>(fStream.GetDataPtr()), fStream.GetDataSize());
+    }
+    ReportStrings fStrings;
+    const VLocalizedStringSource* fPrevious = nullptr;
+    VPtrStream fStream;
+};
+
+// Runs of one kind over consecutive records give one line with the range,
+// a run over every record its own template; a subrecord error writes the
+// pending runs first; general errors give one line; the header comes once,
+// before the first error line.
+TEST_F(ImportReportTest, RecordErrorsAreGroupedIntoRanges)
+{
+    VImportLog log(&fStream);
+    EXPECT_EQ(ImportError(&log, false, 1006, 1, 0, 0), VE_OK) << "no table status: nothing written";
+    EXPECT_TRUE(log.HasErrors());
+    EXPECT_TRUE(Report().empty());
+    VImportTableStatus status(3, VString("Old"), 9);
+    log.SetTableStatus(&status);
+    for (int64_t record : {1, 2, 3, 7})
+        EXPECT_EQ(ImportError(&log, false, 1006, record, 0, 0), VE_OK);
+    EXPECT_EQ(ImportError(&log, false, 1002, 8, 0, 0), VE_OK);
+    EXPECT_EQ(ImportError(&log, false, 1026, 2, 9, 4), VE_OK);
+    EXPECT_EQ(ImportError(&log, false, 100, 0, 0, 0), VE_OK);
+    for (int64_t record = 1; record <= 9; ++record)
+        EXPECT_EQ(ImportError(&log, false, 1027, record, 0, 0), VE_OK);
+    EXPECT_EQ(status.WriteAllErrors(&fStream), VE_OK);
+    EXPECT_EQ(Report(), "===================================\r\n"
+                        "Table : Old\r\n"
+                        "E1006 m6 t3 r1-3\r\n\r\n"
+                        // the pending runs, flushed by kind
+                        "E1002 m2 t3 r8\r\n\r\n"
+                        "E1006 m6 t3 r7\r\n\r\n"
+                        "E1026 m26 r9 f4 s2\r\n\r\n"
+                        "E100 m-900\r\n\r\n"
+                        "E1027 m27 t3 all\r\n\r\n");
+    EXPECT_TRUE(status.HasErrors());
+    // Without a stream, nothing is written.
+    EXPECT_EQ(VImportTableStatus::AddLine(nullptr, "x"), VE_STREAM_BAD_DATA);
+    EXPECT_EQ(ImportError(nullptr, false, 1006, 1, 0, 0), VE_OK);
+}
+
+// Damaged blocks decoded with a log, in both byte orders: a record cut in
+// its variable data and a subrecord with too many fields give their lines.
+TEST_F(ImportReportTest, DamagedBlocksGiveTheirReportLines)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        fStream.Clear();
+        VImportLog log(&fStream);
+        VImportTableStatus status(1, VString("Old"), 100);
+        log.SetTableStatus(&status);
+        std::vector<uint8_t> good = EveryType(big);
+        std::vector<uint8_t> cut(good.begin(), good.end() - 2);
+        for (int64_t number : {4, 5}) {
+            std::vector<uint8_t> bytes = cut;
+            Legacy8ZRecord record(1, number, nullptr, false, 0);
+            int32_t position = 0;
+            if (big)
+                (void)Swap_Record(bytes.data(), int32_t(bytes.size()), 0);
+            EXPECT_EQ(record.FillLegacyZoneMem(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()),
+                                               position, true, true, &log),
+                      kLegacyRec_Truncated);
+        }
+        // A subtable whose second subrecord claims 600 fields.
+        std::vector<uint8_t> sub1 = LegacyBuilder(big).Integer(1).Build();
+        std::vector<uint8_t> sub2 = LegacyBuilder(big).Integer(2).Build(600);
+        std::vector<uint8_t> bytes = LegacyBuilder(big).Alpha("head").Subtable({sub1, sub2}).Build();
+        if (big)
+            (void)Swap_Record(bytes.data(), int32_t(bytes.size()), 0);
+        Legacy8ZRecord record(1, 6, nullptr, false, 0);
+        int32_t position = 0;
+        (void)record.FillLegacyZoneMem(reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()), position,
+                                       true, true, &log);
+        EXPECT_EQ(record.CountSubrecords(2), 1u);
+        EXPECT_EQ(status.WriteAllErrors(&fStream), VE_OK);
+        EXPECT_EQ(Report(), "===================================\r\n"
+                            "Table : Old\r\n"
+                            "E1006 m6 t1 r4-5\r\n\r\n"
+                            "E1026 m26 r6 f2 s2\r\n\r\n");
+    }
 }
 
 }   // namespace

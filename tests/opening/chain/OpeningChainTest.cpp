@@ -158,7 +158,8 @@ TEST(OpeningDecisions, ConversionConfirmation)
         {25, 0, 0, false, false, true, true, false, {}},
         {24, 0, 0, false, false, false, false, true, {}},   // refused
         {24, 2, 0, false, true, true, true, true, {}},
-        {24, 0, 1, false, false, true, true, false, {}},    // converts without asking
+        {24, 0, 2, false, false, true, true, false, {}},   // converts without asking
+        {24, 0, 1, false, true, true, false, false, {}},   // never converts: the version step fails
         {24, 1, 0, false, true, true, false, false, {14}},
         {26, 0, 0, false, true, true, false, false, {12}},
         {26, 0, 0, true, true, false, false, false, {10, 12}},
@@ -1256,13 +1257,16 @@ TEST_F(HostDataOpening, AnOlderBinaryStructureIsConvertedOnceWhenAllowedWithItsL
     EXPECT_EQ(gQuestions.size(), 2u);
     EXPECT_EQ(db->GetSettings().fStructure->GetValue(SettingsServer::publication_port), 19900);
 
-    // Any other mode converts without asking.
+    // Mode 1 never converts (the opening fails, nothing asked); mode 2
+    // converts without asking.
     {
         StParamEdit edit(db);
         ASSERT_NE(edit.GetBlock(), nullptr);
         ASSERT_TRUE(db_SetParamLong(*edit.GetBlock(), kParamOffset_StructureVersion, 20));
     }
-    db = open(1);
+    EXPECT_EQ(open(1), nullptr);
+    EXPECT_EQ(gQuestions.size(), 2u);
+    db = open(2);
     ASSERT_NE(db, nullptr) << Errors();
     EXPECT_EQ(gQuestions.size(), 2u);
     EXPECT_EQ(opening_GetStructureVersion(db->GetParamRecord()), kOpeningStructureVersion);

@@ -173,13 +173,21 @@ TEST(SwapResourceTest, MethodListsGoToTheirOwnConverterAndOthersByRecord)
     EXPECT_FALSE(sInstalledCalled);
     SetResourceTypeSwapper(Code("TP8Z"), nullptr);
 
-    // Form lists go to their own converter from both converters.
+    // Form lists go to their own converter: the current layout's from
+    // SwapResource, the version-6 layout's from SwapResource_60.
     SetResourceTypeSwapper(Code("TF8Z"), &FakeMethodList);
-    for (Converter converter : {&SwapResource, &SwapResource_60}) {
-        sInstalledCalled = false;
-        EXPECT_EQ(converter(true, Code("TF8Z"), 4, list.data()), 1);
-        EXPECT_TRUE(sInstalledCalled);
-    }
+    sInstalledCalled = false;
+    EXPECT_EQ(SwapResource(true, Code("TF8Z"), 4, list.data()), 1);
+    EXPECT_TRUE(sInstalledCalled);
+    sInstalledCalled = false;
+    EXPECT_EQ(SwapResource_60(true, Code("TF8Z"), 4, list.data()), 1);
+    EXPECT_FALSE(sInstalledCalled) << "the current layout's converter is not the older one's";
+    SetLegacyResourceTypeSwapper(Code("TF8Z"), &FakeMethodList);
+    EXPECT_EQ(SwapResource_60(true, Code("TF8Z"), 4, list.data()), 1);
+    EXPECT_TRUE(sInstalledCalled);
+    sInstalledCalled = false;
+    EXPECT_EQ(SwapResource(true, Code("TF8Z"), 4, list.data()), 1);
+    SetLegacyResourceTypeSwapper(Code("TF8Z"), nullptr);
     SetResourceTypeSwapper(Code("TF8Z"), nullptr);
     EXPECT_EQ(SwapResource_60(true, Code("TF8Z"), 4, list.data()), 1) << "known, left as it is without converter";
 }
