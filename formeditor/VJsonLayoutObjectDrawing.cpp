@@ -161,6 +161,18 @@ void VJsonLayoutObject::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRe
     ioObj.fHandler = VI_Manager::GetScreenHandler();
 }
 
+Rect VJsonLayoutObject::GetScreenRect(const ILayoutEditor* inEditor, short inDX, short inDY) const
+{
+    Rect rect = fBounds;
+    if (inEditor != nullptr)
+        inEditor->FormToScreen(rect);
+    rect.left = int16_t(rect.left + inDX);
+    rect.right = int16_t(rect.right + inDX);
+    rect.top = int16_t(rect.top + inDY);
+    rect.bottom = int16_t(rect.bottom + inDY);
+    return rect;
+}
+
 // ---- Fonts and the context
 
 int VJsonLayoutObject::GetAutoStyleSheetForAutomaticFont() const

@@ -1,0 +1,66 @@
+// The table of the product's widget classes.
+#include "formeditor/widgets/VJsonWidgets.h"
+
+#include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/VJsonWidgetShape.h"
+#include "formeditor/widgets/VJsonWidgetText.h"
+
+namespace ovak {
+namespace VJsonWidgets {
+
+namespace {
+
+struct WidgetEntry {
+    const char* type;
+    VJsonLayoutObject::Builder load;
+    NewBuilder create;
+};
+
+template <class W>
+VJsonLayoutObject* LoadWidget(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+{
+    return new W(inDocument, inJSON);
+}
+
+template <class W>
+VJsonLayoutObject* NewWidget(VJSONLayoutDocument* inDocument)
+{
+    return new W(inDocument);
+}
+
+template <class W>
+constexpr WidgetEntry Entry(const char* inType)
+{
+    return WidgetEntry{inType, &LoadWidget<W>, &NewWidget<W>};
+}
+
+const WidgetEntry kWidgetTable[] = {
+    Entry<VJsonWidgetPushButton>("button"), Entry<VJsonWidgetCheckBox>("checkbox"),
+    Entry<VJsonWidgetRadioButton>("radio"), Entry<VJsonWidgetStaticText>("text"),
+    Entry<VJsonWidgetGroupBox>("groupBox"), Entry<VJsonWidgetRect>("rectangle"),
+    Entry<VJsonWidgetOval>("oval"),         Entry<VJsonWidgetLine>("line"),
+};
+
+}   // namespace
+
+VJsonLayoutObject::Builder FindBuilder(const VString& inType)
+{
+    for (const WidgetEntry& e : kWidgetTable)
+        if (inType.EqualToStringRaw(VString(e.type)))
+            return e.load;
+    return nullptr;
+}
+
+NewBuilder FindNewBuilder(const VString& inType, VString* outType)
+{
+    for (const WidgetEntry& e : kWidgetTable)
+        if (inType.EqualToString(VString(e.type), false)) {
+            if (outType != nullptr)
+                *outType = VString(e.type);
+            return e.create;
+        }
+    return nullptr;
+}
+
+}   // namespace VJsonWidgets
+}   // namespace ovak
