@@ -151,6 +151,8 @@ void VJsonLayoutObject::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRe
     ioObj.fScaleFactor = editor != nullptr ? editor->GetHiResFactor() : 1.0;
     ioObj.fKind = uint16_t(inKind);
     ioObj.fInEditor = true;
+    // The editor shows every control enabled.
+    ioObj.SetFlag(kVI_FlagEnabled, true);
     ioObj.SetColors(fDrawSpec);
     ioObj.SetRect(inRect);
     ioObj.SetFormat(inFormat);

@@ -159,20 +159,20 @@ void ButtonBase::_InitProperties()
     InitProp(fEvents, VJSONValue(), &K::events, true);
     fFont._InitProperties(*this);
     fShortcut._InitProperties(*this);
-    InitProp(fDataSource, VString(), &K::dataSource, false);
-    InitProp(fFocusable, false, &K::focusable, false);
-    InitProp(fMethod, VString(), &K::method, false);
-    InitProp(fStroke, VString("automatic"), &K::stroke, false);
-    InitProp(fText, VString(), &K::text, false);
-    InitProp(fTooltip, VJSONValue(VString()), &K::tooltip, false);
-    InitProp(fStyle, e_regular, &K::style, false);
-    InitProp(fTextPlacement, e_tp_bottom, &K::textPlacement, false);
-    InitProp(fCustomOffset, 0, &K::customOffset, false);
-    InitProp(fCustomBorderY, 0, &K::customBorderY, false);
-    InitProp(fCustomBorderX, 0, &K::customBorderX, false);
-    InitProp(fIconFrames, 1, &K::iconFrames, false);
-    InitProp(fCustomBackgroundPicture, VString(), &K::customBackgroundPicture, false);
-    InitProp(fIcon, VString(), &K::icon, false);
+    InitProp(fDataSource, VString(), &K::dataSource, true);
+    InitProp(fFocusable, false, &K::focusable, true);
+    InitProp(fMethod, VString(), &K::method, true);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    InitProp(fText, VString(), &K::text, true);
+    InitProp(fTooltip, VJSONValue(VString()), &K::tooltip, true);
+    InitProp(fStyle, e_regular, &K::style, true);
+    InitProp(fTextPlacement, e_tp_bottom, &K::textPlacement, true);
+    InitProp(fCustomOffset, 0, &K::customOffset, true);
+    InitProp(fCustomBorderY, 0, &K::customBorderY, true);
+    InitProp(fCustomBorderX, 0, &K::customBorderX, true);
+    InitProp(fIconFrames, 1, &K::iconFrames, true);
+    InitProp(fCustomBackgroundPicture, VString(), &K::customBackgroundPicture, true);
+    InitProp(fIcon, VString(), &K::icon, true);
 }
 
 void ButtonBase::DoReadFromJson()
@@ -916,12 +916,12 @@ VJsonWidgetPushButton::VJsonWidgetPushButton(VJSONLayoutDocument* inDocument)
 void VJsonWidgetPushButton::_InitProperties()
 {
     VJsonWidgetButton_Base::_InitProperties();
-    InitProp(fDefaultButton, false, &K::defaultButton, false);
-    InitProp(fPopupPlacement, e_pp_none, &K::popupPlacement, false);
-    InitProp(fDisplay, true, &K::display, false);
-    InitProp(fAction, VString(), &K::action, false);
-    InitProp(fDropping, e_dd_none, &K::dropping, false);
-    InitProp(fBorderStyle, e_border_none, &K::borderStyle, false);
+    InitProp(fDefaultButton, false, &K::defaultButton, true);
+    InitProp(fPopupPlacement, e_pp_none, &K::popupPlacement, true);
+    InitProp(fDisplay, true, &K::display, true);
+    InitProp(fAction, VString(), &K::action, true);
+    InitProp(fDropping, e_dd_none, &K::dropping, true);
+    InitProp(fBorderStyle, e_border_none, &K::borderStyle, true);
 }
 
 void VJsonWidgetPushButton::DoReadFromJson()
@@ -1368,10 +1368,10 @@ short VJsonWidgetCheckBox::PlainKind() const { return kVI_CheckBox; }
 void VJsonWidgetCheckBox::_InitProperties()
 {
     VJsonWidgetButton_Base::_InitProperties();
-    InitProp(fTypeHint, (unsigned char)5, &K::dataSourceTypeHint, false);
-    InitProp(fThreeState, false, &K::threeState, false);
-    InitProp(fMemorizeValue, false, &K::memorizeValue, false);
-    InitProp(fAction, VString(), &K::action, false);
+    InitProp(fTypeHint, (unsigned char)5, &K::dataSourceTypeHint, true);
+    InitProp(fThreeState, false, &K::threeState, true);
+    InitProp(fMemorizeValue, false, &K::memorizeValue, true);
+    InitProp(fAction, VString(), &K::action, true);
 }
 
 void VJsonWidgetCheckBox::DoReadFromJson()
@@ -1506,9 +1506,9 @@ short VJsonWidgetRadioButton::PlainKind() const { return kVI_Radio; }
 void VJsonWidgetRadioButton::_InitProperties()
 {
     VJsonWidgetButton_Base::_InitProperties();
-    InitProp(fTypeHint, (unsigned char)5, &K::dataSourceTypeHint, false);
-    InitProp(fMemorizeValue, false, &K::memorizeValue, false);
-    InitProp(fRadioGroup, VString(), &K::radioGroup, false);
+    InitProp(fTypeHint, (unsigned char)5, &K::dataSourceTypeHint, true);
+    InitProp(fMemorizeValue, false, &K::memorizeValue, true);
+    InitProp(fRadioGroup, VString(), &K::radioGroup, true);
 }
 
 void VJsonWidgetRadioButton::DoReadFromJson()

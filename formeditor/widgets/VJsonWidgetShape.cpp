@@ -129,8 +129,8 @@ VJsonWidgetShape::~VJsonWidgetShape() = default;
 void VJsonWidgetShape::_InitProperties()
 {
     VJsonLayoutObject::_InitProperties();
-    InitProp(fStroke, VString("automatic"), &K::stroke, false);
-    InitProp(fStrokeWidth, 1, &K::strokeWidth, false);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    InitProp(fStrokeWidth, 1, &K::strokeWidth, true);
     InitProp(fStrokeDashArray, VJSONValue(JSON_null), &K::strokeDashArray, true);
 }
 
@@ -306,8 +306,8 @@ VJsonWidgetRect::VJsonWidgetRect(VJSONLayoutDocument* inDocument) : VJsonWidgetS
 void VJsonWidgetRect::_InitProperties()
 {
     VJsonWidgetShape::_InitProperties();
-    InitProp(fFill, VString("automatic"), &K::fill, false);
-    InitProp(fBorderRadius, 0, &K::borderRadius, false);
+    InitProp(fFill, VString("automatic"), &K::fill, true);
+    InitProp(fBorderRadius, 0, &K::borderRadius, true);
 }
 
 void VJsonWidgetRect::DoReadFromJson()
@@ -425,7 +425,7 @@ VJsonWidgetOval::VJsonWidgetOval(VJSONLayoutDocument* inDocument) : VJsonWidgetS
 void VJsonWidgetOval::_InitProperties()
 {
     VJsonWidgetShape::_InitProperties();
-    InitProp(fFill, VString("automatic"), &K::fill, false);
+    InitProp(fFill, VString("automatic"), &K::fill, true);
 }
 
 void VJsonWidgetOval::DoReadFromJson()
@@ -501,7 +501,7 @@ VJsonWidgetLine::VJsonWidgetLine(VJSONLayoutDocument* inDocument) : VJsonWidgetS
 void VJsonWidgetLine::_InitProperties()
 {
     VJsonWidgetShape::_InitProperties();
-    InitProp(fStartPoint, VString("topLeft"), &K::startPoint, false);
+    InitProp(fStartPoint, VString("topLeft"), &K::startPoint, true);
 }
 
 Rect VJsonWidgetLine::Normalised(const Rect& inRect)

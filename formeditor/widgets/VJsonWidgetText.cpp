@@ -267,11 +267,11 @@ void VJsonWidgetStaticText::_InitProperties()
     VJsonLayoutObject::_InitProperties();
     fFont._InitProperties(*this);
     InitProp(fBorderStyle, e_border_none, &K::borderStyle, true);
-    InitProp(fStroke, VString("automatic"), &K::stroke, false);
-    InitProp(fFill, VString("automatic"), &K::fill, false);
-    InitProp(fText, VString(), &K::text, false);
-    InitProp(fTextAngle, 0, &K::textAngle, false);
-    InitProp(fTextAlign, e_h_automatic, &K::textAlign, false);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    InitProp(fFill, VString("automatic"), &K::fill, true);
+    InitProp(fText, VString(), &K::text, true);
+    InitProp(fTextAngle, 0, &K::textAngle, true);
+    InitProp(fTextAlign, e_h_automatic, &K::textAlign, true);
 }
 
 void VJsonWidgetStaticText::DoReadFromJson()
@@ -522,9 +522,9 @@ void VJsonWidgetGroupBox::_InitProperties()
 {
     VJsonLayoutObject::_InitProperties();
     fFont._InitProperties(*this);
-    InitProp(fStroke, VString("automatic"), &K::stroke, false);
-    InitProp(fText, VString(), &K::text, false);
-    InitProp(fTextAlign, e_h_automatic, &K::textAlign, false);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    InitProp(fText, VString(), &K::text, true);
+    InitProp(fTextAlign, e_h_automatic, &K::textAlign, true);
 }
 
 void VJsonWidgetGroupBox::DoReadFromJson()

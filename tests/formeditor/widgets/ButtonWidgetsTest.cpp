@@ -177,17 +177,39 @@ TEST(ButtonWidgets, InitValuesStandBehindKeysNeitherTheObjectNorItsTypeGives)
     WidgetDocument doc;
     auto* push = Load<VJsonWidgetPushButton>(doc.fDocument, R"({"type":"button"})");
     ASSERT_NE(push, nullptr);
-    // The native values are the init values: regular, title at the
-    // bottom, one icon frame, no pop-up, no margins; the list shows the
-    // keys as undefined defaults (no init value stands in but the events).
+    // The init values stand in for keys neither the object nor its type
+    // gives: the native values and what the list shows (as defaults).
     EXPECT_EQ(push->GetFormatString().ToStdString(), ";;;4;0;0;2;0;0;0;0;;1");
     EXPECT_EQ(push->GetStyle(), VJsonWidgetButton_Base::e_regular);
     EXPECT_FALSE(push->IsDefaultButton());
-    for (::LayoutObject::ObjectProperty id : {236, 242, 500, 499, 507, 508, 509, 556, 502, 205, 513, 177, 250, 221}) {
+    struct Row {
+        ::LayoutObject::ObjectProperty id;
+        const char* shown;
+    } rows[] = {
+        {236, R"("automatic")"},
+        {242, R"("")"},
+        {500, "2"},
+        {499, "4"},
+        {507, "0"},
+        {508, "0"},
+        {509, "0"},
+        {556, "1"},
+        {502, R"("")"},
+        {205, "false"},
+        {513, "0"},
+        {177, "true"},
+        {250, "1"},
+        {221, "0"},
+    };
+    for (const Row& row : rows) {
         bool isDefault = false;
-        EXPECT_EQ(Shown(*push, id, nullptr, &isDefault), "undefined") << id;
-        EXPECT_TRUE(isDefault) << id;
+        EXPECT_EQ(Shown(*push, row.id, nullptr, &isDefault), row.shown) << row.id;
+        EXPECT_TRUE(isDefault) << row.id;
+        EXPECT_EQ(KeyText(*push, "style"), "undefined");   // nothing is written
     }
+    auto* check = Load<VJsonWidgetCheckBox>(doc.fDocument, R"({"type":"checkbox"})", "C");
+    EXPECT_EQ(Shown(*check, 204), "5");
+    EXPECT_EQ(Shown(*check, 510), "false");
     // The type's defaults stand before the init values.
     EXPECT_EQ(Shown(*push, 247), "true");
     EXPECT_EQ(Shown(*push, 214), "80");
