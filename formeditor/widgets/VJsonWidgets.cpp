@@ -2,6 +2,7 @@
 #include "formeditor/widgets/VJsonWidgets.h"
 
 #include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
 
@@ -39,6 +40,8 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetRadioButton>("radio"), Entry<VJsonWidgetStaticText>("text"),
     Entry<VJsonWidgetGroupBox>("groupBox"), Entry<VJsonWidgetRect>("rectangle"),
     Entry<VJsonWidgetOval>("oval"),         Entry<VJsonWidgetLine>("line"),
+    Entry<VJsonWidgetProgress>("progress"), Entry<VJsonWidgetRuler>("ruler"),
+    Entry<VJsonWidgetStepper>("stepper"),   Entry<VJsonWidgetSpinner>("spinner"),
 };
 
 }   // namespace

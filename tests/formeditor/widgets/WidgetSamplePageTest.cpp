@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPageWidth = 420, kPageHeight = 260;
+constexpr int kPageWidth = 420, kPageHeight = 300;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -50,6 +50,11 @@ constexpr const char* kSampleObjects[][2] = {
     {"sLine", R"({"type":"line","left":210,"top":160,"width":100,"height":50,"startPoint":"bottomLeft",)"
               R"("strokeDashArray":"3 2"})"},
     {"sRule", R"({"type":"line","left":320,"top":185,"width":90,"height":0,"strokeWidth":3})"},
+    {"iProgress", R"({"type":"progress","left":10,"top":225,"width":120,"height":20,"min":0,"max":100})"},
+    {"iRuler", R"({"type":"ruler","left":140,"top":220,"width":150,"height":40,"min":0,"max":10,)"
+               R"("graduationStep":1,"step":1,"showGraduations":true,"labelsPlacement":"bottom"})"},
+    {"iStepper", R"({"type":"stepper","left":300,"top":220,"width":16,"height":32})"},
+    {"iSpinner", R"({"type":"spinner","left":330,"top":220,"width":32,"height":32,"borderStyle":"solid"})"},
 };
 
 fs::path DataFile(const std::string& inName) { return fs::path(OVAK_TEST_DATA_DIR) / inName; }
