@@ -1022,19 +1022,11 @@ bool VJsonWidgetPushButton::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
         case kProp_DataSource: {
             // Only a plain variable name may be the data source: anything
             // else is refused and the list shows the previous text again.
-            const VString previous = fDataSource.Get();
-            const bool wasDefault = fDataSource.IsDefault();
-            const bool handled = VJsonWidgetButton_Base::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-            using Formula = _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>;
-            if (handled && fDataSource.GetFormulaKind() == Formula::kFormula_Variable)
-                return true;
-            if (wasDefault)
-                fDataSource.Default(GetAccessor());
-            else if (!fDataSource.Get().EqualToStringRaw(previous))
-                SetDataSourceText(previous);
-            ioCommand->SetString(previous, true);
-            ioCommand->SetError(1);
-            return false;
+            const bool set = widgetdrawing::SetVariableDataSource(fDataSource, a, *ioCommand);
+            ClearTitleStamp();
+            SetDirtyForCompiler();
+            outRefreshList = outRelayout = true;
+            return set;
         }
         case kProp_DefaultButton: {
             const bool on = ioCommand->GetValueKind() == 10 ? ioCommand->GetString().EqualToStringRaw(VString("true"))

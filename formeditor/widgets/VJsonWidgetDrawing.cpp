@@ -2,6 +2,7 @@
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 
 #include "formeditor/VJSONFontSpec.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -30,6 +31,24 @@ void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj)
         ioContext.ClipRect(bounds);
     ioObj.VIDraw(&ioContext, 1);
     (void)ioContext.RestoreContext();
+}
+
+bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,
+                           VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand& ioCommand)
+{
+    using Formula = _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>;
+    const VString previous = ioSlot.Get();
+    const bool wasDefault = ioSlot.IsDefault();
+    ioSlot.Set(ioCommand, ioAccessor);
+    if (ioCommand.GetError() == 0 && ioSlot.GetFormulaKind() == Formula::kFormula_Variable)
+        return true;
+    if (wasDefault)
+        ioSlot.Default(ioAccessor);
+    else if (!ioSlot.Get().EqualToStringRaw(previous))
+        ioSlot.Set(previous, ioAccessor, nullptr);
+    ioCommand.SetString(previous, true);
+    ioCommand.SetError(1);
+    return false;
 }
 
 }   // namespace widgetdrawing

@@ -1,8 +1,10 @@
-// What the editor's widgets share to draw through a drawing description:
-// the object's font given to the description, and one drawing clipped to
-// the description's background bounds.
+// What the editor's widgets share: the object's font given to a drawing
+// description, one drawing clipped to the description's background
+// bounds, and the data source of a widget that takes only a variable.
 // Thread rule: the task of the form editor.
 #pragma once
+
+#include "formeditor/VJsonLayoutObjectProps_Formula.h"
 
 class VIObj;
 
@@ -10,6 +12,7 @@ namespace ovak {
 
 class VGraphicContext;
 class VJsonLayoutObject;
+class VJSONLayoutCommand;
 
 namespace widgetdrawing {
 
@@ -19,6 +22,11 @@ void SetFont(const VJsonLayoutObject& inObject, VIObj& ioObj);
 // Measures the background bounds, clips to them, draws (active window) and
 // puts the clip back.
 void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj);
+// Sets the data source from the command when it is a plain variable name;
+// otherwise the previous value stays (the key as it was) and the command
+// shows the previous text in error. True when set.
+bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,
+                           VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand& ioCommand);
 
 }   // namespace widgetdrawing
 }   // namespace ovak

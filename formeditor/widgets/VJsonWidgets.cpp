@@ -1,9 +1,11 @@
 // The table of the product's widget classes.
 #include "formeditor/widgets/VJsonWidgets.h"
 
+#include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
+#include "formeditor/widgets/VJsonWidgetTabControl.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
 
 namespace ovak {
@@ -36,12 +38,20 @@ constexpr WidgetEntry Entry(const char* inType)
 }
 
 const WidgetEntry kWidgetTable[] = {
-    Entry<VJsonWidgetPushButton>("button"), Entry<VJsonWidgetCheckBox>("checkbox"),
-    Entry<VJsonWidgetRadioButton>("radio"), Entry<VJsonWidgetStaticText>("text"),
-    Entry<VJsonWidgetGroupBox>("groupBox"), Entry<VJsonWidgetRect>("rectangle"),
-    Entry<VJsonWidgetOval>("oval"),         Entry<VJsonWidgetLine>("line"),
-    Entry<VJsonWidgetProgress>("progress"), Entry<VJsonWidgetRuler>("ruler"),
-    Entry<VJsonWidgetStepper>("stepper"),   Entry<VJsonWidgetSpinner>("spinner"),
+    Entry<VJsonWidgetPushButton>("button"),
+    Entry<VJsonWidgetCheckBox>("checkbox"),
+    Entry<VJsonWidgetRadioButton>("radio"),
+    Entry<VJsonWidgetStaticText>("text"),
+    Entry<VJsonWidgetGroupBox>("groupBox"),
+    Entry<VJsonWidgetRect>("rectangle"),
+    Entry<VJsonWidgetOval>("oval"),
+    Entry<VJsonWidgetLine>("line"),
+    Entry<VJsonWidgetProgress>("progress"),
+    Entry<VJsonWidgetRuler>("ruler"),
+    Entry<VJsonWidgetStepper>("stepper"),
+    Entry<VJsonWidgetSpinner>("spinner"),
+    Entry<VJsonWidgeButtonGrid>("buttonGrid"),
+    Entry<VJsonWidgetTabControl>("tab"),
 };
 
 }   // namespace

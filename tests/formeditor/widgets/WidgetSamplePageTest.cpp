@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPageWidth = 420, kPageHeight = 300;
+constexpr int kPageWidth = 420, kPageHeight = 380;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -55,6 +55,10 @@ constexpr const char* kSampleObjects[][2] = {
                R"("graduationStep":1,"step":1,"showGraduations":true,"labelsPlacement":"bottom"})"},
     {"iStepper", R"({"type":"stepper","left":300,"top":220,"width":16,"height":32})"},
     {"iSpinner", R"({"type":"spinner","left":330,"top":220,"width":32,"height":32,"borderStyle":"solid"})"},
+    {"gGrid", R"({"type":"buttonGrid","left":10,"top":270,"width":120,"height":90,"columnCount":3,"rowCount":2,)"
+              R"("borderStyle":"solid"})"},
+    {"tPages", R"({"type":"tab","left":140,"top":270,"width":270,"height":100,)"
+               R"("labels":["General","Address","Notes"]})"},
 };
 
 fs::path DataFile(const std::string& inName) { return fs::path(OVAK_TEST_DATA_DIR) / inName; }
