@@ -2,6 +2,7 @@
 #include "formeditor/widgets/VJsonWidgets.h"
 
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
+#include "formeditor/widgets/VJsonWidgeComboBox.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
@@ -52,6 +53,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetSpinner>("spinner"),
     Entry<VJsonWidgeButtonGrid>("buttonGrid"),
     Entry<VJsonWidgetTabControl>("tab"),
+    Entry<VJsonWidgeComboBox>("combo"),
 };
 
 }   // namespace

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPageWidth = 420, kPageHeight = 380;
+constexpr int kPageWidth = 420, kPageHeight = 400;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -57,6 +57,7 @@ constexpr const char* kSampleObjects[][2] = {
     {"iSpinner", R"({"type":"spinner","left":330,"top":220,"width":32,"height":32,"borderStyle":"solid"})"},
     {"gGrid", R"({"type":"buttonGrid","left":10,"top":270,"width":120,"height":90,"columnCount":3,"rowCount":2,)"
               R"("borderStyle":"solid"})"},
+    {"cCity", R"({"type":"combo","left":10,"top":365,"width":120,"height":22,"dataSource":"vCity"})"},
     {"tPages", R"({"type":"tab","left":140,"top":270,"width":270,"height":100,)"
                R"("labels":["General","Address","Notes"]})"},
 };
