@@ -6,6 +6,15 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "app/project/V8ZProductFolders.h"
+#include "platform/core/VFilePath.h"
 
 namespace ovak {
 namespace widgetdrawing {
@@ -30,6 +39,37 @@ void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj)
     if (bounds.width > 0 && bounds.height > 0)
         ioContext.ClipRect(bounds);
     ioObj.VIDraw(&ioContext, 1);
+    (void)ioContext.RestoreContext();
+}
+
+void DrawObjectWithPicture(VGraphicContext& ioContext, const VRect& inRect, const VString& inPicture,
+                           const VString& inCaption)
+{
+    ioContext.SaveContext();
+    ioContext.SetFillColor(VColor(255, 255, 255));
+    ioContext.FillRect(inRect);
+    VFilePath resources;
+    if (!inPicture.IsEmpty() && GetToolboxFolderPath(FourCC("RSRC"), resources)) {
+        const VFilePath file(resources, inPicture);
+        std::ifstream in(file.GetPath().ToStdString(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VRefPtr<VPictureData> picture;
+        if (!bytes.empty() && VPictureData::Create(bytes.data(), bytes.size(), VString("png"), picture) == VE_OK &&
+            picture.Get() != nullptr) {
+            // At its own size when it fits, else fitted; centred.
+            const double w = picture->GetWidth(), h = picture->GetHeight();
+            const double scale = w > 0 && h > 0 ? std::min({1.0, inRect.width / w, inRect.height / h}) : 0;
+            if (scale > 0) {
+                const VRect dest{inRect.x + (inRect.width - w * scale) / 2, inRect.y + (inRect.height - h * scale) / 2,
+                                 w * scale, h * scale};
+                picture->Draw(ioContext, dest, nullptr);
+            }
+        }
+    }
+    if (!inCaption.IsEmpty()) {
+        ioContext.SetTextColor(VColor(0, 0, 0));
+        ioContext.DrawTextBox(inCaption, inRect, AL_CENTER, true, AL_RIGHT);
+    }
     (void)ioContext.RestoreContext();
 }
 

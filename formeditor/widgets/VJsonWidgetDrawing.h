@@ -13,6 +13,7 @@ namespace ovak {
 class VGraphicContext;
 class VJsonLayoutObject;
 class VJSONLayoutCommand;
+class VRect;
 
 namespace widgetdrawing {
 
@@ -25,6 +26,11 @@ void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj);
 // Sets the data source from the command when it is a plain variable name;
 // otherwise the previous value stays (the key as it was) and the command
 // shows the previous text in error. True when set.
+// A placeholder: the rectangle filled white, the picture of the
+// application's resources (a relative path) drawn into it, fitted and
+// centred, and the caption, when not empty, written over it.
+void DrawObjectWithPicture(VGraphicContext& ioContext, const VRect& inRect, const VString& inPicture,
+                           const VString& inCaption);
 bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,
                            VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand& ioCommand);
 

@@ -3,6 +3,7 @@
 
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
+#include "formeditor/widgets/VJsonWidgetAreas.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
@@ -54,6 +55,8 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgeButtonGrid>("buttonGrid"),
     Entry<VJsonWidgetTabControl>("tab"),
     Entry<VJsonWidgeComboBox>("combo"),
+    Entry<VJsonWidgetWebArea>("webArea"),
+    Entry<VJsonWidgetTabulon>("view"),
 };
 
 }   // namespace

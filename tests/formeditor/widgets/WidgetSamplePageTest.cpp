@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPageWidth = 420, kPageHeight = 400;
+constexpr int kPageWidth = 420, kPageHeight = 500;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
@@ -58,6 +58,8 @@ constexpr const char* kSampleObjects[][2] = {
     {"gGrid", R"({"type":"buttonGrid","left":10,"top":270,"width":120,"height":90,"columnCount":3,"rowCount":2,)"
               R"("borderStyle":"solid"})"},
     {"cCity", R"({"type":"combo","left":10,"top":365,"width":120,"height":22,"dataSource":"vCity"})"},
+    {"wBrowser", R"({"type":"webArea","left":10,"top":395,"width":190,"height":95,"borderStyle":"solid"})"},
+    {"vSheet", R"({"type":"view","left":220,"top":395,"width":190,"height":95})"},
     {"tPages", R"({"type":"tab","left":140,"top":270,"width":270,"height":100,)"
                R"("labels":["General","Address","Notes"]})"},
 };

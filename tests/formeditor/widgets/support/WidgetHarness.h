@@ -12,6 +12,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/core/VFilePath.h"
