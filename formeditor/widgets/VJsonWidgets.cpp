@@ -1,6 +1,7 @@
 // The table of the product's widget classes.
 #include "formeditor/widgets/VJsonWidgets.h"
 
+#include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
 #include "formeditor/widgets/VJsonWidgetAreas.h"
@@ -57,6 +58,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgeComboBox>("combo"),
     Entry<VJsonWidgetWebArea>("webArea"),
     Entry<VJsonWidgetTabulon>("view"),
+    Entry<VJsonWidgetListBox>("listbox"),
 };
 
 }   // namespace
