@@ -4,6 +4,7 @@
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
+#include "formeditor/widgets/VJsonWidgePictureButton.h"
 #include "formeditor/widgets/VJsonWidgetAreas.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
@@ -59,6 +60,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetWebArea>("webArea"),
     Entry<VJsonWidgetTabulon>("view"),
     Entry<VJsonWidgetListBox>("listbox"),
+    Entry<VJsonWidgePictureButton>("pictureButton"),
 };
 
 }   // namespace
