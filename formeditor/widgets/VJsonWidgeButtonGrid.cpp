@@ -51,11 +51,7 @@ void VJsonWidgeButtonGrid::DoReadFromJson()
     VJsonLayoutObject::DoReadFromJson();
     VJSONFormPropsAccessor& a = GetAccessor();
     fMethod.Load(a);
-    fEvents.Load(a);
-    VBitField<64> defaults;
-    if (const VJSONObject* typeDefaults = a.GetDefaults())
-        (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
-    fEvents.SetDefaultFlags(defaults);
+    widgetdrawing::LoadEvents(fEvents, a);
     fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,
                                   GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr);
     for (VJSONLayoutProp* slot :

@@ -62,11 +62,7 @@ void VJsonWidgeComboBox::DoReadFromJson()
     VJSONFormPropsAccessor& a = GetAccessor();
     fTypeHint.Load(a);
     fMethod.Load(a);
-    fEvents.Load(a);
-    VBitField<64> defaults;
-    if (const VJSONObject* typeDefaults = a.GetDefaults())
-        (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
-    fEvents.SetDefaultFlags(defaults);
+    widgetdrawing::LoadEvents(fEvents, a);
     fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,
                                   GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr);
     fDataSource.Load(a);

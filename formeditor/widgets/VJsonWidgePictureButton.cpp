@@ -7,6 +7,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
@@ -69,11 +70,7 @@ void VJsonWidgePictureButton::DoReadFromJson()
     VJsonLayoutObject::DoReadFromJson();
     VJSONFormPropsAccessor& a = GetAccessor();
     fMethod.Load(a);
-    fEvents.Load(a);
-    VBitField<64> defaults;
-    if (const VJSONObject* typeDefaults = a.GetDefaults())
-        (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
-    fEvents.SetDefaultFlags(defaults);
+    widgetdrawing::LoadEvents(fEvents, a);
     fPicture.Load(a);
     fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,
                                   GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr);

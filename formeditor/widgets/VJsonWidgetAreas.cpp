@@ -85,11 +85,7 @@ VJsonWidgetViewArea::~VJsonWidgetViewArea() = default;
 void VJsonWidgetViewArea::LoadShared()
 {
     VJSONFormPropsAccessor& a = GetAccessor();
-    fEvents.Load(a);
-    VBitField<64> defaults;
-    if (const VJSONObject* typeDefaults = a.GetDefaults())
-        (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
-    fEvents.SetDefaultFlags(defaults);
+    widgetdrawing::LoadEvents(fEvents, a);
     fMethod.Load(a);
     fBorderStyle.Load(a);
     fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,

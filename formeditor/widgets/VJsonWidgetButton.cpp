@@ -180,12 +180,8 @@ void ButtonBase::DoReadFromJson()
     VJsonLayoutObject::DoReadFromJson();
     VJSONFormPropsAccessor& a = GetAccessor();
     LoadStrokeColor(*this, fStroke);
-    fEvents.Load(a);
     // The type's events are the defaults a reset flag goes back to.
-    VBitField<64> defaults;
-    if (const VJSONObject* typeDefaults = a.GetDefaults())
-        (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
-    fEvents.SetDefaultFlags(defaults);
+    widgetdrawing::LoadEvents(fEvents, a);
     fShortcut.Load(a);
     fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,
                                   GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr);

@@ -9,11 +9,14 @@
 #include "platform/graphics/VPictureData.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "app/project/V8ZProductFolders.h"
+#include "forms/model/VJSONForm.h"
 #include "platform/core/VFilePath.h"
 
 namespace ovak {
@@ -71,6 +74,28 @@ void DrawObjectWithPicture(VGraphicContext& ioContext, const VRect& inRect, cons
         ioContext.DrawTextBox(inCaption, inRect, AL_CENTER, true, AL_RIGHT);
     }
     (void)ioContext.RestoreContext();
+}
+
+void LoadEvents(VJSONLayoutProp_ScriptFlags& ioSlot, VJSONFormPropsAccessor& ioAccessor)
+{
+    ioSlot.Load(ioAccessor);
+    // The defaults of a type live as long as the application's defaults:
+    // their flags are kept with a reference to them.
+    static std::mutex sMutex;
+    static std::map<const VJSONObject*, std::pair<VRefPtr<const VJSONObject>, VBitField<64>>> sFlags;
+    const VJSONObject* defaults = ioAccessor.GetDefaults();
+    VBitField<64> flags;
+    if (defaults != nullptr) {
+        std::lock_guard<std::mutex> guard(sMutex);
+        auto it = sFlags.find(defaults);
+        if (it == sFlags.end()) {
+            (void)VJSONForm::GetScriptFlags(defaults, flags);
+            sFlags.emplace(defaults, std::make_pair(VRefPtr<const VJSONObject>(defaults), flags));
+        } else {
+            flags = it->second.second;
+        }
+    }
+    ioSlot.SetDefaultFlags(flags);
 }
 
 bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,

@@ -31,6 +31,9 @@ void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj);
 // centred, and the caption, when not empty, written over it.
 void DrawObjectWithPicture(VGraphicContext& ioContext, const VRect& inRect, const VString& inPicture,
                            const VString& inCaption);
+// Loads a widget's events slot, with the events of the object's type as
+// the defaults a reset flag goes back to (read once per type's defaults).
+void LoadEvents(VJSONLayoutProp_ScriptFlags& ioSlot, VJSONFormPropsAccessor& ioAccessor);
 bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,
                            VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand& ioCommand);
 

@@ -54,11 +54,7 @@ void VJsonWidgetTabControl::DoReadFromJson()
 {
     VJsonLayoutObject::DoReadFromJson();
     VJSONFormPropsAccessor& a = GetAccessor();
-    fEvents.Load(a);
-    VBitField<64> defaults;
-    if (const VJSONObject* typeDefaults = a.GetDefaults())
-        (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
-    fEvents.SetDefaultFlags(defaults);
+    widgetdrawing::LoadEvents(fEvents, a);
     fAction.Load(a);
     fTypeHint.Load(a);
     fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,

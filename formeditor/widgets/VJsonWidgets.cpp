@@ -1,6 +1,8 @@
 // The table of the product's widget classes.
 #include "formeditor/widgets/VJsonWidgets.h"
 
+#include <vector>
+
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
@@ -65,21 +67,36 @@ const WidgetEntry kWidgetTable[] = {
 
 }   // namespace
 
+// The type words as strings, made once: every object of a form read looks
+// its type up here.
+const std::vector<VString>& WidgetTypeWords()
+{
+    static const std::vector<VString> sWords = [] {
+        std::vector<VString> words;
+        for (const WidgetEntry& e : kWidgetTable)
+            words.emplace_back(e.type);
+        return words;
+    }();
+    return sWords;
+}
+
 VJsonLayoutObject::Builder FindBuilder(const VString& inType)
 {
-    for (const WidgetEntry& e : kWidgetTable)
-        if (inType.EqualToStringRaw(VString(e.type)))
-            return e.load;
+    const std::vector<VString>& words = WidgetTypeWords();
+    for (size_t i = 0; i < words.size(); ++i)
+        if (inType.EqualToStringRaw(words[i]))
+            return kWidgetTable[i].load;
     return nullptr;
 }
 
 NewBuilder FindNewBuilder(const VString& inType, VString* outType)
 {
-    for (const WidgetEntry& e : kWidgetTable)
-        if (inType.EqualToString(VString(e.type), false)) {
+    const std::vector<VString>& words = WidgetTypeWords();
+    for (size_t i = 0; i < words.size(); ++i)
+        if (inType.EqualToString(words[i], false)) {
             if (outType != nullptr)
-                *outType = VString(e.type);
-            return e.create;
+                *outType = words[i];
+            return kWidgetTable[i].create;
         }
     return nullptr;
 }
