@@ -11,7 +11,6 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
-#include "forms/objects/VFormObject_PictureControls.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VScrap.h"
@@ -263,23 +262,7 @@ void VJsonWidgePictureButton::DrawObject(VGraphicContext& ioContext, const ILayo
     VRect object;
     MacRectToVRect(rect, object);
     GCSetupDrawing(ioContext);
-    V8ZPictureProxy* proxy = UpdatePictureProxy();
-    const VRect picture{0, 0, double(proxy->GetWidth()), double(proxy->GetHeight())};
-    VRect cell;
-    if (picture.width > 0 && picture.height > 0 &&
-        FindRect4ItemInGrid(picture, 1, int16_t(std::clamp(fColumnCount.Get(), 0, 32767)),
-                            int16_t(std::clamp(fRowCount.Get(), 0, 32767)), 0, 0, cell)) {
-        // The whole picture scaled so that its first frame falls on the
-        // object; the other frames lie outside the clip.
-        const int cellHeight = int(cell.height), cellWidth = int(cell.width);
-        const double sy = double(int(object.height)) / (cellHeight != 0 ? cellHeight : 1);
-        const double sx = double(int(object.width)) / (cellWidth != 0 ? cellWidth : 1);
-        const VRect dest{object.x - cell.x * sx, object.y - cell.y * sy, picture.width * sx, picture.height * sy};
-        ioContext.SaveContext();
-        ioContext.ClipRect(object);
-        proxy->Draw(ioContext, dest, false);
-        (void)ioContext.RestoreContext();
-    }
+    widgetdrawing::DrawFirstFrame(ioContext, *UpdatePictureProxy(), object, fColumnCount.Get(), fRowCount.Get());
     if (fBorderStyle != e_border_none) {
         VIObj frame;
         InitVIParms(frame, kVI_Area, rect, nullptr, nullptr);
@@ -294,18 +277,7 @@ void VJsonWidgePictureButton::DrawObject(VGraphicContext& ioContext, const ILayo
 void VJsonWidgePictureButton::BestSize(short& outWidth, short& outHeight) const
 {
     VJsonLayoutObject::BestSize(outWidth, outHeight);
-    V8ZPictureProxy* proxy = UpdatePictureProxy();
-    const int32_t width = proxy->GetWidth(), height = proxy->GetHeight();
-    const int32_t columns = fColumnCount.Get(), rows = fRowCount.Get();
-    if (width == 0 || height == 0 || columns <= 0 || rows <= 0)
-        return;
-    int32_t w = width / columns, h = height / rows;
-    if (w % columns == 1)
-        ++w;
-    if (h % rows == 1)
-        ++h;
-    outWidth = short(std::min(w, 32767));
-    outHeight = short(std::min(h, 32767));
+    widgetdrawing::FrameBestSize(*UpdatePictureProxy(), fColumnCount.Get(), fRowCount.Get(), outWidth, outHeight);
 }
 
 bool VJsonWidgePictureButton::AllowDrop(const VScrap* inScrap, Point, bool inAlternateKey) const

@@ -17,6 +17,8 @@
 
 #include "app/project/V8ZProductFolders.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_PictureControls.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFilePath.h"
 
 namespace ovak {
@@ -96,6 +98,39 @@ void LoadEvents(VJSONLayoutProp_ScriptFlags& ioSlot, VJSONFormPropsAccessor& ioA
         }
     }
     ioSlot.SetDefaultFlags(flags);
+}
+
+void DrawFirstFrame(VGraphicContext& ioContext, const V8ZPictureProxy& inPicture, const VRect& inObject,
+                    int32_t inColumns, int32_t inRows)
+{
+    const VRect picture{0, 0, double(inPicture.GetWidth()), double(inPicture.GetHeight())};
+    VRect cell;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        !FindRect4ItemInGrid(picture, 1, int16_t(std::clamp(inColumns, 0, 32767)),
+                             int16_t(std::clamp(inRows, 0, 32767)), 0, 0, cell))
+        return;
+    const int cellHeight = int(cell.height), cellWidth = int(cell.width);
+    const double sy = double(int(inObject.height)) / (cellHeight != 0 ? cellHeight : 1);
+    const double sx = double(int(inObject.width)) / (cellWidth != 0 ? cellWidth : 1);
+    const VRect dest{inObject.x - cell.x * sx, inObject.y - cell.y * sy, picture.width * sx, picture.height * sy};
+    ioContext.SaveContext();
+    ioContext.ClipRect(inObject);
+    inPicture.Draw(ioContext, dest, false);
+    (void)ioContext.RestoreContext();
+}
+
+void FrameBestSize(const V8ZPictureProxy& inPicture, int32_t inColumns, int32_t inRows, short& ioWidth, short& ioHeight)
+{
+    const int32_t width = inPicture.GetWidth(), height = inPicture.GetHeight();
+    if (width == 0 || height == 0 || inColumns <= 0 || inRows <= 0)
+        return;
+    int32_t w = width / inColumns, h = height / inRows;
+    if (w % inColumns == 1)
+        ++w;
+    if (h % inRows == 1)
+        ++h;
+    ioWidth = short(std::min(w, 32767));
+    ioHeight = short(std::min(h, 32767));
 }
 
 bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,

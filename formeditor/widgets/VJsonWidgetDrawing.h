@@ -7,6 +7,7 @@
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 
 class VIObj;
+class V8ZPictureProxy;
 
 namespace ovak {
 
@@ -34,6 +35,15 @@ void DrawObjectWithPicture(VGraphicContext& ioContext, const VRect& inRect, cons
 // Loads a widget's events slot, with the events of the object's type as
 // the defaults a reset flag goes back to (read once per type's defaults).
 void LoadEvents(VJSONLayoutProp_ScriptFlags& ioSlot, VJSONFormPropsAccessor& ioAccessor);
+// The first frame of a picture cut into columns and rows drawn on the
+// object's rectangle (the whole picture scaled so that frame 1 falls on it,
+// clipped to it); nothing without a frame 1.
+void DrawFirstFrame(VGraphicContext& ioContext, const V8ZPictureProxy& inPicture, const VRect& inObject,
+                    int32_t inColumns, int32_t inRows);
+// The size of one frame (a frame width or height leaving 1 by its count
+// one more); the current size stays without a picture or a grid.
+void FrameBestSize(const V8ZPictureProxy& inPicture, int32_t inColumns, int32_t inRows, short& ioWidth,
+                   short& ioHeight);
 bool SetVariableDataSource(_VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>& ioSlot,
                            VJSONFormPropsAccessor& ioAccessor, VJSONLayoutCommand& ioCommand);
 

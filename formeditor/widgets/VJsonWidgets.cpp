@@ -7,6 +7,7 @@
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
 #include "formeditor/widgets/VJsonWidgePictureButton.h"
+#include "formeditor/widgets/VJsonWidgePicturePopup.h"
 #include "formeditor/widgets/VJsonWidgetAreas.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
@@ -63,6 +64,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetTabulon>("view"),
     Entry<VJsonWidgetListBox>("listbox"),
     Entry<VJsonWidgePictureButton>("pictureButton"),
+    Entry<VJsonWidgePicturePopup>("picturePopup"),
 };
 
 }   // namespace

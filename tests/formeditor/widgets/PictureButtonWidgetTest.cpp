@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formeditor/widgets/VJsonWidgePictureButton.h"
+#include "formeditor/widgets/VJsonWidgePicturePopup.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;
@@ -71,4 +72,46 @@ TEST(PictureButtonWidget, WithoutAReadablePictureOnlyTheSizeStays)
     files[0] = VString("Images/moved.png");
     button->UpdateExternalDependencies(files);
     EXPECT_EQ(KeyText(*button, "picture"), R"("Images/moved.png")");
+}
+
+TEST(PictureButtonWidget, APicturePopUpsPropertiesAndItsVariable)
+{
+    struct Row {
+        ::LayoutObject::ObjectProperty id;
+        const char* key;
+        const char* value;
+        const char* stored;
+        bool refresh;
+    } rows[] = {
+        {320, "rowCount", "-1", "1", true},
+        {321, "columnCount", "4", "4", false},
+        {352, "picture", R"("Images/p.png")", R"("Images/p.png")", false},
+        {517, "borderStyle", R"("dotted")", R"("dotted")", false},
+        {614, "action", R"("x")", R"("x")", true},
+        {241, "dataSource", R"("vChoice")", R"("vChoice")", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.id) + " " + row.value);
+        WidgetDocument doc;
+        auto* popup = Load<VJsonWidgePicturePopup>(doc.fDocument, R"({"type":"picturePopup"})");
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->GetObjectKind(), 29);
+        const std::string before = ObjectText(*popup);
+        const SetResult set = SetWithUndo(doc.fDocument, *popup, row.id, row.value);
+        EXPECT_TRUE(set.handled);
+        EXPECT_EQ(set.refreshList, row.refresh);
+        EXPECT_TRUE(set.redraw);
+        EXPECT_EQ(KeyText(*popup, row.key), row.stored);
+        ASSERT_TRUE(doc.fDocument.Undo());
+        EXPECT_EQ(ObjectText(*popup), before);
+    }
+    // Only a variable: an expression is refused and the text before stays.
+    WidgetDocument doc;
+    auto* popup = Load<VJsonWidgePicturePopup>(doc.fDocument, R"({"type":"picturePopup","dataSource":"vChoice"})");
+    VJSONLayoutCommand command(241);
+    command.SetString(VString("vChoice*2"), true);
+    bool refresh = false, redraw = false;
+    EXPECT_FALSE(popup->SetProperty(241, &command, refresh, redraw));
+    EXPECT_EQ(command.GetString().ToStdString(), "vChoice");
+    EXPECT_EQ(KeyText(*popup, "dataSource"), R"("vChoice")");
 }
