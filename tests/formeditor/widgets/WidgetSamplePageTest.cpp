@@ -37,7 +37,7 @@ constexpr const char* kSampleObjects[][2] = {
     {"bBevel", R"({"type":"button","text":"Bevel","style":"bevel","textPlacement":"center",)"
                R"("left":100,"top":10,"width":90,"height":26})"},
     {"bFlat", R"({"type":"button","text":"Flat","style":"flat","left":200,"top":10,"width":80,"height":22})"},
-    {"bHidden", R"({"type":"button","text":"Hidden","display":false,"left":290,"top":10,"width":80,"height":22})"},
+    {"bHidden", R"({"type":"button","text":"Hidden","display":false,"left":290,"top":10,"width":70,"height":22})"},
     {"cPaid", R"({"type":"checkbox","text":"Paid","left":10,"top":50,"width":100,"height":20})"},
     {"rSmall", R"({"type":"radio","text":"Small","left":120,"top":50,"width":100,"height":20})"},
     {"tTitle", R"({"type":"text","text":"Customer list","left":10,"top":90,"width":150,"height":18,)"
@@ -58,6 +58,9 @@ constexpr const char* kSampleObjects[][2] = {
     {"gGrid", R"({"type":"buttonGrid","left":10,"top":270,"width":120,"height":90,"columnCount":3,"rowCount":2,)"
               R"("borderStyle":"solid"})"},
     {"cCity", R"({"type":"combo","left":10,"top":365,"width":120,"height":22,"dataSource":"vCity"})"},
+    {"pStates", R"({"type":"pictureButton","left":370,"top":10,"width":40,"height":40,"borderStyle":"solid",)"
+                R"("picture":"Images/none.png"})"},
+    {"pChoice", R"({"type":"picturePopup","left":370,"top":55,"width":40,"height":20,"borderStyle":"dotted"})"},
     {"wBrowser", R"({"type":"webArea","left":10,"top":395,"width":190,"height":95,"borderStyle":"solid"})"},
     {"vSheet", R"({"type":"view","left":220,"top":395,"width":190,"height":95})"},
     {"tPages", R"({"type":"tab","left":140,"top":270,"width":270,"height":100,)"
