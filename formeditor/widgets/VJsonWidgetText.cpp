@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
@@ -81,9 +82,12 @@ void VJsonWidgetTextBase::_SetText(const VString& inText)
 
 void VJsonWidgetTextBase::_TextAlignChanged()
 {
-    // The open in-place editor follows the alignment.
-    if (VEditInPlace* edit = GetEditInPlaceControl())
-        (void)edit;
+    // The open in-place editor follows the alignment (justify is the
+    // edit view's 5).
+    if (VEditInPlace* edit = GetEditInPlaceControl()) {
+        const int align = fTextAlign.Get();
+        edit->SetJustification(align == e_h_justify ? 5 : align >= e_left && align <= e_center ? align : 0);
+    }
 }
 
 void VJsonWidgetTextBase::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
