@@ -199,14 +199,18 @@ endfunction()
 set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2"
     CACHE STRING "Test programs run as several shards: name=count, separated by semicolons")
 
-# ovak_tests(<target> LIBS <targets>... [DIR <dir>])
+# ovak_tests(<target> LIBS <targets>... [DIR <dir>] [EXCLUDE <subfolders>...])
 # One test executable from the .cpp files of DIR (default: this folder).
 function(ovak_tests target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  # EXCLUDE: subfolders that make a test program of their own.
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${ARG_DIR}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

@@ -23,6 +23,8 @@
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -91,6 +93,10 @@ public:
     // How variables of the form are shown in the editor (0: their names).
     uint16_t GetVarDrawingMode() const { return fVarDrawingMode; }
     void SetVarDrawingMode(uint16_t inMode) { fVarDrawingMode = inMode; }
+    // The language context of the editor's process (not owned): the
+    // references of texts shown with their values are evaluated in it.
+    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+    void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
     // The table of a table form (not owned), null for a project form.
     VDB8ZTableProxy* GetCritRoot() const { return fTable; }
     void SetCritRoot(VDB8ZTableProxy* inTable) { fTable = inTable; }
@@ -354,6 +360,9 @@ public:
     void TouchGeometryStamp();
     uint32_t GetGeometryStamp() const { return fGeometryStamp; }
     uint32_t GetActivationStamp() const { return fActivationStamp; }
+    // The document's window became active again: texts its objects cache
+    // for display (titles, references) are computed again.
+    void Activate() { ++fActivationStamp; }
     bool IsDirty() const { return fDirty; }
     void SetDirty(bool inDirty) { fDirty = inDirty; }
 
@@ -437,6 +446,7 @@ private:
     VDB8ZTableProxy* fTable = nullptr;
     VView* fView = nullptr;
     uint16_t fVarDrawingMode = 0;
+    VDBLanguageContext* fLanguageContext = nullptr;
     std::unique_ptr<VLayoutDocumentProps> fProps;
     short fFormWidth = 0;
     short fFormHeight = 0;

@@ -2,6 +2,7 @@
 // their common slots and registry, and their geometry kept in step with
 // the geometry keys.
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/widgets/VJsonWidgets.h"
 
 #include <algorithm>
 
@@ -581,6 +582,13 @@ bool VJsonLayoutObject::CreateFromJSON(const VString& inName, const VJSONValue& 
             outObject = object;
             return true;
         }
+    if (Builder builder = VJsonWidgets::FindBuilder(type)) {
+        VJsonLayoutObject* object = builder(inDocument, json);
+        object->ReadFromJson();
+        object->SetName(inName);
+        outObject = object;
+        return true;
+    }
     if (!IsKnownObjectType(type))
         return false;
     VJsonLayoutObject* object = new LayoutObjectOfKnownType(inDocument, json);
@@ -604,6 +612,12 @@ bool VJsonLayoutObject::CreateForTestU(const VString& inName, const VString& inT
             outObject = object;
             return true;
         }
+    if (VJsonWidgets::NewBuilder create = VJsonWidgets::FindNewBuilder(inType)) {
+        VJsonLayoutObject* object = create(inDocument);
+        object->SetName(inName);
+        outObject = object;
+        return true;
+    }
     return false;
 }
 

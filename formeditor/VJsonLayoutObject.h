@@ -210,7 +210,7 @@ public:
     // DoReadFromJson, and marks the object loaded.
     void ReadFromJson();
     // Writes the rectangle into the geometry keys.
-    void UpdateJsonObject() { Bounds2Props(); }
+    virtual void UpdateJsonObject() { Bounds2Props(); }
     // The object's JSON (shared, not a copy), its geometry written first.
     VJSONValue GetJson();
     // A deep copy of the raw value of the slot of that key (undefined for a
@@ -293,10 +293,14 @@ public:
     virtual void PropSet_ShortcutModifier(int32_t) {}
     // The files and objects outside the form the object depends on.
     virtual void GetListExternalDependencies(std::vector<VString>&) const {}
-    virtual void UpdateExternalDependencies() {}
-    // Drops on the object (none accepted here).
-    virtual bool AllowDrop() const { return false; }
-    virtual bool HandleDrop() { return false; }
+    // The list GetListExternalDependencies gave, with new paths.
+    virtual void UpdateExternalDependencies(const std::vector<VString>&) {}
+    // Drops on the object (none accepted here): whether the pasteboard's
+    // content may be dropped at the point (form coordinates), with the
+    // alternate key down or not, and the drop itself (true when something
+    // was set).
+    virtual bool AllowDrop(const VScrap* inScrap, Point inWhere, bool inAlternateKey) const { return false; }
+    virtual bool HandleDrop(const VScrap& inScrap, Point inWhere) { return false; }
     // Object templates of the editor (nothing here).
     virtual void ApplyTemplate() {}
     virtual void UseAsTemplate() {}
@@ -404,7 +408,8 @@ public:
     // swaps width and height around the bottom-left corner; false when
     // nothing changed.
     bool AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle);
-    void BestSize(short& outWidth, short& outHeight) const;
+    // The size that fits the content; the base answers the current size.
+    virtual void BestSize(short& outWidth, short& outHeight) const;
     // The object's size offered to DoAcceptSize after its text changed
     // size; only the accepted height is taken.
     void ChangedTextSize(bool inFlag);
@@ -433,8 +438,13 @@ public:
     // editor's resolution, the drawing kind, the object's colours, the
     // rectangle, the format and the title when given, the database, the
     // document's variable drawing mode and the screen's drawing handler.
-    void InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
-                     const VString* inTitle) const;
+    virtual void InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
+                             const VString* inTitle) const;
+    // Draws the object in the editor (nothing in the base), offset by
+    // inDX, inDY on the editor's screen.
+    virtual void DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY) {}
+    // The object's rectangle on the editor's screen, offset.
+    Rect GetScreenRect(const ILayoutEditor* inEditor, short inDX, short inDY) const;
 
     // The shortcut keys of a widget with a shortcut (none here).
     virtual VJSONShortcut* GetShortcut() { return nullptr; }
@@ -447,7 +457,7 @@ public:
     void SetFontFamillyName(const VString& inName, bool inUnlocalize, VJSONLayoutCommand* ioCommand);
     void SetFontTheme(int inTheme, VJSONLayoutCommand* ioCommand);
     // The drawing kind and the style sheet type of the automatic font.
-    int GetVIObjKindForAutomaticFont() const { return 8; }
+    virtual int GetVIObjKindForAutomaticFont() const { return 8; }
     int GetAutoStyleSheetForAutomaticFont() const;
     // The drawing layer's automatic font of the object's theme (retained).
     VFont* RetainAutomaticFont(double inZoom) const;
@@ -508,7 +518,7 @@ public:
     // (nothing without a view), with the object's text and font, focused.
     void EditInPlace_Begin(Point inWhere);
     // Closes it.
-    void EditInPlace_End(const VString& inText, bool inUnused);
+    virtual void EditInPlace_End(const VString& inText, bool inUnused);
     bool IsEditingInPlace() const { return fEditing; }
     VEditInPlace* GetEditInPlaceControl() const { return fEditControl; }
     // What the open editor does (nothing, false or zero without one).
@@ -530,7 +540,7 @@ public:
 
     // ---- Dragging over the object
     void DragEnter() { fDragHilite = 1; }
-    bool DragMove() { return true; }
+    virtual bool DragMove(Point inWhere, bool inAlternateKey) { return true; }
     void DragLeave() { fDragHilite = 0; }
     bool IsDragHilited() const { return fDragHilite != 0; }
     // Frames the rectangle with a 3-pixel line while something is dragged

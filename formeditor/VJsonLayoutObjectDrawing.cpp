@@ -151,6 +151,8 @@ void VJsonLayoutObject::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRe
     ioObj.fScaleFactor = editor != nullptr ? editor->GetHiResFactor() : 1.0;
     ioObj.fKind = uint16_t(inKind);
     ioObj.fInEditor = true;
+    // The editor shows every control enabled.
+    ioObj.SetFlag(kVI_FlagEnabled, true);
     ioObj.SetColors(fDrawSpec);
     ioObj.SetRect(inRect);
     ioObj.SetFormat(inFormat);
@@ -159,6 +161,18 @@ void VJsonLayoutObject::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRe
     ioObj.SetDatabase(fDocument != nullptr ? fDocument->GetDatabase() : nullptr);
     ioObj.fVarDrawingMode = fDocument != nullptr ? fDocument->GetVarDrawingMode() : 0;
     ioObj.fHandler = VI_Manager::GetScreenHandler();
+}
+
+Rect VJsonLayoutObject::GetScreenRect(const ILayoutEditor* inEditor, short inDX, short inDY) const
+{
+    Rect rect = fBounds;
+    if (inEditor != nullptr)
+        inEditor->FormToScreen(rect);
+    rect.left = int16_t(rect.left + inDX);
+    rect.right = int16_t(rect.right + inDX);
+    rect.top = int16_t(rect.top + inDY);
+    rect.bottom = int16_t(rect.bottom + inDY);
+    return rect;
 }
 
 // ---- Fonts and the context

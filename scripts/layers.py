@@ -69,8 +69,9 @@ SAME_FLOOR_ORDER = {
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
     # Plug-in areas are form objects that call plug-ins.
     "plugins/areas": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox"},
-    # The objects of binary forms hold help tip references of the design lists.
-    "formeditor": {"forms", "plugins", "pictures", "design/toolbox"},
+    # The objects of binary forms hold help tip references of the design lists;
+    # the parts of a JSON list box set the fonts of the list box's grid.
+    "formeditor": {"forms", "plugins", "pictures", "design/toolbox", "listbox"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},

@@ -219,7 +219,7 @@ TEST(LayoutDrawing, TheDragHighlightFramesTheObjectWhileSomethingIsOverIt)
     button->DrawDragHilite(before, nullptr, bounds);
     EXPECT_TRUE(before.GetLines().empty());
     button->DragEnter();
-    EXPECT_TRUE(button->DragMove());
+    EXPECT_TRUE(button->DragMove(Point{0, 0}, false));
     VRecordingGraphicContext over;
     button->DrawDragHilite(over, nullptr, bounds);
     EXPECT_EQ(CountLines(over, "frame-rect 10,20,30,40"), 1) << over.GetLog();

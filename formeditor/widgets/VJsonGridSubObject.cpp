@@ -1,0 +1,601 @@
+// The parts of a list box: their own style with the list box's behind it,
+// the width of a header's or footer's column, and the effective style as
+// the grid's font; the list box that holds them.
+#include "formeditor/widgets/VJsonGridSubObject.h"
+
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONUndo.h"
+#include "forms/drawing/V8ZColor.h"
+#include "forms/model/VJSONFormKeys.h"
+#include "listbox/VGridFont.h"
+#include "platform/graphics/VFont.h"
+
+namespace ovak {
+
+namespace {
+
+namespace K = VJSONFormKeys;
+
+bool IsPartFontID(::LayoutObject::ObjectProperty inID) { return inID >= 231 && inID <= 235; }
+
+// The font key of a font property.
+const VString& PartFontKey(::LayoutObject::ObjectProperty inID)
+{
+    switch (inID) {
+        case 231:
+            return K::fontFamily;
+        case 232:
+            return K::fontSize;
+        case 233:
+            return K::fontWeight;
+        case 234:
+            return K::fontStyle;
+        default:
+            return K::textDecoration;
+    }
+}
+
+void PartFontCommand(const VJSONFontSpec& inSpec, ::LayoutObject::ObjectProperty inID, VJSONLayoutCommand& ioCommand)
+{
+    switch (inID) {
+        case 231:
+            inSpec.UpdateCommand_FontFamilly(ioCommand);
+            break;
+        case 232:
+            inSpec.UpdateCommand_FontSize(ioCommand);
+            break;
+        case 233:
+            inSpec.UpdateCommand_FontWeight(ioCommand);
+            break;
+        case 234:
+            inSpec.UpdateCommand_FontStyle(ioCommand);
+            break;
+        default:
+            inSpec.UpdateCommand_TextDecoration(ioCommand);
+            break;
+    }
+}
+
+}   // namespace
+
+// ---- Word tables
+
+bool VJsonGridSubObject::Prop2Enum(const VString& inWord, e_listboxwordwrap& outValue, int& outError)
+{
+    outError = 0;
+    outValue = e_lbwrap_none;
+    if (inWord.EqualToStringRaw(VString("none")))
+        return true;
+    if (inWord.EqualToStringRaw(VString("normal"))) {
+        outValue = e_lbwrap_normal;
+        return true;
+    }
+    outError = 1;
+    return false;
+}
+
+const char* VJsonGridSubObject::Enum2Prop(const e_listboxwordwrap& inValue, int& outError)
+{
+    outError = inValue == e_lbwrap_none || inValue == e_lbwrap_normal ? 0 : 1;
+    return inValue == e_lbwrap_normal ? "normal" : "none";
+}
+
+bool VJsonGridSubObject::Prop2Enum(const VString& inWord, e_truncatemode& outValue, int& outError)
+{
+    outError = 0;
+    outValue = e_truncate_none;
+    if (inWord.EqualToStringRaw(VString("none")))
+        return true;
+    if (inWord.EqualToStringRaw(VString("withEllipsis"))) {
+        outValue = e_truncate_withEllipsis;
+        return true;
+    }
+    outError = 1;
+    return false;
+}
+
+const char* VJsonGridSubObject::Enum2Prop(const e_truncatemode& inValue, int& outError)
+{
+    outError = inValue == e_truncate_none || inValue == e_truncate_withEllipsis ? 0 : 1;
+    return inValue == e_truncate_withEllipsis ? "withEllipsis" : "none";
+}
+
+// ---- The parts
+
+VJsonGridSubObject::VJsonGridSubObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
+                                       VJsonWidgetListBox* inListBox, VGridView* inGridView, int inPosition)
+    : VJsonLayoutObject(inDocument, inJSON, static_cast<const VJSONObject*>(nullptr)), fListBox(inListBox),
+      fGridView(inGridView), fPosition(inPosition)
+{}
+
+VJsonGridSubObject::~VJsonGridSubObject() = default;
+
+void VJsonGridSubObject::_InitProperties()
+{
+    VJsonLayoutObject::_InitProperties();
+    fFont._InitProperties(*this);
+    InitProp(fStroke, VString("automatic"), &K::stroke, false);
+    InitProp(fNameSlot, VString(), &K::name, false);
+    InitProp(fTextAlign, e_h_automatic, &K::textAlign, false);
+    InitProp(fVerticalAlign, e_v_automatic, &K::verticalAlign, false);
+}
+
+void VJsonGridSubObject::DoReadFromJson()
+{
+    VJsonLayoutObject::DoReadFromJson();
+    VJSONFormPropsAccessor& a = GetAccessor();
+    fNameSlot.Load(a);
+    VJsonLayoutObject::SetName(fNameSlot.Get());
+    LoadStrokeColor(*this, fStroke);
+    fFont.Load(a);
+    fTextAlign.Load(a);
+    fVerticalAlign.Load(a);
+}
+
+void VJsonGridSubObject::SetName(const VString& inName)
+{
+    VJsonLayoutObject::SetName(inName);
+    fNameSlot.Set(inName, GetAccessor(), nullptr);
+}
+
+bool VJsonGridSubObject::HasColumn() const
+{
+    return fListBox != nullptr && fListBox->GetSubObjectColumn(fPosition) != nullptr;
+}
+
+VJsonLayoutObject* VJsonGridSubObject::ColumnOfPart() const
+{
+    if (GetSubObjectKind() == 1 || fListBox == nullptr)
+        return nullptr;
+    return fListBox->GetSubObjectColumn(fPosition);
+}
+
+const VJSONFontSpec& VJsonGridSubObject::FamilySpec() const
+{
+    if (const_cast<VJsonGridSubObject*>(this)->GetAccessor().IsDefined(K::fontFamily) || fListBox == nullptr)
+        return fFont;
+    return *fListBox->GetJSONFontSpec();
+}
+
+int VJsonGridSubObject::DoCanHandleProperty(ObjectProperty inID)
+{
+    const int base = VJsonLayoutObject::DoCanHandleProperty(inID);
+    if (base != 1 || inID != 232)
+        return base;
+    // A theme gives its own size.
+    return FamilySpec().IsTheme() ? 0 : 1;
+}
+
+void VJsonGridSubObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (!HasColumn())
+        return;
+    if (IsPartFontID(inID)) {
+        if (GetAccessor().IsDefined(PartFontKey(inID)) || fListBox->GetJSONFontSpec() == nullptr) {
+            PartFontCommand(fFont, inID, *ioCommand);
+        } else {
+            PartFontCommand(*fListBox->GetJSONFontSpec(), inID, *ioCommand);
+            ioCommand->SetDefault(true);
+        }
+        return;
+    }
+    switch (inID) {
+        case kProp_Stroke:
+        case kProp_TextAlign:
+        case kProp_VerticalAlign: {
+            VJSONLayoutProp& slot = inID == kProp_Stroke      ? (VJSONLayoutProp&)fStroke
+                                    : inID == kProp_TextAlign ? (VJSONLayoutProp&)fTextAlign
+                                                              : (VJSONLayoutProp&)fVerticalAlign;
+            if (!slot.IsDefault()) {
+                ioCommand->SetValue(slot);
+            } else {
+                // The list box's value shows, marked as the default.
+                fListBox->GetProperty(inID, ioCommand);
+                ioCommand->SetDefault(true);
+            }
+            return;
+        }
+        case kProp_ColumnWidth:
+            if (VJsonLayoutObject* column = ColumnOfPart())
+                column->GetProperty(inID, ioCommand);
+            return;
+        default:
+            VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+    }
+}
+
+bool VJsonGridSubObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                       bool& outRelayout)
+{
+    if (!HasColumn())
+        return true;
+    VJSONFormPropsAccessor& a = GetAccessor();
+    switch (inID) {
+        case kProp_Stroke:
+            Set_StrokeColor(*this, fStroke, ioCommand->GetString(), ioCommand);
+            break;
+        case kProp_TextAlign:
+            fTextAlign.Set(*ioCommand, a);
+            break;
+        case kProp_VerticalAlign:
+            fVerticalAlign.Set(*ioCommand, a);
+            break;
+        case kProp_ColumnWidth:
+            if (VJsonLayoutObject* column = ColumnOfPart())
+                return column->SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+            return true;
+        default: {
+            const bool handled = VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+            if (IsPartFontID(inID))
+                UpdateGUI(inID);
+            return handled;
+        }
+    }
+    UpdateGUI(inID);
+    outRelayout = true;
+    return true;
+}
+
+bool VJsonGridSubObject::DoResetProperty(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Stroke:
+            Reset_StrokeColor(*this, fStroke);
+            UpdateGUI(inID);
+            return true;
+        case kProp_TextAlign:
+        case kProp_VerticalAlign:
+            // The key goes, as "stroke"'s does: the list box's alignment
+            // shows again.
+            (inID == kProp_TextAlign ? (VJSONLayoutProp&)fTextAlign : (VJSONLayoutProp&)fVerticalAlign)
+                .Default(GetAccessor());
+            UpdateGUI(inID);
+            return true;
+        case kProp_ColumnWidth:
+            if (VJsonLayoutObject* column = ColumnOfPart())
+                return column->ResetProperty(inID);
+            return true;
+        default: {
+            const bool handled = VJsonLayoutObject::DoResetProperty(inID);
+            if (IsPartFontID(inID))
+                UpdateGUI(inID);
+            return handled;
+        }
+    }
+}
+
+VJSONUndo_JSONProp* VJsonGridSubObject::DoCreateUndoCommand(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Stroke:
+            return new VJSONUndo_JSONProp(this, inID, &fStroke, true);
+        case kProp_TextAlign:
+            return new VJSONUndo_JSONProp(this, inID, &fTextAlign, true);
+        case kProp_VerticalAlign:
+            return new VJSONUndo_JSONProp(this, inID, &fVerticalAlign, true);
+        case kProp_ColumnWidth:
+            if (VJsonLayoutObject* column = ColumnOfPart())
+                return column->CreateUndoCommand(inID);
+            return nullptr;
+        default:
+            return VJsonLayoutObject::DoCreateUndoCommand(inID);
+    }
+}
+
+bool VJsonGridSubObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    switch (ioRecord.GetID()) {
+        case kProp_Stroke:
+            ReLoadStrokeColor(*this, fStroke);
+            break;
+        case kProp_TextAlign:
+            fTextAlign.Reload(GetAccessor());
+            break;
+        case kProp_VerticalAlign:
+            fVerticalAlign.Reload(GetAccessor());
+            break;
+        default: {
+            const bool applied = VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
+            if (IsPartFontID(ioRecord.GetID()))
+                UpdateGUI(ioRecord.GetID());
+            return applied;
+        }
+    }
+    UpdateGUI(ioRecord.GetID());
+    return true;
+}
+
+void VJsonGridSubObject::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (inID == 231) {
+        _UpdateChoiceList(ioCommand, VString("fontFamilly_1"), VJSONLayoutCommand::eChoiceList_Values);
+        return;
+    }
+    VJsonLayoutObject::DoUpdateChoiceList(inID, ioCommand);
+}
+
+void VJsonGridSubObject::UpdateVGridFont(VGridFont& ioFont, unsigned& outChanged)
+{
+    outChanged = 0;
+    if (fListBox == nullptr || fListBox->GetJSONFontSpec() == nullptr)
+        return;
+    const VJSONFontSpec& box = *fListBox->GetJSONFontSpec();
+    VJSONFormPropsAccessor& own = GetAccessor();
+    const VJSONFontSpec& family = FamilySpec();
+    if (family.IsTheme()) {
+        outChanged |= 0x200;
+        ioFont.SetAutomaticStyleSheet(family.GetAutoStyleSheetType());
+        VRefPtr<VFont> font(RetainAutomaticFont(1.0), false);
+        if (font.Get() != nullptr) {
+            ioFont.SetFontName(font->GetName());
+            ioFont.SetSize(int16_t(font->GetPixelSize()));
+            ioFont.SetFontFace(font->GetFace());
+            outChanged |= 0x23e;
+        }
+    } else {
+        outChanged |= 0x202;
+        ioFont.SetFontName(family.Get_FontFamilly());
+        ioFont.SetAutomaticStyleSheet(0);
+        outChanged |= 0x4;
+        ioFont.SetSize(int16_t(own.IsDefined(K::fontSize) ? fFont.Get_FontSize() : box.Get_FontSize()));
+    }
+    // Each face part from the part's own key, else the list box's.
+    const VFontFace ownFace = fFont.GetVFontFace(), boxFace = box.GetVFontFace();
+    const auto part = [&](const VString& inKey, VFontFace inBit) {
+        return ((own.IsDefined(inKey) ? ownFace : boxFace) & inBit) != 0;
+    };
+    uint32_t face = 0;
+    if (part(K::fontStyle, kFontFaceItalic))
+        face |= kGridFace_Italic;
+    if (part(K::fontWeight, kFontFaceBold))
+        face |= kGridFace_Bold;
+    if (part(K::textDecoration, kFontFaceUnderline))
+        face |= kGridFace_Underline;
+    ioFont.SetFontFace(face);
+    outChanged |= 0x38;
+
+    VJSONLayoutCommand stroke(kProp_Stroke), hAlign(kProp_TextAlign), vAlign(kProp_VerticalAlign);
+    fListBox->GetProperty(kProp_Stroke, &stroke);
+    fListBox->GetProperty(kProp_TextAlign, &hAlign);
+    fListBox->GetProperty(kProp_VerticalAlign, &vAlign);
+    V8ZColor color;
+    (void)CSSColorTo8ZColor(!fStroke.IsDefault() ? fStroke.Get() : stroke.GetString(), color);
+    ioFont.SetColor(color.GetColor());
+    outChanged |= 0x40;
+    ioFont.SetHAlignment(e_textalign2AlignStyle(!fTextAlign.IsDefault() ? int(fTextAlign.Get()) : hAlign.GetLong()));
+    outChanged |= 0x80;
+    ioFont.SetVAlignment(
+        e_textalign2AlignStyle(!fVerticalAlign.IsDefault() ? int(fVerticalAlign.Get()) : vAlign.GetLong()));
+    outChanged |= 0x100;
+}
+
+VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
+                                                   VJsonWidgetListBox* inListBox, int inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+{
+    _InitProperties();
+}
+
+void VJsonGridSubObjectColumn::_InitProperties()
+{
+    VJsonGridSubObject::_InitProperties();
+    InitProp(fColumnWidth, 0, &K::width, false);
+}
+
+void VJsonGridSubObjectColumn::DoReadFromJson()
+{
+    VJsonGridSubObject::DoReadFromJson();
+    fColumnWidth.Load(GetAccessor());
+}
+
+void VJsonGridSubObjectColumn::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (inID == kProp_ColumnWidth)
+        ioCommand->SetValue(fColumnWidth);
+    else
+        VJsonGridSubObject::DoGetProperty(inID, ioCommand);
+}
+
+bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                             bool& outRelayout)
+{
+    if (inID != kProp_ColumnWidth)
+        return VJsonGridSubObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    fColumnWidth.Set(*ioCommand, GetAccessor());
+    UpdateGUI(inID);
+    outRelayout = true;
+    return true;
+}
+
+bool VJsonGridSubObjectColumn::DoResetProperty(ObjectProperty inID)
+{
+    if (inID != kProp_ColumnWidth)
+        return VJsonGridSubObject::DoResetProperty(inID);
+    fColumnWidth.Default(GetAccessor());
+    return true;
+}
+
+VJSONUndo_JSONProp* VJsonGridSubObjectColumn::DoCreateUndoCommand(ObjectProperty inID)
+{
+    if (inID == kProp_ColumnWidth)
+        return new VJSONUndo_JSONProp(this, inID, &fColumnWidth, true);
+    return VJsonGridSubObject::DoCreateUndoCommand(inID);
+}
+
+bool VJsonGridSubObjectColumn::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    if (ioRecord.GetID() != kProp_ColumnWidth)
+        return VJsonGridSubObject::DoApplyUndoCommand(ioRecord);
+    fColumnWidth.Reload(GetAccessor());
+    return true;
+}
+
+VJsonGridSubObjectHeader::VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
+                                                   VJsonWidgetListBox* inListBox, int inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+{
+    _InitProperties();
+}
+
+VJsonGridSubObjectFooter::VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
+                                                   VJsonWidgetListBox* inListBox, int inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+{
+    _InitProperties();
+}
+
+// ---- The list box
+
+VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+    : VJsonLayoutObject(inDocument, inJSON)
+{
+    _InitProperties();
+}
+
+VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument)
+    : VJsonLayoutObject(inDocument, VString("listbox"))
+{
+    _InitProperties();
+}
+
+VJsonWidgetListBox::~VJsonWidgetListBox() = default;
+
+void VJsonWidgetListBox::_InitProperties()
+{
+    VJsonLayoutObject::_InitProperties();
+    fFont._InitProperties(*this);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    InitProp(fTextAlign, e_h_automatic, &K::textAlign, true);
+    InitProp(fVerticalAlign, e_v_automatic, &K::verticalAlign, true);
+}
+
+void VJsonWidgetListBox::DoReadFromJson()
+{
+    VJsonLayoutObject::DoReadFromJson();
+    VJSONFormPropsAccessor& a = GetAccessor();
+    fFont.Load(a);
+    LoadStrokeColor(*this, fStroke);
+    fTextAlign.Load(a);
+    fVerticalAlign.Load(a);
+    BuildParts();
+}
+
+void VJsonWidgetListBox::BuildParts()
+{
+    fColumns.clear();
+    fHeaders.clear();
+    fFooters.clear();
+    VJSONObject* json = GetAccessor().GetJSONObject();
+    const VJSONArray* columns = json != nullptr ? json->GetProperty(K::Listbox::columns).GetArray() : nullptr;
+    if (columns == nullptr)
+        return;
+    for (size_t i = 0; i < columns->GetCount(); ++i) {
+        const VJSONValue* item = columns->GetAtPtr(i);
+        VJSONObject* column = item != nullptr ? item->GetObject() : nullptr;
+        if (column == nullptr)
+            continue;   // an element that is no object has no part
+        const int position = int(fColumns.size());
+        fColumns.push_back(std::make_unique<VJsonGridSubObjectColumn>(GetDocument(), column, this, position));
+        fColumns.back()->ReadFromJson();
+        VJSONObject* header = column->GetProperty(K::Listbox::header).GetObject();
+        fHeaders.push_back(header != nullptr
+                               ? std::make_unique<VJsonGridSubObjectHeader>(GetDocument(), header, this, position)
+                               : nullptr);
+        if (fHeaders.back())
+            fHeaders.back()->ReadFromJson();
+        VJSONObject* footer = column->GetProperty(K::Listbox::footer).GetObject();
+        fFooters.push_back(footer != nullptr
+                               ? std::make_unique<VJsonGridSubObjectFooter>(GetDocument(), footer, this, position)
+                               : nullptr);
+        if (fFooters.back())
+            fFooters.back()->ReadFromJson();
+    }
+}
+
+VJsonGridSubObjectColumn* VJsonWidgetListBox::GetSubObjectColumn(int inPosition) const
+{
+    return inPosition >= 0 && inPosition < int(fColumns.size()) ? fColumns[size_t(inPosition)].get() : nullptr;
+}
+
+VJsonGridSubObject* VJsonWidgetListBox::GetHeader(int inPosition) const
+{
+    return inPosition >= 0 && inPosition < int(fHeaders.size()) ? fHeaders[size_t(inPosition)].get() : nullptr;
+}
+
+VJsonGridSubObject* VJsonWidgetListBox::GetFooter(int inPosition) const
+{
+    return inPosition >= 0 && inPosition < int(fFooters.size()) ? fFooters[size_t(inPosition)].get() : nullptr;
+}
+
+VJSONLayoutProp* VJsonWidgetListBox::StyleSlot(ObjectProperty inID)
+{
+    switch (inID) {
+        case 236:
+            return &fStroke;
+        case 237:
+            return &fTextAlign;
+        case 580:
+            return &fVerticalAlign;
+        default:
+            return nullptr;
+    }
+}
+
+void VJsonWidgetListBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (VJSONLayoutProp* slot = StyleSlot(inID))
+        ioCommand->SetValue(*slot);
+    else
+        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+}
+
+bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                       bool& outRelayout)
+{
+    if (inID == 236) {
+        Set_StrokeColor(*this, fStroke, ioCommand->GetString(), ioCommand);
+        outRelayout = true;
+        return true;
+    }
+    if (VJSONLayoutProp* slot = StyleSlot(inID)) {
+        slot->Set(*ioCommand, GetAccessor());
+        outRelayout = true;
+        return true;
+    }
+    return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+}
+
+bool VJsonWidgetListBox::DoResetProperty(ObjectProperty inID)
+{
+    if (inID == 236) {
+        Reset_StrokeColor(*this, fStroke);
+        return true;
+    }
+    if (VJSONLayoutProp* slot = StyleSlot(inID)) {
+        slot->Default(GetAccessor());
+        return true;
+    }
+    return VJsonLayoutObject::DoResetProperty(inID);
+}
+
+VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
+{
+    if (VJSONLayoutProp* slot = StyleSlot(inID))
+        return new VJSONUndo_JSONProp(this, inID, slot, true);
+    return VJsonLayoutObject::DoCreateUndoCommand(inID);
+}
+
+bool VJsonWidgetListBox::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    if (ioRecord.GetID() == 236) {
+        ReLoadStrokeColor(*this, fStroke);
+        return true;
+    }
+    if (VJSONLayoutProp* slot = StyleSlot(ioRecord.GetID())) {
+        slot->Reload(GetAccessor());
+        return true;
+    }
+    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
+}
+
+}   // namespace ovak

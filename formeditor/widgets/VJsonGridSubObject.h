@@ -1,0 +1,177 @@
+// The parts of a list box in the editor: its columns, their headers and
+// their footers. Each is an object of the list box's JSON edited through
+// the property list like a widget; its text style (font, colour and the
+// two alignments) falls back on the list box's where the part does not
+// set it, and that effective style becomes the font of the list box's
+// grid. A header's or footer's width is its column's.
+// VJsonWidgetListBox holds the parts of a "listbox" object: one column per
+// element of "columns", with the "header" and "footer" objects it has.
+// Thread rule: the task of the form editor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/VJsonLayoutObject.h"
+
+class VGridFont;
+class VGridView;
+
+namespace ovak {
+
+class VJsonWidgetListBox;
+
+class VJsonGridSubObject : public VJsonLayoutObject {
+public:
+    enum e_listboxwordwrap : int32_t { e_lbwrap_none = 0, e_lbwrap_normal = 1 };
+    enum e_truncatemode : int32_t { e_truncate_none = 0, e_truncate_withEllipsis = 1 };
+    static bool Prop2Enum(const VString& inWord, e_listboxwordwrap& outValue, int& outError);
+    static const char* Enum2Prop(const e_listboxwordwrap& inValue, int& outError);
+    static bool Prop2Enum(const VString& inWord, e_truncatemode& outValue, int& outError);
+    static const char* Enum2Prop(const e_truncatemode& inValue, int& outError);
+    using VJsonLayoutObject::Enum2Prop;
+    using VJsonLayoutObject::Prop2Enum;
+
+    enum : ObjectProperty {
+        kProp_Stroke = 236,
+        kProp_TextAlign = 237,
+        kProp_ColumnWidth = 451,
+        kProp_VerticalAlign = 580
+    };
+
+    ~VJsonGridSubObject() override;
+
+    bool IsSubObject() const override { return true; }
+    VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    int GetVIObjKindForAutomaticFont() const override { return 8; }
+    void UpdateJsonObject() override {}
+    void SetName(const VString& inName) override;
+    VJsonWidgetListBox* GetListBox() const { return fListBox; }
+    int GetPos() const { return fPosition; }
+    void SetPos(int inPosition) { fPosition = inPosition; }
+    void SetPosByOffset(int inDelta) { fPosition += inDelta; }
+    // The effective style into the grid's font; outChanged gets a bit per
+    // setting given (0x2 name, 0x4 size, 0x8-0x20 faces, 0x40 colour, 0x80
+    // and 0x100 alignments, 0x200 automatic style sheet).
+    void UpdateVGridFont(VGridFont& ioFont, unsigned& outChanged);
+    // Brings the list box's grid up to date after a change (nothing yet:
+    // the grid is drawn from the parts' properties).
+    virtual void UpdateGUI(ObjectProperty) {}
+
+protected:
+    VJsonGridSubObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
+                       VGridView* inGridView, int inPosition);
+
+    void _InitProperties() override;
+    void DoReadFromJson() override;
+    int DoCanHandleProperty(ObjectProperty inID) override;
+    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                       bool& outRelayout) override;
+    bool DoResetProperty(ObjectProperty inID) override;
+    using VJsonLayoutObject::DoResetProperty;
+    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
+    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
+    void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    // The list box has a column at the part's position.
+    bool HasColumn() const;
+    // The column of a header or footer (null for a column).
+    VJsonLayoutObject* ColumnOfPart() const;
+    // The font keys whose own value stands (the family decides the theme).
+    const VJSONFontSpec& FamilySpec() const;
+
+    VJSONFontSpec fFont;
+    VJSONLayoutProp_VString fStroke;
+    VJSONLayoutProp_VString fNameSlot;
+    VJSONLayoutProp_StringEnum<e_textalign_h, VJsonLayoutObject> fTextAlign;
+    VJSONLayoutProp_StringEnum<e_textalign_v, VJsonLayoutObject> fVerticalAlign;
+    VJSONLayoutProp_ScriptFlags fEvents;   // a part's events stay in its JSON
+    VJsonWidgetListBox* fListBox;
+    VGridView* fGridView;
+    int fPosition;
+};
+
+class VJsonGridSubObjectColumn : public VJsonGridSubObject {
+public:
+    VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
+                             int inPosition);
+    int GetSubObjectKind() const override { return 1; }
+    int32_t GetColumnWidth() const { return fColumnWidth.Get(); }
+
+protected:
+    void _InitProperties() override;
+    void DoReadFromJson() override;
+    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                       bool& outRelayout) override;
+    bool DoResetProperty(ObjectProperty inID) override;
+    using VJsonGridSubObject::DoResetProperty;
+    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
+    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
+
+private:
+    VJSONLayoutProp_sLONG fColumnWidth;
+};
+
+class VJsonGridSubObjectHeader : public VJsonGridSubObject {
+public:
+    VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
+                             int inPosition);
+    int GetSubObjectKind() const override { return 2; }
+};
+
+class VJsonGridSubObjectFooter : public VJsonGridSubObject {
+public:
+    VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
+                             int inPosition);
+    int GetSubObjectKind() const override { return 3; }
+};
+
+// The list box with its parts, as far as the parts need it: its own font,
+// colour and alignments, and its columns by position.
+class VJsonWidgetListBox : public VJsonLayoutObject {
+public:
+    static constexpr int kObjectKind = 37;
+
+    VJsonWidgetListBox(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
+    explicit VJsonWidgetListBox(VJSONLayoutDocument* inDocument);
+    ~VJsonWidgetListBox() override;
+
+    int GetObjectKind() const override { return kObjectKind; }
+    VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    int CountColumns() const { return int(fColumns.size()); }
+    // The column at a position, or null.
+    VJsonGridSubObjectColumn* GetSubObjectColumn(int inPosition) const;
+    VJsonGridSubObject* GetHeader(int inPosition) const;
+    VJsonGridSubObject* GetFooter(int inPosition) const;
+
+protected:
+    void _InitProperties() override;
+    void DoReadFromJson() override;
+    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                       bool& outRelayout) override;
+    bool DoResetProperty(ObjectProperty inID) override;
+    using VJsonLayoutObject::DoResetProperty;
+    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
+    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
+
+private:
+    VJSONLayoutProp* StyleSlot(ObjectProperty inID);
+    void BuildParts();
+
+    VJSONLayoutProp_ScriptFlags fEvents;   // kept in the JSON as read
+    VJSONFontSpec fFont;
+    VJSONLayoutProp_VString fStroke;
+    VJSONLayoutProp_StringEnum<e_textalign_h, VJsonLayoutObject> fTextAlign;
+    VJSONLayoutProp_StringEnum<e_textalign_v, VJsonLayoutObject> fVerticalAlign;
+    std::vector<std::unique_ptr<VJsonGridSubObjectColumn>> fColumns;
+    std::vector<std::unique_ptr<VJsonGridSubObject>> fHeaders;
+    std::vector<std::unique_ptr<VJsonGridSubObject>> fFooters;
+};
+
+}   // namespace ovak

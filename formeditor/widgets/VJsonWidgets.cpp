@@ -1,0 +1,107 @@
+// The table of the product's widget classes.
+#include "formeditor/widgets/VJsonWidgets.h"
+
+#include <vector>
+
+#include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/VJsonWidgeButtonGrid.h"
+#include "formeditor/widgets/VJsonWidgeComboBox.h"
+#include "formeditor/widgets/VJsonWidgePictureButton.h"
+#include "formeditor/widgets/VJsonWidgePicturePopup.h"
+#include "formeditor/widgets/VJsonWidgetAreas.h"
+#include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/VJsonWidgetIndicators.h"
+#include "formeditor/widgets/VJsonWidgetShape.h"
+#include "formeditor/widgets/VJsonWidgetTabControl.h"
+#include "formeditor/widgets/VJsonWidgetText.h"
+
+namespace ovak {
+namespace VJsonWidgets {
+
+namespace {
+
+struct WidgetEntry {
+    const char* type;
+    VJsonLayoutObject::Builder load;
+    NewBuilder create;
+};
+
+template <class W>
+VJsonLayoutObject* LoadWidget(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+{
+    return new W(inDocument, inJSON);
+}
+
+template <class W>
+VJsonLayoutObject* NewWidget(VJSONLayoutDocument* inDocument)
+{
+    return new W(inDocument);
+}
+
+template <class W>
+constexpr WidgetEntry Entry(const char* inType)
+{
+    return WidgetEntry{inType, &LoadWidget<W>, &NewWidget<W>};
+}
+
+const WidgetEntry kWidgetTable[] = {
+    Entry<VJsonWidgetPushButton>("button"),
+    Entry<VJsonWidgetCheckBox>("checkbox"),
+    Entry<VJsonWidgetRadioButton>("radio"),
+    Entry<VJsonWidgetStaticText>("text"),
+    Entry<VJsonWidgetGroupBox>("groupBox"),
+    Entry<VJsonWidgetRect>("rectangle"),
+    Entry<VJsonWidgetOval>("oval"),
+    Entry<VJsonWidgetLine>("line"),
+    Entry<VJsonWidgetProgress>("progress"),
+    Entry<VJsonWidgetRuler>("ruler"),
+    Entry<VJsonWidgetStepper>("stepper"),
+    Entry<VJsonWidgetSpinner>("spinner"),
+    Entry<VJsonWidgeButtonGrid>("buttonGrid"),
+    Entry<VJsonWidgetTabControl>("tab"),
+    Entry<VJsonWidgeComboBox>("combo"),
+    Entry<VJsonWidgetWebArea>("webArea"),
+    Entry<VJsonWidgetTabulon>("view"),
+    Entry<VJsonWidgetListBox>("listbox"),
+    Entry<VJsonWidgePictureButton>("pictureButton"),
+    Entry<VJsonWidgePicturePopup>("picturePopup"),
+};
+
+}   // namespace
+
+// The type words as strings, made once: every object of a form read looks
+// its type up here.
+const std::vector<VString>& WidgetTypeWords()
+{
+    static const std::vector<VString> sWords = [] {
+        std::vector<VString> words;
+        for (const WidgetEntry& e : kWidgetTable)
+            words.emplace_back(e.type);
+        return words;
+    }();
+    return sWords;
+}
+
+VJsonLayoutObject::Builder FindBuilder(const VString& inType)
+{
+    const std::vector<VString>& words = WidgetTypeWords();
+    for (size_t i = 0; i < words.size(); ++i)
+        if (inType.EqualToStringRaw(words[i]))
+            return kWidgetTable[i].load;
+    return nullptr;
+}
+
+NewBuilder FindNewBuilder(const VString& inType, VString* outType)
+{
+    const std::vector<VString>& words = WidgetTypeWords();
+    for (size_t i = 0; i < words.size(); ++i)
+        if (inType.EqualToString(words[i], false)) {
+            if (outType != nullptr)
+                *outType = words[i];
+            return kWidgetTable[i].create;
+        }
+    return nullptr;
+}
+
+}   // namespace VJsonWidgets
+}   // namespace ovak
