@@ -80,6 +80,15 @@ void LayoutObject::SetFirst(LayoutObject* inFirst)
     }
 }
 
+LayoutObject* LayoutObject::TakeChildren()
+{
+    LayoutObject* first = fFirstChild;
+    for (LayoutObject* o = first; o != nullptr; o = o->fNext)
+        o->fParent = nullptr;
+    fFirstChild = fLastChild = nullptr;
+    return first;
+}
+
 int32_t LayoutObject::ReadObject(CustomClientFrame*, _GroupContext*) { return kIFFClientError; }
 
 int32_t LayoutObject::WriteObject(_GroupContext*) { return kIFFClientError; }

@@ -190,6 +190,9 @@ public:
     // Adopts a chain as the children: every member's parent becomes this
     // object; the children it had are disposed of.
     void SetFirst(LayoutObject* inFirst);
+    // Gives the children up (their parent cleared): the chain, owned by
+    // the caller from now on.
+    LayoutObject* TakeChildren();
 
     // ---- Stored form (binary forms)
     // The run-time type code: 1 field, 2 rectangle, 3 rounded rectangle,

@@ -105,16 +105,19 @@ private:
 class RectObject : public VIFFFramedObject {
 public:
     RectObject() : VIFFFramedObject(2) {}
+    int GetObjectKind() const override { return 1; }
 };
 
 class RoundRectObject : public VIFFFramedObject {
 public:
     RoundRectObject() : VIFFFramedObject(3) {}
+    int GetObjectKind() const override { return 2; }
 };
 
 class OvalObject : public VIFFFramedObject {
 public:
     OvalObject() : VIFFFramedObject(4) {}
+    int GetObjectKind() const override { return 3; }
 };
 
 // A line keeps its two ends in its bounds unordered: (top, left) is one
@@ -123,6 +126,7 @@ public:
 class LineObject : public VIFFFramedObject {
 public:
     LineObject() : VIFFFramedObject(6) {}
+    int GetObjectKind() const override { return 4; }
     // 210 left, 211 top, 212 right, 213 bottom (the smaller or larger h or
     // v of the ends), 214 width, 215 height; 0 for other ids.
     int32_t GetGeometry(ObjectProperty inID) const;
@@ -171,6 +175,7 @@ class GroupObject : public VIFFFramedObject {
 public:
     GroupObject() : VIFFFramedObject(18) {}
     bool IsGroup() const override { return true; }
+    int GetObjectKind() const override { return 10; }
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     // Moves and resizes the members in proportion (an old width or height
@@ -495,6 +500,7 @@ class SubformObject : public LayoutObject {
 public:
     SubformObject() = default;
     int16_t GetObjectType() const override { return 11; }
+    int GetObjectKind() const override { return 11; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
@@ -547,6 +553,7 @@ class VLayoutWrite : public VLayoutFrame {
 public:
     VLayoutWrite() = default;
     int16_t GetObjectType() const override { return 25; }
+    int GetObjectKind() const override { return 42; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     // Reads a "WRIP" chunk whose header is read; a bag that is empty or
