@@ -622,6 +622,9 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
                 return err;
             }
             GiveDescriptions(object);
+            // An object stored without a name gets the default one of its
+            // type, numbered by the form's counters.
+            VIFFLayoutContent::NameObject(object->GetObjectType(), object, doc->fNameCounters);
             ioChain.Append(object);
             if (object->IsGroup())
                 ioChain.openGroup = static_cast<GroupObject*>(object);
