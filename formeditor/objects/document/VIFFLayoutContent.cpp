@@ -961,7 +961,7 @@ int32_t lcnt_WriteToBytes(const std::function<int32_t(_GroupContext*)>& inWrite,
 }   // namespace
 
 int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
-                           std::vector<uint8_t>& outBytes)
+                           std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults)
 {
     return lcnt_WriteToBytes(
         [&](_GroupContext* ioWhole) {
@@ -971,9 +971,25 @@ int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t 
             ioWhole->clientFrame = &pack.custom.frame;
             _GroupContext form;
             int32_t err = StartWGroup(ioWhole, kIFF_FORM, kIFFSizeUnknown, inFormType, &form);
-            const int16_t vers[2] = {pack.custom.version, int16_t(pack.custom.stringFlags)};
-            if (err == kIFFOkay)
-                err = PutCk(&form, kLcnt_Vers, sizeof vers, vers);
+            if (inDefaults == nullptr) {
+                const int16_t vers[2] = {pack.custom.version, int16_t(pack.custom.stringFlags)};
+                if (err == kIFFOkay)
+                    err = PutCk(&form, kLcnt_Vers, sizeof vers, vers);
+            } else {
+                // The version, a stamp of 0 and the flags, then the default
+                // descriptions the objects are written against.
+                uint8_t vers[8] = {};
+                std::memcpy(vers, &pack.custom.version, 2);
+                std::memcpy(vers + 6, &pack.custom.stringFlags, 2);
+                if (err == kIFFOkay)
+                    err = PutCk(&form, kLcnt_Vers, sizeof vers, vers);
+                if (err == kIFFOkay && inDefaults->drawing)
+                    err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_draw, *inDefaults->drawing);
+                if (err == kIFFOkay && inDefaults->font)
+                    err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *inDefaults->font);
+                pack.drawing = inDefaults->drawing.Get();
+                pack.font = inDefaults->font.Get();
+            }
             for (LayoutObject* o : inObjects)
                 if (err == kIFFOkay && o != nullptr)
                     err = VIFFWriteObjectAndThemes(&form, o);
@@ -1027,6 +1043,12 @@ int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inForm
             int16_t version = 0;
             err = IFF_ReadInt16(&form, version);
             uint16_t flags = version == 5 ? 1 : 0;
+            // The flags follow the version (templates) or a 32-bit stamp
+            // (the clipboard's objects).
+            if (err == kIFFOkay && form.Remaining() >= 6) {
+                int32_t stamp = 0;
+                err = IFF_ReadInt32(&form, stamp);
+            }
             if (err == kIFFOkay && form.Remaining() >= 2) {
                 int16_t word = 0;
                 err = IFF_ReadInt16(&form, word);

@@ -31,6 +31,12 @@
 #include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
 
+namespace ovak {
+class VColor;
+class VGraphicContext;
+class VScrap;
+}   // namespace ovak
+
 // The form properties of "Rfor": the legacy settings of the form lists'
 // record, the editor's display switches and output-control markers, and
 // the legacy print record with its extension, kept as bytes.
@@ -213,6 +219,44 @@ public:
     // null when they could not be packed or read.
     static LayoutObject* CopyObjects(const std::vector<LayoutObject*>& inObjects);
 
+    // ---- Clipboard and previews
+    // The stored-form number the clipboard names as the copy's source.
+    void SetFormID(int32_t inID) { fFormID = inID; }
+    // Puts the objects of the current page (the selected ones, or all) on
+    // the scrap (null: the public one, emptied first): the source, the
+    // "OBJS" form and a picture (a single picture object's own, else a
+    // preview). False when nothing was copied: no object, or in a user form
+    // an object with a method (alert 2 of list 809).
+    bool CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSelectedOnly);
+    // The objects of the scrap's "OBJS" form (of the legacy kind "OB8Z"
+    // when the current kind is absent), owned by the caller; null when
+    // there are none or the form does not read whole, and in a user form
+    // when one has a method (alert 3 of list 809). Methods are not carried:
+    // the objects come without.
+    LayoutObject* GetLayoutObjectsFromScrap(const ovak::VScrap& inScrap);
+    // Pastes the scrap's objects (null: the public one); false when it
+    // held none.
+    bool PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap);
+    // Appends the chain (owned from now on) to the current page as one
+    // undo step, named uniquely and selected; objects of a layer that
+    // cannot be selected ask once (question 146 of list 374) whether to
+    // show it, when inAskLayers is set.
+    void PasteLayoutObjects(LayoutObject* inFirst, bool inAskLayers);
+    // What a preview of a page (negative: the current one) shows: the
+    // objects (selected ones only when asked) with page 0's when asked,
+    // plus the form's margins; the form's size when it has one; the size
+    // anchor and margins. At most 4000 pixels wide; all 0 for nothing.
+    Rect GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bool inWithMaster) const;
+    // The preview as a PNG picture; false (empty) for an empty one.
+    bool BuildPreview(bool inSelectedOnly, int16_t inPage, bool inWithMaster, const ovak::VColor* inBackground,
+                      int16_t inInset, std::vector<uint8_t>& outPNG) const;
+    // Draws a page's objects, moved by (inDH, inDV), over the background
+    // (white when none) of inRect.
+    void DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage, bool inWithMaster,
+                     const ovak::VColor* inBackground, const Rect& inRect, int inDH, int inDV) const;
+    // The preview of page 1 of a stored form, with page 0.
+    static bool BuildFormPreview(const uint8_t* inData, size_t inSize, std::vector<uint8_t>& outPNG);
+
 private:
     friend struct VIFFLayoutReading;
     friend class VIFFUndoStateCmd;
@@ -249,6 +293,7 @@ private:
     bool fDirty = false, fCompilerDirty = false, fUserFormMode = false;
     uint32_t fRedrawCount = 0;
     int32_t fLinkSerial = 0;
+    int32_t fFormID = 0;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet
@@ -260,8 +305,10 @@ void VIFFDeleteChain(LayoutObject* inFirst);
 // A form of objects of type inFormType ("Tmpl" the object templates,
 // "OBJS" the clipboard's): a "Vers" chunk (format 6, string flags 15:
 // every text in UTF-8), then each object's chunks as a form stores them.
+// With inDefaults, "Vers" holds 8 bytes (format, a stamp of 0, flags) and
+// the header's default drawing and font descriptions follow it.
 [[nodiscard]] int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
-                                         std::vector<uint8_t>& outBytes);
+                                         std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults = nullptr);
 // Reads such a form, written in either byte order: inTake receives each
 // top-level object (owned from then on) with its members, data chunks and
 // themes; chunks of classes without a reader here come as kept chunks. A
