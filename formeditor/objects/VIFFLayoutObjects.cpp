@@ -733,8 +733,11 @@ void TextObject::SetRotation(int16_t inRotation)
 bool TextObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                              bool& outRelayout)
 {
-    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+    if (ioCommand == nullptr)
         return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!lobj_IsGeometry(inID))
+        return SetTextProperty(inID, ioCommand, outRefreshList, outRelayout) ||
+               LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
         return false;
     return lobj_GeometryDone(outRefreshList, outRelayout);

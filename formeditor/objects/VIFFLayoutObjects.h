@@ -259,7 +259,8 @@ public:
     // 0, 90, 180 or 270 degrees; other values change nothing.
     int16_t GetRotation() const { return fRotation; }
     void SetRotation(int16_t inRotation);
-    // The geometry ids (210 to 215), as VIFFSetGeometry.
+    // The geometry ids (210 to 215), as VIFFSetGeometry; then the text's
+    // own (see CanHandleProperty).
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;
     // Set when the object has no fill: in forms of format 3 and older, the
@@ -267,9 +268,49 @@ public:
     bool IsTransparent() const { return fTransparent; }
     void SetTransparent(bool inTransparent) { fTransparent = inTransparent; }
 
+    // ---- Properties of the property list
+    // 1 for the ids the text offers: geometry 210 to 215, font name 231,
+    // size 232, bold 233, italic 234, underline 235, justification 237
+    // (entries 1 default, 2 left, 3 center, 4 right), text 242, rotation
+    // 592 (entries 1 to 4: 0, 90, 180, 270 degrees), transparency 227 (not
+    // a group box's) and the fill colour 222 while the text is filled; 0
+    // for others.
+    int CanHandleProperty(ObjectProperty inID) const;
+    // The value of such an id into the command; false for others.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
+
+    // ---- Font: the object's own font description, copied before a change
+    // so that objects that shared the one read keep theirs. Setting a font
+    // or size leaves the style sheet (-1) and the automatic font (0).
+    ovak::VString GetFont() const;
+    int16_t GetSize() const;   // 12 when none is given
+    int16_t GetFace() const;   // bits 1 bold, 2 italic, 4 underline
+    int16_t GetJust() const;   // 0 or 10 default, 8 left, 9 right, 11 center
+    int16_t GetStyleSheet() const;
+    // The height of a line of the object's font.
+    int16_t GetFontHeight() const;
+    void SetFont(const ovak::VString& inName);
+    // A size above 0; a text keeps the part of its height that is not whole
+    // lines and takes the new line height for the rest.
+    void SetSize(int16_t inSize);
+    void SetFace(int16_t inAdd, int16_t inRemove);
+    void SetJust(int16_t inJust);
+    // Turns the text to 0, 90, 180 or 270 degrees: a change between
+    // horizontal and vertical turns a rectangle longer the other way about
+    // its bottom-left corner, kept below the form's top.
+    void TurnTo(int16_t inRotation);
+    // The defaults of a new text: size 12, plain, the automatic font, no
+    // fill, no rotation, the default text (item 57 of list 675).
+    virtual void DefaultObject();
+    // The size of the text in its font, or the current size for none.
+    virtual void BestSize(int16_t& outWidth, int16_t& outHeight) const;
+
     VIFFDescriptions fDescriptions;
 
 private:
+    bool SetTextProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                         bool& outRelayout);
+
     ovak::VString fText;
     bool fTransparent = false;
     int16_t fRotation = 0;
@@ -288,6 +329,11 @@ public:
     // The title is still the one given when the box was made.
     bool HasDefaultTitle() const { return fDefaultTitle; }
     void SetDefaultTitle(bool inDefault) { fDefaultTitle = inDefault; }
+    // A text's defaults, the title marked as the default one.
+    void DefaultObject() override;
+    // The title's width + 15 and a line's height, never below the current
+    // size; the current size for an empty title.
+    void BestSize(int16_t& outWidth, int16_t& outHeight) const override;
 
 private:
     bool fDefaultTitle = false;

@@ -188,6 +188,10 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
 {
     outWidth = int16_t(std::abs(inObject.GetWidth()));
     outHeight = int16_t(std::abs(inObject.GetHeight()));
+    if (const auto* text = dynamic_cast<const TextObject*>(&inObject)) {
+        text->BestSize(outWidth, outHeight);
+        return;
+    }
     const auto* var = dynamic_cast<const VarObject*>(&inObject);
     if (var == nullptr) {
         if (dynamic_cast<const EditableObject*>(&inObject) != nullptr ||
@@ -505,6 +509,8 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         d->drawing = fHeader.drawing;
         d->font = fHeader.font;
     }
+    if (auto* text = dynamic_cast<TextObject*>(object))
+        text->DefaultObject();
     Rect bounds{inWhere.v, inWhere.h, inWhere.v, inWhere.h};
     if (inDefaultSize) {
         if (width == 0 || height == 0) {
@@ -513,7 +519,7 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
             ledt_BestSize(*object, bestWidth, bestHeight);
             if (width == 0)
                 width = bestWidth;
-            if (height == 0 && inKind != 4 && inKind != 7)
+            if (height == 0)
                 height = bestHeight;
         }
         bounds.bottom = int16_t(bounds.top + height);
