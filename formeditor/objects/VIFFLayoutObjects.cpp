@@ -1655,6 +1655,17 @@ VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
     return nullptr;
 }
 
+int32_t* VIFFMethodOf(LayoutObject* inObject)
+{
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
+        return &editable->fNumProc;
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
+        return &subform->fNumProc;
+    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
+        return &web->fNumProc;
+    return nullptr;
+}
+
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
 {
     // An empty group writes nothing, so no description or theme either:

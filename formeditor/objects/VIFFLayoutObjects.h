@@ -668,6 +668,10 @@ private:
     std::vector<VIFFKeptChunk> fChunks;
 };
 
+// The object method number of the objects that have one (data-entry
+// objects, subforms, web areas); null for others.
+int32_t* VIFFMethodOf(LayoutObject* inObject);
+
 // Writes an object's chunks, then its theme chunk "Thm#" when its list of
 // editable themes is not empty: a 32-bit count and the ids as 32-bit values.
 [[nodiscard]] int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject);

@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "language/tokens/V8ZTokens.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -47,14 +51,29 @@ bool lclp_HasMethod(LayoutObject* inObject)
 void lclp_ForgetMethods(LayoutObject* inFirst)
 {
     (void)lclp_Walk(inFirst, [](LayoutObject* inObject) {
-        if (auto* editable = dynamic_cast<EditableObject*>(inObject))
-            editable->fNumProc = 0;
-        else if (auto* subform = dynamic_cast<SubformObject*>(inObject))
-            subform->fNumProc = 0;
-        else if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
-            web->fNumProc = 0;
+        if (int32_t* method = VIFFMethodOf(inObject))
+            *method = 0;
         return true;
     });
+}
+
+constexpr uint32_t kLclp_MethodType = uint32_t('C') << 24 | uint32_t('C') << 16 | uint32_t('8') << 8 | 'Z';
+
+// Writes the method of a copied object as a "CC8Z" chunk after it, read
+// from the database's method resources; nothing when it has none, or the
+// method cannot be read in this machine's byte order.
+int32_t lclp_WriteMethod(ovak::V8ZDatabase* inDatabase, _GroupContext* ioContext, LayoutObject* inObject)
+{
+    const int32_t* method = VIFFMethodOf(inObject);
+    if (inDatabase == nullptr || method == nullptr || *method == 0)
+        return kIFFOkay;
+    ovak::IDBResourceStore* store = inDatabase->GetFirstResourceStore();
+    ovak::VBlobWithPtr blob;
+    bool swap = false;
+    if (store == nullptr || store->GetResBlob(kLclp_MethodType, *method, false, blob, &swap) != 0 || swap ||
+        blob.GetSize() == 0 || blob.GetSize() > size_t(INT32_MAX))
+        return kIFFOkay;
+    return PutCk(ioContext, IFF_MakeID("CC8Z"), int32_t(blob.GetSize()), blob.GetDataPtr());
 }
 
 // Kept chunks a pasted chain may hold: the objects of classes that have no
@@ -146,7 +165,11 @@ bool VIFFLayoutContent::CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSe
             }
     }
     std::vector<uint8_t> form;
-    if (VIFFPackObjectForm(objects, IFF_MakeID("OBJS"), form, &fHeader) != kIFFOkay)
+    ovak::V8ZDatabase* database = fDatabase;
+    auto writeMethod = [database](_GroupContext* ioContext, LayoutObject* inObject) {
+        return lclp_WriteMethod(database, ioContext, inObject);
+    };
+    if (VIFFPackObjectForm(objects, IFF_MakeID("OBJS"), form, &fHeader, writeMethod) != kIFFOkay)
         return false;
     ovak::VScrap& scrap = ioScrap != nullptr ? *ioScrap : ovak::VScrap::GetPublicScrap();
     if (ioScrap == nullptr)
@@ -177,8 +200,15 @@ LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& i
         return nullptr;
     LayoutObject* first = nullptr;
     LayoutObject* last = nullptr;
-    const int32_t err =
-        VIFFReadObjectForm(form.data(), form.size(), IFF_MakeID("OBJS"), [&first, &last](LayoutObject* inObject) {
+    std::vector<std::pair<LayoutObject*, std::vector<uint8_t>>> methods;
+    auto takeMethod = [&methods](LayoutObject* inOwner, std::vector<uint8_t>&& inData, bool inSwapped) {
+        // A method of the other byte order has no converter here.
+        if (inOwner != nullptr && !inSwapped)
+            methods.emplace_back(inOwner, std::move(inData));
+    };
+    const int32_t err = VIFFReadObjectForm(
+        form.data(), form.size(), IFF_MakeID("OBJS"),
+        [&first, &last](LayoutObject* inObject) {
             if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject);
                 kept != nullptr && !lclp_KeepsPastedChunks(*kept)) {
                 delete inObject;
@@ -190,7 +220,8 @@ LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& i
             else
                 first = inObject;
             last = inObject;
-        });
+        },
+        takeMethod);
     if (err != kIFFOkay || first == nullptr) {
         VIFFDeleteChain(first);
         return nullptr;
@@ -208,7 +239,24 @@ LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& i
             return true;
         });
     }
+    // The numbers of the source name nothing here: each carried method
+    // that reads as a method becomes a new method resource of this
+    // database, given to its object; a method that does not read is
+    // refused and its object comes without.
     lclp_ForgetMethods(first);
+    for (auto& [owner, data] : methods) {
+        int32_t* method = VIFFMethodOf(owner);
+        if (method == nullptr || fDatabase == nullptr)
+            continue;
+        short error = 0;
+        V8ZTokens* tokens = V8ZTokens::CreateTokens(data.data(), data.size(), &error);
+        if (tokens == nullptr)
+            continue;
+        int id = 0;
+        if (tokens->AddResource(fDatabase, &id) == 0 && id != 0)
+            *method = id;
+        tokens->Release();
+    }
     return first;
 }
 

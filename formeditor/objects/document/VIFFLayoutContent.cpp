@@ -236,6 +236,9 @@ struct VIFFLayoutReading {
     // value and entry filter that older forms keep there.
     saisieatt** attributes = nullptr;
     ovak::VString attributesDefault, attributesFilter;
+    // Given, the method chunks ("CC8Z", "CCOM") of a form of objects go
+    // to it with the object read last (null: none); else they are kept.
+    VIFFMethodChunkReceiver methodChunk;
 
     VIFFLayoutReading() = default;
     VIFFLayoutReading(const VIFFLayoutReading&) = delete;
@@ -608,6 +611,11 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
         } else if (id == kLcnt_WRIP && !formLevel && dynamic_cast<VLayoutWrite*>(ioChain.last) != nullptr) {
             // The settings of the styled-document area read just before.
             err = static_cast<VLayoutWrite*>(ioChain.last)->ReadSettings(ioContext);
+        } else if (methodChunk && !formLevel && (id == IFF_MakeID("CC8Z") || id == IFF_MakeID("CCOM"))) {
+            std::vector<uint8_t> data(size_t(ioContext->chunkSize));
+            if (!data.empty() && (err = IFFReadBytes(ioContext, data.data(), ioContext->chunkSize)) != kIFFOkay)
+                return err;
+            methodChunk(ioChain.last, std::move(data), ioContext->swapped);
         } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
                    var != nullptr && VarObject::TakesDataChunk(id)) {
             // The data chunks of the variable object read last.
@@ -961,7 +969,8 @@ int32_t lcnt_WriteToBytes(const std::function<int32_t(_GroupContext*)>& inWrite,
 }   // namespace
 
 int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
-                           std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults)
+                           std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults,
+                           const VIFFAfterObjectWriter& inAfterObject)
 {
     return lcnt_WriteToBytes(
         [&](_GroupContext* ioWhole) {
@@ -990,9 +999,12 @@ int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t 
                 pack.drawing = inDefaults->drawing.Get();
                 pack.font = inDefaults->font.Get();
             }
-            for (LayoutObject* o : inObjects)
+            for (LayoutObject* o : inObjects) {
                 if (err == kIFFOkay && o != nullptr)
                     err = VIFFWriteObjectAndThemes(&form, o);
+                if (err == kIFFOkay && o != nullptr && inAfterObject)
+                    err = inAfterObject(&form, o);
+            }
             if (err == kIFFOkay)
                 err = EndWGroup(&form);
             return err;
@@ -1007,7 +1019,8 @@ namespace {
 // with their members; page chunks are refused. inTake gets each top-level
 // object (owned) once it is complete.
 int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inFormType,
-                            const std::function<void(LayoutObject*)>& inTake)
+                            const std::function<void(LayoutObject*)>& inTake,
+                            const VIFFMethodChunkReceiver& inMethodChunk)
 {
     if (inData == nullptr || inSize < 12 || inSize > size_t(INT32_MAX))
         return kIFFNotIFF;
@@ -1024,6 +1037,7 @@ int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inForm
     VIFFLayoutReading reading;
     reading.doc = &scratch;
     reading.havePages = true;   // objects may come at once
+    reading.methodChunk = inMethodChunk;
     reading.frame.version = 6;
     _GroupContext whole, form;
     int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
@@ -1080,9 +1094,10 @@ int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inForm
 }   // namespace
 
 int32_t VIFFReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inFormType,
-                           const std::function<void(LayoutObject*)>& inTake)
+                           const std::function<void(LayoutObject*)>& inTake,
+                           const VIFFMethodChunkReceiver& inMethodChunk)
 {
-    return lcnt_ReadObjectForm(inData, inSize, inFormType, inTake);
+    return lcnt_ReadObjectForm(inData, inSize, inFormType, inTake, inMethodChunk);
 }
 
 LayoutObject* VIFFLayoutContent::CopyObjects(const std::vector<LayoutObject*>& inObjects)

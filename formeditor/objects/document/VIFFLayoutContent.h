@@ -32,6 +32,7 @@
 #include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
+class V8ZDatabase;
 class VColor;
 class VGraphicContext;
 class VScrap;
@@ -222,17 +223,24 @@ public:
     // ---- Clipboard and previews
     // The stored-form number the clipboard names as the copy's source.
     void SetFormID(int32_t inID) { fFormID = inID; }
+    // The database whose method resources the objects' method numbers
+    // name: copies carry their methods from it, pastes add theirs to it.
+    // Null: methods are neither carried nor added.
+    void SetDatabase(ovak::V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
     // Puts the objects of the current page (the selected ones, or all) on
     // the scrap (null: the public one, emptied first): the source, the
-    // "OBJS" form and a picture (a single picture object's own, else a
+    // "OBJS" form (each object's method from the document's database in a
+    // "CC8Z" chunk after it) and a picture (a single picture object's own, else a
     // preview). False when nothing was copied: no object, or in a user form
     // an object with a method (alert 2 of list 809).
     bool CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSelectedOnly);
     // The objects of the scrap's "OBJS" form (of the legacy kind "OB8Z"
     // when the current kind is absent), owned by the caller; null when
     // there are none or the form does not read whole, and in a user form
-    // when one has a method (alert 3 of list 809). Methods are not carried:
-    // the objects come without.
+    // when one has a method (alert 3 of list 809). A method carried after
+    // its object ("CC8Z") that reads as a method becomes a new method of
+    // the document's database, given to the object; the source's method
+    // numbers are never kept (they name other methods here).
     LayoutObject* GetLayoutObjectsFromScrap(const ovak::VScrap& inScrap);
     // Pastes the scrap's objects (null: the public one); false when it
     // held none.
@@ -294,6 +302,7 @@ private:
     uint32_t fRedrawCount = 0;
     int32_t fLinkSerial = 0;
     int32_t fFormID = 0;
+    ovak::V8ZDatabase* fDatabase = nullptr;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet
@@ -307,13 +316,22 @@ void VIFFDeleteChain(LayoutObject* inFirst);
 // every text in UTF-8), then each object's chunks as a form stores them.
 // With inDefaults, "Vers" holds 8 bytes (format, a stamp of 0, flags) and
 // the header's default drawing and font descriptions follow it.
+// inAfterObject, when given, writes more chunks after each object's own
+// (its method); a chunk-layer result code.
+using VIFFAfterObjectWriter = std::function<int32_t(_GroupContext*, LayoutObject*)>;
 [[nodiscard]] int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
-                                         std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults = nullptr);
+                                         std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults = nullptr,
+                                         const VIFFAfterObjectWriter& inAfterObject = {});
 // Reads such a form, written in either byte order: inTake receives each
 // top-level object (owned from then on) with its members, data chunks and
 // themes; chunks of classes without a reader here come as kept chunks. A
 // short "Vers" gives string flags 1 for format 5, else 0. A chunk-layer
 // result code: on failure inTake has received only the objects before
 // the fault.
+// inMethodChunk, when given, receives the method chunks ("CC8Z", "CCOM")
+// with the object read just before (null: none) and whether the form is
+// of the other byte order.
+using VIFFMethodChunkReceiver = std::function<void(LayoutObject*, std::vector<uint8_t>&&, bool)>;
 [[nodiscard]] int32_t VIFFReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inFormType,
-                                         const std::function<void(LayoutObject*)>& inTake);
+                                         const std::function<void(LayoutObject*)>& inTake,
+                                         const VIFFMethodChunkReceiver& inMethodChunk = {});

@@ -267,18 +267,6 @@ void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& out
     }
 }
 
-// The object method number of the objects that have one; null for others.
-int32_t* ledt_MethodOf(LayoutObject* inObject)
-{
-    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
-        return &editable->fNumProc;
-    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
-        return &subform->fNumProc;
-    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
-        return &web->fNumProc;
-    return nullptr;
-}
-
 // Whether inTest holds for every selected object and the objects inside
 // them (groups and containers), walked in order until it fails.
 template <class Test>
@@ -765,7 +753,7 @@ bool VIFFLayoutContent::ClearObjectScripts()
 {
     std::vector<int32_t*> methods;
     (void)ledt_AllInSelection(GetSelection(), [&methods](LayoutObject* inObject) {
-        if (int32_t* method = ledt_MethodOf(inObject); method != nullptr && *method != 0)
+        if (int32_t* method = VIFFMethodOf(inObject); method != nullptr && *method != 0)
             methods.push_back(method);
         return true;
     });
