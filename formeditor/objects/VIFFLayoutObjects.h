@@ -464,6 +464,42 @@ public:
     uint8_t fModifiableByPicker = 0;
     VIFFDescriptions fDescriptions;
 
+    // ---- Properties of the property list
+    // The data type of the value shown (a variable's; 0 here).
+    virtual uint8_t GetDataType() const { return 0; }
+    // Field n (from 1) of the display format's text split at ";": its text
+    // (empty past the end) or its number (0 for none).
+    ovak::VString GetFormatNthString(int inField) const;
+    int32_t GetFormatNthLong(int inField) const;
+    // Makes the format a text of at least inCount fields (missing ones
+    // inPad) whose field n is inText.
+    void SetFormatNthString(const ovak::VString& inText, int inField, int inCount, const ovak::VString& inPad);
+    // The code of a coded picture format, 0 for other formats.
+    uint8_t GetPictureStdFormat() const;
+    // The enterable byte of the entry attributes; -1 without attributes.
+    int GetEnterableByte() const;
+    // Whether the property list shows the id: 1 offered, 0 not shown, -1
+    // shown disabled; by the object's kind and data type (see
+    // CanHandleTypeProperty) for the ids that depend on them.
+    int CanHandleProperty(ObjectProperty inID) const;
+    // The rules by kind and data type: the answer, final when outDecided.
+    int CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, bool& outDecided) const;
+    // The value of an id into the command; false for ids not handled here.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
+    // The font, face, justification, format, scroll bar, focus, drag and
+    // text angle ids; others go to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // The on/off properties as plain booleans (227 of picture buttons and
+    // picture pop-up menus lives in their formats).
+    bool GetBooleanProperty(ObjectProperty inID) const;
+    void SetBooleanProperty(ObjectProperty inID, bool inValue);
+    // Turns the text to 0, 90, 180 or 270 degrees; a change between
+    // horizontal and vertical turns a rectangle longer the other way about
+    // its bottom-left corner (true: redraw). A turned text has no scroll
+    // bars.
+    bool SetTextAngle(int16_t inDegrees);
+
 protected:
     // Takes what field and variable chunks share, as read.
     void TakeEditableChunk(const ovak::binaryform::EditableChunk& inChunk);
@@ -503,6 +539,7 @@ public:
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
+    uint8_t GetDataType() const override { return fDataType; }
     // Whether a chunk of that tag right after the object belongs to it.
     static bool TakesDataChunk(int32_t inTag);
     // Reads a "DfPr", "DfSt" or "Calc" chunk whose header is read.
