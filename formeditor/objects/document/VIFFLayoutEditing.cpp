@@ -4,6 +4,7 @@
 // the document before it; undoing reads it back, so the form comes back
 // byte for byte, with the selection, link groups and page of the time.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -440,7 +441,10 @@ void VIFFLayoutContent::NameObject(int inKind, LayoutObject* ioObject, std::arra
 {
     if (ioObject == nullptr || !ioObject->GetName().IsEmpty() || inKind < 0 || size_t(inKind) >= kNameCounters)
         return;
-    const int32_t number = ++ioCounters[size_t(inKind)];
+    // A counter read at its limit (a damaged "Nam#") starts again at 1.
+    int32_t& counter = ioCounters[size_t(inKind)];
+    counter = counter < INT32_MAX && counter >= 0 ? counter + 1 : 1;
+    const int32_t number = counter;
     ovak::VString name = ledt_NamePrefix(inKind);
     name.AppendString(ovak::VString(std::to_string(number).c_str()));
     ioObject->SetName(name);

@@ -6,6 +6,7 @@
 // user-form deletions, pages out of range and methods cleared.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -262,6 +263,11 @@ TEST_F(LayoutEditing, NamesAreNumberedOnClashesAndCountersMoveOnlyForUnnamedObje
     EXPECT_EQ(counters[6], 8);
     VIFFLayoutContent::NameObject(6, &line, counters);
     EXPECT_EQ(counters[6], 8) << "a named object keeps its name";
+    // A counter read at its limit starts again at 1.
+    counters[2] = INT32_MAX;
+    RectObject shape;
+    VIFFLayoutContent::NameObject(2, &shape, counters);
+    EXPECT_EQ(counters[2], 1);
 }
 
 TEST_F(LayoutEditing, CopiesStayOnTheFormAndUserFormsKeepTheirOwnObjects)
