@@ -540,6 +540,18 @@ public:
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint8_t GetDataType() const override { return fDataType; }
+    // The caption of most drawings: the variable's name, or for none the
+    // object's name in double quotes.
+    ovak::VString GetCaption() const;
+    // The text of titled controls: the display format as it stands.
+    ovak::VString GetVarTexte() const;
+    // Draws the object as the editor shows it, by subtype: the control the
+    // run-time shows drawn by the control drawing layer, or its frame and
+    // caption; at its bounds in the editor's coordinates (when given),
+    // moved by (inDH, inDV). With inPlain buttons, check boxes and radio
+    // buttons have no title.
+    void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
+                    bool inPlain) const;
     // Whether a chunk of that tag right after the object belongs to it.
     static bool TakesDataChunk(int32_t inTag);
     // Reads a "DfPr", "DfSt" or "Calc" chunk whose header is read.
