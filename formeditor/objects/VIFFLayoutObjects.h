@@ -29,6 +29,8 @@ class VPicture;
 class VPictureLibrary;
 }   // namespace ovak
 
+struct VIFFFormProperties;
+
 namespace ovak::binaryform {
 struct EditableChunk;
 }   // namespace ovak::binaryform
@@ -610,6 +612,14 @@ public:
     uint64_t fScriptFlags = 0;
     uint8_t fValueKind = 0;
     VIFFDescriptions fDescriptions;
+
+    // The size that shows the inner form: with the list form's header
+    // marker h and body marker b (rows of r = b - h), the height is the
+    // largest of the current one, r + 59 and b, lowered to h plus whole
+    // rows; the width is the right edge of the inner form's preview. The
+    // current size for what is not given (no list form, no inner form).
+    void BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFormProperties* inListForm,
+                  int16_t inInnerPreviewRight) const;
 };
 
 // An entry object hosting a view (list boxes, styled-document areas): the

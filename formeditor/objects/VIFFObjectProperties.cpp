@@ -12,6 +12,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/EntryAttributes8Z.h"
 #include "platform/core/VValueBag.h"
@@ -954,4 +955,23 @@ bool EditableObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
         default:
             return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     }
+}
+
+// ---- Subforms
+
+void SubformObject::BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFormProperties* inListForm,
+                             int16_t inInnerPreviewRight) const
+{
+    outWidth = GetWidth();
+    int32_t height = GetHeight();
+    if (inListForm != nullptr) {
+        const int32_t header = inListForm->lineArray[1], body = inListForm->lineArray[2];
+        const int32_t row = body - header;
+        height = std::max({height, row + 59, body});
+        if (row > 0 && height > header)
+            height -= (height - header) % row;
+    }
+    if (inInnerPreviewRight > 0)
+        outWidth = inInnerPreviewRight;
+    outHeight = int16_t(std::clamp<int32_t>(height, 0, 32767));
 }

@@ -99,13 +99,17 @@ ovak::VRect lclp_VRect(const Rect& inRect, int inDH, int inDV)
     return ovak::VRect{double(r.left + inDH), double(r.top + inDV), double(r.right - r.left), double(r.bottom - r.top)};
 }
 
-// What a preview shows of an object: shapes and lines with their pen,
-// texts with their text, a group's members, and the frame of any other
-// object with its name.
+// What a preview shows of an object: variable objects as the editor draws
+// them, shapes and lines with their pen, texts with their text, a group's
+// members, and the frame of any other object with its name.
 void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
         return;   // a group draws through its members
+    if (const auto* var = dynamic_cast<const VarObject*>(inObject)) {
+        var->DrawObject(ioContext, nullptr, inDH, inDV, false);
+        return;
+    }
     const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);
     const int16_t width = VIFFLineWidthOf(inObject);
     ioContext.SetLineWidth(width > 0 ? width : 1);

@@ -2,7 +2,8 @@
 // each offers, values read and set through property commands (fonts,
 // faces, justification, rotation, transparency, text), a size of 0 or out
 // of range given back, fonts changed without changing the objects that
-// shared them, and the sizes a new text and a group box propose.
+// shared them, and the sizes a new text, a group box and a subform
+// propose.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -195,6 +196,40 @@ TEST(LayoutTextProperties, BestSizesMeasureTheTextAndGroupBoxesNeverShrink)
     LayoutObject* made = doc.CreateNewObject(7, Point{10, 10}, true, false);
     EXPECT_EQ(made->GetWidth(), 100);
     delete made;
+}
+
+}   // namespace
+
+namespace {
+
+TEST(LayoutSubformSize, TheBestHeightShowsWholeRowsOfTheListForm)
+{
+    struct Case {
+        int header, body, height, expected;
+    };
+    const Case cases[] = {
+        {20, 40, 70, 60},   // largest of 70, 79 and 40, lowered to whole rows
+        {20, 40, 215, 200},
+        {10, 10, 30, 59},   // rows of no height: only the floor of 59
+        {0, 100, 50, 100},
+    };
+    for (const Case& c : cases) {
+        SubformObject subform;
+        subform.SetBounds(Rect{0, 0, int16_t(c.height), 120});
+        VIFFFormProperties list;
+        list.lineArray[1] = int16_t(c.header);
+        list.lineArray[2] = int16_t(c.body);
+        int16_t w = 0, h = 0;
+        subform.BestSize(w, h, &list, 300);
+        EXPECT_EQ(h, c.expected) << c.header << ',' << c.body << ',' << c.height;
+        EXPECT_EQ(w, 300) << "the width is the inner form's preview";
+    }
+    SubformObject alone;
+    alone.SetBounds(Rect{0, 0, 80, 100});
+    int16_t w = 0, h = 0;
+    alone.BestSize(w, h, nullptr, 0);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 80) << "without a form the size stays";
 }
 
 }   // namespace
