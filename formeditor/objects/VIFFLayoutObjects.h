@@ -487,7 +487,7 @@ public:
     // The rules by kind and data type: the answer, final when outDecided.
     int CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, bool& outDecided) const;
     // The value of an id into the command; false for ids not handled here.
-    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
+    virtual bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
     // The font, face, justification, format, scroll bar, focus, drag and
     // text angle ids; others go to the base.
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -542,6 +542,18 @@ public:
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint8_t GetDataType() const override { return fDataType; }
+    // The settings a variable keeps in the fields of its display format
+    // (indicators 290 to 299 and 557, scroll bars, picture buttons 300 to
+    // 307, button grids 310 and 311, picture menus 320 to 323, 3D buttons
+    // 499 to 513 and 556, "not displayed" 177), the default button 205,
+    // three states 510, splitter mode 511, mirroring 527 and the page
+    // action 615; others go to the editable object.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // Field n of the format as a number, written into a format of at least
+    // inCount fields (missing ones "0").
+    void SetFormatNthLong(int32_t inValue, int inField, int inCount);
     // The caption of most drawings: the variable's name, or for none the
     // object's name in double quotes.
     ovak::VString GetCaption() const;

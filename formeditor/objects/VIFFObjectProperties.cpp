@@ -975,3 +975,234 @@ void SubformObject::BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFo
         outWidth = inInnerPreviewRight;
     outHeight = int16_t(std::clamp<int32_t>(height, 0, 32767));
 }
+
+// ---- Variable objects: the settings kept in format fields
+
+namespace {
+
+// A property kept whole in one field of the format.
+struct LvarField {
+    int32_t id;
+    int field, count;
+    bool redraw;
+};
+
+// The field of an id for a subtype, null when the id is not one of them.
+const LvarField* lvar_FieldOf(int32_t inID, int32_t inSubtype)
+{
+    static const LvarField kIndicator[] = {{290, 1, 7, true}, {291, 2, 7, true},  {292, 3, 7, true},
+                                           {293, 4, 7, true}, {524, 4, 7, false}, {525, 5, 7, true}};
+    static const LvarField kScrollBar[] = {
+        {290, 1, 7, true}, {291, 2, 7, true}, {292, 3, 7, true}, {293, 3, 7, true}, {298, 6, 7, true}};
+    static const LvarField kOthers[] = {
+        {300, 2, 5, true},    {301, 1, 5, true},  {307, 5, 5, false}, {310, 2, 2, true},
+        {311, 1, 2, true},    {320, 2, 6, false}, {321, 1, 6, false}, {322, 4, 6, false},
+        {323, 5, 6, false},   {499, 4, 13, true}, {505, 5, 13, true}, {506, 6, 13, true},
+        {507, 10, 13, false}, {508, 8, 13, true}, {509, 9, 13, true}, {556, 13, 13, true}};
+    auto find = [inID](const auto& inTable) -> const LvarField* {
+        for (const LvarField& f : inTable)
+            if (f.id == inID)
+                return &f;
+        return nullptr;
+    };
+    if (inSubtype == 32)
+        return find(kScrollBar);
+    if (inSubtype == 12 || inSubtype == 13 || inSubtype == 14)
+        if (const LvarField* f = find(kIndicator))
+            return f;
+    return find(kOthers);
+}
+
+// The bit of an option property in field 5 of indicators (294 to 298) or
+// field 4 of picture buttons (302 to 306); -1 for other ids.
+int lvar_OptionBit(int32_t inID, int& outField, int& outCount)
+{
+    outField = 5;
+    outCount = 7;
+    switch (inID) {
+        case 296:
+            return 1;
+        case 297:
+            return 4;
+        case 298:
+            return 5;
+        default:
+            break;
+    }
+    outField = 4;
+    outCount = 5;
+    switch (inID) {
+        case 302:
+            return 0;
+        case 303:
+            return 1;
+        case 304:
+            return 4;
+        case 305:
+            return 5;
+        case 306:
+            return 7;
+        default:
+            return -1;
+    }
+}
+
+}   // namespace
+
+void VarObject::SetFormatNthLong(int32_t inValue, int inField, int inCount)
+{
+    SetFormatNthString(ovak::VString(std::to_string(inValue).c_str()), inField, inCount, ovak::VString("0"));
+}
+
+bool VarObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const
+{
+    if (ioCommand == nullptr)
+        return false;
+    if (const LvarField* f = lvar_FieldOf(inID, fSubType)) {
+        if (inID == 307 && GetFormatNthLong(5) == 0) {
+            ovak::VString none;
+            gs(none, 679, 3);
+            ioCommand->SetString(none, false);
+        } else {
+            ioCommand->SetLong(GetFormatNthLong(f->field), false);
+        }
+        return true;
+    }
+    int field = 0, count = 0;
+    if (const int bit = lvar_OptionBit(inID, field, count); bit >= 0 && !(inID == 298 && fSubType == 32)) {
+        ioCommand->SetLong((GetFormatNthLong(field) >> bit) & 1, false);
+        return true;
+    }
+    switch (inID) {
+        case 177:
+            ioCommand->SetLong(GetVarTexte() == ovak::VString("!") ? 1 : 0, false);
+            return true;
+        case 205:
+            ioCommand->SetLong(fSubType == 28 ? 1 : 0, false);
+            return true;
+        case 294:
+        case 295:
+            ioCommand->SetLong(2 - (GetFormatNthLong(5) & 1), false);
+            return true;
+        case 299:
+            if (fSubType != 12)
+                return false;
+            ioCommand->SetLong((GetFormatNthLong(5) & 0x80) == 0 ? 1 : GetFormatNthLong(7) == 1 ? 3 : 2, false);
+            return true;
+        case 500: {
+            const int32_t style = GetFormatNthLong(7);
+            ioCommand->SetLong(style >= 0 && style <= 13 ? style + 1 : 2, false);
+            return true;
+        }
+        case 510:
+            ioCommand->SetLong(fThreeStates != 0 ? 1 : 0, false);
+            return true;
+        case 511:
+            ioCommand->SetLong(fSplitterMode != 0 ? 1 : 0, false);
+            return true;
+        case 513:
+            ioCommand->SetLong(GetFormatNthLong(11) + 1, false);
+            return true;
+        case 527:
+            ioCommand->SetLong(fMirrorPicture, false);
+            return true;
+        case 557:
+            if (fSubType != 13)
+                return false;
+            ioCommand->SetLong(GetFormatNthLong(7) <= 0 ? 1 : 2, false);
+            return true;
+        case 615:
+            ioCommand->SetLong(fAction == ovak::VString("gotoPage") ? 2 : 1, false);
+            return true;
+        default:
+            return EditableObject::GetProperty(inID, ioCommand);
+    }
+}
+
+bool VarObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                            bool& outRelayout)
+{
+    if (ioCommand == nullptr)
+        return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    const int32_t value = ioCommand->GetLong();
+    if (const LvarField* f = lvar_FieldOf(inID, fSubType)) {
+        SetFormatNthLong(value, f->field, f->count);
+        outRelayout = outRelayout || f->redraw;
+        return true;
+    }
+    int field = 0, count = 0;
+    if (const int bit = lvar_OptionBit(inID, field, count); bit >= 0) {
+        int32_t bits = GetFormatNthLong(field);
+        bits = value == 1 ? (bits | (1 << bit)) : (bits & ~(1 << bit));
+        SetFormatNthLong(bits, field, count);
+        return ltxt_Done(outRefreshList, outRelayout, inID == 296 || inID == 297);
+    }
+    switch (inID) {
+        case 177:
+            if (value == 1)
+                VStringToDisplayFormat(ovak::VString("!"), fFormat);
+            else
+                ClearDisplayFormat(fFormat);
+            return ltxt_Done(outRefreshList, outRelayout, true);
+        case 205:
+            fSubType = value != 0 ? 28 : 2;
+            outRelayout = true;
+            return true;
+        case 294:
+        case 295: {
+            const int32_t bits = GetFormatNthLong(5);
+            SetFormatNthLong(value == 1 ? (bits | 1) : (bits & ~1), 5, 7);
+            outRelayout = true;
+            return true;
+        }
+        case 299:
+            if (fSubType != 12)
+                return false;
+            if (value == 2 || value == 3) {
+                SetFormatNthLong(128, 5, 7);
+                SetFormatNthLong(value - 2, 7, 7);
+            } else {
+                SetFormatNthLong(GetFormatNthLong(5) & ~0x80, 5, 7);
+                SetFormatNthLong(0, 7, 7);
+            }
+            return ltxt_Done(outRefreshList, outRelayout, true);
+        case 500: {
+            const int32_t style = value >= 1 && value <= 14 ? value - 1 : 1;
+            SetFormatNthLong(style, 7, 13);
+            if (style == 6 || style == 10 || style == 11)
+                for (int cleared : {5, 6, 11})
+                    SetFormatNthLong(0, cleared, 13);
+            return ltxt_Done(outRefreshList, outRelayout, true);
+        }
+        case 510:
+            fThreeStates = value != 0 ? 1 : 0;
+            return true;
+        case 511:
+            fSplitterMode = value != 0 ? 1 : 0;
+            return true;
+        case 513:
+            SetFormatNthLong(std::max(value - 1, 0), 11, 13);
+            outRelayout = true;
+            return true;
+        case 527:
+            fMirrorPicture = uint8_t(value != 0 ? 1 : 0);
+            return true;
+        case 557:
+            if (fSubType != 13)
+                return false;
+            SetFormatNthLong(std::max(value - 1, 0), 7, 7);
+            outRelayout = true;
+            return true;
+        case 615:
+            if (value == 2) {
+                fAction = ovak::VString("gotoPage");
+                fCommand = 15;
+            } else {
+                fAction = ovak::VString("none");
+                fCommand = 0;
+            }
+            return true;
+        default:
+            return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
+}

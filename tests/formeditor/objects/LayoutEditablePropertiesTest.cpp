@@ -3,7 +3,8 @@
 // text colour of drop-down lists), justification choices, the text angle
 // turning the frame, scroll bars resetting it, sizes refused with the size
 // given back, boolean formats and the transparency kept in the formats of
-// picture buttons.
+// picture buttons; the settings variables keep in their format fields
+// (rulers, thermometers, scroll bars, 3D buttons).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +204,71 @@ TEST(LayoutEditableProperties, BooleanFormatsAndTransparencyInFormats)
     Init(entry, 0);
     EXPECT_TRUE(Set(entry, 227, 1));
     EXPECT_EQ(entry.fTransparent, 1);
+}
+
+}   // namespace
+
+namespace {
+
+TEST(LayoutVariableProperties, SettingsKeptInFormatFields)
+{
+    // A ruler: minimum, maximum, options and its kind.
+    VarObject ruler;
+    Init(ruler, 13, 9);
+    for (const auto& [id, value] :
+         {std::pair{290, 10}, std::pair{291, 200}, std::pair{296, 1}, std::pair{297, 1}, std::pair{557, 2}})
+        EXPECT_TRUE(Set(ruler, id, value)) << id;
+    EXPECT_EQ(FormatText(ruler), "10;200;0;0;18;0;1");
+    EXPECT_EQ(Get(ruler, 557), 2);
+    EXPECT_EQ(Get(ruler, 291), 200);
+    EXPECT_TRUE(Set(ruler, 296, 0));
+    EXPECT_EQ(Get(ruler, 296), 0);
+    EXPECT_EQ(Get(ruler, 297), 1) << "the other option bits stay";
+
+    // A thermometer in barber-shop mode and back.
+    VarObject thermometer;
+    Init(thermometer, 12, 9);
+    EXPECT_TRUE(Set(thermometer, 299, 3));
+    EXPECT_EQ(Get(thermometer, 299), 3);
+    EXPECT_EQ(thermometer.GetFormatNthLong(5), 128);
+    EXPECT_TRUE(Set(thermometer, 299, 1));
+    EXPECT_EQ(Get(thermometer, 299), 1);
+    EXPECT_EQ(thermometer.GetFormatNthLong(7), 0);
+
+    // A scroll bar's step is its field 3.
+    VarObject scroll;
+    Init(scroll, 32, 9);
+    EXPECT_TRUE(Set(scroll, 293, 5));
+    EXPECT_EQ(scroll.GetFormatNthLong(3), 5);
+
+    // A 3D button style of 6 clears the fields it does not use.
+    VarObject bevel;
+    Init(bevel, 18, 9);
+    VStringToDisplayFormat(ovak::VString("OK;;;4;7;8;2;0;0;0;3;0;1"), bevel.fFormat);
+    EXPECT_TRUE(Set(bevel, 500, 7));
+    EXPECT_EQ(Get(bevel, 500), 7);
+    EXPECT_EQ(bevel.GetFormatNthLong(5), 0);
+    EXPECT_EQ(bevel.GetFormatNthLong(6), 0);
+    EXPECT_EQ(bevel.GetFormatNthLong(11), 0);
+    EXPECT_EQ(bevel.GetFormatNthString(1), ovak::VString("OK"));
+    EXPECT_TRUE(Set(bevel, 500, 99));
+    EXPECT_EQ(bevel.GetFormatNthLong(7), 1) << "an unknown choice gives style 1";
+
+    // Not displayed, default button, page action.
+    VarObject popUp;
+    Init(popUp, 5, 9);
+    EXPECT_TRUE(Set(popUp, 177, 1));
+    EXPECT_EQ(Get(popUp, 177), 1);
+    EXPECT_TRUE(Set(popUp, 177, 0));
+    EXPECT_EQ(FormatText(popUp), "");
+    VarObject button;
+    Init(button, 2, 9);
+    EXPECT_TRUE(Set(button, 205, 1));
+    EXPECT_EQ(button.fSubType, 28);
+    EXPECT_TRUE(Set(button, 615, 2));
+    EXPECT_EQ(button.fAction, ovak::VString("gotoPage"));
+    EXPECT_EQ(button.fCommand, 15);
+    EXPECT_EQ(Get(button, 615), 2);
 }
 
 }   // namespace
