@@ -332,3 +332,37 @@ TEST_F(LayoutEditing, MethodsAreClearedInsideGroupsAndComeBackOnUndo)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(LayoutEditing, RefusedPropertyValuesLeaveTheFormAndTheUndoStackAsTheyWere)
+{
+    VIFFLayoutContent doc;
+    LayoutObject* text = doc.CreateNewObject(7, Point{10, 10}, true, true);
+    auto* matrix = static_cast<MatrixObject*>(doc.CreateNewObject(9, Point{100, 10}, true, true));
+    ASSERT_TRUE(matrix->SetCount(354, 1));   // one row, two columns
+    const Bytes before = Packed(doc);
+    const size_t steps = doc.GetUndo().CountUndoSteps();
+    struct Case {
+        LayoutObject* object;
+        int32_t id, value, givenBack;
+    };
+    const Case cases[] = {
+        {text, 232, 0, 12},    // a font size of 0: the size comes back
+        {matrix, 353, 1, 2},   // a matrix of 1 by 1 is refused
+        {text, 232, -3, 12},
+    };
+    for (const Case& c : cases) {
+        SelectOnly(doc, {c.object});
+        ovak::VJSONLayoutCommand command;
+        command.SetLong(c.value, false);
+        (void)doc.SetProperty(c.id, &command);
+        EXPECT_EQ(command.GetLong(), c.givenBack) << c.id << '=' << c.value;
+        EXPECT_EQ(Packed(doc), before) << c.id << '=' << c.value;
+        EXPECT_EQ(doc.GetUndo().CountUndoSteps(), steps) << "a refused value made an undo step";
+    }
+    VIFFLayoutContent reread;
+    EXPECT_EQ(reread.ReadLayout(before.data(), before.size()), kIFFOkay);
+}
+
+}   // namespace
