@@ -25,6 +25,7 @@
 struct saisieatt;
 
 namespace ovak {
+class VDB8ZTableProxy;
 class VPicture;
 class VPictureLibrary;
 }   // namespace ovak
@@ -524,6 +525,28 @@ public:
     int16_t fTableNumber = 0;
     uint8_t fStoredByte = 0;
     uint8_t fMirrorPicture = 0;
+
+    // The table of the database the field belongs to (not owned; null: no
+    // structure known), which the document gives its field objects.
+    void SetStructure(ovak::VDB8ZTableProxy* inTable) { fStructure = inTable; }
+    ovak::VDB8ZTableProxy* GetStructure() const { return fStructure; }
+    // The field's kind in the structure (0 when unknown).
+    uint8_t GetDataType() const override;
+    // 251 the field, chosen by name among its table's fields (letter case
+    // ignored; no match keeps the field): a picture field turns dragging,
+    // dropping, automatic drop and the context menu on, a boolean field
+    // takes the name as the title of its check box; 252 the display of a
+    // boolean (1 a check box titled with the field's name, 2 two texts).
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // The control kind whose font the automatic font is: 8 an entry; for a
+    // boolean field 6 (a check box, a format of one part) or 5 (radio
+    // buttons).
+    int GetVIObjKindForAutomaticFont() const;
+
+private:
+    ovak::VDB8ZTableProxy* fStructure = nullptr;
 };
 
 // A variable (or an expression) shown by its subtype as an entry, a

@@ -12,6 +12,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/EntryAttributes8Z.h"
@@ -1201,6 +1202,111 @@ bool VarObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCom
                 fAction = ovak::VString("none");
                 fCommand = 0;
             }
+            return true;
+        default:
+            return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
+}
+
+// ---- Field objects
+
+namespace {
+
+ovak::VString lfld_Name(const FieldObject& inField)
+{
+    ovak::VString name;
+    if (inField.GetStructure() != nullptr)
+        ovak::VDB8ZTableProxy::GetFieldName(inField.GetStructure(), inField.fFieldNumber, name);
+    return name;
+}
+
+size_t lfld_Parts(const EditableObject& inObject)
+{
+    ovak::VString text;
+    DisplayFormatToVString(inObject.fFormat, text);
+    return text.IsEmpty() ? 0 : ledp_Fields(inObject.fFormat).size();
+}
+
+}   // namespace
+
+uint8_t FieldObject::GetDataType() const
+{
+    return fStructure != nullptr ? ovak::VDB8ZTableProxy::GetFieldKind(fStructure, fFieldNumber, nullptr, false) : 0;
+}
+
+int FieldObject::GetVIObjKindForAutomaticFont() const
+{
+    if (GetDataType() != 6)
+        return 8;
+    ovak::VString text;
+    DisplayFormatToVString(fFormat, text);
+    return !text.IsEmpty() && lfld_Parts(*this) == 1 ? 6 : 5;
+}
+
+bool FieldObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const
+{
+    if (ioCommand == nullptr)
+        return false;
+    switch (inID) {
+        case 251:
+            ioCommand->SetString(lfld_Name(*this), false);
+            return true;
+        case 252:
+            ioCommand->SetLong(lfld_Parts(*this) > 1 || GetFormatNthString(1).IsEmpty() ? 2 : 1, false);
+            return true;
+        case 527:
+            ioCommand->SetLong(fMirrorPicture, false);
+            return true;
+        default:
+            return EditableObject::GetProperty(inID, ioCommand);
+    }
+}
+
+bool FieldObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                              bool& outRelayout)
+{
+    if (ioCommand == nullptr)
+        return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    switch (inID) {
+        case 251: {
+            if (fStructure == nullptr)
+                return false;
+            const ovak::VString wanted = ioCommand->GetString();
+            const uint8_t before = GetDataType();
+            for (short n = 1; n <= fStructure->GetFieldCount(); ++n) {
+                ovak::VString name;
+                ovak::VDB8ZTableProxy::GetFieldName(fStructure, n, name);
+                if (fStructure->FieldExists(n) && name.EqualToString(wanted)) {
+                    fFieldNumber = n;
+                    break;
+                }
+            }
+            const uint8_t after = GetDataType();
+            if (after != before) {
+                ClearDisplayFormat(fFormat);
+                if (after == 3) {
+                    fDraggable = fDroppable = true;
+                    fAutoDrop = fContextMenu = 1;
+                    MakeCodedDisplayFormat(kDisplayFormat_KindPicture, 4, false, fFormat);
+                    (void)SetTextAngle(0);
+                } else if (after == 6) {
+                    // A check box titled with the field's name.
+                    VStringToDisplayFormat(lfld_Name(*this), fFormat);
+                    (void)SetTextAngle(0);
+                }
+            }
+            return ltxt_Done(outRefreshList, outRelayout, true);
+        }
+        case 252:
+            if (ioCommand->GetLong() == 1) {
+                VStringToDisplayFormat(lfld_Name(*this), fFormat);
+            } else {
+                SetFormatNthString(ovak::VString("True"), 1, 2, ovak::VString("0"));
+                SetFormatNthString(ovak::VString("False"), 2, 2, ovak::VString("0"));
+            }
+            return ltxt_Done(outRefreshList, outRelayout, true);
+        case 527:
+            fMirrorPicture = uint8_t(ioCommand->GetLong() != 0 ? 1 : 0);
             return true;
         default:
             return EditableObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);

@@ -315,6 +315,7 @@ void VIFFLayoutContent::PasteLayoutObjects(LayoutObject* inFirst, bool inAskLaye
         AppendObject(fCurrentPage, o);
         o = next;
     }
+    AttachStructure();
     ++fHeader.geometryStamp;
     Touch(true);
 }

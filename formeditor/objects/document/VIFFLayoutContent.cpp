@@ -746,6 +746,7 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
     if (read.fHeader.formatVersion <= 4)
         read.fHeader.events &= ~(uint64_t(1) << kLcnt_OldFormatEvent);
     swap(read);
+    AttachStructure();
     return kIFFOkay;
 }
 

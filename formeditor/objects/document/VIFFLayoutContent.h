@@ -226,7 +226,13 @@ public:
     // The database whose method resources the objects' method numbers
     // name: copies carry their methods from it, pastes add theirs to it.
     // Null: methods are neither carried nor added.
-    void SetDatabase(ovak::V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
+    void SetDatabase(ovak::V8ZDatabase* inDatabase);
+    // The form's own table (0: a project form), which field objects of
+    // table 0 show.
+    void SetFormTable(int16_t inTable);
+    // Gives every field object the table of the database it shows (after
+    // a read, a paste, a change of database).
+    void AttachStructure();
     // Puts the objects of the current page (the selected ones, or all) on
     // the scrap (null: the public one, emptied first): the source, the
     // "OBJS" form (each object's method from the document's database in a
@@ -303,6 +309,7 @@ private:
     int32_t fLinkSerial = 0;
     int32_t fFormID = 0;
     ovak::V8ZDatabase* fDatabase = nullptr;
+    int16_t fFormTable = 0;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
@@ -49,6 +50,7 @@ public:
         // The objects the document pointed to are gone: the side state
         // points to their successors.
         fDocument.RestoreSideState(fSide);
+        fDocument.AttachStructure();
         fDocument.Touch(true);
         return back;
     }
@@ -361,6 +363,31 @@ void VIFFLayoutContent::Touch(bool inCompiler)
     ++fRedrawCount;
 }
 
+// ---- The structure field objects show
+
+void VIFFLayoutContent::SetDatabase(ovak::V8ZDatabase* inDatabase)
+{
+    fDatabase = inDatabase;
+    AttachStructure();
+}
+
+void VIFFLayoutContent::SetFormTable(int16_t inTable)
+{
+    fFormTable = inTable;
+    AttachStructure();
+}
+
+void VIFFLayoutContent::AttachStructure()
+{
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (auto* field = dynamic_cast<FieldObject*>(it.GetCurrent())) {
+                const int16_t table = field->fTableNumber != 0 ? field->fTableNumber : fFormTable;
+                field->SetStructure(fDatabase != nullptr && table > 0 ? ovak::GetCritHandle(fDatabase, table)
+                                                                      : nullptr);
+            }
+}
+
 // ---- Undo
 
 void VIFFLayoutContent::StartUndoCommand(ovak::VUndoLayout::UndoSTRID inID)
@@ -525,6 +552,8 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         if (!inDefaultSize)
             object->SetBounds(Rect{inWhere.v, inWhere.h, inWhere.v, inWhere.h});
     }
+    if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && fDatabase != nullptr)
+        field->SetStructure(ovak::GetCritHandle(fDatabase, field->fTableNumber));
     if (!inInsert)
         return object;
     DeselectAll();
@@ -595,6 +624,7 @@ void VIFFLayoutContent::DuplicateObjects(int16_t inOffset)
         last = copy;
         copy = next;
     }
+    AttachStructure();
     Touch(true);
 }
 

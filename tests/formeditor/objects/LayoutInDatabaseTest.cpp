@@ -1,9 +1,9 @@
-// Objects copied with their methods from one binary database and pasted
-// into another opened after it, both real databases in a temporary
-// folder: the method
-// travels on the clipboard and becomes a new method resource where the
-// objects land, with the same code; a method that does not read is
-// refused and its object comes without.
+// Binary form objects in real databases of a temporary folder: objects
+// copied with their methods from one database and pasted into another
+// opened after it (the method travels on the clipboard and becomes a new
+// method resource where the objects land, with the same code; a method
+// that does not read is refused and its object comes without); field
+// objects choosing their field by name in the structure.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/IDBResourceStore.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -38,7 +39,7 @@ namespace {
 
 constexpr uint32_t kMethodType = uint32_t('C') << 24 | uint32_t('C') << 16 | uint32_t('8') << 8 | 'Z';
 
-class LayoutClipboardMethods : public ::testing::Test {
+class LayoutInDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,10 +57,11 @@ protected:
         ovak::VErrorContext::Current().Clear();
         fs::remove_all(fRoot);
     }
-    ovak::V8ZDatabase_application* Open(const std::string& inName)
+    ovak::V8ZDatabase_application* Open(const std::string& inName,
+                                        const std::string& inFields = "<field name=\"ID\" type=\"4\"/>")
     {
         std::ofstream(fRoot / (inName + ".xml"))
-            << "<base name=\"" << inName << "\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
+            << "<base name=\"" << inName << "\"><table name=\"Person\">" << inFields << "</table></base>";
         auto structure =
             ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / (inName + ".8ZB")).c_str()))));
         auto data =
@@ -97,7 +99,7 @@ protected:
     ovak::V8ZDatabase_application* fTarget = nullptr;
 };
 
-TEST_F(LayoutClipboardMethods, ACopiedMethodBecomesAMethodOfTheDatabaseItIsPastedInto)
+TEST_F(LayoutInDatabase, ACopiedMethodBecomesAMethodOfTheDatabaseItIsPastedInto)
 {
     // Copied in one database; the application then opens the other, the
     // clipboard kept.
@@ -156,6 +158,75 @@ TEST_F(LayoutClipboardMethods, ACopiedMethodBecomesAMethodOfTheDatabaseItIsPaste
     ASSERT_TRUE(other.PasteLayoutObjectFromScrap(&damaged));
     ASSERT_EQ(other.GetSelection().size(), 2u);
     EXPECT_EQ(static_cast<VarObject*>(other.GetSelection()[0])->fNumProc, 0);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(LayoutInDatabase, FieldObjectsChooseTheirFieldByNameInTheStructure)
+{
+    ovak::V8ZDatabase_application* database =
+        Open("Fields", "<field name=\"ID\" type=\"4\"/><field name=\"Photo\" type=\"12\"/>"
+                       "<field name=\"Done\" type=\"1\"/>");
+    ASSERT_NE(database, nullptr);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(database);
+    doc.SetFormTable(1);
+    auto* field = static_cast<FieldObject*>(doc.CreateNewObject(12, Point{10, 10}, true, true));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetStructure(), nullptr);
+    auto set = [&](int32_t inID, const char* inText, int32_t inLong = 0) {
+        ovak::VJSONLayoutCommand command;
+        if (inText != nullptr)
+            command.SetString(ovak::VString(inText), false);
+        else
+            command.SetLong(inLong, false);
+        bool refresh = false, redraw = false;
+        return field->SetProperty(inID, &command, refresh, redraw);
+    };
+    auto get = [&](int32_t inID) {
+        ovak::VJSONLayoutCommand command;
+        EXPECT_TRUE(field->GetProperty(inID, &command));
+        return command;
+    };
+    EXPECT_EQ(get(251).GetString(), ovak::VString("ID"));
+    EXPECT_EQ(field->GetVIObjKindForAutomaticFont(), 8);
+
+    // A picture field, in any letter case: dragging, dropping, automatic
+    // drop and the context menu, the picture format 4.
+    EXPECT_TRUE(set(251, "pHoTo"));
+    EXPECT_EQ(field->fFieldNumber, 2);
+    EXPECT_EQ(field->GetDataType(), 3);
+    EXPECT_TRUE(field->fDraggable && field->fDroppable);
+    EXPECT_EQ(field->fAutoDrop, 1);
+    EXPECT_EQ(field->fContextMenu, 1);
+    EXPECT_EQ(field->GetPictureStdFormat(), 4);
+
+    // A boolean field: a check box titled with its name, then two texts.
+    EXPECT_TRUE(set(251, "done"));
+    EXPECT_EQ(field->GetDataType(), 6);
+    EXPECT_EQ(get(252).GetLong(), 1);
+    EXPECT_EQ(field->GetVIObjKindForAutomaticFont(), 6);
+    EXPECT_TRUE(set(252, nullptr, 2));
+    EXPECT_EQ(get(252).GetLong(), 2);
+    EXPECT_EQ(field->GetVIObjKindForAutomaticFont(), 5);
+    EXPECT_TRUE(set(252, nullptr, 1));
+    EXPECT_EQ(field->GetFormatNthString(1), ovak::VString("Done"));
+
+    // A name the table does not have keeps the field.
+    EXPECT_TRUE(set(251, "Nobody"));
+    EXPECT_EQ(field->fFieldNumber, 3);
+
+    // Undone steps read the form back: its field objects find their table
+    // again.
+    doc.DeselectAll();
+    field->SelectObject();
+    ovak::VJSONLayoutCommand left;
+    left.SetLong(40, false);
+    ASSERT_TRUE(doc.SetProperty(210, &left));
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_NE(static_cast<FieldObject*>(doc.GetFirstObject(1))->GetStructure(), nullptr);
 }
 
 }   // namespace
