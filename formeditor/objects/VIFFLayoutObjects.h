@@ -544,6 +544,11 @@ public:
     // boolean field 6 (a check box, a format of one part) or 5 (radio
     // buttons).
     int GetVIObjKindForAutomaticFont() const;
+    // The defaults of a new field object by its field's kind: a picture
+    // field is draggable, droppable, drops automatically, has a context
+    // menu, both scroll bars and the picture format 4; a boolean field is
+    // transparent.
+    void DefaultObject();
 
 private:
     ovak::VDB8ZTableProxy* fStructure = nullptr;

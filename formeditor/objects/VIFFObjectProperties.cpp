@@ -1229,6 +1229,21 @@ size_t lfld_Parts(const EditableObject& inObject)
 
 }   // namespace
 
+void FieldObject::DefaultObject()
+{
+    if (fFieldNumber == 0)
+        return;
+    const uint8_t kind = GetDataType();
+    if (kind == 3) {
+        fDraggable = fDroppable = true;
+        fAutoDrop = fContextMenu = 1;
+        fVerticalScrollBar = fHorizontalScrollBar = 1;
+        MakeCodedDisplayFormat(kDisplayFormat_KindPicture, 4, false, fFormat);
+    } else if (kind == 6) {
+        fTransparent = 1;
+    }
+}
+
 uint8_t FieldObject::GetDataType() const
 {
     return fStructure != nullptr ? ovak::VDB8ZTableProxy::GetFieldKind(fStructure, fFieldNumber, nullptr, false) : 0;

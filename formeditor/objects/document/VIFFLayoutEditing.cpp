@@ -552,8 +552,11 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         if (!inDefaultSize)
             object->SetBounds(Rect{inWhere.v, inWhere.h, inWhere.v, inWhere.h});
     }
-    if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && fDatabase != nullptr)
+    if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && fDatabase != nullptr) {
         field->SetStructure(ovak::GetCritHandle(fDatabase, field->fTableNumber));
+        if (!fUserFormMode && VIFFObjectTemplates::GetTemplate(*field) == nullptr)
+            field->DefaultObject();
+    }
     if (!inInsert)
         return object;
     DeselectAll();

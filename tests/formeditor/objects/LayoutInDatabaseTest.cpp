@@ -229,4 +229,19 @@ TEST_F(LayoutInDatabase, FieldObjectsChooseTheirFieldByNameInTheStructure)
     ASSERT_NE(static_cast<FieldObject*>(doc.GetFirstObject(1))->GetStructure(), nullptr);
 }
 
+TEST_F(LayoutInDatabase, ANewFieldObjectTakesTheDefaultsOfItsFieldsKind)
+{
+    ovak::V8ZDatabase_application* database =
+        Open("Defaults", "<field name=\"Photo\" type=\"12\"/><field name=\"ID\" type=\"4\"/>");
+    ASSERT_NE(database, nullptr);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(database);
+    auto* photo = static_cast<FieldObject*>(doc.CreateNewObject(12, Point{0, 0}, true, true));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetDataType(), 3);
+    EXPECT_TRUE(photo->fDraggable && photo->fDroppable);
+    EXPECT_EQ(photo->fVerticalScrollBar, 1);
+    EXPECT_EQ(photo->GetPictureStdFormat(), 4);
+}
+
 }   // namespace
