@@ -320,6 +320,37 @@ void VIFFLayoutContent::PasteLayoutObjects(LayoutObject* inFirst, bool inAskLaye
     Touch(true);
 }
 
+// ---- Drops
+
+bool VIFFLayoutContent::AllowDrop(const LayoutObject& inTarget, const ovak::VScrap& inDrag, Point inPoint) const
+{
+    const auto* text = dynamic_cast<const TextObject*>(&inTarget);
+    if (text == nullptr)
+        return false;
+    if (!inDrag.IsTextAvailable() && !inDrag.IsDataAvailable(ovak::VString(DBMOVER_SCRAP_KIND_FIELD)))
+        return false;
+    if (inTarget.GetObjectType() != 20)
+        return true;
+    // A group box takes drops on its title strip only.
+    const Rect& b = inTarget.GetBounds();
+    return inPoint.h >= b.left + 7 && inPoint.h < b.right - 7 && inPoint.v >= b.top &&
+           inPoint.v < b.top + text->GetFontHeight();
+}
+
+bool VIFFLayoutContent::HandleDrop(LayoutObject& ioTarget, const ovak::VScrap& inDrag)
+{
+    auto* text = dynamic_cast<TextObject*>(&ioTarget);
+    if (text == nullptr || inDrag.IsDataAvailable(ovak::VString(DBMOVER_SCRAP_KIND_FIELD)))
+        return false;   // a dragged field is the editor's to place
+    ovak::VString dropped;
+    if (!inDrag.GetText(dropped) || dropped.IsEmpty())
+        return false;
+    StartUndoCommand(20);
+    text->_SetText(dropped);
+    Touch(false);
+    return true;
+}
+
 // ---- Previews
 
 Rect VIFFLayoutContent::GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bool inWithMaster) const

@@ -268,6 +268,12 @@ public:
     // (white when none) of inRect.
     void DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage, bool inWithMaster,
                      const ovak::VColor* inBackground, const Rect& inRect, int inDH, int inDV) const;
+    // Drops on an object: a static text or a group box takes a dropped
+    // text (one undo step); a dragged structure field is left to the
+    // editor (false). AllowDrop: the drag offers text or a field, and on a
+    // group box the point lies in its title strip.
+    bool AllowDrop(const LayoutObject& inTarget, const ovak::VScrap& inDrag, Point inPoint) const;
+    bool HandleDrop(LayoutObject& ioTarget, const ovak::VScrap& inDrag);
     // The preview of page 1 of a stored form, with page 0.
     static bool BuildFormPreview(const uint8_t* inData, size_t inSize, std::vector<uint8_t>& outPNG);
 

@@ -255,4 +255,34 @@ TEST_F(LayoutClipboard, PreviewBoundsFollowLinesAndStopAt4000Pixels)
     EXPECT_FALSE(empty.BuildPreview(false, 1, true, nullptr, 0, png));
 }
 
+TEST_F(LayoutClipboard, DroppedTextReplacesAStaticTextAndAFieldIsLeftToTheEditor)
+{
+    VIFFLayoutContent doc;
+    auto* text = static_cast<TextObject*>(doc.CreateNewObject(7, Point{10, 10}, true, true));
+    auto* box = static_cast<GroupBoxObj*>(doc.CreateNewObject(8, Point{100, 10}, true, true));
+    box->SetDefaultTitle(true);
+    ovak::VScrap drag;
+    ASSERT_TRUE(drag.PutText(ovak::VString("Dropped")));
+    EXPECT_TRUE(doc.AllowDrop(*text, drag, Point{12, 12}));
+    // A group box takes drops on its title strip only.
+    EXPECT_TRUE(doc.AllowDrop(*box, drag, Point{102, 30}));
+    EXPECT_FALSE(doc.AllowDrop(*box, drag, Point{140, 30}));
+    const Bytes before = PackedForm(doc);
+    ASSERT_TRUE(doc.HandleDrop(*text, drag));
+    EXPECT_EQ(text->GetText(), ovak::VString("Dropped"));
+    ASSERT_TRUE(doc.HandleDrop(*box, drag));
+    EXPECT_FALSE(static_cast<GroupBoxObj*>(doc.GetFirstObject(1)->GetNextObject())->HasDefaultTitle());
+    // Each drop is a step.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(PackedForm(doc), before);
+
+    ovak::VScrap field;
+    ASSERT_TRUE(field.PutData(ovak::VString(DBMOVER_SCRAP_KIND_FIELD), std::vector<uint8_t>{1}));
+    ASSERT_TRUE(field.PutText(ovak::VString("[Person]Name")));
+    EXPECT_FALSE(doc.HandleDrop(*doc.GetFirstObject(1), field));
+    ovak::VScrap empty;
+    EXPECT_FALSE(doc.AllowDrop(*doc.GetFirstObject(1), empty, Point{12, 12}));
+}
+
 }   // namespace
