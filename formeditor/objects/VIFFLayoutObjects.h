@@ -594,6 +594,12 @@ public:
     // buttons have no title.
     void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
                     bool inPlain) const;
+    // The height of a line of the object's font.
+    int16_t GetFontHeight() const;
+    // Corrects a size the user gives: a width or height of 0 or less
+    // becomes 1; with inAdjust, a scrollable area or hierarchical list
+    // (subtypes 6 and 23) takes whole lines of its font, at least one.
+    void DoAcceptSize(ovak::VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inAdjust) override;
     // Whether a chunk of that tag right after the object belongs to it.
     static bool TakesDataChunk(int32_t inTag);
     // Reads a "DfPr", "DfSt" or "Calc" chunk whose header is read.

@@ -1050,6 +1050,27 @@ int lvar_OptionBit(int32_t inID, int& outField, int& outCount)
 
 }   // namespace
 
+int16_t VarObject::GetFontHeight() const
+{
+    const ovak::VValueBag* font = fDescriptions.font.Get();
+    ovak::VString name;
+    if (font != nullptr)
+        (void)font->GetString(Key("font_name"), name);
+    return ltxt_LineHeight(name, int16_t(ltxt_Long(font, "font_size", 12)), int16_t(ltxt_Long(font, "font_face", 0)));
+}
+
+void VarObject::DoAcceptSize(ovak::VGraphicContext*, short* ioWidth, short* ioHeight, bool inAdjust)
+{
+    if (ioWidth == nullptr || ioHeight == nullptr)
+        return;
+    *ioWidth = std::max<short>(*ioWidth, 1);
+    *ioHeight = std::max<short>(*ioHeight, 1);
+    if (inAdjust && (fSubType == 6 || fSubType == 23)) {
+        const short line = GetFontHeight();
+        *ioHeight = short(std::max<int>(line, *ioHeight - *ioHeight % line));
+    }
+}
+
 void VarObject::SetFormatNthLong(int32_t inValue, int inField, int inCount)
 {
     SetFormatNthString(ovak::VString(std::to_string(inValue).c_str()), inField, inCount, ovak::VString("0"));

@@ -271,4 +271,30 @@ TEST(LayoutVariableProperties, SettingsKeptInFormatFields)
     EXPECT_EQ(Get(button, 615), 2);
 }
 
+TEST(LayoutVariableProperties, ScrollableAreasAcceptWholeLinesOfTheirFont)
+{
+    VarObject area;
+    Init(area, 6, 2);
+    const short line = area.GetFontHeight();
+    ASSERT_GT(line, 1);
+    struct Case {
+        short height;
+        bool adjust;
+        short expected;
+    };
+    const Case cases[] = {
+        {short(2 * line + 5), true, short(2 * line)},   // down to whole lines
+        {5, true, line},                                // at least one line
+        {short(2 * line + 5), false, short(2 * line + 5)},
+        {0, false, 1},
+        {-3, true, line},
+    };
+    for (const Case& c : cases) {
+        short w = 0, h = c.height;
+        area.DoAcceptSize(nullptr, &w, &h, c.adjust);
+        EXPECT_EQ(w, 1);
+        EXPECT_EQ(h, c.expected) << c.height << (c.adjust ? " adjusted" : "");
+    }
+}
+
 }   // namespace
