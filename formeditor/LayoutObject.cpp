@@ -9,19 +9,66 @@
 
 const VObjectResizeKnob_Base LayoutObject::sResizeKnob;
 
-void VObjectResizeKnob_Base::DrawResizeKnob(ovak::VGraphicContext& ioContext, const Rect& inRect, int,
+std::vector<VObjectResizeKnob_Base::Anchor> VObjectResizeKnob_Base::Anchors(const Rect& inRect, int inWidth,
+                                                                            int inHeight)
+{
+    const int top = inRect.top, left = inRect.left, bottom = inRect.bottom, right = inRect.right;
+    const int16_t midH = int16_t(left + (right - left) / 2), midV = int16_t(top + (bottom - top) / 2);
+    const bool wide = right != left, high = bottom != top;
+    const bool middleH = 4 * inWidth < right - left, middleV = 4 * inHeight < bottom - top;
+    std::vector<Anchor> out;
+    out.push_back({1, 1, Point{inRect.top, inRect.left}});
+    if (wide)
+        out.push_back({2, 2, Point{inRect.top, inRect.right}});
+    if (middleH)
+        out.push_back({16, 7, Point{inRect.top, midH}});
+    if (middleV)
+        out.push_back({64, 5, Point{midV, inRect.left}});
+    if (middleV && wide)
+        out.push_back({128, 6, Point{midV, inRect.right}});
+    if (high)
+        out.push_back({4, 3, Point{inRect.bottom, inRect.left}});
+    if (high && wide)
+        out.push_back({8, 4, Point{inRect.bottom, inRect.right}});
+    if (high && wide && middleH)
+        out.push_back({32, 8, Point{inRect.bottom, midH}});
+    return out;
+}
+
+void VObjectResizeKnob_Base::DrawResizeKnob(ovak::VGraphicContext& ioContext, const Rect& inRect, int inTypes,
                                             int inOpacity) const
 {
-    const double size = GetMaxWidth(), half = size / 2;
-    const double xs[3] = {double(inRect.left), (inRect.left + inRect.right) / 2.0, double(inRect.right)};
-    const double ys[3] = {double(inRect.top), (inRect.top + inRect.bottom) / 2.0, double(inRect.bottom)};
     ioContext.SaveContext();
-    ioContext.SetFillColor(ovak::VColor(0, 0, 0, uint8_t(inOpacity * 255 / 100)));
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (i != 1 || j != 1)
-                ioContext.FillRect(ovak::VRect{xs[i] - half, ys[j] - half, size, size});
+    ioContext.SetFillColor(ovak::VColor(0, 0, 0, uint8_t(std::clamp(inOpacity, 0, 100) * 255 / 100)));
+    for (const Anchor& a : Anchors(inRect, GetMaxWidth(), GetMaxHeight())) {
+        if (inTypes != 0 && (inTypes & a.type) == 0)
+            continue;
+        const int w = GetWidth(a.type);
+        int left = a.at.h - w / 2, top = a.at.v - w / 2;
+        if (w % 2 != 0) {
+            if (a.type == 2 || a.type == 8 || a.type == 128)
+                --left;
+            if (a.type == 4 || a.type == 8 || a.type == 32)
+                --top;
+        }
+        ioContext.FillRect(ovak::VRect{double(left), double(top), double(w), double(w)});
+    }
     (void)ioContext.RestoreContext();
+}
+
+bool VObjectResizeKnob_Base::HitTest(Point inAnchor, Point inPoint, int inType) const
+{
+    const int w = GetWidth(inType), h = GetHeight(inType);
+    const int left = inAnchor.h - h / 2, top = inAnchor.v - w / 2;
+    return inPoint.h >= left && inPoint.h < left + w && inPoint.v >= top && inPoint.v < top + h;
+}
+
+int VObjectResizeKnob_Base::HitTest(const Rect& inRect, Point inPoint) const
+{
+    for (const Anchor& a : Anchors(inRect, GetMaxWidth(), GetMaxHeight()))
+        if (HitTest(a.at, inPoint, a.type))
+            return a.hit;
+    return 0;
 }
 
 LayoutObject::~LayoutObject()
@@ -78,6 +125,15 @@ void LayoutObject::SetFirst(LayoutObject* inFirst)
         o->fParent = this;
         fLastChild = o;
     }
+}
+
+LayoutObject* LayoutObject::TakeChildren()
+{
+    LayoutObject* first = fFirstChild;
+    for (LayoutObject* o = first; o != nullptr; o = o->fNext)
+        o->fParent = nullptr;
+    fFirstChild = fLastChild = nullptr;
+    return first;
 }
 
 int32_t LayoutObject::ReadObject(CustomClientFrame*, _GroupContext*) { return kIFFClientError; }

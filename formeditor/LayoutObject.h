@@ -40,6 +40,7 @@ public:
         kExtra_Resizing = 0x8,
         kExtra_Layer = 0x10,
         kExtra_AutomaticAction = 0x20,
+        kExtra_StyleSheet = 0x40,
         kExtra_EntryFilter = 0x80,
         kExtra_Localization = 0x100,
         kExtra_DynamicField = 0x200,
@@ -59,13 +60,40 @@ public:
     virtual bool EditDfltArray(ovak::VJSONArray& ioValues) { return false; }
 };
 
-// The knobs drawn around a selected object, by which it is resized.
+// The knobs drawn around a selected object, by which it is resized. They
+// sit on the eight points of its rectangle; each has a type bit (which
+// knobs to draw) and a hit result:
+//   top left 1 / 1, top right 2 / 2, bottom left 4 / 3, bottom right 8 / 4,
+//   top middle 16 / 7, bottom middle 32 / 8, left middle 64 / 5,
+//   right middle 128 / 6.
+// A corner on the other side exists only when the rectangle has a width
+// (a height); a middle knob only when the side is longer than 4 knobs.
 class VObjectResizeKnob_Base {
 public:
-    // The width of the largest knob, in pixels.
+    // The knob of a type, in pixels.
+    int GetWidth(int inType) const { return (void)inType, 6; }
+    int GetHeight(int inType) const { return (void)inType, 6; }
+    // The size of the largest knob.
     int GetMaxWidth() const { return 6; }
-    // Eight knobs: the corners and the middles of the sides of the rect.
-    void DrawResizeKnob(ovak::VGraphicContext& ioContext, const Rect& inRect, int inUnused, int inOpacity) const;
+    int GetMaxHeight() const { return 6; }
+    // The knobs of the rectangle whose type bit is in inTypes (0: all), in
+    // the order top left, top right, top middle, left middle, right middle,
+    // bottom left, bottom right, bottom middle; each a square centred on its
+    // point (an odd width moves the right and bottom ones a pixel in).
+    void DrawResizeKnob(ovak::VGraphicContext& ioContext, const Rect& inRect, int inTypes, int inOpacity) const;
+    // The hit result of the first knob (in that order) under the point, 0
+    // for none.
+    int HitTest(const Rect& inRect, Point inPoint) const;
+    // Whether the point is on the knob of that type at the anchor.
+    bool HitTest(Point inAnchor, Point inPoint, int inType) const;
+
+private:
+    struct Anchor {
+        int type, hit;
+        Point at;
+    };
+    // The knobs the rectangle has, in drawing order, for knobs of that size.
+    static std::vector<Anchor> Anchors(const Rect& inRect, int inWidth, int inHeight);
 };
 
 // The themes (property ids 470 to 483, each a group of rows of the
@@ -190,6 +218,9 @@ public:
     // Adopts a chain as the children: every member's parent becomes this
     // object; the children it had are disposed of.
     void SetFirst(LayoutObject* inFirst);
+    // Gives the children up (their parent cleared): the chain, owned by
+    // the caller from now on.
+    LayoutObject* TakeChildren();
 
     // ---- Stored form (binary forms)
     // The run-time type code: 1 field, 2 rectangle, 3 rounded rectangle,

@@ -733,8 +733,11 @@ void TextObject::SetRotation(int16_t inRotation)
 bool TextObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                              bool& outRelayout)
 {
-    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
+    if (ioCommand == nullptr)
         return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!lobj_IsGeometry(inID))
+        return SetTextProperty(inID, ioCommand, outRefreshList, outRelayout) ||
+               LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     if (!VIFFSetGeometry(*this, inID, ioCommand->GetLong()))
         return false;
     return lobj_GeometryDone(outRefreshList, outRelayout);
@@ -1649,6 +1652,17 @@ VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
         return &subform->fDescriptions;
     if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject))
         return &kept->fDescriptions;
+    return nullptr;
+}
+
+int32_t* VIFFMethodOf(LayoutObject* inObject)
+{
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
+        return &editable->fNumProc;
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
+        return &subform->fNumProc;
+    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
+        return &web->fNumProc;
     return nullptr;
 }
 

@@ -25,9 +25,12 @@
 struct saisieatt;
 
 namespace ovak {
+class VDB8ZTableProxy;
 class VPicture;
 class VPictureLibrary;
 }   // namespace ovak
+
+struct VIFFFormProperties;
 
 namespace ovak::binaryform {
 struct EditableChunk;
@@ -105,16 +108,19 @@ private:
 class RectObject : public VIFFFramedObject {
 public:
     RectObject() : VIFFFramedObject(2) {}
+    int GetObjectKind() const override { return 1; }
 };
 
 class RoundRectObject : public VIFFFramedObject {
 public:
     RoundRectObject() : VIFFFramedObject(3) {}
+    int GetObjectKind() const override { return 2; }
 };
 
 class OvalObject : public VIFFFramedObject {
 public:
     OvalObject() : VIFFFramedObject(4) {}
+    int GetObjectKind() const override { return 3; }
 };
 
 // A line keeps its two ends in its bounds unordered: (top, left) is one
@@ -123,6 +129,7 @@ public:
 class LineObject : public VIFFFramedObject {
 public:
     LineObject() : VIFFFramedObject(6) {}
+    int GetObjectKind() const override { return 4; }
     // 210 left, 211 top, 212 right, 213 bottom (the smaller or larger h or
     // v of the ends), 214 width, 215 height; 0 for other ids.
     int32_t GetGeometry(ObjectProperty inID) const;
@@ -171,6 +178,7 @@ class GroupObject : public VIFFFramedObject {
 public:
     GroupObject() : VIFFFramedObject(18) {}
     bool IsGroup() const override { return true; }
+    int GetObjectKind() const override { return 10; }
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     // Moves and resizes the members in proportion (an old width or height
@@ -254,7 +262,8 @@ public:
     // 0, 90, 180 or 270 degrees; other values change nothing.
     int16_t GetRotation() const { return fRotation; }
     void SetRotation(int16_t inRotation);
-    // The geometry ids (210 to 215), as VIFFSetGeometry.
+    // The geometry ids (210 to 215), as VIFFSetGeometry; then the text's
+    // own (see CanHandleProperty).
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;
     // Set when the object has no fill: in forms of format 3 and older, the
@@ -262,9 +271,49 @@ public:
     bool IsTransparent() const { return fTransparent; }
     void SetTransparent(bool inTransparent) { fTransparent = inTransparent; }
 
+    // ---- Properties of the property list
+    // 1 for the ids the text offers: geometry 210 to 215, font name 231,
+    // size 232, bold 233, italic 234, underline 235, justification 237
+    // (entries 1 default, 2 left, 3 center, 4 right), text 242, rotation
+    // 592 (entries 1 to 4: 0, 90, 180, 270 degrees), transparency 227 (not
+    // a group box's) and the fill colour 222 while the text is filled; 0
+    // for others.
+    int CanHandleProperty(ObjectProperty inID) const;
+    // The value of such an id into the command; false for others.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
+
+    // ---- Font: the object's own font description, copied before a change
+    // so that objects that shared the one read keep theirs. Setting a font
+    // or size leaves the style sheet (-1) and the automatic font (0).
+    ovak::VString GetFont() const;
+    int16_t GetSize() const;   // 12 when none is given
+    int16_t GetFace() const;   // bits 1 bold, 2 italic, 4 underline
+    int16_t GetJust() const;   // 0 or 10 default, 8 left, 9 right, 11 center
+    int16_t GetStyleSheet() const;
+    // The height of a line of the object's font.
+    int16_t GetFontHeight() const;
+    void SetFont(const ovak::VString& inName);
+    // A size above 0; a text keeps the part of its height that is not whole
+    // lines and takes the new line height for the rest.
+    void SetSize(int16_t inSize);
+    void SetFace(int16_t inAdd, int16_t inRemove);
+    void SetJust(int16_t inJust);
+    // Turns the text to 0, 90, 180 or 270 degrees: a change between
+    // horizontal and vertical turns a rectangle longer the other way about
+    // its bottom-left corner, kept below the form's top.
+    void TurnTo(int16_t inRotation);
+    // The defaults of a new text: size 12, plain, the automatic font, no
+    // fill, no rotation, the default text (item 57 of list 675).
+    virtual void DefaultObject();
+    // The size of the text in its font, or the current size for none.
+    virtual void BestSize(int16_t& outWidth, int16_t& outHeight) const;
+
     VIFFDescriptions fDescriptions;
 
 private:
+    bool SetTextProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                         bool& outRelayout);
+
     ovak::VString fText;
     bool fTransparent = false;
     int16_t fRotation = 0;
@@ -283,6 +332,11 @@ public:
     // The title is still the one given when the box was made.
     bool HasDefaultTitle() const { return fDefaultTitle; }
     void SetDefaultTitle(bool inDefault) { fDefaultTitle = inDefault; }
+    // A text's defaults, the title marked as the default one.
+    void DefaultObject() override;
+    // The title's width + 15 and a line's height, never below the current
+    // size; the current size for an empty title.
+    void BestSize(int16_t& outWidth, int16_t& outHeight) const override;
 
 private:
     bool fDefaultTitle = false;
@@ -413,6 +467,42 @@ public:
     uint8_t fModifiableByPicker = 0;
     VIFFDescriptions fDescriptions;
 
+    // ---- Properties of the property list
+    // The data type of the value shown (a variable's; 0 here).
+    virtual uint8_t GetDataType() const { return 0; }
+    // Field n (from 1) of the display format's text split at ";": its text
+    // (empty past the end) or its number (0 for none).
+    ovak::VString GetFormatNthString(int inField) const;
+    int32_t GetFormatNthLong(int inField) const;
+    // Makes the format a text of at least inCount fields (missing ones
+    // inPad) whose field n is inText.
+    void SetFormatNthString(const ovak::VString& inText, int inField, int inCount, const ovak::VString& inPad);
+    // The code of a coded picture format, 0 for other formats.
+    uint8_t GetPictureStdFormat() const;
+    // The enterable byte of the entry attributes; -1 without attributes.
+    int GetEnterableByte() const;
+    // Whether the property list shows the id: 1 offered, 0 not shown, -1
+    // shown disabled; by the object's kind and data type (see
+    // CanHandleTypeProperty) for the ids that depend on them.
+    int CanHandleProperty(ObjectProperty inID) const;
+    // The rules by kind and data type: the answer, final when outDecided.
+    int CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, bool& outDecided) const;
+    // The value of an id into the command; false for ids not handled here.
+    virtual bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
+    // The font, face, justification, format, scroll bar, focus, drag and
+    // text angle ids; others go to the base.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // The on/off properties as plain booleans (227 of picture buttons and
+    // picture pop-up menus lives in their formats).
+    bool GetBooleanProperty(ObjectProperty inID) const;
+    void SetBooleanProperty(ObjectProperty inID, bool inValue);
+    // Turns the text to 0, 90, 180 or 270 degrees; a change between
+    // horizontal and vertical turns a rectangle longer the other way about
+    // its bottom-left corner (true: redraw). A turned text has no scroll
+    // bars.
+    bool SetTextAngle(int16_t inDegrees);
+
 protected:
     // Takes what field and variable chunks share, as read.
     void TakeEditableChunk(const ovak::binaryform::EditableChunk& inChunk);
@@ -435,6 +525,33 @@ public:
     int16_t fTableNumber = 0;
     uint8_t fStoredByte = 0;
     uint8_t fMirrorPicture = 0;
+
+    // The table of the database the field belongs to (not owned; null: no
+    // structure known), which the document gives its field objects.
+    void SetStructure(ovak::VDB8ZTableProxy* inTable) { fStructure = inTable; }
+    ovak::VDB8ZTableProxy* GetStructure() const { return fStructure; }
+    // The field's kind in the structure (0 when unknown).
+    uint8_t GetDataType() const override;
+    // 251 the field, chosen by name among its table's fields (letter case
+    // ignored; no match keeps the field): a picture field turns dragging,
+    // dropping, automatic drop and the context menu on, a boolean field
+    // takes the name as the title of its check box; 252 the display of a
+    // boolean (1 a check box titled with the field's name, 2 two texts).
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // The control kind whose font the automatic font is: 8 an entry; for a
+    // boolean field 6 (a check box, a format of one part) or 5 (radio
+    // buttons).
+    int GetVIObjKindForAutomaticFont() const;
+    // The defaults of a new field object by its field's kind: a picture
+    // field is draggable, droppable, drops automatically, has a context
+    // menu, both scroll bars and the picture format 4; a boolean field is
+    // transparent.
+    void DefaultObject();
+
+private:
+    ovak::VDB8ZTableProxy* fStructure = nullptr;
 };
 
 // A variable (or an expression) shown by its subtype as an entry, a
@@ -452,6 +569,37 @@ public:
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
+    uint8_t GetDataType() const override { return fDataType; }
+    // The settings a variable keeps in the fields of its display format
+    // (indicators 290 to 299 and 557, scroll bars, picture buttons 300 to
+    // 307, button grids 310 and 311, picture menus 320 to 323, 3D buttons
+    // 499 to 513 and 556, "not displayed" 177), the default button 205,
+    // three states 510, splitter mode 511, mirroring 527 and the page
+    // action 615; others go to the editable object.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // Field n of the format as a number, written into a format of at least
+    // inCount fields (missing ones "0").
+    void SetFormatNthLong(int32_t inValue, int inField, int inCount);
+    // The caption of most drawings: the variable's name, or for none the
+    // object's name in double quotes.
+    ovak::VString GetCaption() const;
+    // The text of titled controls: the display format as it stands.
+    ovak::VString GetVarTexte() const;
+    // Draws the object as the editor shows it, by subtype: the control the
+    // run-time shows drawn by the control drawing layer, or its frame and
+    // caption; at its bounds in the editor's coordinates (when given),
+    // moved by (inDH, inDV). With inPlain buttons, check boxes and radio
+    // buttons have no title.
+    void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
+                    bool inPlain) const;
+    // The height of a line of the object's font.
+    int16_t GetFontHeight() const;
+    // Corrects a size the user gives: a width or height of 0 or less
+    // becomes 1; with inAdjust, a scrollable area or hierarchical list
+    // (subtypes 6 and 23) takes whole lines of its font, at least one.
+    void DoAcceptSize(ovak::VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inAdjust) override;
     // Whether a chunk of that tag right after the object belongs to it.
     static bool TakesDataChunk(int32_t inTag);
     // Reads a "DfPr", "DfSt" or "Calc" chunk whose header is read.
@@ -495,6 +643,7 @@ class SubformObject : public LayoutObject {
 public:
     SubformObject() = default;
     int16_t GetObjectType() const override { return 11; }
+    int GetObjectKind() const override { return 11; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
@@ -509,6 +658,14 @@ public:
     uint64_t fScriptFlags = 0;
     uint8_t fValueKind = 0;
     VIFFDescriptions fDescriptions;
+
+    // The size that shows the inner form: with the list form's header
+    // marker h and body marker b (rows of r = b - h), the height is the
+    // largest of the current one, r + 59 and b, lowered to h plus whole
+    // rows; the width is the right edge of the inner form's preview. The
+    // current size for what is not given (no list form, no inner form).
+    void BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFormProperties* inListForm,
+                  int16_t inInnerPreviewRight) const;
 };
 
 // An entry object hosting a view (list boxes, styled-document areas): the
@@ -547,6 +704,7 @@ class VLayoutWrite : public VLayoutFrame {
 public:
     VLayoutWrite() = default;
     int16_t GetObjectType() const override { return 25; }
+    int GetObjectKind() const override { return 42; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     // Reads a "WRIP" chunk whose header is read; a bag that is empty or
@@ -614,6 +772,10 @@ private:
     bool fForeignOrder;
     std::vector<VIFFKeptChunk> fChunks;
 };
+
+// The object method number of the objects that have one (data-entry
+// objects, subforms, web areas); null for others.
+int32_t* VIFFMethodOf(LayoutObject* inObject);
 
 // Writes an object's chunks, then its theme chunk "Thm#" when its list of
 // editable themes is not empty: a 32-bit count and the ids as 32-bit values.

@@ -3,6 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "forms/drawing/V8ZColor.h"
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"
@@ -61,6 +64,64 @@ int32_t WriteDescriptionBag(_GroupContext* ioContext, int32_t inTag, const VValu
     if (err == kIFFOkay)
         err = PutCkEnd(ioContext);
     return err;
+}
+
+namespace {
+
+int16_t dbag_Word(const VValueBag& inBag, const char* inKey, int16_t inDefault)
+{
+    int32_t value = inDefault;
+    (void)inBag.GetLong(VValueBag::StKey(inKey), value);
+    return int16_t(value);
+}
+
+void dbag_Color(const VValueBag& inBag, const char* inKey, V8ZColor& ioColor, const V8ZColor& inDefault)
+{
+    const VValueBag* child = inBag.GetUniqueElement(VValueBag::StKey(inKey));
+    ioColor = inDefault;
+    if (child != nullptr && ioColor.LoadFromBag(*child) != VE_OK)
+        ioColor = inDefault;
+}
+
+}   // namespace
+
+void DrawingSpecFromBag(const VValueBag& inBag, VLayoutObjectDrawingSpec& outSpec)
+{
+    outSpec = VLayoutObjectDrawingSpec();
+    int32_t radius = 5;
+    (void)inBag.GetLong(VValueBag::StKey("corner_radius"), radius);
+    outSpec.SetCornerRadius(int16_t(radius));
+    outSpec.SetLineWidth(dbag_Word(inBag, "line_width", 1));
+    bool hairline = false;
+    (void)inBag.GetBool(VValueBag::StKey("line_hairlined"), hairline);
+    outSpec.SetHairline(hairline);
+    outSpec.SetDashIndex(dbag_Word(inBag, "line_dashindex", 0));
+    outSpec.SetLineMode(dbag_Word(inBag, "line_mode", 1));
+    outSpec.SetFillMode(dbag_Word(inBag, "fill_mode", 1));
+    V8ZColor line, fill;
+    dbag_Color(inBag, "line_color", line, V8ZColor::sBlackColor);
+    dbag_Color(inBag, "fill_color", fill, V8ZColor::sWhiteColor);
+    outSpec.SetLineColor(line);
+    outSpec.SetFillColor(fill);
+}
+
+void FontSpecFromBag(const VValueBag& inBag, VLayoutObjectFontSpec& ioSpec)
+{
+    ioSpec.SetSize(dbag_Word(inBag, "font_size", 12));
+    ioSpec.SetFace(int16_t(dbag_Word(inBag, "font_face", 0) & 7));
+    VString name;
+    if (inBag.GetString(VValueBag::StKey("font_name"), name))
+        ioSpec.SetFontName(name);
+    ioSpec.SetJustification(dbag_Word(inBag, "font_just", 0));
+    ioSpec.SetHeight(dbag_Word(inBag, "font_height", 0));
+    const int16_t sheet = dbag_Word(inBag, "font_stylesheet", -1);
+    const int16_t automatic = dbag_Word(inBag, "font_automatic", 0);
+    if (automatic >= 1 && automatic <= 3) {
+        ioSpec.SetAutomatic(EAutoStyleSheetType(automatic));
+    } else {
+        ioSpec.SetAutomatic(EAutoStyleSheetType(0));
+        ioSpec.SetStyleSheetID(sheet);
+    }
 }
 
 }   // namespace ovak::binaryform

@@ -268,21 +268,6 @@ int32_t ReadPAGn(RuntimeReader& ioReader, _GroupContext* ioContext)
     return MakeFormRecord(ioReader, last < 1 ? 1 : last);
 }
 
-int16_t BagWord(const VValueBag& inBag, const char* inKey, int16_t inDefault)
-{
-    int32_t value = inDefault;
-    (void)inBag.GetLong(VValueBag::StKey(inKey), value);
-    return int16_t(value);
-}
-
-void ColorFromBag(const VValueBag& inBag, const char* inKey, V8ZColor& ioColor, const V8ZColor& inDefault)
-{
-    const VValueBag* child = inBag.GetUniqueElement(VValueBag::StKey(inKey));
-    ioColor = inDefault;
-    if (child != nullptr && ioColor.LoadFromBag(*child) != VE_OK)
-        ioColor = inDefault;
-}
-
 int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
 {
     VRefPtr<VValueBag> bag;
@@ -290,22 +275,7 @@ int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
     if (err != kIFFOkay || !bag)
         return err;
     VLayoutObjectDrawingSpec& spec = ioReader.drawing;
-    spec = VLayoutObjectDrawingSpec();
-    int32_t radius = 5;
-    (void)bag->GetLong(VValueBag::StKey("corner_radius"), radius);
-    spec.SetCornerRadius(int16_t(radius));
-    spec.SetLineWidth(BagWord(*bag, "line_width", 1));
-    bool hairline = false;
-    (void)bag->GetBool(VValueBag::StKey("line_hairlined"), hairline);
-    spec.SetHairline(hairline);
-    spec.SetDashIndex(BagWord(*bag, "line_dashindex", 0));
-    spec.SetLineMode(BagWord(*bag, "line_mode", 1));
-    spec.SetFillMode(BagWord(*bag, "fill_mode", 1));
-    V8ZColor line, fill;
-    ColorFromBag(*bag, "line_color", line, V8ZColor::sBlackColor);
-    ColorFromBag(*bag, "fill_color", fill, V8ZColor::sWhiteColor);
-    spec.SetLineColor(line);
-    spec.SetFillColor(fill);
+    binaryform::DrawingSpecFromBag(*bag, spec);
     ioReader.plainDrawing = spec;
     ioReader.plainDrawing.SetLineMode(1);
     ioReader.plainDrawing.SetFillMode(1);
@@ -430,22 +400,7 @@ int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
     int32_t err = binaryform::ReadDescriptionBag(ioContext, bag);
     if (err != kIFFOkay || !bag)
         return err;
-    VLayoutObjectFontSpec& font = ioReader.font;
-    font.SetSize(BagWord(*bag, "font_size", 12));
-    font.SetFace(int16_t(BagWord(*bag, "font_face", 0) & 7));
-    VString name;
-    if (bag->GetString(VValueBag::StKey("font_name"), name))
-        font.SetFontName(name);
-    font.SetJustification(BagWord(*bag, "font_just", 0));
-    font.SetHeight(BagWord(*bag, "font_height", 0));
-    const int16_t sheet = BagWord(*bag, "font_stylesheet", -1);
-    const int16_t automatic = BagWord(*bag, "font_automatic", 0);
-    if (automatic >= 1 && automatic <= 3)
-        font.SetAutomatic(EAutoStyleSheetType(automatic));
-    else {
-        font.SetAutomatic(EAutoStyleSheetType(0));
-        font.SetStyleSheetID(sheet);
-    }
+    binaryform::FontSpecFromBag(*bag, ioReader.font);
     return kIFFOkay;
 }
 

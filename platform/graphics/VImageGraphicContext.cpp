@@ -48,4 +48,23 @@ bool VImageGraphicContext::SaveAsPNG(const std::filesystem::path& inPath)
     return cairo_surface_write_to_png(surface, inPath.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+bool VImageGraphicContext::GetPNGBytes(std::vector<uint8_t>& outBytes)
+{
+    outBytes.clear();
+    cairo_surface_t* surface = GetSurface();
+    if (surface == nullptr)
+        return false;
+    cairo_surface_flush(surface);
+    auto append = [](void* ioClosure, const unsigned char* inData, unsigned int inLength) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(ioClosure);
+        bytes->insert(bytes->end(), inData, inData + inLength);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface, append, &outBytes) != CAIRO_STATUS_SUCCESS) {
+        outBytes.clear();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace ovak

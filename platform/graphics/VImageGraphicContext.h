@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/graphics/VCairoGraphicContext.h"
 
@@ -25,6 +26,9 @@ public:
     VColor GetPixel(int32_t inX, int32_t inY);
     // False when the context is invalid or the file cannot be written.
     [[nodiscard]] bool SaveAsPNG(const std::filesystem::path& inPath);
+    // The PNG file's bytes; false, outBytes empty, when the context is
+    // invalid or the picture could not be encoded.
+    [[nodiscard]] bool GetPNGBytes(std::vector<uint8_t>& outBytes);
 
 private:
     int32_t fWidth = 0;

@@ -252,7 +252,8 @@ TEST(LayoutDrawing, LayerLocalizationAndDynamicFieldBadgesAndTheSelectionKnobs)
     EXPECT_EQ(CountLines(marked, "fill-round-rect 12,0,12,12"), 1) << marked.GetLog();
     EXPECT_EQ(CountLines(marked, "fill-round-rect 24,0,12,12"), 1) << marked.GetLog();
 
-    // Knobs only around a selected object: eight of them.
+    // Knobs only around a selected object: the corners and the middles of
+    // the sides longer than four knobs (40 wide, 20 high: six of them).
     struct Counting : Editor {
         using Editor::Editor;
         void InvalObject(::LayoutObject*, int inMargin) override { fMargin = inMargin; }
@@ -264,7 +265,7 @@ TEST(LayoutDrawing, LayerLocalizationAndDynamicFieldBadgesAndTheSelectionKnobs)
     button->SelectObject();
     VRecordingGraphicContext knobs;
     button->DrawSelection(knobs, &counting, true);
-    EXPECT_EQ(CountLines(knobs, "fill-rect"), 8) << knobs.GetLog();
+    EXPECT_EQ(CountLines(knobs, "fill-rect"), 6) << knobs.GetLog();
     EXPECT_EQ(CountLines(knobs, "fill-rect 7,17,6,6"), 1) << knobs.GetLog();   // top left corner
     // Hiding clears the mark and asks for the knobs' margin to be redrawn.
     button->DrawSelection(knobs, &counting, false);

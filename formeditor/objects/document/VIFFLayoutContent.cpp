@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -235,6 +236,9 @@ struct VIFFLayoutReading {
     // value and entry filter that older forms keep there.
     saisieatt** attributes = nullptr;
     ovak::VString attributesDefault, attributesFilter;
+    // Given, the method chunks ("CC8Z", "CCOM") of a form of objects go
+    // to it with the object read last (null: none); else they are kept.
+    VIFFMethodChunkReceiver methodChunk;
 
     VIFFLayoutReading() = default;
     VIFFLayoutReading(const VIFFLayoutReading&) = delete;
@@ -607,6 +611,11 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
         } else if (id == kLcnt_WRIP && !formLevel && dynamic_cast<VLayoutWrite*>(ioChain.last) != nullptr) {
             // The settings of the styled-document area read just before.
             err = static_cast<VLayoutWrite*>(ioChain.last)->ReadSettings(ioContext);
+        } else if (methodChunk && !formLevel && (id == IFF_MakeID("CC8Z") || id == IFF_MakeID("CCOM"))) {
+            std::vector<uint8_t> data(size_t(ioContext->chunkSize));
+            if (!data.empty() && (err = IFFReadBytes(ioContext, data.data(), ioContext->chunkSize)) != kIFFOkay)
+                return err;
+            methodChunk(ioChain.last, std::move(data), ioContext->swapped);
         } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
                    var != nullptr && VarObject::TakesDataChunk(id)) {
             // The data chunks of the variable object read last.
@@ -621,6 +630,9 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
                 return err;
             }
             GiveDescriptions(object);
+            // An object stored without a name gets the default one of its
+            // type, numbered by the form's counters.
+            VIFFLayoutContent::NameObject(object->GetObjectType(), object, doc->fNameCounters);
             ioChain.Append(object);
             if (object->IsGroup())
                 ioChain.openGroup = static_cast<GroupObject*>(object);
@@ -734,6 +746,7 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
     if (read.fHeader.formatVersion <= 4)
         read.fHeader.events &= ~(uint64_t(1) << kLcnt_OldFormatEvent);
     swap(read);
+    AttachStructure();
     return kIFFOkay;
 }
 
@@ -927,4 +940,177 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
     FClose(file);
     effhandle(handle);
     return err;
+}
+
+namespace {
+
+// Runs a writer on a memory file and gives its bytes.
+int32_t lcnt_WriteToBytes(const std::function<int32_t(_GroupContext*)>& inWrite, std::vector<uint8_t>& outBytes)
+{
+    outBytes.clear();
+    char** handle = nouvhandle(0);
+    if (handle == nullptr)
+        return -36;
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return -36;
+    }
+    _GroupContext whole;
+    int32_t err = OpenWIFF(file, &whole, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = inWrite(&whole);
+    if (err == kIFFOkay)
+        outBytes.assign(*handle, *handle + file->logicalEnd);
+    FClose(file);
+    effhandle(handle);
+    return err;
+}
+
+}   // namespace
+
+int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
+                           std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults,
+                           const VIFFAfterObjectWriter& inAfterObject)
+{
+    return lcnt_WriteToBytes(
+        [&](_GroupContext* ioWhole) {
+            VIFFPackFrame pack;
+            pack.custom.version = 6;
+            pack.custom.stringFlags = 15;
+            ioWhole->clientFrame = &pack.custom.frame;
+            _GroupContext form;
+            int32_t err = StartWGroup(ioWhole, kIFF_FORM, kIFFSizeUnknown, inFormType, &form);
+            if (inDefaults == nullptr) {
+                const int16_t vers[2] = {pack.custom.version, int16_t(pack.custom.stringFlags)};
+                if (err == kIFFOkay)
+                    err = PutCk(&form, kLcnt_Vers, sizeof vers, vers);
+            } else {
+                // The version, a stamp of 0 and the flags, then the default
+                // descriptions the objects are written against.
+                uint8_t vers[8] = {};
+                std::memcpy(vers, &pack.custom.version, 2);
+                std::memcpy(vers + 6, &pack.custom.stringFlags, 2);
+                if (err == kIFFOkay)
+                    err = PutCk(&form, kLcnt_Vers, sizeof vers, vers);
+                if (err == kIFFOkay && inDefaults->drawing)
+                    err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_draw, *inDefaults->drawing);
+                if (err == kIFFOkay && inDefaults->font)
+                    err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *inDefaults->font);
+                pack.drawing = inDefaults->drawing.Get();
+                pack.font = inDefaults->font.Get();
+            }
+            for (LayoutObject* o : inObjects) {
+                if (err == kIFFOkay && o != nullptr)
+                    err = VIFFWriteObjectAndThemes(&form, o);
+                if (err == kIFFOkay && o != nullptr && inAfterObject)
+                    err = inAfterObject(&form, o);
+            }
+            if (err == kIFFOkay)
+                err = EndWGroup(&form);
+            return err;
+        },
+        outBytes);
+}
+
+namespace {
+
+// Reads the objects of a form of objects ("Tmpl", "OBJS"): its "Vers"
+// chunk, descriptions, objects with their themes and data chunks, groups
+// with their members; page chunks are refused. inTake gets each top-level
+// object (owned) once it is complete.
+int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inFormType,
+                            const std::function<void(LayoutObject*)>& inTake,
+                            const VIFFMethodChunkReceiver& inMethodChunk)
+{
+    if (inData == nullptr || inSize < 12 || inSize > size_t(INT32_MAX))
+        return kIFFNotIFF;
+    char** handle = nouvhandle(int32_t(inSize));
+    if (handle == nullptr)
+        return -36;
+    std::memcpy(*handle, inData, inSize);
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return -36;
+    }
+    VIFFLayoutContent scratch;
+    VIFFLayoutReading reading;
+    reading.doc = &scratch;
+    reading.havePages = true;   // objects may come at once
+    reading.methodChunk = inMethodChunk;
+    reading.frame.version = 6;
+    _GroupContext whole, form;
+    int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
+    if (err == kIFFOkay) {
+        const int32_t id = GetChunkHdr(&whole);
+        err = id < 0 ? id : id != kIFF_FORM || whole.subtype != inFormType ? kIFFBadForm : kIFFOkay;
+    }
+    if (err == kIFFOkay)
+        err = OpenRGroup(&whole, &form);
+    // The version chunk comes first; its flags say how names and texts
+    // are encoded (a short one: 1 for version 5, else 0).
+    if (err == kIFFOkay) {
+        const int32_t id = GetChunkHdr(&form);
+        if (id != kLcnt_Vers) {
+            err = id < 0 && id != kIFFEndMark ? id : kIFFBadForm;
+        } else {
+            int16_t version = 0;
+            err = IFF_ReadInt16(&form, version);
+            uint16_t flags = version == 5 ? 1 : 0;
+            // The flags follow the version (templates) or a 32-bit stamp
+            // (the clipboard's objects).
+            if (err == kIFFOkay && form.Remaining() >= 6) {
+                int32_t stamp = 0;
+                err = IFF_ReadInt32(&form, stamp);
+            }
+            if (err == kIFFOkay && form.Remaining() >= 2) {
+                int16_t word = 0;
+                err = IFF_ReadInt16(&form, word);
+                flags = uint16_t(word);
+            }
+            reading.frame.version = version;
+            reading.frame.stringFlags = flags;
+        }
+    }
+    VIFFLayoutReadChain chain;
+    if (err == kIFFOkay)
+        err = reading.ReadChain(&form, false, chain);
+    FClose(file);
+    effhandle(handle);
+    if (err != kIFFOkay) {
+        VIFFDeleteChain(chain.Take());
+        return err;
+    }
+    for (LayoutObject* o = chain.Take(); o != nullptr;) {
+        LayoutObject* next = o->GetNextObject();
+        o->SetNextObject(nullptr);
+        o->SetPreviousObject(nullptr);
+        inTake(o);
+        o = next;
+    }
+    return kIFFOkay;
+}
+
+}   // namespace
+
+int32_t VIFFReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inFormType,
+                           const std::function<void(LayoutObject*)>& inTake,
+                           const VIFFMethodChunkReceiver& inMethodChunk)
+{
+    return lcnt_ReadObjectForm(inData, inSize, inFormType, inTake, inMethodChunk);
+}
+
+LayoutObject* VIFFLayoutContent::CopyObjects(const std::vector<LayoutObject*>& inObjects)
+{
+    std::vector<uint8_t> bytes;
+    if (VIFFPackObjectForm(inObjects, IFF_MakeID("OBJS"), bytes) != kIFFOkay)
+        return nullptr;
+    VIFFLayoutReadChain copies;
+    if (VIFFReadObjectForm(bytes.data(), bytes.size(), IFF_MakeID("OBJS"),
+                           [&copies](LayoutObject* inObject) { copies.Append(inObject); }) != kIFFOkay) {
+        VIFFDeleteChain(copies.Take());
+        return nullptr;
+    }
+    return copies.Take();
 }

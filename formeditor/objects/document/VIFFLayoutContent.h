@@ -21,12 +21,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/MacLegacyTypes.h"
+
+namespace ovak {
+class V8ZDatabase;
+class VColor;
+class VGraphicContext;
+class VScrap;
+}   // namespace ovak
 
 // The form properties of "Rfor": the legacy settings of the form lists'
 // record, the editor's display switches and output-control markers, and
@@ -127,15 +137,214 @@ public:
 
     void swap(VIFFLayoutContent& ioOther) noexcept;
 
+    // ---- Editing: what the editor does to the form, each change an undo
+    // step (the packed form before it is kept, so undoing it gives back
+    // the bytes exactly, with the selection and link groups of the time).
+    // The page the editor shows (0 the background page).
+    int16_t GetCurrentPage() const { return fCurrentPage; }
+    void SetCurrentPage(int16_t inPage);
+    ovak::VUndoLayout& GetUndo() { return fUndo; }
+    // Opens an undo step for a change the caller is about to make (a
+    // property set through the property list, a move); the document's own
+    // operations open theirs.
+    void StartUndoCommand(ovak::VUndoLayout::UndoSTRID inID);
+    bool Undo();
+    bool Redo();
+    bool IsDirty() const { return fDirty; }
+    void SetDirty(bool inDirty) { fDirty = inDirty; }
+    bool IsCompilerDirty() const { return fCompilerDirty; }
+    // Raised at each change of what is drawn.
+    uint32_t GetRedrawCount() const { return fRedrawCount; }
+    // In user-form mode, objects are made as user objects and only those
+    // may be deleted.
+    bool IsUserFormMode() const { return fUserFormMode; }
+    void SetUserFormMode(bool inOn) { fUserFormMode = inOn; }
+    // The tables a form's field objects may show: a new field object takes
+    // the last one that exists (0: none, no field object can be made).
+    void SetDefaultTable(int16_t inTable) { fDefaultTable = inTable; }
+
+    // Selection of the current page's top-level objects.
+    void DeselectAll();
+    std::vector<LayoutObject*> GetSelection() const;
+
+    // A new object of a tool kind at inWhere (v, h): with inDefaultSize its
+    // kind's default size (or best size), else an empty rectangle there.
+    // With inInsert it goes in front of the current page as an undo step.
+    // Null for kinds that make nothing and for a field without a table.
+    LayoutObject* CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert);
+    // Copies of the selected top-level objects, moved by inOffset both
+    // ways, or by the last move of the last copy when it is still the first
+    // selected object; the copies end the page, selected.
+    void DuplicateObjects(int16_t inOffset);
+    // Deletes the selected objects (undo step inUndoName). False when
+    // nothing was deleted: no selection, or in user-form mode an object
+    // the user did not make (alert 1 of list 809).
+    bool DelObjects(ovak::VUndoLayout::UndoSTRID inUndoName);
+    // Groups the selected top-level objects where the first stood; null
+    // without at least one selected object.
+    GroupObject* Group();
+    void UnGroup();
+    // Gives the selected top-level objects a new link group, or none.
+    void Link();
+    void UnLink();
+    void UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber);
+    int32_t GetLinkSerial() const { return fLinkSerial; }
+    // Inserts an empty page at inPage (1 to N + 1), which becomes current;
+    // 0 or an error code (nothing changed).
+    int32_t InsertPage(int16_t inPage, bool inWithUndo);
+    // Deletes page inPage (1 to N, a form keeps pages 0 and 1) with its
+    // objects; false when there is no such page.
+    bool DeletePage(int16_t inPage, bool inWithUndo);
+    // Gives a property to every selected top-level object (as each
+    // object's SetProperty takes it), as one undo step when the form
+    // changed; true when an object took it.
+    bool SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
+    // Removes the methods of the selected objects (into groups); true when
+    // one was removed.
+    bool ClearObjectScripts();
+
+    // Names an unnamed object with the prefix of its kind (list 803) and
+    // the kind's counter plus one.
+    void NameObject(int inKind, LayoutObject* ioObject) { NameObject(inKind, ioObject, fNameCounters); }
+    static void NameObject(int inKind, LayoutObject* ioObject, std::array<int32_t, kNameCounters>& ioCounters);
+    // Gives the object ioName (control characters taken out) made unique
+    // among the form's objects, the copies being built and inExtraNames;
+    // ioName becomes the name given.
+    void AcceptObjectName(ovak::VString& ioName, LayoutObject* ioObject,
+                          const std::vector<ovak::VString>* inExtraNames = nullptr);
+
+    // Inserts objects (owned from now on) at the end of the current page,
+    // renamed to be unique, selected: the paste of the clipboard.
+    void InsertObjects(LayoutObject* inFirst, ovak::VUndoLayout::UndoSTRID inUndoName);
+    // Copies of objects, read back from their packed chunks: a chain,
+    // null when they could not be packed or read.
+    static LayoutObject* CopyObjects(const std::vector<LayoutObject*>& inObjects);
+
+    // ---- Clipboard and previews
+    // The stored-form number the clipboard names as the copy's source.
+    void SetFormID(int32_t inID) { fFormID = inID; }
+    // The database whose method resources the objects' method numbers
+    // name: copies carry their methods from it, pastes add theirs to it.
+    // Null: methods are neither carried nor added.
+    void SetDatabase(ovak::V8ZDatabase* inDatabase);
+    // The form's own table (0: a project form), which field objects of
+    // table 0 show.
+    void SetFormTable(int16_t inTable);
+    // Gives every field object the table of the database it shows (after
+    // a read, a paste, a change of database).
+    void AttachStructure();
+    // Puts the objects of the current page (the selected ones, or all) on
+    // the scrap (null: the public one, emptied first): the source, the
+    // "OBJS" form (each object's method from the document's database in a
+    // "CC8Z" chunk after it) and a picture (a single picture object's own, else a
+    // preview). False when nothing was copied: no object, or in a user form
+    // an object with a method (alert 2 of list 809).
+    bool CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSelectedOnly);
+    // The objects of the scrap's "OBJS" form (of the legacy kind "OB8Z"
+    // when the current kind is absent), owned by the caller; null when
+    // there are none or the form does not read whole, and in a user form
+    // when one has a method (alert 3 of list 809). A method carried after
+    // its object ("CC8Z") that reads as a method becomes a new method of
+    // the document's database, given to the object; the source's method
+    // numbers are never kept (they name other methods here).
+    LayoutObject* GetLayoutObjectsFromScrap(const ovak::VScrap& inScrap);
+    // Pastes the scrap's objects (null: the public one); false when it
+    // held none.
+    bool PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap);
+    // Appends the chain (owned from now on) to the current page as one
+    // undo step, named uniquely and selected; objects of a layer that
+    // cannot be selected ask once (question 146 of list 374) whether to
+    // show it, when inAskLayers is set.
+    void PasteLayoutObjects(LayoutObject* inFirst, bool inAskLayers);
+    // What a preview of a page (negative: the current one) shows: the
+    // objects (selected ones only when asked) with page 0's when asked,
+    // plus the form's margins; the form's size when it has one; the size
+    // anchor and margins. At most 4000 pixels wide; all 0 for nothing.
+    Rect GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bool inWithMaster) const;
+    // The preview as a PNG picture; false (empty) for an empty one.
+    bool BuildPreview(bool inSelectedOnly, int16_t inPage, bool inWithMaster, const ovak::VColor* inBackground,
+                      int16_t inInset, std::vector<uint8_t>& outPNG) const;
+    // Draws a page's objects, moved by (inDH, inDV), over the background
+    // (white when none) of inRect.
+    void DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage, bool inWithMaster,
+                     const ovak::VColor* inBackground, const Rect& inRect, int inDH, int inDV) const;
+    // Drops on an object: a static text or a group box takes a dropped
+    // text (one undo step); a dragged structure field is left to the
+    // editor (false). AllowDrop: the drag offers text or a field, and on a
+    // group box the point lies in its title strip.
+    bool AllowDrop(const LayoutObject& inTarget, const ovak::VScrap& inDrag, Point inPoint) const;
+    bool HandleDrop(LayoutObject& ioTarget, const ovak::VScrap& inDrag);
+    // The preview of page 1 of a stored form, with page 0.
+    static bool BuildFormPreview(const uint8_t* inData, size_t inSize, std::vector<uint8_t>& outPNG);
+
 private:
     friend struct VIFFLayoutReading;
+    friend class VIFFUndoStateCmd;
+
+    // What packing does not keep: selection and link groups in walk order,
+    // the current page and the last copy made.
+    struct SideState {
+        std::vector<std::pair<bool, int32_t>> objects;
+        int16_t page = 1;
+        // The last copy and its source, by their place in the walk (-1
+        // none).
+        int64_t dupSource = -1, dupCopy = -1;
+    };
+    SideState TakeSideState() const;
+    void RestoreSideState(const SideState& inState);
+    // Marks the change: dirty, compiler-dirty when asked, redraw raised.
+    void Touch(bool inCompiler);
+    // Removes an object from the current page's top-level chain (it stays
+    // alive); true when it was there.
+    bool Unlink(LayoutObject* inObject);
+    void InsertAfter(LayoutObject* inAfter, LayoutObject* inObject);
+    LayoutObject*& PageHead(int16_t inPage) { return fPages[size_t(inPage)]; }
 
     VIFFLayoutHeader fHeader;
     std::array<int32_t, kNameCounters> fNameCounters{};
     std::vector<LayoutObject*> fPages;
     std::vector<VIFFKeptChunk> fKeptChunks;
     bool fForeignKept = false;
+
+    // Editing state (not swapped by reading).
+    ovak::VUndoLayout fUndo;
+    int16_t fCurrentPage = 1;
+    int16_t fDefaultTable = 1;
+    bool fDirty = false, fCompilerDirty = false, fUserFormMode = false;
+    uint32_t fRedrawCount = 0;
+    int32_t fLinkSerial = 0;
+    int32_t fFormID = 0;
+    ovak::V8ZDatabase* fDatabase = nullptr;
+    int16_t fFormTable = 0;
+    LayoutObject* fLastDupSource = nullptr;
+    LayoutObject* fLastDupCopy = nullptr;
+    LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet
 };
 
 // Frees a chain of objects (with their children).
 void VIFFDeleteChain(LayoutObject* inFirst);
+
+// A form of objects of type inFormType ("Tmpl" the object templates,
+// "OBJS" the clipboard's): a "Vers" chunk (format 6, string flags 15:
+// every text in UTF-8), then each object's chunks as a form stores them.
+// With inDefaults, "Vers" holds 8 bytes (format, a stamp of 0, flags) and
+// the header's default drawing and font descriptions follow it.
+// inAfterObject, when given, writes more chunks after each object's own
+// (its method); a chunk-layer result code.
+using VIFFAfterObjectWriter = std::function<int32_t(_GroupContext*, LayoutObject*)>;
+[[nodiscard]] int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
+                                         std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults = nullptr,
+                                         const VIFFAfterObjectWriter& inAfterObject = {});
+// Reads such a form, written in either byte order: inTake receives each
+// top-level object (owned from then on) with its members, data chunks and
+// themes; chunks of classes without a reader here come as kept chunks. A
+// short "Vers" gives string flags 1 for format 5, else 0. A chunk-layer
+// result code: on failure inTake has received only the objects before
+// the fault.
+// inMethodChunk, when given, receives the method chunks ("CC8Z", "CCOM")
+// with the object read just before (null: none) and whether the form is
+// of the other byte order.
+using VIFFMethodChunkReceiver = std::function<void(LayoutObject*, std::vector<uint8_t>&&, bool)>;
+[[nodiscard]] int32_t VIFFReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inFormType,
+                                         const std::function<void(LayoutObject*)>& inTake,
+                                         const VIFFMethodChunkReceiver& inMethodChunk = {});

@@ -1172,9 +1172,11 @@ TEST(LayoutContent, TextChunksOfOlderFormsAndTheirLimits)
     };
     const Case cases[] = {
         // Without flag 8 the text is in the Mac character set; a chunk that
-        // ends after the text leaves the rest at its defaults.
+        // ends after the text leaves the rest at its defaults, and the
+        // object without a name takes the default one of its type, here
+        // without localized prefix: the number of the counter of texts.
         {"cut after the text", TextForm(6, 1, TextChunk(plain, textEnd)),
-         "text 'Caf\xc3\xa9' rot 0 transparent 0 5  1,2,3,4 look 0 app 0 rs 0 layer 0"},
+         "text 'Caf\xc3\xa9' rot 0 transparent 0 5 1 1,2,3,4 look 0 app 0 rs 0 layer 0"},
         // Any look but 0 and 7 becomes the screen look.
         {"whole", TextForm(6, 1, TextChunk(plain)),
          "text 'Caf\xc3\xa9' rot 270 transparent 0 5 Label 1,2,3,4 look 6 app 2 rs 1 layer 5"},

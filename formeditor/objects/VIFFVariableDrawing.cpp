@@ -1,0 +1,197 @@
+// How the editor draws a variable object of a binary form: the control of
+// its subtype through the control drawing layer (buttons, check boxes,
+// lists, indicators, 3D buttons, tabs...), or, for areas, frames and plain
+// variables, the area with its caption; then the frame of its appearance.
+#include <cstdint>
+
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/objects/VI_Manager.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VGraphicContext.h"
+
+namespace {
+
+ovak::VRect lvar_VRect(const Rect& inRect)
+{
+    return ovak::VRect{double(inRect.left), double(inRect.top), double(inRect.right - inRect.left),
+                       double(inRect.bottom - inRect.top)};
+}
+
+ovak::AlignStyle lvar_Align(int16_t inJust)
+{
+    return inJust == 9 ? ovak::AL_RIGHT : inJust == 11 ? ovak::AL_CENTER : ovak::AL_LEFT;
+}
+
+}   // namespace
+
+ovak::VString VarObject::GetCaption() const
+{
+    if (!fVariable.IsEmpty())
+        return fVariable;
+    ovak::VString caption("\"");
+    caption.AppendString(GetName());
+    caption.AppendUniChar('"');
+    return caption;
+}
+
+ovak::VString VarObject::GetVarTexte() const
+{
+    ovak::VString text;
+    DisplayFormatToVString(fFormat, text);
+    return text;
+}
+
+void VarObject::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
+                           bool inPlain) const
+{
+    Rect r = GetBounds();
+    if (inEditor != nullptr)
+        inEditor->FormToScreen(r);
+    r.left = int16_t(r.left + inDH);
+    r.right = int16_t(r.right + inDH);
+    r.top = int16_t(r.top + inDV);
+    r.bottom = int16_t(r.bottom + inDV);
+    const ovak::VRect area = lvar_VRect(r);
+
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(fDescriptions.drawing ? *fDescriptions.drawing : ovak::VValueBag(), drawing);
+    ovak::VLayoutObjectFontSpec font;
+    ovak::binaryform::FontSpecFromBag(fDescriptions.font ? *fDescriptions.font : ovak::VValueBag(), font);
+    const bool transparent = fTransparent != 0;
+
+    // A control of the drawing layer in the object's rectangle.
+    auto control = [&](uint16_t inKind, const ovak::VString& inText, bool inDefaultButton = false) {
+        VIObj vi;
+        vi.fKind = inKind;
+        vi.fStyle = fAppearance;
+        vi.fInEditor = true;
+        vi.SetColors(drawing);
+        vi.SetFont(font);
+        vi.SetRect(r);
+        vi.SetFormat(&fFormat);
+        vi.fTitle = inText;
+        vi.Set8ZObjectType(char(fSubType), false);
+        vi.fFlags |= kVI_FlagEnabled;
+        if (inDefaultButton)
+            vi.fFlags |= kVI_FlagDefaultButton;
+        vi.fHandler = VI_Manager::GetScreenHandler();
+        vi.VIDraw(&ioContext, 1);
+    };
+    auto fill = [&] {
+        if (transparent)
+            return;
+        ioContext.SetFillColor(drawing.GetFillColor().GetColor());
+        ioContext.FillRect(area);
+    };
+    auto frame = [&](double inWidth, bool inDotted) {
+        ioContext.SaveContext();
+        ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+        ioContext.SetLineWidth(inWidth);
+        if (inDotted)
+            ioContext.SetLineDashPattern(0, {1, 1});
+        ioContext.FrameRect(area.Inset(inWidth / 2, inWidth / 2));
+        (void)ioContext.RestoreContext();
+    };
+    auto caption = [&](ovak::AlignStyle inAlign) {
+        ioContext.SetTextColor(drawing.GetLineColor().GetColor());
+        ioContext.DrawTextBox(GetCaption(), area, inAlign, false);
+    };
+
+    bool appearanceFrame = true;
+    switch (fSubType) {
+        case 2:
+        case 28:
+            control(kVI_PushButton, inPlain ? ovak::VString() : GetVarTexte(), fSubType == 28);
+            break;
+        case 3:
+            control(kVI_Radio, inPlain ? ovak::VString() : GetVarTexte());
+            break;
+        case 4:
+            control(kVI_CheckBox, inPlain ? ovak::VString() : GetVarTexte());
+            break;
+        case 5:
+        case 24:
+        case 26:
+            control(kVI_DropDown, GetCaption());
+            break;
+        case 6:
+        case 23:
+            fill();
+            caption(ovak::AL_CENTER);
+            break;
+        case 7:
+        case 30:
+            frame(1, true);
+            break;
+        case 8:
+            frame(1, false);
+            break;
+        case 9:
+            frame(2, false);
+            break;
+        case 10:
+            fill();
+            break;
+        case 11:
+            frame(1, false);
+            break;   // a plug-in area draws itself where one is loaded
+        case 12:
+            control(kVI_ProgressBar, GetVarTexte());
+            break;
+        case 13:
+            control(kVI_Ruler, GetVarTexte());
+            break;
+        case 14:
+            control(kVI_Dial, GetVarTexte());
+            break;
+        case 16:
+            control(kVI_TabControl, GetCaption());
+            break;
+        case 17:
+        case 27:
+            frame(1, false);
+            break;   // the picture of the menu or button is the database's
+        case 18:
+        case 19:
+        case 20:
+            control(kVI_Bevel, GetVarTexte());
+            break;
+        case 21:
+        case 25:
+            control(kVI_Combo, GetCaption());
+            break;
+        case 22:
+            control(kVI_ButtonGrid, GetVarTexte());
+            break;
+        case 29:
+            fill();
+            control(kVI_Splitter, GetVarTexte());
+            appearanceFrame = false;
+            break;
+        case 32:
+            control(kVI_ScrollBar, GetVarTexte());
+            break;
+        default:
+            // A variable shown as text: its area and its caption.
+            fill();
+            caption(lvar_Align(int16_t(font.GetJustification())));
+            break;
+    }
+    if (appearanceFrame && fAppearance != 0) {
+        // The frame of the appearance, as an entry's.
+        VIObj vi;
+        vi.fKind = kVI_Area;
+        vi.fStyle = fAppearance;
+        vi.fInEditor = true;
+        vi.SetColors(drawing);
+        vi.SetRect(r);
+        vi.Set8ZObjectType(0, false);
+        vi.fFlags |= kVI_FlagEnabled;
+        vi.fHandler = VI_Manager::GetScreenHandler();
+        vi.VIDraw(&ioContext, 1);
+    }
+}

@@ -1,0 +1,489 @@
+// The clipboard of binary forms and their previews: copied objects go on
+// the scrap as an "OBJS" form with the source's identity and a picture (a
+// single picture object's own, else a preview of the copy); pasting reads
+// them back, asks once about layers that cannot be selected, and names
+// them uniquely. Previews draw a page or the selection into a bitmap and
+// give it as a PNG picture.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "language/tokens/V8ZTokens.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VAlert.h"
+#include "platform/gui/VScrap.h"
+#include "platform/mac/IFFChunks.h"
+#include "values/VLocalizedStrings.h"
+
+namespace {
+
+constexpr ovak::VUndoLayout::UndoSTRID kLclp_UndoPaste = 4;
+constexpr int kLclp_MaxPreviewWidth = 4000;
+constexpr char kLclp_LegacyKind[] = "OB8Z";
+
+// Calls inVisit on every object and the objects inside it; false as soon
+// as inVisit answers false.
+template <class Visit>
+bool lclp_Walk(LayoutObject* inFirst, Visit inVisit)
+{
+    for (LayoutObjectIterator it(inFirst, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+        if (!inVisit(it.GetCurrent()))
+            return false;
+    return true;
+}
+
+bool lclp_HasMethod(LayoutObject* inObject)
+{
+    const auto* editable = dynamic_cast<const EditableObject*>(inObject);
+    return editable != nullptr && editable->fNumProc != 0;
+}
+
+// The method numbers of pasted objects: the methods are not carried on the
+// clipboard, and a number of the source names another method (or none)
+// where the objects land.
+void lclp_ForgetMethods(LayoutObject* inFirst)
+{
+    (void)lclp_Walk(inFirst, [](LayoutObject* inObject) {
+        if (int32_t* method = VIFFMethodOf(inObject))
+            *method = 0;
+        return true;
+    });
+}
+
+constexpr uint32_t kLclp_MethodType = uint32_t('C') << 24 | uint32_t('C') << 16 | uint32_t('8') << 8 | 'Z';
+
+// Writes the method of a copied object as a "CC8Z" chunk after it, read
+// from the database's method resources; nothing when it has none, or the
+// method cannot be read in this machine's byte order.
+int32_t lclp_WriteMethod(ovak::V8ZDatabase* inDatabase, _GroupContext* ioContext, LayoutObject* inObject)
+{
+    const int32_t* method = VIFFMethodOf(inObject);
+    if (inDatabase == nullptr || method == nullptr || *method == 0)
+        return kIFFOkay;
+    ovak::IDBResourceStore* store = inDatabase->GetFirstResourceStore();
+    ovak::VBlobWithPtr blob;
+    bool swap = false;
+    if (store == nullptr || store->GetResBlob(kLclp_MethodType, *method, false, blob, &swap) != 0 || swap ||
+        blob.GetSize() == 0 || blob.GetSize() > size_t(INT32_MAX))
+        return kIFFOkay;
+    return PutCk(ioContext, IFF_MakeID("CC8Z"), int32_t(blob.GetSize()), blob.GetDataPtr());
+}
+
+// Kept chunks a pasted chain may hold: the objects of classes that have no
+// reader here yet, in this machine's byte order. Anything else the form
+// held (chunks of no known object) is not pasted.
+bool lclp_KeepsPastedChunks(const VIFFKeptChunks& inKept)
+{
+    if (inKept.IsForeignOrder() || inKept.GetChunks().empty())
+        return false;
+    const int32_t first = inKept.GetChunks().front().id;
+    return first == IFF_MakeID("GDTL") || first == IFF_MakeID("VIEW");
+}
+
+Rect lclp_Ordered(const Rect& inRect)
+{
+    return Rect{std::min(inRect.top, inRect.bottom), std::min(inRect.left, inRect.right),
+                std::max(inRect.top, inRect.bottom), std::max(inRect.left, inRect.right)};
+}
+
+ovak::VRect lclp_VRect(const Rect& inRect, int inDH, int inDV)
+{
+    const Rect r = lclp_Ordered(inRect);
+    return ovak::VRect{double(r.left + inDH), double(r.top + inDV), double(r.right - r.left), double(r.bottom - r.top)};
+}
+
+// What a preview shows of an object: variable objects as the editor draws
+// them, shapes and lines with their pen, texts with their text, a group's
+// members, and the frame of any other object with its name.
+void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
+{
+    if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
+        return;   // a group draws through its members
+    if (const auto* var = dynamic_cast<const VarObject*>(inObject)) {
+        var->DrawObject(ioContext, nullptr, inDH, inDV, false);
+        return;
+    }
+    const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);
+    const int16_t width = VIFFLineWidthOf(inObject);
+    ioContext.SetLineWidth(width > 0 ? width : 1);
+    ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+    switch (inObject->GetObjectType()) {
+        case 2:
+            ioContext.FrameRect(r);
+            return;
+        case 3:
+            ioContext.FrameRoundRect(r, 10, 10);
+            return;
+        case 4:
+            ioContext.FrameOval(r);
+            return;
+        case 6: {
+            const Rect& b = inObject->GetBounds();
+            ioContext.DrawLine(ovak::VPoint{double(b.left + inDH), double(b.top + inDV)},
+                               ovak::VPoint{double(b.right + inDH), double(b.bottom + inDV)});
+            return;
+        }
+        case 5:
+        case 20: {
+            const auto* text = static_cast<const TextObject*>(inObject);
+            ioContext.SetFillColor(ovak::VColor(0, 0, 0));
+            ioContext.DrawTextBox(text->GetText(), r);
+            if (inObject->GetObjectType() == 20)
+                ioContext.FrameRect(r);
+            return;
+        }
+        default:
+            ioContext.FrameRect(r);
+            ioContext.SetFillColor(ovak::VColor(0, 0, 0));
+            ioContext.DrawTextBox(inObject->GetName(), r.Inset(2, 2));
+            return;
+    }
+}
+
+}   // namespace
+
+bool VIFFLayoutContent::CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSelectedOnly)
+{
+    std::vector<LayoutObject*> objects;
+    for (LayoutObject* o = GetFirstObject(fCurrentPage); o != nullptr; o = o->GetNextObject())
+        if (!inSelectedOnly || o->IsSelected())
+            objects.push_back(o);
+    if (objects.empty())
+        return false;
+    // In a user form, objects with methods are not copied.
+    if (fUserFormMode) {
+        for (LayoutObject* o : objects)
+            if (lclp_HasMethod(o) ||
+                !lclp_Walk(o->GetFirst(), [](LayoutObject* inObject) { return !lclp_HasMethod(inObject); })) {
+                ovak::VString message;
+                gs(message, 809, 2);
+                ovak::VAlert::Alert(message);
+                return false;
+            }
+    }
+    std::vector<uint8_t> form;
+    ovak::V8ZDatabase* database = fDatabase;
+    auto writeMethod = [database](_GroupContext* ioContext, LayoutObject* inObject) {
+        return lclp_WriteMethod(database, ioContext, inObject);
+    };
+    if (VIFFPackObjectForm(objects, IFF_MakeID("OBJS"), form, &fHeader, writeMethod) != kIFFOkay)
+        return false;
+    ovak::VScrap& scrap = ioScrap != nullptr ? *ioScrap : ovak::VScrap::GetPublicScrap();
+    if (ioScrap == nullptr)
+        scrap.ClearAllData();
+    ovak::VValueBag source;
+    (void)source.SetLong(ovak::VValueBag::StKey("form_fo8z_id"), fFormID);
+    (void)scrap.PutBag(ovak::VString(SCRAP_KIND_LAYOUT_EDITOR), source);
+    if (!scrap.PutData(ovak::VString(SCRAP_KIND_LAYOUT_OBJECT), form))
+        return false;
+    // A single picture object gives its own picture, the rest a preview.
+    ovak::VPicture picture;
+    auto* image = objects.size() == 1 ? dynamic_cast<ImageObject*>(objects.front()) : nullptr;
+    if (image != nullptr && dynamic_cast<LibraryImageObject*>(image) == nullptr && image->GetPicture(picture)) {
+        (void)scrap.PutPicture(picture);
+    } else {
+        std::vector<uint8_t> png;
+        if (BuildPreview(inSelectedOnly, -1, false, nullptr, 0, png))
+            (void)scrap.PutPictureData(ovak::VString(ovak::SCRAP_KIND_PNG), png);
+    }
+    return true;
+}
+
+LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& inScrap)
+{
+    std::vector<uint8_t> form;
+    if (!inScrap.GetData(ovak::VString(SCRAP_KIND_LAYOUT_OBJECT), form) &&
+        !inScrap.GetData(ovak::VString(kLclp_LegacyKind), form))
+        return nullptr;
+    LayoutObject* first = nullptr;
+    LayoutObject* last = nullptr;
+    std::vector<std::pair<LayoutObject*, std::vector<uint8_t>>> methods;
+    auto takeMethod = [&methods](LayoutObject* inOwner, std::vector<uint8_t>&& inData, bool inSwapped) {
+        // A method of the other byte order has no converter here.
+        if (inOwner != nullptr && !inSwapped)
+            methods.emplace_back(inOwner, std::move(inData));
+    };
+    const int32_t err = VIFFReadObjectForm(
+        form.data(), form.size(), IFF_MakeID("OBJS"),
+        [&first, &last](LayoutObject* inObject) {
+            if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject);
+                kept != nullptr && !lclp_KeepsPastedChunks(*kept)) {
+                delete inObject;
+                return;
+            }
+            inObject->SetPreviousObject(last);
+            if (last != nullptr)
+                last->SetNextObject(inObject);
+            else
+                first = inObject;
+            last = inObject;
+        },
+        takeMethod);
+    if (err != kIFFOkay || first == nullptr) {
+        VIFFDeleteChain(first);
+        return nullptr;
+    }
+    if (fUserFormMode) {
+        if (!lclp_Walk(first, [](LayoutObject* inObject) { return !lclp_HasMethod(inObject); })) {
+            ovak::VString message;
+            gs(message, 809, 3);
+            ovak::VAlert::Alert(message);
+            VIFFDeleteChain(first);
+            return nullptr;
+        }
+        (void)lclp_Walk(first, [](LayoutObject* inObject) {
+            inObject->SetAsUserObject(true);
+            return true;
+        });
+    }
+    // The numbers of the source name nothing here: each carried method
+    // that reads as a method becomes a new method resource of this
+    // database, given to its object; a method that does not read is
+    // refused and its object comes without.
+    lclp_ForgetMethods(first);
+    for (auto& [owner, data] : methods) {
+        int32_t* method = VIFFMethodOf(owner);
+        if (method == nullptr || fDatabase == nullptr)
+            continue;
+        short error = 0;
+        V8ZTokens* tokens = V8ZTokens::CreateTokens(data.data(), data.size(), &error);
+        if (tokens == nullptr)
+            continue;
+        int id = 0;
+        if (tokens->AddResource(fDatabase, &id) == 0 && id != 0)
+            *method = id;
+        tokens->Release();
+    }
+    return first;
+}
+
+bool VIFFLayoutContent::PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap)
+{
+    const ovak::VScrap& scrap = ioScrap != nullptr ? *ioScrap : ovak::VScrap::GetPublicScrap();
+    LayoutObject* objects = GetLayoutObjectsFromScrap(scrap);
+    if (objects == nullptr)
+        return false;
+    PasteLayoutObjects(objects, true);
+    return true;
+}
+
+void VIFFLayoutContent::PasteLayoutObjects(LayoutObject* inFirst, bool inAskLayers)
+{
+    if (inFirst == nullptr)
+        return;
+    StartUndoCommand(kLclp_UndoPaste);
+    DeselectAll();
+    fBuilding = inFirst;
+    int showLayers = -1;   // not asked yet; then 0 no, 1 yes
+    for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
+        const int layer = o->GetLayer();
+        const bool inLayer = layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers;
+        if (!inLayer || fHeader.layerSelectable[size_t(layer)] != 0) {
+            o->SelectObject();
+        } else {
+            if (showLayers < 0 && inAskLayers) {
+                ovak::VString question;
+                gs(question, 374, 146);
+                showLayers = ovak::VAlert::YesNoAlert(question) ? 1 : 0;
+            }
+            if (showLayers == 1) {
+                fHeader.layerSelectable[size_t(layer)] = 1;
+                fHeader.layerVisible[size_t(layer)] = 1;
+                o->SelectObject();
+            }
+        }
+        (void)lclp_Walk(o, [this, o](LayoutObject* inObject) {
+            if (inObject != o && inObject->GetParent() == nullptr)
+                return false;   // the walk reached the next pasted object
+            ovak::VString name = inObject->GetName();
+            AcceptObjectName(name, inObject);
+            return true;
+        });
+    }
+    fBuilding = nullptr;
+    for (LayoutObject* o = inFirst; o != nullptr;) {
+        LayoutObject* next = o->GetNextObject();
+        o->SetNextObject(nullptr);
+        o->SetPreviousObject(nullptr);
+        AppendObject(fCurrentPage, o);
+        o = next;
+    }
+    AttachStructure();
+    ++fHeader.geometryStamp;
+    Touch(true);
+}
+
+// ---- Drops
+
+bool VIFFLayoutContent::AllowDrop(const LayoutObject& inTarget, const ovak::VScrap& inDrag, Point inPoint) const
+{
+    const auto* text = dynamic_cast<const TextObject*>(&inTarget);
+    if (text == nullptr)
+        return false;
+    if (!inDrag.IsTextAvailable() && !inDrag.IsDataAvailable(ovak::VString(DBMOVER_SCRAP_KIND_FIELD)))
+        return false;
+    if (inTarget.GetObjectType() != 20)
+        return true;
+    // A group box takes drops on its title strip only.
+    const Rect& b = inTarget.GetBounds();
+    return inPoint.h >= b.left + 7 && inPoint.h < b.right - 7 && inPoint.v >= b.top &&
+           inPoint.v < b.top + text->GetFontHeight();
+}
+
+bool VIFFLayoutContent::HandleDrop(LayoutObject& ioTarget, const ovak::VScrap& inDrag)
+{
+    auto* text = dynamic_cast<TextObject*>(&ioTarget);
+    if (text == nullptr || inDrag.IsDataAvailable(ovak::VString(DBMOVER_SCRAP_KIND_FIELD)))
+        return false;   // a dragged field is the editor's to place
+    ovak::VString dropped;
+    if (!inDrag.GetText(dropped) || dropped.IsEmpty())
+        return false;
+    StartUndoCommand(20);
+    text->_SetText(dropped);
+    Touch(false);
+    return true;
+}
+
+// ---- Previews
+
+Rect VIFFLayoutContent::GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bool inWithMaster) const
+{
+    Rect out{0, 0, 0, 0};
+    const int16_t page = inPage < 0 ? fCurrentPage : inPage;
+    if (page > GetLastPage())
+        return out;
+    const VIFFLayoutHeader& h = fHeader;
+    const bool master = inWithMaster && !inSelectedOnly && page != 0;
+    if (GetFirstObject(page) == nullptr && (!master || GetFirstObject(0) == nullptr))
+        return out;
+    const int16_t absWidth = int16_t(std::abs(h.sizeX)), absHeight = int16_t(std::abs(h.sizeY));
+    if (!h.sizeAnchor.IsEmpty()) {
+        bool found = false;
+        for (int16_t p = 0; p <= GetLastPage() && !found; ++p)
+            (void)lclp_Walk(GetFirstObject(p), [&](LayoutObject* inObject) {
+                if (!inObject->GetName().EqualToString(h.sizeAnchor))
+                    return true;
+                const Rect b = lclp_Ordered(inObject->GetBounds());
+                out.right = b.right;
+                out.bottom = b.bottom;
+                found = true;
+                return false;
+            });
+        out.right = int16_t(out.right + absWidth);
+        out.bottom = int16_t(out.bottom + absHeight);
+    } else if (h.sizeX >= 1) {
+        out = Rect{0, 0, absHeight, h.sizeX};
+    } else {
+        Rect u{32000, 32000, -32000, -32000};
+        int16_t lineWidth = 0;
+        bool any = false;
+        auto take = [&](LayoutObject* inObject) {
+            if (inObject->IsGroup())
+                return;   // its members give its bounds
+            const Rect b = lclp_Ordered(inObject->GetBounds());
+            u.top = std::min(u.top, b.top);
+            u.left = std::min(u.left, b.left);
+            u.bottom = std::max(u.bottom, b.bottom);
+            u.right = std::max(u.right, b.right);
+            any = true;
+        };
+        if (master)
+            (void)lclp_Walk(GetFirstObject(0), [&](LayoutObject* inObject) {
+                take(inObject);
+                return true;
+            });
+        for (LayoutObject* o = GetFirstObject(page); o != nullptr; o = o->GetNextObject()) {
+            if (inSelectedOnly && !o->IsSelected())
+                continue;
+            take(o);
+            for (LayoutGroupIterator it(o, true, true); it.GetCurrent() != nullptr; it.Advance())
+                take(it.GetCurrent());
+            lineWidth = VIFFLineWidthOf(o);
+        }
+        if (!any)
+            return out;
+        out = u;
+        if (!inSelectedOnly) {
+            out.right = int16_t(out.right + absWidth);
+            out.bottom = int16_t(out.bottom + absHeight);
+        }
+        // A line alone is as thick as its pen.
+        if (out.left == out.right)
+            out.right = int16_t(out.right + lineWidth);
+        if (out.top == out.bottom)
+            out.bottom = int16_t(out.bottom + lineWidth);
+    }
+    if (out.right - out.left > kLclp_MaxPreviewWidth)
+        out.right = int16_t(out.left + kLclp_MaxPreviewWidth);
+    return out;
+}
+
+void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage,
+                                    bool inWithMaster, const ovak::VColor* inBackground, const Rect& inRect, int inDH,
+                                    int inDV) const
+{
+    const int16_t page = inPage < 0 ? fCurrentPage : inPage;
+    if (page > GetLastPage())
+        return;
+    ioContext.SetFillColor(inBackground != nullptr ? *inBackground : ovak::VColor(255, 255, 255));
+    ioContext.FillRect(lclp_VRect(inRect, 0, 0));
+    auto drawChain = [&](LayoutObject* inFirst, bool inSelected) {
+        for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
+            if (inSelected && !o->IsSelected())
+                continue;
+            if (int layer = o->GetLayer();
+                layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers && fHeader.layerVisible[size_t(layer)] == 0)
+                continue;
+            lclp_DrawObject(ioContext, o, inDH, inDV);
+            for (LayoutGroupIterator it(o, true, true); it.GetCurrent() != nullptr; it.Advance())
+                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV);
+        }
+    };
+    if (inWithMaster && !inSelectedOnly && page != 0)
+        drawChain(GetFirstObject(0), false);
+    drawChain(GetFirstObject(page), inSelectedOnly);
+}
+
+bool VIFFLayoutContent::BuildPreview(bool inSelectedOnly, int16_t inPage, bool inWithMaster,
+                                     const ovak::VColor* inBackground, int16_t inInset,
+                                     std::vector<uint8_t>& outPNG) const
+{
+    outPNG.clear();
+    Rect bounds = GetPreviewBounds(inSelectedOnly, inPage, inWithMaster);
+    if (bounds.right - bounds.left > kLclp_MaxPreviewWidth)
+        bounds.right = int16_t(bounds.left + kLclp_MaxPreviewWidth);
+    int dh = 0, dv = 0;
+    Rect picture{0, 0, bounds.bottom, bounds.right};
+    if (inSelectedOnly) {
+        if (inInset != 0) {
+            bounds.top = int16_t(bounds.top + inInset);
+            bounds.left = int16_t(bounds.left + inInset);
+            bounds.bottom = int16_t(bounds.bottom - inInset);
+            bounds.right = int16_t(bounds.right - inInset);
+        }
+        dh = -bounds.left;
+        dv = -bounds.top;
+        picture = Rect{0, 0, int16_t(bounds.bottom - bounds.top), int16_t(bounds.right - bounds.left)};
+    }
+    if (picture.right <= 0 || picture.bottom <= 0)
+        return false;   // an empty picture
+    ovak::VImageGraphicContext context(picture.right, picture.bottom);
+    DrawPreview(context, inSelectedOnly, inPage, inWithMaster, inBackground, picture, dh, dv);
+    return context.GetPNGBytes(outPNG);
+}
+
+bool VIFFLayoutContent::BuildFormPreview(const uint8_t* inData, size_t inSize, std::vector<uint8_t>& outPNG)
+{
+    outPNG.clear();
+    VIFFLayoutContent form;
+    if (form.ReadLayout(inData, inSize) != kIFFOkay)
+        return false;
+    return form.BuildPreview(false, 1, true, nullptr, 0, outPNG);
+}

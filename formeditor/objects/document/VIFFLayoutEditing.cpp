@@ -1,0 +1,856 @@
+// What the editor does to a binary form: objects made from a tool,
+// copies, deletions, groups, links, pages, methods cleared and names. Each
+// change that can be undone opens an undo step holding the packed form of
+// the document before it; undoing reads it back, so the form comes back
+// byte for byte, with the selection, link groups and page of the time.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "database/VDB8ZTableProxy.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/VLayoutNames.h"
+#include "forms/runtime/VKeyNames.h"
+#include "platform/gui/VAlert.h"
+#include "platform/gui/VSound.h"
+#include "values/VLocalizedStrings.h"
+
+// The state of the document before a change: undone, the document reads
+// it back and the record of the state it left goes the other way.
+class VIFFUndoStateCmd : public ovak::VUndoCmd {
+public:
+    // Null when the document cannot be packed (chunks kept from a form of
+    // the other byte order): such a change has no undo.
+    static VIFFUndoStateCmd* Take(VIFFLayoutContent& ioDocument)
+    {
+        auto* record = new (std::nothrow) VIFFUndoStateCmd(ioDocument);
+        if (record != nullptr && ioDocument.PackFormat(record->fBytes) != kIFFOkay) {
+            delete record;
+            return nullptr;
+        }
+        if (record != nullptr)
+            record->fSide = ioDocument.TakeSideState();
+        return record;
+    }
+
+    ovak::VUndoCmd* Run() override
+    {
+        VIFFUndoStateCmd* back = Take(fDocument);
+        if (back == nullptr)
+            return nullptr;
+        if (fDocument.ReadLayout(fBytes.data(), fBytes.size()) != kIFFOkay) {
+            delete back;
+            return nullptr;
+        }
+        // The objects the document pointed to are gone: the side state
+        // points to their successors.
+        fDocument.RestoreSideState(fSide);
+        fDocument.AttachStructure();
+        fDocument.Touch(true);
+        return back;
+    }
+
+    const std::vector<uint8_t>& Bytes() const { return fBytes; }
+
+private:
+    explicit VIFFUndoStateCmd(VIFFLayoutContent& ioDocument) : fDocument(ioDocument) {}
+
+    VIFFLayoutContent& fDocument;
+    std::vector<uint8_t> fBytes;
+    VIFFLayoutContent::SideState fSide;
+};
+
+namespace {
+
+// The undo names of the operations.
+constexpr ovak::VUndoLayout::UndoSTRID kLedt_UndoCreate = 3, kLedt_UndoDuplicate = 9, kLedt_UndoClearScripts = 12,
+                                       kLedt_UndoDeletePage = 19, kLedt_UndoGroup = 30, kLedt_UndoUngroup = 31,
+                                       kLedt_UndoInsertPage = 34;
+
+// The name prefixes of list 803 by object type.
+int ledt_NamePrefixItem(int inType)
+{
+    switch (inType) {
+        case 1:
+            return 33;
+        case 2:
+            return 34;
+        case 3:
+            return 42;
+        case 4:
+            return 41;
+        case 5:
+            return 35;
+        case 6:
+            return 36;
+        case 9:
+            return 37;
+        case 10:
+            return 38;
+        case 11:
+            return 39;
+        case 18:
+            return 43;
+        case 19:
+            return 40;
+        case 20:
+            return 44;
+        default:
+            return 0;
+    }
+}
+
+ovak::VString ledt_NamePrefix(int inType)
+{
+    ovak::VString prefix;
+    gs(prefix, 803, ledt_NamePrefixItem(inType));
+    return prefix;
+}
+
+// The subtype of a variable object made from a tool kind.
+int32_t ledt_SubtypeOfKind(int inKind)
+{
+    static const std::pair<int, int32_t> kSubtypes[] = {
+        {14, 2},  {15, 18}, {16, 7},  {17, 8},  {18, 27}, {19, 22}, {20, 4},  {21, 19}, {22, 3},
+        {23, 20}, {24, 9},  {25, 6},  {26, 23}, {27, 25}, {28, 26}, {29, 17}, {30, 24}, {31, 16},
+        {32, 14}, {33, 12}, {34, 13}, {35, 10}, {36, 29}, {38, 30}, {39, 31}, {40, 32}, {42, 39}};
+    if (inKind >= 100)
+        return 11;   // a plug-in area
+    for (const auto& [kind, subtype] : kSubtypes)
+        if (kind == inKind)
+            return subtype;
+    return 0;
+}
+
+bool ledt_IsVariableKind(int inKind)
+{
+    return (inKind >= 13 && inKind <= 34) || inKind == 36 || (inKind >= 38 && inKind <= 40) || inKind >= 100;
+}
+
+// The object of a tool kind, with its default size (0: the best size
+// gives it); null for kinds that make nothing here.
+LayoutObject* ledt_NewObjectOfKind(int inKind, int16_t& outWidth, int16_t& outHeight)
+{
+    outWidth = outHeight = 0;
+    auto sized = [&](LayoutObject* inObject, int16_t inWidth, int16_t inHeight) {
+        outWidth = inWidth;
+        outHeight = inHeight;
+        return inObject;
+    };
+    switch (inKind) {
+        case 1:
+            return sized(new RectObject(), 100, 50);
+        case 2:
+            return sized(new RoundRectObject(), 100, 50);
+        case 3:
+            return sized(new OvalObject(), 100, 50);
+        case 4:
+            return sized(new LineObject(), 100, 0);
+        case 7:
+            return sized(new TextObject(), 100, 0);
+        case 8:
+            return sized(new GroupBoxObj(), 100, 50);
+        case 9:
+            return sized(new MatrixObject(), 100, 100);
+        case 11: {
+            auto* subform = new SubformObject();
+            subform->SetAppearance(6);
+            return sized(subform, 100, 80);
+        }
+        case 12: {
+            auto* field = new FieldObject();
+            field->SetAppearance(6);
+            field->fScriptFlags = DfltScriptFlags(0, 0);
+            return field;
+        }
+        case 41:
+            return new VLayoutWebView();
+        case 42:
+            return new VLayoutWrite();
+        default:
+            break;
+    }
+    if (!ledt_IsVariableKind(inKind))
+        return nullptr;
+    auto* var = new VarObject();
+    var->fSubType = ledt_SubtypeOfKind(inKind);
+    var->fScriptFlags = DfltScriptFlags(uint8_t(var->fSubType), 1);
+    if (inKind == 100)
+        var->fFormat = BinaryUnion{};
+    return var;
+}
+
+// The size an object proposes for itself when made without one: its
+// current size, or what its kind asks when that is empty.
+void ledt_BestSize(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+{
+    outWidth = int16_t(std::abs(inObject.GetWidth()));
+    outHeight = int16_t(std::abs(inObject.GetHeight()));
+    if (const auto* text = dynamic_cast<const TextObject*>(&inObject)) {
+        text->BestSize(outWidth, outHeight);
+        return;
+    }
+    const auto* var = dynamic_cast<const VarObject*>(&inObject);
+    if (var == nullptr) {
+        if (dynamic_cast<const EditableObject*>(&inObject) != nullptr ||
+            dynamic_cast<const VLayoutWebView*>(&inObject)) {
+            // Fields, frames and web areas: an entry's size.
+            if (outWidth == 0)
+                outWidth = 100;
+            if (outHeight == 0)
+                outHeight = 20;
+        }
+        return;
+    }
+    const bool empty = outWidth == 0 && outHeight == 0;
+    switch (var->fSubType) {
+        case 11:
+        case 14:
+            if (empty) {
+                outWidth = 150;
+                outHeight = 65;
+            }
+            break;
+        case 12:
+        case 13:
+            if (empty) {
+                outWidth = 150;
+                outHeight = 65;
+            } else if (outHeight > outWidth) {
+                outWidth = std::max<int16_t>(outWidth, 16);
+            } else {
+                outHeight = std::max<int16_t>(outHeight, 16);
+            }
+            break;
+        case 29:
+            if (empty) {
+                outWidth = 5;
+                outHeight = 100;
+            }
+            break;
+        case 30:
+            if (empty)
+                outWidth = outHeight = 5;
+            break;
+        case 31:
+            break;
+        case 0:
+        case 1:
+        case 5:
+        case 21:
+        case 24:
+        case 25:
+        case 26:
+            // Entries and lists of one line.
+            if (outWidth < 100)
+                outWidth = 100;
+            if (outHeight == 0)
+                outHeight = 20;
+            break;
+        case 6:
+        case 23:
+            outHeight = std::max<int16_t>(outHeight, 65);
+            if (outWidth == 0)
+                outWidth = 100;
+            break;
+        case 16:
+            outHeight = std::max<int16_t>(outHeight, 62);
+            if (outWidth == 0)
+                outWidth = 150;
+            break;
+        default:
+            if (empty)
+                outWidth = outHeight = 20;
+            break;
+    }
+}
+
+// Whether inTest holds for every selected object and the objects inside
+// them (groups and containers), walked in order until it fails.
+template <class Test>
+bool ledt_AllInSelection(const std::vector<LayoutObject*>& inSelected, Test inTest)
+{
+    for (LayoutObject* o : inSelected) {
+        if (!inTest(o))
+            return false;
+        for (LayoutGroupIterator it(o, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (!inTest(it.GetCurrent()))
+                return false;
+    }
+    return true;
+}
+
+// The control characters of a name are taken out.
+ovak::VString ledt_WithoutControls(const ovak::VString& inName)
+{
+    ovak::VString out;
+    for (ovak::VIndex i = 0; i < inName.GetLength(); ++i) {
+        const auto unit = inName[i];
+        if (unit >= 32 && unit != 127)
+            out.AppendUniChar(unit);
+    }
+    return out;
+}
+
+// An object and the objects inside it take names unique in the form.
+void ledt_UniqueNames(VIFFLayoutContent& ioDocument, LayoutObject* ioObject)
+{
+    (void)ledt_AllInSelection({ioObject}, [&ioDocument](LayoutObject* inObject) {
+        ovak::VString name = inObject->GetName();
+        ioDocument.AcceptObjectName(name, inObject);
+        return true;
+    });
+}
+
+}   // namespace
+
+// ---- State kept beside the packed form
+
+VIFFLayoutContent::SideState VIFFLayoutContent::TakeSideState() const
+{
+    SideState state;
+    state.page = fCurrentPage;
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance()) {
+            LayoutObject* o = it.GetCurrent();
+            if (o == fLastDupSource)
+                state.dupSource = int64_t(state.objects.size());
+            if (o == fLastDupCopy)
+                state.dupCopy = int64_t(state.objects.size());
+            state.objects.emplace_back(o->IsSelected(), o->GetLinkGroup());
+        }
+    return state;
+}
+
+void VIFFLayoutContent::RestoreSideState(const SideState& inState)
+{
+    fCurrentPage = std::min<int16_t>(inState.page, GetLastPage());
+    fLastDupSource = fLastDupCopy = nullptr;
+    LayoutObject* source = nullptr;
+    LayoutObject* copy = nullptr;
+    size_t i = 0;
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance(), ++i) {
+            if (i >= inState.objects.size())
+                return;   // another form: nothing more to give back
+            LayoutObject* o = it.GetCurrent();
+            if (inState.objects[i].first)
+                o->SelectObject();
+            else
+                o->DeselectObject();
+            o->SetLinkGroup(inState.objects[i].second);
+            if (int64_t(i) == inState.dupSource)
+                source = o;
+            if (int64_t(i) == inState.dupCopy)
+                copy = o;
+        }
+    if (i == inState.objects.size() && source != nullptr && copy != nullptr) {
+        fLastDupSource = source;
+        fLastDupCopy = copy;
+    }
+}
+
+void VIFFLayoutContent::Touch(bool inCompiler)
+{
+    fDirty = true;
+    if (inCompiler)
+        fCompilerDirty = true;
+    ++fRedrawCount;
+}
+
+// ---- The structure field objects show
+
+void VIFFLayoutContent::SetDatabase(ovak::V8ZDatabase* inDatabase)
+{
+    fDatabase = inDatabase;
+    AttachStructure();
+}
+
+void VIFFLayoutContent::SetFormTable(int16_t inTable)
+{
+    fFormTable = inTable;
+    AttachStructure();
+}
+
+void VIFFLayoutContent::AttachStructure()
+{
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (auto* field = dynamic_cast<FieldObject*>(it.GetCurrent())) {
+                const int16_t table = field->fTableNumber != 0 ? field->fTableNumber : fFormTable;
+                field->SetStructure(fDatabase != nullptr && table > 0 ? ovak::GetCritHandle(fDatabase, table)
+                                                                      : nullptr);
+            }
+}
+
+// ---- Undo
+
+void VIFFLayoutContent::StartUndoCommand(ovak::VUndoLayout::UndoSTRID inID)
+{
+    fUndo.StartCmd(inID);
+    fUndo.AddCmd(VIFFUndoStateCmd::Take(*this));
+}
+
+bool VIFFLayoutContent::Undo() { return fUndo.Undo(true); }
+
+bool VIFFLayoutContent::Redo() { return fUndo.Redo(); }
+
+// ---- Pages and the selection
+
+void VIFFLayoutContent::SetCurrentPage(int16_t inPage)
+{
+    if (inPage >= 0 && inPage <= GetLastPage() && inPage != fCurrentPage) {
+        DeselectAll();
+        fCurrentPage = inPage;
+        ++fRedrawCount;
+    }
+}
+
+void VIFFLayoutContent::DeselectAll()
+{
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            it.GetCurrent()->DeselectObject();
+}
+
+std::vector<LayoutObject*> VIFFLayoutContent::GetSelection() const
+{
+    std::vector<LayoutObject*> out;
+    for (LayoutObject* o = GetFirstObject(fCurrentPage); o != nullptr; o = o->GetNextObject())
+        if (o->IsSelected())
+            out.push_back(o);
+    return out;
+}
+
+bool VIFFLayoutContent::Unlink(LayoutObject* inObject)
+{
+    LayoutObject*& head = PageHead(fCurrentPage);
+    LayoutObject* o = head;
+    while (o != nullptr && o != inObject)
+        o = o->GetNextObject();
+    if (o == nullptr)
+        return false;
+    LayoutObject* previous = o->GetPreviousObject();
+    LayoutObject* next = o->GetNextObject();
+    if (previous != nullptr)
+        previous->SetNextObject(next);
+    else
+        head = next;
+    if (next != nullptr)
+        next->SetPreviousObject(previous);
+    o->SetNextObject(nullptr);
+    o->SetPreviousObject(nullptr);
+    return true;
+}
+
+void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObject)
+{
+    LayoutObject*& head = PageHead(fCurrentPage);
+    LayoutObject* next = inAfter != nullptr ? inAfter->GetNextObject() : head;
+    inObject->SetPreviousObject(inAfter);
+    inObject->SetNextObject(next);
+    if (inAfter != nullptr)
+        inAfter->SetNextObject(inObject);
+    else
+        head = inObject;
+    if (next != nullptr)
+        next->SetPreviousObject(inObject);
+}
+
+// ---- Names
+
+void VIFFLayoutContent::NameObject(int inKind, LayoutObject* ioObject, std::array<int32_t, kNameCounters>& ioCounters)
+{
+    if (ioObject == nullptr || !ioObject->GetName().IsEmpty() || inKind < 0 || size_t(inKind) >= kNameCounters)
+        return;
+    // A counter read at its limit (a damaged "Nam#") starts again at 1.
+    int32_t& counter = ioCounters[size_t(inKind)];
+    counter = counter < INT32_MAX && counter >= 0 ? counter + 1 : 1;
+    const int32_t number = counter;
+    ovak::VString name = ledt_NamePrefix(inKind);
+    name.AppendString(ovak::VString(std::to_string(number).c_str()));
+    ioObject->SetName(name);
+}
+
+void VIFFLayoutContent::AcceptObjectName(ovak::VString& ioName, LayoutObject* ioObject,
+                                         const std::vector<ovak::VString>* inExtraNames)
+{
+    if (fPages.empty() || ioObject == nullptr)
+        return;
+    ovak::VString candidate = ledt_WithoutControls(ioName);
+    auto clashes = [&](LayoutObject* inFirst) {
+        for (LayoutObjectIterator it(inFirst, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (it.GetCurrent() != ioObject && it.GetCurrent()->GetName().EqualToString(candidate))
+                return true;
+        return false;
+    };
+    for (int number = 1;; ++number) {
+        bool clash = false;
+        for (size_t page = fPages.size(); page-- > 0 && !clash;)
+            clash = clashes(fPages[page]);
+        clash = clash || clashes(fBuilding);
+        if (!clash && inExtraNames != nullptr)
+            clash = std::any_of(inExtraNames->begin(), inExtraNames->end(),
+                                [&candidate](const ovak::VString& inName) { return inName.EqualToString(candidate); });
+        if (!clash)
+            break;
+        ovak::MakeNewName(candidate, number);
+    }
+    ioObject->SetName(candidate);
+    ioName = candidate;
+}
+
+// ---- Objects
+
+LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert)
+{
+    int16_t width = 0, height = 0;
+    if (inKind == 12 && fDefaultTable <= 0)
+        return nullptr;   // a field object needs a table
+    LayoutObject* object = ledt_NewObjectOfKind(inKind, width, height);
+    if (object == nullptr)
+        return nullptr;
+    if (auto* field = dynamic_cast<FieldObject*>(object)) {
+        field->fTableNumber = fDefaultTable;
+        field->fFieldNumber = 1;
+    }
+    // A localized name of its kind, made unique.
+    ovak::VString name = ledt_NamePrefix(object->GetObjectType());
+    if (name.IsEmpty())
+        name = ovak::VString(std::to_string(object->GetObjectType()).c_str());
+    AcceptObjectName(name, object);
+    if (VIFFDescriptions* d = VIFFDescriptionsOf(object)) {
+        d->drawing = fHeader.drawing;
+        d->font = fHeader.font;
+    }
+    if (auto* text = dynamic_cast<TextObject*>(object))
+        text->DefaultObject();
+    Rect bounds{inWhere.v, inWhere.h, inWhere.v, inWhere.h};
+    if (inDefaultSize) {
+        if (width == 0 || height == 0) {
+            object->SetBounds(bounds);
+            int16_t bestWidth = 0, bestHeight = 0;
+            ledt_BestSize(*object, bestWidth, bestHeight);
+            if (width == 0)
+                width = bestWidth;
+            if (height == 0)
+                height = bestHeight;
+        }
+        bounds.bottom = int16_t(bounds.top + height);
+        bounds.right = int16_t(bounds.left + width);
+    }
+    object->SetBounds(bounds);
+    if (fUserFormMode) {
+        object->SetAsUserObject(true);
+    } else {
+        VIFFObjectTemplates::ApplyTemplate(*object, nullptr, this);
+        if (!inDefaultSize)
+            object->SetBounds(Rect{inWhere.v, inWhere.h, inWhere.v, inWhere.h});
+    }
+    if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && fDatabase != nullptr) {
+        field->SetStructure(ovak::GetCritHandle(fDatabase, field->fTableNumber));
+        if (!fUserFormMode && VIFFObjectTemplates::GetTemplate(*field) == nullptr)
+            field->DefaultObject();
+    }
+    if (!inInsert)
+        return object;
+    DeselectAll();
+    StartUndoCommand(kLedt_UndoCreate);
+    object->SetLayer(fHeader.activeLayer);
+    AppendObject(fCurrentPage, object);
+    ++fHeader.geometryStamp;
+    Touch(true);
+    return object;
+}
+
+void VIFFLayoutContent::DuplicateObjects(int16_t inOffset)
+{
+    const std::vector<LayoutObject*> sources = GetSelection();
+    if (sources.empty())
+        return;
+    int16_t dh = inOffset, dv = inOffset;
+    // A copy still there and selected first repeats the user's move of it.
+    if (fLastDupCopy != nullptr && fLastDupSource != nullptr && sources.front() == fLastDupCopy) {
+        dh = int16_t(fLastDupCopy->GetBounds().left - fLastDupSource->GetBounds().left);
+        dv = int16_t(fLastDupCopy->GetBounds().top - fLastDupSource->GetBounds().top);
+    }
+    fLastDupSource = fLastDupCopy = nullptr;
+    StartUndoCommand(kLedt_UndoDuplicate);
+    LayoutObject* copies = CopyObjects(sources);
+    if (copies == nullptr) {
+        ovak::VSound::Beep();
+        return;
+    }
+    fBuilding = copies;
+    size_t i = 0;
+    for (LayoutObject* copy = copies; copy != nullptr; copy = copy->GetNextObject(), ++i) {
+        if (i == 0) {
+            fLastDupSource = sources.front();
+            fLastDupCopy = copy;
+        }
+        // The copy and its members take names unique in the form.
+        ledt_UniqueNames(*this, copy);
+        if (i < sources.size()) {
+            sources[i]->DeselectObject();
+            copy->SetLinkGroup(sources[i]->GetLinkGroup());
+        }
+        copy->SelectObject();
+        Rect r = copy->GetBounds();
+        r.left = int16_t(r.left + dh);
+        r.right = int16_t(r.right + dh);
+        r.top = int16_t(r.top + dv);
+        r.bottom = int16_t(r.bottom + dv);
+        if (r.right <= 0) {
+            r.right = int16_t(r.right - r.left);
+            r.left = 0;
+        }
+        if (r.bottom <= 0) {
+            r.bottom = int16_t(r.bottom - r.top);
+            r.top = 0;
+        }
+        copy->SetBounds(r);
+    }
+    fBuilding = nullptr;
+    ++fHeader.geometryStamp;
+    // The chain of copies ends the page.
+    LayoutObject* last = GetFirstObject(fCurrentPage);
+    while (last != nullptr && last->GetNextObject() != nullptr)
+        last = last->GetNextObject();
+    for (LayoutObject* copy = copies; copy != nullptr;) {
+        LayoutObject* next = copy->GetNextObject();
+        InsertAfter(last, copy);
+        last = copy;
+        copy = next;
+    }
+    AttachStructure();
+    Touch(true);
+}
+
+bool VIFFLayoutContent::DelObjects(ovak::VUndoLayout::UndoSTRID inUndoName)
+{
+    std::vector<LayoutObject*> selected = GetSelection();
+    if (fUserFormMode &&
+        !ledt_AllInSelection(selected, [](LayoutObject* inObject) { return inObject->IsUserObject(); })) {
+        ovak::VString message;
+        gs(message, 809, 1);
+        ovak::VAlert::Alert(message);
+        return false;
+    }
+    if (selected.empty())
+        return false;
+    fLastDupSource = fLastDupCopy = nullptr;
+    StartUndoCommand(inUndoName);
+    bool anchorGone = false;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        LayoutObject* o = *it;
+        if (!fHeader.sizeAnchor.IsEmpty() && !anchorGone && o->GetName().EqualToString(fHeader.sizeAnchor))
+            anchorGone = true;
+        (void)Unlink(o);
+        delete o;
+    }
+    if (anchorGone) {
+        // The form sizes itself again, with margins of 20 pixels.
+        fHeader.sizeAnchor.Clear();
+        if (fHeader.sizeX > 0 && fHeader.sizeY > 0)
+            fHeader.sizeX = fHeader.sizeY = -20;
+    }
+    ++fHeader.geometryStamp;
+    Touch(true);
+    return true;
+}
+
+GroupObject* VIFFLayoutContent::Group()
+{
+    const std::vector<LayoutObject*> selected = GetSelection();
+    if (selected.empty())
+        return nullptr;
+    StartUndoCommand(kLedt_UndoGroup);
+    auto* group = new GroupObject();
+    NameObject(18, group);
+    InsertAfter(selected.front(), group);
+    LayoutObject* members = nullptr;
+    LayoutObject* lastMember = nullptr;
+    for (LayoutObject* o : selected) {
+        (void)Unlink(o);
+        o->DeselectObject();
+        o->SetPreviousObject(lastMember);
+        if (lastMember != nullptr)
+            lastMember->SetNextObject(o);
+        else
+            members = o;
+        lastMember = o;
+    }
+    group->SetFirst(members);
+    group->SetLayer(fHeader.activeLayer);
+    group->UpdateGroupBounds();
+    group->ConnectScrollBars();
+    group->SelectObject();
+    ++fHeader.geometryStamp;
+    Touch(false);
+    return group;
+}
+
+void VIFFLayoutContent::UnGroup()
+{
+    std::vector<GroupObject*> groups;
+    for (LayoutObject* o : GetSelection())
+        if (o->IsGroup())
+            groups.push_back(static_cast<GroupObject*>(o));
+    if (groups.empty())
+        return;
+    StartUndoCommand(kLedt_UndoUngroup);
+    fLastDupSource = fLastDupCopy = nullptr;
+    for (GroupObject* group : groups) {
+        group->DeconnectScrollBars();
+        LayoutObject* after = group;
+        LayoutObject* member = group->TakeChildren();   // the members are the page's now
+        while (member != nullptr) {
+            LayoutObject* next = member->GetNextObject();
+            member->SelectObject();
+            InsertAfter(after, member);
+            after = member;
+            member = next;
+        }
+        (void)Unlink(group);
+        delete group;
+    }
+    ++fRedrawCount;
+    ++fHeader.geometryStamp;
+    fDirty = true;
+}
+
+void VIFFLayoutContent::Link()
+{
+    ++fLinkSerial;
+    for (LayoutObject* o : GetSelection())
+        o->SetLinkGroup(fLinkSerial);
+    UpdateScrollBarsOnLinkGroup(fLinkSerial);
+    Touch(false);
+}
+
+void VIFFLayoutContent::UnLink()
+{
+    for (LayoutObject* o : GetSelection())
+        o->SetLinkGroup(-1);
+    Touch(false);
+}
+
+void VIFFLayoutContent::UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber)
+{
+    // List boxes have no editor class here yet: their chunks are kept as
+    // read, so no scroll bar changes; the link group itself is kept.
+    (void)inLinkNumber;
+}
+
+// ---- Pages
+
+int32_t VIFFLayoutContent::InsertPage(int16_t inPage, bool inWithUndo)
+{
+    if (inPage < 1 || inPage > GetLastPage() + 1 || GetLastPage() >= kMaxPage) {
+        ovak::VSound::Beep();
+        return -50;   // no such place for a page
+    }
+    if (inWithUndo)
+        StartUndoCommand(kLedt_UndoInsertPage);
+    DeselectAll();
+    fPages.insert(fPages.begin() + inPage, nullptr);
+    fCurrentPage = inPage;
+    ++fHeader.geometryStamp;
+    fDirty = true;
+    ++fRedrawCount;
+    return 0;
+}
+
+bool VIFFLayoutContent::DeletePage(int16_t inPage, bool inWithUndo)
+{
+    if (inPage <= 0 || inPage > GetLastPage())
+        return false;
+    if (inWithUndo)
+        StartUndoCommand(kLedt_UndoDeletePage);
+    fLastDupSource = fLastDupCopy = nullptr;
+    VIFFDeleteChain(fPages[size_t(inPage)]);
+    fPages.erase(fPages.begin() + inPage);
+    // A form keeps pages 0 and 1.
+    if (fPages.size() < 2)
+        fPages.resize(2, nullptr);
+    if (fCurrentPage >= inPage && fCurrentPage > 1)
+        --fCurrentPage;
+    fCurrentPage = std::min<int16_t>(fCurrentPage, GetLastPage());
+    ++fHeader.geometryStamp;
+    Touch(true);
+    return true;
+}
+
+bool VIFFLayoutContent::ClearObjectScripts()
+{
+    std::vector<int32_t*> methods;
+    (void)ledt_AllInSelection(GetSelection(), [&methods](LayoutObject* inObject) {
+        if (int32_t* method = VIFFMethodOf(inObject); method != nullptr && *method != 0)
+            methods.push_back(method);
+        return true;
+    });
+    fCompilerDirty = true;
+    if (methods.empty())
+        return false;
+    StartUndoCommand(kLedt_UndoClearScripts);
+    for (int32_t* method : methods)
+        *method = 0;
+    Touch(true);
+    return true;
+}
+
+bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
+{
+    const std::vector<LayoutObject*> selected = GetSelection();
+    if (selected.empty() || ioCommand == nullptr)
+        return false;
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    bool taken = false;
+    for (LayoutObject* o : selected) {
+        bool refreshList = false, relayout = false;
+        taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
+    }
+    if (!taken)
+        return false;
+    // A value refused by every object leaves the form as it was: no step.
+    std::vector<uint8_t> after;
+    if (before != nullptr && PackFormat(after) == kIFFOkay && after == before->Bytes())
+        return true;
+    fUndo.StartCmd(0);
+    fUndo.AddCmd(before.release());
+    Touch(true);
+    return true;
+}
+
+void VIFFLayoutContent::InsertObjects(LayoutObject* inFirst, ovak::VUndoLayout::UndoSTRID inUndoName)
+{
+    if (inFirst == nullptr)
+        return;
+    DeselectAll();
+    StartUndoCommand(inUndoName);
+    fBuilding = inFirst;
+    for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
+        ledt_UniqueNames(*this, o);
+        if (fUserFormMode)
+            (void)ledt_AllInSelection({o}, [](LayoutObject* inObject) {
+                inObject->SetAsUserObject(true);
+                return true;
+            });
+    }
+    fBuilding = nullptr;
+    for (LayoutObject* o = inFirst; o != nullptr;) {
+        LayoutObject* next = o->GetNextObject();
+        o->SetNextObject(nullptr);
+        o->SetPreviousObject(nullptr);
+        o->SelectObject();
+        AppendObject(fCurrentPage, o);
+        o = next;
+    }
+    ++fHeader.geometryStamp;
+    Touch(true);
+}

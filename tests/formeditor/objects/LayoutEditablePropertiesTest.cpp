@@ -1,0 +1,300 @@
+// The properties of data-entry objects of binary forms: what the property
+// list shows by kind and data type (scroll bars, 3D button styles, the
+// text colour of drop-down lists), justification choices, the text angle
+// turning the frame, scroll bars resetting it, sizes refused with the size
+// given back, boolean formats and the transparency kept in the formats of
+// picture buttons; the settings variables keep in their format fields
+// (rulers, thermometers, scroll bars, 3D buttons).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/records/VDisplayFormat.h"
+
+namespace {
+
+std::string EditableRect(const Rect& inRect)
+{
+    return std::to_string(inRect.top) + ',' + std::to_string(inRect.left) + ',' + std::to_string(inRect.bottom) + ',' +
+           std::to_string(inRect.right);
+}
+
+// A variable object of that subtype and data type.
+void Init(VarObject& ioVar, int32_t inSubtype, uint8_t inType = 0)
+{
+    ioVar.fSubType = inSubtype;
+    ioVar.fDataType = inType;
+}
+
+bool Set(LayoutObject& ioObject, int32_t inID, int32_t inValue, ovak::VJSONLayoutCommand* outCommand = nullptr)
+{
+    ovak::VJSONLayoutCommand local;
+    ovak::VJSONLayoutCommand& command = outCommand != nullptr ? *outCommand : local;
+    command.SetLong(inValue, false);
+    bool refresh = false, redraw = false;
+    return ioObject.SetProperty(inID, &command, refresh, redraw);
+}
+
+bool SetText(LayoutObject& ioObject, int32_t inID, const char* inText)
+{
+    ovak::VJSONLayoutCommand command;
+    command.SetString(ovak::VString(inText), false);
+    bool refresh = false, redraw = false;
+    return ioObject.SetProperty(inID, &command, refresh, redraw);
+}
+
+int32_t Get(const EditableObject& inObject, int32_t inID)
+{
+    ovak::VJSONLayoutCommand command;
+    EXPECT_TRUE(inObject.GetProperty(inID, &command)) << inID;
+    return command.GetLong();
+}
+
+std::string FormatText(const EditableObject& inObject)
+{
+    ovak::VString text;
+    DisplayFormatToVString(inObject.fFormat, text);
+    return text.ToStdString();
+}
+
+TEST(LayoutEditableProperties, ThePropertyListFollowsKindAndDataType)
+{
+    struct Case {
+        int32_t subtype;
+        uint8_t type;
+        int32_t id;
+        int answer;
+    };
+    const Case cases[] = {
+        // An input of type text has scroll bar modes, not scroll bars.
+        {0, 2, 537, 1},
+        {0, 2, 538, 1},
+        {0, 2, 238, 0},
+        {0, 2, 436, 0},
+        {0, 0, 537, -1},   // alphanumeric: shown disabled
+        // A hierarchical list has all four.
+        {23, 0, 537, 1},
+        {23, 0, 538, 1},
+        {23, 0, 238, 1},
+        {23, 0, 436, 1},
+        // Formats by type.
+        {0, 0, 170, 1},
+        {0, 1, 170, -1},
+        {0, 4, 172, 1},
+        {0, 0, 172, -1},
+        {0, 11, 173, 1},
+        {0, 3, 176, 1},
+        {0, 9, 171, 1},
+        {0, 0, 171, 0},
+        // The text angle: inputs of text types only.
+        {0, 0, 592, 1},
+        {0, 3, 592, 0},
+        {2, 0, 592, 0},
+        {0, 0, 515, 0},
+        {0, 0, 221, 0},
+    };
+    for (const Case& c : cases) {
+        VarObject var;
+        Init(var, c.subtype, c.type);
+        EXPECT_EQ(var.CanHandleProperty(c.id), c.answer)
+            << "subtype " << c.subtype << " type " << int(c.type) << " id " << c.id;
+    }
+
+    // 3D buttons (kind 15) by style, format field 7.
+    for (const auto& [style, answer] : {std::pair{"1", -1}, std::pair{"4", 1}, std::pair{"6", 0}}) {
+        VarObject button;
+        Init(button, 18, 9);
+        button.SetFormatNthString(ovak::VString(style), 7, 13, ovak::VString());
+        for (int id : {499, 501, 502, 503, 504, 505, 506, 507, 508, 509})
+            EXPECT_EQ(button.CanHandleProperty(id), answer) << "style " << style << " id " << id;
+    }
+    // The text colour of a drop-down list of look 4 is shown disabled.
+    VarObject dropDown;
+    Init(dropDown, 5, 9);
+    ASSERT_EQ(dropDown.GetObjectKind(), 28);
+    dropDown.SetLook(4);
+    EXPECT_EQ(dropDown.CanHandleProperty(236), -1);
+    dropDown.SetLook(6);
+    EXPECT_EQ(dropDown.CanHandleProperty(236), 1);
+}
+
+TEST(LayoutEditableProperties, JustificationFontSizeAndFaces)
+{
+    VarObject entry;
+    Init(entry, 0);
+    EXPECT_TRUE(Set(entry, 237, 3));
+    EXPECT_EQ(Get(entry, 237), 3);
+    EXPECT_TRUE(Set(entry, 237, 1));
+    EXPECT_EQ(Get(entry, 237), 1);
+    EXPECT_TRUE(Set(entry, 232, 14));
+    ovak::VJSONLayoutCommand size;
+    EXPECT_TRUE(Set(entry, 232, 0, &size));
+    EXPECT_EQ(size.GetLong(), 14) << "a size of 0 gives the current size back";
+    EXPECT_EQ(Get(entry, 232), 14);
+    EXPECT_TRUE(Set(entry, 234, 1));
+    EXPECT_TRUE(Set(entry, 235, 1));
+    EXPECT_TRUE(Set(entry, 234, 0));
+    EXPECT_EQ(Get(entry, 234), 0);
+    EXPECT_EQ(Get(entry, 235), 1);
+}
+
+TEST(LayoutEditableProperties, TheTextAngleTurnsTheFrameAndScrollBarsResetIt)
+{
+    struct Case {
+        Rect bounds;
+        const char* after;
+    };
+    // 40 wide and 10 high to 90 degrees: same left and bottom.
+    const Case cases[] = {{{50, 10, 60, 50}, "20,10,60,20"}, {{5, 10, 15, 50}, "0,10,40,20"}};
+    for (const Case& c : cases) {
+        VarObject entry;
+        Init(entry, 0);
+        entry.SetBounds(c.bounds);
+        entry.fVerticalScrollBar = 1;
+        EXPECT_TRUE(Set(entry, 592, 2));
+        EXPECT_EQ(EditableRect(entry.GetBounds()), c.after);
+        EXPECT_EQ(entry.fTextAngle, 90);
+        EXPECT_EQ(entry.fVerticalScrollBar, 0) << "a turned text has no scroll bars";
+        EXPECT_FALSE(entry.fFocusable);
+        EXPECT_EQ(Get(entry, 592), 2);
+    }
+    // 90 to 270 keeps the frame and answers no redraw.
+    VarObject entry;
+    Init(entry, 0);
+    entry.SetBounds(Rect{0, 10, 40, 20});
+    EXPECT_TRUE(entry.SetTextAngle(90) == false);   // taller than wide already
+    EXPECT_FALSE(entry.SetTextAngle(270));
+    EXPECT_EQ(entry.fTextAngle, 270);
+    EXPECT_EQ(EditableRect(entry.GetBounds()), "0,10,40,20");
+    // A scroll bar mode other than "none" puts the text straight.
+    EXPECT_TRUE(Set(entry, 537, 1));
+    EXPECT_EQ(entry.fTextAngle, 0);
+    EXPECT_EQ(entry.fHorizontalScrollBar, 2);
+    EXPECT_EQ(Get(entry, 537), 1);
+}
+
+TEST(LayoutEditableProperties, BooleanFormatsAndTransparencyInFormats)
+{
+    VarObject check;
+    Init(check, 4, 6);   // a check box
+    EXPECT_TRUE(SetText(check, 174, "Yes"));
+    EXPECT_EQ(FormatText(check), "Yes;0");
+    EXPECT_TRUE(SetText(check, 175, "No"));
+    EXPECT_EQ(FormatText(check), "Yes;No");
+    ovak::VJSONLayoutCommand got;
+    ASSERT_TRUE(check.GetProperty(175, &got));
+    EXPECT_EQ(got.GetString(), ovak::VString("No"));
+
+    // A picture button keeps its transparency in bit 6 of format field 4,
+    // clearing bits 2 and 3.
+    VarObject pictureButton;
+    Init(pictureButton, 27, 9);
+    ASSERT_EQ(pictureButton.GetObjectKind(), 18);
+    VStringToDisplayFormat(ovak::VString("1;2;3;12;5"), pictureButton.fFormat);
+    EXPECT_TRUE(Set(pictureButton, 227, 1));
+    EXPECT_EQ(FormatText(pictureButton), "1;2;3;64;5");
+    EXPECT_EQ(Get(pictureButton, 227), 1);
+    EXPECT_TRUE(Set(pictureButton, 227, 0));
+    EXPECT_EQ(FormatText(pictureButton), "1;2;3;0;5");
+    EXPECT_EQ(pictureButton.fTransparent, 0) << "the object's own flag is not the button's";
+    // Other kinds keep it in the object.
+    VarObject entry;
+    Init(entry, 0);
+    EXPECT_TRUE(Set(entry, 227, 1));
+    EXPECT_EQ(entry.fTransparent, 1);
+}
+
+}   // namespace
+
+namespace {
+
+TEST(LayoutVariableProperties, SettingsKeptInFormatFields)
+{
+    // A ruler: minimum, maximum, options and its kind.
+    VarObject ruler;
+    Init(ruler, 13, 9);
+    for (const auto& [id, value] :
+         {std::pair{290, 10}, std::pair{291, 200}, std::pair{296, 1}, std::pair{297, 1}, std::pair{557, 2}})
+        EXPECT_TRUE(Set(ruler, id, value)) << id;
+    EXPECT_EQ(FormatText(ruler), "10;200;0;0;18;0;1");
+    EXPECT_EQ(Get(ruler, 557), 2);
+    EXPECT_EQ(Get(ruler, 291), 200);
+    EXPECT_TRUE(Set(ruler, 296, 0));
+    EXPECT_EQ(Get(ruler, 296), 0);
+    EXPECT_EQ(Get(ruler, 297), 1) << "the other option bits stay";
+
+    // A thermometer in barber-shop mode and back.
+    VarObject thermometer;
+    Init(thermometer, 12, 9);
+    EXPECT_TRUE(Set(thermometer, 299, 3));
+    EXPECT_EQ(Get(thermometer, 299), 3);
+    EXPECT_EQ(thermometer.GetFormatNthLong(5), 128);
+    EXPECT_TRUE(Set(thermometer, 299, 1));
+    EXPECT_EQ(Get(thermometer, 299), 1);
+    EXPECT_EQ(thermometer.GetFormatNthLong(7), 0);
+
+    // A scroll bar's step is its field 3.
+    VarObject scroll;
+    Init(scroll, 32, 9);
+    EXPECT_TRUE(Set(scroll, 293, 5));
+    EXPECT_EQ(scroll.GetFormatNthLong(3), 5);
+
+    // A 3D button style of 6 clears the fields it does not use.
+    VarObject bevel;
+    Init(bevel, 18, 9);
+    VStringToDisplayFormat(ovak::VString("OK;;;4;7;8;2;0;0;0;3;0;1"), bevel.fFormat);
+    EXPECT_TRUE(Set(bevel, 500, 7));
+    EXPECT_EQ(Get(bevel, 500), 7);
+    EXPECT_EQ(bevel.GetFormatNthLong(5), 0);
+    EXPECT_EQ(bevel.GetFormatNthLong(6), 0);
+    EXPECT_EQ(bevel.GetFormatNthLong(11), 0);
+    EXPECT_EQ(bevel.GetFormatNthString(1), ovak::VString("OK"));
+    EXPECT_TRUE(Set(bevel, 500, 99));
+    EXPECT_EQ(bevel.GetFormatNthLong(7), 1) << "an unknown choice gives style 1";
+
+    // Not displayed, default button, page action.
+    VarObject popUp;
+    Init(popUp, 5, 9);
+    EXPECT_TRUE(Set(popUp, 177, 1));
+    EXPECT_EQ(Get(popUp, 177), 1);
+    EXPECT_TRUE(Set(popUp, 177, 0));
+    EXPECT_EQ(FormatText(popUp), "");
+    VarObject button;
+    Init(button, 2, 9);
+    EXPECT_TRUE(Set(button, 205, 1));
+    EXPECT_EQ(button.fSubType, 28);
+    EXPECT_TRUE(Set(button, 615, 2));
+    EXPECT_EQ(button.fAction, ovak::VString("gotoPage"));
+    EXPECT_EQ(button.fCommand, 15);
+    EXPECT_EQ(Get(button, 615), 2);
+}
+
+TEST(LayoutVariableProperties, ScrollableAreasAcceptWholeLinesOfTheirFont)
+{
+    VarObject area;
+    Init(area, 6, 2);
+    const short line = area.GetFontHeight();
+    ASSERT_GT(line, 1);
+    struct Case {
+        short height;
+        bool adjust;
+        short expected;
+    };
+    const Case cases[] = {
+        {short(2 * line + 5), true, short(2 * line)},   // down to whole lines
+        {5, true, line},                                // at least one line
+        {short(2 * line + 5), false, short(2 * line + 5)},
+        {0, false, 1},
+        {-3, true, line},
+    };
+    for (const Case& c : cases) {
+        short w = 0, h = c.height;
+        area.DoAcceptSize(nullptr, &w, &h, c.adjust);
+        EXPECT_EQ(w, 1);
+        EXPECT_EQ(h, c.expected) << c.height << (c.adjust ? " adjusted" : "");
+    }
+}
+
+}   // namespace

@@ -1,0 +1,247 @@
+// Binary form objects in real databases of a temporary folder: objects
+// copied with their methods from one database and pasted into another
+// opened after it (the method travels on the clipboard and becomes a new
+// method resource where the objects land, with the same code; a method
+// that does not read is refused and its object comes without); field
+// objects choosing their field by name in the structure.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/IDBResourceStore.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/binary/VIFFFormReader.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "language/tokens/V8ZTokens.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/gui/VScrap.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kMethodType = uint32_t('C') << 24 | uint32_t('C') << 16 | uint32_t('8') << 8 | 'Z';
+
+class LayoutInDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("clipboard_methods_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "home");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            ::setenv(name, (fRoot / "home").c_str(), 1);
+        ovak::InstallBinaryFormModel();
+        ovak::SetHostDatabase(nullptr);
+    }
+    void TearDown() override
+    {
+        ovak::SetHostDatabase(nullptr);
+        ovak::VErrorContext::Current().Clear();
+        fs::remove_all(fRoot);
+    }
+    ovak::V8ZDatabase_application* Open(const std::string& inName,
+                                        const std::string& inFields = "<field name=\"ID\" type=\"4\"/>")
+    {
+        std::ofstream(fRoot / (inName + ".xml"))
+            << "<base name=\"" << inName << "\"><table name=\"Person\">" << inFields << "</table></base>";
+        auto structure =
+            ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / (inName + ".8ZB")).c_str()))));
+        auto data =
+            ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / (inName + ".8ZD")).c_str()))));
+        auto definition =
+            ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / (inName + ".xml")).c_str()))));
+        EXPECT_TRUE(ovak::CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+        ovak::VErrorContext::Current().Clear();
+        auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        ovak::V8ZDatabase_application* database = ovak::V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(database, nullptr) << inName;
+        return database;
+    }
+    // The method's code as text, or "(none)".
+    std::string MethodText(ovak::V8ZDatabase* inDatabase, int32_t inID)
+    {
+        ovak::VBlobWithPtr blob;
+        bool swap = false;
+        if (inDatabase->GetFirstResourceStore()->GetResBlob(kMethodType, inID, false, blob, &swap) != 0)
+            return "(none)";
+        short error = 0;
+        V8ZTokens* tokens = V8ZTokens::CreateTokens(blob.GetDataPtr(), blob.GetSize(), &error);
+        if (tokens == nullptr)
+            return "(damaged)";
+        ovak::VString text;
+        tokens->GetText(nullptr, 0, text);
+        tokens->Release();
+        return text.ToStdString();
+    }
+
+    fs::path fRoot;
+    ovak::V8ZDatabase_application* fSource = nullptr;
+    ovak::V8ZDatabase_application* fTarget = nullptr;
+};
+
+TEST_F(LayoutInDatabase, ACopiedMethodBecomesAMethodOfTheDatabaseItIsPastedInto)
+{
+    // Copied in one database; the application then opens the other, the
+    // clipboard kept.
+    fSource = Open("Source");
+    ASSERT_NE(fSource, nullptr);
+    V8ZTokens* code =
+        V8ZTokens::CreateTokens(nullptr, interp_test::EnglishLanguage(), false, nullptr, ovak::VString("$x:=1+2"));
+    ASSERT_NE(code, nullptr);
+    int sourceID = 0;
+    ASSERT_EQ(code->AddResource(fSource, &sourceID), 0);
+    code->Release();
+    const std::string sourceText = MethodText(fSource, sourceID);
+    ASSERT_NE(sourceText, "(none)");
+
+    VIFFLayoutContent source;
+    source.SetDatabase(fSource);
+    auto* button = static_cast<VarObject*>(source.CreateNewObject(14, Point{10, 10}, true, true));
+    button->fNumProc = sourceID;
+    LayoutObject* frame = source.CreateNewObject(1, Point{40, 40}, true, true);
+    source.DeselectAll();
+    button->SelectObject();
+    frame->SelectObject();
+    ovak::VScrap scrap;
+    ASSERT_TRUE(source.CopyLayoutObjectToScrap(&scrap, true));
+    std::vector<uint8_t> picture;
+    ovak::VString kind;
+    EXPECT_TRUE(scrap.GetPictureData(kind, picture)) << "the clipboard holds a preview";
+
+    fTarget = Open("Target");
+    ASSERT_NE(fTarget, nullptr);
+    VIFFLayoutContent target;
+    target.SetDatabase(fTarget);
+    // The target has an object of the button's name already.
+    target.CreateNewObject(14, Point{0, 0}, true, true)->SetName(button->GetName());
+    ASSERT_TRUE(target.PasteLayoutObjectFromScrap(&scrap));
+    const std::vector<LayoutObject*> pasted = target.GetSelection();
+    ASSERT_EQ(pasted.size(), 2u);
+    EXPECT_FALSE(pasted[0]->GetName().EqualToString(button->GetName())) << "the name was made unique";
+    const int32_t pastedID = static_cast<VarObject*>(pasted[0])->fNumProc;
+    ASSERT_NE(pastedID, 0) << "the method was not carried";
+    EXPECT_EQ(MethodText(fTarget, pastedID), sourceText);
+
+    // A carried method that does not read is refused.
+    std::vector<uint8_t> form;
+    ASSERT_TRUE(scrap.GetData(ovak::VString(SCRAP_KIND_LAYOUT_OBJECT), form));
+    const char tag[4] = {'Z', '8', 'C', 'C'};   // "CC8Z" as this machine writes it
+    auto at = std::search(form.begin(), form.end(), std::begin(tag), std::end(tag));
+    ASSERT_NE(at, form.end());
+    int32_t size = 0;
+    std::memcpy(&size, &*(at + 4), 4);
+    std::fill(at + 8, at + 8 + size, uint8_t(0xFF));
+    ovak::VScrap damaged;
+    ASSERT_TRUE(damaged.PutData(ovak::VString(SCRAP_KIND_LAYOUT_OBJECT), form));
+    VIFFLayoutContent other;
+    other.SetDatabase(fTarget);
+    ASSERT_TRUE(other.PasteLayoutObjectFromScrap(&damaged));
+    ASSERT_EQ(other.GetSelection().size(), 2u);
+    EXPECT_EQ(static_cast<VarObject*>(other.GetSelection()[0])->fNumProc, 0);
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(LayoutInDatabase, FieldObjectsChooseTheirFieldByNameInTheStructure)
+{
+    ovak::V8ZDatabase_application* database =
+        Open("Fields", "<field name=\"ID\" type=\"4\"/><field name=\"Photo\" type=\"12\"/>"
+                       "<field name=\"Done\" type=\"1\"/>");
+    ASSERT_NE(database, nullptr);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(database);
+    doc.SetFormTable(1);
+    auto* field = static_cast<FieldObject*>(doc.CreateNewObject(12, Point{10, 10}, true, true));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetStructure(), nullptr);
+    auto set = [&](int32_t inID, const char* inText, int32_t inLong = 0) {
+        ovak::VJSONLayoutCommand command;
+        if (inText != nullptr)
+            command.SetString(ovak::VString(inText), false);
+        else
+            command.SetLong(inLong, false);
+        bool refresh = false, redraw = false;
+        return field->SetProperty(inID, &command, refresh, redraw);
+    };
+    auto get = [&](int32_t inID) {
+        ovak::VJSONLayoutCommand command;
+        EXPECT_TRUE(field->GetProperty(inID, &command));
+        return command;
+    };
+    EXPECT_EQ(get(251).GetString(), ovak::VString("ID"));
+    EXPECT_EQ(field->GetVIObjKindForAutomaticFont(), 8);
+
+    // A picture field, in any letter case: dragging, dropping, automatic
+    // drop and the context menu, the picture format 4.
+    EXPECT_TRUE(set(251, "pHoTo"));
+    EXPECT_EQ(field->fFieldNumber, 2);
+    EXPECT_EQ(field->GetDataType(), 3);
+    EXPECT_TRUE(field->fDraggable && field->fDroppable);
+    EXPECT_EQ(field->fAutoDrop, 1);
+    EXPECT_EQ(field->fContextMenu, 1);
+    EXPECT_EQ(field->GetPictureStdFormat(), 4);
+
+    // A boolean field: a check box titled with its name, then two texts.
+    EXPECT_TRUE(set(251, "done"));
+    EXPECT_EQ(field->GetDataType(), 6);
+    EXPECT_EQ(get(252).GetLong(), 1);
+    EXPECT_EQ(field->GetVIObjKindForAutomaticFont(), 6);
+    EXPECT_TRUE(set(252, nullptr, 2));
+    EXPECT_EQ(get(252).GetLong(), 2);
+    EXPECT_EQ(field->GetVIObjKindForAutomaticFont(), 5);
+    EXPECT_TRUE(set(252, nullptr, 1));
+    EXPECT_EQ(field->GetFormatNthString(1), ovak::VString("Done"));
+
+    // A name the table does not have keeps the field.
+    EXPECT_TRUE(set(251, "Nobody"));
+    EXPECT_EQ(field->fFieldNumber, 3);
+
+    // Undone steps read the form back: its field objects find their table
+    // again.
+    doc.DeselectAll();
+    field->SelectObject();
+    ovak::VJSONLayoutCommand left;
+    left.SetLong(40, false);
+    ASSERT_TRUE(doc.SetProperty(210, &left));
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_NE(static_cast<FieldObject*>(doc.GetFirstObject(1))->GetStructure(), nullptr);
+}
+
+TEST_F(LayoutInDatabase, ANewFieldObjectTakesTheDefaultsOfItsFieldsKind)
+{
+    ovak::V8ZDatabase_application* database =
+        Open("Defaults", "<field name=\"Photo\" type=\"12\"/><field name=\"ID\" type=\"4\"/>");
+    ASSERT_NE(database, nullptr);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(database);
+    auto* photo = static_cast<FieldObject*>(doc.CreateNewObject(12, Point{0, 0}, true, true));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->GetDataType(), 3);
+    EXPECT_TRUE(photo->fDraggable && photo->fDroppable);
+    EXPECT_EQ(photo->fVerticalScrollBar, 1);
+    EXPECT_EQ(photo->GetPictureStdFormat(), 4);
+}
+
+}   // namespace
