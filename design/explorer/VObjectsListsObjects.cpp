@@ -294,12 +294,13 @@ void VObjectsLists::UpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID)
                                               : fHost->GetProjectFormList();
         VString name;
         const bool exists = forms != nullptr && forms->GetFormNameFromID(inFormID, name);
-        if (!exists) {
-            // The form went: the forms of its table are synchronised anew.
+        // A form that went, or a new one that has no item yet: the forms of
+        // its table are synchronised anew (a new form would otherwise not
+        // show until the table itself changed).
+        if (!exists || !_UpdateFormItemStep(list, inTable, inFormID)) {
             VTreeItem* tableItem = objlist::FindItem(list, inTable, 0, true);
             _UpdateOtherTableItem(kind, list, tableItem, inTable != nullptr ? inTable->GetDefinitionStamp() : 0, true);
         } else {
-            (void)_UpdateFormItemStep(list, inTable, inFormID);
             VDB8ZTableProxy* owner =
                 inTable != nullptr && inTable->GetMaster() == nullptr && inTable->GetMirror() != nullptr
                     ? inTable->GetMirror()->GetMaster()
