@@ -210,9 +210,14 @@ bool explorer_OpenWindow(int32_t inPage)
     if (explorer == nullptr)
         return false;
     if (explorer->IsClosed()) {
-        Dial8ZRec* record = NewDial8Zstr(N(kExplorerFormName), VRect{}, 1, 0, 0, nullptr, nullptr, false, 0);
+        // A palette: the window stays open beside the design windows.
+        Dial8ZRec* record = NewDial8Zstr(N(kExplorerFormName), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
         if (record == nullptr)
             return false;
+        if (record->GetDialog() == nullptr) {
+            delete record;
+            return false;
+        }
         AddDial8ZPalette(record, &PaletteProc);
         explorer->Open(record);
     }

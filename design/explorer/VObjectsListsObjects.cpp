@@ -298,7 +298,7 @@ void VObjectsLists::UpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID)
         // its table are synchronised anew (a new form would otherwise not
         // show until the table itself changed).
         if (!exists || !_UpdateFormItemStep(list, inTable, inFormID)) {
-            VTreeItem* tableItem = objlist::FindItem(list, inTable, 0, true);
+            VTreeItem* tableItem = inTable != nullptr ? objlist::FindItem(list, inTable, 0, true) : nullptr;
             _UpdateOtherTableItem(kind, list, tableItem, inTable != nullptr ? inTable->GetDefinitionStamp() : 0, true);
         } else {
             VDB8ZTableProxy* owner =
