@@ -3,6 +3,7 @@
 #include "app/V8ZApplication.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
+#include "design/explorer/VExplorerUpdates.h"
 
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -729,7 +730,12 @@ void V8ZApplication::LogInterceptedDialog(void* inLanguageContext, const VString
 bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
 {
     V8ZAppCommandHost host(*this);
-    return AppProcess8ZCommand(host, inCommand);
+    if (AppProcess8ZCommand(host, inCommand))
+        return true;
+    // The Explorer's commands ("EXPL", its pages, "UPFL") that the
+    // dispatch left to this process: the Design process, or the process at
+    // hand when there is none.
+    return explorer_ProcessCommand(inCommand);
 }
 
 void V8ZApplication::Signal_Interrupt(int)

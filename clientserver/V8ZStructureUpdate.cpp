@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "database/VDesignNotices.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VServerMessageBox.h"
@@ -84,6 +85,9 @@ void clientserver_TakeUpServerStructure(V8ZDatabase_application* inApp, bool inF
         }
     }
     inApp->SynchronizeFromDB8ZStructure(inForce, outChanged);
+    // The design lists and the Explorer follow the server's structure
+    // (nothing when its stamp did not change).
+    UpdateFieldInList(inApp, nullptr);
 }
 
 void clientserver_WatchStructureChanges(V8ZDatabase_application* inApp)
