@@ -90,6 +90,8 @@
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "app/V8ZCoreApplication.h"
+#include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
@@ -443,6 +445,10 @@ void MakeLanguage()
     // The shared design-object lists and the Explorer: made with the host
     // database, kept current by the design notices.
     explorer_Install();
+    VExplorer::SetPreferencesProc([]() -> VPreferences* {
+        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        return app != nullptr ? app->GetPreferences() : nullptr;
+    });
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

@@ -31,6 +31,7 @@ namespace {
 
 VExplorer* sExplorer = nullptr;
 VPreferences* sPreferences = nullptr;
+VExplorer::PreferencesProc sPreferencesProc = nullptr;
 
 constexpr int32_t kMarkerDatabaseMethods = -1;
 constexpr int32_t kMarkerFolder = -2;
@@ -175,10 +176,14 @@ void VExplorer::Destroy()
 
 void VExplorer::SetPreferences(VPreferences* inPreferences) { sPreferences = inPreferences; }
 
+void VExplorer::SetPreferencesProc(PreferencesProc inProc) { sPreferencesProc = inProc; }
+
 VPreferences* VExplorer::GetPreferences() const
 {
     if (sPreferences != nullptr)
         return sPreferences;
+    if (VPreferences* application = sPreferencesProc != nullptr ? sPreferencesProc() : nullptr)
+        return application;
     return fHost != nullptr ? fHost->GetUserPreferences() : nullptr;
 }
 

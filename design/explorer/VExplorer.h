@@ -87,9 +87,11 @@ public:
     static VExplorer* Create(V8ZDatabase* inHost);
     static void Destroy();
 
-    // The preferences the window's page and detail state are kept in (the
-    // application's, installed by it; the host's user preferences when
-    // none).
+    // The preferences the window's page and detail state are kept in: the
+    // application's, through the answer it installs (the host's user
+    // preferences when none is installed or it answers none).
+    using PreferencesProc = VPreferences* (*)();
+    static void SetPreferencesProc(PreferencesProc inProc);
     static void SetPreferences(VPreferences* inPreferences);
     VPreferences* GetPreferences() const;
 

@@ -102,6 +102,20 @@ void DetachMarked(VTree* ioList, const std::vector<bool>& inRemove)
         ioList->SourceModified(nullptr, kTreeMod_PropertiesChanged);
 }
 
+// Sorts one level of a list by text unless it is in order already: the
+// levels below are sorted when they are updated, so an update that changed
+// one table does not sort the whole structure again.
+void SortLevel(VTree* ioList)
+{
+    const std::vector<VTreeItem>& items = static_cast<const VTree*>(ioList)->GetItems();
+    for (size_t i = 1; i < items.size(); ++i) {
+        if (items[i].fText.CompareToString(items[i - 1].fText, false) == CR_SMALLER) {
+            ioList->SortFirstLevelChildren(true);
+            return;
+        }
+    }
+}
+
 void SetExtra(VTreeItem* ioItem, int32_t inX)
 {
     VTreeCustomData::SetCustomDataX(ioItem, inX);
@@ -312,7 +326,7 @@ void VObjectsLists::_UpdateTableInTablesList(VDB8ZTableProxy* inTable)
         VTreeItem* item = objlist::FindItem(list, inTable, 0, false);
         if (item != nullptr && !inTable->IsTrashed()) {
             _UpdateTablesListItem(list, item, inTable->GetDefinitionStamp(), false);
-            list->SortChildren(true);
+            SortLevel(list);
             shared->Changed();
             return;
         }
@@ -365,7 +379,7 @@ void VObjectsLists::_UpdateTableInTablesList(VDB8ZTableProxy* inTable)
         _UpdateTablesListItem(list, list->GetChildAt(at), s, false);
         addarraytree(short(n), list->GetChildAt(at)->fSublist);
     }
-    list->SortChildren(true);
+    SortLevel(list);
     shared->Changed();
 }
 
@@ -438,7 +452,7 @@ void VObjectsLists::_UpdateTableFieldsTree(VTree* inList, VDB8ZTableProxy* inTab
         VTreeCustomData::SetCustomDataXl(item, 0);
         _UpdateFieldItem(inList->GetChildAt(inList->GetChildCount() - 1), inTable, short(n));
     }
-    inList->SortFirstLevelChildren(true);
+    SortLevel(inList);
 }
 
 void VObjectsLists::_UpdateFieldItem(VTreeItem* ioItem, VDB8ZTableProxy* inTable, short inField)
@@ -484,7 +498,7 @@ void VObjectsLists::_UpdateTableInOtherList(int32_t inKind, VDB8ZTableProxy* inT
         VTreeItem* item = objlist::FindItem(list, inTable, 0, false);
         if (item != nullptr && !inTable->IsTrashed()) {
             _UpdateOtherTableItem(inKind, list, item, inTable->GetDefinitionStamp(), forcedKind);
-            list->SortChildren(true);
+            SortLevel(list);
             shared->Changed();
             return;
         }
@@ -529,7 +543,7 @@ void VObjectsLists::_UpdateTableInOtherList(int32_t inKind, VDB8ZTableProxy* inT
         SetExtra(item, 0);
         _UpdateOtherTableItem(inKind, list, list->GetChildAt(list->GetChildCount() - 1), s, false);
     }
-    list->SortChildren(true);
+    SortLevel(list);
     shared->Changed();
 }
 

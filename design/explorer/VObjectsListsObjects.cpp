@@ -147,7 +147,7 @@ void VObjectsLists::_UpdateTableFormsTree(VTree* ioList, VDB8ZTableProxy* inTabl
         VTree* forms = MakeSubList(item, fListsDatabase);
         _UpdateFormsTree(forms, sub, sub != nullptr ? fHost->GetTableFormList(sub) : fHost->GetProjectFormList());
     }
-    ioList->SortChildren(true);
+    ioList->SortFirstLevelChildren(true);
 }
 
 void VObjectsLists::_UpdateFormsTree(VTree* ioList, VDB8ZTableProxy* inTable, VFormList* inForms)
