@@ -3,7 +3,6 @@
 #include "app/V8ZApplication.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
-#include "design/explorer/VExplorerUpdates.h"
 
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -22,6 +21,7 @@
 #include "app/commands/VAppMenuCommands.h"
 #include "app/dialogs/V8ZDialogWindow.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
+#include "design/explorer/VExplorerUpdates.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"

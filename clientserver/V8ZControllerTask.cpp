@@ -456,9 +456,8 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
         case 3: {
             ct_ReloadFormList(inDatabase, info.fTableID, true);
             // The design lists follow (the server is not told again).
-            VDB8ZTableProxy* table = info.fTableID > 0 && info.fTableID <= 32767
-                                         ? inDatabase->GetCritHandle(short(info.fTableID))
-                                         : nullptr;
+            VDB8ZTableProxy* table =
+                info.fTableID > 0 && info.fTableID <= 32767 ? inDatabase->GetCritHandle(short(info.fTableID)) : nullptr;
             UpdateFormInList(table, info.fID, 0, 0, 0);
             break;
         }

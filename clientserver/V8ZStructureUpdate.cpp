@@ -4,12 +4,12 @@
 #include <mutex>
 #include <set>
 
-#include "database/VDesignNotices.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VServerMessageBox.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBStructureNotices.h"
+#include "database/VDesignNotices.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

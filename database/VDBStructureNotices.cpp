@@ -17,7 +17,7 @@ const StPackedDictionaryKey parameter("parameter");
 
 namespace {
 VStructInfo::Sender sStructInfoSender = nullptr;
-}  // namespace
+}   // namespace
 
 void VStructInfo::SetSender(Sender inSender) { sStructInfoSender = inSender; }
 

@@ -18,8 +18,8 @@ void db_SetDesignNotices(const VDesignNotices& inNotices) { Notices() = inNotice
 
 const VDesignNotices& db_GetDesignNotices() { return Notices(); }
 
-void UpdateFormInList(VDB8ZTableProxy* inTable, int inFormID, unsigned char inKeepSelection,
-                      unsigned char inSelectNext, unsigned char inNotifyServer)
+void UpdateFormInList(VDB8ZTableProxy* inTable, int inFormID, unsigned char inKeepSelection, unsigned char inSelectNext,
+                      unsigned char inNotifyServer)
 {
     if (Notices().fUpdateFormInList != nullptr)
         Notices().fUpdateFormInList(inTable, inFormID, inKeepSelection != 0, inSelectNext != 0, inNotifyServer != 0);

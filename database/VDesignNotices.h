@@ -32,8 +32,8 @@ const VDesignNotices& db_GetDesignNotices();
 
 // A form was created, saved, renamed or deleted (table none for a project
 // form).
-void UpdateFormInList(VDB8ZTableProxy* inTable, int inFormID, unsigned char inKeepSelection,
-                      unsigned char inSelectNext, unsigned char inNotifyServer);
+void UpdateFormInList(VDB8ZTableProxy* inTable, int inFormID, unsigned char inKeepSelection, unsigned char inSelectNext,
+                      unsigned char inNotifyServer);
 // A project method was saved or its attributes changed.
 void UpdateProcInList(int inMethodID, unsigned char inKeepSelection, unsigned char inSelectNext,
                       unsigned char inNotifyServer);

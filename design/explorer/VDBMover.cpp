@@ -6,8 +6,7 @@
 
 namespace ovak {
 
-bool VDBMover::DoCopyObjects(const std::vector<VString>&, const std::vector<int32_t>&,
-                             const std::vector<V8ZDatabase*>&)
+bool VDBMover::DoCopyObjects(const std::vector<VString>&, const std::vector<int32_t>&, const std::vector<V8ZDatabase*>&)
 {
     (void)vThrowError(VE_UNIMPLEMENTED, VString("Copying design objects between databases is not available yet."));
     return false;

@@ -23,8 +23,7 @@ public:
     // its database.
     [[nodiscard]] static bool DoCopyObjects(const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
                                             const std::vector<V8ZDatabase*>& inDatabases);
-    [[nodiscard]] static bool DoDuplicateObjects(const std::vector<VString>& inKinds,
-                                                 const std::vector<int32_t>& inIDs,
+    [[nodiscard]] static bool DoDuplicateObjects(const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
                                                  const std::vector<V8ZDatabase*>& inDatabases);
 };
 

@@ -44,10 +44,17 @@ struct PageInfo {
 };
 // The pages: list variable and menu command.
 constexpr PageInfo kPages[] = {
-    {1, "explo_lh_file", "EXPT"},      {2, "explo_lh_form", "EXPF"},   {3, "explo_lh_method", "EXPM"},
-    {4, "explo_lh_constant", "EXPO"},  {5, "explo_lh_command", "EXPC"}, {6, nullptr, nullptr},
-    {7, "explo_lh_component", "EXPP"}, {8, "explo_lh_group", "EXPH"},  {9, "explo_lh_trash", "EXPA"},
-    {10, nullptr, nullptr},            {11, nullptr, "EXPT"},
+    {1, "explo_lh_file", "EXPT"},
+    {2, "explo_lh_form", "EXPF"},
+    {3, "explo_lh_method", "EXPM"},
+    {4, "explo_lh_constant", "EXPO"},
+    {5, "explo_lh_command", "EXPC"},
+    {6, nullptr, nullptr},
+    {7, "explo_lh_component", "EXPP"},
+    {8, "explo_lh_group", "EXPH"},
+    {9, "explo_lh_trash", "EXPA"},
+    {10, nullptr, nullptr},
+    {11, nullptr, "EXPT"},
 };
 
 const PageInfo* PageOf(int32_t inPage)
@@ -152,10 +159,7 @@ const char* explo::ListVariableOfPage(int32_t inPage)
 
 VExplorer::VExplorer() = default;
 
-VExplorer::~VExplorer()
-{
-    _ReleaseComment();
-}
+VExplorer::~VExplorer() { _ReleaseComment(); }
 
 VExplorer* VExplorer::Get() { return sExplorer; }
 
@@ -215,24 +219,24 @@ void VExplorer::_BindLists()
 VTree* VExplorer::GetPageList(int32_t inPage) const
 {
     switch (inPage) {
-    case kExplorerPage_Tables:
-        return fTablesList.Get();
-    case kExplorerPage_Forms:
-        return fFormsList.Get();
-    case kExplorerPage_Methods:
-        return fMethodsList.Get();
-    case kExplorerPage_Constants:
-        return fConstantsList.Get();
-    case kExplorerPage_Commands:
-        return fCommandsList.Get();
-    case kExplorerPage_Components:
-        return fComponentsList.Get();
-    case kExplorerPage_Home:
-        return fGroupsList.Get();
-    case kExplorerPage_Trash:
-        return fTrashList.Get();
-    default:
-        return nullptr;
+        case kExplorerPage_Tables:
+            return fTablesList.Get();
+        case kExplorerPage_Forms:
+            return fFormsList.Get();
+        case kExplorerPage_Methods:
+            return fMethodsList.Get();
+        case kExplorerPage_Constants:
+            return fConstantsList.Get();
+        case kExplorerPage_Commands:
+            return fCommandsList.Get();
+        case kExplorerPage_Components:
+            return fComponentsList.Get();
+        case kExplorerPage_Home:
+            return fGroupsList.Get();
+        case kExplorerPage_Trash:
+            return fTrashList.Get();
+        default:
+            return nullptr;
     }
 }
 
@@ -294,8 +298,7 @@ void VExplorer::SelectItem(VTree* inList, const VTreeItem* inItem, bool inExtend
     std::vector<uint64_t>& selection = fSelection[inList];
     if (!inExtend)
         selection.clear();
-    if (inItem != nullptr &&
-        std::find(selection.begin(), selection.end(), inItem->fSerial.Get()) == selection.end())
+    if (inItem != nullptr && std::find(selection.begin(), selection.end(), inItem->fSerial.Get()) == selection.end())
         selection.push_back(inItem->fSerial.Get());
 }
 
@@ -337,34 +340,35 @@ bool IsMethodSelected()
         return false;
     V8ZDatabase* host = explorer->GetHost();
     switch (explorer->GetPage()) {
-    case kExplorerPage_Methods: {
-        VTreeItem* item = explorer->GetSelectedItem(explorer->GetPageList(kExplorerPage_Methods));
-        if (item == nullptr || host == nullptr)
-            return false;
-        const int32_t x = XOf(item);
-        const intptr_t marker = Marker(item);
-        if (x != 0) {
-            if (marker == kMarkerComponentMethod) {
-                V8ZDatabase* component = host->GetNthComponent(XlOf(item));
-                VRefPtr<VMethodInfo> info = AdoptRef(component != nullptr ? component->RetainMethodInfo(x) : nullptr);
-                return info && info->IsExported() && !info->IsCompilerMethod() && info->IsVisible(false);
+        case kExplorerPage_Methods: {
+            VTreeItem* item = explorer->GetSelectedItem(explorer->GetPageList(kExplorerPage_Methods));
+            if (item == nullptr || host == nullptr)
+                return false;
+            const int32_t x = XOf(item);
+            const intptr_t marker = Marker(item);
+            if (x != 0) {
+                if (marker == kMarkerComponentMethod) {
+                    V8ZDatabase* component = host->GetNthComponent(XlOf(item));
+                    VRefPtr<VMethodInfo> info =
+                        AdoptRef(component != nullptr ? component->RetainMethodInfo(x) : nullptr);
+                    return info && info->IsExported() && !info->IsCompilerMethod() && info->IsVisible(false);
+                }
+                if (item->fObject == nullptr)
+                    return true;
+                if (marker == kMarkerDatabaseMethods)
+                    return x >= 1 && x <= 18 && host->IsDatabaseMethodDefined(short(x));
+                const int32_t icon = IconOf(item);
+                if (icon == objicon::kForm || icon == objicon::kFormInMethods)
+                    return FormHasMethod(host, TableOf(item), x);
+                return false;
             }
-            if (item->fObject == nullptr)
-                return true;
-            if (marker == kMarkerDatabaseMethods)
-                return x >= 1 && x <= 18 && host->IsDatabaseMethodDefined(short(x));
-            const int32_t icon = IconOf(item);
-            if (icon == objicon::kForm || icon == objicon::kFormInMethods)
-                return FormHasMethod(host, TableOf(item), x);
-            return false;
+            VDB8ZTableProxy* table = TableOf(item);
+            return table != nullptr && table->GetMaster() == nullptr && host->GetTriggerMethodID(table) != 0;
         }
-        VDB8ZTableProxy* table = TableOf(item);
-        return table != nullptr && table->GetMaster() == nullptr && host->GetTriggerMethodID(table) != 0;
-    }
-    default:
-        // The home, trash and components pages hold objects of the groups'
-        // model; their lists carry none yet.
-        return false;
+        default:
+            // The home, trash and components pages hold objects of the groups'
+            // model; their lists carry none yet.
+            return false;
     }
 }
 
@@ -405,64 +409,64 @@ void EnableButtonsExplorer()
     VTreeItem* item = explorer->GetSelectedItem(explorer->GetPageList(page));
     bool canNew = false, canDelete = false, toggles = false;
     switch (page) {
-    case kExplorerPage_Tables:
-        canNew = true;
-        toggles = applicable;
-        break;
-    case kExplorerPage_Forms:
-        canNew = true;
-        if (item == nullptr || IconOf(item) == objicon::kSubTable || Marker(item) == kMarkerFolder ||
-            XOf(item) == 0)
+        case kExplorerPage_Tables:
+            canNew = true;
+            toggles = applicable;
             break;
-        toggles = applicable;
-        {
-            VDB8ZTableProxy* table = TableOf(item);
-            const VString& name = item->fText;
-            canDelete = table == nullptr || (!name.EqualToString(GetTableDefaultFormName(table, true), false) &&
-                                             !name.EqualToString(GetTableDefaultFormName(table, false), false));
-        }
-        break;
-    case kExplorerPage_Methods: {
-        canNew = StructureWritable(host);
-        if (item == nullptr)
-            break;
-        const int32_t x = XOf(item), xl = XlOf(item), icon = IconOf(item);
-        const intptr_t marker = Marker(item);
-        if (item->fObject == nullptr && x != 0 && xl == 0 && icon != objicon::kForm) {
-            canDelete = true;
-            toggles = applicable;
-        } else if ((item->fObject == nullptr && xl != 0) || marker == kMarkerComponentMethod) {
-            toggles = applicable;
-        } else if (item->fObject == nullptr && icon == objicon::kForm) {
-            canDelete = host != nullptr && !host->IsProject() && FormHasMethod(host, nullptr, x);
-            toggles = applicable;
-        } else if (marker == kMarkerDatabaseMethods && x != 0) {
-            const bool defined = x >= 1 && x <= 18 && host != nullptr && host->IsDatabaseMethodDefined(short(x));
-            canDelete = defined;
-            toggles = (x >= 1 && x <= 18) ? defined : applicable;
-        } else if ((TableOf(item) != nullptr || marker == kMarkerFolder) && x != 0) {
-            if (icon == objicon::kForm || icon == objicon::kFormInMethods) {
-                canDelete = host != nullptr && !host->IsProject() && FormHasMethod(host, TableOf(item), x);
-                toggles = applicable;
-            }
-        } else if (VDB8ZTableProxy* table = TableOf(item); table != nullptr && x == 0) {
-            if (table->GetMaster() != nullptr)
+        case kExplorerPage_Forms:
+            canNew = true;
+            if (item == nullptr || IconOf(item) == objicon::kSubTable || Marker(item) == kMarkerFolder ||
+                XOf(item) == 0)
                 break;
             toggles = applicable;
-            if (icon == objicon::kTable)
-                canDelete = host != nullptr && host->GetTriggerMethodID(table) != 0;
+            {
+                VDB8ZTableProxy* table = TableOf(item);
+                const VString& name = item->fText;
+                canDelete = table == nullptr || (!name.EqualToString(GetTableDefaultFormName(table, true), false) &&
+                                                 !name.EqualToString(GetTableDefaultFormName(table, false), false));
+            }
+            break;
+        case kExplorerPage_Methods: {
+            canNew = StructureWritable(host);
+            if (item == nullptr)
+                break;
+            const int32_t x = XOf(item), xl = XlOf(item), icon = IconOf(item);
+            const intptr_t marker = Marker(item);
+            if (item->fObject == nullptr && x != 0 && xl == 0 && icon != objicon::kForm) {
+                canDelete = true;
+                toggles = applicable;
+            } else if ((item->fObject == nullptr && xl != 0) || marker == kMarkerComponentMethod) {
+                toggles = applicable;
+            } else if (item->fObject == nullptr && icon == objicon::kForm) {
+                canDelete = host != nullptr && !host->IsProject() && FormHasMethod(host, nullptr, x);
+                toggles = applicable;
+            } else if (marker == kMarkerDatabaseMethods && x != 0) {
+                const bool defined = x >= 1 && x <= 18 && host != nullptr && host->IsDatabaseMethodDefined(short(x));
+                canDelete = defined;
+                toggles = (x >= 1 && x <= 18) ? defined : applicable;
+            } else if ((TableOf(item) != nullptr || marker == kMarkerFolder) && x != 0) {
+                if (icon == objicon::kForm || icon == objicon::kFormInMethods) {
+                    canDelete = host != nullptr && !host->IsProject() && FormHasMethod(host, TableOf(item), x);
+                    toggles = applicable;
+                }
+            } else if (VDB8ZTableProxy* table = TableOf(item); table != nullptr && x == 0) {
+                if (table->GetMaster() != nullptr)
+                    break;
+                toggles = applicable;
+                if (icon == objicon::kTable)
+                    canDelete = host != nullptr && host->GetTriggerMethodID(table) != 0;
+            }
+            break;
         }
-        break;
-    }
-    case kExplorerPage_Components:
-        toggles = item != nullptr && XOf(item) > 0 && IconOf(item) != objicon::kComponentEntry &&
-                  IconOf(item) != objicon::kComponent && IconOf(item) != objicon::kPlugin;
-        break;
-    case kExplorerPage_Trash:
-        toggles = item != nullptr && applicable;
-        break;
-    default:
-        break;
+        case kExplorerPage_Components:
+            toggles = item != nullptr && XOf(item) > 0 && IconOf(item) != objicon::kComponentEntry &&
+                      IconOf(item) != objicon::kComponent && IconOf(item) != objicon::kPlugin;
+            break;
+        case kExplorerPage_Trash:
+            toggles = item != nullptr && applicable;
+            break;
+        default:
+            break;
     }
     if (!StructureWritable(host)) {
         canNew = false;
@@ -537,23 +541,23 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
         return;
     const int32_t x = XOf(item);
     switch (fPage) {
-    case kExplorerPage_Forms:
-        if (IconOf(item) == objicon::kSubTable || Marker(item) == kMarkerFolder || x == 0)
+        case kExplorerPage_Forms:
+            if (IconOf(item) == objicon::kSubTable || Marker(item) == kMarkerFolder || x == 0)
+                return;
+            outCopy = !project;
+            outDuplicate = true;
+            outClear = StructureWritable(fHost);
             return;
-        outCopy = !project;
-        outDuplicate = true;
-        outClear = StructureWritable(fHost);
-        return;
-    case kExplorerPage_Methods:
-        if (x == 0 || IconOf(item) == objicon::kForm || item->fObject != nullptr || XlOf(item) != 0)
+        case kExplorerPage_Methods:
+            if (x == 0 || IconOf(item) == objicon::kForm || item->fObject != nullptr || XlOf(item) != 0)
+                return;
+            outCopy = !project;
+            outDuplicate = true;
+            outClear = StructureWritable(fHost);
             return;
-        outCopy = !project;
-        outDuplicate = true;
-        outClear = StructureWritable(fHost);
-        return;
-    default:
-        // The home page's objects belong to the groups' model.
-        return;
+        default:
+            // The home page's objects belong to the groups' model.
+            return;
     }
 }
 
@@ -620,7 +624,8 @@ void VExplorer::DuplicateItems()
         const int32_t x = XOf(item);
         if (x <= 0 || (fPage != kExplorerPage_Forms && fPage != kExplorerPage_Methods))
             continue;
-        kinds.emplace_back(fPage == kExplorerPage_Forms ? "dur.8i.private-editor-form" : "dur.8i.private-editor-method");
+        kinds.emplace_back(fPage == kExplorerPage_Forms ? "dur.8i.private-editor-form"
+                                                        : "dur.8i.private-editor-method");
         ids.push_back(x);
         databases.push_back(fHost);
     }
@@ -649,9 +654,10 @@ void VExplorer::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
 {
     bool copy = false, paste = false, duplicate = false, clear = false;
     _CanCopyPaste(copy, paste, duplicate, clear);
-    const std::pair<const char*, bool> states[] = {
-        {V8ZActionNames::copy, copy}, {V8ZActionNames::paste, paste},
-        {V8ZActionNames::duplicate, duplicate}, {V8ZActionNames::clear, clear}};
+    const std::pair<const char*, bool> states[] = {{V8ZActionNames::copy, copy},
+                                                   {V8ZActionNames::paste, paste},
+                                                   {V8ZActionNames::duplicate, duplicate},
+                                                   {V8ZActionNames::clear, clear}};
     for (const auto& [name, on] : states)
         if (ioActions.Find(S(name)) != ioActions.End())
             ioActions.SetActionStateEnabled(S(name), on);
@@ -662,7 +668,8 @@ void VExplorer::GetFieldType_method(runtime8zLink* ioLink)
     const int32_t table = GetLongParam(ioLink, 1);
     const int32_t field = GetLongParam(ioLink, 2);
     V8ZDatabase* host = sExplorer != nullptr ? sExplorer->GetHost() : nullptr;
-    VDB8ZTableProxy* proxy = host != nullptr && table >= 1 && table <= 32767 ? host->GetCritHandle(short(table)) : nullptr;
+    VDB8ZTableProxy* proxy =
+        host != nullptr && table >= 1 && table <= 32767 ? host->GetCritHandle(short(table)) : nullptr;
     if (proxy == nullptr) {
         returnLong(ioLink, 5);
         return;

@@ -184,9 +184,9 @@ private:
     Dial8ZRec* fDialog = nullptr;
     int32_t fPage = kExplorerPage_Forms;
     VRefPtr<VTree> fCurrentList;
-    VRefPtr<VTree> fTablesList, fFormsList, fMethodsList, fConstantsList, fCommandsList, fComponentsList,
-        fGroupsList, fTrashList;
-    std::map<int32_t, int32_t> fListRefs;   // by page
+    VRefPtr<VTree> fTablesList, fFormsList, fMethodsList, fConstantsList, fCommandsList, fComponentsList, fGroupsList,
+        fTrashList;
+    std::map<int32_t, int32_t> fListRefs;                       // by page
     std::map<const VTree*, std::vector<uint64_t>> fSelection;   // item serials, in selection order
     VRefPtr<VComment> fComment;
     bool fCommentsEnabled = true;

@@ -40,7 +40,7 @@ int32_t ItemX(const VTreeItem* inItem) { return VTreeCustomData::GetCustomDataX(
 cairo_status_t AppendBytes(void* ioBytes, const unsigned char* inData, unsigned int inLength)
 {
     static_cast<std::vector<uint8_t>*>(ioBytes)->insert(static_cast<std::vector<uint8_t>*>(ioBytes)->end(), inData,
-                                                       inData + inLength);
+                                                        inData + inLength);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -77,8 +77,8 @@ void SetupExplorerPreviewFromText(VExplorer* inExplorer, const VString& inText, 
         return;
     }
     const double size = inStyle != nullptr && inStyle->fUniform.fSize > 0 ? inStyle->fUniform.fSize : 12;
-    const VString family = inStyle != nullptr && !inStyle->fUniform.fFont.IsEmpty() ? inStyle->fUniform.fFont
-                                                                                      : T("DejaVu Sans");
+    const VString family =
+        inStyle != nullptr && !inStyle->fUniform.fFont.IsEmpty() ? inStyle->fUniform.fFont : T("DejaVu Sans");
     VRefPtr<VFont> plain = AdoptRef(new VFont(family, kFontFaceNormal, size));
     VRefPtr<VFont> bold = AdoptRef(new VFont(family, kFontFaceBold, size));
     canvas->BeginContextUse();
@@ -174,32 +174,33 @@ void SetupExplorerPreviewFromComment(VExplorer* inExplorer, VDB8ZTableProxy* inT
     const intptr_t marker = reinterpret_cast<intptr_t>(inTable);
     const bool isMarker = marker == -1 || marker == -2 || marker == -3;
     switch (inKind) {
-    case 1:
-        if (inValue >= 0)
-            inExplorer->LoadComment(inTable, 0, inReload);
-        else
-            inExplorer->LoadComment(inTable, -inValue, inReload);
-        return;
-    case 2: {
-        int32_t method = inValue;
-        if (inTable != nullptr && (!isMarker || marker == -2))
-            method = inValue == 0 && !isMarker && database != nullptr ? database->GetTriggerMethodID(inTable) : 0;
-        if (method != 0)
-            inExplorer->LoadComment(database, VCommentManager::kMethodComment, method, inReload);
-        else
-            inExplorer->SaveCurrentComment(true);
-        return;
-    }
-    case 23:
-    case 24:
-        if (inValue < 1)
-            inExplorer->SaveCurrentComment(true);
-        else
-            inExplorer->LoadComment(database, inKind == 23 ? VCommentManager::kGroupComment : VCommentManager::kFormComment,
-                                    inValue, inReload);
-        return;
-    default:
-        return;
+        case 1:
+            if (inValue >= 0)
+                inExplorer->LoadComment(inTable, 0, inReload);
+            else
+                inExplorer->LoadComment(inTable, -inValue, inReload);
+            return;
+        case 2: {
+            int32_t method = inValue;
+            if (inTable != nullptr && (!isMarker || marker == -2))
+                method = inValue == 0 && !isMarker && database != nullptr ? database->GetTriggerMethodID(inTable) : 0;
+            if (method != 0)
+                inExplorer->LoadComment(database, VCommentManager::kMethodComment, method, inReload);
+            else
+                inExplorer->SaveCurrentComment(true);
+            return;
+        }
+        case 23:
+        case 24:
+            if (inValue < 1)
+                inExplorer->SaveCurrentComment(true);
+            else
+                inExplorer->LoadComment(database,
+                                        inKind == 23 ? VCommentManager::kGroupComment : VCommentManager::kFormComment,
+                                        inValue, inReload);
+            return;
+        default:
+            return;
     }
 }
 
@@ -240,8 +241,7 @@ void VExplorer::LoadComment(V8ZDatabase* inDatabase, unsigned int inKind, int in
             return;
     }
     SaveCurrentComment(true);
-    VRefPtr<VComment> comment =
-        AdoptRef(VCommentManager::LoadObjectComment(inDatabase, inKind, inID, false, 0));
+    VRefPtr<VComment> comment = AdoptRef(VCommentManager::LoadObjectComment(inDatabase, inKind, inID, false, 0));
     _ShowComment(comment.Get());
 }
 
@@ -476,29 +476,29 @@ void VExplorer::UpdatePreview(bool inForce, unsigned char inReload)
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     bool commentShown = false;
     switch (fPage) {
-    case kExplorerPage_Tables:
-        commentShown = _PreviewTablesPage(item, inReload);
-        break;
-    case kExplorerPage_Forms:
-        commentShown = _PreviewFormsPage(item, inReload);
-        break;
-    case kExplorerPage_Methods:
-        commentShown = _PreviewMethodsPage(item, inReload);
-        break;
-    case kExplorerPage_Constants:
-        _PreviewConstant(item);
-        break;
-    case kExplorerPage_Commands:
-        _PreviewCommand(item);
-        break;
-    case kExplorerPage_Components:
-        if (item != nullptr && item->fPictureIcon == objicon::kPlugin)
-            fPluginNumber = ItemX(item);
-        break;
-    default:
-        // The home and trash pages show objects of the groups' model, which
-        // their lists do not hold yet.
-        break;
+        case kExplorerPage_Tables:
+            commentShown = _PreviewTablesPage(item, inReload);
+            break;
+        case kExplorerPage_Forms:
+            commentShown = _PreviewFormsPage(item, inReload);
+            break;
+        case kExplorerPage_Methods:
+            commentShown = _PreviewMethodsPage(item, inReload);
+            break;
+        case kExplorerPage_Constants:
+            _PreviewConstant(item);
+            break;
+        case kExplorerPage_Commands:
+            _PreviewCommand(item);
+            break;
+        case kExplorerPage_Components:
+            if (item != nullptr && item->fPictureIcon == objicon::kPlugin)
+                fPluginNumber = ItemX(item);
+            break;
+        default:
+            // The home and trash pages show objects of the groups' model, which
+            // their lists do not hold yet.
+            break;
     }
     Dial8ZMarkVar(fDialog);
     if (!commentShown)

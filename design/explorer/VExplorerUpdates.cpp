@@ -42,8 +42,7 @@ bool IsHostRemote()
 // the selection or nothing holds the refresh.
 bool CanRefresh(const VExplorer* inExplorer, bool inKeepSelection)
 {
-    return inExplorer != nullptr && !inExplorer->IsClosed() &&
-           (inKeepSelection || inExplorer->GetRefreshHeld() == 0);
+    return inExplorer != nullptr && !inExplorer->IsClosed() && (inKeepSelection || inExplorer->GetRefreshHeld() == 0);
 }
 
 void Redisplay(VExplorer* inExplorer)
@@ -148,8 +147,9 @@ void DoRedrawListInExplorer()
         return;
     Dial8ZRec* dialog = explorer->GetDialog();
     Dial8ZMarkVar(dialog);
-    for (int32_t page : {kExplorerPage_Home, kExplorerPage_Tables, kExplorerPage_Forms, kExplorerPage_Methods,
-                         kExplorerPage_Constants, kExplorerPage_Commands, kExplorerPage_Components, kExplorerPage_Trash})
+    for (int32_t page :
+         {kExplorerPage_Home, kExplorerPage_Tables, kExplorerPage_Forms, kExplorerPage_Methods, kExplorerPage_Constants,
+          kExplorerPage_Commands, kExplorerPage_Components, kExplorerPage_Trash})
         Dial8ZSetLong(dialog, N(explo::ListVariableOfPage(page)), explorer->GetListReference(page));
     Dial8ZRestoreVar(dialog);
     VTree* current = explorer->GetCurrentList();
@@ -191,10 +191,10 @@ int32_t PageOfCommand(OsType inCode)
         int32_t fPage;
     };
     static constexpr Entry kEntries[] = {
-        {FourCC("EXPT"), kExplorerPage_Tables},    {FourCC("EXPF"), kExplorerPage_Forms},
-        {FourCC("EXPM"), kExplorerPage_Methods},   {FourCC("EXPO"), kExplorerPage_Constants},
-        {FourCC("EXPC"), kExplorerPage_Commands},  {FourCC("EXPP"), kExplorerPage_Components},
-        {FourCC("EXPH"), kExplorerPage_Home},      {FourCC("EXPA"), kExplorerPage_Trash},
+        {FourCC("EXPT"), kExplorerPage_Tables},   {FourCC("EXPF"), kExplorerPage_Forms},
+        {FourCC("EXPM"), kExplorerPage_Methods},  {FourCC("EXPO"), kExplorerPage_Constants},
+        {FourCC("EXPC"), kExplorerPage_Commands}, {FourCC("EXPP"), kExplorerPage_Components},
+        {FourCC("EXPH"), kExplorerPage_Home},     {FourCC("EXPA"), kExplorerPage_Trash},
     };
     for (const Entry& entry : kEntries)
         if (entry.fCode == inCode)
@@ -231,7 +231,8 @@ bool explorer_ProcessCommand(const V8ZCommand& inCommand)
     if (inCommand.fCode == FourCC("UPFL")) {
         VObjectsLists* lists = VObjectsLists::Get();
         V8ZDatabase* host = lists != nullptr ? lists->GetHost() : nullptr;
-        VDB8ZTableProxy* table = host != nullptr && inCommand.fParam1 > 0 ? host->GetCritHandle(inCommand.fParam1) : nullptr;
+        VDB8ZTableProxy* table =
+            host != nullptr && inCommand.fParam1 > 0 ? host->GetCritHandle(inCommand.fParam1) : nullptr;
         // Carried out here, in the Design process, as a form update of its
         // own (the sender did not tell the server).
         DoUpdateFormInList(table, inCommand.fParam2, false, false, false);

@@ -27,8 +27,8 @@ struct FieldKindPicture {
     int fPicture;
 };
 constexpr FieldKindPicture kFieldKindPictures[] = {
-    {0, 1},   {1, 9},   {2, 2},   {3, 12},  {4, 3},   {6, 5},   {7, 13},  {8, 6},  {9, 7},
-    {10, 12}, {11, 4},  {24, 1},  {25, 8},  {30, 11}, {33, 2},  {35, 10}, {38, 14},
+    {0, 1},   {1, 9},  {2, 2},  {3, 12}, {4, 3},   {6, 5},  {7, 13},  {8, 6},   {9, 7},
+    {10, 12}, {11, 4}, {24, 1}, {25, 8}, {30, 11}, {33, 2}, {35, 10}, {38, 14},
 };
 constexpr unsigned char kSubTableKind = 7;
 
@@ -131,7 +131,10 @@ namespace objlist {
 
 int32_t GetItemStamp(const VTreeItem* inItem) { return VTreeCustomData::GetCustomDataLong(inItem, kStampKey); }
 
-void SetItemStamp(VTreeItem* inItem, int32_t inStamp) { VTreeCustomData::SetCustomDataLong(inItem, kStampKey, inStamp); }
+void SetItemStamp(VTreeItem* inItem, int32_t inStamp)
+{
+    VTreeCustomData::SetCustomDataLong(inItem, kStampKey, inStamp);
+}
 
 VString GetItemAdditionalText(const VTreeItem* inItem)
 {
@@ -175,10 +178,8 @@ VTreeItem* FindItem(VTree* inList, const void* inObject, int32_t inX, bool inAny
 // ---------------------------------------------------------------------------
 // SharedTree
 
-SharedTree::SharedTree(int32_t inKind, V8ZDatabase* inListsDatabase)
-    : fTree(new VTree(inListsDatabase)), fKind(inKind)
-{
-}
+SharedTree::SharedTree(int32_t inKind, V8ZDatabase* inListsDatabase) : fTree(new VTree(inListsDatabase)), fKind(inKind)
+{}
 
 SharedTree::~SharedTree()
 {
@@ -581,37 +582,37 @@ void VObjectsLists::ReBuildListe(SharedTree* ioList)
     list->SourceModified(nullptr, kTreeMod_PropertiesChanged);
     ioList->ResetItemCounter();
     switch (ioList->GetKind()) {
-    case kObjectsList_TablesFields:
-        fTableFields.clear();
-        _UpdateTableInTablesList(nullptr);
-        break;
-    case kObjectsList_TablesForms:
-    case kObjectsList_TablesFormsMethods:
-        _UpdateTableInOtherList(ioList->GetKind(), nullptr, true);
-        break;
-    case kObjectsList_Triggers:
-        _UpdateTableInTriggersList(nullptr);
-        break;
-    case kObjectsList_Methods:
-        _UpdateMethodInMethodsList(0);
-        break;
-    case kObjectsList_Enums:
-        BuildEnumsListe();
-        break;
-    case kObjectsList_MenuBars:
-        BuildMenusListe();
-        break;
-    case kObjectsList_Pictures:
-        BuildPictsListe();
-        break;
-    case kObjectsList_ProjectForms:
-        _UpdateFormInProjectsFormsList(0);
-        break;
-    case kObjectsList_REST:
-        _UpdateMethodInRESTMethodsList(0);
-        break;
-    default:
-        break;
+        case kObjectsList_TablesFields:
+            fTableFields.clear();
+            _UpdateTableInTablesList(nullptr);
+            break;
+        case kObjectsList_TablesForms:
+        case kObjectsList_TablesFormsMethods:
+            _UpdateTableInOtherList(ioList->GetKind(), nullptr, true);
+            break;
+        case kObjectsList_Triggers:
+            _UpdateTableInTriggersList(nullptr);
+            break;
+        case kObjectsList_Methods:
+            _UpdateMethodInMethodsList(0);
+            break;
+        case kObjectsList_Enums:
+            BuildEnumsListe();
+            break;
+        case kObjectsList_MenuBars:
+            BuildMenusListe();
+            break;
+        case kObjectsList_Pictures:
+            BuildPictsListe();
+            break;
+        case kObjectsList_ProjectForms:
+            _UpdateFormInProjectsFormsList(0);
+            break;
+        case kObjectsList_REST:
+            _UpdateMethodInRESTMethodsList(0);
+            break;
+        default:
+            break;
     }
     ioList->Changed();
 }

@@ -110,8 +110,7 @@ public:
     // Made at the late initialisation of the host database: its lists are
     // made on inListsDatabase (the built-in dialogs' base, or null), its
     // pictures read from inResourcesFolder (the application's resources).
-    static VObjectsLists* Create(V8ZDatabase* inHost, V8ZDatabase* inListsDatabase,
-                                 const VFilePath& inResourcesFolder);
+    static VObjectsLists* Create(V8ZDatabase* inHost, V8ZDatabase* inListsDatabase, const VFilePath& inResourcesFolder);
     // At closing: the instance goes and the pointer is cleared.
     static void Destroy();
 

@@ -289,9 +289,9 @@ void VObjectsLists::UpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID)
         VTree* list = shared->GetTree();
         if (list == nullptr)
             continue;
-        VFormList* forms = inTable != nullptr ? (RealTable(inTable) != nullptr ? RealTable(inTable)->GetFormList()
-                                                                                 : nullptr)
-                                              : fHost->GetProjectFormList();
+        VFormList* forms = inTable != nullptr
+                               ? (RealTable(inTable) != nullptr ? RealTable(inTable)->GetFormList() : nullptr)
+                               : fHost->GetProjectFormList();
         VString name;
         const bool exists = forms != nullptr && forms->GetFormNameFromID(inFormID, name);
         // A form that went, or a new one that has no item yet: the forms of

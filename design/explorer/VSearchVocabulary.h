@@ -27,12 +27,12 @@ inline constexpr const char* searchInMethods = "searchInMethods";
 // The values of "type", in the vocabulary's order (the two special
 // searches last).
 inline constexpr const char* kTypes[] = {
-    "formula", "formulaPro", "variable", "member", "structure", "formObject", "comment", "method", "text",
-    "object",  "form",       "constant", "string", "command",   "plugin",     "any",     "unusedObjects",
-    "dependencies",
+    "formula", "formulaPro", "variable", "member", "structure",     "formObject",
+    "comment", "method",     "text",     "object", "form",          "constant",
+    "string",  "command",    "plugin",   "any",    "unusedObjects", "dependencies",
 };
 // The values of "operator".
-inline constexpr const char* kOperators[] = {"indifferent", "isExactly", "containsWholeWord",
+inline constexpr const char* kOperators[] = {"indifferent", "isExactly",  "containsWholeWord",
                                              "contains",    "startsWith", "endsWith"};
 // The values of "dateOperator".
 inline constexpr const char* kDateOperators[] = {"indifferent", "isBefore", "isAfter", "isNot"};

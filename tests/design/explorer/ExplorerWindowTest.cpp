@@ -104,8 +104,11 @@ protected:
         ASSERT_TRUE(fBase) << err;
         ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
         for (const char* name : {"Clients", "Orders"}) {
-            VRefPtr<CDB8ZTable> table = AdoptRef(fBase->CreateTable(
-                VString(name), {ExplorerField("Name", DB8Z_String, 40), ExplorerField("Code", DB8Z_Long), ExplorerField("Notes", DB8Z_Text)}, err));
+            VRefPtr<CDB8ZTable> table =
+                AdoptRef(fBase->CreateTable(VString(name),
+                                            {ExplorerField("Name", DB8Z_String, 40), ExplorerField("Code", DB8Z_Long),
+                                             ExplorerField("Notes", DB8Z_Text)},
+                                            err));
             ASSERT_TRUE(table) << err;
         }
         fHost = AdoptRef(new TestHost(fBase.Get()));
@@ -169,7 +172,10 @@ protected:
     bool Enabled(const char* inVariable) const { return Dialog()->GetEnabled(V(inVariable), true); }
     bool Visible(const char* inObject) const { return Dialog()->GetVisible(V(inObject), false); }
     int32_t Long(const char* inName) const { return Dial8ZGetLong(VExplorer::Get()->GetDialog(), V(inName)); }
-    std::string Text(const char* inName) const { return Utf8(Dial8ZGetString(VExplorer::Get()->GetDialog(), V(inName))); }
+    std::string Text(const char* inName) const
+    {
+        return Utf8(Dial8ZGetString(VExplorer::Get()->GetDialog(), V(inName)));
+    }
 
     static VTreeItem* Find(VTree* inList, const char* inText)
     {
@@ -229,8 +235,11 @@ TEST_F(ExplorerWindowTest, PageCommandsOfTheMenu)
 {
     VExplorer* explorer = Open(0);
     const std::pair<int32_t, OsType> pages[] = {
-        {1, FourCC("EXPT")}, {2, FourCC("EXPF")}, {3, FourCC("EXPM")}, {4, FourCC("EXPO")}, {5, FourCC("EXPC")},
-        {6, 0},              {7, FourCC("EXPP")}, {8, FourCC("EXPH")}, {9, FourCC("EXPA")}, {10, 0},
+        {1, FourCC("EXPT")},  {2, FourCC("EXPF")},
+        {3, FourCC("EXPM")},  {4, FourCC("EXPO")},
+        {5, FourCC("EXPC")},  {6, 0},
+        {7, FourCC("EXPP")},  {8, FourCC("EXPH")},
+        {9, FourCC("EXPA")},  {10, 0},
         {11, FourCC("EXPT")},
     };
     for (const auto& [page, code] : pages) {
@@ -490,5 +499,5 @@ TEST(SearchVocabulary, KeysValuesAndRegistries)
     EXPECT_TRUE(SearchList_Delegate::sRunningDialogs.empty());
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak

@@ -71,12 +71,12 @@ protected:
         fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zb").c_str()), nullptr, err));
         ASSERT_TRUE(fBase) << err;
         ASSERT_EQ(fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str())), VE_OK);
-        fClients = Make("Clients", {FieldDef("Name", DB8Z_String, 40), FieldDef("Code", DB8Z_Long),
-                                    FieldDef("Notes", DB8Z_Text)});
+        fClients = Make("Clients",
+                        {FieldDef("Name", DB8Z_String, 40), FieldDef("Code", DB8Z_Long), FieldDef("Notes", DB8Z_Text)});
         fInvoices = Make("Invoices", {FieldDef("Number", DB8Z_Long), FieldDef("Lines", DB8Z_SubTable)});
         fLines = Make("Lines", {FieldDef("Link", DB8Z_SubTableKey), FieldDef("Qty", DB8Z_Long)});
-        VRefPtr<CDB8ZRelation> link = AdoptRef(
-            fBase->CreateRelation(fLines->GetField(1), fInvoices->GetField(2), VString(), VString(), err));
+        VRefPtr<CDB8ZRelation> link =
+            AdoptRef(fBase->CreateRelation(fLines->GetField(1), fInvoices->GetField(2), VString(), VString(), err));
         ASSERT_TRUE(link) << err;
         fContext = AdoptRef(fBase->NewContext());
         fDatabase = AdoptRef(new V8ZDatabase_engine(fBase.Get(), true));
@@ -378,5 +378,5 @@ TEST_F(SharedListsTest, CatalogueListsAreEmptyWithoutTheirStores)
     EXPECT_EQ(fLists->GetSharedTree(8)->GetKind(), 0);
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
