@@ -16,6 +16,8 @@
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "database/VMethodList.h"
+#include "values/context/VMethodInfo.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VObjectsLists.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -56,6 +58,74 @@ public:
         for (const auto& [id, name] : fForms)
             outInfos.emplace_back(VString(name.c_str()), id, int16_t(0));
     }
+};
+
+// Project methods by ID with their REST exposure.
+class ListMethod : public VMethodInfo {
+public:
+    ListMethod(int32_t inID, const char* inName) : fID(inID), fName(inName) {}
+    void GetName(VString& outName) const override { outName = VString(fName.c_str()); }
+    bool IsVisible(bool) const override { return !fTrashed; }
+    bool Is8ZActionAllowed() const override { return false; }
+    int32_t GetID() const override { return fID; }
+    bool IsTrashed() const override { return fTrashed; }
+    uint8_t GetRESTMode() const override { return fRESTTable != 0 ? eMethodREST_Table : eMethodREST_None; }
+    int16_t GetRESTTable() const override { return fRESTTable; }
+    int32_t fID;
+    std::string fName;
+    bool fTrashed = false;
+    int16_t fRESTTable = 0;
+};
+
+class ListMethods : public VMethodList {
+public:
+    ListMethods() : VMethodList(nullptr, false) {}
+    ~ListMethods() override
+    {
+        for (auto& [id, info] : fInfos)
+            info->Release();
+    }
+    ListMethod* Add(int32_t inID, const char* inName, int16_t inRESTTable = 0)
+    {
+        auto* info = new ListMethod(inID, inName);
+        info->fRESTTable = inRESTTable;
+        fInfos[inID] = info;
+        return info;
+    }
+    VMethodInfo* RetainMethodInfo(int32_t inID) const override
+    {
+        auto it = fInfos.find(inID);
+        return it == fInfos.end() ? nullptr : RetainRefCountable(static_cast<VMethodInfo*>(it->second));
+    }
+    VMethodInfo* RetainMethodInfo(const VString&) const override { return nullptr; }
+    void GetRESTMethods(int16_t inTable, std::vector<VMethodInfo*>& outInfos) const override
+    {
+        outInfos.clear();
+        for (const auto& [id, info] : fInfos)
+            if (info->fRESTTable == inTable && !info->fTrashed)
+                outInfos.push_back(RetainRefCountable(static_cast<VMethodInfo*>(info)));
+    }
+    int32_t GetMethodIDFromName(const VString&) const override { return 0; }
+    int32_t GetCount() const override { return fInfos.empty() ? 0 : fInfos.rbegin()->first; }
+    bool Remove(int32_t, V8ZUserLock*) override { return false; }
+    bool GetMethodName(int32_t, VString&) const override { return false; }
+    bool SetMethodName(int32_t, const VString&, V8ZUserLock*) override { return false; }
+    bool AddMethod(int32_t, const VString&, VJSONObject*, V8ZUserLock*) override { return false; }
+    bool SetMethodAttributes(int32_t, VJSONObject*, V8ZUserLock*) override { return false; }
+    bool SetMethodTrashed(int32_t, const VString&, bool, V8ZUserLock*) override { return false; }
+    void GetCompilerMethods(std::vector<int32_t>&) const override {}
+    bool ApplyFlagsToAllMethodsStartingWith(int32_t, bool, const VString&, std::vector<int32_t>*) override
+    {
+        return false;
+    }
+    bool HasAtLeastOneExportedMethod() const override { return false; }
+    void GetRemoteMethods(std::vector<int32_t>&) const override {}
+    bool ClearRESTForTable(int16_t) override { return false; }
+    void _Save() override {}
+    VMethodInfo* RetainNthMethodInfo(int32_t inN) const override { return RetainMethodInfo(inN); }
+    VMethodInfo* RetainExportedMethodInfo(int32_t&) const override { return nullptr; }
+
+    std::map<int32_t, ListMethod*> fInfos;
 };
 
 // Clients(1): Name, Code, Notes. Invoices(2): Number, Lines (sub-table).
@@ -328,6 +398,47 @@ TEST_F(SharedListsTest, BothDefaultsShowOneMarker)
     // The project forms compare code unit by code unit.
     EXPECT_EQ(Str(VObjectsLists::GetFormTreeItemSuffix(clients, VString("Main"), true)), "");
     EXPECT_EQ(Str(VObjectsLists::GetFormTreeItemSuffix(nullptr, VString("Main"), false)), "");
+}
+
+TEST_F(SharedListsTest, MethodsAndRESTListsFollowMethodUpdates)
+{
+    auto* methods = new ListMethods();
+    methods->Add(1, "Zulu");
+    methods->Add(2, "Alpha", 1);
+    methods->Add(3, "Mike");
+    fDatabase->SetProjectMethodList(methods);
+    SharedTree* shared = fLists->GetSharedTree(kObjectsList_Methods);
+    shared->IncrementUseCount();
+    fLists->ReBuildListe(shared);
+    EXPECT_EQ(Texts(shared->GetTree()), "Alpha Mike Zulu");
+    const int32_t mikeRef = Child(shared->GetTree(), "Mike")->GetTreeItemRef();
+    EXPECT_EQ(Child(shared->GetTree(), "Mike")->GetPictureIcon(), objicon::kMethod);
+
+    SharedTree* rest = fLists->GetSharedTree(kObjectsList_REST);
+    rest->IncrementUseCount();
+    fLists->ReBuildListe(rest);
+    EXPECT_EQ(Texts(rest->GetTree()), "Clients Invoices Lines");
+    EXPECT_EQ(Texts(Child(rest->GetTree(), "Clients")->GetChildren()), "Alpha");
+    EXPECT_EQ(Child(rest->GetTree(), "Clients")->GetTreeItemRef(), 0);
+
+    // Renamed and moved to another REST table; then unpublished.
+    methods->fInfos[2]->fName = "Bravo";
+    methods->fInfos[2]->fRESTTable = 2;
+    fLists->UpdateProcInList(2);
+    EXPECT_EQ(Texts(shared->GetTree()), "Bravo Mike Zulu");
+    EXPECT_EQ(Texts(Child(rest->GetTree(), "Clients")->GetChildren()), "");
+    EXPECT_EQ(Texts(Child(rest->GetTree(), "Invoices")->GetChildren()), "Bravo");
+    methods->fInfos[2]->fRESTTable = 0;
+    fLists->UpdateProcInList(2);
+    EXPECT_EQ(Texts(Child(rest->GetTree(), "Invoices")->GetChildren()), "");
+
+    // A trashed method goes; a new one comes; the others keep their items.
+    methods->fInfos[1]->fTrashed = true;
+    methods->Add(4, "Echo");
+    fLists->UpdateProcInList(4);
+    EXPECT_EQ(Texts(shared->GetTree()), "Bravo Echo Mike");
+    EXPECT_EQ(Child(shared->GetTree(), "Mike")->GetTreeItemRef(), mikeRef);
+    fDatabase->SetProjectMethodList(nullptr);
 }
 
 TEST_F(SharedListsTest, IconsAreCachedAndMissingOnesAreEmpty)
