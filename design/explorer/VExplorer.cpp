@@ -19,6 +19,8 @@
 #include "methods/VCommentManager.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/V8ZProcesses.h"
+#include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VMethodInfo.h"
@@ -214,6 +216,64 @@ void VExplorer::_BindLists()
     for (VRefPtr<VTree>* list : {&fConstantsList, &fCommandsList, &fComponentsList, &fGroupsList, &fTrashList})
         if (!*list)
             *list = AdoptRef(new VTree(lists->GetSharedTree(kObjectsList_None)->GetTree()->GetDatabase()));
+    if (!fConstantsList->HasChildren())
+        _BuildConstantsList();
+    if (!fCommandsList->HasChildren())
+        _BuildCommandsList();
+}
+
+// The constants by group: a folder item per group, its constants below
+// (X: their position from 1, 0 for a folder).
+void VExplorer::_BuildConstantsList()
+{
+    const V8ZConstantsManager* constants = fHost != nullptr ? fHost->GetConstantsManager() : nullptr;
+    if (constants == nullptr)
+        return;
+    std::vector<VString> groups;
+    constants->GetGroupNames(groups);
+    for (const VString& group : groups) {
+        const V8ZConstantGroup* contents = constants->GetGroupContents(group);
+        if (contents == nullptr || contents->empty())
+            continue;
+        VTreeItem* folder = fConstantsList->NewChild(group, 0, nullptr);
+        VTree* children = new VTree(fConstantsList->GetDatabase());
+        int32_t position = 0;
+        for (const V8ZConstant* constant : *contents) {
+            VTreeItem* item = children->NewChild(constant->GetName(), 0, nullptr);
+            VTreeCustomData::SetCustomDataX(item, ++position);
+        }
+        (void)folder->SetChildren(children);
+        children->Release();
+    }
+}
+
+// The language commands by theme (X: the command number).
+void VExplorer::_BuildCommandsList()
+{
+    VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
+    if (language == nullptr)
+        return;
+    for (int theme = 0; theme < language->GetThemaCount(); ++theme) {
+        std::vector<int> commands;
+        language->GetNthThemaCommands(theme, commands);
+        if (commands.empty())
+            continue;
+        VString name;
+        language->GetNthThemaName(theme, name);
+        VTreeItem* folder = fCommandsList->NewChild(name, 0, nullptr);
+        VTree* children = new VTree(fCommandsList->GetDatabase());
+        for (int number : commands) {
+            VString command;
+            language->GetCommandName(number, command);
+            if (command.IsEmpty())
+                continue;
+            VTreeItem* item = children->NewChild(command, 0, nullptr);
+            VTreeCustomData::SetCustomDataX(item, number);
+        }
+        children->SortFirstLevelChildren(true);
+        (void)folder->SetChildren(children);
+        children->Release();
+    }
 }
 
 VTree* VExplorer::GetPageList(int32_t inPage) const

@@ -132,7 +132,15 @@ public:
     // The picture the "explo_preview" object shows (empty when cleared).
     const VPicture& GetPreviewPicture() const { return fPreviewPicture; }
     void SetPreviewPicture(const VPicture& inPicture) { fPreviewPicture = inPicture; }
-    void ClearPreviewPicture() { fPreviewPicture.Clear(); }
+    void ClearPreviewPicture()
+    {
+        fPreviewPicture.Clear();
+        fPreviewText.Clear();
+    }
+    // The description text the preview picture was drawn from (empty for
+    // other previews).
+    const VString& GetPreviewText() const { return fPreviewText; }
+    void SetPreviewText(const VString& inText) { fPreviewText = inText; }
 
     // Comments.
     void LoadComment(V8ZDatabase* inDatabase, unsigned int inKind, int inID, unsigned char inReload);
@@ -172,6 +180,8 @@ public:
 
 private:
     void _BindLists();
+    void _BuildConstantsList();
+    void _BuildCommandsList();
     void _ReleaseComment();
     void _ShowComment(VComment* inComment);
     bool _PreviewTablesPage(VTreeItem* inItem, unsigned char inReload);
@@ -205,6 +215,7 @@ private:
     bool fOptionKeyDown = false;
     int32_t fPluginNumber = 0;
     VPicture fPreviewPicture;
+    VString fPreviewText;
 };
 
 // The buttons and detail area of the host's Explorer.

@@ -119,6 +119,7 @@ void SetupExplorerPreviewFromText(VExplorer* inExplorer, const VString& inText, 
         return;
     }
     inExplorer->SetPreviewPicture(picture);
+    inExplorer->SetPreviewText(inText);
 }
 
 void SetupExplorerPreviewFromField(VExplorer* inExplorer, VDB8ZTableProxy* inTable, short inField)
@@ -282,7 +283,8 @@ void VExplorer::SaveCurrentComment(bool inRelease)
 
 void VExplorer::_PreviewConstant(VTreeItem* inItem)
 {
-    if (inItem == nullptr)
+    // Nothing for a group's folder.
+    if (inItem == nullptr || ItemX(inItem) == 0)
         return;
     VString value;
     const V8ZConstantsManager* constants = fHost != nullptr ? fHost->GetConstantsManager() : nullptr;

@@ -35,12 +35,14 @@
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/V8ZScheduler.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "methods/VCommentManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/engine/DB8Z.h"
 #include "tests/support/ApplicationStrings.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -81,7 +83,9 @@ class TestHost : public V8ZDatabase_engine {
 public:
     TestHost(CDB8ZBase* inBase) : V8ZDatabase_engine(inBase, true) {}
     bool IsRemote() const override { return fRemote; }
+    const V8ZConstantsManager* GetConstantsManager() const override { return &fConstants; }
     bool fRemote = false;
+    V8ZConstantsManager fConstants;
 };
 
 std::vector<VStructInfo>& SentNotices()
@@ -483,6 +487,32 @@ TEST_F(ExplorerWindowTest, EmptyTrashAndRedisplay)
     RedrawListInExplorer();
     EXPECT_EQ(Long("explo_lh_form"), explorer->GetCurrentList()->GetTreeRef());
     EXPECT_NE(explorer->GetSelectedItem(explorer->GetCurrentList()), nullptr);
+}
+
+TEST_F(ExplorerWindowTest, ConstantsShowTheirValueWithTheDecimalSeparatorAndQuotes)
+{
+    VRefPtr<V8ZConstantList> list = AdoptRef(new V8ZConstantList());
+    list->_LoadFromResourceStrings(1, V("Tests"), {V("Pi:3.5:R"), V("Greeting:hello:S"), V("Count:12:L")});
+    fHost->fConstants.Register(list.Get());
+    VRefPtr<VIntlMgr> french = AdoptRef(VIntlMgr::Create("fr_FR"));
+    VIntlMgr* previous = VIntlMgr::GetDefaultMgr();
+    if (previous != nullptr)
+        previous->Retain();
+    VIntlMgr::SetDefaultMgr(french.Get());
+    VExplorer* explorer = Open(kExplorerPage_Constants);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Pi", "Pi : 3,5"}, {"Greeting", "Greeting : \"hello\""}, {"Count", "Count : 12"}};
+    for (const auto& [name, shown] : cases) {
+        Pick(name);
+        EXPECT_EQ(Utf8(explorer->GetPreviewText()), shown) << name;
+        EXPECT_FALSE(explorer->GetPreviewPicture().IsPictEmpty()) << name;
+    }
+    // A group's folder shows nothing.
+    Pick("Tests");
+    EXPECT_TRUE(explorer->GetPreviewPicture().IsPictEmpty());
+    VIntlMgr::SetDefaultMgr(previous);
+    if (previous != nullptr)
+        previous->Release();
 }
 
 TEST(SearchVocabulary, KeysValuesAndRegistries)
