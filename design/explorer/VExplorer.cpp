@@ -176,6 +176,9 @@ VExplorer* VExplorer::Create(V8ZDatabase* inHost)
 void VExplorer::Destroy()
 {
     VExplorer* explorer = sExplorer;
+    // An open window goes with its Explorer (its comment saved).
+    if (explorer != nullptr && !explorer->IsClosed())
+        explorer->Close();
     sExplorer = nullptr;
     delete explorer;
 }
