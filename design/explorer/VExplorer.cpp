@@ -250,26 +250,28 @@ void VExplorer::_BuildConstantsList()
     }
 }
 
-// The language commands by theme (X: the command number).
+// The language commands by theme (X: the command number); hidden
+// commands and numbers without a command are left out.
 void VExplorer::_BuildCommandsList()
 {
     VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
     if (language == nullptr)
         return;
-    for (int theme = 0; theme < language->GetThemaCount(); ++theme) {
-        std::vector<int> commands;
-        language->GetNthThemaCommands(theme, commands);
-        if (commands.empty())
+    std::map<uint64_t, std::vector<int>> byTheme;
+    for (int number = 1; number <= language->GetCommandCount(); ++number) {
+        V8ZLanguageCommand* command = language->GetCommand(number);
+        if (command == nullptr || command->IsHidden() || command->fName.IsEmpty())
             continue;
+        byTheme[command->fTheme].push_back(number);
+    }
+    for (const auto& [theme, numbers] : byTheme) {
         VString name;
-        language->GetNthThemaName(theme, name);
+        language->GetThemaNameByID(int(theme), name);
         VTreeItem* folder = fCommandsList->NewChild(name, 0, nullptr);
         VTree* children = new VTree(fCommandsList->GetDatabase());
-        for (int number : commands) {
+        for (int number : numbers) {
             VString command;
             language->GetCommandName(number, command);
-            if (command.IsEmpty())
-                continue;
             VTreeItem* item = children->NewChild(command, 0, nullptr);
             VTreeCustomData::SetCustomDataX(item, number);
         }

@@ -15,6 +15,7 @@
 #include "forms/runtime/VDial8Z.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tips/VCompletionTips.h"
 #include "methods/VCommentManager.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/graphics/VFont.h"
@@ -326,9 +327,8 @@ void VExplorer::_PreviewCommand(VTreeItem* inItem)
         return;
     Dial8ZSetLong(fDialog, T(explo::kCommandNumber), number);
     VString prototype, description;
-    if (VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
-        language->GetCommandPrototypeHelp(number, prototype);
-    Localize8ZString(VString(("cmd" + std::to_string(number) + "_description").c_str()), description);
+    CTipsParser::GetCommandProto(VLegacyLanguage::GetCurrent(), number, &prototype, true);
+    CTipsParser::GetCommandDescription(number, description);
     VString text = prototype;
     const int32_t boldEnd = text.GetLength();
     text.AppendUniChar(u'\n');

@@ -36,6 +36,8 @@
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tips/VCompletionTips.h"
 #include "methods/VCommentManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
@@ -513,6 +515,31 @@ TEST_F(ExplorerWindowTest, ConstantsShowTheirValueWithTheDecimalSeparatorAndQuot
     VIntlMgr::SetDefaultMgr(previous);
     if (previous != nullptr)
         previous->Release();
+}
+
+TEST_F(ExplorerWindowTest, CommandsShowTheirPrototypeAndDescription)
+{
+    VLegacyLanguage* saved = VLegacyLanguage::GetCurrent();
+    VLegacyLanguage language;
+    language.LoadCommandPrototypesFromText("R <== Total : 1 : F\n\nSquare : 1 : L\n", nullptr);
+    VLegacyLanguage::SetCurrent(&language);
+    VExplorer* explorer = Open(kExplorerPage_Commands);
+    Pick("Square");
+    EXPECT_EQ(Long(explo::kCommandNumber), 3);
+    VString prototype, description;
+    CTipsParser::GetCommandProto(&language, 3, &prototype, true);
+    CTipsParser::GetCommandDescription(3, description);
+    VString expected = prototype;
+    expected.AppendUniChar(u'\n');
+    expected.AppendString(description);
+    EXPECT_EQ(Utf8(explorer->GetPreviewText()), Utf8(expected));
+    EXPECT_FALSE(explorer->GetPreviewPicture().IsPictEmpty());
+    // The Option key down: no preview.
+    explorer->SetOptionKeyDown(true);
+    Pick("Total");
+    EXPECT_TRUE(explorer->GetPreviewPicture().IsPictEmpty());
+    explorer->SetOptionKeyDown(false);
+    VLegacyLanguage::SetCurrent(saved);
 }
 
 TEST(SearchVocabulary, KeysValuesAndRegistries)
