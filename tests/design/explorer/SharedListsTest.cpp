@@ -43,6 +43,8 @@ std::string Str(const VString& inText) { return inText.ToStdString(); }
 class TestFormList : public VFormList {
 public:
     std::map<int32_t, std::string> fForms;
+    V8ZDatabase* fDatabase = nullptr;   // a project's list: synchronised by name
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
     bool GetFormNameFromID(int32_t inID, VString& outName) const override
     {
         auto found = fForms.find(inID);
@@ -439,6 +441,31 @@ TEST_F(SharedListsTest, MethodsAndRESTListsFollowMethodUpdates)
     EXPECT_EQ(Texts(shared->GetTree()), "Bravo Echo Mike");
     EXPECT_EQ(Child(shared->GetTree(), "Mike")->GetTreeItemRef(), mikeRef);
     fDatabase->SetProjectMethodList(nullptr);
+}
+
+TEST_F(SharedListsTest, ProjectFormsAreSynchronisedByName)
+{
+    auto* forms = new TestFormList();
+    forms->fDatabase = fDatabase.Get();
+    forms->fForms = {{21, "Start"}, {22, "About"}};
+    fDatabase->SetProjectFormList(forms);
+    SharedTree* shared = fLists->GetSharedTree(kObjectsList_ProjectForms);
+    shared->IncrementUseCount();
+    fLists->ReBuildListe(shared);
+    VTree* list = shared->GetTree();
+    EXPECT_EQ(Texts(list), "About Start");
+    EXPECT_EQ(VTreeCustomData::GetCustomDataX(Child(list, "Start")), 21);
+    EXPECT_EQ(Child(list, "Start")->GetObject(), nullptr);
+    const int32_t aboutRef = Child(list, "About")->GetTreeItemRef();
+    // A renamed project form is another form by name: its item goes and a
+    // new one comes; the others keep theirs.
+    forms->fForms[21] = "Welcome";
+    fLists->UpdateFormInList(nullptr, 21);
+    EXPECT_EQ(Texts(list), "About Welcome");
+    EXPECT_EQ(Child(list, "About")->GetTreeItemRef(), aboutRef);
+    forms->fForms.erase(22);
+    fLists->UpdateFormInList(nullptr, 22);
+    EXPECT_EQ(Texts(list), "Welcome");
 }
 
 TEST_F(SharedListsTest, IconsAreCachedAndMissingOnesAreEmpty)
