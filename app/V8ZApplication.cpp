@@ -21,6 +21,7 @@
 #include "app/commands/VAppMenuCommands.h"
 #include "app/dialogs/V8ZDialogWindow.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
+#include "design/explorer/VExplorerUpdates.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
@@ -729,7 +730,12 @@ void V8ZApplication::LogInterceptedDialog(void* inLanguageContext, const VString
 bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
 {
     V8ZAppCommandHost host(*this);
-    return AppProcess8ZCommand(host, inCommand);
+    if (AppProcess8ZCommand(host, inCommand))
+        return true;
+    // The Explorer's commands ("EXPL", its pages, "UPFL") that the
+    // dispatch left to this process: the Design process, or the process at
+    // hand when there is none.
+    return explorer_ProcessCommand(inCommand);
 }
 
 void V8ZApplication::Signal_Interrupt(int)

@@ -14,6 +14,7 @@
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/VDBStructureNotices.h"
+#include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
@@ -452,9 +453,14 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
     info.FromValueBag(*inBag);
     auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
     switch (ct_Category(info)) {
-        case 3:
+        case 3: {
             ct_ReloadFormList(inDatabase, info.fTableID, true);
+            // The design lists follow (the server is not told again).
+            VDB8ZTableProxy* table =
+                info.fTableID > 0 && info.fTableID <= 32767 ? inDatabase->GetCritHandle(short(info.fTableID)) : nullptr;
+            UpdateFormInList(table, info.fID, 0, 0, 0);
             break;
+        }
         case 4:
             switch (ct_SubType(info)) {
                 case 1:
@@ -464,6 +470,7 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
                 case 2:
                     ct_ReloadMethodList(inDatabase);
                     ct_AnalyzeMethod(inDatabase, info.fID);
+                    UpdateProcInList(info.fID, 0, 0, 0);
                     break;
                 case 3:
                     inDatabase->ReloadParam();

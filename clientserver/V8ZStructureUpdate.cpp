@@ -9,6 +9,7 @@
 #include "clientserver/VServerMessageBox.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBStructureNotices.h"
+#include "database/VDesignNotices.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
@@ -84,6 +85,9 @@ void clientserver_TakeUpServerStructure(V8ZDatabase_application* inApp, bool inF
         }
     }
     inApp->SynchronizeFromDB8ZStructure(inForce, outChanged);
+    // The design lists and the Explorer follow the server's structure
+    // (nothing when its stamp did not change).
+    UpdateFieldInList(inApp, nullptr);
 }
 
 void clientserver_WatchStructureChanges(V8ZDatabase_application* inApp)

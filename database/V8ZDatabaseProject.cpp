@@ -8,8 +8,10 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBMethodRepository.h"
+#include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "values/context/VLanguageErrors.h"
 #include "app/project/VMethodPath.h"
@@ -220,6 +222,9 @@ bool V8ZDatabase::DeleteForm(VDB8ZTableProxy* inTable, int32_t inID)
         RaiseLanguageError(err);
         return false;
     }
+    // The design lists drop the form, the Explorer selecting the next one.
+    if (this == db_GetHostDatabase())
+        UpdateFormInList(inTable, inID, 1, 1, 1);
     return true;
 }
 

@@ -15,6 +15,14 @@ const StPackedDictionaryKey table_id("table_id");
 const StPackedDictionaryKey parameter("parameter");
 }  // namespace VStructInfoBagKeys
 
+namespace {
+VStructInfo::Sender sStructInfoSender = nullptr;
+}   // namespace
+
+void VStructInfo::SetSender(Sender inSender) { sStructInfoSender = inSender; }
+
+bool VStructInfo::Send() const { return sStructInfoSender != nullptr && sStructInfoSender(*this); }
+
 void VStructInfo::ToValueBag(VValueBag& outBag) const
 {
     (void)outBag.SetString(VStructInfoBagKeys::kind, VString("info_struct"));

@@ -50,6 +50,13 @@ public:
         return VStructInfo(kActionDeleteTrigger, inTriggerMethodID, 0, inTable, kDeleteTriggerParameter);
     }
 
+    // Sends the notice to the server of the host database (request 70)
+    // through the sender the client layer installs; false when none is
+    // installed or it failed.
+    using Sender = bool (*)(const VStructInfo& inInfo);
+    static void SetSender(Sender inSender);
+    bool Send() const;
+
     void ToValueBag(ovak::VValueBag& outBag) const;
     // Every absent value reads as 0.
     void FromValueBag(const ovak::VValueBag& inBag);

@@ -176,6 +176,9 @@ void V8ZDatabase_application::KillCompilerTask()
 
 V8ZDatabase_application::~V8ZDatabase_application()
 {
+    // The design lists mirror this database: they go before it does.
+    if (opening_GetServices().fCloseDesignObjects != nullptr)
+        opening_GetServices().fCloseDesignObjects(*this);
     // The compiler goes first: its code descriptors and errors refer to
     // this database.
     if (fCompiler != nullptr && dbapp_CompilerHooks().fRelease != nullptr)
@@ -1407,6 +1410,9 @@ public:
         const VOpeningServices& services = opening_GetServices();
         if (services.fInitPlugins != nullptr)
             (void)services.fInitPlugins(fDatabase);
+        // The shared design-object lists and the Explorer of the host.
+        if (services.fInitDesignObjects != nullptr)
+            services.fInitDesignObjects(fDatabase);
         // A client keeps the network component its connection chose.
         if (!fDatabase.IsHostDatabaseRemote() && fDatabase.GetDatabaseSettings() != nullptr)
             gUseLegacyNetworkComponent =

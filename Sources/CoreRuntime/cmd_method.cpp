@@ -22,6 +22,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDesignNotices.h"
 #include "database/dbdefinition.h"
 #include "methods/VCommentManager.h"
 #include "database/VFormList.h"
@@ -1106,6 +1107,10 @@ bool IsValidMethodName(const VString& inName)
 // web-service manager of the host database.
 void _AnalyzeProcMethodById(V8ZDatabase* inDatabase, int32_t inMethodID, const VJSONObject* inAttributes)
 {
+    // The host's design lists and Explorer show the method as saved (and a
+    // remote client tells its server).
+    if (inMethodID != 0 && inDatabase != nullptr && inDatabase == db_GetHostDatabase())
+        UpdateProcInList(inMethodID, 1, 0, 1);
     bool soap = false;
     if (inMethodID == 0 || inAttributes == nullptr ||
         !inAttributes->GetPropertyAsBool(VString("publishedSoap"), soap) || !soap)

@@ -90,6 +90,9 @@
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
+#include "app/V8ZCoreApplication.h"
+#include "design/explorer/VExplorer.h"
+#include "design/explorer/VExplorerUpdates.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -445,6 +448,13 @@ void MakeLanguage()
     InstallPreferencesCommand();
     // The table form command of the form wizard.
     InstallFormWizardCommands();
+    // The shared design-object lists and the Explorer: made with the host
+    // database, kept current by the design notices.
+    explorer_Install();
+    VExplorer::SetPreferencesProc([]() -> VPreferences* {
+        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        return app != nullptr ? app->GetPreferences() : nullptr;
+    });
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

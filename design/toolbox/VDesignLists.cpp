@@ -22,6 +22,8 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDesignNotices.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VError.h"
@@ -1268,7 +1270,13 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
     }
     int number = -1;
     const int32_t err = manager->SaveByName(&inList, inName, nullptr, &number);
-    return err == 0 && number >= 0;
+    if (err != 0 || number < 0)
+        return false;
+    // The host's design lists show the saved list (a client tells its
+    // server).
+    if (inDatabase != nullptr && inDatabase == db_GetHostDatabase())
+        UpdateListsInList(number, false);
+    return true;
 }
 
 // ---- byte order of legacy style sheets

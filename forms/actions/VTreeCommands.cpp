@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDesignNotices.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -746,7 +748,11 @@ bool VTreeCommands::Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8
     // The list of that number gets the new content (its name and number
     // stay); the manager's stamp tells the design lists that show it.
     const int32_t stamp = lists->GetStamp();
-    return lists->SaveByID(inList, inID, inLock) == 0 && lists->GetStamp() != stamp;
+    if (lists->SaveByID(inList, inID, inLock) != 0 || lists->GetStamp() == stamp)
+        return false;
+    if (inDatabase != nullptr && inDatabase == db_GetHostDatabase())
+        UpdateListsInList(inID, false);
+    return true;
 }
 
 bool VTreeCommands::Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase)

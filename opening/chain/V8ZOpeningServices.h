@@ -28,6 +28,10 @@ struct VOpeningServices {
     // The project method "$GENERATE STRUCTURE FROM DATA" that a database
     // opening structure files gets: a structure made from a data file.
     void (*fRebuildStructureFromData)(runtime8zLink* ioLink) = nullptr;
+    // Makes the design environment's shared lists and its Explorer for the
+    // host database, in the late initialisation; drops them when it closes.
+    void (*fInitDesignObjects)(V8ZDatabase_application& ioDatabase) = nullptr;
+    void (*fCloseDesignObjects)(V8ZDatabase_application& ioDatabase) = nullptr;
 };
 
 void opening_SetServices(const VOpeningServices& inServices);

@@ -1,0 +1,264 @@
+// Keeping the shared lists and the Explorer current: the notices of saved
+// forms, methods and choice lists, of structure changes on a remote
+// client and of an emptied trash; form notices of other processes go to
+// the Design process as "UPFL". Also the opening of the Explorer window
+// ("EXPL" and the page commands), and the making and dropping of the
+// shared lists and the Explorer with the host database.
+#include "design/explorer/VExplorerUpdates.h"
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBStructureNotices.h"
+#include "database/VDBVirtualNames.h"
+#include "database/VDesignNotices.h"
+#include "design/explorer/VExplorer.h"
+#include "design/explorer/VObjectsLists.h"
+#include "forms/runtime/VDial8Z.h"
+#include "interpreter/V8ZProcesses.h"
+#include "methods/GroupMgr.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningServices.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VFolder.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int32_t kFormChange = 0x30000;
+constexpr int32_t kMethodChange = 0x40000;
+constexpr int32_t kChoiceListChange = 0x70004;
+
+VString N(const char* inText) { return VString(inText); }
+
+bool IsHostRemote()
+{
+    VObjectsLists* lists = VObjectsLists::Get();
+    return lists != nullptr && lists->GetHost() != nullptr && lists->GetHost()->IsRemote();
+}
+
+// The window can be refreshed: it is open, and the caller asked to keep
+// the selection or nothing holds the refresh.
+bool CanRefresh(const VExplorer* inExplorer, bool inKeepSelection)
+{
+    return inExplorer != nullptr && !inExplorer->IsClosed() && (inKeepSelection || inExplorer->GetRefreshHeld() == 0);
+}
+
+void Redisplay(VExplorer* inExplorer)
+{
+    if (inExplorer == nullptr || inExplorer->IsClosed() || inExplorer->GetRefreshHeld() != 0)
+        return;
+    RedrawListInExplorer();
+    EnableButtonsExplorer();
+    inExplorer->UpdatePreview(false, 0);
+}
+
+void StoreSelection(VExplorer* inExplorer, VTree* inList, bool inSelectNext, listsel& outSel)
+{
+    if (inSelectNext)
+        StoreListNextSelME(inList, inExplorer, &outSel);
+    else
+        StoreListSelME(inList, inExplorer, &outSel);
+}
+
+void DoUpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID, bool inKeepSelection, bool inSelectNext,
+                        bool inNotifyServer)
+{
+    VObjectsLists* lists = VObjectsLists::Get();
+    if (!db_IsRunningInDesignProcess()) {
+        const int32_t design = db_GetDesignProcessNumber();
+        if (design != -1) {
+            (void)Post8ZCommand(design, FourCC("UPFL"), int16_t(inTable != nullptr ? inTable->GetTableNumber() : 0),
+                                inFormID);
+            return;
+        }
+        if (lists != nullptr && lists->IsUsedTablesFormsListe())
+            lists->UpdateFormInList(inTable, inFormID);
+    } else if (lists != nullptr && lists->IsUsedTablesFormsListe()) {
+        VExplorer* explorer = VExplorer::Get();
+        VTree* forms = explorer != nullptr ? explorer->GetPageList(kExplorerPage_Forms) : nullptr;
+        const bool refresh = CanRefresh(explorer, inKeepSelection);
+        listsel selection;
+        if (refresh)
+            StoreSelection(explorer, forms, inSelectNext, selection);
+        lists->UpdateFormInList(inTable, inFormID);
+        if (refresh)
+            RestoreListSelME(forms, explorer, &selection);
+        Redisplay(explorer);
+    }
+    if (inNotifyServer && IsHostRemote())
+        (void)VStructInfo(kFormChange, inFormID, 0, inTable != nullptr ? inTable->GetTableNumber() : 0, 0).Send();
+}
+
+void DoUpdateProcInList(int32_t inMethodID, bool inKeepSelection, bool inSelectNext, bool inNotifyServer)
+{
+    VObjectsLists* lists = VObjectsLists::Get();
+    if (lists != nullptr && (lists->IsUsedMethodsListe() || lists->IsUsedFormsProcsListe())) {
+        VExplorer* explorer = VExplorer::Get();
+        VTree* methods = explorer != nullptr ? explorer->GetPageList(kExplorerPage_Methods) : nullptr;
+        const bool refresh = CanRefresh(explorer, inKeepSelection);
+        listsel selection;
+        if (refresh)
+            StoreSelection(explorer, methods, inSelectNext, selection);
+        lists->UpdateProcInList(inMethodID);
+        if (refresh)
+            RestoreListSelME(methods, explorer, &selection);
+        if (db_IsRunningInDesignProcess())
+            Redisplay(explorer);
+    }
+    if (inNotifyServer && IsHostRemote())
+        (void)VStructInfo(kMethodChange, inMethodID, 0, 0, 2).Send();
+}
+
+void DoUpdateListsInList(int32_t inListID)
+{
+    VObjectsLists* lists = VObjectsLists::Get();
+    if (lists != nullptr && lists->IsUsedEnumsListe())
+        lists->UpdateEnumsInList(inListID);
+    if (IsHostRemote())
+        (void)VStructInfo(kChoiceListChange, inListID, 0, 0, 0).Send();
+}
+
+void DoUpdateFieldInList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    if (inDatabase == nullptr)
+        return;
+    if (VObjectsLists* lists = VObjectsLists::Get())
+        lists->UpdateFieldInList(inTable);
+    // The group lists follow with the Explorer's groups model, which keeps
+    // no lists of its own yet.
+    SetTrashIcon();
+}
+
+void DoSetTrashIcon()
+{
+    VExplorer* explorer = VExplorer::Get();
+    if (explorer == nullptr || explorer->GetDialog() == nullptr)
+        return;
+    VTree* trash = explorer->GetPageList(kExplorerPage_Trash);
+    Dial8ZSetLong(explorer->GetDialog(), N(explo::kTrashState), trash != nullptr && trash->HasChildren() ? 1 : 0);
+}
+
+void DoRedrawListInExplorer()
+{
+    VExplorer* explorer = VExplorer::Get();
+    if (explorer == nullptr || explorer->GetDialog() == nullptr)
+        return;
+    Dial8ZRec* dialog = explorer->GetDialog();
+    Dial8ZMarkVar(dialog);
+    for (int32_t page :
+         {kExplorerPage_Home, kExplorerPage_Tables, kExplorerPage_Forms, kExplorerPage_Methods, kExplorerPage_Constants,
+          kExplorerPage_Commands, kExplorerPage_Components, kExplorerPage_Trash})
+        Dial8ZSetLong(dialog, N(explo::ListVariableOfPage(page)), explorer->GetListReference(page));
+    Dial8ZRestoreVar(dialog);
+    VTree* current = explorer->GetCurrentList();
+    if (current != nullptr && explorer->GetSelectedItem(current) == nullptr && current->GetChildCount() > 0)
+        explorer->SelectItem(current, current->GetChildAt(0));
+}
+
+// The late initialisation and the closing of the host database.
+void InitDesignObjects(V8ZDatabase_application& ioHost)
+{
+    VFilePath resources;
+    if (gDatabase_dial8z != nullptr) {
+        VRefPtr<VFolder> folder = AdoptRef(gDatabase_dial8z->RetainResourcesFolder());
+        if (folder)
+            resources = folder->GetPath();
+    }
+    (void)VObjectsLists::Create(&ioHost, gDatabase_dial8z, resources);
+    (void)VExplorer::Create(&ioHost);
+}
+
+void CloseDesignObjects(V8ZDatabase_application& ioHost)
+{
+    if (VExplorer* explorer = VExplorer::Get(); explorer != nullptr && explorer->GetHost() == &ioHost) {
+        if (!explorer->IsClosed())
+            explorer->Close();
+        VExplorer::Destroy();
+    }
+    if (VObjectsLists* lists = VObjectsLists::Get(); lists != nullptr && lists->GetHost() == &ioHost)
+        VObjectsLists::Destroy();
+}
+
+int32_t PaletteProc(Dial8ZRec*, Event8ZRecord*) { return 0; }
+
+// The page of an Explorer page command, 0 for another command.
+int32_t PageOfCommand(OsType inCode)
+{
+    struct Entry {
+        OsType fCode;
+        int32_t fPage;
+    };
+    static constexpr Entry kEntries[] = {
+        {FourCC("EXPT"), kExplorerPage_Tables},   {FourCC("EXPF"), kExplorerPage_Forms},
+        {FourCC("EXPM"), kExplorerPage_Methods},  {FourCC("EXPO"), kExplorerPage_Constants},
+        {FourCC("EXPC"), kExplorerPage_Commands}, {FourCC("EXPP"), kExplorerPage_Components},
+        {FourCC("EXPH"), kExplorerPage_Home},     {FourCC("EXPA"), kExplorerPage_Trash},
+    };
+    for (const Entry& entry : kEntries)
+        if (entry.fCode == inCode)
+            return entry.fPage;
+    return 0;
+}
+
+}   // namespace
+
+bool explorer_OpenWindow(int32_t inPage)
+{
+    VExplorer* explorer = VExplorer::Get();
+    if (explorer == nullptr)
+        return false;
+    if (explorer->IsClosed()) {
+        // A palette: the window stays open beside the design windows.
+        Dial8ZRec* record = NewDial8Zstr(N(kExplorerFormName), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
+        if (record == nullptr)
+            return false;
+        if (record->GetDialog() == nullptr) {
+            delete record;
+            return false;
+        }
+        AddDial8ZPalette(record, &PaletteProc);
+        explorer->Open(record);
+    }
+    if (inPage != 0)
+        explorer->SetPage(inPage);
+    return true;
+}
+
+bool explorer_ProcessCommand(const V8ZCommand& inCommand)
+{
+    if (inCommand.fCode == FourCC("UPFL")) {
+        VObjectsLists* lists = VObjectsLists::Get();
+        V8ZDatabase* host = lists != nullptr ? lists->GetHost() : nullptr;
+        VDB8ZTableProxy* table =
+            host != nullptr && inCommand.fParam1 > 0 ? host->GetCritHandle(inCommand.fParam1) : nullptr;
+        // Carried out here, in the Design process, as a form update of its
+        // own (the sender did not tell the server).
+        DoUpdateFormInList(table, inCommand.fParam2, false, false, false);
+        return true;
+    }
+    if (inCommand.fCode == FourCC("EXPL"))
+        return explorer_OpenWindow(0);
+    if (const int32_t page = PageOfCommand(inCommand.fCode))
+        return explorer_OpenWindow(page);
+    return false;
+}
+
+void explorer_Install()
+{
+    VDesignNotices notices;
+    notices.fUpdateFormInList = &DoUpdateFormInList;
+    notices.fUpdateProcInList = &DoUpdateProcInList;
+    notices.fUpdateListsInList = &DoUpdateListsInList;
+    notices.fUpdateFieldInList = &DoUpdateFieldInList;
+    notices.fSetTrashIcon = &DoSetTrashIcon;
+    notices.fRedrawListInExplorer = &DoRedrawListInExplorer;
+    db_SetDesignNotices(notices);
+    VOpeningServices services = opening_GetServices();
+    services.fInitDesignObjects = &InitDesignObjects;
+    services.fCloseDesignObjects = &CloseDesignObjects;
+    opening_SetServices(services);
+}
+
+}   // namespace ovak

@@ -1,0 +1,27 @@
+// The Explorer's entry points for the application: installing the design
+// notices and the opening hooks, the commands the Design process carries
+// out for the Explorer ("UPFL" and the window's commands), and opening
+// the window.
+// Thread rule: installed once at start-up; the commands run in the Design
+// process (the current process when there is none).
+#pragma once
+
+#include <cstdint>
+
+#include "interpreter/V8ZTask.h"
+
+namespace ovak {
+
+// The built-in form of the Explorer window.
+inline constexpr const char* kExplorerFormName = "Explorer";
+
+// Installs the design notices and the hooks that make the shared lists and
+// the Explorer with the host database and drop them at its closing.
+void explorer_Install();
+// "UPFL" (table number, form ID), "EXPL" and the page commands; false for
+// another command or when the window cannot open.
+[[nodiscard]] bool explorer_ProcessCommand(const V8ZCommand& inCommand);
+// Opens the window when it is closed and shows a page (0: the current one).
+[[nodiscard]] bool explorer_OpenWindow(int32_t inPage);
+
+}   // namespace ovak
