@@ -1,0 +1,141 @@
+// The design steps of the conversion: choice lists, entry filters, help
+// tips and the users and groups of the binary database's stores become the
+// project's design files.
+#include <string>
+#include <vector>
+
+#include "app/project/V8ZProject.h"
+#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
+#include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VErrorContextInstaller.h"
+#include "security/VSecurityManager.h"
+#include "values/VTree.h"
+
+namespace ovak {
+
+using toproject::operator+;
+namespace K = V8ZProjectConvertKeys;
+
+namespace {
+
+// The file a design step writes; its error is the step's own.
+VString DesignFilePath(const VFile* inFile)
+{
+    VString path;
+    if (inFile != nullptr)
+        inFile->GetPath().GetPosixPath(path);
+    return path;
+}
+
+}   // namespace
+
+// Steps whose sources this product keeps elsewhere or not at all: the
+// binary database's settings, data path, folders, catalog, Resources
+// folder, build settings, style sheets, picture library and menus are not
+// carried over yet, and say so in the result.
+#define OVAK_STEP_NOT_CONVERTED(step, what)                                                                            \
+    void V8ZDatabaseToProjectConverter::step()                                                                         \
+    {                                                                                                                  \
+        PushMessage(K::info, VString(what " are not converted by this version."));                                     \
+    }
+OVAK_STEP_NOT_CONVERTED(ConvertSettings, "Database settings")
+OVAK_STEP_NOT_CONVERTED(ConvertDataPath, "Data file paths")
+OVAK_STEP_NOT_CONVERTED(ConvertFoldersDefinition, "Explorer folders")
+OVAK_STEP_NOT_CONVERTED(ConvertDatabaseCatalog, "Tables and fields")
+OVAK_STEP_NOT_CONVERTED(ConvertResources, "Resources folders")
+OVAK_STEP_NOT_CONVERTED(ConvertBuildSettings, "Build settings")
+OVAK_STEP_NOT_CONVERTED(ConvertStyleSheets, "Style sheets")
+OVAK_STEP_NOT_CONVERTED(ConvertPictures, "Picture libraries")
+OVAK_STEP_NOT_CONVERTED(ConvertMenus, "Menu bars")
+#undef OVAK_STEP_NOT_CONVERTED
+
+void V8ZDatabaseToProjectConverter::ConvertLists()
+{
+    _ResetProgress("proj_convert_progress_lists", "Converting lists", -1);
+    VRefPtr<VEnumManager> lists;
+    if (fDatabase->GetFirstResourceContainer() != nullptr)
+        lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(fDatabase));
+    if (!lists)
+        lists = AdoptRef(VEnumManager::RetainManager(fDatabase));
+    if (!lists)
+        return;
+    VRefPtr<VJSONObject> content(new VJSONObject, false);
+    for (const auto& [number, name] : lists->GetLists()) {
+        VRefPtr<VTree> list = AdoptRef(lists->CreateVTreeFromEnum(number));
+        if (!list) {
+            PushMessage(K::warning, VString("The choice list '") + name + VString("' could not be read"));
+            continue;
+        }
+        VJSONValue value;
+        list->SaveToJSON(value);
+        (void)content->SetProperty(name, value);
+    }
+    VRefPtr<VFile> file = AdoptRef(fProject->RetainListsFile(eCheckCreate));
+    if (!_WriteJSON(file.Get(), VJSONValue(content.Get())))
+        PushMessage(K::error, VString("Failed to write lists file '") + DesignFilePath(file.Get()) + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::ConvertFilters()
+{
+    _ResetProgress("proj_convert_progress_filters", "Converting filters", -1);
+    VRefPtr<VFilterManager> filters;
+    if (fDatabase->GetFirstResourceContainer() != nullptr) {
+        VRefPtr<VFilterManager_resource> stored = AdoptRef(new VFilterManager_resource(fDatabase));
+        if (stored->InitFromPseudoResource())
+            filters = VRefPtr<VFilterManager>(stored.Get());
+    }
+    if (!filters)
+        filters = VFilterManager::GetFilterManager(fDatabase);
+    VRefPtr<VJSONObject> content(new VJSONObject, false);
+    if (filters) {
+        VFilterMap all;
+        filters->RetainFilters(all);
+        for (const auto& [id, filter] : all)
+            if (filter)
+                (void)content->SetPropertyAsString(filter->GetName(), filter->GetValue());
+    }
+    VRefPtr<VFile> file = AdoptRef(fProject->RetainFiltersFile(eCheckCreate));
+    if (!_WriteJSON(file.Get(), VJSONValue(content.Get())))
+        PushMessage(K::error, VString("Failed to write filters file '") + DesignFilePath(file.Get()) + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::ConvertTips()
+{
+    _ResetProgress("proj_convert_progress_tips", "Converting tips", -1);
+    VRefPtr<VTipsManager> tips;
+    if (fDatabase->GetFirstResourceContainer() != nullptr)
+        tips = AdoptRef<VTipsManager>(new VTipsManager_resource(fDatabase));
+    else
+        tips = AdoptRef(VTipsManager::RetainManager(fDatabase));
+    VRefPtr<VJSONObject> content(new VJSONObject, false);
+    if (tips) {
+        std::vector<VString> names;
+        std::vector<int32_t> numbers;
+        tips->DoGetOldTipsList(names, numbers);
+        for (size_t i = 0; i < names.size() && i < numbers.size(); ++i) {
+            VString text;
+            (void)tips->DoGetOldTipText(numbers[i], text, true);
+            (void)content->SetPropertyAsString(names[i], text);
+        }
+    }
+    VRefPtr<VFile> file = AdoptRef(fProject->RetainTipsFile(eCheckCreate));
+    if (!_WriteJSON(file.Get(), VJSONValue(content.Get())))
+        PushMessage(K::error, VString("Failed to write tips file '") + DesignFilePath(file.Get()) + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::ConvertSecurityManager()
+{
+    _ResetProgress("proj_convert_security_manager", "Converting users, groups and granters", -1);
+    auto* application = dynamic_cast<V8ZDatabase_application*>(fDatabase);
+    if (application == nullptr)
+        return;
+    if (!VSecurityManager::DO_ConvertToProject(application, fProject))
+        PushMessage(K::error, VString("Failed to convert users and groups"));
+}
+
+}   // namespace ovak

@@ -1,0 +1,463 @@
+// The forms step of the conversion and the conversion of one binary form:
+// the form document read from its resource, its form-level properties, the
+// form method, its pages with their objects under unique names, and the
+// groups of the editor.
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/project/V8ZFileExtensions.h"
+#include "app/project/V8ZProject.h"
+#include "conversion/toproject/ConvertSupport.h"
+#include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/records/VFormInfo.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VErrorContextInstaller.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VProgressIndicator.h"
+
+namespace ovak {
+
+using toproject::operator+;
+namespace K = V8ZProjectConvertKeys;
+
+namespace {
+
+void SetFormNumber(VJSONObject& ioObject, const char* inKey, double inValue)
+{
+    (void)ioObject.SetProperty(VString(inKey), VJSONValue(inValue));
+}
+
+// The JSON "type" of an object of the binary document, empty for the
+// kinds this version leaves out.
+VString ConvertedObjectType(::LayoutObject* inObject)
+{
+    switch (inObject->GetObjectType()) {
+        case 2:
+        case 3:
+            return VString("rectangle");
+        case 4:
+            return VString("oval");
+        case 6:
+            return VString("line");
+        case 5:
+            return VString("text");
+        case 20:
+            return VString("groupBox");
+        case 1:
+            return VString("input");
+        case 9:
+            break;
+        default:
+            return VString();
+    }
+    switch (inObject->GetObjectKind()) {
+        case 13:
+            return VString("input");
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+            return VString("button");
+        case 20:
+        case 21:
+            return VString("checkbox");
+        case 22:
+        case 23:
+            return VString("radio");
+        default:
+            return VString();
+    }
+}
+
+}   // namespace
+
+void V8ZDatabaseToProjectConverter::ConvertForms()
+{
+    VFormList* projectForms = fDatabase->GetProjectFormList();
+    _ResetProgress("proj_convert_progress_forms", "Converting project forms",
+                   projectForms != nullptr ? projectForms->GetCount() : 0);
+    VRefPtr<VFolder> folder = AdoptRef(fProject->RetainFormsFolder(0, eCheckCreate));
+    if (!DeleteFolderContents(folder.Get()))
+        return;
+    const bool withTrash = ShouldConvert(K::trash);
+    _ConvertFormsOf(nullptr, withTrash);
+    _ResetProgress("proj_convert_progress_table_forms", "Converting table forms", fDatabase->GetLastTableNo());
+    for (VTableIterator it(fDatabase); it.IsValid() && !_Stopped(); ++it) {
+        VDB8ZTableProxy* table = fDatabase->GetCritHandle(it.GetCurrent());
+        VRefPtr<VFolder> tableFolder = AdoptRef(fProject->RetainFormsFolder(it.GetCurrent(), eCheckCreate));
+        if (table != nullptr && DeleteFolderContents(tableFolder.Get()))
+            _ConvertFormsOf(table, withTrash);
+        if (fProgress)
+            (void)fProgress->Increment();
+    }
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertFormsOf(VDB8ZTableProxy* inTable, bool inTrash)
+{
+    const VFormList* list = inTable != nullptr ? fDatabase->GetTableFormList(inTable) : fDatabase->GetProjectFormList();
+    if (list == nullptr)
+        return;
+    for (VFormInfoIterator it(list); it.IsValid() && !_Stopped(); ++it) {
+        if (it.Get()->IsVisible() || inTrash)
+            ConvertOneForm(it.Get());
+        if (fProgress && inTable == nullptr)
+            (void)fProgress->Increment();
+    }
+}
+
+void V8ZDatabaseToProjectConverter::ConvertOneForm(const VFormInfo* inForm)
+{
+    VRefPtr<VJSONObject> converted;
+    if (!_ConvertOneForm(inForm, converted) || !converted)
+        return;
+    const int16_t table = inForm->GetTable() != nullptr ? inForm->GetTable()->GetTableNumber() : 0;
+    VRefPtr<VFile> file =
+        AdoptRef(fProject->RetainFormFile(table, inForm->GetName(), eCheckCreate, !inForm->IsVisible()));
+    if (!file) {
+        PushFormMessage(K::error, inForm, VString(), VString("Failed to locate target file for form"));
+        return;
+    }
+    if (!_WriteJSON(file.Get(), VJSONValue(converted.Get()))) {
+        VString path;
+        file->GetPath().GetPosixPath(path);
+        PushFormMessage(K::error, inForm, VString(), VString("Failed to write form file '") + path + VString("'"));
+    }
+}
+
+bool V8ZDatabaseToProjectConverter::ConvertOneForm(const VFormInfo* inForm, VRefPtr<VJSONObject>& outForm)
+{
+    outForm = nullptr;
+    if (inForm == nullptr)
+        return false;
+    V8ZDatabaseToProjectConverter converter(inForm->GetDatabase(), nullptr, nullptr);
+    return converter._ConvertOneForm(inForm, outForm);
+}
+
+namespace {
+
+// A project form's own file, read as it stands.
+VJSONObject* RetainProjectFormFile(const VCurrentForm& inForm, V8ZProject* inProject)
+{
+    const int16_t table = inForm.GetCritRoot() != nullptr ? inForm.GetCritRoot()->GetTableNumber() : 0;
+    VRefPtr<VFile> file = AdoptRef(inProject->RetainFormFile(table, inForm.GetFormName(), eCheckExists));
+    if (!file)
+        return nullptr;
+    VString path;
+    file->GetPath().GetPosixPath(path);
+    std::ifstream in(path.ToStdString(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    VJSONValue value;
+    if (bytes.empty() || VJSONImporter::ParseUTF8(bytes.data(), VSize(bytes.size()), value) != VE_OK ||
+        !value.IsObject())
+        return nullptr;
+    VJSONObject* form = value.GetObject();
+    form->Retain();
+    return form;
+}
+
+}   // namespace
+
+VJSONObject* V8ZDatabaseToProjectConverter::RetainConvertedForm(const VCurrentForm& inForm)
+{
+    if (!inForm.IsDefined())
+        return nullptr;
+    if (VJSONObject* description = inForm.RetainFormInfo())
+        return description;
+    V8ZDatabase* database = inForm.GetDatabase();
+    if (database == nullptr)
+        return nullptr;
+    if (V8ZProject* project = database->GetProject())
+        return inForm.GetFormName().IsEmpty() ? nullptr : RetainProjectFormFile(inForm, project);
+    if (inForm.GetResourceID() == 0)
+        return nullptr;
+    const VFormList* list = inForm.GetCritRoot() != nullptr ? database->GetTableFormList(inForm.GetCritRoot())
+                                                            : database->GetProjectFormList();
+    VRefPtr<VFormInfo> info =
+        list != nullptr ? AdoptRef(list->RetainFormInfo(inForm.GetResourceID())) : VRefPtr<VFormInfo>();
+    VRefPtr<VJSONObject> converted;
+    if (!info || !ConvertOneForm(info.Get(), converted))
+        return nullptr;
+    return converted.Forget();
+}
+
+bool V8ZDatabaseToProjectConverter::_ConvertOneForm(const VFormInfo* inForm, VRefPtr<VJSONObject>& outForm)
+{
+    outForm = nullptr;
+    if (inForm == nullptr || inForm->GetJSONForm() != nullptr || fDatabase == nullptr)
+        return false;
+    IDBResourceStore* store = fDatabase->GetFirstResourceStore();
+    VBlobWithPtr bytes;
+    bool swap = false;
+    StErrorDrop quiet;   // a form that does not read is skipped
+    if (store == nullptr || inForm->GetFormID() == 0 ||
+        store->GetResBlob(kFormResourceTypeFO8Z, inForm->GetFormID(), false, bytes, &swap) != 0)
+        return false;
+    VIFFLayoutContent document;
+    if (document.ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), size_t(bytes.GetSize())) != 0)
+        return false;
+    quiet.Drop();
+
+    fCurrentForm = inForm;
+    fCurrentDocument = &document;
+    fObjectNames.clear();
+    VRefPtr<VJSONObject> form(new VJSONObject, false);
+    const VIFFLayoutHeader& header = document.GetHeader();
+
+    // Form properties.
+    VJSONForm::ConvertFormDestinationToJSON(form.Get(), inForm->GetType());
+    if (inForm->IsShared())
+        (void)form->SetPropertyAsBool(VString("shared"), true);
+    (void)form->SetPropertyAsString(VString("windowTitle"), header.windowTitle);
+    (void)form->SetPropertyAsBool(VString("memorizeGeometry"), header.memorizeGeometry);
+    if (!header.inheritedFormName.IsEmpty()) {
+        (void)form->SetPropertyAsString(VString("inheritedForm"), header.inheritedFormName);
+        SetFormNumber(*form, "inheritedFormTable", header.inheritedFormTable);
+    }
+    (void)form->SetPropertyAsString(VString("windowSizingX"), VString(header.fixedWidth ? "fixed" : "variable"));
+    (void)form->SetPropertyAsString(VString("windowSizingY"), VString(header.fixedHeight ? "fixed" : "variable"));
+    if (!header.fixedWidth) {
+        SetFormNumber(*form, "windowMinWidth", header.minWidth);
+        SetFormNumber(*form, "windowMaxWidth", header.maxWidth);
+    }
+    if (!header.fixedHeight) {
+        SetFormNumber(*form, "windowMinHeight", header.minHeight);
+        SetFormNumber(*form, "windowMaxHeight", header.maxHeight);
+    }
+    (void)form->SetPropertyAsString(VString("formSizeAnchor"), header.sizeAnchor);
+    if (header.sizeAnchor.IsEmpty()) {
+        if (header.sizeX > 0)
+            SetFormNumber(*form, "width", header.sizeX);
+        else
+            SetFormNumber(*form, "rightMargin", -header.sizeX);
+        if (header.sizeY > 0)
+            SetFormNumber(*form, "height", header.sizeY);
+        else
+            SetFormNumber(*form, "bottomMargin", -header.sizeY);
+    } else {
+        SetFormNumber(*form, "rightMargin", -header.sizeX);
+        SetFormNumber(*form, "bottomMargin", -header.sizeY);
+    }
+    TrimDefaultValues(form.Get(), "form");
+
+    // The form method: a method file beside the form, or a reference to
+    // the stored method when no project is made.
+    const int32_t methodID = inForm->GetFormMethodID();
+    if (methodID != 0) {
+        if (fProject == nullptr) {
+            VJSONForm::ConvertCC8ZIDToJSON(fDatabase, form.Get(), VString("method"), methodID);
+        } else {
+            VRefPtr<VFormMethodDesc> descriptor(
+                new VFormMethodDesc(fDatabase, inForm->GetTable(), methodID, inForm->GetFormID(), inForm->GetName()),
+                false);
+            const int16_t table = inForm->GetTable() != nullptr ? inForm->GetTable()->GetTableNumber() : 0;
+            VRefPtr<VFolder> folder =
+                AdoptRef(fProject->RetainFormFolder(table, inForm->GetName(), eCheckCreate, !inForm->IsVisible()));
+            const VString name = VString("method.") + k8ZMethodExtension;
+            VRefPtr<VFile> file = folder ? VRefPtr<VFile>(new VFile(*folder, name), false) : VRefPtr<VFile>();
+            if (ConvertMethod(file.Get(), descriptor.Get(), nullptr, false))
+                (void)form->SetPropertyAsString(VString("method"), name);
+        }
+    }
+
+    _ConvertFormObjects(document, *form);
+    fCurrentDocument = nullptr;
+    fCurrentForm = nullptr;
+    outForm = form;
+    return true;
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertFormObjects(VIFFLayoutContent& inDocument, VJSONObject& ioForm)
+{
+    VRefPtr<VJSONArray> pages(new VJSONArray, false);
+    VRefPtr<VJSONObject> groups(new VJSONObject, false);
+    for (int16_t page = 0; page <= inDocument.GetLastPage(); ++page) {
+        VRefPtr<VJSONObject> objects(new VJSONObject, false);
+        struct OpenGroup {
+            ::LayoutObject* group;
+            std::vector<VString> members;
+        };
+        std::vector<OpenGroup> open;
+        auto closeGroup = [&](size_t inMinimum) {
+            OpenGroup last = std::move(open.back());
+            open.pop_back();
+            if (last.members.size() < inMinimum || last.members.empty())
+                return;
+            VRefPtr<VJSONArray> names(new VJSONArray, false);
+            for (const VString& name : last.members)
+                (void)names->Push(VJSONValue(name));
+            (void)groups->SetProperty(GetFormObjectName(last.group), VJSONValue(names.Get()));
+            if (!open.empty())
+                open.back().members.insert(open.back().members.end(), last.members.begin(), last.members.end());
+        };
+        // Depth first through the chain, entering groups.
+        std::vector<::LayoutObject*> stack;
+        for (::LayoutObject* o = inDocument.GetFirstObject(page); o != nullptr; o = o->GetNextObject())
+            stack.push_back(o);
+        std::vector<::LayoutObject*> order;
+        std::function<void(::LayoutObject*)> walk = [&](::LayoutObject* inObject) {
+            order.push_back(inObject);
+            if (inObject->IsGroup())
+                for (::LayoutObject* child = inObject->GetFirst(); child != nullptr; child = child->GetNextObject())
+                    walk(child);
+        };
+        for (::LayoutObject* o : stack)
+            walk(o);
+        for (::LayoutObject* object : order) {
+            // A group ends where an object outside it comes.
+            while (!open.empty() && object->GetParent() != open.back().group)
+                closeGroup(1);
+            if (object->IsGroup()) {
+                open.push_back({object, {}});
+                continue;
+            }
+            VRefPtr<VJSONObject> converted(new VJSONObject, false);
+            _ConvertObject(object, *converted);
+            if (converted->IsEmpty())
+                continue;
+            TrimDefaultValues(converted.Get(), nullptr);
+            const VString name = GetFormObjectName(object);
+            (void)objects->SetProperty(name, VJSONValue(converted.Get()));
+            if (!open.empty())
+                open.back().members.push_back(name);
+        }
+        while (!open.empty())
+            closeGroup(2);
+        if (objects->IsEmpty()) {
+            (void)pages->Push(VJSONValue(JSON_null));
+        } else {
+            VRefPtr<VJSONObject> pageObject(new VJSONObject, false);
+            (void)pageObject->SetProperty(VString("objects"), VJSONValue(objects.Get()));
+            (void)pages->Push(VJSONValue(pageObject.Get()));
+        }
+    }
+    (void)ioForm.SetProperty(VString("pages"), VJSONValue(pages.Get()));
+    if (!groups->IsEmpty()) {
+        VRefPtr<VJSONObject> editor(new VJSONObject, false);
+        (void)editor->SetProperty(VString("groups"), VJSONValue(groups.Get()));
+        (void)ioForm.SetProperty(VString("editor"), VJSONValue(editor.Get()));
+    }
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject)
+{
+    if (inObject->GetObjectType() == 9) {
+        switch (inObject->GetObjectKind()) {
+            case 17:
+                PushFormMessage(K::warning, fCurrentForm, inObject->GetName(),
+                                VString("Highlight buttons are unsupported and converted as invisible buttons. You "
+                                        "may consider using 3D buttons instead."));
+                break;
+            case 24:
+                PushFormMessage(K::error, fCurrentForm, inObject->GetName(),
+                                VString("Picture Radio buttons are unsupported. Please convert them to 3D buttons."));
+                return;
+            case 32:
+                PushFormMessage(K::error, fCurrentForm, inObject->GetName(),
+                                VString("Dial objects are unsupported. Please convert them to progress indicators."));
+                return;
+            case 25:
+            case 35:
+            case 38:
+            case 39:
+            case 40:
+                PushFormMessage(K::error, fCurrentForm, inObject->GetName(), VString("Unsupported form object type."));
+                return;
+            default:
+                break;
+        }
+    }
+    const VString type = ConvertedObjectType(inObject);
+    if (type.IsEmpty())
+        return;
+    (void)ioObject.SetPropertyAsString(VString("type"), type);
+    const Rect& bounds = inObject->GetBounds();
+    SetFormNumber(ioObject, "left", bounds.left);
+    SetFormNumber(ioObject, "top", bounds.top);
+    SetFormNumber(ioObject, "width", bounds.right - bounds.left);
+    SetFormNumber(ioObject, "height", bounds.bottom - bounds.top);
+    if (auto* text = dynamic_cast<TextObject*>(inObject))
+        (void)ioObject.SetPropertyAsString(VString("text"), text->GetText());
+    if (auto* variable = dynamic_cast<VarObject*>(inObject)) {
+        if (!variable->fVariable.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("dataSource"), variable->fVariable);
+        VString action;
+        int32_t command = 0;
+        variable->GetStoredAction(action, command);
+        if (!action.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("action"), action);
+    }
+    if (auto* field = dynamic_cast<FieldObject*>(inObject)) {
+        VDB8ZTableProxy* table = fDatabase->GetCritHandle(
+            field->fTableNumber != 0 ? field->fTableNumber
+                                     : (fCurrentForm != nullptr && fCurrentForm->GetTable() != nullptr
+                                            ? fCurrentForm->GetTable()->GetTableNumber()
+                                            : 0));
+        VString tableName, fieldName;
+        if (table != nullptr) {
+            VDB8ZTableProxy::GetName(table, tableName);
+            VDB8ZTableProxy::GetFieldName(table, field->fFieldNumber, fieldName);
+            if (!fieldName.IsEmpty())
+                (void)ioObject.SetPropertyAsString(VString("dataSource"),
+                                                   VString("[") + tableName + VString("]") + fieldName);
+        }
+    }
+}
+
+VString V8ZDatabaseToProjectConverter::GetFormObjectName(::LayoutObject* inObject)
+{
+    VString name = inObject->GetName();
+    auto found = fObjectNames.find(name.ToStdString());
+    if (found == fObjectNames.end() || found->second == inObject) {
+        fObjectNames[name.ToStdString()] = inObject;
+        return name;
+    }
+    // Two objects named alike: the later one gets the next free numbered
+    // name.
+    VString unique;
+    for (int32_t n = 1;; ++n) {
+        unique = name + toproject::NumberText(n);
+        if (fObjectNames.find(unique.ToStdString()) == fObjectNames.end())
+            break;
+    }
+    inObject->SetName(unique);
+    fObjectNames[unique.ToStdString()] = inObject;
+    PushFormMessage(K::warning, fCurrentForm, unique,
+                    VString("Renamed duplicate form object name '") + name + VString("' to '") + unique + VString("'"));
+    return unique;
+}
+
+void V8ZDatabaseToProjectConverter::PushFormMessage(const VString& inSeverity, const VFormInfo* inForm,
+                                                    const VString& inObject, const VString& inText)
+{
+    if (inSeverity.EqualToStringRaw(K::error))
+        fSuccess = false;
+    VRefPtr<VJSONObject> record(new VJSONObject, false);
+    if (inForm != nullptr) {
+        if (VDB8ZTableProxy* table = inForm->GetTable()) {
+            VString tableName;
+            VDB8ZTableProxy::GetName(table, tableName);
+            (void)record->SetProperty(K::table, VJSONValue(double(table->GetTableNumber())));
+            (void)record->SetPropertyAsString(K::tableName, tableName);
+        }
+        (void)record->SetPropertyAsString(K::form, inForm->GetName());
+    }
+    if (!inObject.IsEmpty())
+        (void)record->SetPropertyAsString(K::object, inObject);
+    (void)record->SetPropertyAsString(K::message, inText);
+    (void)record->SetPropertyAsString(K::severity, inSeverity);
+    (void)fMessages->Push(VJSONValue(record.Get()));
+}
+
+}   // namespace ovak

@@ -1,0 +1,478 @@
+// A binary database written by the application's own opening and method
+// repository (project methods with attributes, a trashed one, the start-up
+// database method, a choice list, a help tip and an entry filter) is
+// converted into a project folder: the files land where the project layout
+// puts them and parse as JSON, the result lists its records, the options
+// and their bad forms behave, names cannot leave the folder, the log is
+// named by the injected clock, and the product opens the converted project
+// headless and runs its start-up method.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../../app/startup/AppTestSupport.h"
+#include "InterpreterHarness.h"
+#include "app/project/V8ZProject.h"
+#include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+#include "platform/core/VTime.h"
+#include "values/VTree.h"
+#include "database/VCurrentForm.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+struct MethodSpec {
+    std::string fName;
+    std::string fText;
+    bool fTrashed = false;
+    bool fShared = false;
+};
+
+// A binary structure with the methods given and the start-up method,
+// opened as the host database by the application's opening.
+class BinaryFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::path(fTemp.Path());
+        fSavedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        fs::create_directories(fRoot / "writer");
+        ::setenv("HOME", (fRoot / "writer").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        ::setenv("HOME", fSavedHome.c_str(), 1);
+    }
+
+    V8ZDatabase_application* Open(const std::vector<MethodSpec>& inMethods, const std::string& inStartup)
+    {
+        const fs::path structure = fRoot / "Old" / "Old.8ZB";
+        fs::create_directories(structure.parent_path());
+        const fs::path def = fRoot / "def.xml";
+        apptest::WriteFile(def.string(), "<base name=\"Old\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                         "</table></base>");
+        auto structureFile = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+        EXPECT_TRUE(CreateDatabaseStructureFromDefinition(structureFile.Get(), definition.Get(), nullptr, false));
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structureFile.Get(), false);
+        params->SetDataless(true);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        if (db == nullptr)
+            return nullptr;
+        auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        EXPECT_TRUE(repository != nullptr && methods != nullptr);
+        if (repository == nullptr || methods == nullptr)
+            return nullptr;
+        for (const MethodSpec& m : inMethods) {
+            int32_t id = 0;
+            EXPECT_EQ(repository->CreateProjectMethod(id), 0);
+            procrec r;
+            std::memset(&r, 0, sizeof r);
+            r.nameLength = uint8_t(m.fName.size());
+            std::memcpy(r.name, m.fName.data(), m.fName.size());
+            r.exported = m.fShared ? 1 : 0;
+            r.trashed = m.fTrashed ? 1 : 0;
+            EXPECT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+        }
+        for (const MethodSpec& m : inMethods) {
+            VRefPtr<V8ZTokens> tokens = AdoptRef(
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(m.fText.c_str())));
+            EXPECT_TRUE(tokens) << m.fText;
+            EXPECT_EQ(repository->SaveMethod(methods->GetMethodIDFromName(VString(m.fName.c_str())), tokens.Get()), 0);
+        }
+        if (!inStartup.empty()) {
+            VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false,
+                                                                         nullptr, VString(inStartup.c_str())));
+            int32_t id = 0;
+            EXPECT_EQ(repository->CreateDatabaseMethod(1, tokens.Get(), id), 0);
+        }
+        return db;
+    }
+
+    // The database's design lists: a choice list, a tip and a filter.
+    void AddDesignLists(V8ZDatabase* inDatabase)
+    {
+        VRefPtr<VTree> list = AdoptRef(new VTree);
+        VJSONValue items;
+        ASSERT_EQ(VJSONImporter::ParseString(VString("[\"North\",\"South\"]"), items), VE_OK);
+        ASSERT_TRUE(list->LoadFromJSON(items));
+        VRefPtr<VEnumManager_resource> lists = AdoptRef(VEnumManager_resource::Create(inDatabase));
+        ASSERT_TRUE(lists);
+        int number = -1;
+        ASSERT_EQ(lists->SaveByName(list.Get(), VString("Regions"), nullptr, &number), 0);
+        VTipsManager_resource tips(inDatabase);
+        std::vector<std::pair<VString, int32_t>> problems;
+        (void)tips.SanityCheck(true, problems);
+        EXPECT_GE(tips.CreateOldTip(VString("Save"), VString("Saves the record"), nullptr), 0);
+        VRefPtr<VFilterManager_resource> filters = AdoptRef(new VFilterManager_resource(inDatabase));
+        (void)filters->InitFromPseudoResource();
+        EXPECT_GE(filters->AddFilter(VString("Zip"), VString("&9#####")), 0);
+        EXPECT_TRUE(filters->Save());
+    }
+
+    VRefPtr<VJSONObject> Options(const std::string& inJSON)
+    {
+        VJSONValue value;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(inJSON.c_str()), value), VE_OK) << inJSON;
+        return VRefPtr<VJSONObject>(value.GetObject());
+    }
+
+    VRefPtr<VJSONObject> Convert(V8ZDatabase* inDatabase, const fs::path& inFolder, const VJSONObject* inOptions,
+                                 VRefPtr<VFile>* outLog = nullptr)
+    {
+        VRefPtr<VFolder> folder(new VFolder(VFilePath(VString((inFolder.string() + "/").c_str()))), false);
+        VRefPtr<VJSONObject> result;
+        (void)V8ZDatabaseToProjectConverter::ConvertDatabase(inDatabase, folder.Get(), inOptions, result, nullptr,
+                                                             outLog);
+        return result;
+    }
+
+    static std::string Stringify(const VJSONObject* inObject)
+    {
+        VString text;
+        VJSONWriter writer;
+        if (inObject != nullptr)
+            (void)writer.StringifyValue(VJSONValue(const_cast<VJSONObject*>(inObject)), text);
+        return text.ToStdString();
+    }
+
+    // Every JSON file under the folder parses with Python's own reader.
+    static void ExpectJSONFilesValid(const fs::path& inFolder)
+    {
+        size_t count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
+            if (entry.path().extension() != ".json")
+                continue;
+            ++count;
+            const std::string command = "python3 -m json.tool '" + entry.path().string() + "' > /dev/null";
+            EXPECT_EQ(std::system(command.c_str()), 0) << entry.path();
+        }
+        EXPECT_GT(count, 0u);
+    }
+
+    apptest::TempDir fTemp;
+    fs::path fRoot;
+    std::string fSavedHome;
+};
+
+const std::vector<MethodSpec> kMethods = {
+    {"Greeting", "$0:=\"converted \"+Suffix"},
+    {"Suffix", "// the end of the greeting\n$0:=\"project\""},
+    {"Old", "$0:=1", true},
+};
+const char* const kStartup = "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))";
+
+TEST_F(BinaryFixture, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMethod)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    AddDesignLists(db);
+    const fs::path target = fRoot / "Converted";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"New\"}").Get());
+    ASSERT_TRUE(result);
+    bool success = false;
+    EXPECT_TRUE(result->GetPropertyAsBool(VString("success"), success));
+    EXPECT_TRUE(success) << Stringify(result.Get());
+    // The steps not carried over yet say so, as info records.
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"severity\":\"info\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"severity\":\"error\""), std::string::npos) << text;
+
+    const fs::path project = target / "Project";
+    EXPECT_TRUE(fs::exists(project / "New.8ZProject"));
+    const fs::path sources = project / "Sources";
+    EXPECT_EQ(apptest::ReadFile((sources / "Methods/Suffix.8zm").string()),
+              "// the end of the greeting\n$0:=\"project\"");
+    EXPECT_TRUE(fs::exists(sources / "Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(sources / "Methods/Old.8zm"));   // trashed: in the trash
+    EXPECT_TRUE(fs::exists(project / "Trash/Methods/Old.8zm") || fs::exists(sources / "Methods/Trash/Old.8zm") ||
+                !fs::is_empty(project / "Trash"))
+        << "the trashed method goes to the project's trash";
+    const std::string startup = apptest::ReadFile((sources / "DatabaseMethods/onStartup.8zm").string());
+    EXPECT_NE(startup.find("startup: "), std::string::npos) << startup;
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"lists.json", "Regions"}, {"tips.json", "Saves the record"}, {"filters.json", "&9#####"}}) {
+        const std::string content = apptest::ReadFile((sources / file).string());
+        EXPECT_NE(content.find(text), std::string::npos) << file << ": " << content;
+    }
+    ExpectJSONFilesValid(target);
+    SetHostDatabase(nullptr);
+
+    // The product opens the converted project and runs its start-up method.
+    const std::string home = (fRoot / "home").string();
+    fs::create_directories(home);
+    auto r = apptest::Run(
+        OVAK_8Z_EXE, {"--headless", "--project", (project / "New.8ZProject").string(), "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "startup: "), "converted project") << r.fOut << r.fErr;
+}
+
+// The options: what each bad form gives, the filter, a second conversion
+// into the same folder, and a folder holding other files.
+TEST_F(BinaryFixture, OptionsDecideWhatIsConvertedAndBadOnesTouchNothing)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+
+    // Options that are not an object: nothing is made.
+    const fs::path none = fRoot / "None";
+    VRefPtr<VJSONObject> result = Convert(db, none, nullptr);
+    EXPECT_EQ(Stringify(result.Get()), "{\"success\":false}");
+    EXPECT_FALSE(fs::exists(none));
+
+    // A filter that is not an object counts as none: every step runs.
+    const fs::path all = fRoot / "All";
+    result = Convert(db, all, Options("{\"filter\":true}").Get());
+    EXPECT_TRUE(fs::exists(all / "Sources/Methods/Greeting.8zm")) << Stringify(result.Get());
+    EXPECT_TRUE(fs::exists(all / "Sources/DatabaseMethods/onStartup.8zm"));
+
+    // An empty filter converts nothing, and so reports nothing.
+    const fs::path nothing = fRoot / "Nothing";
+    result = Convert(db, nothing, Options("{\"filter\":{}}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"messages\":[],\"success\":true}");
+    EXPECT_FALSE(fs::exists(nothing / "Sources/Methods"));
+
+    // Only the project methods, without the trashed one.
+    const fs::path methods = fRoot / "Methods";
+    result = Convert(db, methods, Options("{\"filter\":{\"projectMethods\":true}}").Get());
+    EXPECT_TRUE(fs::exists(methods / "Sources/Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(methods / "Sources/DatabaseMethods"));
+    EXPECT_FALSE(fs::exists(methods / "Trash"));
+    for (const auto& entry : fs::recursive_directory_iterator(methods))
+        EXPECT_EQ(entry.path().filename().string().find("Old"), std::string::npos) << entry.path();
+
+    // A second conversion with "makeProject" finds the project file.
+    const fs::path twice = fRoot / "Twice";
+    result = Convert(db, twice, Options("{\"makeProject\":true,\"projectName\":\"\"}").Get());
+    EXPECT_TRUE(fs::exists(twice / "Project/Twice.8ZProject")) << Stringify(result.Get());
+    result = Convert(db, twice, Options("{\"makeProject\":true}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"success\":false}");
+
+    // A folder with other contents and no project is not emptied.
+    const fs::path busy = fRoot / "Busy";
+    fs::create_directories(busy / "Sources/Methods");
+    apptest::WriteFile((busy / "Sources/Methods/keep.txt").string(), "mine");
+    result = Convert(db, busy, Options("{}").Get());
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"success\":false"), std::string::npos) << text;
+    EXPECT_NE(text.find("is not empty and holds no project"), std::string::npos) << text;
+    EXPECT_EQ(apptest::ReadFile((busy / "Sources/Methods/keep.txt").string()), "mine");
+    EXPECT_FALSE(fs::exists(busy / "Sources/Methods/Greeting.8zm"));
+}
+
+// The log: written per "withLog", named by the local clock.
+TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    VTime at;
+    at.FromLocalTime(2019, 5, 3, 14, 7, 9, 0);
+    V8ZDatabaseToProjectConverter::SetClock([at] { return at; });
+    const struct {
+        const char* fOptions;
+        bool fWritten;
+    } cases[] = {
+        {"{\"withLog\":true}", true},
+        {"{\"withLog\":\"always\",\"logFileName\":\"Mine\"}", true},
+        {"{\"withLog\":1}", false},
+        {"{\"withLog\":\"sometimes\"}", false},
+        {"{\"withLog\":\"ifNotEmpty\",\"filter\":{\"projectMethods\":true}}", false},
+        {"{\"withLog\":\"ifNotEmpty\"}", true},   // the steps not carried over leave records
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path folder = fRoot / ("Log" + std::to_string(n++));
+        VRefPtr<VFile> log;
+        VRefPtr<VJSONObject> result = Convert(db, folder, Options(c.fOptions).Get(), &log);
+        EXPECT_EQ(bool(log), c.fWritten) << c.fOptions;
+        if (!log)
+            continue;
+        VString name;
+        log->GetName(name);
+        const std::string expected = std::string(std::strstr(c.fOptions, "Mine") != nullptr ? "Mine" : "Conversion") +
+                                     " 2019-05-03T14-07-09.json";
+        EXPECT_EQ(name.ToStdString(), expected) << c.fOptions;
+        VString path;
+        log->GetPath().GetPosixPath(path);
+        EXPECT_EQ(std::system(("python3 -m json.tool '" + path.ToStdString() + "' > /dev/null").c_str()), 0);
+        EXPECT_NE(apptest::ReadFile(path.ToStdString()).find("\"success\""), std::string::npos);
+    }
+    V8ZDatabaseToProjectConverter::SetClock(nullptr);
+}
+
+// Names built to leave the folder stay inside it.
+TEST_F(BinaryFixture, NamesBuiltToEscapeTheFolderStayInsideIt)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Inside";
+    VRefPtr<VJSONObject> result =
+        Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"../../Escaped\"}").Get());
+    EXPECT_FALSE(fs::exists(fRoot / "Escaped.8ZProject"));
+    EXPECT_FALSE(fs::exists(target.parent_path().parent_path() / "Escaped.8ZProject"));
+    size_t projects = 0;
+    for (const auto& entry : fs::directory_iterator(target / "Project"))
+        if (entry.path().extension() == ".8ZProject")
+            ++projects;
+    EXPECT_EQ(projects, 1u) << Stringify(result.Get());
+
+    const struct {
+        const char* fName;
+        const char* fFile;
+    } files[] = {{"../up", "%2E.%2Fup"}, {"a/b", "a%2Fb"}, {"~me", "%7Eme"}, {"x:y*z", "x%3Ay%2Az"}};
+    for (const auto& c : files)
+        EXPECT_EQ(V8ZDatabaseToProjectConverter::EncodeFileName(VString(c.fName)).ToStdString(), c.fFile) << c.fName;
+    const struct {
+        const char* fToken;
+        const char* fEscaped;
+    } pointers[] = {{"a/b", "a~1b"}, {"~x", "~0x"}, {"~/", "~0~1"}, {"plain", "plain"}};
+    for (const auto& c : pointers)
+        EXPECT_EQ(V8ZDatabaseToProjectConverter::EscapeJSONPointer(VString(c.fToken)).ToStdString(), c.fEscaped);
+}
+
+// Trimming removes a member equal to its default only: another JSON type,
+// objects and "type" stay.
+TEST(DefaultTrimming, OnlyPlainValuesEqualToTheirDefaultGo)
+{
+    V8ZDatabaseToProjectConverter converter(nullptr, nullptr, nullptr);
+    VJSONValue defaults;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"button\":{\"type\":\"button\",\"width\":80,\"text\":\"\","
+                                                 "\"focusable\":true,\"style\":{},\"label\":\"0\",\"n\":null}}"),
+                                         defaults),
+              VE_OK);
+    converter.SetDefaultValues(defaults);
+    VJSONValue object;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"type\":\"button\",\"width\":80,\"text\":\"OK\","
+                                                 "\"focusable\":true,\"style\":{},\"label\":0,\"n\":null,\"left\":3}"),
+                                         object),
+              VE_OK);
+    converter.TrimDefaultValues(object.GetObject(), nullptr);
+    VString text;
+    VJSONWriter writer;
+    (void)writer.StringifyValue(object, text);
+    EXPECT_EQ(text.ToStdString(), "{\"type\":\"button\",\"text\":\"OK\",\"style\":{},\"label\":0,\"left\":3}");
+    // An unknown type trims nothing.
+    VJSONValue other;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"type\":\"oval\",\"width\":80}"), other), VE_OK);
+    converter.TrimDefaultValues(other.GetObject(), nullptr);
+    (void)writer.StringifyValue(other, text);
+    EXPECT_EQ(text.ToStdString(), "{\"type\":\"oval\",\"width\":80}");
+}
+
+// The language commands: the host binary database converts through the
+// command; a project host, a structure named by the options and compiled
+// code do not.
+TEST_F(BinaryFixture, TheCommandConvertsTheHostBinaryDatabase)
+{
+    conversion_InstallCommands();
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    const std::string target = (fRoot / "ByCommand").string();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("vR:=Convert to project(\"" + target +
+                        "/\";Object new(\"filter\";Object new(\"projectMethods\";True)))\nvS:=vR.success\n"
+                        "vM:=vR.messages.length\nvR2:=Convert to project(\"" +
+                        target + "2/\";Object new(\"structurePath\";\"Other.8zb\"))\nvS2:=vR2.success"),
+                  0);
+        EXPECT_TRUE(h.Bool("vS"));
+        EXPECT_EQ(h.Real("vM"), 0);
+        EXPECT_FALSE(h.Bool("vS2"));   // another structure is not opened
+    }
+    EXPECT_TRUE(fs::exists(fs::path(target) / "Sources/Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(target + "2"));
+    db->SetCompiled(true);
+    {
+        interp_test::Harness h;
+        EXPECT_EQ(h.Run("vR:=Convert to project(\"" + target + "3/\")"), -9762);
+    }
+    db->SetCompiled(false);
+    EXPECT_FALSE(fs::exists(target + "3"));
+}
+
+TEST(ConversionCommands, AProjectHostIsNotConvertedAndAFormWithoutDefinitionIsNull)
+{
+    conversion_InstallCommands();
+    auto host = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    SetHostDatabase(host.Get());
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("vR:=Convert to project(\"/tmp/converted-by-project/\")\nvS:=vR.success\n"
+                        "vM:=vR.messages.length\nvN:=Convert form to json(\"NoSuchForm\")\nvT:=Json stringify(vN)"),
+                  0);
+        EXPECT_FALSE(h.Bool("vS"));
+        EXPECT_EQ(h.Real("vM"), 0);   // nothing was tried
+        EXPECT_EQ(h.Text("vT"), "undefined");
+    }
+    SetHostDatabase(nullptr);
+    EXPECT_FALSE(fs::exists("/tmp/converted-by-project"));
+}
+
+// A project's form converts to the JSON of its form file; a form without
+// a file, or a database without project, gives none.
+TEST(FormConversion, AProjectFormIsReadFromItsFile)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "formconvXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string root = pattern;
+    const std::string forms = root + "/Shop/Project/Sources/Forms/Entry";
+    ASSERT_EQ(std::system(("mkdir -p '" + forms + "'").c_str()), 0);
+    std::ofstream(root + "/Shop/Project/Shop.8ZProject") << "{}";
+    std::ofstream(forms + "/form.8ZForm") << "{\"width\":300,\"pages\":[]}";
+    auto database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    VFile project(VFilePath(VString((root + "/Shop/Project/Shop.8ZProject").c_str())));
+    ASSERT_TRUE(database->_Init_Project(&project));
+
+    const struct {
+        const char* fName;
+        bool fFound;
+    } cases[] = {{"Entry", true}, {"Missing", false}};
+    for (const auto& c : cases) {
+        VCurrentForm form;
+        form.SetDatabase(database.Get());
+        form.SetFormName(VString(c.fName));
+        form.UseFormByResourceID(7, nullptr);
+        VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+        ASSERT_EQ(bool(converted), c.fFound) << c.fName;
+        if (converted) {
+            double width = 0;
+            EXPECT_TRUE(converted->GetPropertyAsNumber(VString("width"), width));
+            EXPECT_EQ(width, 300);
+        }
+    }
+    VCurrentForm undefined;
+    undefined.SetDatabase(database.Get());
+    undefined.SetFormName(VString("Entry"));
+    EXPECT_EQ(V8ZDatabaseToProjectConverter::RetainConvertedForm(undefined), nullptr);
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+}   // namespace
