@@ -100,7 +100,7 @@ SAME_FLOOR_ORDER = {
     "pictures": {"soap", "web"},
     # The conversion into a project reads binary forms through the editor's
     # form document and writes the design lists and forms models' files.
-    "conversion": {"formeditor", "forms", "design/toolbox", "listbox", "pictures", "plugins"},
+    "conversion": {"formeditor", "forms", "design/toolbox", "listbox", "pictures", "plugins", "compiler"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

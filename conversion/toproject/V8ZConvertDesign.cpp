@@ -34,21 +34,16 @@ VString DesignFilePath(const VFile* inFile)
 
 }   // namespace
 
-// Steps whose sources this product keeps elsewhere or not at all: the
-// binary database's settings, data path, folders, catalog, Resources
-// folder, build settings, style sheets, picture library and menus are not
-// carried over yet, and say so in the result.
+// Steps not carried over yet: the data path, the Explorer's folders, the
+// style sheets, the picture library and the menu bars say so in the
+// result, as information.
 #define OVAK_STEP_NOT_CONVERTED(step, what)                                                                            \
     void V8ZDatabaseToProjectConverter::step()                                                                         \
     {                                                                                                                  \
         PushMessage(K::info, VString(what " are not converted by this version."));                                     \
     }
-OVAK_STEP_NOT_CONVERTED(ConvertSettings, "Database settings")
 OVAK_STEP_NOT_CONVERTED(ConvertDataPath, "Data file paths")
 OVAK_STEP_NOT_CONVERTED(ConvertFoldersDefinition, "Explorer folders")
-OVAK_STEP_NOT_CONVERTED(ConvertDatabaseCatalog, "Tables and fields")
-OVAK_STEP_NOT_CONVERTED(ConvertResources, "Resources folders")
-OVAK_STEP_NOT_CONVERTED(ConvertBuildSettings, "Build settings")
 OVAK_STEP_NOT_CONVERTED(ConvertStyleSheets, "Style sheets")
 OVAK_STEP_NOT_CONVERTED(ConvertPictures, "Picture libraries")
 OVAK_STEP_NOT_CONVERTED(ConvertMenus, "Menu bars")

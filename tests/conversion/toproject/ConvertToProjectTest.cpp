@@ -67,6 +67,16 @@ protected:
         ::setenv("HOME", fSavedHome.c_str(), 1);
     }
 
+    // Method text as the tokenizer takes it: lines end with carriage returns.
+    static VString MethodText(const std::string& inText)
+    {
+        std::string text = inText;
+        for (char& c : text)
+            if (c == '\n')
+                c = '\r';
+        return VString(text.c_str());
+    }
+
     V8ZDatabase_application* Open(const std::vector<MethodSpec>& inMethods, const std::string& inStartup)
     {
         const fs::path structure = fRoot / "Old" / "Old.8ZB";
@@ -101,13 +111,13 @@ protected:
         }
         for (const MethodSpec& m : inMethods) {
             VRefPtr<V8ZTokens> tokens = AdoptRef(
-                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(m.fText.c_str())));
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, MethodText(m.fText)));
             EXPECT_TRUE(tokens) << m.fText;
             EXPECT_EQ(repository->SaveMethod(methods->GetMethodIDFromName(VString(m.fName.c_str())), tokens.Get()), 0);
         }
         if (!inStartup.empty()) {
-            VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false,
-                                                                         nullptr, VString(inStartup.c_str())));
+            VRefPtr<V8ZTokens> tokens = AdoptRef(
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, MethodText(inStartup)));
             int32_t id = 0;
             EXPECT_EQ(repository->CreateDatabaseMethod(1, tokens.Get(), id), 0);
         }
@@ -185,7 +195,9 @@ const std::vector<MethodSpec> kMethods = {
     {"Suffix", "// the end of the greeting\n$0:=\"project\""},
     {"Old", "$0:=1", true},
 };
-const char* const kStartup = "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))";
+const char* const kStartup =
+    "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))\n"
+    "LOG EVENT(6; \"tables: \"+Value to text(Last table number)+\" \"+Table name(1)+Character of code(10))";
 
 TEST_F(BinaryFixture, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMethod)
 {
@@ -215,12 +227,23 @@ TEST_F(BinaryFixture, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMe
         << "the trashed method goes to the project's trash";
     const std::string startup = apptest::ReadFile((sources / "DatabaseMethods/onStartup.8zm").string());
     EXPECT_NE(startup.find("startup: "), std::string::npos) << startup;
+    EXPECT_NE(startup.find("tables: "), std::string::npos) << startup;
     for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
              {"lists.json", "Regions"}, {"tips.json", "Saves the record"}, {"filters.json", "&9#####"}}) {
         const std::string content = apptest::ReadFile((sources / file).string());
         EXPECT_NE(content.find(text), std::string::npos) << file << ": " << content;
     }
     ExpectJSONFilesValid(target);
+    // The catalog keeps the table, without the code stamps; it and the
+    // settings are well-formed XML.
+    const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
+    EXPECT_NE(catalog.find("name=\"Customer\""), std::string::npos) << catalog;
+    EXPECT_EQ(catalog.find("code_stamp"), std::string::npos) << catalog;
+    for (const char* file : {"Sources/catalog.8ZCatalog", "Sources/settings.8ZSettings"}) {
+        const fs::path path = project / file;
+        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path.string() + "'").c_str()), 0) << path;
+    }
     SetHostDatabase(nullptr);
 
     // The product opens the converted project and runs its start-up method.
@@ -231,6 +254,7 @@ TEST_F(BinaryFixture, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMe
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_EQ(apptest::LineStarting(r.fOut, "startup: "), "converted project") << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "tables: "), "1 Customer") << r.fOut << r.fErr;
 }
 
 // The options: what each bad form gives, the filter, a second conversion
