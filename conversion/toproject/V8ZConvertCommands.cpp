@@ -11,6 +11,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -56,7 +57,8 @@ void do_ConvertToProject(runtime8zLink* inLink)
 // cannot be read. Nothing is written.
 void do_ConvertFormToJSON(runtime8zLink* inLink)
 {
-    VCurrentForm form;
+    // The form belongs to the database the method runs in, or the table's.
+    VCurrentForm form(tableparams::Database(inLink));
     (void)ParseFirstFormParam(inLink, false, false, form, false);
     VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
     returnJSONObject(inLink, converted.Get());

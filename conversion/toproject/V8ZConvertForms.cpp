@@ -180,12 +180,14 @@ VJSONObject* V8ZDatabaseToProjectConverter::RetainConvertedForm(const VCurrentFo
         return nullptr;
     if (V8ZProject* project = database->GetProject())
         return inForm.GetFormName().IsEmpty() ? nullptr : RetainProjectFormFile(inForm, project);
-    if (inForm.GetResourceID() == 0)
-        return nullptr;
     const VFormList* list = inForm.GetCritRoot() != nullptr ? database->GetTableFormList(inForm.GetCritRoot())
                                                             : database->GetProjectFormList();
-    VRefPtr<VFormInfo> info =
-        list != nullptr ? AdoptRef(list->RetainFormInfo(inForm.GetResourceID())) : VRefPtr<VFormInfo>();
+    if (list == nullptr)
+        return nullptr;
+    // A form named by the language is found by its name in its list.
+    const int32_t id =
+        inForm.GetResourceID() != 0 ? inForm.GetResourceID() : list->GetFormIDFromName(inForm.GetFormName());
+    VRefPtr<VFormInfo> info = id != 0 ? AdoptRef(list->RetainFormInfo(id)) : VRefPtr<VFormInfo>();
     VRefPtr<VJSONObject> converted;
     if (!info || !ConvertOneForm(info.Get(), converted))
         return nullptr;
@@ -298,8 +300,6 @@ void V8ZDatabaseToProjectConverter::_ConvertFormObjects(VIFFLayoutContent& inDoc
             for (const VString& name : last.members)
                 (void)names->Push(VJSONValue(name));
             (void)groups->SetProperty(GetFormObjectName(last.group), VJSONValue(names.Get()));
-            if (!open.empty())
-                open.back().members.insert(open.back().members.end(), last.members.begin(), last.members.end());
         };
         // Depth first through the chain, entering groups.
         std::vector<::LayoutObject*> stack;
@@ -418,6 +418,11 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
 VString V8ZDatabaseToProjectConverter::GetFormObjectName(::LayoutObject* inObject)
 {
     VString name = inObject->GetName();
+    if (name.IsEmpty()) {
+        // An object without a name is filed under one of its own.
+        name = VString("Object");
+        inObject->SetName(name);
+    }
     auto found = fObjectNames.find(name.ToStdString());
     if (found == fObjectNames.end() || found->second == inObject) {
         fObjectNames[name.ToStdString()] = inObject;

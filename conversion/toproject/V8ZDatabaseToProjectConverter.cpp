@@ -152,8 +152,7 @@ V8ZDatabaseToProjectConverter::V8ZDatabaseToProjectConverter(V8ZDatabase* inData
 {
     if (inOptions != nullptr)
         fOptions = VRefPtr<VJSONObject>(const_cast<VJSONObject*>(inOptions));
-    static const VJSONValue sDefaults = ReadConvertDefaults();
-    fDefaults = sDefaults;
+    fDefaults = ReadConvertDefaults();
 }
 
 V8ZDatabaseToProjectConverter::~V8ZDatabaseToProjectConverter() = default;

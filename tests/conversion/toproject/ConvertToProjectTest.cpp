@@ -19,6 +19,7 @@
 
 #include "../../app/startup/AppTestSupport.h"
 #include "InterpreterHarness.h"
+#include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "design/toolbox/VDesignLists.h"
@@ -36,6 +37,12 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VTime.h"
 #include "values/VTree.h"
+#include "database/IDBResourceStore.h"
+#include "database/VFormList.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/records/VFormInfo.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/mac/IFFChunks.h"
 #include "database/VCurrentForm.h"
 
 namespace fs = std::filesystem;
@@ -497,6 +504,194 @@ TEST(FormConversion, AProjectFormIsReadFromItsFile)
     undefined.SetFormName(VString("Entry"));
     EXPECT_EQ(V8ZDatabaseToProjectConverter::RetainConvertedForm(undefined), nullptr);
     std::system(("rm -rf '" + root + "'").c_str());
+}
+
+// ---- forms
+
+template <class T>
+T* FormObject(const char* inName, int16_t inLeft, int16_t inTop, int16_t inRight, int16_t inBottom)
+{
+    T* object = new T();
+    object->SetBounds(Rect{inTop, inLeft, inBottom, inRight});
+    object->SetName(VString(inName));
+    return object;
+}
+
+// Links objects into one chain, in that order; the first is given back.
+::LayoutObject* Chain(std::initializer_list<::LayoutObject*> inObjects)
+{
+    ::LayoutObject* previous = nullptr;
+    for (::LayoutObject* o : inObjects) {
+        o->SetPreviousObject(previous);
+        if (previous != nullptr)
+            previous->SetNextObject(o);
+        previous = o;
+    }
+    return *inObjects.begin();
+}
+
+// The stored form of the fixture: on page 0 a rectangle; on page 1 two
+// objects named alike, a group of a text and a button, a field and a
+// check box; page 2 holds nothing. The window title, a right margin of 10
+// and a height of 300.
+std::vector<uint8_t> FixtureForm()
+{
+    VIFFLayoutContent document;
+    document.SetLastPage(2);
+    VIFFLayoutHeader& header = document.GetHeader();
+    header.windowTitle = VString("Entry window");
+    header.sizeX = -10;
+    header.sizeY = 300;
+    document.AppendObject(0, FormObject<RectObject>("Frame", 0, 0, 400, 40));
+    auto* title = FormObject<TextObject>("Title", 10, 50, 110, 66);
+    title->_SetText(VString("Customer"));
+    auto* ok = FormObject<VarObject>("bOK", 120, 50, 200, 72);
+    ok->fSubType = 2;
+    ok->fVariable = VString("bOK");
+    auto* group = new GroupObject();
+    group->SetName(VString("Header"));
+    group->SetFirst(Chain({title, ok}));
+    group->UpdateGroupBounds();
+    auto* field = FormObject<FieldObject>("ID", 10, 90, 130, 107);
+    field->fTableNumber = 1;
+    field->fFieldNumber = 1;
+    auto* check = FormObject<VarObject>("cPaid", 10, 120, 130, 140);
+    check->fSubType = 4;
+    check->fVariable = VString("cPaid");
+    document.AppendObject(1, FormObject<OvalObject>("Box", 300, 90, 340, 130));
+    document.AppendObject(1, FormObject<OvalObject>("Box", 300, 140, 340, 180));
+    document.AppendObject(1, group);
+    document.AppendObject(1, field);
+    document.AppendObject(1, check);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+class BinaryForms : public BinaryFixture {
+protected:
+    // A bundle whose resources hold the application's defaults of JSON
+    // form objects, which the conversion trims.
+    void SetUp() override
+    {
+        BinaryFixture::SetUp();
+        fs::create_directories(fRoot / "bundle/bin");
+        fs::create_directories(fRoot / "bundle/Resources");
+        fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources/DefaultJsonForm.json",
+                      fRoot / "bundle/Resources/DefaultJsonForm.json");
+        SetExecutablePathForTesting(VFilePath(VString((fRoot / "bundle/bin/test").c_str())));
+    }
+    void TearDown() override
+    {
+        SetExecutablePathForTesting(VFilePath());
+        BinaryFixture::TearDown();
+    }
+
+    // The form "Entry" of the project forms (resource 501) with a form
+    // method, and an empty table form "Blank" of [Customer] whose method
+    // holds only empty lines.
+    V8ZDatabase_application* OpenWithForms()
+    {
+        InstallFormInfoProcs();
+        V8ZDatabase_application* db = Open(kMethods, "");
+        if (db == nullptr)
+            return nullptr;
+        IDBResourceStore* store = db->GetFirstResourceStore();
+        EXPECT_NE(store, nullptr);
+        const std::vector<uint8_t> form = FixtureForm();
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 501, nullptr, nullptr, true),
+            0);
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 502, nullptr, nullptr, true),
+            0);
+        auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+        auto method = [&](const char* inText) {
+            int32_t id = 0;
+            EXPECT_EQ(repository->CreateProjectMethod(id), 0);
+            VRefPtr<V8ZTokens> tokens = AdoptRef(
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, MethodText(inText)));
+            EXPECT_EQ(repository->SaveMethod(id, tokens.Get()), 0);
+            return id;
+        };
+        auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        EXPECT_NE(projectForms, nullptr);
+        rform record{};
+        VFormList_resource::SetLegacyName(record, VString("Entry"));
+        record.formKind = 1;
+        record.methodID = method("$x:=1");
+        EXPECT_TRUE(projectForms->AddFormWithLegacyInfo(501, record, nullptr));
+        auto* tableForms = dynamic_cast<VFormList_resource*>(db->GetTableFormList(db->GetCritHandle(1)));
+        EXPECT_NE(tableForms, nullptr);
+        rform blank{};
+        VFormList_resource::SetLegacyName(blank, VString("Blank"));
+        blank.methodID = method("\n\n");
+        if (tableForms != nullptr)
+            EXPECT_TRUE(tableForms->AddFormWithLegacyInfo(502, blank, nullptr));
+        return db;
+    }
+
+    static std::string Golden(const std::string& inName, const std::string& inText)
+    {
+        const fs::path path = fs::path(OVAK_TEST_DATA_DIR) / inName;
+        if (const char* update = std::getenv("OVAK_UPDATE_GOLDEN"); update != nullptr && *update == '1')
+            apptest::WriteFile(path.string(), inText);
+        return apptest::ReadFile(path.string());
+    }
+};
+
+TEST_F(BinaryForms, FormsBecomeFormFilesWithTheirMethodsPagesGroupsAndUniqueNames)
+{
+    V8ZDatabase_application* db = OpenWithForms();
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "WithForms";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    // The second "Box" is renamed, and the record names it.
+    EXPECT_NE(messages.find("{\"form\":\"Entry\",\"object\":\"Box1\",\"message\":\"Renamed duplicate form "
+                            "object name 'Box' to 'Box1'\",\"severity\":\"warning\"}"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("\"success\":true"), std::string::npos) << messages;
+
+    const fs::path entry = target / "Sources/Forms/Entry";
+    const std::string json = apptest::ReadFile((entry / "form.8ZForm").string());
+    EXPECT_EQ(json, Golden("entry-form.json", json));
+    EXPECT_EQ(apptest::ReadFile((entry / "method.8zm").string()), "$x:=1");
+    EXPECT_EQ(std::system(("jq -e . '" + (entry / "form.8ZForm").string() + "' > /dev/null").c_str()), 0);
+    // A table form whose method has only empty lines gets no method file.
+    const fs::path blank = target / "Sources/TableForms/1/Blank";
+    EXPECT_TRUE(fs::exists(blank / "form.8ZForm"));
+    EXPECT_FALSE(fs::exists(blank / "method.8zm"));
+    EXPECT_EQ(apptest::ReadFile((blank / "form.8ZForm").string()).find("\"method\""), std::string::npos);
+}
+
+// One form for the language command: the method is a reference to the
+// stored one and nothing is written.
+TEST_F(BinaryForms, OneFormConvertsInlineForTheLanguageCommand)
+{
+    conversion_InstallCommands();
+    V8ZDatabase_application* db = OpenWithForms();
+    ASSERT_NE(db, nullptr);
+    VCurrentForm form(db);
+    form.UseFormByResourceID(501, nullptr);
+    VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+    ASSERT_TRUE(converted);
+    VString method;
+    EXPECT_TRUE(converted->GetPropertyAsString(VString("method"), method));
+    EXPECT_EQ(method.ToStdString().rfind("/CC8Z/", 0), 0u) << method.ToStdString();
+    EXPECT_TRUE(converted->GetProperty(VString("pages")).IsArray());
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot))
+        if (entry.path().extension() == ".8ZForm" || entry.path().extension() == ".8zm")
+            ++files;
+    EXPECT_EQ(files, 0u);
+
+    interp_test::Harness h;
+    h.SetTables(db);
+    ASSERT_EQ(h.Run("vF:=Convert form to json(\"Entry\")\nvT:=vF.windowTitle\nvN:=vF.pages.length"), 0);
+    EXPECT_EQ(h.Text("vT"), "Entry window");
+    EXPECT_EQ(h.Real("vN"), 3);
 }
 
 }   // namespace
