@@ -75,19 +75,38 @@ void V8ZDatabaseToProjectConverter::ConvertLists()
         PushMessage(K::error, VString("Failed to write lists file '") + DesignFilePath(file.Get()) + VString("'"));
 }
 
+VFilterManager* V8ZDatabaseToProjectConverter::_Filters()
+{
+    if (!fFiltersRead) {
+        fFiltersRead = true;
+        if (fDatabase->GetFirstResourceContainer() != nullptr) {
+            VRefPtr<VFilterManager_resource> stored = AdoptRef(new VFilterManager_resource(fDatabase));
+            if (stored->InitFromPseudoResource())
+                fFilters = VRefPtr<VFilterManager>(stored.Get());
+        }
+        if (!fFilters)
+            fFilters = VFilterManager::GetFilterManager(fDatabase);
+    }
+    return fFilters.Get();
+}
+
+VTipsManager* V8ZDatabaseToProjectConverter::_Tips()
+{
+    if (!fTipsRead) {
+        fTipsRead = true;
+        if (fDatabase->GetFirstResourceContainer() != nullptr)
+            fTips = AdoptRef<VTipsManager>(new VTipsManager_resource(fDatabase));
+        else
+            fTips = AdoptRef(VTipsManager::RetainManager(fDatabase));
+    }
+    return fTips.Get();
+}
+
 void V8ZDatabaseToProjectConverter::ConvertFilters()
 {
     _ResetProgress("proj_convert_progress_filters", "Converting filters", -1);
-    VRefPtr<VFilterManager> filters;
-    if (fDatabase->GetFirstResourceContainer() != nullptr) {
-        VRefPtr<VFilterManager_resource> stored = AdoptRef(new VFilterManager_resource(fDatabase));
-        if (stored->InitFromPseudoResource())
-            filters = VRefPtr<VFilterManager>(stored.Get());
-    }
-    if (!filters)
-        filters = VFilterManager::GetFilterManager(fDatabase);
     VRefPtr<VJSONObject> content(new VJSONObject, false);
-    if (filters) {
+    if (VFilterManager* filters = _Filters()) {
         VFilterMap all;
         filters->RetainFilters(all);
         for (const auto& [id, filter] : all)
@@ -102,13 +121,8 @@ void V8ZDatabaseToProjectConverter::ConvertFilters()
 void V8ZDatabaseToProjectConverter::ConvertTips()
 {
     _ResetProgress("proj_convert_progress_tips", "Converting tips", -1);
-    VRefPtr<VTipsManager> tips;
-    if (fDatabase->GetFirstResourceContainer() != nullptr)
-        tips = AdoptRef<VTipsManager>(new VTipsManager_resource(fDatabase));
-    else
-        tips = AdoptRef(VTipsManager::RetainManager(fDatabase));
     VRefPtr<VJSONObject> content(new VJSONObject, false);
-    if (tips) {
+    if (VTipsManager* tips = _Tips()) {
         std::vector<VString> names;
         std::vector<int32_t> numbers;
         tips->DoGetOldTipsList(names, numbers);

@@ -2,10 +2,12 @@
 // the form document read from its resource, its form-level properties, the
 // form method, its pages with their objects under unique names, and the
 // groups of the editor.
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/project/V8ZFileExtensions.h"
@@ -22,6 +24,10 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormInfo.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "design/toolbox/VTipRef.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "platform/core/VBitField.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VErrorContextInstaller.h"
 #include "platform/core/VJSONImporter.h"
@@ -43,6 +49,10 @@ void SetFormNumber(VJSONObject& ioObject, const char* inKey, double inValue)
 // kinds this version leaves out.
 VString ConvertedObjectType(::LayoutObject* inObject)
 {
+    if (dynamic_cast<VLayoutWebView*>(inObject) != nullptr)
+        return VString("webArea");
+    if (dynamic_cast<VLayoutWrite*>(inObject) != nullptr)
+        return VString("write");
     switch (inObject->GetObjectType()) {
         case 2:
         case 3:
@@ -57,6 +67,8 @@ VString ConvertedObjectType(::LayoutObject* inObject)
             return VString("groupBox");
         case 1:
             return VString("input");
+        case 11:
+            return VString("subform");
         case 9:
             break;
         default:
@@ -70,12 +82,35 @@ VString ConvertedObjectType(::LayoutObject* inObject)
         case 16:
         case 17:
             return VString("button");
+        case 18:
+            return VString("pictureButton");
+        case 19:
+            return VString("buttonGrid");
         case 20:
         case 21:
             return VString("checkbox");
         case 22:
         case 23:
             return VString("radio");
+        case 26:
+            return VString("list");
+        case 27:
+            return VString("combo");
+        case 28:
+        case 30:
+            return VString("dropdown");
+        case 29:
+            return VString("picturePopup");
+        case 31:
+            return VString("tab");
+        case 33:
+            return VString("progress");
+        case 34:
+            return VString("ruler");
+        case 36:
+            return VString("splitter");
+        case 100:
+            return VString("plugin");
         default:
             return VString();
     }
@@ -382,13 +417,22 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
     if (type.IsEmpty())
         return;
     (void)ioObject.SetPropertyAsString(VString("type"), type);
-    const Rect& bounds = inObject->GetBounds();
-    SetFormNumber(ioObject, "left", bounds.left);
-    SetFormNumber(ioObject, "top", bounds.top);
-    SetFormNumber(ioObject, "width", bounds.right - bounds.left);
-    SetFormNumber(ioObject, "height", bounds.bottom - bounds.top);
+    // The name is taken now, so that the method and pictures of the object
+    // are filed under the name its JSON object gets.
+    const VString name = GetFormObjectName(inObject);
+    _ConvertCommonAttributes(inObject, ioObject);
+
     if (auto* text = dynamic_cast<TextObject*>(inObject))
         (void)ioObject.SetPropertyAsString(VString("text"), text->GetText());
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject)) {
+        if (!editable->fFocusable)
+            (void)ioObject.SetPropertyAsBool(VString("focusable"), false);
+        _ConvertFilter(editable->fEntryFilter, ioObject);
+        if (editable->fHelpTip)
+            _ConvertTip(*editable->fHelpTip, ioObject);
+        _ConvertEvents(editable->fScriptFlags, ioObject);
+        _ConvertObjectMethod(editable->fNumProc, name, ioObject);
+    }
     if (auto* variable = dynamic_cast<VarObject*>(inObject)) {
         if (!variable->fVariable.IsEmpty())
             (void)ioObject.SetPropertyAsString(VString("dataSource"), variable->fVariable);
@@ -397,6 +441,35 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
         variable->GetStoredAction(action, command);
         if (!action.IsEmpty())
             (void)ioObject.SetPropertyAsString(VString("action"), action);
+        if (type.EqualToStringRaw(VString("radio"))) {
+            // Radio buttons of one outermost group work together.
+            ::LayoutObject* outer = nullptr;
+            for (::LayoutObject* p = inObject->GetParent(); p != nullptr; p = p->GetParent())
+                if (p->IsGroup())
+                    outer = p;
+            if (outer != nullptr)
+                (void)ioObject.SetPropertyAsString(VString("radioGroup"), GetFormObjectName(outer));
+        }
+        if (!variable->fDefaultValues.IsEmpty() &&
+            (type.EqualToStringRaw(VString("dropdown")) || type.EqualToStringRaw(VString("combo")) ||
+             type.EqualToStringRaw(VString("tab")))) {
+            VRefPtr<VJSONArray> values(new VJSONArray, false);
+            VString line;
+            const VString& all = variable->fDefaultValues;
+            for (VIndex i = 0; i <= all.GetLength(); ++i) {
+                if (i == all.GetLength() || all[i] == '\r' || all[i] == '\n') {
+                    if (i < all.GetLength() || !line.IsEmpty())
+                        (void)values->Push(VJSONValue(line));
+                    line.Clear();
+                    if (i + 1 < all.GetLength() && all[i] == '\r' && all[i + 1] == '\n')
+                        ++i;
+                } else {
+                    line.AppendUniChar(all[i]);
+                }
+            }
+            (void)ioObject.SetProperty(VString(type.EqualToStringRaw(VString("tab")) ? "labels" : "values"),
+                                       VJSONValue(values.Get()));
+        }
     }
     if (auto* field = dynamic_cast<FieldObject*>(inObject)) {
         VDB8ZTableProxy* table = fDatabase->GetCritHandle(
@@ -413,6 +486,162 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                                                    VString("[") + tableName + VString("]") + fieldName);
         }
     }
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject)) {
+        if (subform->fTable != 0) {
+            VString tableName;
+            VDB8ZTableProxy::GetName(fDatabase->GetCritHandle(int16_t(std::abs(subform->fTable))), tableName);
+            if (!tableName.IsEmpty())
+                (void)ioObject.SetPropertyAsString(VString("table"), tableName);
+        }
+        if (!subform->fDetailForm.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("detailForm"), subform->fDetailForm);
+        if (!subform->fListForm.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("listForm"), subform->fListForm);
+        if (!subform->fVariable.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("dataSource"), subform->fVariable);
+        _ConvertEvents(subform->fScriptFlags, ioObject);
+        _ConvertObjectMethod(subform->fNumProc, name, ioObject);
+    }
+    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject)) {
+        if (!web->fVariable.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("dataSource"), web->fVariable);
+        if (!web->fURLVariable.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("urlSource"), web->fURLVariable);
+        if (!web->fProgressVariable.IsEmpty())
+            (void)ioObject.SetPropertyAsString(VString("progressSource"), web->fProgressVariable);
+        if (web->fEngine != 0)
+            (void)ioObject.SetPropertyAsString(VString("webEngine"), VString("embedded"));
+        _ConvertEvents(web->fScriptFlags, ioObject);
+        _ConvertObjectMethod(web->fNumProc, name, ioObject);
+    }
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject)
+{
+    Rect bounds = inObject->GetBounds();
+    if (bounds.top > bounds.bottom)
+        std::swap(bounds.top, bounds.bottom);
+    if (bounds.left > bounds.right)
+        std::swap(bounds.left, bounds.right);
+    SetFormNumber(ioObject, "left", bounds.left);
+    SetFormNumber(ioObject, "top", bounds.top);
+    SetFormNumber(ioObject, "width", int32_t(bounds.right) - int32_t(bounds.left));
+    SetFormNumber(ioObject, "height", int32_t(bounds.bottom) - int32_t(bounds.top));
+    if (inObject->IsInvisible())
+        (void)ioObject.SetPropertyAsString(VString("visibility"), VString("hidden"));
+    if (inObject->GetListRowVisibility() == 2)
+        (void)ioObject.SetPropertyAsString(VString("visibility"), VString("unselectedRows"));
+    else if (inObject->GetListRowVisibility() == 1)
+        (void)ioObject.SetPropertyAsString(VString("visibility"), VString("selectedRows"));
+    const uint8_t resizing = inObject->GetResizing();
+    if ((resizing & 1) != 0)
+        (void)ioObject.SetPropertyAsString(VString("sizingX"), VString("move"));
+    else if ((resizing & 2) != 0)
+        (void)ioObject.SetPropertyAsString(VString("sizingX"), VString("grow"));
+    if ((resizing & 4) != 0)
+        (void)ioObject.SetPropertyAsString(VString("sizingY"), VString("move"));
+    else if ((resizing & 8) != 0)
+        (void)ioObject.SetPropertyAsString(VString("sizingY"), VString("grow"));
+    static const char* const kBorders[] = {"none", "solid", "dotted", "raised", "sunken", "double", "system"};
+    int16_t appearance = inObject->GetAppearance();
+    if (inObject->GetLook() == 7 && appearance == 6) {
+        const int kind = inObject->GetObjectKind();
+        if (kind == 14 || kind == 20 || kind == 22)
+            appearance = 0;
+        else if (kind == 12 || kind == 13 || kind == 37)
+            appearance = 1;
+    }
+    if (appearance > 0 && appearance < int16_t(std::size(kBorders)))
+        (void)ioObject.SetPropertyAsString(VString("borderStyle"), VString(kBorders[appearance]));
+}
+
+void V8ZDatabaseToProjectConverter::_SetPointer(VJSONObject& ioObject, const char* inKey, const char* inPrefix,
+                                                const VString& inName)
+{
+    VRefPtr<VJSONObject> reference(new VJSONObject, false);
+    (void)reference->SetPropertyAsString(VString("$ref"), VString(inPrefix) + EscapeJSONPointer(inName));
+    (void)ioObject.SetProperty(VString(inKey), VJSONValue(reference.Get()));
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertFilter(const VString& inFilter, VJSONObject& ioObject)
+{
+    if (inFilter.IsEmpty())
+        return;
+    if (inFilter.GetLength() > 1 && inFilter[0] == '|') {
+        VString name(inFilter);
+        name.Remove(1, 1);
+        if (IsProjectMode()) {
+            _SetPointer(ioObject, "entryFilter", "/SOURCES/filters.json#/", name);
+            return;
+        }
+        VFilterManager* filters = _Filters();
+        VFilter* filter = filters != nullptr ? filters->FindByName(name) : nullptr;
+        if (filter != nullptr)
+            (void)ioObject.SetPropertyAsString(VString("entryFilter"), filter->GetValue());
+        return;
+    }
+    (void)ioObject.SetPropertyAsString(VString("entryFilter"), inFilter);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertTip(const VTipRef& inTip, VJSONObject& ioObject)
+{
+    VTipsManager* tips = _Tips();
+    VString name;
+    if (inTip.GetNumber() == -1) {
+        name = inTip.GetName();
+    } else if (tips == nullptr || !tips->GetRawName(inTip, name)) {
+        name.Clear();
+    }
+    if (name.IsEmpty())
+        return;
+    if (inTip.GetNumber() == -1) {
+        (void)ioObject.SetPropertyAsString(VString("tooltip"), name);
+    } else if (IsProjectMode()) {
+        _SetPointer(ioObject, "tooltip", "/SOURCES/tips.json#/", name);
+    } else {
+        VString text;
+        if (tips != nullptr && tips->DoGetOldTipText(inTip.GetNumber(), text, true))
+            (void)ioObject.SetPropertyAsString(VString("tooltip"), text);
+    }
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertEvents(uint64_t inFlags, VJSONObject& ioObject)
+{
+    VBitField<64> flags;
+    for (size_t n = 1; n <= 60; ++n)
+        if ((inFlags >> n) & 1)
+            flags.Set(n);
+    VJSONForm::ConvertScriptFlagsToJSON(flags, &ioObject);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertObjectMethod(int32_t inMethodID, const VString& inObjectName,
+                                                         VJSONObject& ioObject)
+{
+    if (inMethodID == 0 || fCurrentForm == nullptr)
+        return;
+    if (!IsProjectMode()) {
+        VJSONForm::ConvertCC8ZIDToJSON(fDatabase, &ioObject, VString("method"), inMethodID);
+        return;
+    }
+    VDB8ZTableProxy* table = fCurrentForm->GetTable();
+    VRefPtr<VFormObjectMethodDesc> descriptor(new VFormObjectMethodDesc(fDatabase, table, fCurrentForm->GetFormID(),
+                                                                        inMethodID, fCurrentForm->GetName(),
+                                                                        inObjectName, inObjectName),
+                                              false);
+    VRefPtr<VFolder> folder =
+        AdoptRef(fProject->RetainFormFolder(table != nullptr ? table->GetTableNumber() : 0, fCurrentForm->GetName(),
+                                            eCheckCreate, !fCurrentForm->IsVisible()));
+    if (!folder) {
+        PushFormMessage(K::error, fCurrentForm, inObjectName, VString("Failed to locate method target file"));
+        return;
+    }
+    const VString relative = V8ZProject::GetFormObjectMethodFileName(inObjectName);
+    VFilePath path = folder->GetPath();
+    VString folderPath;
+    path.GetPosixPath(folderPath);
+    VRefPtr<VFile> file(new VFile(VFilePath(folderPath + relative)), false);
+    if (ConvertMethod(file.Get(), descriptor.Get(), nullptr, false))
+        (void)ioObject.SetPropertyAsString(VString("method"), relative);
 }
 
 VString V8ZDatabaseToProjectConverter::GetFormObjectName(::LayoutObject* inObject)

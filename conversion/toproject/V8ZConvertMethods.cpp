@@ -132,6 +132,9 @@ bool V8ZDatabaseToProjectConverter::ConvertMethod(VFile* inFile, VCodeDescriptor
         PushMessage(K::error, inMethod, VString("Failed to locate method target file"));
         return false;
     }
+    VRefPtr<VFolder> parent = AdoptRef(inFile->RetainParentFolder());
+    if (parent && !parent->Exists())
+        (void)parent->CreateRecursive();
     if (VFileMethodRepository::SaveMethodFile(inFile, tokens.Get(), inAttributes, table) != VE_OK) {
         VString path;
         inFile->GetPath().GetPosixPath(path);

@@ -35,6 +35,9 @@ class VCodeDescriptor;
 class VDB8ZTableProxy;
 class VFormInfo;
 class VProgressIndicator;
+class VTipRef;
+class VTipsManager;
+class VFilterManager;
 
 // The keys of the options, of the filter and of the message records.
 namespace V8ZProjectConvertKeys {
@@ -151,12 +154,26 @@ private:
     void _ConvertFormsOf(VDB8ZTableProxy* inTable, bool inTrash);
     void _ConvertFormObjects(VIFFLayoutContent& inDocument, VJSONObject& ioForm);
     void _ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject);
+    void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
+    // A member holding {"$ref": prefix + the name escaped as a JSON pointer}.
+    static void _SetPointer(VJSONObject& ioObject, const char* inKey, const char* inPrefix, const VString& inName);
+    void _ConvertFilter(const VString& inFilter, VJSONObject& ioObject);
+    void _ConvertTip(const VTipRef& inTip, VJSONObject& ioObject);
+    static void _ConvertEvents(uint64_t inFlags, VJSONObject& ioObject);
+    void _ConvertObjectMethod(int32_t inMethodID, const VString& inObjectName, VJSONObject& ioObject);
+    // The binary database's own tips and filters, read from its store once
+    // per conversion (the ones registered for the database without store).
+    VTipsManager* _Tips();
+    VFilterManager* _Filters();
 
     V8ZDatabase* fDatabase;
     V8ZProject* fProject;
     VRefPtr<VJSONObject> fOptions;
     VRefPtr<VJSONArray> fMessages;
     VRefPtr<VProgressIndicator> fProgress;
+    VRefPtr<VTipsManager> fTips;
+    VRefPtr<VFilterManager> fFilters;
+    bool fTipsRead = false, fFiltersRead = false;
     VJSONValue fDefaults;
     VJSONValue fMethodPreferences, fWindowPositions;
     std::map<int32_t, VString> fPictureIndex;

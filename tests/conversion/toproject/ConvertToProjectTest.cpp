@@ -39,6 +39,7 @@
 #include "values/VTree.h"
 #include "database/IDBResourceStore.h"
 #include "database/VFormList.h"
+#include "design/toolbox/VTipRef.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -531,10 +532,12 @@ T* FormObject(const char* inName, int16_t inLeft, int16_t inTop, int16_t inRight
 }
 
 // The stored form of the fixture: on page 0 a rectangle; on page 1 two
-// objects named alike, a group of a text and a button, a field and a
-// check box; page 2 holds nothing. The window title, a right margin of 10
-// and a height of 300.
-std::vector<uint8_t> FixtureForm()
+// objects named alike, a group of a text and a button with an object
+// method and the click event, a field with a shared entry filter, a help
+// tip, sizing and a border, a check box, a group of two radio buttons and
+// a hidden pop-up menu with its values; page 2 holds nothing. The window
+// title, a right margin of 10 and a height of 300.
+std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip)
 {
     VIFFLayoutContent document;
     document.SetLastPage(2);
@@ -548,6 +551,8 @@ std::vector<uint8_t> FixtureForm()
     auto* ok = FormObject<VarObject>("bOK", 120, 50, 200, 72);
     ok->fSubType = 2;
     ok->fVariable = VString("bOK");
+    ok->fNumProc = inButtonMethod;
+    ok->fScriptFlags = uint64_t(1) << 4;
     auto* group = new GroupObject();
     group->SetName(VString("Header"));
     group->SetFirst(Chain({title, ok}));
@@ -555,6 +560,23 @@ std::vector<uint8_t> FixtureForm()
     auto* field = FormObject<FieldObject>("ID", 10, 90, 130, 107);
     field->fTableNumber = 1;
     field->fFieldNumber = 1;
+    field->fEntryFilter = VString("|Zip");
+    field->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
+    field->SetResizing(2 | 8);
+    field->SetAppearance(1);
+    auto* north = FormObject<VarObject>("rNorth", 200, 120, 280, 140);
+    north->fSubType = 3;
+    auto* south = FormObject<VarObject>("rSouth", 200, 150, 280, 170);
+    south->fSubType = 3;
+    auto* radios = new GroupObject();
+    radios->SetName(VString("Choice"));
+    radios->SetFirst(Chain({north, south}));
+    radios->UpdateGroupBounds();
+    auto* region = FormObject<VarObject>("Region", 10, 200, 130, 220);
+    region->fSubType = 5;
+    region->fVariable = VString("vRegion");
+    region->fDefaultValues = VString("North\rSouth");
+    region->SetInvisible(true);
     auto* check = FormObject<VarObject>("cPaid", 10, 120, 130, 140);
     check->fSubType = 4;
     check->fVariable = VString("cPaid");
@@ -563,6 +585,8 @@ std::vector<uint8_t> FixtureForm()
     document.AppendObject(1, group);
     document.AppendObject(1, field);
     document.AppendObject(1, check);
+    document.AppendObject(1, radios);
+    document.AppendObject(1, region);
     std::vector<uint8_t> bytes;
     EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
     return bytes;
@@ -596,15 +620,9 @@ protected:
         V8ZDatabase_application* db = Open(kMethods, "");
         if (db == nullptr)
             return nullptr;
+        AddDesignLists(db);
         IDBResourceStore* store = db->GetFirstResourceStore();
         EXPECT_NE(store, nullptr);
-        const std::vector<uint8_t> form = FixtureForm();
-        EXPECT_EQ(
-            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 501, nullptr, nullptr, true),
-            0);
-        EXPECT_EQ(
-            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 502, nullptr, nullptr, true),
-            0);
         auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
         auto method = [&](const char* inText) {
             int32_t id = 0;
@@ -614,6 +632,18 @@ protected:
             EXPECT_EQ(repository->SaveMethod(id, tokens.Get()), 0);
             return id;
         };
+        VTipsManager_resource tips(db);
+        std::vector<VString> names;
+        std::vector<int32_t> numbers;
+        tips.DoGetOldTipsList(names, numbers);
+        EXPECT_EQ(numbers.size(), 1u);
+        const std::vector<uint8_t> form = FixtureForm(method("$y:=2"), numbers.empty() ? 0 : numbers.front());
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 501, nullptr, nullptr, true),
+            0);
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 502, nullptr, nullptr, true),
+            0);
         auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
         EXPECT_NE(projectForms, nullptr);
         rform record{};
@@ -658,12 +688,18 @@ TEST_F(BinaryForms, FormsBecomeFormFilesWithTheirMethodsPagesGroupsAndUniqueName
     const std::string json = apptest::ReadFile((entry / "form.8ZForm").string());
     EXPECT_EQ(json, Golden("entry-form.json", json));
     EXPECT_EQ(apptest::ReadFile((entry / "method.8zm").string()), "$x:=1");
+    EXPECT_EQ(apptest::ReadFile((entry / "ObjectMethods/bOK.8zm").string()), "$y:=2");
     EXPECT_EQ(std::system(("jq -e . '" + (entry / "form.8ZForm").string() + "' > /dev/null").c_str()), 0);
     // A table form whose method has only empty lines gets no method file.
     const fs::path blank = target / "Sources/TableForms/1/Blank";
     EXPECT_TRUE(fs::exists(blank / "form.8ZForm"));
     EXPECT_FALSE(fs::exists(blank / "method.8zm"));
-    EXPECT_EQ(apptest::ReadFile((blank / "form.8ZForm").string()).find("\"method\""), std::string::npos);
+    VJSONValue blankForm;
+    ASSERT_EQ(
+        VJSONImporter::ParseString(VString(apptest::ReadFile((blank / "form.8ZForm").string()).c_str()), blankForm),
+        VE_OK);
+    ASSERT_NE(blankForm.GetObject(), nullptr);
+    EXPECT_FALSE(blankForm.GetObject()->HasProperty(VString("method")));
 }
 
 // One form for the language command: the method is a reference to the
@@ -681,6 +717,13 @@ TEST_F(BinaryForms, OneFormConvertsInlineForTheLanguageCommand)
     EXPECT_TRUE(converted->GetPropertyAsString(VString("method"), method));
     EXPECT_EQ(method.ToStdString().rfind("/CC8Z/", 0), 0u) << method.ToStdString();
     EXPECT_TRUE(converted->GetProperty(VString("pages")).IsArray());
+    const std::string inlineText = Stringify(converted.Get());
+    // Shared filters and tips are written by value, the object method as
+    // a reference to the stored one.
+    EXPECT_NE(inlineText.find("\"entryFilter\":\"&9#####\""), std::string::npos) << inlineText;
+    EXPECT_NE(inlineText.find("\"tooltip\":\"Saves the record\""), std::string::npos) << inlineText;
+    EXPECT_NE(inlineText.find("\"method\":\"/CC8Z/"), std::string::npos) << inlineText;
+    EXPECT_EQ(inlineText.find("$ref"), std::string::npos) << inlineText;
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fRoot))
         if (entry.path().extension() == ".8ZForm" || entry.path().extension() == ".8zm")
