@@ -205,65 +205,9 @@ const std::vector<MethodSpec> kMethods = {
 };
 const char* const kStartup =
     "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))\n"
-    "LOG EVENT(6; \"tables: \"+Value to text(Last table number)+\" \"+Table name(1)+Character of code(10))";
-
-TEST_F(BinaryFixture, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMethod)
-{
-    V8ZDatabase_application* db = Open(kMethods, kStartup);
-    ASSERT_NE(db, nullptr);
-    AddDesignLists(db);
-    const fs::path target = fRoot / "Converted";
-    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"New\"}").Get());
-    ASSERT_TRUE(result);
-    bool success = false;
-    EXPECT_TRUE(result->GetPropertyAsBool(VString("success"), success));
-    EXPECT_TRUE(success) << Stringify(result.Get());
-    // The steps not carried over yet say so, as info records.
-    const std::string text = Stringify(result.Get());
-    EXPECT_NE(text.find("\"severity\":\"info\""), std::string::npos) << text;
-    EXPECT_EQ(text.find("\"severity\":\"error\""), std::string::npos) << text;
-
-    const fs::path project = target / "Project";
-    EXPECT_TRUE(fs::exists(project / "New.8ZProject"));
-    const fs::path sources = project / "Sources";
-    EXPECT_EQ(apptest::ReadFile((sources / "Methods/Suffix.8zm").string()),
-              "// the end of the greeting\n$0:=\"project\"");
-    EXPECT_TRUE(fs::exists(sources / "Methods/Greeting.8zm"));
-    EXPECT_FALSE(fs::exists(sources / "Methods/Old.8zm"));   // trashed: in the trash
-    EXPECT_TRUE(fs::exists(project / "Trash/Methods/Old.8zm") || fs::exists(sources / "Methods/Trash/Old.8zm") ||
-                !fs::is_empty(project / "Trash"))
-        << "the trashed method goes to the project's trash";
-    const std::string startup = apptest::ReadFile((sources / "DatabaseMethods/onStartup.8zm").string());
-    EXPECT_NE(startup.find("startup: "), std::string::npos) << startup;
-    EXPECT_NE(startup.find("tables: "), std::string::npos) << startup;
-    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
-             {"lists.json", "Regions"}, {"tips.json", "Saves the record"}, {"filters.json", "&9#####"}}) {
-        const std::string content = apptest::ReadFile((sources / file).string());
-        EXPECT_NE(content.find(text), std::string::npos) << file << ": " << content;
-    }
-    ExpectJSONFilesValid(target);
-    // The catalog keeps the table, without the code stamps; it and the
-    // settings are well-formed XML.
-    const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
-    EXPECT_NE(catalog.find("name=\"Customer\""), std::string::npos) << catalog;
-    EXPECT_EQ(catalog.find("code_stamp"), std::string::npos) << catalog;
-    for (const char* file : {"Sources/catalog.8ZCatalog", "Sources/settings.8ZSettings"}) {
-        const fs::path path = project / file;
-        EXPECT_TRUE(fs::exists(path)) << path;
-        EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path.string() + "'").c_str()), 0) << path;
-    }
-    SetHostDatabase(nullptr);
-
-    // The product opens the converted project and runs its start-up method.
-    const std::string home = (fRoot / "home").string();
-    fs::create_directories(home);
-    auto r = apptest::Run(
-        OVAK_8Z_EXE, {"--headless", "--project", (project / "New.8ZProject").string(), "--create-data"}, home, 120000);
-    EXPECT_FALSE(r.fTimedOut);
-    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
-    EXPECT_EQ(apptest::LineStarting(r.fOut, "startup: "), "converted project") << r.fOut << r.fErr;
-    EXPECT_EQ(apptest::LineStarting(r.fOut, "tables: "), "1 Customer") << r.fOut << r.fErr;
-}
+    "LOG EVENT(6; \"tables: \"+Value to text(Last table number)+\" \"+Table name(1)+Character of code(10))\n"
+    "Get form properties(\"Entry\";vWidth;vHeight;vPages;vFixedWidth;vFixedHeight;vTitle)\n"
+    "LOG EVENT(6; \"form: \"+Value to text(vPages)+\" \"+vTitle+Character of code(10))";
 
 // The options: what each bad form gives, the filter, a second conversion
 // into the same folder, and a folder holding other files.
@@ -614,10 +558,10 @@ protected:
     // The form "Entry" of the project forms (resource 501) with a form
     // method, and an empty table form "Blank" of [Customer] whose method
     // holds only empty lines.
-    V8ZDatabase_application* OpenWithForms()
+    V8ZDatabase_application* OpenWithForms(const std::string& inStartup = "")
     {
         InstallFormInfoProcs();
-        V8ZDatabase_application* db = Open(kMethods, "");
+        V8ZDatabase_application* db = Open(kMethods, inStartup);
         if (db == nullptr)
             return nullptr;
         AddDesignLists(db);
@@ -735,6 +679,66 @@ TEST_F(BinaryForms, OneFormConvertsInlineForTheLanguageCommand)
     ASSERT_EQ(h.Run("vF:=Convert form to json(\"Entry\")\nvT:=vF.windowTitle\nvN:=vF.pages.length"), 0);
     EXPECT_EQ(h.Text("vT"), "Entry window");
     EXPECT_EQ(h.Real("vN"), 3);
+}
+
+TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMethod)
+{
+    V8ZDatabase_application* db = OpenWithForms(kStartup);
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Converted";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"New\"}").Get());
+    ASSERT_TRUE(result);
+    bool success = false;
+    EXPECT_TRUE(result->GetPropertyAsBool(VString("success"), success));
+    EXPECT_TRUE(success) << Stringify(result.Get());
+    // The steps not carried over yet say so, as info records.
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"severity\":\"info\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"severity\":\"error\""), std::string::npos) << text;
+
+    const fs::path project = target / "Project";
+    EXPECT_TRUE(fs::exists(project / "New.8ZProject"));
+    const fs::path sources = project / "Sources";
+    EXPECT_EQ(apptest::ReadFile((sources / "Methods/Suffix.8zm").string()),
+              "// the end of the greeting\n$0:=\"project\"");
+    EXPECT_TRUE(fs::exists(sources / "Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(sources / "Methods/Old.8zm"));   // trashed: in the trash
+    EXPECT_TRUE(fs::exists(project / "Trash/Methods/Old.8zm") || fs::exists(sources / "Methods/Trash/Old.8zm") ||
+                !fs::is_empty(project / "Trash"))
+        << "the trashed method goes to the project's trash";
+    const std::string startup = apptest::ReadFile((sources / "DatabaseMethods/onStartup.8zm").string());
+    EXPECT_NE(startup.find("startup: "), std::string::npos) << startup;
+    EXPECT_NE(startup.find("tables: "), std::string::npos) << startup;
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"lists.json", "Regions"}, {"tips.json", "Saves the record"}, {"filters.json", "&9#####"}}) {
+        const std::string content = apptest::ReadFile((sources / file).string());
+        EXPECT_NE(content.find(text), std::string::npos) << file << ": " << content;
+    }
+    ExpectJSONFilesValid(target);
+    // The catalog keeps the table, without the code stamps; it and the
+    // settings are well-formed XML.
+    const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
+    EXPECT_NE(catalog.find("name=\"Customer\""), std::string::npos) << catalog;
+    EXPECT_EQ(catalog.find("code_stamp"), std::string::npos) << catalog;
+    for (const char* file : {"Sources/catalog.8ZCatalog", "Sources/settings.8ZSettings"}) {
+        const fs::path path = project / file;
+        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path.string() + "'").c_str()), 0) << path;
+    }
+    SetHostDatabase(nullptr);
+
+    // The product opens the converted project and runs its start-up method.
+    const std::string home = (fRoot / "home").string();
+    fs::create_directories(home);
+    auto r = apptest::Run(
+        OVAK_8Z_EXE, {"--headless", "--project", (project / "New.8ZProject").string(), "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "startup: "), "converted project") << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "tables: "), "1 Customer") << r.fOut << r.fErr;
+    // The converted form loads through the project's form loader: pages 1
+    // and 2 beside the background page.
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "form: "), "2 Entry window") << r.fOut << r.fErr;
 }
 
 }   // namespace
