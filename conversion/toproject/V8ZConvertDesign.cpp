@@ -1,6 +1,7 @@
 // The design steps of the conversion: choice lists, entry filters, help
 // tips and the users and groups of the binary database's stores become the
 // project's design files.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VErrorContextInstaller.h"
@@ -34,9 +37,8 @@ VString DesignFilePath(const VFile* inFile)
 
 }   // namespace
 
-// Steps not carried over yet: the data path, the Explorer's folders, the
-// style sheets, the picture library and the menu bars say so in the
-// result, as information.
+// Steps not carried over yet: the data path, the Explorer's folders and
+// the picture library say so in the result, as information.
 #define OVAK_STEP_NOT_CONVERTED(step, what)                                                                            \
     void V8ZDatabaseToProjectConverter::step()                                                                         \
     {                                                                                                                  \
@@ -44,9 +46,7 @@ VString DesignFilePath(const VFile* inFile)
     }
 OVAK_STEP_NOT_CONVERTED(ConvertDataPath, "Data file paths")
 OVAK_STEP_NOT_CONVERTED(ConvertFoldersDefinition, "Explorer folders")
-OVAK_STEP_NOT_CONVERTED(ConvertStyleSheets, "Style sheets")
 OVAK_STEP_NOT_CONVERTED(ConvertPictures, "Picture libraries")
-OVAK_STEP_NOT_CONVERTED(ConvertMenus, "Menu bars")
 #undef OVAK_STEP_NOT_CONVERTED
 
 void V8ZDatabaseToProjectConverter::ConvertLists()
@@ -145,6 +145,134 @@ void V8ZDatabaseToProjectConverter::ConvertSecurityManager()
         return;
     if (!VSecurityManager::DO_ConvertToProject(application, fProject))
         PushMessage(K::error, VString("Failed to convert users and groups"));
+}
+
+VString V8ZDatabaseToProjectConverter::EncodeStyleSheetName(const VString& inName)
+{
+    VString out;
+    for (VIndex i = 0; i < inName.GetLength(); ++i) {
+        const UniChar c = inName[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (c > 127 || letter || (i > 0 && (digit || c == '-'))) {
+            out.AppendUniChar(c);
+        } else if (c == ' ') {
+            out.AppendUniChar('_');
+        } else if ((c >= 1 && c <= 31) || (i == 0 && digit)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\%02x ", unsigned(c));
+            out.AppendString(VString(hex));
+        } else {
+            out.AppendUniChar('\\');
+            out.AppendUniChar(c);
+        }
+    }
+    return out;
+}
+
+VString V8ZDatabaseToProjectConverter::QuoteFontFamilyNameIfNecessary(const VString& inFamily)
+{
+    if (inFamily.IsEmpty())
+        return VString();
+    auto letter = [](UniChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    bool plain = inFamily[0] > 127 || letter(inFamily[0]) || inFamily[0] == '_';
+    for (VIndex i = 1; plain && i < inFamily.GetLength(); ++i)
+        plain = letter(inFamily[i]) || inFamily[i] == ' ';
+    if (plain)
+        return inFamily;
+    VString quoted("\"");
+    quoted.AppendString(inFamily);
+    quoted.AppendUniChar('"');
+    return quoted;
+}
+
+void V8ZDatabaseToProjectConverter::ConvertStyleSheets()
+{
+    _ResetProgress("proj_convert_progress_stylesheets", "Converting style sheets", -1);
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase));
+    if (!sheets && fDatabase->GetFirstResourceContainer() != nullptr) {
+        VRefPtr<VStyleSheetManager_resource> stored = AdoptRef(new VStyleSheetManager_resource(fDatabase));
+        if (stored->InitFromPseudoResource())
+            sheets = VRefPtr<VStyleSheetManager>(stored.Get());
+    }
+    if (!sheets)
+        return;
+    std::vector<VRefPtr<VStyleSheet>> ordered;
+    sheets->GetOrderedStyleSheets(ordered);
+    const struct {
+        VStyleSheet::StyleSheetPlatform fPlatform;
+        int32_t fMachine;
+    } platforms[] = {{VStyleSheet::kPlatform_Mac, 2}, {VStyleSheet::kPlatform_XP, 1}};
+    for (const auto& platform : platforms) {
+        VString css;
+        for (const VRefPtr<VStyleSheet>& sheet : ordered) {
+            if (!sheet)
+                continue;
+            VString family;
+            sheet->GetFontNameForPlatform(platform.fPlatform, &family);
+            const uint8_t face = sheet->GetFaceForPlatform(platform.fPlatform);
+            css += VString(".") + EncodeStyleSheetName(sheet->GetName()) + VString(" {\n");
+            css += VString("\tfont-family: ") + QuoteFontFamilyNameIfNecessary(family) + VString(";\n");
+            css += VString("\tfont-size: ") + toproject::NumberText(sheet->GetSizeForPlatform(platform.fPlatform)) +
+                   VString("px;\n");
+            if ((face & 1) != 0)
+                css += VString("\tfont-weight: bold;\n");
+            if ((face & 2) != 0)
+                css += VString("\tfont-style: italic;\n");
+            if ((face & 4) != 0)
+                css += VString("\ttext-decoration: underline;\n");
+            css += VString("}\n\n");
+        }
+        VRefPtr<VFile> file = AdoptRef(fProject->RetainStyleSheetsFile(platform.fMachine, eCheckCreate));
+        if (!file)
+            continue;
+        StErrorDrop quiet;   // write failures of the style sheets are not reported
+        VRefPtr<VFolder> parent = AdoptRef(file->RetainParentFolder());
+        if (parent && !parent->Exists())
+            (void)parent->CreateRecursive();
+        (void)file->SetContentAsString(css, VTC_UTF_8, eCRM_NONE, true);
+    }
+}
+
+void V8ZDatabaseToProjectConverter::ConvertMenus()
+{
+    _ResetProgress("proj_convert_progress_menus", "Converting menus", -1);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase));
+    VRefPtr<VJSONArray> bars(new VJSONArray, false);
+    VRefPtr<VJSONArray> menus(new VJSONArray, false);
+    if (list) {
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        for (const VString& reference : list->GetMenuBarReferences()) {
+            VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetVTreeMenu(reference));
+            if (!bar)
+                continue;
+            VJSONValue value;
+            bar->SaveToJSON(value, true);
+            if (value.IsObject())
+                (void)bars->Push(value);
+        }
+        for (const VString& reference : list->GetMenuReferences()) {
+            if (!list->HasMenu(reference))
+                continue;   // a bar
+            VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+            if (!menu)
+                continue;
+            VJSONValue value;
+            menu->SaveToJSON(value, false);
+            if (value.IsObject())
+                (void)menus->Push(value);
+        }
+    }
+    VRefPtr<VJSONObject> content(new VJSONObject, false);
+    (void)content->SetProperty(VString("bars"), VJSONValue(bars.Get()));
+    (void)content->SetProperty(VString("menus"), VJSONValue(menus.Get()));
+    VRefPtr<VFile> file = AdoptRef(fProject->RetainMenusFile(eCheckCreate));
+    if (!file) {
+        PushMessage(K::error, VString("Failed to locate target file for menus"));
+        return;
+    }
+    if (!_WriteJSON(file.Get(), VJSONValue(content.Get())))
+        PushMessage(K::error, VString("Failed to write menus file '") + DesignFilePath(file.Get()) + VString("'"));
 }
 
 }   // namespace ovak

@@ -145,6 +145,10 @@ public:
     // A name as one file name of the project: characters that are not
     // allowed in a file name, a leading dot and "~" are written as "%XX".
     static VString EncodeFileName(const VString& inName);
+    // A style sheet name as a CSS class name, and a font family as CSS
+    // takes it (quoted unless it is letters and blanks).
+    static VString EncodeStyleSheetName(const VString& inName);
+    static VString QuoteFontFamilyNameIfNecessary(const VString& inFamily);
 
 private:
     void _ResetProgress(const char* inKey, const char* inDefault, int64_t inMax);

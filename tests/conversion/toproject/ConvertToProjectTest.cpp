@@ -40,6 +40,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/VFormList.h"
 #include "design/toolbox/VTipRef.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -151,6 +152,20 @@ protected:
         (void)filters->InitFromPseudoResource();
         EXPECT_GE(filters->AddFilter(VString("Zip"), VString("&9#####")), 0);
         EXPECT_TRUE(filters->Save());
+        // Style sheets: a bold title in a family of letters and blanks, and
+        // one whose name starts with a digit in a family that needs quotes.
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        auto sheet = [](const char* inName, const char* inFamily, int32_t inSize, int32_t inFace) {
+            VStyleSheet_mutable m;
+            m.fName = VString(inName);
+            for (auto p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p)
+                m.SetPlatformInfo(p, VString(inFamily), inSize, inFace, true);
+            return m;
+        };
+        int32_t id = 0;
+        EXPECT_TRUE(sheets.AddStyleSheet(sheet("Big Title", "Times New Roman", 18, 1), &id));
+        EXPECT_TRUE(sheets.AddStyleSheet(sheet("9 Notes", "Font-9", 9, 2 | 4), &id));
     }
 
     VRefPtr<VJSONObject> Options(const std::string& inJSON)
@@ -715,6 +730,17 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
         EXPECT_NE(content.find(text), std::string::npos) << file << ": " << content;
     }
     ExpectJSONFilesValid(target);
+    const std::string css = apptest::ReadFile((sources / "styleSheets_mac.css").string());
+    EXPECT_NE(css.find(".Big_Title {\n\tfont-family: Times New Roman;\n\tfont-size: 18px;\n\tfont-weight: bold;\n}\n"),
+              std::string::npos)
+        << css;
+    EXPECT_NE(css.find(".\\39 _Notes {\n\tfont-family: \"Font-9\";\n\tfont-size: 9px;\n\tfont-style: italic;\n"
+                       "\ttext-decoration: underline;\n}\n"),
+              std::string::npos)
+        << css;
+    EXPECT_NE(apptest::ReadFile((sources / "styleSheets_windows.css").string()).find(".Big_Title {"),
+              std::string::npos);
+    EXPECT_NE(apptest::ReadFile((sources / "menus.json").string()).find("\"bars\""), std::string::npos);
     // The catalog keeps the table, without the code stamps; it and the
     // settings are well-formed XML.
     const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
