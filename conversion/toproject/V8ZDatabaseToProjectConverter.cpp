@@ -148,7 +148,8 @@ void V8ZDatabaseToProjectConverter::SetClock(VClock inClock)
 
 V8ZDatabaseToProjectConverter::V8ZDatabaseToProjectConverter(V8ZDatabase* inDatabase, V8ZProject* inProject,
                                                              const VJSONObject* inOptions)
-    : fDatabase(inDatabase), fProject(inProject), fMessages(new VJSONArray, false)
+    : fDatabase(inDatabase), fProject(inProject), fMessages(new VJSONArray, false),
+      fErrorDepth(VErrorContext::Current().GetDepth())
 {
     if (inOptions != nullptr)
         fOptions = VRefPtr<VJSONObject>(const_cast<VJSONObject*>(inOptions));
@@ -288,7 +289,10 @@ void V8ZDatabaseToProjectConverter::ConvertSomething(const VString& inKey,
     if (!ShouldConvert(inKey))
         return;
     StErrorContextInstaller context(false, true);
+    const size_t outerDepth = fErrorDepth;
+    fErrorDepth = context.GetDepth();
     (this->*inStep)();
+    fErrorDepth = outerDepth;
     if (!context.HasErrors())
         return;
     VRefPtr<VJSONObject> record(new VJSONObject, false);
@@ -324,24 +328,13 @@ void V8ZDatabaseToProjectConverter::PushMessage(const VString& inSeverity, const
     VRefPtr<VJSONObject> record(new VJSONObject, false);
     (void)record->SetPropertyAsString(K::message, inText);
     (void)record->SetPropertyAsString(K::severity, inSeverity);
+    // The errors raised since the step began (or the conversion) go with
+    // the record and leave the task's stack.
     VErrorContext& stack = VErrorContext::Current();
-    if (!stack.IsEmpty()) {
-        VRefPtr<VJSONArray> errors(new VJSONArray, false);
-        bool any = false;
-        for (size_t i = 1; i <= stack.GetCount(); ++i) {
-            const VErrorBase* error = stack.GetNth(i);
-            VRefPtr<VJSONObject> item(new VJSONObject, false);
-            VString description;
-            error->GetErrorDescription(description);
-            (void)item->SetProperty(VString("errCode"), VJSONValue(double(int32_t(error->GetNumber()))));
-            (void)item->SetPropertyAsString(VString("message"), description);
-            (void)errors->Push(VJSONValue(item.Get()));
-            any = true;
-        }
-        if (any)
-            (void)record->SetProperty(K::errors, VJSONValue(errors.Get()));
-        stack.Clear();
-    }
+    VRefPtr<VJSONArray> errors(new VJSONArray, false);
+    if (SaveErrorsToJSONArray(fErrorDepth, *errors))
+        (void)record->SetProperty(K::errors, VJSONValue(errors.Get()));
+    stack.TruncateTo(fErrorDepth);
     (void)fMessages->Push(VJSONValue(record.Get()));
 }
 

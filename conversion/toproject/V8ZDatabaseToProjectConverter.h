@@ -184,6 +184,7 @@ private:
     std::map<std::string, ::LayoutObject*> fObjectNames;   // by UTF-8 name
     const VFormInfo* fCurrentForm = nullptr;
     VIFFLayoutContent* fCurrentDocument = nullptr;
+    size_t fErrorDepth;   // the task's error depth the current step began at
     bool fSuccess = true;
 };
 

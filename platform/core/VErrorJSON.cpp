@@ -5,10 +5,20 @@ namespace ovak {
 
 bool SaveErrorsToJSONArray(const StErrorMark& inMark, VJSONArray& ioErrors)
 {
-    const size_t first = inMark.GetFirstPushedIndex();
-    if (first == 0)
-        return false;
+    return SaveErrorsToJSONArray(inMark.GetDepth(), ioErrors);
+}
+
+bool SaveErrorsToJSONArray(size_t inDepth, VJSONArray& ioErrors)
+{
     const VErrorContext& stack = VErrorContext::Current();
+    if (stack.GetDepth() <= inDepth)
+        return false;
+    // A full stack keeps its first errors and drops from the middle, as
+    // StErrorMark counts them.
+    const size_t dropped = stack.GetDroppedCount();
+    const size_t first = inDepth >= dropped ? inDepth - dropped + 1 : 1;
+    if (first > stack.GetCount())
+        return false;
     for (size_t i = first; i <= stack.GetCount(); ++i) {
         const VErrorBase* error = stack.GetNth(i);
         VRefPtr<VJSONObject> item(new VJSONObject, false);

@@ -9,7 +9,9 @@
 
 namespace ovak {
 
-// Appends the errors kept since the mark, oldest first; false when none was.
+// Appends the errors kept since the mark (or since the stack had the
+// depth given), oldest first; false when none was.
 bool SaveErrorsToJSONArray(const StErrorMark& inMark, VJSONArray& ioErrors);
+bool SaveErrorsToJSONArray(size_t inDepth, VJSONArray& ioErrors);
 
 }   // namespace ovak

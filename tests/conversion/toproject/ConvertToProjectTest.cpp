@@ -277,6 +277,29 @@ TEST_F(BinaryFixture, OptionsDecideWhatIsConvertedAndBadOnesTouchNothing)
     EXPECT_FALSE(fs::exists(busy / "Sources/Methods/Greeting.8zm"));
 }
 
+// A step that fails reports an error record, carrying the toolbox errors
+// it raised, and the result fails while the other steps still write.
+TEST_F(BinaryFixture, AFailingStepIsReportedAndTheOthersStillWrite)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Broken";
+    // A folder where the lists file goes: it cannot be written.
+    fs::create_directories(target / "Project/Sources/lists.json/inside");
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true}").Get());
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"success\":false"), std::string::npos) << text;
+    // The record of the failure carries the toolbox error, which is then
+    // not reported a second time by the step.
+    const size_t failed = text.find("{\"message\":\"Failed to write lists file '");
+    EXPECT_NE(failed, std::string::npos) << text;
+    EXPECT_NE(text.find("\"severity\":\"error\",\"errors\":[{\"errCode\":", failed), std::string::npos) << text;
+    EXPECT_EQ(text.find("An error occurred while converting"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(target / "Project/Sources/Methods/Greeting.8zm"));
+    EXPECT_TRUE(fs::exists(target / "Project/Sources/tips.json"));
+    EXPECT_TRUE(fs::exists(target / "Project/Sources/lists.json/inside"));
+}
+
 // The log: written per "withLog", named by the local clock.
 TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
 {
@@ -741,6 +764,16 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     EXPECT_NE(apptest::ReadFile((sources / "styleSheets_windows.css").string()).find(".Big_Title {"),
               std::string::npos);
     EXPECT_NE(apptest::ReadFile((sources / "menus.json").string()).find("\"bars\""), std::string::npos);
+    // The users and groups hold password digests: only the owner reads them.
+    size_t directories = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.path().filename() == "directory.json") {
+            ++directories;
+            EXPECT_EQ(fs::status(entry.path()).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << entry.path();
+        }
+    EXPECT_EQ(directories, 1u);
     // The catalog keeps the table, without the code stamps; it and the
     // settings are well-formed XML.
     const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
