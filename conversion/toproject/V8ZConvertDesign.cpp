@@ -15,6 +15,11 @@
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "opening/V8ZDatabase_application.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureKinds.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VErrorContextInstaller.h"
 #include "security/VSecurityManager.h"
 #include "values/VTree.h"
@@ -37,8 +42,8 @@ VString DesignFilePath(const VFile* inFile)
 
 }   // namespace
 
-// Steps not carried over yet: the data path, the Explorer's folders and
-// the picture library say so in the result, as information.
+// Steps not carried over yet: the data path and the Explorer's folders
+// say so in the result, as information.
 #define OVAK_STEP_NOT_CONVERTED(step, what)                                                                            \
     void V8ZDatabaseToProjectConverter::step()                                                                         \
     {                                                                                                                  \
@@ -46,7 +51,6 @@ VString DesignFilePath(const VFile* inFile)
     }
 OVAK_STEP_NOT_CONVERTED(ConvertDataPath, "Data file paths")
 OVAK_STEP_NOT_CONVERTED(ConvertFoldersDefinition, "Explorer folders")
-OVAK_STEP_NOT_CONVERTED(ConvertPictures, "Picture libraries")
 #undef OVAK_STEP_NOT_CONVERTED
 
 void V8ZDatabaseToProjectConverter::ConvertLists()
@@ -273,6 +277,86 @@ void V8ZDatabaseToProjectConverter::ConvertMenus()
     }
     if (!_WriteJSON(file.Get(), VJSONValue(content.Get())))
         PushMessage(K::error, VString("Failed to write menus file '") + DesignFilePath(file.Get()) + VString("'"));
+}
+
+bool V8ZDatabaseToProjectConverter::GetPictureDataForExport(const VPicture& inPicture, bool inForPrinting,
+                                                            std::vector<uint8_t>& outData, VString& outExtension)
+{
+    // One encoded form serves display and printing here.
+    (void)inForPrinting;
+    outExtension.Clear();
+    outData.clear();
+    if (inPicture.IsPictEmpty())
+        return false;
+    outData.assign(inPicture.GetDataPtr(), inPicture.GetDataPtr() + inPicture.GetDataSize());
+    VString kind = GetPictureKindOfData(outData.data(), outData.size());
+    if (kind.IsEmpty())
+        kind = inPicture.GetKindText();
+    outExtension = GetPictureExtensionOfKind(kind);
+    return true;
+}
+
+void V8ZDatabaseToProjectConverter::ConvertPictures()
+{
+    VRefPtr<VPictureLibrary> library;
+    if (VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase)))
+        library = VRefPtr<VPictureLibrary>(manager->GetPictureLibrary());
+    if (!library && fDatabase->GetFirstResourceContainer() != nullptr)
+        library = AdoptRef(new VPictureLibrary(fDatabase));
+    if (!library)
+        return;
+    const std::vector<VRefPtr<VPictureLibraryEntry>> entries = library->GetEntryList();
+    if (entries.empty())
+        return;
+    _ResetProgress("proj_convert_progress_pictures", "Converting picture library", int64_t(entries.size()));
+    VRefPtr<VFolder> images = AdoptRef(fProject->RetainImagesFolder(eCheckCreate));
+    if (!images)
+        return;
+    VRefPtr<VFolder> folder(new VFolder(*images, VString("library")), false);
+    if (!folder->Exists())
+        (void)folder->CreateRecursive();
+    if (!DeleteFolderContents(folder.Get()))
+        return;
+    for (const VRefPtr<VPictureLibraryEntry>& entry : entries) {
+        if (_Stopped())
+            break;
+        VPicture picture;
+        std::vector<uint8_t> data;
+        VString extension;
+        if (entry && library->GetPicture(entry->GetID(), picture) &&
+            GetPictureDataForExport(picture, false, data, extension) && !data.empty()) {
+            VString name = entry->GetName();
+            if (name.IsEmpty())
+                name = VString("picture ") + toproject::NumberText(entry->GetID());
+            if (!extension.IsEmpty() && !name.EndsWith(extension, false)) {
+                if (!name.IsEmpty() && name[name.GetLength() - 1] == '.')
+                    name.Truncate(name.GetLength() - 1);
+                name += extension;
+            }
+            VString fileName = EncodeFileName(name);
+            VRefPtr<VFile> file(new VFile(*folder, fileName), false);
+            if (file->Exists()) {
+                VString stem = EncodeFileName(
+                    extension.IsEmpty() ? name : VString(name.GetCPointer(), name.GetLength() - extension.GetLength()));
+                fileName = stem + VString(" (") + toproject::NumberText(entry->GetID()) + VString(")") + extension;
+                file = VRefPtr<VFile>(new VFile(*folder, fileName), false);
+            }
+            VString path;
+            file->GetPath().GetPosixPath(path);
+            PushMessage(K::info, VString("Exporting picture id:") + toproject::NumberText(entry->GetID()) +
+                                     VString(", name:") + entry->GetName() + VString(", types:") +
+                                     picture.GetKindText() + VString(" to ") + path);
+            StErrorDrop quiet;
+            VString relative;
+            if (file->SetContent(data.data(), VSize(data.size())) != VE_OK) {
+                PushMessage(K::error, VString("Failed to write picture file '") + path + VString("'"));
+            } else if (file->GetPath().GetRelativePosixPath(fProject->GetProjectFolder()->GetPath(), relative)) {
+                fPictureIndex[entry->GetID()] = relative;
+            }
+        }
+        if (fProgress)
+            (void)fProgress->Increment();
+    }
 }
 
 }   // namespace ovak

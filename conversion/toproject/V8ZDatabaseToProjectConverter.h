@@ -34,6 +34,7 @@ class V8ZProject;
 class VCodeDescriptor;
 class VDB8ZTableProxy;
 class VFormInfo;
+class VPicture;
 class VProgressIndicator;
 class VTipRef;
 class VTipsManager;
@@ -149,6 +150,10 @@ public:
     // takes it (quoted unless it is letters and blanks).
     static VString EncodeStyleSheetName(const VString& inName);
     static VString QuoteFontFamilyNameIfNecessary(const VString& inFamily);
+    // A picture's bytes as a file takes them, and the extension (with its
+    // dot) of their format; false for an empty picture.
+    static bool GetPictureDataForExport(const VPicture& inPicture, bool inForPrinting, std::vector<uint8_t>& outData,
+                                        VString& outExtension);
 
 private:
     void _ResetProgress(const char* inKey, const char* inDefault, int64_t inMax);

@@ -8,6 +8,7 @@
 // headless and runs its start-up method.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -40,6 +41,8 @@
 #include "database/IDBResourceStore.h"
 #include "database/VFormList.h"
 #include "design/toolbox/VTipRef.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VPictureValue.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/records/VFormInfo.h"
@@ -164,6 +167,20 @@ protected:
             return m;
         };
         int32_t id = 0;
+        // The picture library: a logo and a picture whose name would leave
+        // the folder as a path.
+        static const uint8_t kPixel[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00,
+            0x0C, 0x49, 0x44, 0x41, 0x54, 0x08, 0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18,
+            0xDD, 0x8D, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        VPicture pixel;
+        ASSERT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, VString(".png")), VE_OK);
+        VPictureLibrary library(inDatabase);
+        for (const char* name : {"Logo", "../up"}) {
+            int32_t pictureID = 0;
+            EXPECT_EQ(library.AddPicture(nullptr, pictureID, VString(name), pixel, VPictureLibrary::kAddNewID), VE_OK);
+        }
         EXPECT_TRUE(sheets.AddStyleSheet(sheet("Big Title", "Times New Roman", 18, 1), &id));
         EXPECT_TRUE(sheets.AddStyleSheet(sheet("9 Notes", "Font-9", 9, 2 | 4), &id));
     }
@@ -764,6 +781,18 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     EXPECT_NE(apptest::ReadFile((sources / "styleSheets_windows.css").string()).find(".Big_Title {"),
               std::string::npos);
     EXPECT_NE(apptest::ReadFile((sources / "menus.json").string()).find("\"bars\""), std::string::npos);
+    // The picture library's files, named after the pictures, inside the
+    // library folder.
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.path().extension() == ".png") {
+            pictures.push_back(fs::relative(entry.path(), target).string());
+            EXPECT_EQ(apptest::ReadFile(entry.path().string()).size(), 69u);
+        }
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(pictures, (std::vector<std::string>{"Resources/Images/library/%2E.%2Fup.png",
+                                                  "Resources/Images/library/Logo.png"}));
+    EXPECT_NE(text.find("Exporting picture id:"), std::string::npos) << text;
     // The users and groups hold password digests: only the owner reads them.
     size_t directories = 0;
     for (const auto& entry : fs::recursive_directory_iterator(target))
