@@ -23,6 +23,9 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/records/rform.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
@@ -262,6 +265,13 @@ bool V8ZDatabaseToProjectConverter::_ConvertOneForm(const VFormInfo* inForm, VRe
         (void)form->SetPropertyAsString(VString("inheritedForm"), header.inheritedFormName);
         SetFormNumber(*form, "inheritedFormTable", header.inheritedFormTable);
     }
+    if (header.constraintsOff)
+        PushFormMessage(K::warning, inForm, VString(),
+                        VString("Compatibility settings 'Window size with constraints' and 'Form size dynamic "
+                                "adjustment' switched on."));
+    else if (header.sizeDynamicOff && header.sizeX <= 0)
+        PushFormMessage(K::warning, inForm, VString(),
+                        VString("Compatibility setting 'Form size dynamic adjustment' switched on."));
     (void)form->SetPropertyAsString(VString("windowSizingX"), VString(header.fixedWidth ? "fixed" : "variable"));
     (void)form->SetPropertyAsString(VString("windowSizingY"), VString(header.fixedHeight ? "fixed" : "variable"));
     if (!header.fixedWidth) {
@@ -285,7 +295,32 @@ bool V8ZDatabaseToProjectConverter::_ConvertOneForm(const VFormInfo* inForm, VRe
     } else {
         SetFormNumber(*form, "rightMargin", -header.sizeX);
         SetFormNumber(*form, "bottomMargin", -header.sizeY);
+        _ConvertSizeAnchorGroup(document, header.sizeAnchor, *form);
     }
+    _ConvertMenuBar(inForm, *form);
+    // Markers: the header with the additional ones, the body, the breaks
+    // and the footer.
+    const int32_t extraHeaders = inForm->GetExtraHeaderCount(), breaks = inForm->GetBreakCount();
+    if (extraHeaders >= 1) {
+        VRefPtr<VJSONArray> markers(new VJSONArray, false);
+        (void)markers->Push(VJSONValue(double(inForm->GetMarker(kMarker_Header))));
+        for (int32_t i = 0; i < extraHeaders && i < 10; ++i)
+            (void)markers->Push(VJSONValue(double(inForm->GetMarker(kMarker_FirstExtraHeader + i))));
+        (void)form->SetProperty(VString("markerHeader"), VJSONValue(markers.Get()));
+    } else {
+        SetFormNumber(*form, "markerHeader", inForm->GetMarker(kMarker_Header));
+    }
+    SetFormNumber(*form, "markerBody", inForm->GetMarker(kMarker_Body));
+    if (breaks >= 2) {
+        VRefPtr<VJSONArray> markers(new VJSONArray, false);
+        for (int32_t i = 0; i < breaks && i < 10; ++i)
+            (void)markers->Push(VJSONValue(double(inForm->GetMarker(kMarker_FirstBreak + i))));
+        (void)form->SetProperty(VString("markerBreak"), VJSONValue(markers.Get()));
+    } else {
+        SetFormNumber(*form, "markerBreak", inForm->GetMarker(kMarker_FirstBreak));
+    }
+    SetFormNumber(*form, "markerFooter", inForm->GetMarker(kMarker_Footer));
+    _ConvertEvents(header.events, *form);
     TrimDefaultValues(form.Get(), "form");
 
     // The form method: a method file beside the form, or a reference to
@@ -642,6 +677,75 @@ void V8ZDatabaseToProjectConverter::_ConvertObjectMethod(int32_t inMethodID, con
     VRefPtr<VFile> file(new VFile(VFilePath(folderPath + relative)), false);
     if (ConvertMethod(file.Get(), descriptor.Get(), nullptr, false))
         (void)ioObject.SetPropertyAsString(VString("method"), relative);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertSizeAnchorGroup(VIFFLayoutContent& inDocument, const VString& inAnchor,
+                                                            VJSONObject& ioForm)
+{
+    // The anchor may name a group: the form is then sized after the member
+    // at the group's lower right corner.
+    ::LayoutObject* group = nullptr;
+    std::function<void(::LayoutObject*)> find = [&](::LayoutObject* inObject) {
+        for (::LayoutObject* o = inObject; o != nullptr && group == nullptr; o = o->GetNextObject()) {
+            if (o->IsGroup() && o->GetName().EqualToStringRaw(inAnchor))
+                group = o;
+            else if (o->IsGroup())
+                find(o->GetFirst());
+        }
+    };
+    for (int16_t page = 0; page <= inDocument.GetLastPage() && group == nullptr; ++page)
+        find(inDocument.GetFirstObject(page));
+    if (group == nullptr)
+        return;
+    const Rect& bounds = group->GetBounds();
+    ::LayoutObject* corner = nullptr;
+    std::function<void(::LayoutObject*)> walk = [&](::LayoutObject* inObject) {
+        for (::LayoutObject* o = inObject; o != nullptr && corner == nullptr; o = o->GetNextObject()) {
+            if (o->IsGroup())
+                walk(o->GetFirst());
+            else if (o->GetBounds().right == bounds.right && o->GetBounds().bottom == bounds.bottom)
+                corner = o;
+        }
+    };
+    walk(group->GetFirst());
+    if (corner != nullptr) {
+        PushFormMessage(K::warning, fCurrentForm, group->GetName(),
+                        VString("Form size based on Group object is not supported. Form size has been based on "
+                                "object : ") +
+                            corner->GetName());
+        (void)ioForm.SetPropertyAsString(VString("formSizeAnchor"), corner->GetName());
+    } else {
+        PushFormMessage(K::warning, fCurrentForm, group->GetName(),
+                        VString("Form size based on Group object is not supported. Form size has been set to "
+                                "automatic"));
+        (void)ioForm.RemoveProperty(VString("formSizeAnchor"));
+        (void)ioForm.RemoveProperty(VString("width"));
+        (void)ioForm.RemoveProperty(VString("height"));
+    }
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertMenuBar(const VFormInfo* inForm, VJSONObject& ioForm)
+{
+    int32_t number = inForm->GetRecord().menubarID;
+    if (number == 0)
+        return;
+    if (number > 0)
+        PushFormMessage(K::warning, inForm, VString(), VString("Associated menubar becomes active"));
+    else
+        number = -number;
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase));
+    const VString reference = list ? list->GetTreeMenuRefFrom8ZID(number) : VString();
+    VRefPtr<VTreeMenu> bar = reference.IsEmpty()
+                                 ? VRefPtr<VTreeMenu>()
+                                 : AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    if (!bar)
+        PushFormMessage(K::warning, inForm, VString(),
+                        VString("Associated menu bar not found for id ") + toproject::NumberText(number));
+    else if (bar->GetName().IsEmpty())
+        PushFormMessage(K::warning, inForm, VString(),
+                        VString("Associated menu bar has no name for id ") + toproject::NumberText(number));
+    else
+        (void)ioForm.SetPropertyAsString(VString("menuBar"), bar->GetName());
 }
 
 VString V8ZDatabaseToProjectConverter::GetFormObjectName(::LayoutObject* inObject)

@@ -162,6 +162,8 @@ private:
     [[nodiscard]] bool _WriteJSON(VFile* inFile, const VJSONValue& inValue);
     void _ConvertFormsOf(VDB8ZTableProxy* inTable, bool inTrash);
     void _ConvertFormObjects(VIFFLayoutContent& inDocument, VJSONObject& ioForm);
+    void _ConvertSizeAnchorGroup(VIFFLayoutContent& inDocument, const VString& inAnchor, VJSONObject& ioForm);
+    void _ConvertMenuBar(const VFormInfo* inForm, VJSONObject& ioForm);
     void _ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject);
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
     // A member holding {"$ref": prefix + the name escaped as a JSON pointer}.

@@ -544,6 +544,8 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip)
     header.windowTitle = VString("Entry window");
     header.sizeX = -10;
     header.sizeY = 300;
+    header.events = uint64_t(1) << 1;   // on load
+    header.constraintsOff = true;
     document.AppendObject(0, FormObject<RectObject>("Frame", 0, 0, 400, 40));
     auto* title = FormObject<TextObject>("Title", 10, 50, 110, 66);
     title->_SetText(VString("Customer"));
@@ -649,6 +651,10 @@ protected:
         VFormList_resource::SetLegacyName(record, VString("Entry"));
         record.formKind = 1;
         record.methodID = method("$x:=1");
+        record.menubarID = 3;   // a bar the database does not have
+        record.breakCount = 2;
+        record.lineArray[3] = 120;
+        record.lineArray[4] = 160;
         EXPECT_TRUE(projectForms->AddFormWithLegacyInfo(501, record, nullptr));
         auto* tableForms = dynamic_cast<VFormList_resource*>(db->GetTableFormList(db->GetCritHandle(1)));
         EXPECT_NE(tableForms, nullptr);
@@ -682,6 +688,14 @@ TEST_F(BinaryForms, FormsBecomeFormFilesWithTheirMethodsPagesGroupsAndUniqueName
               std::string::npos)
         << messages;
     EXPECT_NE(messages.find("\"success\":true"), std::string::npos) << messages;
+    for (const char* warning :
+         {"Compatibility settings 'Window size with constraints' and 'Form size dynamic adjustment' switched on.",
+          "Associated menubar becomes active", "Associated menu bar not found for id 3"})
+        EXPECT_NE(
+            messages.find(std::string("{\"form\":\"Entry\",\"message\":\"") + warning + "\",\"severity\":\"warning\"}"),
+            std::string::npos)
+            << warning << "\n"
+            << messages;
 
     const fs::path entry = target / "Sources/Forms/Entry";
     const std::string json = apptest::ReadFile((entry / "form.8ZForm").string());
