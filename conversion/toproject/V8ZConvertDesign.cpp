@@ -298,6 +298,7 @@ bool V8ZDatabaseToProjectConverter::GetPictureDataForExport(const VPicture& inPi
 
 void V8ZDatabaseToProjectConverter::ConvertPictures()
 {
+    fHasPictureIndex = true;
     VRefPtr<VPictureLibrary> library;
     if (VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase)))
         library = VRefPtr<VPictureLibrary>(manager->GetPictureLibrary());
@@ -317,6 +318,7 @@ void V8ZDatabaseToProjectConverter::ConvertPictures()
         (void)folder->CreateRecursive();
     if (!DeleteFolderContents(folder.Get()))
         return;
+    VRefPtr<VFolder> resources = AdoptRef(fProject->RetainResourcesFolder(eCheckNone));
     for (const VRefPtr<VPictureLibraryEntry>& entry : entries) {
         if (_Stopped())
             break;
@@ -350,8 +352,9 @@ void V8ZDatabaseToProjectConverter::ConvertPictures()
             VString relative;
             if (file->SetContent(data.data(), VSize(data.size())) != VE_OK) {
                 PushMessage(K::error, VString("Failed to write picture file '") + path + VString("'"));
-            } else if (file->GetPath().GetRelativePosixPath(fProject->GetProjectFolder()->GetPath(), relative)) {
-                fPictureIndex[entry->GetID()] = relative;
+            } else if (resources && file->GetPath().GetRelativePosixPath(resources->GetPath(), relative)) {
+                // Forms name the file by the project's resources root.
+                fPictureIndex[entry->GetID()] = VString("/RESOURCES/") + relative;
             }
         }
         if (fProgress)

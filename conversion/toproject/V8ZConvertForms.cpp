@@ -2,6 +2,7 @@
 // the form document read from its resource, its form-level properties, the
 // form method, its pages with their objects under unique names, and the
 // groups of the editor.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,8 @@
 #include "design/toolbox/filters/VFilterManager.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VJSONPicture.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VErrorContextInstaller.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VProgressIndicator.h"
@@ -70,6 +73,9 @@ VString ConvertedObjectType(::LayoutObject* inObject)
             return VString("groupBox");
         case 1:
             return VString("input");
+        case 10:
+        case 19:
+            return VString("picture");
         case 11:
             return VString("subform");
         case 9:
@@ -459,6 +465,10 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
 
     if (auto* text = dynamic_cast<TextObject*>(inObject))
         (void)ioObject.SetPropertyAsString(VString("text"), text->GetText());
+    if (auto* image = dynamic_cast<ImageObject*>(inObject))
+        _ConvertPicture(image, name, ioObject);
+    if (auto* matrix = dynamic_cast<MatrixObject*>(inObject))
+        _ConvertMatrix(matrix, name, ioObject);
     if (auto* editable = dynamic_cast<EditableObject*>(inObject)) {
         if (!editable->fFocusable)
             (void)ioObject.SetPropertyAsBool(VString("focusable"), false);
@@ -549,6 +559,119 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
         _ConvertEvents(web->fScriptFlags, ioObject);
         _ConvertObjectMethod(web->fNumProc, name, ioObject);
     }
+}
+
+VFile* V8ZDatabaseToProjectConverter::_RetainPictureFile(const VString& inObjectName, const VString& inExtension,
+                                                         VJSONObject& ioObject)
+{
+    if (fProject == nullptr || fCurrentForm == nullptr)
+        return nullptr;
+    VDB8ZTableProxy* table = fCurrentForm->GetTable();
+    VRefPtr<VFolder> folder =
+        AdoptRef(fProject->RetainFormFolder(table != nullptr ? table->GetTableNumber() : 0, fCurrentForm->GetName(),
+                                            eCheckCreate, !fCurrentForm->IsVisible()));
+    VString extension(inExtension);
+    if (!extension.IsEmpty() && extension[0] == '.')
+        extension.Remove(1, 1);
+    const VString relative = VString("Images/") + EncodeFileName(inObjectName) + VString(".") + extension;
+    (void)ioObject.SetPropertyAsString(VString("picture"), relative);
+    if (!folder)
+        return nullptr;
+    VRefPtr<VFolder> images(new VFolder(*folder, VString("Images")), false);
+    if (!images->Exists())
+        (void)images->CreateRecursive();
+    return new VFile(*images, EncodeFileName(inObjectName) + VString(".") + extension);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertPicture(ImageObject* inImage, const VString& inObjectName,
+                                                    VJSONObject& ioObject)
+{
+    static const char* const kFormats[] = {"scaled", "truncatedCenter", "tiled", "truncatedTopLeft"};
+    if (inImage->GetDisplayFormat() < std::size(kFormats))
+        (void)ioObject.SetPropertyAsString(VString("pictureFormat"), VString(kFormats[inImage->GetDisplayFormat()]));
+    if (auto* library = dynamic_cast<LibraryImageObject*>(inImage)) {
+        if (library->IsURL()) {
+            (void)ioObject.SetPropertyAsString(VString("picture"), library->GetPictName());
+        } else if (library->GetPictID() >= 0) {
+            if (fHasPictureIndex) {
+                auto found = fPictureIndex.find(library->GetPictID());
+                if (found != fPictureIndex.end())
+                    (void)ioObject.SetPropertyAsString(VString("picture"), found->second);
+            } else {
+                (void)ioObject.SetPropertyAsString(VString("picture"),
+                                                   VString("pictlib:") + toproject::NumberText(library->GetPictID()));
+            }
+        }
+        return;
+    }
+    VPicture picture;
+    if (!inImage->GetPicture(picture) || picture.IsPictEmpty())
+        return;
+    if (!IsProjectMode()) {
+        VRefPtr<VJSONObject> value = AdoptRef(VJSONPicture::CreateJSONObject(picture));
+        if (value)
+            (void)ioObject.SetProperty(VString("picture"), VJSONValue(value.Get()));
+        return;
+    }
+    std::vector<uint8_t> data;
+    VString extension;
+    (void)GetPictureDataForExport(picture, false, data, extension);
+    VRefPtr<VFile> file = AdoptRef(_RetainPictureFile(inObjectName, extension, ioObject));
+    VString path;
+    if (file)
+        file->GetPath().GetPosixPath(path);
+    StErrorDrop quiet;
+    if (data.empty() || !file || file->SetContent(data.data(), VSize(data.size())) != VE_OK)
+        PushFormMessage(K::error, fCurrentForm, inObjectName,
+                        VString("Failed to write picture file '") + path + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertMatrix(MatrixObject* inMatrix, const VString& inObjectName,
+                                                   VJSONObject& ioObject)
+{
+    (void)ioObject.SetPropertyAsString(VString("pictureFormat"), VString("scaled"));
+    // The grid drawn in a 1000 by 1000 user space, in black lines of width
+    // 1 (whose width attributes are left out).
+    const std::string stroke = "black";
+    auto line = [&](bool inHorizontal, double inAt) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%g", inAt);
+        const std::string a(at);
+        return inHorizontal ? "\t<line x1=\"0\" y1=\"" + a + "\" x2=\"1000\" y2=\"" + a + "\" stroke=\"" + stroke +
+                                  "\" vector-effect=\"non-scaling-stroke\" />\n"
+                            : "\t<line x1=\"" + a + "\" y1=\"0\" x2=\"" + a + "\" y2=\"1000\" stroke=\"" + stroke +
+                                  "\" vector-effect=\"non-scaling-stroke\" />\n";
+    };
+    std::string shape;
+    const int rows = inMatrix->GetRows(), columns = inMatrix->GetColumns();
+    for (int i = 0; rows > 0 && i <= rows; ++i)
+        shape += line(true, i * 1000.0 / rows);
+    for (int i = 0; columns > 0 && i <= columns; ++i)
+        shape += line(false, i * 1000.0 / columns);
+    const std::string svg =
+        "<svg viewBox=\"0 0 1000 1000\" preserveAspectRatio=\"none\" xmlns=\"http://www.w3.org/2000/svg\" "
+        "shape-rendering=\"crispEdges\" vector-effect=\"non-scaling-stroke\" "
+        "xmlns:ns8Z=\"http://www.ovak-dev.net/2019/svg\" ns8Z:shrinkViewport=\"0.5\" "
+        "ns8Z:renderOffScreen=\"false\">\n\t\n" +
+        shape + "\n\t<rect width=\"1000\" height=\"1000\" fill=\"none\" stroke=\"" + stroke +
+        "\" vector-effect=\"non-scaling-stroke\"/>\n</svg>";
+    if (!IsProjectMode()) {
+        VPicture picture;
+        if (picture.FromPtr(svg.data(), VSize(svg.size()), VString(".svg")) == VE_OK) {
+            VRefPtr<VJSONObject> value = AdoptRef(VJSONPicture::CreateJSONObject(picture));
+            if (value)
+                (void)ioObject.SetProperty(VString("picture"), VJSONValue(value.Get()));
+        }
+        return;
+    }
+    VRefPtr<VFile> file = AdoptRef(_RetainPictureFile(inObjectName, VString("svg"), ioObject));
+    VString path;
+    if (file)
+        file->GetPath().GetPosixPath(path);
+    StErrorDrop quiet;
+    if (!file || file->SetContent(svg.data(), VSize(svg.size())) != VE_OK)
+        PushFormMessage(K::error, fCurrentForm, inObjectName,
+                        VString("Failed to write picture file '") + path + VString("'"));
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject)

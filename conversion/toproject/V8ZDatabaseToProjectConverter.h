@@ -23,7 +23,9 @@
 #include "platform/core/VTime.h"
 #include "toolbox/VRefPtr.h"
 
+class ImageObject;
 class LayoutObject;
+class MatrixObject;
 class VCurrentForm;
 class VIFFLayoutContent;
 
@@ -166,6 +168,11 @@ private:
     void _ConvertMenuBar(const VFormInfo* inForm, VJSONObject& ioForm);
     void _ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject);
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
+    // "picture" = "Images/" + the object's name + the extension, and the
+    // file beside the form that holds it (retained; null without one).
+    VFile* _RetainPictureFile(const VString& inObjectName, const VString& inExtension, VJSONObject& ioObject);
+    void _ConvertPicture(ImageObject* inImage, const VString& inObjectName, VJSONObject& ioObject);
+    void _ConvertMatrix(MatrixObject* inMatrix, const VString& inObjectName, VJSONObject& ioObject);
     // A member holding {"$ref": prefix + the name escaped as a JSON pointer}.
     static void _SetPointer(VJSONObject& ioObject, const char* inKey, const char* inPrefix, const VString& inName);
     void _ConvertFilter(const VString& inFilter, VJSONObject& ioObject);
@@ -188,6 +195,7 @@ private:
     VJSONValue fDefaults;
     VJSONValue fMethodPreferences, fWindowPositions;
     std::map<int32_t, VString> fPictureIndex;
+    bool fHasPictureIndex = false;                         // made by the picture step
     std::map<std::string, ::LayoutObject*> fObjectNames;   // by UTF-8 name
     const VFormInfo* fCurrentForm = nullptr;
     VIFFLayoutContent* fCurrentDocument = nullptr;

@@ -55,6 +55,20 @@ using namespace ovak;
 
 namespace {
 
+// A picture of one red pixel, as PNG bytes.
+const uint8_t kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                          0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                          0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                          0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+                          0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+VPicture Pixel()
+{
+    VPicture pixel;
+    EXPECT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, VString(".png")), VE_OK);
+    return pixel;
+}
+
 struct MethodSpec {
     std::string fName;
     std::string fText;
@@ -169,13 +183,7 @@ protected:
         int32_t id = 0;
         // The picture library: a logo and a picture whose name would leave
         // the folder as a path.
-        static const uint8_t kPixel[] = {
-            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-            0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00,
-            0x0C, 0x49, 0x44, 0x41, 0x54, 0x08, 0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18,
-            0xDD, 0x8D, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-        VPicture pixel;
-        ASSERT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, VString(".png")), VE_OK);
+        const VPicture pixel = Pixel();
         VPictureLibrary library(inDatabase);
         for (const char* name : {"Logo", "../up"}) {
             int32_t pictureID = 0;
@@ -536,7 +544,7 @@ T* FormObject(const char* inName, int16_t inLeft, int16_t inTop, int16_t inRight
 // tip, sizing and a border, a check box, a group of two radio buttons and
 // a hidden pop-up menu with its values; page 2 holds nothing. The window
 // title, a right margin of 10 and a height of 300.
-std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip)
+std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t inLibraryPicture)
 {
     VIFFLayoutContent document;
     document.SetLastPage(2);
@@ -547,6 +555,14 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip)
     header.events = uint64_t(1) << 1;   // on load
     header.constraintsOff = true;
     document.AppendObject(0, FormObject<RectObject>("Frame", 0, 0, 400, 40));
+    // On the background page: a picture, a library picture and a matrix.
+    auto* logo = FormObject<ImageObject>("Logo", 410, 0, 430, 20);
+    EXPECT_TRUE(logo->SetPict(Pixel()));
+    document.AppendObject(0, logo);
+    auto* shared = FormObject<LibraryImageObject>("SharedLogo", 440, 0, 460, 20);
+    shared->SetPictID(inLibraryPicture);
+    document.AppendObject(0, shared);
+    document.AppendObject(0, FormObject<MatrixObject>("Grid", 470, 0, 530, 60));
     auto* title = FormObject<TextObject>("Title", 10, 50, 110, 66);
     title->_SetText(VString("Customer"));
     auto* ok = FormObject<VarObject>("bOK", 120, 50, 200, 72);
@@ -638,7 +654,10 @@ protected:
         std::vector<int32_t> numbers;
         tips.DoGetOldTipsList(names, numbers);
         EXPECT_EQ(numbers.size(), 1u);
-        const std::vector<uint8_t> form = FixtureForm(method("$y:=2"), numbers.empty() ? 0 : numbers.front());
+        int32_t logo = 0;
+        EXPECT_TRUE(VPictureLibrary(db).GetIDFromName(VString("Logo"), logo));
+        const std::vector<uint8_t> form =
+            FixtureForm(method("$y:=2"), numbers.empty() ? 0 : numbers.front(), int16_t(logo));
         EXPECT_EQ(
             store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 501, nullptr, nullptr, true),
             0);
@@ -801,12 +820,27 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     for (const auto& entry : fs::recursive_directory_iterator(target))
         if (entry.path().extension() == ".png") {
             pictures.push_back(fs::relative(entry.path(), target).string());
-            EXPECT_EQ(apptest::ReadFile(entry.path().string()).size(), 69u);
+            EXPECT_EQ(apptest::ReadFile(entry.path().string()).size(), sizeof kPixel);
         }
     std::sort(pictures.begin(), pictures.end());
-    EXPECT_EQ(pictures, (std::vector<std::string>{"Resources/Images/library/%2E.%2Fup.png",
+    EXPECT_EQ(pictures, (std::vector<std::string>{"Project/Sources/Forms/Entry/Images/Logo.png",
+                                                  "Project/Sources/TableForms/1/Blank/Images/Logo.png",
+                                                  "Resources/Images/library/%2E.%2Fup.png",
                                                   "Resources/Images/library/Logo.png"}));
     EXPECT_NE(text.find("Exporting picture id:"), std::string::npos) << text;
+    // The form's pictures are files beside it; the matrix is an SVG that
+    // renders.
+    const fs::path entryForm = sources / "Forms/Entry";
+    EXPECT_EQ(apptest::ReadFile((entryForm / "Images/Logo.png").string()).size(), sizeof kPixel);
+    const std::string formText = apptest::ReadFile((entryForm / "form.8ZForm").string());
+    EXPECT_NE(formText.find("\"picture\": \"Images/Grid.svg\""), std::string::npos) << formText;
+    EXPECT_NE(formText.find("\"picture\": \"/RESOURCES/Images/library/Logo.png\""), std::string::npos) << formText;
+    const fs::path png = fRoot / "grid.png";
+    EXPECT_EQ(
+        std::system(
+            ("rsvg-convert -o '" + png.string() + "' '" + (entryForm / "Images/Grid.svg").string() + "'").c_str()),
+        0);
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 0u);
     // The users and groups hold password digests: only the owner reads them.
     size_t directories = 0;
     for (const auto& entry : fs::recursive_directory_iterator(target))
