@@ -190,16 +190,25 @@ VString V8ZDatabaseToProjectConverter::QuoteFontFamilyNameIfNecessary(const VStr
     return quoted;
 }
 
+VStyleSheetManager* V8ZDatabaseToProjectConverter::_StyleSheets()
+{
+    if (!fStyleSheetsRead) {
+        fStyleSheetsRead = true;
+        fStyleSheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase));
+        if (!fStyleSheets && fDatabase->GetFirstResourceContainer() != nullptr) {
+            VRefPtr<VStyleSheetManager_resource> stored = AdoptRef(new VStyleSheetManager_resource(fDatabase));
+            if (stored->InitFromPseudoResource())
+                fStyleSheets = VRefPtr<VStyleSheetManager>(stored.Get());
+        }
+    }
+    return fStyleSheets.Get();
+}
+
 void V8ZDatabaseToProjectConverter::ConvertStyleSheets()
 {
     _ResetProgress("proj_convert_progress_stylesheets", "Converting style sheets", -1);
-    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase));
-    if (!sheets && fDatabase->GetFirstResourceContainer() != nullptr) {
-        VRefPtr<VStyleSheetManager_resource> stored = AdoptRef(new VStyleSheetManager_resource(fDatabase));
-        if (stored->InitFromPseudoResource())
-            sheets = VRefPtr<VStyleSheetManager>(stored.Get());
-    }
-    if (!sheets)
+    VStyleSheetManager* sheets = _StyleSheets();
+    if (sheets == nullptr)
         return;
     std::vector<VRefPtr<VStyleSheet>> ordered;
     sheets->GetOrderedStyleSheets(ordered);

@@ -27,6 +27,7 @@
 #include "forms/records/rform.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
@@ -465,6 +466,7 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
 
     if (auto* text = dynamic_cast<TextObject*>(inObject))
         (void)ioObject.SetPropertyAsString(VString("text"), text->GetText());
+    _ConvertFont(inObject, ioObject);
     if (auto* image = dynamic_cast<ImageObject*>(inObject))
         _ConvertPicture(image, name, ioObject);
     if (auto* matrix = dynamic_cast<MatrixObject*>(inObject))
@@ -672,6 +674,56 @@ void V8ZDatabaseToProjectConverter::_ConvertMatrix(MatrixObject* inMatrix, const
     if (!file || file->SetContent(svg.data(), VSize(svg.size())) != VE_OK)
         PushFormMessage(K::error, fCurrentForm, inObjectName,
                         VString("Failed to write picture file '") + path + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject)
+{
+    const VIFFDescriptions* descriptions = VIFFDescriptionsOf(inObject);
+    const VValueBag* font = descriptions != nullptr ? descriptions->font.Get() : nullptr;
+    if (font == nullptr || dynamic_cast<VIFFFramedObject*>(inObject) != nullptr)
+        return;   // shapes, pictures and matrices show no text
+    auto word = [font](const char* inKey, int32_t inDefault) {
+        int32_t value = inDefault;
+        return font->GetLong(VValueBag::StKey(inKey), value) ? value : inDefault;
+    };
+    // A style sheet is named by its class; the sheet gives family and size.
+    bool inlineFont = true;
+    const int32_t sheet = word("font_stylesheet", -1);
+    if (sheet != -1 && ShouldConvert(K::styleSheets)) {
+        inlineFont = false;
+        VStyleSheetManager* sheets = _StyleSheets();
+        if (VStyleSheet* found = sheets != nullptr ? sheets->GetStyleSheetById(sheet) : nullptr)
+            (void)ioObject.SetPropertyAsString(VString("class"), EncodeStyleSheetName(found->GetName()));
+    }
+    switch (word("font_just", 0)) {
+        case 8:
+            (void)ioObject.SetPropertyAsString(VString("textAlign"), VString("left"));
+            break;
+        case 9:
+            (void)ioObject.SetPropertyAsString(VString("textAlign"), VString("right"));
+            break;
+        case 11:
+            (void)ioObject.SetPropertyAsString(VString("textAlign"), VString("center"));
+            break;
+        case 100:
+            (void)ioObject.SetPropertyAsString(VString("textAlign"), VString("justify"));
+            break;
+        default:
+            break;
+    }
+    const int32_t face = word("font_face", 0);
+    if ((face & 1) != 0)
+        (void)ioObject.SetPropertyAsString(VString("fontWeight"), VString("bold"));
+    if ((face & 2) != 0)
+        (void)ioObject.SetPropertyAsString(VString("fontStyle"), VString("italic"));
+    if ((face & 4) != 0)
+        (void)ioObject.SetPropertyAsString(VString("textDecoration"), VString("underline"));
+    if (!inlineFont)
+        return;
+    VString family;
+    if (font->GetString(VValueBag::StKey("font_name"), family) && !family.IsEmpty())
+        (void)ioObject.SetPropertyAsString(VString("fontFamily"), family);
+    SetFormNumber(ioObject, "fontSize", word("font_size", 12));
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject)

@@ -41,6 +41,7 @@ class VProgressIndicator;
 class VTipRef;
 class VTipsManager;
 class VFilterManager;
+class VStyleSheetManager;
 
 // The keys of the options, of the filter and of the message records.
 namespace V8ZProjectConvertKeys {
@@ -168,6 +169,8 @@ private:
     void _ConvertMenuBar(const VFormInfo* inForm, VJSONObject& ioForm);
     void _ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject);
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
+    // The font of an object with text, or the class of its style sheet.
+    void _ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject);
     // "picture" = "Images/" + the object's name + the extension, and the
     // file beside the form that holds it (retained; null without one).
     VFile* _RetainPictureFile(const VString& inObjectName, const VString& inExtension, VJSONObject& ioObject);
@@ -183,6 +186,7 @@ private:
     // per conversion (the ones registered for the database without store).
     VTipsManager* _Tips();
     VFilterManager* _Filters();
+    VStyleSheetManager* _StyleSheets();
 
     V8ZDatabase* fDatabase;
     V8ZProject* fProject;
@@ -191,7 +195,8 @@ private:
     VRefPtr<VProgressIndicator> fProgress;
     VRefPtr<VTipsManager> fTips;
     VRefPtr<VFilterManager> fFilters;
-    bool fTipsRead = false, fFiltersRead = false;
+    VRefPtr<VStyleSheetManager> fStyleSheets;
+    bool fTipsRead = false, fFiltersRead = false, fStyleSheetsRead = false;
     VJSONValue fDefaults;
     VJSONValue fMethodPreferences, fWindowPositions;
     std::map<int32_t, VString> fPictureIndex;

@@ -544,7 +544,7 @@ T* FormObject(const char* inName, int16_t inLeft, int16_t inTop, int16_t inRight
 // tip, sizing and a border, a check box, a group of two radio buttons and
 // a hidden pop-up menu with its values; page 2 holds nothing. The window
 // title, a right margin of 10 and a height of 300.
-std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t inLibraryPicture)
+std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t inLibraryPicture, int32_t inStyleSheet)
 {
     VIFFLayoutContent document;
     document.SetLastPage(2);
@@ -565,10 +565,21 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     document.AppendObject(0, FormObject<MatrixObject>("Grid", 470, 0, 530, 60));
     auto* title = FormObject<TextObject>("Title", 10, 50, 110, 66);
     title->_SetText(VString("Customer"));
+    auto font = [](int32_t inSize, int32_t inFace, int32_t inJust, int32_t inSheet) {
+        VRefPtr<VValueBag> bag(new VValueBag, false);
+        EXPECT_TRUE(bag->SetString(VValueBag::StKey("font_name"), VString("Arial")));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_size"), inSize));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_face"), inFace));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_just"), inJust));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_stylesheet"), inSheet));
+        return bag;
+    };
+    title->fDescriptions.font = font(14, 1 | 4, 11, -1);
     auto* ok = FormObject<VarObject>("bOK", 120, 50, 200, 72);
     ok->fSubType = 2;
     ok->fVariable = VString("bOK");
     ok->fNumProc = inButtonMethod;
+    ok->fDescriptions.font = font(12, 0, 0, inStyleSheet);
     ok->fScriptFlags = uint64_t(1) << 4;
     auto* group = new GroupObject();
     group->SetName(VString("Header"));
@@ -611,6 +622,15 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
 
 class BinaryForms : public BinaryFixture {
 protected:
+    static int32_t TitleSheet(V8ZDatabase* inDatabase)
+    {
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        const VStyleSheet* sheet = sheets.GetStyleSheetByName(VString("Big Title"));
+        EXPECT_NE(sheet, nullptr);
+        return sheet != nullptr ? sheet->GetID() : -1;
+    }
+
     // A bundle whose resources hold the application's defaults of JSON
     // form objects, which the conversion trims.
     void SetUp() override
@@ -657,7 +677,7 @@ protected:
         int32_t logo = 0;
         EXPECT_TRUE(VPictureLibrary(db).GetIDFromName(VString("Logo"), logo));
         const std::vector<uint8_t> form =
-            FixtureForm(method("$y:=2"), numbers.empty() ? 0 : numbers.front(), int16_t(logo));
+            FixtureForm(method("$y:=2"), numbers.empty() ? 0 : numbers.front(), int16_t(logo), TitleSheet(db));
         EXPECT_EQ(
             store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 501, nullptr, nullptr, true),
             0);
@@ -834,6 +854,8 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     EXPECT_EQ(apptest::ReadFile((entryForm / "Images/Logo.png").string()).size(), sizeof kPixel);
     const std::string formText = apptest::ReadFile((entryForm / "form.8ZForm").string());
     EXPECT_NE(formText.find("\"picture\": \"Images/Grid.svg\""), std::string::npos) << formText;
+    // With the style sheets converted, the button names its sheet's class.
+    EXPECT_NE(formText.find("\"class\": \"Big_Title\""), std::string::npos) << formText;
     EXPECT_NE(formText.find("\"picture\": \"/RESOURCES/Images/library/Logo.png\""), std::string::npos) << formText;
     const fs::path png = fRoot / "grid.png";
     EXPECT_EQ(
