@@ -2,6 +2,7 @@
 // the form document read from its resource, its form-level properties, the
 // form method, its pages with their objects under unique names, and the
 // groups of the editor.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "design/toolbox/VDesignLists.h"
@@ -400,7 +402,27 @@ void V8ZDatabaseToProjectConverter::_ConvertFormObjects(VIFFLayoutContent& inDoc
                 continue;
             }
             VRefPtr<VJSONObject> converted(new VJSONObject, false);
-            _ConvertObject(object, *converted);
+            std::vector<VString> strings;
+            const bool boolean = _IsBooleanField(object, strings);
+            if (boolean && strings.size() >= 2) {
+                // A boolean field shown by two strings: a pair of radio
+                // buttons, the first filed before the object.
+                VRefPtr<VJSONObject> first(new VJSONObject, false);
+                _ConvertBooleanRadio(static_cast<FieldObject*>(object), strings, 1, *first);
+                _ConvertBooleanRadio(static_cast<FieldObject*>(object), strings, 2, *converted);
+                TrimDefaultValues(first.Get(), nullptr);
+                const VString firstName = GetFormObjectName(object) + VString("_first");
+                (void)objects->SetProperty(firstName, VJSONValue(first.Get()));
+                if (!open.empty())
+                    open.back().members.push_back(firstName);
+            } else {
+                _ConvertObject(object, *converted);
+                if (boolean && !converted->IsEmpty()) {
+                    (void)converted->SetPropertyAsString(VString("type"), VString("checkbox"));
+                    if (!strings.empty())
+                        (void)converted->SetPropertyAsString(VString("text"), strings.front());
+                }
+            }
             if (converted->IsEmpty())
                 continue;
             TrimDefaultValues(converted.Get(), nullptr);
@@ -674,6 +696,64 @@ void V8ZDatabaseToProjectConverter::_ConvertMatrix(MatrixObject* inMatrix, const
     if (!file || file->SetContent(svg.data(), VSize(svg.size())) != VE_OK)
         PushFormMessage(K::error, fCurrentForm, inObjectName,
                         VString("Failed to write picture file '") + path + VString("'"));
+}
+
+bool V8ZDatabaseToProjectConverter::_IsBooleanField(::LayoutObject* inObject, std::vector<VString>& outStrings)
+{
+    outStrings.clear();
+    auto* field = dynamic_cast<FieldObject*>(inObject);
+    if (field == nullptr)
+        return false;
+    VDB8ZTableProxy* table = fDatabase->GetCritHandle(
+        field->fTableNumber != 0 ? field->fTableNumber
+                                 : (fCurrentForm != nullptr && fCurrentForm->GetTable() != nullptr
+                                        ? fCurrentForm->GetTable()->GetTableNumber()
+                                        : 0));
+    if (table == nullptr || VDB8ZTableProxy::GetFieldKind(table, field->fFieldNumber, nullptr, false) != 6)
+        return false;
+    VString format;
+    if (DisplayFormatIsString(field->fFormat))
+        DisplayFormatToVString(field->fFormat, format);
+    VString part;
+    for (VIndex i = 0; i <= format.GetLength(); ++i) {
+        if (i == format.GetLength() || format[i] == ';') {
+            if (!part.IsEmpty() || i < format.GetLength())
+                outStrings.push_back(part);
+            part.Clear();
+        } else {
+            part.AppendUniChar(format[i]);
+        }
+    }
+    return true;
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertBooleanRadio(FieldObject* inField, const std::vector<VString>& inStrings,
+                                                         int inWhich, VJSONObject& ioObject)
+{
+    _ConvertObject(inField, ioObject);
+    (void)ioObject.SetPropertyAsString(VString("type"), VString("radio"));
+    VString source;
+    (void)ioObject.GetPropertyAsString(VString("dataSource"), source);
+    if (inWhich == 2 && !source.IsEmpty())
+        (void)ioObject.SetPropertyAsString(VString("dataSource"), VString("Not(") + source + VString(")"));
+    (void)ioObject.SetPropertyAsString(VString("text"), inStrings[size_t(inWhich - 1)]);
+    // The first label takes half of the object, the second the rest
+    // after a gap of 20 points (the form document has no text measure).
+    const Rect& bounds = inField->GetBounds();
+    const int32_t width = int32_t(bounds.right) - int32_t(bounds.left);
+    const int32_t first = std::max<int32_t>(0, (width - 20) / 2);
+    if (inWhich == 1) {
+        SetFormNumber(ioObject, "width", first);
+    } else {
+        SetFormNumber(ioObject, "left", bounds.left + first + 20);
+        SetFormNumber(ioObject, "width", width - first - 20);
+    }
+    (void)ioObject.SetPropertyAsString(VString("radioGroup"), inField->GetName() + VString("_group"));
+    // The method and events stay with the second button, the object's own.
+    if (inWhich == 1) {
+        (void)ioObject.RemoveProperty(VString("method"));
+        (void)ioObject.RemoveProperty(VString("events"));
+    }
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject)

@@ -23,6 +23,7 @@
 #include "platform/core/VTime.h"
 #include "toolbox/VRefPtr.h"
 
+class FieldObject;
 class ImageObject;
 class LayoutObject;
 class MatrixObject;
@@ -171,6 +172,11 @@ private:
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
     // The font of an object with text, or the class of its style sheet.
     void _ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject);
+    // Whether the object is a field of the boolean kind; its display
+    // format's strings (split at ";").
+    bool _IsBooleanField(::LayoutObject* inObject, std::vector<VString>& outStrings);
+    void _ConvertBooleanRadio(FieldObject* inField, const std::vector<VString>& inStrings, int inWhich,
+                              VJSONObject& ioObject);
     // "picture" = "Images/" + the object's name + the extension, and the
     // file beside the form that holds it (retained; null without one).
     VFile* _RetainPictureFile(const VString& inObjectName, const VString& inExtension, VJSONObject& ioObject);

@@ -45,6 +45,7 @@
 #include "platform/core/VPictureValue.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/mac/IFFChunks.h"
@@ -109,6 +110,7 @@ protected:
         fs::create_directories(structure.parent_path());
         const fs::path def = fRoot / "def.xml";
         apptest::WriteFile(def.string(), "<base name=\"Old\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                         "<field name=\"Paid\" type=\"1\"/><field name=\"Active\" type=\"1\"/>"
                                          "</table></base>");
         auto structureFile = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
         auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
@@ -605,6 +607,14 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     region->fVariable = VString("vRegion");
     region->fDefaultValues = VString("North\rSouth");
     region->SetInvisible(true);
+    // Boolean fields: one shown by two strings, one by none.
+    auto* paid = FormObject<FieldObject>("Paid", 300, 200, 420, 220);
+    paid->fTableNumber = 1;
+    paid->fFieldNumber = 2;
+    VStringToDisplayFormat(VString("Yes;No"), paid->fFormat);
+    auto* active = FormObject<FieldObject>("Active", 300, 230, 420, 250);
+    active->fTableNumber = 1;
+    active->fFieldNumber = 3;
     auto* check = FormObject<VarObject>("cPaid", 10, 120, 130, 140);
     check->fSubType = 4;
     check->fVariable = VString("cPaid");
@@ -615,6 +625,8 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     document.AppendObject(1, check);
     document.AppendObject(1, radios);
     document.AppendObject(1, region);
+    document.AppendObject(1, paid);
+    document.AppendObject(1, active);
     std::vector<uint8_t> bytes;
     EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
     return bytes;
