@@ -14,6 +14,7 @@
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "design/toolbox/filters/VFilterManager.h"
+#include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
@@ -42,15 +43,14 @@ VString DesignFilePath(const VFile* inFile)
 
 }   // namespace
 
-// Steps not carried over yet: the data path and the Explorer's folders
-// say so in the result, as information.
+// A step not carried over yet: the data path says so in the result, as
+// information.
 #define OVAK_STEP_NOT_CONVERTED(step, what)                                                                            \
     void V8ZDatabaseToProjectConverter::step()                                                                         \
     {                                                                                                                  \
         PushMessage(K::info, VString(what " are not converted by this version."));                                     \
     }
 OVAK_STEP_NOT_CONVERTED(ConvertDataPath, "Data file paths")
-OVAK_STEP_NOT_CONVERTED(ConvertFoldersDefinition, "Explorer folders")
 #undef OVAK_STEP_NOT_CONVERTED
 
 void V8ZDatabaseToProjectConverter::ConvertLists()
@@ -369,6 +369,25 @@ void V8ZDatabaseToProjectConverter::ConvertPictures()
         if (fProgress)
             (void)fProgress->Increment();
     }
+}
+
+void V8ZDatabaseToProjectConverter::ConvertFoldersDefinition()
+{
+    // The Explorer's folder tree of the binary database, made again in
+    // the project's folders file.
+    GroupMgr source(fDatabase);
+    VRefPtr<VJSONObject> groups = AdoptRef(source.ExportGroups());
+    VRefPtr<VFile> file = AdoptRef(fProject->RetainFoldersDefinitionFile(eCheckCreate));
+    if (!file) {
+        PushMessage(K::error, VString("Failed to locate target file for folders definition"));
+        return;
+    }
+    if (!groups)
+        return;
+    GroupMgr target(fProject);
+    if (!target.ImportGroups(groups.Get()))
+        PushMessage(K::error,
+                    VString("Failed to write folders definition file '") + DesignFilePath(file.Get()) + VString("'"));
 }
 
 }   // namespace ovak

@@ -309,7 +309,9 @@ void V8ZDatabaseToProjectConverter::ConvertSomething(const VString& inKey,
 
 bool V8ZDatabaseToProjectConverter::ShouldConvert(const VString& inKey) const
 {
-    if (!VErrorContext::Current().IsEmpty())
+    // Errors the current step raised stop what remains of it; the caller's
+    // own pending errors are not the conversion's and do not stop it.
+    if (VErrorContext::Current().GetDepth() > fErrorDepth)
         return false;
     if (_Stopped())
         return false;

@@ -327,6 +327,22 @@ TEST_F(BinaryFixture, AFailingStepIsReportedAndTheOthersStillWrite)
     EXPECT_TRUE(fs::exists(target / "Project/Sources/lists.json/inside"));
 }
 
+// An error the caller had pending neither stops the conversion nor goes
+// into its records, and stays the caller's.
+TEST_F(BinaryFixture, TheCallersPendingErrorIsLeftAlone)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    StErrorMark mark;
+    (void)vThrowError(VE_UNIMPLEMENTED);
+    const fs::path target = fRoot / "Pending";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"projectMethods\":true}}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"messages\":[],\"success\":true}");
+    EXPECT_TRUE(fs::exists(target / "Sources/Methods/Greeting.8zm"));
+    EXPECT_TRUE(mark.HasPushed(VE_UNIMPLEMENTED));
+    mark.Drop();
+}
+
 // The log: written per "withLog", named by the local clock.
 TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
 {
