@@ -16,6 +16,9 @@
 #include "design/toolbox/filters/VFilterManager.h"
 #include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZSettingsDocuments.h"
+#include "platform/engine/DB8Z.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
@@ -42,16 +45,6 @@ VString DesignFilePath(const VFile* inFile)
 }
 
 }   // namespace
-
-// A step not carried over yet: the data path says so in the result, as
-// information.
-#define OVAK_STEP_NOT_CONVERTED(step, what)                                                                            \
-    void V8ZDatabaseToProjectConverter::step()                                                                         \
-    {                                                                                                                  \
-        PushMessage(K::info, VString(what " are not converted by this version."));                                     \
-    }
-OVAK_STEP_NOT_CONVERTED(ConvertDataPath, "Data file paths")
-#undef OVAK_STEP_NOT_CONVERTED
 
 void V8ZDatabaseToProjectConverter::ConvertLists()
 {
@@ -388,6 +381,32 @@ void V8ZDatabaseToProjectConverter::ConvertFoldersDefinition()
     if (!target.ImportGroups(groups.Get()))
         PushMessage(K::error,
                     VString("Failed to write folders definition file '") + DesignFilePath(file.Get()) + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::ConvertDataPath()
+{
+    // The data file last used with the structure, as the structure keeps
+    // it, becomes the project's in its user preferences.
+    CDB8ZBase* base = fDatabase->GetDB8ZBase();
+    VRefPtr<VValueBag> extra = base != nullptr ? AdoptRef(base->RetainExtraProperties()) : VRefPtr<VValueBag>();
+    VString dataPath;
+    if (!extra || !extra->GetString(StPackedDictionaryKey("data_file_path"), dataPath) || dataPath.IsEmpty())
+        return;
+    VRefPtr<VFile> file = AdoptRef(fProject->RetainUserPreferencesFile(eCheckNone));
+    if (!file)
+        return;
+    VRefPtr<VPreferences> preferences(new VPreferences, false);
+    {
+        StErrorDrop quiet;   // a missing file starts empty
+        (void)preferences->LoadFromFile(file->GetPath());
+    }
+    SetStructPathToData(preferences.Get(), dataPath);
+    VRefPtr<VFolder> parent = AdoptRef(file->RetainParentFolder());
+    if (parent && !parent->Exists())
+        (void)parent->CreateRecursive();
+    if (preferences->SaveToFile(file->GetPath()) != VE_OK)
+        PushMessage(K::error,
+                    VString("Failed to write user preferences file '") + DesignFilePath(file.Get()) + VString("'"));
 }
 
 }   // namespace ovak

@@ -356,17 +356,22 @@ TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
     const struct {
         const char* fOptions;
         bool fWritten;
+        bool fBusy = false;
     } cases[] = {
         {"{\"withLog\":true}", true},
         {"{\"withLog\":\"always\",\"logFileName\":\"Mine\"}", true},
         {"{\"withLog\":1}", false},
         {"{\"withLog\":\"sometimes\"}", false},
-        {"{\"withLog\":\"ifNotEmpty\",\"filter\":{\"projectMethods\":true}}", false},
-        {"{\"withLog\":\"ifNotEmpty\"}", true},   // the steps not carried over leave records
+        {"{\"withLog\":\"ifNotEmpty\"}", false},
+        // Refused for a folder with other contents: the record is written
+        // into the Logs folder of the binary database, as no project is made.
+        {"{\"withLog\":\"ifNotEmpty\"}", true, true},
     };
     int n = 0;
     for (const auto& c : cases) {
         const fs::path folder = fRoot / ("Log" + std::to_string(n++));
+        if (c.fBusy)
+            apptest::WriteFile((fs::create_directories(folder), folder / "mine.txt").string(), "mine");
         VRefPtr<VFile> log;
         VRefPtr<VJSONObject> result = Convert(db, folder, Options(c.fOptions).Get(), &log);
         EXPECT_EQ(bool(log), c.fWritten) << c.fOptions;
@@ -381,6 +386,12 @@ TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
         log->GetPath().GetPosixPath(path);
         EXPECT_EQ(std::system(("python3 -m json.tool '" + path.ToStdString() + "' > /dev/null").c_str()), 0);
         EXPECT_NE(apptest::ReadFile(path.ToStdString()).find("\"success\""), std::string::npos);
+        // The log goes to the project's Logs folder, or the database's (for
+        // this database without data file, the one of the user's folder).
+        if (c.fBusy)
+            EXPECT_NE(path.ToStdString().find("/Old/Logs/"), std::string::npos) << path.ToStdString();
+        else
+            EXPECT_EQ(path.ToStdString().rfind((folder / "Logs").string(), 0), 0u) << path.ToStdString();
     }
     V8ZDatabaseToProjectConverter::SetClock(nullptr);
 }
