@@ -659,6 +659,47 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     return bytes;
 }
 
+// A form with one object of every kind the conversion knows of on page 1:
+// the variables by their control type, a subform, a web area and a
+// styled-document area; the kinds it does not convert give their messages.
+std::vector<uint8_t> KindsForm()
+{
+    VIFFLayoutContent document;
+    const struct {
+        const char* fName;
+        int32_t fSubType;
+    } variables[] = {{"vInput", 0},     {"bDefault", 28},  {"b3D", 18},          {"bInvisible", 7},
+                     {"bHighlight", 8}, {"bPicture", 27},  {"bGrid", 22},        {"c3D", 19},
+                     {"r3D", 20},       {"rPicture", 9},   {"vScrollable", 6},   {"vList", 23},
+                     {"vCombo", 25},    {"vDropdown", 21}, {"vHierPopup", 24},   {"vPicturePopup", 17},
+                     {"vTab", 16},      {"vDial", 14},     {"vThermometer", 12}, {"vRuler", 13},
+                     {"vGraph", 10},    {"vSplitter", 29}, {"vMenuForm", 30},    {"vScrollBar", 32},
+                     {"vPlugin", 11},   {"vSilent", 15}};
+    int16_t top = 0;
+    for (const auto& v : variables) {
+        auto* object = FormObject<VarObject>(v.fName, 10, top, 110, int16_t(top + 20));
+        object->fSubType = v.fSubType;
+        object->fVariable = VString(v.fName);
+        document.AppendObject(1, object);
+        top = int16_t(top + 24);
+    }
+    auto* subform = FormObject<SubformObject>("Lines", 200, 0, 400, 100);
+    subform->fTable = 1;
+    subform->fListForm = VString("List");
+    subform->fDetailForm = VString("Detail");
+    document.AppendObject(1, subform);
+    auto* web = FormObject<VLayoutWebView>("Browser", 200, 110, 400, 210);
+    web->fURLVariable = VString("vURL");
+    document.AppendObject(1, web);
+    document.AppendObject(1, FormObject<VLayoutWrite>("Letter", 200, 220, 400, 320));
+    document.AppendObject(1, FormObject<GroupBoxObj>("Box", 200, 330, 400, 400));
+    document.AppendObject(1, FormObject<LineObject>("Rule", 200, 410, 400, 411));
+    document.AppendObject(1, FormObject<RoundRectObject>("Round", 200, 420, 260, 460));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
 class BinaryForms : public BinaryFixture {
 protected:
     static int32_t TitleSheet(V8ZDatabase* inDatabase)
@@ -936,6 +977,58 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     // The converted form loads through the project's form loader: pages 1
     // and 2 beside the background page.
     EXPECT_EQ(apptest::LineStarting(r.fOut, "form: "), "2 Entry window") << r.fOut << r.fErr;
+}
+
+// Every kind of object the dispatch knows: its JSON is pinned by a golden
+// file, and the kinds that are not converted give their messages and are
+// left out.
+TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    InstallFormInfoProcs();
+    const std::vector<uint8_t> form = KindsForm();
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 601,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Kinds"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(601, record, nullptr));
+
+    const fs::path target = fRoot / "Kinds";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    const struct {
+        const char* fObject;
+        const char* fSeverity;
+        const char* fText;
+    } expected[] = {
+        {"bHighlight", "warning",
+         "Highlight buttons are unsupported and converted as invisible buttons. You may consider using 3D buttons "
+         "instead."},
+        {"rPicture", "error", "Picture Radio buttons are unsupported. Please convert them to 3D buttons."},
+        {"vScrollable", "error", "Unsupported form object type."},
+        {"vDial", "error", "Dial objects are unsupported. Please convert them to progress indicators."},
+        {"vGraph", "error", "Unsupported form object type."},
+        {"vMenuForm", "error", "Unsupported form object type."},
+        {"vScrollBar", "error", "Unsupported form object type."},
+    };
+    size_t at = 0;
+    for (const auto& e : expected) {
+        const std::string record = std::string("{\"form\":\"Kinds\",\"object\":\"") + e.fObject + "\",\"message\":\"" +
+                                   e.fText + "\",\"severity\":\"" + e.fSeverity + "\"}";
+        const size_t found = messages.find(record, at);
+        EXPECT_NE(found, std::string::npos) << record << "\n" << messages;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_NE(messages.find("\"success\":false"), std::string::npos) << messages;
+    const std::string json = apptest::ReadFile((target / "Sources/Forms/Kinds/form.8ZForm").string());
+    EXPECT_EQ(json, Golden("kinds-form.json", json));
+    for (const char* absent : {"rPicture", "vScrollable", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
+        EXPECT_EQ(json.find(std::string("\"") + absent + "\""), std::string::npos) << absent;
 }
 
 }   // namespace
