@@ -20,7 +20,9 @@
 
 #include "../../app/startup/AppTestSupport.h"
 #include "InterpreterHarness.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "design/toolbox/VDesignLists.h"
@@ -873,6 +875,12 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
 {
     V8ZDatabase_application* db = OpenWithForms(kStartup);
     ASSERT_NE(db, nullptr);
+    // Settings of an older database: two compatibility settings, one that
+    // stays.
+    VPreferences& structureSettings = *db->GetSettings().fStructure;
+    structureSettings.SetValue(SettingsDatabaseMisc::allow_nested_transactions, false);
+    structureSettings.SetValue(SettingsDatabaseMisc::unicode_mode, true);
+    structureSettings.SetValue(SettingsDatabaseMisc::quicktime_support, true);
     const fs::path target = fRoot / "Converted";
     VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"New\"}").Get());
     ASSERT_TRUE(result);
@@ -958,6 +966,16 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
     EXPECT_NE(catalog.find("name=\"Customer\""), std::string::npos) << catalog;
     EXPECT_EQ(catalog.find("code_stamp"), std::string::npos) << catalog;
+    // The compatibility settings are gone from the project's settings.
+    const std::string settings = apptest::ReadFile((sources / "settings.8ZSettings").string());
+    EXPECT_EQ(settings.find("unicode_mode"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("allow_nested_transactions"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("quicktime_support"), std::string::npos) << settings;
+    EXPECT_NE(text.find("{\"message\":\"Compatibility setting 'Allow Nested Transactions' switched on.\","
+                        "\"severity\":\"warning\"}"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("'Unicode mode'"), std::string::npos) << text;   // it was on: no warning
     for (const char* file : {"Sources/catalog.8ZCatalog", "Sources/settings.8ZSettings"}) {
         const fs::path path = project / file;
         EXPECT_TRUE(fs::exists(path)) << path;
