@@ -477,6 +477,13 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                 break;
         }
     }
+    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr) {
+        // List boxes and spreadsheet areas are kept by the form document as
+        // they were stored: they cannot be converted yet, and say so.
+        PushFormMessage(K::warning, fCurrentForm, inObject->GetName(),
+                        VString("List boxes and spreadsheet areas are not converted by this version."));
+        return;
+    }
     const VString type = ConvertedObjectType(inObject);
     if (type.IsEmpty())
         return;
