@@ -560,6 +560,12 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
             if (!fieldName.IsEmpty())
                 (void)ioObject.SetPropertyAsString(VString("dataSource"),
                                                    VString("[") + tableName + VString("]") + fieldName);
+            // The display format, unless the field is shown by the strings
+            // of a boolean format (check boxes and radio buttons).
+            const unsigned char kind = VDB8ZTableProxy::GetFieldKind(table, field->fFieldNumber, nullptr, false);
+            VString key, value;
+            if (kind != 6 && VJSONForm::ConvertFormatToJSON(kind, field->fFormat, key, value))
+                _ConvertFilterFormat(key, value, ioObject);
         }
     }
     if (auto* subform = dynamic_cast<SubformObject*>(inObject)) {
@@ -862,22 +868,28 @@ void V8ZDatabaseToProjectConverter::_SetPointer(VJSONObject& ioObject, const cha
 
 void V8ZDatabaseToProjectConverter::_ConvertFilter(const VString& inFilter, VJSONObject& ioObject)
 {
-    if (inFilter.IsEmpty())
-        return;
-    if (inFilter.GetLength() > 1 && inFilter[0] == '|') {
-        VString name(inFilter);
+    if (!inFilter.IsEmpty())
+        _ConvertFilterFormat(VString("entryFilter"), inFilter, ioObject);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertFilterFormat(const VString& inKey, const VString& inValue,
+                                                         VJSONObject& ioObject)
+{
+    // "|" and a name: the shared filter or format of that name.
+    if (inValue.GetLength() > 1 && inValue[0] == '|') {
+        VString name(inValue);
         name.Remove(1, 1);
         if (IsProjectMode()) {
-            _SetPointer(ioObject, "entryFilter", "/SOURCES/filters.json#/", name);
+            _SetPointer(ioObject, inKey.ToStdString().c_str(), "/SOURCES/filters.json#/", name);
             return;
         }
         VFilterManager* filters = _Filters();
         VFilter* filter = filters != nullptr ? filters->FindByName(name) : nullptr;
         if (filter != nullptr)
-            (void)ioObject.SetPropertyAsString(VString("entryFilter"), filter->GetValue());
+            (void)ioObject.SetPropertyAsString(inKey, filter->GetValue());
         return;
     }
-    (void)ioObject.SetPropertyAsString(VString("entryFilter"), inFilter);
+    (void)ioObject.SetPropertyAsString(inKey, inValue);
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertTip(const VTipRef& inTip, VJSONObject& ioObject)

@@ -185,6 +185,9 @@ private:
     // A member holding {"$ref": prefix + the name escaped as a JSON pointer}.
     static void _SetPointer(VJSONObject& ioObject, const char* inKey, const char* inPrefix, const VString& inName);
     void _ConvertFilter(const VString& inFilter, VJSONObject& ioObject);
+    // A filter or format value: a shared one ("|" and its name) becomes a
+    // reference in a project and its value for one form.
+    void _ConvertFilterFormat(const VString& inKey, const VString& inValue, VJSONObject& ioObject);
     void _ConvertTip(const VTipRef& inTip, VJSONObject& ioObject);
     static void _ConvertEvents(uint64_t inFlags, VJSONObject& ioObject);
     void _ConvertObjectMethod(int32_t inMethodID, const VString& inObjectName, VJSONObject& ioObject);

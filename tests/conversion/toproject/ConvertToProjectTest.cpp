@@ -620,6 +620,7 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     field->fTableNumber = 1;
     field->fFieldNumber = 1;
     field->fEntryFilter = VString("|Zip");
+    VStringToDisplayFormat(VString("###,##0"), field->fFormat);
     field->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
     field->SetResizing(2 | 8);
     field->SetAppearance(1);
