@@ -24,6 +24,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
@@ -495,6 +496,7 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
 
     if (auto* text = dynamic_cast<TextObject*>(inObject))
         (void)ioObject.SetPropertyAsString(VString("text"), text->GetText());
+    _ConvertDrawing(inObject, type, ioObject);
     _ConvertFont(inObject, ioObject);
     if (auto* image = dynamic_cast<ImageObject*>(inObject))
         _ConvertPicture(image, name, ioObject);
@@ -767,6 +769,49 @@ void V8ZDatabaseToProjectConverter::_ConvertBooleanRadio(FieldObject* inField, c
         (void)ioObject.RemoveProperty(VString("method"));
         (void)ioObject.RemoveProperty(VString("events"));
     }
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertDrawing(::LayoutObject* inObject, const VString& inType,
+                                                    VJSONObject& ioObject)
+{
+    const bool shape = inType.EqualToStringRaw(VString("rectangle")) || inType.EqualToStringRaw(VString("oval")) ||
+                       inType.EqualToStringRaw(VString("line"));
+    const bool text = inType.EqualToStringRaw(VString("text")) || inType.EqualToStringRaw(VString("groupBox"));
+    if (!shape && !text)
+        return;
+    const VIFFDescriptions* descriptions = VIFFDescriptionsOf(inObject);
+    const VValueBag* drawing = descriptions != nullptr ? descriptions->drawing.Get() : nullptr;
+    if (drawing == nullptr)
+        return;
+    auto word = [drawing](const char* inKey, int32_t inDefault) {
+        int32_t value = inDefault;
+        return drawing->GetLong(VValueBag::StKey(inKey), value) ? value : inDefault;
+    };
+    // A colour as JSON forms write it: transparent when its mode is off.
+    auto color = [&](const char* inKey, const char* inMode, const V8ZColor& inDefault) {
+        V8ZColor value = inDefault;
+        if (const VValueBag* child = drawing->GetUniqueElement(VValueBag::StKey(inKey)))
+            if (value.LoadFromBag(*child) != VE_OK)
+                value = inDefault;
+        if (word(inMode, 1) == 0 || value.IsTransparent())
+            return VString("transparent");
+        if (!value.IsRGB())
+            return VString("automatic");
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%06X", unsigned(value.GetRGB()));
+        return VString(hex);
+    };
+    const bool isLine = inType.EqualToStringRaw(VString("line"));
+    if (!isLine && !inType.EqualToStringRaw(VString("groupBox")))
+        (void)ioObject.SetPropertyAsString(VString("fill"), color("fill_color", "fill_mode", V8ZColor::sWhiteColor));
+    (void)ioObject.SetPropertyAsString(VString("stroke"), color("line_color", "line_mode", V8ZColor::sBlackColor));
+    if (shape) {
+        bool hairline = false;
+        (void)drawing->GetBool(VValueBag::StKey("line_hairlined"), hairline);
+        SetFormNumber(ioObject, "strokeWidth", hairline ? 0.1 : word("line_width", 1));
+    }
+    if (inObject->GetObjectType() == 3)
+        SetFormNumber(ioObject, "borderRadius", word("corner_radius", 5));
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject)

@@ -172,6 +172,9 @@ private:
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
     // The font of an object with text, or the class of its style sheet.
     void _ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject);
+    // "fill", "stroke", "strokeWidth" and the corner radius of shapes and
+    // texts, from their drawing description.
+    void _ConvertDrawing(::LayoutObject* inObject, const VString& inType, VJSONObject& ioObject);
     // Whether the object is a field of the boolean kind; its display
     // format's strings (split at ";").
     bool _IsBooleanField(::LayoutObject* inObject, std::vector<VString>& outStrings);

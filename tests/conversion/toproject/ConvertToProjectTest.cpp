@@ -47,6 +47,7 @@
 #include "platform/core/VPictureValue.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -585,7 +586,19 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     header.sizeY = 300;
     header.events = uint64_t(1) << 1;   // on load
     header.constraintsOff = true;
-    document.AppendObject(0, FormObject<RectObject>("Frame", 0, 0, 400, 40));
+    auto* frame = FormObject<RectObject>("Frame", 0, 0, 400, 40);
+    {
+        // A red fill, no line, a line width of 2.
+        VRefPtr<VValueBag> drawing(new VValueBag, false);
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_width"), 2));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_mode"), 0));
+        VRefPtr<VValueBag> fill(new VValueBag, false);
+        VString kind;
+        EXPECT_EQ(V8ZColor(255, 0, 0, 255).SaveToBag(*fill, kind), VE_OK);
+        EXPECT_TRUE(drawing->AddElement(VValueBag::StKey("fill_color"), fill.Get()));
+        frame->fDescriptions.drawing = drawing;
+    }
+    document.AppendObject(0, frame);
     // On the background page: a picture, a library picture and a matrix.
     auto* logo = FormObject<ImageObject>("Logo", 410, 0, 430, 20);
     EXPECT_TRUE(logo->SetPict(Pixel()));
