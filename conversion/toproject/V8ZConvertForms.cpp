@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,8 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/V8ZColor.h"
+#include "forms/printing/VLegacyPrintRecord.h"
+#include "platform/graphics/VPrinter.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
@@ -332,6 +335,8 @@ bool V8ZDatabaseToProjectConverter::_ConvertOneForm(const VFormInfo* inForm, VRe
     SetFormNumber(*form, "markerFooter", inForm->GetMarker(kMarker_Footer));
     _ConvertEvents(header.events, *form);
     TrimDefaultValues(form.Get(), "form");
+    if (ShouldConvert(K::pageFormat))
+        _ConvertPageFormat(header.properties, *form);
 
     // The form method: a method file beside the form, or a reference to
     // the stored method when no project is made.
@@ -996,6 +1001,31 @@ void V8ZDatabaseToProjectConverter::_ConvertObjectMethod(int32_t inMethodID, con
     VRefPtr<VFile> file(new VFile(VFilePath(folderPath + relative)), false);
     if (ConvertMethod(file.Get(), descriptor.Get(), nullptr, false))
         (void)ioObject.SetPropertyAsString(VString("method"), relative);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertPageFormat(const VIFFFormProperties& inProperties, VJSONObject& ioForm)
+{
+    // A form of no stored print record keeps none.
+    if (inProperties.infoVersion == 0)
+        return;
+    bool empty = true;
+    for (uint8_t byte : inProperties.printRecord)
+        empty = empty && byte == 0;
+    if (empty)
+        return;
+    if (!fPrinter) {
+        fPrinter = VPrinter::RetainSystemDefaultPrinter();
+        if (fPrinter)
+            fPapers = fPrinter->GetPaperList();
+    }
+    if (!fPrinter)
+        return;
+    TPrint8Z record;
+    std::memcpy(record.fBytes, inProperties.printRecord.data(), TPrint8Z::kSize);
+    VJSONValue format;
+    VJSONForm::ConvertPrintPageFormatToJSON(record, fPrinter.Get(), fPapers, format);
+    if (format.GetObject() != nullptr && !format.GetObject()->IsEmpty())
+        (void)ioForm.SetProperty(VString("pageFormat"), format);
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertSizeAnchorGroup(VIFFLayoutContent& inDocument, const VString& inAnchor,

@@ -12,6 +12,9 @@
 #include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"
@@ -21,6 +24,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VProgressIndicator.h"
+#include "platform/graphics/VPrinter.h"
 
 namespace ovak {
 

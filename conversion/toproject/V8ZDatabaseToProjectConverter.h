@@ -25,6 +25,7 @@
 
 class FieldObject;
 class ImageObject;
+struct VIFFFormProperties;
 class LayoutObject;
 class MatrixObject;
 class VCurrentForm;
@@ -37,7 +38,9 @@ class V8ZProject;
 class VCodeDescriptor;
 class VDB8ZTableProxy;
 class VFormInfo;
+class VPaper;
 class VPicture;
+class VPrinter;
 class VProgressIndicator;
 class VTipRef;
 class VTipsManager;
@@ -168,6 +171,9 @@ private:
     void _ConvertFormObjects(VIFFLayoutContent& inDocument, VJSONObject& ioForm);
     void _ConvertSizeAnchorGroup(VIFFLayoutContent& inDocument, const VString& inAnchor, VJSONObject& ioForm);
     void _ConvertMenuBar(const VFormInfo* inForm, VJSONObject& ioForm);
+    // The form's print record as its "pageFormat", on the system's default
+    // printer (kept for the conversion with its papers).
+    void _ConvertPageFormat(const VIFFFormProperties& inProperties, VJSONObject& ioForm);
     void _ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject);
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
     // The font of an object with text, or the class of its style sheet.
@@ -208,6 +214,8 @@ private:
     VRefPtr<VTipsManager> fTips;
     VRefPtr<VFilterManager> fFilters;
     VRefPtr<VStyleSheetManager> fStyleSheets;
+    VRefPtr<VPrinter> fPrinter;
+    std::vector<VRefPtr<VPaper>> fPapers;
     bool fTipsRead = false, fFiltersRead = false, fStyleSheetsRead = false;
     VJSONValue fDefaults;
     VJSONValue fMethodPreferences, fWindowPositions;

@@ -48,6 +48,7 @@
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/drawing/V8ZColor.h"
+#include "forms/printing/VLegacyPrintRecord.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -586,6 +587,18 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     header.sizeY = 300;
     header.events = uint64_t(1) << 1;   // on load
     header.constraintsOff = true;
+    // A print record of its own paper size.
+    header.properties.infoVersion = 1;
+    TPrint8Z print;
+    print.SetWord(TPrint8Z::kVersion, 3);
+    print.SetWord(TPrint8Z::kPaperRect, -18);
+    print.SetWord(TPrint8Z::kPaperRect + 2, -18);
+    print.SetWord(TPrint8Z::kPaperRect + 4, 824);
+    print.SetWord(TPrint8Z::kPaperRect + 6, 577);
+    print.SetWord(TPrint8Z::kPaperHeight, 842);
+    print.SetWord(TPrint8Z::kPaperWidth, 595);
+    print.SetWord(TPrint8Z::kScale, 100);
+    std::memcpy(header.properties.printRecord.data(), print.fBytes, TPrint8Z::kSize);
     auto* frame = FormObject<RectObject>("Frame", 0, 0, 400, 40);
     {
         // A red fill, no line, a line width of 2.
@@ -956,6 +969,8 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     EXPECT_EQ(apptest::ReadFile((entryForm / "Images/Logo.png").string()).size(), sizeof kPixel);
     const std::string formText = apptest::ReadFile((entryForm / "form.8ZForm").string());
     EXPECT_NE(formText.find("\"picture\": \"Images/Grid.svg\""), std::string::npos) << formText;
+    // The print record becomes the page format of the default printer.
+    EXPECT_NE(formText.find("\"pageFormat\": {"), std::string::npos) << formText;
     // With the style sheets converted, the button names its sheet's class.
     EXPECT_NE(formText.find("\"class\": \"Big_Title\""), std::string::npos) << formText;
     EXPECT_NE(formText.find("\"picture\": \"/RESOURCES/Images/library/Logo.png\""), std::string::npos) << formText;
