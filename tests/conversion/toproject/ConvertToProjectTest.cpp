@@ -403,7 +403,10 @@ TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
 // Names built to leave the folder stay inside it.
 TEST_F(BinaryFixture, NamesBuiltToEscapeTheFolderStayInsideIt)
 {
-    V8ZDatabase_application* db = Open(kMethods, "");
+    std::vector<MethodSpec> methods = kMethods;
+    methods.push_back({"../../Outside", "$0:=1"});
+    methods.push_back({"/abs", "$0:=2"});
+    V8ZDatabase_application* db = Open(methods, "");
     ASSERT_NE(db, nullptr);
     const fs::path target = fRoot / "Inside";
     VRefPtr<VJSONObject> result =
@@ -415,6 +418,21 @@ TEST_F(BinaryFixture, NamesBuiltToEscapeTheFolderStayInsideIt)
         if (entry.path().extension() == ".8ZProject")
             ++projects;
     EXPECT_EQ(projects, 1u) << Stringify(result.Get());
+    // Every file written lies inside the folder, and the methods whose
+    // names look like paths are written all the same.
+    size_t written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot)) {
+        if (!entry.is_regular_file() || entry.path().string().rfind((fRoot / "Old").string(), 0) == 0 ||
+            entry.path().string().rfind((fRoot / "writer").string(), 0) == 0 || entry.path() == fRoot / "def.xml")
+            continue;
+        EXPECT_EQ(entry.path().string().rfind(target.string() + "/", 0), 0u) << entry.path();
+        ++written;
+    }
+    EXPECT_GT(written, 0u);
+    size_t methodFiles = 0;
+    for (const auto& entry : fs::directory_iterator(target / "Project/Sources/Methods"))
+        methodFiles += entry.path().extension() == ".8zm" ? 1 : 0;
+    EXPECT_EQ(methodFiles, 4u) << Stringify(result.Get());
 
     const struct {
         const char* fName;
