@@ -32,6 +32,7 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "design/toolbox/VDesignLists.h"
+#include "values/EntryAttributes8Z.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "interpreter/VCodeDescriptor.h"
@@ -511,6 +512,13 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
         if (!editable->fFocusable)
             (void)ioObject.SetPropertyAsBool(VString("focusable"), false);
         _ConvertFilter(editable->fEntryFilter, ioObject);
+        if (saisieatt** attributes = editable->fDescriptions.GetAttributes()) {
+            const saisieatt& entry = **attributes;
+            if (entry.hasChoiceList != 0)
+                _ConvertList("choiceList", entry.choiceList, ioObject);
+            _ConvertList("requiredList", entry.requiredList, ioObject);
+            _ConvertList("excludedList", entry.excludedList, ioObject);
+        }
         if (editable->fHelpTip)
             _ConvertTip(*editable->fHelpTip, ioObject);
         _ConvertEvents(editable->fScriptFlags, ioObject);
@@ -940,6 +948,26 @@ void V8ZDatabaseToProjectConverter::_ConvertFilterFormat(const VString& inKey, c
         return;
     }
     (void)ioObject.SetPropertyAsString(inKey, inValue);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertList(const char* inKey, int32_t inNumber, VJSONObject& ioObject)
+{
+    if (inNumber < 0)
+        return;
+    if (!fListsRead) {
+        fListsRead = true;
+        if (fDatabase->GetFirstResourceContainer() != nullptr)
+            fLists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(fDatabase));
+        if (!fLists)
+            fLists = AdoptRef(VEnumManager::RetainManager(fDatabase));
+    }
+    VString name;
+    if (!fLists || !fLists->FindByID(inNumber, name) || name.IsEmpty())
+        return;
+    if (IsProjectMode())
+        _SetPointer(ioObject, inKey, "/SOURCES/lists.json#/", name);
+    else
+        (void)ioObject.SetPropertyAsString(VString(inKey), name);
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertTip(const VTipRef& inTip, VJSONObject& ioObject)

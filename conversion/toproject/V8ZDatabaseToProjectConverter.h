@@ -46,6 +46,7 @@ class VTipRef;
 class VTipsManager;
 class VFilterManager;
 class VStyleSheetManager;
+class VEnumManager;
 
 // The keys of the options, of the filter and of the message records.
 namespace V8ZProjectConvertKeys {
@@ -198,6 +199,9 @@ private:
     // reference in a project and its value for one form.
     void _ConvertFilterFormat(const VString& inKey, const VString& inValue, VJSONObject& ioObject);
     void _ConvertTip(const VTipRef& inTip, VJSONObject& ioObject);
+    // A choice list by its number: a reference in a project, its name for
+    // one form.
+    void _ConvertList(const char* inKey, int32_t inNumber, VJSONObject& ioObject);
     static void _ConvertEvents(uint64_t inFlags, VJSONObject& ioObject);
     void _ConvertObjectMethod(int32_t inMethodID, const VString& inObjectName, VJSONObject& ioObject);
     // The binary database's own tips and filters, read from its store once
@@ -214,6 +218,8 @@ private:
     VRefPtr<VTipsManager> fTips;
     VRefPtr<VFilterManager> fFilters;
     VRefPtr<VStyleSheetManager> fStyleSheets;
+    VRefPtr<VEnumManager> fLists;
+    bool fListsRead = false;
     VRefPtr<VPrinter> fPrinter;
     std::vector<VRefPtr<VPaper>> fPapers;
     bool fTipsRead = false, fFiltersRead = false, fStyleSheetsRead = false;

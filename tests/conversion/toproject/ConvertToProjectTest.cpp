@@ -39,6 +39,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VTime.h"
+#include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "database/IDBResourceStore.h"
 #include "database/VFormList.h"
@@ -680,6 +681,11 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     region->fSubType = 5;
     region->fVariable = VString("vRegion");
     region->fDefaultValues = VString("North\rSouth");
+    // Its entries come from the choice list "Regions" (number 1).
+    saisieatt** attributes = newsatt();
+    (**attributes).choiceList = 1;
+    (**attributes).hasChoiceList = 1;
+    region->fDescriptions.SetAttributes(attributes);
     region->SetInvisible(true);
     // Boolean fields: one shown by two strings, one by none.
     auto* paid = FormObject<FieldObject>("Paid", 300, 200, 420, 220);
@@ -902,6 +908,7 @@ TEST_F(BinaryForms, OneFormConvertsInlineForTheLanguageCommand)
     EXPECT_NE(inlineText.find("\"entryFilter\":\"&9#####\""), std::string::npos) << inlineText;
     EXPECT_NE(inlineText.find("\"tooltip\":\"Saves the record\""), std::string::npos) << inlineText;
     EXPECT_NE(inlineText.find("\"method\":\"/CC8Z/"), std::string::npos) << inlineText;
+    EXPECT_NE(inlineText.find("\"choiceList\":\"Regions\""), std::string::npos) << inlineText;
     EXPECT_EQ(inlineText.find("$ref"), std::string::npos) << inlineText;
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fRoot))
