@@ -82,6 +82,8 @@ namespace {
 std::mutex sConvertClockLock;
 V8ZDatabaseToProjectConverter::VClock sConvertClock;
 
+V8ZDatabaseToProjectConverter::VProgressFactory sConvertProgressFactory;
+
 VTime ConvertNow()
 {
     std::lock_guard<std::mutex> hold(sConvertClockLock);
@@ -143,6 +145,12 @@ bool SameJSONDefault(const VJSONValue& inValue, const VJSONValue& inDefault)
 }
 
 }   // namespace
+
+void V8ZDatabaseToProjectConverter::SetProgressFactory(VProgressFactory inFactory)
+{
+    std::lock_guard<std::mutex> hold(sConvertClockLock);
+    sConvertProgressFactory = std::move(inFactory);
+}
 
 void V8ZDatabaseToProjectConverter::SetClock(VClock inClock)
 {
@@ -243,7 +251,13 @@ VString V8ZDatabaseToProjectConverter::_Localized(const char* inKey, const char*
 
 bool V8ZDatabaseToProjectConverter::Convert()
 {
-    fProgress = AdoptRef(static_cast<VProgressIndicator*>(V8ZProgressIndicator::CreateStdProgress(0, 0)));
+    VProgressFactory factory;
+    {
+        std::lock_guard<std::mutex> hold(sConvertClockLock);
+        factory = sConvertProgressFactory;
+    }
+    fProgress =
+        AdoptRef(factory ? factory() : static_cast<VProgressIndicator*>(V8ZProgressIndicator::CreateStdProgress(0, 0)));
     if (fProgress)
         fProgress->BeginSession(-1, _Localized("proj_convert_progress", "Converting database to project"), true);
 

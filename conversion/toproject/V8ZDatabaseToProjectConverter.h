@@ -64,6 +64,10 @@ public:
     // The local time the log file is named after; tests set their own.
     using VClock = std::function<VTime()>;
     static void SetClock(VClock inClock);
+    // The progress indicator a conversion shows (retained for the
+    // conversion); the standard one by default. Tests give their own.
+    using VProgressFactory = std::function<VProgressIndicator*()>;
+    static void SetProgressFactory(VProgressFactory inFactory);
 
     // Converts inDatabase into a project at inFolder. Options that are not
     // an object (null included) give "success" false and touch nothing.

@@ -38,6 +38,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
@@ -346,6 +347,38 @@ TEST_F(BinaryFixture, TheCallersPendingErrorIsLeftAlone)
     EXPECT_TRUE(fs::exists(target / "Sources/Methods/Greeting.8zm"));
     EXPECT_TRUE(mark.HasPushed(VE_UNIMPLEMENTED));
     mark.Drop();
+}
+
+// The user stops the progress: the steps still to come leave their files
+// alone and the last record says the conversion was interrupted.
+TEST_F(BinaryFixture, AStopByTheUserEndsTheConversionWithAWarning)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    // The user stops as soon as the first step shows its progress.
+    class StoppedProgress : public VProgressIndicator {
+    protected:
+        void DoBeginSession(int inLevel) override
+        {
+            if (inLevel >= 2)
+                (void)ExchangeStopRequest(1);
+        }
+    };
+    VRefPtr<VProgressIndicator> progress(new StoppedProgress, false);
+    V8ZDatabaseToProjectConverter::SetProgressFactory([progress] {
+        progress->Retain();
+        return progress.Get();
+    });
+    const fs::path target = fRoot / "Stopped";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{}").Get());
+    V8ZDatabaseToProjectConverter::SetProgressFactory(nullptr);
+    EXPECT_EQ(Stringify(result.Get()),
+              "{\"messages\":[{\"message\":\"Conversion has been interrupted by user\",\"severity\":\"warning\"}],"
+              "\"success\":true}");
+    EXPECT_FALSE(fs::exists(target / "Sources/Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(target / "Sources/DatabaseMethods"));
+    EXPECT_FALSE(fs::exists(target / "Sources/lists.json"));
+    EXPECT_EQ(progress->GetLevelCount(), 0);   // its sessions ended
 }
 
 // The log: written per "withLog", named by the local clock.
