@@ -445,6 +445,21 @@ void V8ZDatabaseToProjectConverter::_ConvertFormObjects(VIFFLayoutContent& inDoc
         } else {
             VRefPtr<VJSONObject> pageObject(new VJSONObject, false);
             (void)pageObject->SetProperty(VString("objects"), VJSONValue(objects.Get()));
+            // An entry order of its own when a data-entry object of the
+            // page leaves the automatic order: every entry object's name,
+            // in document order.
+            bool ownOrder = false;
+            VRefPtr<VJSONArray> entryOrder(new VJSONArray, false);
+            for (::LayoutObject* object : order) {
+                auto* editable = dynamic_cast<EditableObject*>(object);
+                if (editable == nullptr)
+                    continue;
+                ownOrder = ownOrder || !editable->fFlag248;
+                if (objects->HasProperty(object->GetName()))
+                    (void)entryOrder->Push(VJSONValue(object->GetName()));
+            }
+            if (ownOrder)
+                (void)pageObject->SetProperty(VString("entryOrder"), VJSONValue(entryOrder.Get()));
             (void)pages->Push(VJSONValue(pageObject.Get()));
         }
     }

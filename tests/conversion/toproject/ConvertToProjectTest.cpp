@@ -697,6 +697,7 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     auto* field = FormObject<FieldObject>("ID", 10, 90, 130, 107);
     field->fTableNumber = 1;
     field->fFieldNumber = 1;
+    field->fFlag248 = false;   // the page has an entry order of its own
     field->fEntryFilter = VString("|Zip");
     VStringToDisplayFormat(VString("###,##0"), field->fFormat);
     field->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
