@@ -254,14 +254,15 @@ bool V8ZDatabaseToProjectConverter::_ConvertOneForm(const VFormInfo* inForm, VRe
     IDBResourceStore* store = fDatabase->GetFirstResourceStore();
     VBlobWithPtr bytes;
     bool swap = false;
-    StErrorDrop quiet;   // a form that does not read is skipped
-    if (store == nullptr || inForm->GetFormID() == 0 ||
-        store->GetResBlob(kFormResourceTypeFO8Z, inForm->GetFormID(), false, bytes, &swap) != 0)
-        return false;
     VIFFLayoutContent document;
-    if (document.ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), size_t(bytes.GetSize())) != 0)
-        return false;
-    quiet.Drop();
+    {
+        StErrorDrop quiet;   // a form that does not read is skipped
+        if (store == nullptr || inForm->GetFormID() == 0 ||
+            store->GetResBlob(kFormResourceTypeFO8Z, inForm->GetFormID(), false, bytes, &swap) != 0)
+            return false;
+        if (document.ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), size_t(bytes.GetSize())) != 0)
+            return false;
+    }
 
     fCurrentForm = inForm;
     fCurrentDocument = &document;

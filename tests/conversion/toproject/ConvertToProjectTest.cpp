@@ -1102,6 +1102,14 @@ TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
     rform record{};
     VFormList_resource::SetLegacyName(record, VString("Kinds"));
     ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(601, record, nullptr));
+    // A stored form that does not read is skipped without a word.
+    const std::string junk = "FORM and then nothing a form holds";
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(junk.data(), int32_t(junk.size()), kFormResourceTypeFO8Z, 602,
+                                                      nullptr, nullptr, true),
+              0);
+    rform broken{};
+    VFormList_resource::SetLegacyName(broken, VString("Broken"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(602, broken, nullptr));
 
     const fs::path target = fRoot / "Kinds";
     VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
@@ -1133,6 +1141,8 @@ TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
     EXPECT_NE(messages.find("\"success\":false"), std::string::npos) << messages;
     const std::string json = apptest::ReadFile((target / "Sources/Forms/Kinds/form.8ZForm").string());
     EXPECT_EQ(json, Golden("kinds-form.json", json));
+    EXPECT_FALSE(fs::exists(target / "Sources/Forms/Broken/form.8ZForm"));
+    EXPECT_EQ(messages.find("Broken"), std::string::npos) << messages;
     for (const char* absent : {"rPicture", "vScrollable", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
         EXPECT_EQ(json.find(std::string("\"") + absent + "\""), std::string::npos) << absent;
 }
