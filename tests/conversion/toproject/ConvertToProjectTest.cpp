@@ -155,6 +155,10 @@ protected:
             int32_t id = 0;
             EXPECT_EQ(repository->CreateDatabaseMethod(1, tokens.Get(), id), 0);
         }
+        // A trigger on the table.
+        VRefPtr<V8ZTokens> trigger = AdoptRef(V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false,
+                                                                      nullptr, MethodText("$0:=0 // trigger")));
+        EXPECT_NE(db->CreateTriggerMethod(db->GetCritHandle(1), trigger.Get()), 0);
         return db;
     }
 
@@ -988,6 +992,12 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     EXPECT_TRUE(fs::exists(project / "Trash/Methods/Old.8zm") || fs::exists(sources / "Methods/Trash/Old.8zm") ||
                 !fs::is_empty(project / "Trash"))
         << "the trashed method goes to the project's trash";
+    size_t triggers = 0;
+    for (const auto& entry : fs::directory_iterator(sources / "Triggers")) {
+        ++triggers;
+        EXPECT_NE(apptest::ReadFile(entry.path().string()).find("// trigger"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(triggers, 1u);
     const std::string startup = apptest::ReadFile((sources / "DatabaseMethods/onStartup.8zm").string());
     EXPECT_NE(startup.find("startup: "), std::string::npos) << startup;
     EXPECT_NE(startup.find("tables: "), std::string::npos) << startup;
