@@ -4,6 +4,7 @@
 // written at the end.
 #include <cstdint>
 
+#include "Sources/CoreRuntime/VMethodAttributes.h"
 #include "app/project/V8ZProject.h"
 #include "conversion/toproject/ConvertSupport.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
@@ -64,11 +65,14 @@ void V8ZDatabaseToProjectConverter::ConvertProjectMethods()
             VRefPtr<VProjectMethodDesc> descriptor(new VProjectMethodDesc(fDatabase, name, info->GetID()), false);
             VRefPtr<VFile> file =
                 AdoptRef(fProject->RetainFileFromProjectMethodName(name, eCheckCreate, info->IsTrashed()));
-            VRefPtr<VJSONObject> attributes;
-            if (VRefPtr<VJSONObject> stored = AdoptRef(info->RetainAttributes())) {
-                attributes = AdoptRef(mrepo::CloneObject(stored.Get()));
+            // The attributes as the method commands give them (a binary
+            // method's from its record), without its owner and access.
+            VRefPtr<VJSONObject> attributes(new VJSONObject, false);
+            if (coreruntime::GetMethodAttributes(info, fDatabase, *attributes, false)) {
                 (void)attributes->RemoveProperty(VString("owner"));
                 (void)attributes->RemoveProperty(VString("access"));
+            } else {
+                attributes = nullptr;
             }
             (void)ConvertMethod(file.Get(), descriptor.Get(), attributes.Get(), true);
         }

@@ -251,7 +251,7 @@ protected:
 };
 
 const std::vector<MethodSpec> kMethods = {
-    {"Greeting", "$0:=\"converted \"+Suffix"},
+    {"Greeting", "$0:=\"converted \"+Suffix", false, true},
     {"Suffix", "// the end of the greeting\n$0:=\"project\""},
     {"Old", "$0:=1", true},
 };
@@ -985,9 +985,17 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     const fs::path project = target / "Project";
     EXPECT_TRUE(fs::exists(project / "New.8ZProject"));
     const fs::path sources = project / "Sources";
-    EXPECT_EQ(apptest::ReadFile((sources / "Methods/Suffix.8zm").string()),
-              "// the end of the greeting\n$0:=\"project\"");
-    EXPECT_TRUE(fs::exists(sources / "Methods/Greeting.8zm"));
+    // Every project method has its attributes line, then its code.
+    const std::string suffix = apptest::ReadFile((sources / "Methods/Suffix.8zm").string());
+    EXPECT_EQ(suffix.rfind("//%attributes = {", 0), 0u) << suffix;
+    EXPECT_NE(suffix.find("\"shared\":false"), std::string::npos) << suffix;
+    EXPECT_NE(suffix.find("}\n// the end of the greeting\n$0:=\"project\""), std::string::npos) << suffix;
+    // A shared method keeps its attributes, without owner and access.
+    const std::string greeting = apptest::ReadFile((sources / "Methods/Greeting.8zm").string());
+    EXPECT_EQ(greeting.rfind("//%attributes = {", 0), 0u) << greeting;
+    EXPECT_NE(greeting.find("\"shared\":true"), std::string::npos) << greeting;
+    EXPECT_EQ(greeting.find("\"owner\""), std::string::npos) << greeting;
+    EXPECT_EQ(greeting.find("\"access\""), std::string::npos) << greeting;
     EXPECT_FALSE(fs::exists(sources / "Methods/Old.8zm"));   // trashed: in the trash
     EXPECT_TRUE(fs::exists(project / "Trash/Methods/Old.8zm") || fs::exists(sources / "Methods/Trash/Old.8zm") ||
                 !fs::is_empty(project / "Trash"))
