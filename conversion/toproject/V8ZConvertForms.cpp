@@ -543,6 +543,29 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
     if (auto* variable = dynamic_cast<VarObject*>(inObject)) {
         if (!variable->fVariable.IsEmpty())
             (void)ioObject.SetPropertyAsString(VString("dataSource"), variable->fVariable);
+        // The title of buttons, check boxes and radio buttons is their
+        // format text; 3D ones keep their settings in it, field by field.
+        VString format;
+        if (DisplayFormatIsString(variable->fFormat))
+            DisplayFormatToVString(variable->fFormat, format);
+        switch (variable->GetObjectKind()) {
+            case 14:
+            case 16:
+            case 17:
+            case 20:
+            case 22:
+                if (!format.IsEmpty())
+                    (void)ioObject.SetPropertyAsString(VString("text"), format);
+                break;
+            case 15:
+            case 21:
+            case 23:
+                if (!format.IsEmpty())
+                    VJSONForm::Convert3DControlFormatToJSON(format, &ioObject, nullptr, nullptr);
+                break;
+            default:
+                break;
+        }
         VString action;
         int32_t command = 0;
         variable->GetStoredAction(action, command);

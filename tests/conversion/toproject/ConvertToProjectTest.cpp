@@ -691,6 +691,7 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     auto* ok = FormObject<VarObject>("bOK", 120, 50, 200, 72);
     ok->fSubType = 2;
     ok->fVariable = VString("bOK");
+    VStringToDisplayFormat(VString("OK"), ok->fFormat);
     ok->fNumProc = inButtonMethod;
     ok->fDescriptions.font = font(12, 0, 0, inStyleSheet);
     ok->fScriptFlags = uint64_t(1) << 4;
