@@ -385,6 +385,40 @@ TEST_F(BinaryFixture, AStopByTheUserEndsTheConversionWithAWarning)
     EXPECT_EQ(progress->GetLevelCount(), 0);   // its sessions ended
 }
 
+// The method editor's preferences (with the written file's stamp) and
+// window positions of the binary database go to the project's files; a
+// database without any writes neither.
+TEST_F(BinaryFixture, MethodPreferencesAndWindowPositionsAreCollected)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    const fs::path bare = fRoot / "Bare";
+    (void)Convert(db, bare, Options("{}").Get());
+    for (const auto& entry : fs::recursive_directory_iterator(bare))
+        EXPECT_EQ(entry.path().filename().string().find("method"), std::string::npos) << entry.path();
+
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    const int32_t id = db->GetProjectMethodList()->GetMethodIDFromName(VString("Greeting"));
+    VJSONValue preferences;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"startSelection\":7}"), preferences), VE_OK);
+    repository->SetMethodPreferences(id, preferences);
+    repository->SetMethodWindowPosition(id, V8ZMethodWindowRect{10, 20, 300, 400});
+    const fs::path target = fRoot / "WithPreferences";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{}").Get());
+    std::string prefs, positions;
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+        if (entry.path().filename() == "methodPreferences.json")
+            prefs = apptest::ReadFile(entry.path().string());
+        if (entry.path().filename() == "methodWindowPositions.json")
+            positions = apptest::ReadFile(entry.path().string());
+    }
+    EXPECT_NE(prefs.find("\"Sources/Methods/Greeting.8zm\": {"), std::string::npos) << prefs << Stringify(result.Get());
+    EXPECT_NE(prefs.find("\"startSelection\": 7"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("\"stamp\": \""), std::string::npos) << prefs;
+    EXPECT_NE(positions.find("\"left\": 10"), std::string::npos) << positions;
+    EXPECT_NE(positions.find("\"height\": 400"), std::string::npos) << positions;
+}
+
 // The log: written per "withLog", named by the local clock.
 TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
 {
