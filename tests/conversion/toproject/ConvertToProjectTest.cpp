@@ -982,6 +982,18 @@ TEST_F(BinaryForms, OneFormConvertsInlineForTheLanguageCommand)
     EXPECT_NE(inlineText.find("\"tooltip\":\"Saves the record\""), std::string::npos) << inlineText;
     EXPECT_NE(inlineText.find("\"method\":\"/CC8Z/"), std::string::npos) << inlineText;
     EXPECT_NE(inlineText.find("\"choiceList\":\"Regions\""), std::string::npos) << inlineText;
+    // The embedded picture and the matrix come as picture objects.
+    const VJSONArray* pages = converted->GetProperty(VString("pages")).GetArray();
+    ASSERT_NE(pages, nullptr);
+    const VJSONObject* background = pages->GetAt(0).GetObject();
+    ASSERT_NE(background, nullptr);
+    const VJSONObject* objects = background->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    for (const char* name : {"Logo", "Grid"}) {
+        const VJSONObject* object = objects->GetProperty(VString(name)).GetObject();
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->GetProperty(VString("picture")).IsObject()) << name << ": " << inlineText;
+    }
     EXPECT_EQ(inlineText.find("$ref"), std::string::npos) << inlineText;
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fRoot))
