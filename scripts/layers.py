@@ -99,6 +99,9 @@ SAME_FLOOR_ORDER = {
     # elements of the language's XML commands; charts are laid out by
     # templates run through the web server's tags processor.
     "pictures": {"soap", "web"},
+    # The conversion into a project reads binary forms through the editor's
+    # form document and writes the design lists and forms models' files.
+    "conversion": {"formeditor", "forms", "design/toolbox", "listbox", "pictures", "plugins", "compiler"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

@@ -34,7 +34,6 @@
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "opening/menus/V8ZToolbar.h"
-#include "opening/structure/V8ZDatabaseToProjectConverter.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
@@ -360,7 +359,6 @@ void do_IsLinux(runtime8zLink* inLink) { returnBool(inLink, true); }
 
 constexpr int32_t kQuitOptionRestart = -3;
 constexpr int32_t kErrUpdaterNotUpgraded = -10603;
-constexpr int32_t kErrConvertWhileCompiled = -9762;
 constexpr int32_t kErrUpdateFolderInPackage = -10612;
 
 void env8z_RaiseWithPath(int32_t inError, const VString& inPath)
@@ -446,45 +444,6 @@ void do_SetUpdateSoftwareFolder(runtime8zLink* inLink)
             (void)vThrowError(LanguageErrorCode(kErrUpdaterNotUpgraded));
     }
     valuecmds::SetOK(inLink, !errorMark.HasErrors());
-}
-
-// A binary database into a project folder: the host database, or the
-// structure named by the options' "structurePath", which is not opened
-// here. Whatever is not converted answers an object whose "success" is
-// false.
-void do_ConvertToProject(runtime8zLink* inLink)
-{
-    V8ZDatabase_application* host = gDatabase_application;
-    if (host != nullptr && host->IsCompiled()) {
-        (void)vThrowError(LanguageErrorCode(kErrConvertWhileCompiled));
-        return;
-    }
-    if (!CheckForbiddenCommandFromRemote(inLink))
-        return;
-    VRefPtr<VJSONObject> result(new VJSONObject, false);
-    VFolder* folderPtr = nullptr;
-    const bool haveFolder = RetainVFolderParam(inLink, 1, false, false, folderPtr);
-    VRefPtr<VFolder> folder = AdoptRef(folderPtr);
-    VRefPtr<VJSONObject> options =
-        inLink->fParameterCount >= 2 ? AdoptRef(RetainJSONObjectParam(inLink, 2, false)) : VRefPtr<VJSONObject>();
-    if (!options)
-        options = VRefPtr<VJSONObject>(new VJSONObject, false);
-    VString structurePath;
-    (void)options->GetPropertyAsString(VString("structurePath"), structurePath);
-    if (haveFolder && folder && structurePath.IsEmpty() && host != nullptr && !host->IsProject())
-        V8ZDatabaseToProjectConverter::ConvertDatabase(host, *folder, *options, *result);
-    if (!result->HasProperty(VString("success")))
-        (void)result->SetPropertyAsBool(VString("success"), false);
-    returnJSONObject(inLink, result.Get());
-}
-
-// The JSON form object of a form, or null when the form is not defined.
-void do_ConvertFormToJSON(runtime8zLink* inLink)
-{
-    VCurrentForm form;
-    (void)ParseFirstFormParam(inLink, false, false, form, false);
-    VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
-    returnJSONObject(inLink, converted.Get());
 }
 
 // The updater's last log: there is no updater here, so no log folder.
@@ -712,8 +671,6 @@ void InstallCommands_8zenvironment()
         {1292, &do_Restart8Z},
         {1291, &do_SetUpdateSoftwareFolder},
         {1301, &do_GetLastUpdateLog},
-        {1565, &do_ConvertToProject},
-        {1570, &do_ConvertFormToJSON},
         {871, &do_BuildApplication},
         {805, &do_ExportFormulaMethods},
         {908, &do_GetExportedFormulaMethods},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VMethodAnalysis.h"
+#include "Sources/CoreRuntime/VMethodAttributes.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -2310,6 +2311,19 @@ void do_ImportExplorerGroups(runtime8zLink* inLink)
 }
 
 }   // namespace
+
+bool GetMethodAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& ioAttributes, bool inWithAccess)
+{
+    if (inInfo == nullptr)
+        return false;
+    VRefPtr<VJSONObject> stored = AdoptRef(inInfo->RetainAttributes());
+    if (!stored)
+        return GetAttributes(inInfo, inDatabase, ioAttributes, inWithAccess, false);
+    for (VIndex i = 0; i < stored->GetCount(); ++i)
+        if (!ioAttributes.SetProperty(*stored->GetNthName(i), *stored->GetNthValue(i)))
+            return false;
+    return true;
+}
 
 void InstallCommands_method()
 {

@@ -84,6 +84,7 @@
 #include "importexport/dialog/VIEDialogDelegate.h"
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "quickreport/QRCommands.h"
+#include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
@@ -363,6 +364,7 @@ void MakeLanguage()
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
     quickreport_InstallCommands();
+    conversion_InstallCommands();
     // A remote administration client's update request, answered from the
     // served database's data model.
     monitor_RegisterServerRequests();

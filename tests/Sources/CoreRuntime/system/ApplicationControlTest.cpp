@@ -21,8 +21,6 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningHost.h"
-#include "opening/structure/V8ZDatabaseToProjectConverter.h"
-#include "database/VCurrentForm.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VLog.h"
 #include "values/VLocalizedStrings.h"
@@ -195,88 +193,4 @@ TEST_F(ApplicationControl, StructureSettingsSwitchTraceAndLocalizedStrings)
     VString expected;
     gs(expected, 90, 1);
     EXPECT_EQ(h.Text("vS"), expected.ToStdString());
-}
-
-// A project is not converted and a binary database cannot be here: both
-// answer "success" false (the binary one says why); compiled code may not
-// convert at all.
-TEST_F(ApplicationControl, ConversionToAProjectReportsItsFailure)
-{
-    const std::string run = "vR:=Convert to project(\"/tmp/converted/\")\nvS:=vR.success\nvM:=vR.messages.length";
-    {
-        Harness h;
-        ASSERT_EQ(h.Run(run), 0);
-        EXPECT_EQ(h.Bool("vS"), false);
-        EXPECT_EQ(h.Real("vM"), 0);   // nothing was tried
-    }
-    auto binary = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, false, false));
-    SetHostDatabase(binary.Get());
-    {
-        Harness h;
-        ASSERT_EQ(h.Run(run +
-                        "\nvText:=vR.messages[0].message\nvR2:=Convert to project(\"/tmp/converted/\";"
-                        "Object new(\"structurePath\";\"Other.8zb\"))\nvS2:=vR2.success\nvM2:=vR2.messages.length"),
-                  0);
-        EXPECT_FALSE(h.Bool("vS"));
-        EXPECT_EQ(h.Text("vText"), "Binary structures cannot be converted by this application.");
-        EXPECT_FALSE(h.Bool("vS2"));
-        EXPECT_EQ(h.Real("vM2"), 0);   // another structure is not opened
-    }
-    binary->SetCompiled(true);
-    {
-        Harness h;
-        EXPECT_EQ(h.Run("vR:=Convert to project(\"/tmp/converted/\")"), -9762);
-    }
-    SetHostDatabase(fHost.Get());
-}
-
-// A form that is not defined gives null.
-TEST_F(ApplicationControl, AFormThatIsNotDefinedConvertsToNull)
-{
-    Harness h;
-    ASSERT_EQ(h.Run("vN:=Convert form to json(\"NoSuchForm\")\nvT:=Json stringify(vN)\nvD:=Object new\n"
-                    "vTD:=Json stringify(vD)"),
-              0);
-    EXPECT_EQ(h.Kind("vN"), h.Kind("vD"));   // an object cell holding no object
-    EXPECT_EQ(h.Text("vT"), "undefined");
-    EXPECT_EQ(h.Text("vTD"), "{}");
-}
-
-// A project's form converts to the JSON of its form file; a form without
-// a file, or a database without project, gives none.
-TEST(FormConversion, AProjectFormIsReadFromItsFile)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "formconvXXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::string root = pattern;
-    const std::string forms = root + "/Shop/Project/Sources/Forms/Entry";
-    ASSERT_EQ(std::system(("mkdir -p '" + forms + "'").c_str()), 0);
-    std::ofstream(root + "/Shop/Project/Shop.8ZProject") << "{}";
-    std::ofstream(forms + "/form.8ZForm") << "{\"width\":300,\"pages\":[]}";
-    auto database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
-    VFile project(VFilePath(VString((root + "/Shop/Project/Shop.8ZProject").c_str())));
-    ASSERT_TRUE(database->_Init_Project(&project));
-
-    const struct {
-        const char* fName;
-        bool fFound;
-    } cases[] = {{"Entry", true}, {"Missing", false}};
-    for (const auto& c : cases) {
-        VCurrentForm form;
-        form.SetDatabase(database.Get());
-        form.SetFormName(VString(c.fName));
-        form.UseFormByResourceID(7, nullptr);
-        VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
-        ASSERT_EQ(bool(converted), c.fFound) << c.fName;
-        if (converted) {
-            double width = 0;
-            EXPECT_TRUE(converted->GetPropertyAsNumber(VString("width"), width));
-            EXPECT_EQ(width, 300);
-        }
-    }
-    VCurrentForm undefined;
-    undefined.SetDatabase(database.Get());
-    undefined.SetFormName(VString("Entry"));
-    EXPECT_EQ(V8ZDatabaseToProjectConverter::RetainConvertedForm(undefined), nullptr);
-    std::system(("rm -rf '" + root + "'").c_str());
 }

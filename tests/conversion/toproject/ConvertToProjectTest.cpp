@@ -1,0 +1,1215 @@
+// A binary database written by the application's own opening and method
+// repository (project methods with attributes, a trashed one, the start-up
+// database method, a choice list, a help tip and an entry filter) is
+// converted into a project folder: the files land where the project layout
+// puts them and parse as JSON, the result lists its records, the options
+// and their bad forms behave, names cannot leave the folder, the log is
+// named by the injected clock, and the product opens the converted project
+// headless and runs its start-up method.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "../../app/startup/AppTestSupport.h"
+#include "InterpreterHarness.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "app/project/V8ZProductFolders.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "app/project/V8ZProject.h"
+#include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+#include "platform/core/VProgressIndicator.h"
+#include "platform/core/VTime.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/VTree.h"
+#include "database/IDBResourceStore.h"
+#include "database/VFormList.h"
+#include "design/toolbox/VTipRef.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VPictureValue.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/drawing/V8ZColor.h"
+#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormInfo.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/mac/IFFChunks.h"
+#include "database/VCurrentForm.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+// A picture of one red pixel, as PNG bytes.
+const uint8_t kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                          0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                          0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                          0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+                          0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+VPicture Pixel()
+{
+    VPicture pixel;
+    EXPECT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, VString(".png")), VE_OK);
+    return pixel;
+}
+
+struct MethodSpec {
+    std::string fName;
+    std::string fText;
+    bool fTrashed = false;
+    bool fShared = false;
+};
+
+// A binary structure with the methods given and the start-up method,
+// opened as the host database by the application's opening.
+class BinaryFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::path(fTemp.Path());
+        fSavedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        fs::create_directories(fRoot / "writer");
+        ::setenv("HOME", (fRoot / "writer").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        ::setenv("HOME", fSavedHome.c_str(), 1);
+    }
+
+    // Method text as the tokenizer takes it: lines end with carriage returns.
+    static VString MethodText(const std::string& inText)
+    {
+        std::string text = inText;
+        for (char& c : text)
+            if (c == '\n')
+                c = '\r';
+        return VString(text.c_str());
+    }
+
+    V8ZDatabase_application* Open(const std::vector<MethodSpec>& inMethods, const std::string& inStartup)
+    {
+        const fs::path structure = fRoot / "Old" / "Old.8ZB";
+        fs::create_directories(structure.parent_path());
+        const fs::path def = fRoot / "def.xml";
+        apptest::WriteFile(def.string(), "<base name=\"Old\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                         "<field name=\"Paid\" type=\"1\"/><field name=\"Active\" type=\"1\"/>"
+                                         "</table></base>");
+        auto structureFile = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+        EXPECT_TRUE(CreateDatabaseStructureFromDefinition(structureFile.Get(), definition.Get(), nullptr, false));
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structureFile.Get(), false);
+        params->SetDataless(true);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        if (db == nullptr)
+            return nullptr;
+        auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        EXPECT_TRUE(repository != nullptr && methods != nullptr);
+        if (repository == nullptr || methods == nullptr)
+            return nullptr;
+        for (const MethodSpec& m : inMethods) {
+            int32_t id = 0;
+            EXPECT_EQ(repository->CreateProjectMethod(id), 0);
+            procrec r;
+            std::memset(&r, 0, sizeof r);
+            r.nameLength = uint8_t(m.fName.size());
+            std::memcpy(r.name, m.fName.data(), m.fName.size());
+            r.exported = m.fShared ? 1 : 0;
+            r.trashed = m.fTrashed ? 1 : 0;
+            EXPECT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+        }
+        for (const MethodSpec& m : inMethods) {
+            VRefPtr<V8ZTokens> tokens = AdoptRef(
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, MethodText(m.fText)));
+            EXPECT_TRUE(tokens) << m.fText;
+            EXPECT_EQ(repository->SaveMethod(methods->GetMethodIDFromName(VString(m.fName.c_str())), tokens.Get()), 0);
+        }
+        if (!inStartup.empty()) {
+            VRefPtr<V8ZTokens> tokens = AdoptRef(
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, MethodText(inStartup)));
+            int32_t id = 0;
+            EXPECT_EQ(repository->CreateDatabaseMethod(1, tokens.Get(), id), 0);
+        }
+        // A trigger on the table.
+        VRefPtr<V8ZTokens> trigger = AdoptRef(V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false,
+                                                                      nullptr, MethodText("$0:=0 // trigger")));
+        EXPECT_NE(db->CreateTriggerMethod(db->GetCritHandle(1), trigger.Get()), 0);
+        return db;
+    }
+
+    // The database's design lists: a choice list, a tip and a filter.
+    void AddDesignLists(V8ZDatabase* inDatabase)
+    {
+        VRefPtr<VTree> list = AdoptRef(new VTree);
+        VJSONValue items;
+        ASSERT_EQ(VJSONImporter::ParseString(VString("[\"North\",\"South\"]"), items), VE_OK);
+        ASSERT_TRUE(list->LoadFromJSON(items));
+        VRefPtr<VEnumManager_resource> lists = AdoptRef(VEnumManager_resource::Create(inDatabase));
+        ASSERT_TRUE(lists);
+        int number = -1;
+        ASSERT_EQ(lists->SaveByName(list.Get(), VString("Regions"), nullptr, &number), 0);
+        VTipsManager_resource tips(inDatabase);
+        std::vector<std::pair<VString, int32_t>> problems;
+        (void)tips.SanityCheck(true, problems);
+        EXPECT_GE(tips.CreateOldTip(VString("Save"), VString("Saves the record"), nullptr), 0);
+        VRefPtr<VFilterManager_resource> filters = AdoptRef(new VFilterManager_resource(inDatabase));
+        (void)filters->InitFromPseudoResource();
+        EXPECT_GE(filters->AddFilter(VString("Zip"), VString("&9#####")), 0);
+        EXPECT_TRUE(filters->Save());
+        // Style sheets: a bold title in a family of letters and blanks, and
+        // one whose name starts with a digit in a family that needs quotes.
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        auto sheet = [](const char* inName, const char* inFamily, int32_t inSize, int32_t inFace) {
+            VStyleSheet_mutable m;
+            m.fName = VString(inName);
+            for (auto p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p)
+                m.SetPlatformInfo(p, VString(inFamily), inSize, inFace, true);
+            return m;
+        };
+        int32_t id = 0;
+        // The picture library: a logo and a picture whose name would leave
+        // the folder as a path.
+        const VPicture pixel = Pixel();
+        VPictureLibrary library(inDatabase);
+        for (const char* name : {"Logo", "../up"}) {
+            int32_t pictureID = 0;
+            EXPECT_EQ(library.AddPicture(nullptr, pictureID, VString(name), pixel, VPictureLibrary::kAddNewID), VE_OK);
+        }
+        EXPECT_TRUE(sheets.AddStyleSheet(sheet("Big Title", "Times New Roman", 18, 1), &id));
+        EXPECT_TRUE(sheets.AddStyleSheet(sheet("9 Notes", "Font-9", 9, 2 | 4), &id));
+    }
+
+    VRefPtr<VJSONObject> Options(const std::string& inJSON)
+    {
+        VJSONValue value;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(inJSON.c_str()), value), VE_OK) << inJSON;
+        return VRefPtr<VJSONObject>(value.GetObject());
+    }
+
+    VRefPtr<VJSONObject> Convert(V8ZDatabase* inDatabase, const fs::path& inFolder, const VJSONObject* inOptions,
+                                 VRefPtr<VFile>* outLog = nullptr)
+    {
+        VRefPtr<VFolder> folder(new VFolder(VFilePath(VString((inFolder.string() + "/").c_str()))), false);
+        VRefPtr<VJSONObject> result;
+        (void)V8ZDatabaseToProjectConverter::ConvertDatabase(inDatabase, folder.Get(), inOptions, result, nullptr,
+                                                             outLog);
+        return result;
+    }
+
+    static std::string Stringify(const VJSONObject* inObject)
+    {
+        VString text;
+        VJSONWriter writer;
+        if (inObject != nullptr)
+            (void)writer.StringifyValue(VJSONValue(const_cast<VJSONObject*>(inObject)), text);
+        return text.ToStdString();
+    }
+
+    // Every JSON file under the folder parses with Python's own reader.
+    static void ExpectJSONFilesValid(const fs::path& inFolder)
+    {
+        size_t count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
+            if (entry.path().extension() != ".json")
+                continue;
+            ++count;
+            const std::string command = "python3 -m json.tool '" + entry.path().string() + "' > /dev/null";
+            EXPECT_EQ(std::system(command.c_str()), 0) << entry.path();
+        }
+        EXPECT_GT(count, 0u);
+    }
+
+    apptest::TempDir fTemp;
+    fs::path fRoot;
+    std::string fSavedHome;
+};
+
+const std::vector<MethodSpec> kMethods = {
+    {"Greeting", "$0:=\"converted \"+Suffix", false, true},
+    {"Suffix", "// the end of the greeting\n$0:=\"project\""},
+    {"Old", "$0:=1", true},
+};
+const char* const kStartup =
+    "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))\n"
+    "LOG EVENT(6; \"tables: \"+Value to text(Last table number)+\" \"+Table name(1)+Character of code(10))\n"
+    "Get form properties(\"Entry\";vWidth;vHeight;vPages;vFixedWidth;vFixedHeight;vTitle)\n"
+    "LOG EVENT(6; \"form: \"+Value to text(vPages)+\" \"+vTitle+Character of code(10))";
+
+// The options: what each bad form gives, the filter, a second conversion
+// into the same folder, and a folder holding other files.
+TEST_F(BinaryFixture, OptionsDecideWhatIsConvertedAndBadOnesTouchNothing)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+
+    // Options that are not an object: nothing is made.
+    const fs::path none = fRoot / "None";
+    VRefPtr<VJSONObject> result = Convert(db, none, nullptr);
+    EXPECT_EQ(Stringify(result.Get()), "{\"success\":false}");
+    EXPECT_FALSE(fs::exists(none));
+
+    // A filter that is not an object counts as none: every step runs.
+    const fs::path all = fRoot / "All";
+    result = Convert(db, all, Options("{\"filter\":true}").Get());
+    EXPECT_TRUE(fs::exists(all / "Sources/Methods/Greeting.8zm")) << Stringify(result.Get());
+    EXPECT_TRUE(fs::exists(all / "Sources/DatabaseMethods/onStartup.8zm"));
+
+    // An empty filter converts nothing, and so reports nothing.
+    const fs::path nothing = fRoot / "Nothing";
+    result = Convert(db, nothing, Options("{\"filter\":{}}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"messages\":[],\"success\":true}");
+    EXPECT_FALSE(fs::exists(nothing / "Sources/Methods"));
+
+    // Only the project methods, without the trashed one.
+    const fs::path methods = fRoot / "Methods";
+    result = Convert(db, methods, Options("{\"filter\":{\"projectMethods\":true}}").Get());
+    EXPECT_TRUE(fs::exists(methods / "Sources/Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(methods / "Sources/DatabaseMethods"));
+    EXPECT_FALSE(fs::exists(methods / "Trash"));
+    for (const auto& entry : fs::recursive_directory_iterator(methods))
+        EXPECT_EQ(entry.path().filename().string().find("Old"), std::string::npos) << entry.path();
+
+    // A second conversion with "makeProject" finds the project file.
+    const fs::path twice = fRoot / "Twice";
+    result = Convert(db, twice, Options("{\"makeProject\":true,\"projectName\":\"\"}").Get());
+    EXPECT_TRUE(fs::exists(twice / "Project/Twice.8ZProject")) << Stringify(result.Get());
+    result = Convert(db, twice, Options("{\"makeProject\":true}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"success\":false}");
+
+    // A folder with other contents and no project is not emptied.
+    const fs::path busy = fRoot / "Busy";
+    fs::create_directories(busy / "Sources/Methods");
+    apptest::WriteFile((busy / "Sources/Methods/keep.txt").string(), "mine");
+    result = Convert(db, busy, Options("{}").Get());
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"success\":false"), std::string::npos) << text;
+    EXPECT_NE(text.find("is not empty and holds no project"), std::string::npos) << text;
+    EXPECT_EQ(apptest::ReadFile((busy / "Sources/Methods/keep.txt").string()), "mine");
+    EXPECT_FALSE(fs::exists(busy / "Sources/Methods/Greeting.8zm"));
+}
+
+// A step that fails reports an error record, carrying the toolbox errors
+// it raised, and the result fails while the other steps still write.
+TEST_F(BinaryFixture, AFailingStepIsReportedAndTheOthersStillWrite)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Broken";
+    // A folder where the lists file goes: it cannot be written.
+    fs::create_directories(target / "Project/Sources/lists.json/inside");
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true}").Get());
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"success\":false"), std::string::npos) << text;
+    // The record of the failure carries the toolbox error, which is then
+    // not reported a second time by the step.
+    const size_t failed = text.find("{\"message\":\"Failed to write lists file '");
+    EXPECT_NE(failed, std::string::npos) << text;
+    EXPECT_NE(text.find("\"severity\":\"error\",\"errors\":[{\"errCode\":", failed), std::string::npos) << text;
+    EXPECT_EQ(text.find("An error occurred while converting"), std::string::npos) << text;
+    EXPECT_TRUE(fs::exists(target / "Project/Sources/Methods/Greeting.8zm"));
+    EXPECT_TRUE(fs::exists(target / "Project/Sources/tips.json"));
+    EXPECT_TRUE(fs::exists(target / "Project/Sources/lists.json/inside"));
+}
+
+// An error the caller had pending neither stops the conversion nor goes
+// into its records, and stays the caller's.
+TEST_F(BinaryFixture, TheCallersPendingErrorIsLeftAlone)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    StErrorMark mark;
+    (void)vThrowError(VE_UNIMPLEMENTED);
+    const fs::path target = fRoot / "Pending";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"projectMethods\":true}}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"messages\":[],\"success\":true}");
+    EXPECT_TRUE(fs::exists(target / "Sources/Methods/Greeting.8zm"));
+    EXPECT_TRUE(mark.HasPushed(VE_UNIMPLEMENTED));
+    mark.Drop();
+}
+
+// The user stops the progress: the steps still to come leave their files
+// alone and the last record says the conversion was interrupted.
+TEST_F(BinaryFixture, AStopByTheUserEndsTheConversionWithAWarning)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    // The user stops as soon as the first step shows its progress.
+    class StoppedProgress : public VProgressIndicator {
+    protected:
+        void DoBeginSession(int inLevel) override
+        {
+            if (inLevel >= 2)
+                (void)ExchangeStopRequest(1);
+        }
+    };
+    VRefPtr<VProgressIndicator> progress(new StoppedProgress, false);
+    V8ZDatabaseToProjectConverter::SetProgressFactory([progress] {
+        progress->Retain();
+        return progress.Get();
+    });
+    const fs::path target = fRoot / "Stopped";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{}").Get());
+    V8ZDatabaseToProjectConverter::SetProgressFactory(nullptr);
+    EXPECT_EQ(Stringify(result.Get()),
+              "{\"messages\":[{\"message\":\"Conversion has been interrupted by user\",\"severity\":\"warning\"}],"
+              "\"success\":true}");
+    EXPECT_FALSE(fs::exists(target / "Sources/Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(target / "Sources/DatabaseMethods"));
+    EXPECT_FALSE(fs::exists(target / "Sources/lists.json"));
+    EXPECT_EQ(progress->GetLevelCount(), 0);   // its sessions ended
+}
+
+// The method editor's preferences (with the written file's stamp) and
+// window positions of the binary database go to the project's files; a
+// database without any writes neither.
+TEST_F(BinaryFixture, MethodPreferencesAndWindowPositionsAreCollected)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    const fs::path bare = fRoot / "Bare";
+    (void)Convert(db, bare, Options("{}").Get());
+    for (const auto& entry : fs::recursive_directory_iterator(bare))
+        EXPECT_EQ(entry.path().filename().string().find("method"), std::string::npos) << entry.path();
+
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    const int32_t id = db->GetProjectMethodList()->GetMethodIDFromName(VString("Greeting"));
+    VJSONValue preferences;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"startSelection\":7}"), preferences), VE_OK);
+    repository->SetMethodPreferences(id, preferences);
+    repository->SetMethodWindowPosition(id, V8ZMethodWindowRect{10, 20, 300, 400});
+    const fs::path target = fRoot / "WithPreferences";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{}").Get());
+    std::string prefs, positions;
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+        if (entry.path().filename() == "methodPreferences.json")
+            prefs = apptest::ReadFile(entry.path().string());
+        if (entry.path().filename() == "methodWindowPositions.json")
+            positions = apptest::ReadFile(entry.path().string());
+    }
+    EXPECT_NE(prefs.find("\"Sources/Methods/Greeting.8zm\": {"), std::string::npos) << prefs << Stringify(result.Get());
+    EXPECT_NE(prefs.find("\"startSelection\": 7"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("\"stamp\": \""), std::string::npos) << prefs;
+    EXPECT_NE(positions.find("\"left\": 10"), std::string::npos) << positions;
+    EXPECT_NE(positions.find("\"height\": 400"), std::string::npos) << positions;
+}
+
+// The log: written per "withLog", named by the local clock.
+TEST_F(BinaryFixture, TheLogIsWrittenAsAskedAndNamedByTheLocalClock)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    VTime at;
+    at.FromLocalTime(2019, 5, 3, 14, 7, 9, 0);
+    V8ZDatabaseToProjectConverter::SetClock([at] { return at; });
+    const struct {
+        const char* fOptions;
+        bool fWritten;
+        bool fBusy = false;
+    } cases[] = {
+        {"{\"withLog\":true}", true},
+        {"{\"withLog\":\"always\",\"logFileName\":\"Mine\"}", true},
+        {"{\"withLog\":1}", false},
+        {"{\"withLog\":\"sometimes\"}", false},
+        {"{\"withLog\":\"ifNotEmpty\"}", false},
+        // Refused for a folder with other contents: the record is written
+        // into the Logs folder of the binary database, as no project is made.
+        {"{\"withLog\":\"ifNotEmpty\"}", true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path folder = fRoot / ("Log" + std::to_string(n++));
+        if (c.fBusy)
+            apptest::WriteFile((fs::create_directories(folder), folder / "mine.txt").string(), "mine");
+        VRefPtr<VFile> log;
+        VRefPtr<VJSONObject> result = Convert(db, folder, Options(c.fOptions).Get(), &log);
+        EXPECT_EQ(bool(log), c.fWritten) << c.fOptions;
+        if (!log)
+            continue;
+        VString name;
+        log->GetName(name);
+        const std::string expected = std::string(std::strstr(c.fOptions, "Mine") != nullptr ? "Mine" : "Conversion") +
+                                     " 2019-05-03T14-07-09.json";
+        EXPECT_EQ(name.ToStdString(), expected) << c.fOptions;
+        VString path;
+        log->GetPath().GetPosixPath(path);
+        EXPECT_EQ(std::system(("python3 -m json.tool '" + path.ToStdString() + "' > /dev/null").c_str()), 0);
+        EXPECT_NE(apptest::ReadFile(path.ToStdString()).find("\"success\""), std::string::npos);
+        // The log goes to the project's Logs folder, or the database's (for
+        // this database without data file, the one of the user's folder).
+        if (c.fBusy)
+            EXPECT_NE(path.ToStdString().find("/Old/Logs/"), std::string::npos) << path.ToStdString();
+        else
+            EXPECT_EQ(path.ToStdString().rfind((folder / "Logs").string(), 0), 0u) << path.ToStdString();
+    }
+    V8ZDatabaseToProjectConverter::SetClock(nullptr);
+}
+
+// Names built to leave the folder stay inside it.
+TEST_F(BinaryFixture, NamesBuiltToEscapeTheFolderStayInsideIt)
+{
+    std::vector<MethodSpec> methods = kMethods;
+    methods.push_back({"../../Outside", "$0:=1"});
+    methods.push_back({"/abs", "$0:=2"});
+    V8ZDatabase_application* db = Open(methods, "");
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Inside";
+    VRefPtr<VJSONObject> result =
+        Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"../../Escaped\"}").Get());
+    EXPECT_FALSE(fs::exists(fRoot / "Escaped.8ZProject"));
+    EXPECT_FALSE(fs::exists(target.parent_path().parent_path() / "Escaped.8ZProject"));
+    size_t projects = 0;
+    for (const auto& entry : fs::directory_iterator(target / "Project"))
+        if (entry.path().extension() == ".8ZProject")
+            ++projects;
+    EXPECT_EQ(projects, 1u) << Stringify(result.Get());
+    // Every file written lies inside the folder, and the methods whose
+    // names look like paths are written all the same.
+    size_t written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot)) {
+        if (!entry.is_regular_file() || entry.path().string().rfind((fRoot / "Old").string(), 0) == 0 ||
+            entry.path().string().rfind((fRoot / "writer").string(), 0) == 0 || entry.path() == fRoot / "def.xml")
+            continue;
+        EXPECT_EQ(entry.path().string().rfind(target.string() + "/", 0), 0u) << entry.path();
+        ++written;
+    }
+    EXPECT_GT(written, 0u);
+    size_t methodFiles = 0;
+    for (const auto& entry : fs::directory_iterator(target / "Project/Sources/Methods"))
+        methodFiles += entry.path().extension() == ".8zm" ? 1 : 0;
+    EXPECT_EQ(methodFiles, 4u) << Stringify(result.Get());
+
+    const struct {
+        const char* fName;
+        const char* fFile;
+    } files[] = {{"../up", "%2E.%2Fup"}, {"a/b", "a%2Fb"}, {"~me", "%7Eme"}, {"x:y*z", "x%3Ay%2Az"}};
+    for (const auto& c : files)
+        EXPECT_EQ(V8ZDatabaseToProjectConverter::EncodeFileName(VString(c.fName)).ToStdString(), c.fFile) << c.fName;
+    const struct {
+        const char* fToken;
+        const char* fEscaped;
+    } pointers[] = {{"a/b", "a~1b"}, {"~x", "~0x"}, {"~/", "~0~1"}, {"plain", "plain"}};
+    for (const auto& c : pointers)
+        EXPECT_EQ(V8ZDatabaseToProjectConverter::EscapeJSONPointer(VString(c.fToken)).ToStdString(), c.fEscaped);
+}
+
+// Trimming removes a member equal to its default only: another JSON type,
+// objects and "type" stay.
+TEST(DefaultTrimming, OnlyPlainValuesEqualToTheirDefaultGo)
+{
+    V8ZDatabaseToProjectConverter converter(nullptr, nullptr, nullptr);
+    VJSONValue defaults;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"button\":{\"type\":\"button\",\"width\":80,\"text\":\"\","
+                                                 "\"focusable\":true,\"style\":{},\"label\":\"0\",\"n\":null}}"),
+                                         defaults),
+              VE_OK);
+    converter.SetDefaultValues(defaults);
+    VJSONValue object;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"type\":\"button\",\"width\":80,\"text\":\"OK\","
+                                                 "\"focusable\":true,\"style\":{},\"label\":0,\"n\":null,\"left\":3}"),
+                                         object),
+              VE_OK);
+    converter.TrimDefaultValues(object.GetObject(), nullptr);
+    VString text;
+    VJSONWriter writer;
+    (void)writer.StringifyValue(object, text);
+    EXPECT_EQ(text.ToStdString(), "{\"type\":\"button\",\"text\":\"OK\",\"style\":{},\"label\":0,\"left\":3}");
+    // An unknown type trims nothing.
+    VJSONValue other;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"type\":\"oval\",\"width\":80}"), other), VE_OK);
+    converter.TrimDefaultValues(other.GetObject(), nullptr);
+    (void)writer.StringifyValue(other, text);
+    EXPECT_EQ(text.ToStdString(), "{\"type\":\"oval\",\"width\":80}");
+}
+
+// The language commands: the host binary database converts through the
+// command; a project host, a structure named by the options and compiled
+// code do not.
+TEST_F(BinaryFixture, TheCommandConvertsTheHostBinaryDatabase)
+{
+    conversion_InstallCommands();
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    const std::string target = (fRoot / "ByCommand").string();
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("vR:=Convert to project(\"" + target +
+                        "/\";Object new(\"filter\";Object new(\"projectMethods\";True)))\nvS:=vR.success\n"
+                        "vM:=vR.messages.length\nvR2:=Convert to project(\"" +
+                        target + "2/\";Object new(\"structurePath\";\"Other.8zb\"))\nvS2:=vR2.success"),
+                  0);
+        EXPECT_TRUE(h.Bool("vS"));
+        EXPECT_EQ(h.Real("vM"), 0);
+        EXPECT_FALSE(h.Bool("vS2"));   // another structure is not opened
+    }
+    EXPECT_TRUE(fs::exists(fs::path(target) / "Sources/Methods/Greeting.8zm"));
+    EXPECT_FALSE(fs::exists(target + "2"));
+    db->SetCompiled(true);
+    {
+        interp_test::Harness h;
+        EXPECT_EQ(h.Run("vR:=Convert to project(\"" + target + "3/\")"), -9762);
+    }
+    db->SetCompiled(false);
+    EXPECT_FALSE(fs::exists(target + "3"));
+}
+
+TEST(ConversionCommands, AProjectHostIsNotConvertedAndAFormWithoutDefinitionIsNull)
+{
+    conversion_InstallCommands();
+    auto host = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    SetHostDatabase(host.Get());
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("vR:=Convert to project(\"/tmp/converted-by-project/\")\nvS:=vR.success\n"
+                        "vM:=vR.messages.length\nvN:=Convert form to json(\"NoSuchForm\")\nvT:=Json stringify(vN)"),
+                  0);
+        EXPECT_FALSE(h.Bool("vS"));
+        EXPECT_EQ(h.Real("vM"), 0);   // nothing was tried
+        EXPECT_EQ(h.Text("vT"), "undefined");
+    }
+    SetHostDatabase(nullptr);
+    EXPECT_FALSE(fs::exists("/tmp/converted-by-project"));
+}
+
+// A project's form converts to the JSON of its form file; a form without
+// a file, or a database without project, gives none.
+TEST(FormConversion, AProjectFormIsReadFromItsFile)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "formconvXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string root = pattern;
+    const std::string forms = root + "/Shop/Project/Sources/Forms/Entry";
+    ASSERT_EQ(std::system(("mkdir -p '" + forms + "'").c_str()), 0);
+    std::ofstream(root + "/Shop/Project/Shop.8ZProject") << "{}";
+    std::ofstream(forms + "/form.8ZForm") << "{\"width\":300,\"pages\":[]}";
+    auto database = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    VFile project(VFilePath(VString((root + "/Shop/Project/Shop.8ZProject").c_str())));
+    ASSERT_TRUE(database->_Init_Project(&project));
+
+    const struct {
+        const char* fName;
+        bool fFound;
+    } cases[] = {{"Entry", true}, {"Missing", false}};
+    for (const auto& c : cases) {
+        VCurrentForm form;
+        form.SetDatabase(database.Get());
+        form.SetFormName(VString(c.fName));
+        form.UseFormByResourceID(7, nullptr);
+        VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+        ASSERT_EQ(bool(converted), c.fFound) << c.fName;
+        if (converted) {
+            double width = 0;
+            EXPECT_TRUE(converted->GetPropertyAsNumber(VString("width"), width));
+            EXPECT_EQ(width, 300);
+        }
+    }
+    VCurrentForm undefined;
+    undefined.SetDatabase(database.Get());
+    undefined.SetFormName(VString("Entry"));
+    EXPECT_EQ(V8ZDatabaseToProjectConverter::RetainConvertedForm(undefined), nullptr);
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
+// ---- forms
+
+template <class T>
+T* FormObject(const char* inName, int16_t inLeft, int16_t inTop, int16_t inRight, int16_t inBottom)
+{
+    T* object = new T();
+    object->SetBounds(Rect{inTop, inLeft, inBottom, inRight});
+    object->SetName(VString(inName));
+    return object;
+}
+
+// Links objects into one chain, in that order; the first is given back.
+::LayoutObject* Chain(std::initializer_list<::LayoutObject*> inObjects)
+{
+    ::LayoutObject* previous = nullptr;
+    for (::LayoutObject* o : inObjects) {
+        o->SetPreviousObject(previous);
+        if (previous != nullptr)
+            previous->SetNextObject(o);
+        previous = o;
+    }
+    return *inObjects.begin();
+}
+
+// The stored form of the fixture: on page 0 a rectangle; on page 1 two
+// objects named alike, a group of a text and a button with an object
+// method and the click event, a field with a shared entry filter, a help
+// tip, sizing and a border, a check box, a group of two radio buttons and
+// a hidden pop-up menu with its values; page 2 holds nothing. The window
+// title, a right margin of 10 and a height of 300.
+std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t inLibraryPicture, int32_t inStyleSheet)
+{
+    VIFFLayoutContent document;
+    document.SetLastPage(2);
+    VIFFLayoutHeader& header = document.GetHeader();
+    header.windowTitle = VString("Entry window");
+    header.sizeX = -10;
+    header.sizeY = 300;
+    header.events = uint64_t(1) << 1;   // on load
+    header.constraintsOff = true;
+    // A print record of its own paper size.
+    header.properties.infoVersion = 1;
+    TPrint8Z print;
+    print.SetWord(TPrint8Z::kVersion, 3);
+    print.SetWord(TPrint8Z::kPaperRect, -18);
+    print.SetWord(TPrint8Z::kPaperRect + 2, -18);
+    print.SetWord(TPrint8Z::kPaperRect + 4, 824);
+    print.SetWord(TPrint8Z::kPaperRect + 6, 577);
+    print.SetWord(TPrint8Z::kPaperHeight, 842);
+    print.SetWord(TPrint8Z::kPaperWidth, 595);
+    print.SetWord(TPrint8Z::kScale, 100);
+    std::memcpy(header.properties.printRecord.data(), print.fBytes, TPrint8Z::kSize);
+    auto* frame = FormObject<RectObject>("Frame", 0, 0, 400, 40);
+    {
+        // A red fill, no line, a line width of 2.
+        VRefPtr<VValueBag> drawing(new VValueBag, false);
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_width"), 2));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_mode"), 0));
+        VRefPtr<VValueBag> fill(new VValueBag, false);
+        VString kind;
+        EXPECT_EQ(V8ZColor(255, 0, 0, 255).SaveToBag(*fill, kind), VE_OK);
+        EXPECT_TRUE(drawing->AddElement(VValueBag::StKey("fill_color"), fill.Get()));
+        frame->fDescriptions.drawing = drawing;
+    }
+    document.AppendObject(0, frame);
+    // On the background page: a picture, a library picture and a matrix.
+    auto* logo = FormObject<ImageObject>("Logo", 410, 0, 430, 20);
+    EXPECT_TRUE(logo->SetPict(Pixel()));
+    document.AppendObject(0, logo);
+    auto* shared = FormObject<LibraryImageObject>("SharedLogo", 440, 0, 460, 20);
+    shared->SetPictID(inLibraryPicture);
+    document.AppendObject(0, shared);
+    document.AppendObject(0, FormObject<MatrixObject>("Grid", 470, 0, 530, 60));
+    auto* title = FormObject<TextObject>("Title", 10, 50, 110, 66);
+    title->_SetText(VString("Customer"));
+    auto font = [](int32_t inSize, int32_t inFace, int32_t inJust, int32_t inSheet) {
+        VRefPtr<VValueBag> bag(new VValueBag, false);
+        EXPECT_TRUE(bag->SetString(VValueBag::StKey("font_name"), VString("Arial")));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_size"), inSize));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_face"), inFace));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_just"), inJust));
+        EXPECT_TRUE(bag->SetLong(VValueBag::StKey("font_stylesheet"), inSheet));
+        return bag;
+    };
+    title->fDescriptions.font = font(14, 1 | 4, 11, -1);
+    auto* ok = FormObject<VarObject>("bOK", 120, 50, 200, 72);
+    ok->fSubType = 2;
+    ok->fVariable = VString("bOK");
+    VStringToDisplayFormat(VString("OK"), ok->fFormat);
+    ok->fNumProc = inButtonMethod;
+    ok->fDescriptions.font = font(12, 0, 0, inStyleSheet);
+    ok->fScriptFlags = uint64_t(1) << 4;
+    auto* group = new GroupObject();
+    group->SetName(VString("Header"));
+    group->SetFirst(Chain({title, ok}));
+    group->UpdateGroupBounds();
+    auto* field = FormObject<FieldObject>("ID", 10, 90, 130, 107);
+    field->fTableNumber = 1;
+    field->fFieldNumber = 1;
+    field->fFlag248 = false;   // the page has an entry order of its own
+    field->fEntryFilter = VString("|Zip");
+    VStringToDisplayFormat(VString("###,##0"), field->fFormat);
+    field->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
+    field->SetResizing(2 | 8);
+    field->SetAppearance(1);
+    auto* north = FormObject<VarObject>("rNorth", 200, 120, 280, 140);
+    north->fSubType = 3;
+    auto* south = FormObject<VarObject>("rSouth", 200, 150, 280, 170);
+    south->fSubType = 3;
+    auto* radios = new GroupObject();
+    radios->SetName(VString("Choice"));
+    radios->SetFirst(Chain({north, south}));
+    radios->UpdateGroupBounds();
+    auto* region = FormObject<VarObject>("Region", 10, 200, 130, 220);
+    region->fSubType = 5;
+    region->fVariable = VString("vRegion");
+    region->fDefaultValues = VString("North\rSouth");
+    // Its entries come from the choice list "Regions" (number 1).
+    saisieatt** attributes = newsatt();
+    (**attributes).choiceList = 1;
+    (**attributes).hasChoiceList = 1;
+    region->fDescriptions.SetAttributes(attributes);
+    region->SetInvisible(true);
+    // Boolean fields: one shown by two strings, one by none.
+    auto* paid = FormObject<FieldObject>("Paid", 300, 200, 420, 220);
+    paid->fTableNumber = 1;
+    paid->fFieldNumber = 2;
+    VStringToDisplayFormat(VString("Yes;No"), paid->fFormat);
+    auto* active = FormObject<FieldObject>("Active", 300, 230, 420, 250);
+    active->fTableNumber = 1;
+    active->fFieldNumber = 3;
+    auto* check = FormObject<VarObject>("cPaid", 10, 120, 130, 140);
+    check->fSubType = 4;
+    check->fVariable = VString("cPaid");
+    document.AppendObject(1, FormObject<OvalObject>("Box", 300, 90, 340, 130));
+    document.AppendObject(1, FormObject<OvalObject>("Box", 300, 140, 340, 180));
+    document.AppendObject(1, group);
+    document.AppendObject(1, field);
+    document.AppendObject(1, check);
+    document.AppendObject(1, radios);
+    document.AppendObject(1, region);
+    document.AppendObject(1, paid);
+    document.AppendObject(1, active);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+// A form with one object of every kind the conversion knows of on page 1:
+// the variables by their control type, a subform, a web area and a
+// styled-document area; the kinds it does not convert give their messages.
+std::vector<uint8_t> KindsForm()
+{
+    VIFFLayoutContent document;
+    const struct {
+        const char* fName;
+        int32_t fSubType;
+    } variables[] = {{"vInput", 0},     {"bDefault", 28},  {"b3D", 18},          {"bInvisible", 7},
+                     {"bHighlight", 8}, {"bPicture", 27},  {"bGrid", 22},        {"c3D", 19},
+                     {"r3D", 20},       {"rPicture", 9},   {"vScrollable", 6},   {"vList", 23},
+                     {"vCombo", 25},    {"vDropdown", 21}, {"vHierPopup", 24},   {"vPicturePopup", 17},
+                     {"vTab", 16},      {"vDial", 14},     {"vThermometer", 12}, {"vRuler", 13},
+                     {"vGraph", 10},    {"vSplitter", 29}, {"vMenuForm", 30},    {"vScrollBar", 32},
+                     {"vPlugin", 11},   {"vSilent", 15}};
+    int16_t top = 0;
+    for (const auto& v : variables) {
+        auto* object = FormObject<VarObject>(v.fName, 10, top, 110, int16_t(top + 20));
+        object->fSubType = v.fSubType;
+        object->fVariable = VString(v.fName);
+        document.AppendObject(1, object);
+        top = int16_t(top + 24);
+    }
+    auto* subform = FormObject<SubformObject>("Lines", 200, 0, 400, 100);
+    subform->fTable = 1;
+    subform->fListForm = VString("List");
+    subform->fDetailForm = VString("Detail");
+    document.AppendObject(1, subform);
+    auto* web = FormObject<VLayoutWebView>("Browser", 200, 110, 400, 210);
+    web->fURLVariable = VString("vURL");
+    document.AppendObject(1, web);
+    document.AppendObject(1, FormObject<VLayoutWrite>("Letter", 200, 220, 400, 320));
+    document.AppendObject(1, FormObject<GroupBoxObj>("Box", 200, 330, 400, 400));
+    document.AppendObject(1, FormObject<LineObject>("Rule", 200, 410, 400, 411));
+    document.AppendObject(1, FormObject<RoundRectObject>("Round", 200, 420, 260, 460));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+class BinaryForms : public BinaryFixture {
+protected:
+    static int32_t TitleSheet(V8ZDatabase* inDatabase)
+    {
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        const VStyleSheet* sheet = sheets.GetStyleSheetByName(VString("Big Title"));
+        EXPECT_NE(sheet, nullptr);
+        return sheet != nullptr ? sheet->GetID() : -1;
+    }
+
+    // A bundle whose resources hold the application's defaults of JSON
+    // form objects, which the conversion trims.
+    void SetUp() override
+    {
+        BinaryFixture::SetUp();
+        fs::create_directories(fRoot / "bundle/bin");
+        fs::create_directories(fRoot / "bundle/Resources");
+        fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources/DefaultJsonForm.json",
+                      fRoot / "bundle/Resources/DefaultJsonForm.json");
+        SetExecutablePathForTesting(VFilePath(VString((fRoot / "bundle/bin/test").c_str())));
+    }
+    void TearDown() override
+    {
+        SetExecutablePathForTesting(VFilePath());
+        BinaryFixture::TearDown();
+    }
+
+    // The form "Entry" of the project forms (resource 501) with a form
+    // method, and an empty table form "Blank" of [Customer] whose method
+    // holds only empty lines.
+    V8ZDatabase_application* OpenWithForms(const std::string& inStartup = "")
+    {
+        InstallFormInfoProcs();
+        V8ZDatabase_application* db = Open(kMethods, inStartup);
+        if (db == nullptr)
+            return nullptr;
+        AddDesignLists(db);
+        IDBResourceStore* store = db->GetFirstResourceStore();
+        EXPECT_NE(store, nullptr);
+        auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+        auto method = [&](const char* inText) {
+            int32_t id = 0;
+            EXPECT_EQ(repository->CreateProjectMethod(id), 0);
+            VRefPtr<V8ZTokens> tokens = AdoptRef(
+                V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, MethodText(inText)));
+            EXPECT_EQ(repository->SaveMethod(id, tokens.Get()), 0);
+            return id;
+        };
+        VTipsManager_resource tips(db);
+        std::vector<VString> names;
+        std::vector<int32_t> numbers;
+        tips.DoGetOldTipsList(names, numbers);
+        EXPECT_EQ(numbers.size(), 1u);
+        int32_t logo = 0;
+        EXPECT_TRUE(VPictureLibrary(db).GetIDFromName(VString("Logo"), logo));
+        const std::vector<uint8_t> form =
+            FixtureForm(method("$y:=2"), numbers.empty() ? 0 : numbers.front(), int16_t(logo), TitleSheet(db));
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 501, nullptr, nullptr, true),
+            0);
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 502, nullptr, nullptr, true),
+            0);
+        auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        EXPECT_NE(projectForms, nullptr);
+        rform record{};
+        VFormList_resource::SetLegacyName(record, VString("Entry"));
+        record.formKind = 1;
+        record.methodID = method("$x:=1");
+        record.menubarID = 3;   // a bar the database does not have
+        record.breakCount = 2;
+        record.lineArray[3] = 120;
+        record.lineArray[4] = 160;
+        EXPECT_TRUE(projectForms->AddFormWithLegacyInfo(501, record, nullptr));
+        auto* tableForms = dynamic_cast<VFormList_resource*>(db->GetTableFormList(db->GetCritHandle(1)));
+        EXPECT_NE(tableForms, nullptr);
+        rform blank{};
+        VFormList_resource::SetLegacyName(blank, VString("Blank"));
+        blank.methodID = method("\n\n");
+        if (tableForms != nullptr)
+            EXPECT_TRUE(tableForms->AddFormWithLegacyInfo(502, blank, nullptr));
+        return db;
+    }
+
+    static std::string Golden(const std::string& inName, const std::string& inText)
+    {
+        const fs::path path = fs::path(OVAK_TEST_DATA_DIR) / inName;
+        if (const char* update = std::getenv("OVAK_UPDATE_GOLDEN"); update != nullptr && *update == '1')
+            apptest::WriteFile(path.string(), inText);
+        return apptest::ReadFile(path.string());
+    }
+};
+
+TEST_F(BinaryForms, FormsBecomeFormFilesWithTheirMethodsPagesGroupsAndUniqueNames)
+{
+    V8ZDatabase_application* db = OpenWithForms();
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "WithForms";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    // The second "Box" is renamed, and the record names it.
+    EXPECT_NE(messages.find("{\"form\":\"Entry\",\"object\":\"Box1\",\"message\":\"Renamed duplicate form "
+                            "object name 'Box' to 'Box1'\",\"severity\":\"warning\"}"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("\"success\":true"), std::string::npos) << messages;
+    for (const char* warning :
+         {"Compatibility settings 'Window size with constraints' and 'Form size dynamic adjustment' switched on.",
+          "Associated menubar becomes active", "Associated menu bar not found for id 3"})
+        EXPECT_NE(
+            messages.find(std::string("{\"form\":\"Entry\",\"message\":\"") + warning + "\",\"severity\":\"warning\"}"),
+            std::string::npos)
+            << warning << "\n"
+            << messages;
+
+    const fs::path entry = target / "Sources/Forms/Entry";
+    const std::string json = apptest::ReadFile((entry / "form.8ZForm").string());
+    EXPECT_EQ(json, Golden("entry-form.json", json));
+    EXPECT_EQ(apptest::ReadFile((entry / "method.8zm").string()), "$x:=1");
+    EXPECT_EQ(apptest::ReadFile((entry / "ObjectMethods/bOK.8zm").string()), "$y:=2");
+    EXPECT_EQ(std::system(("jq -e . '" + (entry / "form.8ZForm").string() + "' > /dev/null").c_str()), 0);
+    // A table form whose method has only empty lines gets no method file.
+    const fs::path blank = target / "Sources/TableForms/1/Blank";
+    EXPECT_TRUE(fs::exists(blank / "form.8ZForm"));
+    EXPECT_FALSE(fs::exists(blank / "method.8zm"));
+    VJSONValue blankForm;
+    ASSERT_EQ(
+        VJSONImporter::ParseString(VString(apptest::ReadFile((blank / "form.8ZForm").string()).c_str()), blankForm),
+        VE_OK);
+    ASSERT_NE(blankForm.GetObject(), nullptr);
+    EXPECT_FALSE(blankForm.GetObject()->HasProperty(VString("method")));
+}
+
+// One form for the language command: the method is a reference to the
+// stored one and nothing is written.
+TEST_F(BinaryForms, OneFormConvertsInlineForTheLanguageCommand)
+{
+    conversion_InstallCommands();
+    V8ZDatabase_application* db = OpenWithForms();
+    ASSERT_NE(db, nullptr);
+    VCurrentForm form(db);
+    form.UseFormByResourceID(501, nullptr);
+    VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+    ASSERT_TRUE(converted);
+    VString method;
+    EXPECT_TRUE(converted->GetPropertyAsString(VString("method"), method));
+    EXPECT_EQ(method.ToStdString().rfind("/CC8Z/", 0), 0u) << method.ToStdString();
+    EXPECT_TRUE(converted->GetProperty(VString("pages")).IsArray());
+    const std::string inlineText = Stringify(converted.Get());
+    // Shared filters and tips are written by value, the object method as
+    // a reference to the stored one.
+    EXPECT_NE(inlineText.find("\"entryFilter\":\"&9#####\""), std::string::npos) << inlineText;
+    EXPECT_NE(inlineText.find("\"tooltip\":\"Saves the record\""), std::string::npos) << inlineText;
+    EXPECT_NE(inlineText.find("\"method\":\"/CC8Z/"), std::string::npos) << inlineText;
+    EXPECT_NE(inlineText.find("\"choiceList\":\"Regions\""), std::string::npos) << inlineText;
+    // The embedded picture and the matrix come as picture objects.
+    const VJSONArray* pages = converted->GetProperty(VString("pages")).GetArray();
+    ASSERT_NE(pages, nullptr);
+    const VJSONObject* background = pages->GetAt(0).GetObject();
+    ASSERT_NE(background, nullptr);
+    const VJSONObject* objects = background->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    for (const char* name : {"Logo", "Grid"}) {
+        const VJSONObject* object = objects->GetProperty(VString(name)).GetObject();
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->GetProperty(VString("picture")).IsObject()) << name << ": " << inlineText;
+    }
+    EXPECT_EQ(inlineText.find("$ref"), std::string::npos) << inlineText;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot))
+        if (entry.path().extension() == ".8ZForm" || entry.path().extension() == ".8zm")
+            ++files;
+    EXPECT_EQ(files, 0u);
+
+    interp_test::Harness h;
+    h.SetTables(db);
+    ASSERT_EQ(h.Run("vF:=Convert form to json(\"Entry\")\nvT:=vF.windowTitle\nvN:=vF.pages.length"), 0);
+    EXPECT_EQ(h.Text("vT"), "Entry window");
+    EXPECT_EQ(h.Real("vN"), 3);
+}
+
+TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMethod)
+{
+    V8ZDatabase_application* db = OpenWithForms(kStartup);
+    ASSERT_NE(db, nullptr);
+    // Settings of an older database: two compatibility settings, one that
+    // stays.
+    VPreferences& structureSettings = *db->GetSettings().fStructure;
+    structureSettings.SetValue(SettingsDatabaseMisc::allow_nested_transactions, false);
+    structureSettings.SetValue(SettingsDatabaseMisc::unicode_mode, true);
+    structureSettings.SetValue(SettingsDatabaseMisc::quicktime_support, true);
+    const fs::path target = fRoot / "Converted";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"makeProject\":true,\"projectName\":\"New\"}").Get());
+    ASSERT_TRUE(result);
+    bool success = false;
+    EXPECT_TRUE(result->GetPropertyAsBool(VString("success"), success));
+    EXPECT_TRUE(success) << Stringify(result.Get());
+    // The steps not carried over yet say so, as info records.
+    const std::string text = Stringify(result.Get());
+    EXPECT_NE(text.find("\"severity\":\"info\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"severity\":\"error\""), std::string::npos) << text;
+
+    const fs::path project = target / "Project";
+    EXPECT_TRUE(fs::exists(project / "New.8ZProject"));
+    const fs::path sources = project / "Sources";
+    // Every project method has its attributes line, then its code.
+    const std::string suffix = apptest::ReadFile((sources / "Methods/Suffix.8zm").string());
+    EXPECT_EQ(suffix.rfind("//%attributes = {", 0), 0u) << suffix;
+    EXPECT_NE(suffix.find("\"shared\":false"), std::string::npos) << suffix;
+    EXPECT_NE(suffix.find("}\n// the end of the greeting\n$0:=\"project\""), std::string::npos) << suffix;
+    // A shared method keeps its attributes, without owner and access.
+    const std::string greeting = apptest::ReadFile((sources / "Methods/Greeting.8zm").string());
+    EXPECT_EQ(greeting.rfind("//%attributes = {", 0), 0u) << greeting;
+    EXPECT_NE(greeting.find("\"shared\":true"), std::string::npos) << greeting;
+    EXPECT_EQ(greeting.find("\"owner\""), std::string::npos) << greeting;
+    EXPECT_EQ(greeting.find("\"access\""), std::string::npos) << greeting;
+    EXPECT_FALSE(fs::exists(sources / "Methods/Old.8zm"));   // trashed: in the trash
+    EXPECT_TRUE(fs::exists(project / "Trash/Methods/Old.8zm") || fs::exists(sources / "Methods/Trash/Old.8zm") ||
+                !fs::is_empty(project / "Trash"))
+        << "the trashed method goes to the project's trash";
+    size_t triggers = 0;
+    for (const auto& entry : fs::directory_iterator(sources / "Triggers")) {
+        ++triggers;
+        EXPECT_NE(apptest::ReadFile(entry.path().string()).find("// trigger"), std::string::npos) << entry.path();
+    }
+    EXPECT_EQ(triggers, 1u);
+    const std::string startup = apptest::ReadFile((sources / "DatabaseMethods/onStartup.8zm").string());
+    EXPECT_NE(startup.find("startup: "), std::string::npos) << startup;
+    EXPECT_NE(startup.find("tables: "), std::string::npos) << startup;
+    for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
+             {"lists.json", "Regions"}, {"tips.json", "Saves the record"}, {"filters.json", "&9#####"}}) {
+        const std::string content = apptest::ReadFile((sources / file).string());
+        EXPECT_NE(content.find(text), std::string::npos) << file << ": " << content;
+    }
+    ExpectJSONFilesValid(target);
+    const std::string css = apptest::ReadFile((sources / "styleSheets_mac.css").string());
+    EXPECT_NE(css.find(".Big_Title {\n\tfont-family: Times New Roman;\n\tfont-size: 18px;\n\tfont-weight: bold;\n}\n"),
+              std::string::npos)
+        << css;
+    EXPECT_NE(css.find(".\\39 _Notes {\n\tfont-family: \"Font-9\";\n\tfont-size: 9px;\n\tfont-style: italic;\n"
+                       "\ttext-decoration: underline;\n}\n"),
+              std::string::npos)
+        << css;
+    EXPECT_NE(apptest::ReadFile((sources / "styleSheets_windows.css").string()).find(".Big_Title {"),
+              std::string::npos);
+    EXPECT_NE(apptest::ReadFile((sources / "menus.json").string()).find("\"bars\""), std::string::npos);
+    // The picture library's files, named after the pictures, inside the
+    // library folder.
+    std::vector<std::string> pictures;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.path().extension() == ".png") {
+            pictures.push_back(fs::relative(entry.path(), target).string());
+            EXPECT_EQ(apptest::ReadFile(entry.path().string()).size(), sizeof kPixel);
+        }
+    std::sort(pictures.begin(), pictures.end());
+    EXPECT_EQ(pictures, (std::vector<std::string>{"Project/Sources/Forms/Entry/Images/Logo.png",
+                                                  "Project/Sources/TableForms/1/Blank/Images/Logo.png",
+                                                  "Resources/Images/library/%2E.%2Fup.png",
+                                                  "Resources/Images/library/Logo.png"}));
+    EXPECT_NE(text.find("Exporting picture id:"), std::string::npos) << text;
+    // The form's pictures are files beside it; the matrix is an SVG that
+    // renders.
+    const fs::path entryForm = sources / "Forms/Entry";
+    EXPECT_EQ(apptest::ReadFile((entryForm / "Images/Logo.png").string()).size(), sizeof kPixel);
+    const std::string formText = apptest::ReadFile((entryForm / "form.8ZForm").string());
+    EXPECT_NE(formText.find("\"picture\": \"Images/Grid.svg\""), std::string::npos) << formText;
+    // The print record becomes the page format of the default printer.
+    EXPECT_NE(formText.find("\"pageFormat\": {"), std::string::npos) << formText;
+    // With the style sheets converted, the button names its sheet's class.
+    EXPECT_NE(formText.find("\"class\": \"Big_Title\""), std::string::npos) << formText;
+    EXPECT_NE(formText.find("\"picture\": \"/RESOURCES/Images/library/Logo.png\""), std::string::npos) << formText;
+    const fs::path png = fRoot / "grid.png";
+    EXPECT_EQ(
+        std::system(
+            ("rsvg-convert -o '" + png.string() + "' '" + (entryForm / "Images/Grid.svg").string() + "'").c_str()),
+        0);
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0, 0u);
+    // The users and groups hold password digests: only the owner reads them.
+    size_t directories = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.path().filename() == "directory.json") {
+            ++directories;
+            EXPECT_EQ(fs::status(entry.path()).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << entry.path();
+        }
+    EXPECT_EQ(directories, 1u);
+    // The catalog keeps the table, without the code stamps; it and the
+    // settings are well-formed XML.
+    const std::string catalog = apptest::ReadFile((sources / "catalog.8ZCatalog").string());
+    EXPECT_NE(catalog.find("name=\"Customer\""), std::string::npos) << catalog;
+    EXPECT_EQ(catalog.find("code_stamp"), std::string::npos) << catalog;
+    // The compatibility settings are gone from the project's settings.
+    const std::string settings = apptest::ReadFile((sources / "settings.8ZSettings").string());
+    EXPECT_EQ(settings.find("unicode_mode"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find("allow_nested_transactions"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("quicktime_support"), std::string::npos) << settings;
+    EXPECT_NE(text.find("{\"message\":\"Compatibility setting 'Allow Nested Transactions' switched on.\","
+                        "\"severity\":\"warning\"}"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("'Unicode mode'"), std::string::npos) << text;   // it was on: no warning
+    for (const char* file : {"Sources/catalog.8ZCatalog", "Sources/settings.8ZSettings"}) {
+        const fs::path path = project / file;
+        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path.string() + "'").c_str()), 0) << path;
+    }
+    SetHostDatabase(nullptr);
+
+    // The product opens the converted project and runs its start-up method.
+    const std::string home = (fRoot / "home").string();
+    fs::create_directories(home);
+    auto r = apptest::Run(
+        OVAK_8Z_EXE, {"--headless", "--project", (project / "New.8ZProject").string(), "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "startup: "), "converted project") << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "tables: "), "1 Customer") << r.fOut << r.fErr;
+    // The converted form loads through the project's form loader: pages 1
+    // and 2 beside the background page.
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "form: "), "2 Entry window") << r.fOut << r.fErr;
+}
+
+// Every kind of object the dispatch knows: its JSON is pinned by a golden
+// file, and the kinds that are not converted give their messages and are
+// left out.
+TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    InstallFormInfoProcs();
+    const std::vector<uint8_t> form = KindsForm();
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 601,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Kinds"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(601, record, nullptr));
+    // A stored form that does not read is skipped without a word.
+    const std::string junk = "FORM and then nothing a form holds";
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(junk.data(), int32_t(junk.size()), kFormResourceTypeFO8Z, 602,
+                                                      nullptr, nullptr, true),
+              0);
+    rform broken{};
+    VFormList_resource::SetLegacyName(broken, VString("Broken"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(602, broken, nullptr));
+
+    const fs::path target = fRoot / "Kinds";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    const struct {
+        const char* fObject;
+        const char* fSeverity;
+        const char* fText;
+    } expected[] = {
+        {"bHighlight", "warning",
+         "Highlight buttons are unsupported and converted as invisible buttons. You may consider using 3D buttons "
+         "instead."},
+        {"rPicture", "error", "Picture Radio buttons are unsupported. Please convert them to 3D buttons."},
+        {"vScrollable", "error", "Unsupported form object type."},
+        {"vDial", "error", "Dial objects are unsupported. Please convert them to progress indicators."},
+        {"vGraph", "error", "Unsupported form object type."},
+        {"vMenuForm", "error", "Unsupported form object type."},
+        {"vScrollBar", "error", "Unsupported form object type."},
+    };
+    size_t at = 0;
+    for (const auto& e : expected) {
+        const std::string record = std::string("{\"form\":\"Kinds\",\"object\":\"") + e.fObject + "\",\"message\":\"" +
+                                   e.fText + "\",\"severity\":\"" + e.fSeverity + "\"}";
+        const size_t found = messages.find(record, at);
+        EXPECT_NE(found, std::string::npos) << record << "\n" << messages;
+        if (found != std::string::npos)
+            at = found;
+    }
+    EXPECT_NE(messages.find("\"success\":false"), std::string::npos) << messages;
+    const std::string json = apptest::ReadFile((target / "Sources/Forms/Kinds/form.8ZForm").string());
+    EXPECT_EQ(json, Golden("kinds-form.json", json));
+    EXPECT_FALSE(fs::exists(target / "Sources/Forms/Broken/form.8ZForm"));
+    EXPECT_EQ(messages.find("Broken"), std::string::npos) << messages;
+    for (const char* absent : {"rPicture", "vScrollable", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
+        EXPECT_EQ(json.find(std::string("\"") + absent + "\""), std::string::npos) << absent;
+}
+
+}   // namespace
