@@ -645,7 +645,17 @@ bool VFormObject_Write::GetEnterable() const
 
 bool VFormObject_Write::IAH_InvokeAction(const VString& inAction)
 {
-    return fActionController.IAH_InvokeAction(inAction);
+    const bool handled = fActionController.IAH_InvokeAction(inAction);
+    // Until the text or the selection moves, the states stand.
+    if (handled)
+        fActionController.DeferUpdateActionsStatus();
+    return handled;
+}
+
+void VFormObject_Write::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    if (IsFocused() || GetZ() == nullptr)
+        fActionController.IAH_GetActionsStatus(ioStates);
 }
 
 I8ZActionHandler* VFormObject_Write::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }

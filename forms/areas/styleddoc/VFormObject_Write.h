@@ -138,6 +138,9 @@ public:
     VFormObjectWriteActionController& GetActionController() { return fActionController; }
     // The standard actions reach the area through the action manager.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The states of the area's actions, while it has the focus (or in a
+    // form that no data entry runs, where no other object could take them).
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
     ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
 
     // Whether the user may change the document (the record's entry
