@@ -203,6 +203,7 @@ private:
     const NodeStyle* _StyleOfContext(const ovak::stCompositeAction& inAction, int32_t inParagraphMode,
                                      int32_t& outNodeType);
     const ovak::VDocText* _ShownDocument() const;
+    bool _DynamicDisplayName(const ovak::stCompositeAction& inAction, ovak::VString& outName);
     void _StoreState(const ovak::stCompositeAction& inAction, const ovak::V8ZUIState& inState);
 
     VFormObject_Write* fArea;

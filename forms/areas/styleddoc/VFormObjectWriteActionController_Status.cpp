@@ -6,11 +6,14 @@
 // selection once each and keeps every state it computed.
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
@@ -36,7 +39,55 @@ constexpr int32_t kWriteAutoListStart = 0x7FFFFFFF;
 // The whole number of a dimension that stands for several values.
 constexpr double kWriteMixedDimension = -2147483648.0;
 
-bool WriteStatusIs(const VString& inName, const char* inWord) { return inName.EqualToString(VString(inWord), false); }
+// A name equal to an ASCII word, case ignored (no text made: a pass asks
+// this thousands of times).
+bool WriteStatusIs(const VString& inName, const char* inWord)
+{
+    const UniChar* units = inName.GetCPointer();
+    const VIndex length = inName.GetLength();
+    VIndex i = 0;
+    for (; i < length && inWord[i] != 0; ++i) {
+        UniChar c = units[i];
+        if (c >= 'A' && c <= 'Z')
+            c = UniChar(c - 'A' + 'a');
+        char w = inWord[i];
+        if (w >= 'A' && w <= 'Z')
+            w = char(w - 'A' + 'a');
+        if (c != UniChar(static_cast<unsigned char>(w)))
+            return false;
+    }
+    return i == length && inWord[i] == 0;
+}
+
+// The same for the beginning of a name.
+bool WriteStatusBegins(const VString& inName, const char* inWord)
+{
+    const size_t size = std::strlen(inWord);
+    if (size_t(inName.GetLength()) < size)
+        return false;
+    const UniChar* units = inName.GetCPointer();
+    for (size_t i = 0; i < size; ++i) {
+        UniChar c = units[i];
+        if (c >= 'A' && c <= 'Z')
+            c = UniChar(c - 'A' + 'a');
+        char w = inWord[i];
+        if (w >= 'A' && w <= 'Z')
+            w = char(w - 'A' + 'a');
+        if (c != UniChar(static_cast<unsigned char>(w)))
+            return false;
+    }
+    return true;
+}
+
+// The action's name without a value, and with one.
+bool WritePlainIs(const stCompositeAction& inAction, const char* inWord)
+{
+    return !inAction.fHasParameter && WriteStatusIs(inAction.fBaseName, inWord);
+}
+bool WriteValuedIs(const stCompositeAction& inAction, const char* inWord)
+{
+    return inAction.fHasParameter && WriteStatusIs(inAction.fName, inWord);
+}
 
 // A whole number with nothing around it.
 bool WriteStatusNumber(const VString& inValue, int32_t& outNumber)
@@ -109,6 +160,24 @@ int32_t WriteStatusAlignOf(const VDocParagraph& inParagraph)
     }
 }
 
+// A section's class style, straight from the sheets (no walk over the
+// body); null when the section states none.
+VRefPtr<VDocClassStyle> WriteSectionStyleOf(const VDocText& inDoc, int32_t inSection, ePageSection inKind)
+{
+    return AdoptRef(inDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                            VDocText::GetClassPageSection(inKind, inSection)));
+}
+
+// 1 for a section style that states landscape pages, else 0.
+int32_t WriteOrientationOf(const VDocClassStyle* inStyle)
+{
+    if (inStyle == nullptr)
+        return 0;
+    const auto it = inStyle->GetProperties().find(kDOC_PROP_PAGE_ORIENTATION);
+    return it != inStyle->GetProperties().end() && it->second.GetString().EqualToString(VString("landscape"), true) ? 1
+                                                                                                                    : 0;
+}
+
 }   // namespace
 
 // What a status rule reads of a node. The document holds what its model
@@ -165,9 +234,15 @@ struct VFormObjectWriteActionController::Caches {
     bool fSectionValid = false;
     NodeStyle fSection;
     int32_t fSectionIndex = 1;
-    bool fHasFirstPage = false, fHasLeftRight = false, fHasHeader = false, fHasFooter = false;
+    bool fHasFirstPage = false, fHasLeftRight = false;
+    int32_t fPageNumber = 0;   // 0: not laid out yet
+    bool fTableValid = false, fHasRows = false, fHasColumns = false, fHasTableRange = false;
+    int32_t fRowsFrom = 0, fRowsTo = 0, fColumnsFrom = 0, fColumnsTo = 0, fTableEnd = 0;
     bool fTextStylesValid = false;
     VRefPtr<VTreeTextStyle> fTextStyles;
+    // The document's paragraphs, listed once a pass.
+    bool fParagraphsValid = false;
+    std::vector<VDocFlow::ParaAt> fParagraphs;
     // What the pass computes for: the view's selection.
     int32_t fStart = 0, fEnd = 0;
 };
@@ -239,10 +314,16 @@ bool VFormObjectWriteActionController::_GetDeferredActionStatus(const VString& i
 
 void VFormObjectWriteActionController::_StoreState(const stCompositeAction& inAction, const V8ZUIState& inState)
 {
-    fActionStates.SetActionState(inAction.fFullAction, inState);
+    V8ZActionUIState entry(inAction.fFullAction, inState);
+    entry.SetValueForUpdate(inAction.fValueForUpdate);
+    if (fActionStates.Insert(entry))
+        return;
+    // Kept already: computed again for another selection.
     auto it = fActionStates.Find(inAction.fFullAction);
-    if (it != fActionStates.End())
+    if (it != fActionStates.End()) {
+        it->second.SetState(inState);
         it->second.SetValueForUpdate(inAction.fValueForUpdate);
+    }
 }
 
 void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
@@ -281,7 +362,7 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
         if (!_GetActionStatus(action, state, view, start, end, enterable))
             continue;
         VString title;
-        if (_GetActionDynamicDisplayName(it->second.Action(), title)) {
+        if (_DynamicDisplayName(action, title)) {
             // An item whose title the document cannot give goes.
             if (title.IsEmpty())
                 state.SetVisible(false);
@@ -302,7 +383,7 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
 {
     inAction.fValueForUpdate.Clear();
     const bool plain = inAction.fTarget == stCompositeAction::kTarget_None && !inAction.fHasParameter;
-    if (plain && (inAction.IsAction("duplicate") || inAction.IsAction("showClipboard")))
+    if (plain && (WritePlainIs(inAction, "duplicate") || WritePlainIs(inAction, "showClipboard")))
         return false;
     // A state computed since the caches were cleared.
     V8ZUIState kept;
@@ -328,9 +409,9 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
     call.fState = ioState;
     bool stored = true;
     bool known = false;
-    if (plain && (inAction.IsAction("cut") || inAction.IsAction("copy") || inAction.IsAction("paste") ||
-                  inAction.IsAction("clear") || inAction.IsAction("undo") || inAction.IsAction("redo") ||
-                  inAction.IsAction("selectAll"))) {
+    if (plain && (WritePlainIs(inAction, "cut") || WritePlainIs(inAction, "copy") || WritePlainIs(inAction, "paste") ||
+                  WritePlainIs(inAction, "clear") || WritePlainIs(inAction, "undo") || WritePlainIs(inAction, "redo") ||
+                  WritePlainIs(inAction, "selectAll"))) {
         // The editing actions are asked afresh each time.
         known = _GetTextStatus(inAction, call);
         stored = false;
@@ -380,7 +461,7 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
             c.fDocument.fPageHeight = int32_t(std::lround(height * 20));
         }
         // The orientation of the document is its first section's.
-        c.fDocument.fOrientation = doc->GetSectionOrientation(1) == 1 ? 1 : 0;
+        c.fDocument.fOrientation = WriteOrientationOf(WriteSectionStyleOf(*doc, 1, kPageSection_All).Get());
     }
     return c.fDocument;
 }
@@ -400,8 +481,12 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         return style;
     // Mode 0: the paragraph at the selection start and those the selection
     // goes on into; modes 1 and 2 the same paragraphs as a block.
+    if (!c.fParagraphsValid) {
+        c.fParagraphsValid = true;
+        c.fParagraphs = doc->GetParagraphs();
+    }
     bool first = true;
-    for (const VDocFlow::ParaAt& at : doc->GetParagraphs()) {
+    for (const VDocFlow::ParaAt& at : c.fParagraphs) {
         const int32_t length = at.fParagraph->GetText().GetLength();
         if (at.fStart + length < c.fStart)
             continue;
@@ -459,15 +544,29 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
     if (!image) {
         // The first inline picture of the range (at a caret: the one after it).
         const int32_t end = c.fEnd > c.fStart ? c.fEnd : c.fStart + 1;
-        for (const VStyledText::RefAt& ref : doc->GetRefs(c.fStart, end)) {
-            if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= c.fStart || ref.fStart >= end)
+        if (!c.fParagraphsValid) {
+            c.fParagraphsValid = true;
+            c.fParagraphs = doc->GetParagraphs();
+        }
+        for (const VDocFlow::ParaAt& at : c.fParagraphs) {
+            const VStyledText& text = at.fParagraph->GetText();
+            const int32_t length = text.GetLength();
+            if (at.fStart + length < c.fStart)
                 continue;
-            image = AdoptRef(doc->RetainNodeByID(ref.fSource));
-            if (image) {
-                c.fImagePos = ref.fStart;
-                c.fImage.fAnchorLayout = -1;
+            if (at.fStart > end || image)
+                break;
+            const int32_t from = std::clamp(c.fStart - at.fStart, 0, length);
+            const int32_t to = std::clamp(end - at.fStart, 0, length);
+            for (const VStyledText::RefAt& ref : text.GetRefs(from, to)) {
+                if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= from || ref.fStart >= to)
+                    continue;
+                image = AdoptRef(doc->RetainNodeByID(ref.fSource));
+                if (image) {
+                    c.fImagePos = at.fStart + ref.fStart;
+                    c.fImage.fAnchorLayout = -1;
+                }
+                break;
             }
-            break;
         }
     }
     if (!image)
@@ -492,23 +591,32 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
     c.fSectionValid = true;
     ++fComputations.fSection;
     c.fSection = NodeStyle();
-    auto* doc = const_cast<VDocText*>(_ShownDocument());
+    const VDocText* doc = _ShownDocument();
     if (doc == nullptr)
         return c.fSection;
-    c.fSectionIndex = doc->GetSectionIndexAt(c.fStart);
+    // The section of the selection start: one more for each body paragraph
+    // before it that starts a section (the first one excepted).
+    if (!c.fParagraphsValid) {
+        c.fParagraphsValid = true;
+        c.fParagraphs = doc->GetParagraphs();
+    }
+    c.fSectionIndex = 1;
+    for (const VDocFlow::ParaAt& at : c.fParagraphs) {
+        if (at.fStart > c.fStart)
+            break;
+        if (at.fStart > 0 && at.fParagraph->StartsSection() && at.fParagraph->GetParent() == doc)
+            ++c.fSectionIndex;
+    }
     c.fSection.fExists = true;
     c.fSection.fClass = VDocText::GetClassPageSection(kPageSection_All, c.fSectionIndex);
-    c.fSection.fOrientation = doc->GetSectionOrientation(c.fSectionIndex) == 1 ? 1 : 0;
+    c.fSection.fOrientation = WriteOrientationOf(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_All).Get());
     double width = 0, height = 0;
     if (doc->GetPageSize(width, height)) {
         c.fSection.fPageWidth = int32_t(std::lround(width * 20));
         c.fSection.fPageHeight = int32_t(std::lround(height * 20));
     }
-    // Looking up without creating changes nothing.
-    c.fHasFirstPage = VRefPtr<VDocClassStyle>(AdoptRef(doc->RetainSection(c.fSectionIndex, kPageSection_First, false)));
-    c.fHasLeftRight = VRefPtr<VDocClassStyle>(AdoptRef(doc->RetainSection(c.fSectionIndex, kPageSection_Left, false)));
-    c.fHasHeader = VRefPtr<VDocContainer>(AdoptRef(doc->RetainHeader(c.fSectionIndex, kPageSection_All, false)));
-    c.fHasFooter = VRefPtr<VDocContainer>(AdoptRef(doc->RetainFooter(c.fSectionIndex, kPageSection_All, false)));
+    c.fHasFirstPage = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_First));
+    c.fHasLeftRight = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_Left));
     return c.fSection;
 }
 
@@ -561,19 +669,19 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
     const bool selection = ioCall.fStart < ioCall.fEnd;
     if (plain) {
         int32_t enabled = -1;
-        if (inAction.IsAction("cut"))
+        if (WritePlainIs(inAction, "cut"))
             enabled = selection && ioCall.fGate;
-        else if (inAction.IsAction("copy"))
+        else if (WritePlainIs(inAction, "copy"))
             enabled = selection;
-        else if (inAction.IsAction("paste"))
+        else if (WritePlainIs(inAction, "paste"))
             enabled = ioCall.fGate && VPasteboard::Get().IsTextAvailable();
-        else if (inAction.IsAction("clear"))
+        else if (WritePlainIs(inAction, "clear"))
             enabled = ioCall.fGate;
-        else if (inAction.IsAction("undo"))
+        else if (WritePlainIs(inAction, "undo"))
             enabled = ioCall.fGate && view->CanUndo();
-        else if (inAction.IsAction("redo"))
+        else if (WritePlainIs(inAction, "redo"))
             enabled = ioCall.fGate && view->CanRedo();
-        else if (inAction.IsAction("selectAll"))
+        else if (WritePlainIs(inAction, "selectAll"))
             enabled = view != nullptr;
         if (enabled >= 0) {
             ioCall.fState.SetEnabled(enabled == 1);
@@ -588,7 +696,7 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
         return true;
     }
     const bool background =
-        inAction.fHasParameter ? inAction.IsParameterAction("backgroundColor") : inAction.IsAction("backgroundColor");
+        inAction.fHasParameter ? WriteValuedIs(inAction, "backgroundColor") : WritePlainIs(inAction, "backgroundColor");
     // The background colour with a context is a node's, not the text's.
     if (background && inAction.fTarget != stCompositeAction::kTarget_None)
         return false;
@@ -602,13 +710,13 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
     };
     VTextStyle style;
     if (inAction.fHasParameter) {
-        if (inAction.IsParameterAction("font")) {
+        if (WriteValuedIs(inAction, "font")) {
             // The area has no font panel: no such item.
             ioCall.Enable(false);
             ioCall.fState.SetChecked(false);
             return true;
         }
-        if (inAction.IsParameterAction("fontSize")) {
+        if (WriteValuedIs(inAction, "fontSize")) {
             ioCall.Enable(ioCall.fGate);
             ioCall.fState.SetChecked(false);
             double points = 0;
@@ -618,7 +726,7 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
                 ioCall.fState.SetChecked(std::round(points * 20) == std::round(style.fSize * 20));
             return true;
         }
-        if (inAction.IsParameterAction("color") || background) {
+        if (WriteValuedIs(inAction, "color") || background) {
             ioCall.Enable(ioCall.fGate);
             ioCall.fState.SetChecked(false);
             if (inAction.fValue.EqualToString(VString("?"), false)) {
@@ -636,17 +744,17 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
         }
         return false;
     }
-    if (inAction.IsAction("computeExpressions") || inAction.IsAction("freezeExpressions") ||
-        inAction.IsAction("visibleReferences")) {
-        const bool on = view != nullptr && (!inAction.IsAction("freezeExpressions") || ioCall.fGate);
+    if (WritePlainIs(inAction, "computeExpressions") || WritePlainIs(inAction, "freezeExpressions") ||
+        WritePlainIs(inAction, "visibleReferences")) {
+        const bool on = view != nullptr && (!WritePlainIs(inAction, "freezeExpressions") || ioCall.fGate);
         ioCall.Enable(on);
-        ioCall.fState.SetChecked(on && inAction.IsAction("visibleReferences") && (view->ShowRefs() & 0x2AA) != 0);
+        ioCall.fState.SetChecked(on && WritePlainIs(inAction, "visibleReferences") && (view->ShowRefs() & 0x2AA) != 0);
         return true;
     }
-    if (inAction.IsAction("fontSize") || inAction.IsAction("color") || background) {
+    if (WritePlainIs(inAction, "fontSize") || WritePlainIs(inAction, "color") || background) {
         ioCall.Enable(ioCall.fGate);
         ioCall.fState.SetMixed(false);
-        if (inAction.IsAction("fontSize")) {
+        if (WritePlainIs(inAction, "fontSize")) {
             if (uniform(VTextStyle::kSize, style)) {
                 char buffer[32];
                 std::snprintf(buffer, sizeof buffer, "%gpt", style.fSize);
@@ -677,7 +785,7 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
                                   {"fontUnderline", VTextStyle::kUnderline},
                                   {"fontLinethrough", VTextStyle::kStrike}};
     for (const Face& face : kFaces) {
-        if (!inAction.IsAction(face.fName))
+        if (!WritePlainIs(inAction, face.fName))
             continue;
         styles = _TextStyles();
         const bool mixed = styles != nullptr && (styles->fMixed & face.fBit) != 0;
@@ -713,10 +821,10 @@ bool VFormObjectWriteActionController::_GetContextGateStatus(const stCompositeAc
                 outDone = true;
                 return true;
             }
-            const bool first = !inAction.fHasParameter && inAction.IsAction("differentFirstPage");
-            const bool leftRight = !inAction.fHasParameter && inAction.IsAction("differentLeftRightPages");
-            if ((!inAction.fHasParameter && inAction.IsAction("reset")) || first || leftRight ||
-                inAction.IsParameterAction("name")) {
+            const bool first = !inAction.fHasParameter && WritePlainIs(inAction, "differentFirstPage");
+            const bool leftRight = !inAction.fHasParameter && WritePlainIs(inAction, "differentLeftRightPages");
+            if ((!inAction.fHasParameter && WritePlainIs(inAction, "reset")) || first || leftRight ||
+                WriteValuedIs(inAction, "name")) {
                 ioCall.Enable(ioCall.fGate);
                 if (first || leftRight) {
                     (void)_SectionStyle();
@@ -897,11 +1005,9 @@ constexpr WriteChainEntry kWritePlainChain[] = {
 template <size_t N>
 const WriteChainEntry* WriteChainFind(const VString& inName, const WriteChainEntry (&inChain)[N])
 {
-    for (const WriteChainEntry& entry : inChain) {
-        const VString name(entry.fName);
-        if (entry.fMatch == kWriteExact ? inName.EqualToString(name, false) : inName.BeginsWith(name, false))
+    for (const WriteChainEntry& entry : inChain)
+        if (entry.fMatch == kWriteExact ? WriteStatusIs(inName, entry.fName) : WriteStatusBegins(inName, entry.fName))
             return &entry;
-    }
     return nullptr;
 }
 
@@ -1455,11 +1561,11 @@ bool VFormObjectWriteActionController::_GetBoxStatus(const stCompositeAction& in
     auto valueOf = [&inAction](const VString& inText) {
         return VString(inAction.fFullAction).AppendString(VString("?value=")).AppendString(inText);
     };
-    const bool margin = name.BeginsWith(VString("margin"), false);
-    const bool padding = name.BeginsWith(VString("padding"), false);
-    const bool borderStyle = name.BeginsWith(VString("borderStyle"), false);
-    const bool borderColor = name.BeginsWith(VString("borderColor"), false);
-    const bool borderWidth = name.BeginsWith(VString("borderWidth"), false);
+    const bool margin = WriteStatusBegins(name, "margin");
+    const bool padding = WriteStatusBegins(name, "padding");
+    const bool borderStyle = WriteStatusBegins(name, "borderStyle");
+    const bool borderColor = WriteStatusBegins(name, "borderColor");
+    const bool borderWidth = WriteStatusBegins(name, "borderWidth");
     const bool sided = margin || padding || borderStyle || borderColor || borderWidth;
     const bool radius = WriteStatusIs(name, "borderRadius");
     int32_t nodeType = 2;
@@ -2089,29 +2195,35 @@ bool VFormObjectWriteActionController::_GetSheetImageTableStatus(const stComposi
          deleteColumns = is("deleteColumns");
     if (!(rowAbove || rowBelow || deleteRows || columnLeft || columnRight || deleteColumns) || inAction.fHasParameter)
         return false;
-    bool enabled = false;
-    if (ioCall.fGate && doc != nullptr) {
+    // The table of the selection, looked up once a pass.
+    Caches& c = *fCaches;
+    if (!c.fTableValid && doc != nullptr) {
+        c.fTableValid = true;
         VDocFlow::TableCells cells;
         VRefPtr<VDocTable> table = AdoptRef(doc->RetainTableOfRange(ioCall.fStart, ioCall.fEnd, cells));
         if (table) {
-            int32_t from = 0, to = 0, tableStart = 0, tableEnd = 0;
-            const bool rows = rowAbove || rowBelow || deleteRows;
-            const VDocFlow::TableCells target =
-                rows ? VDocFlow::TableCells{cells.fFirstRow, cells.fLastRow, 0, table->GetColumnCount() - 1}
-                     : VDocFlow::TableCells{0, table->GetRowCount() - 1, cells.fFirstColumn, cells.fLastColumn};
-            const bool found = doc->GetTableCellsRange(table.Get(), target, from, to);
-            const bool whole = doc->GetNodeRange(table.Get(), tableStart, tableEnd);
-            if (found) {
-                if (rowAbove || columnLeft)
-                    enabled = ioCall.fStart >= from;
-                else if (rowBelow)
-                    enabled = ioCall.fEnd <= to;
-                else if (columnRight)
-                    enabled = whole && (ioCall.fEnd <= to || ioCall.fEnd <= tableEnd);
-                else
-                    enabled = true;
-            }
+            const VDocFlow::TableCells rows{cells.fFirstRow, cells.fLastRow, 0, table->GetColumnCount() - 1};
+            const VDocFlow::TableCells columns{0, table->GetRowCount() - 1, cells.fFirstColumn, cells.fLastColumn};
+            c.fHasRows = doc->GetTableCellsRange(table.Get(), rows, c.fRowsFrom, c.fRowsTo);
+            c.fHasColumns = doc->GetTableCellsRange(table.Get(), columns, c.fColumnsFrom, c.fColumnsTo);
+            int32_t tableStart = 0;
+            c.fHasTableRange = doc->GetNodeRange(table.Get(), tableStart, c.fTableEnd);
         }
+    }
+    bool enabled = false;
+    if (ioCall.fGate) {
+        if (rowAbove)
+            enabled = c.fHasRows && ioCall.fStart >= c.fRowsFrom;
+        else if (rowBelow)
+            enabled = c.fHasRows && ioCall.fEnd <= c.fRowsTo;
+        else if (deleteRows)
+            enabled = c.fHasRows;
+        else if (columnLeft)
+            enabled = c.fHasColumns && ioCall.fStart >= c.fColumnsFrom;
+        else if (columnRight)
+            enabled = c.fHasColumns && c.fHasTableRange && (ioCall.fEnd <= c.fColumnsTo || ioCall.fEnd <= c.fTableEnd);
+        else
+            enabled = c.fHasColumns;
     }
     ioCall.Enable(enabled);
     return true;
@@ -2122,23 +2234,32 @@ bool VFormObjectWriteActionController::_GetSheetImageTableStatus(const stComposi
 
 bool VFormObjectWriteActionController::_GetActionDynamicDisplayName(const VString& inAction, VString& outName)
 {
-    outName.Clear();
-    VStyledTextEditView* view = fArea != nullptr ? fArea->GetVFrameTextEdit() : nullptr;
-    const VDocText* doc = _ShownDocument();
     const stCompositeAction action(inAction);
-    const std::string text = inAction.ToStdString();
-    if (text.find('?') == std::string::npos) {
-        if (!inAction.BeginsWith(VString("section/"), false))
+    return _DynamicDisplayName(action, outName);
+}
+
+bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeAction& action, VString& outName)
+{
+    outName.Clear();
+    const VString& inAction = action.fFullAction;
+    bool question = false;
+    for (VIndex i = 0; i < inAction.GetLength() && !question; ++i)
+        question = inAction[i] == u'?';
+    if (!question) {
+        if (!WriteStatusBegins(inAction, "section/"))
             return false;
-        if (!action.fHasParameter || !action.IsParameterAction("name") || !WriteStatusIs(action.fValue, "?"))
+        if (!action.fHasParameter || !WriteValuedIs(action, "name") || !WriteStatusIs(action.fValue, "?"))
             return false;
-        if (view != nullptr && doc != nullptr) {
+        VStyledTextEditView* view = fArea != nullptr ? fArea->GetVFrameTextEdit() : nullptr;
+        if (view != nullptr && _ShownDocument() != nullptr) {
             (void)_SectionStyle();
             LocalizeString(VString("Section"), outName);
             outName.AppendString(VString((" " + WriteStatusDecimal(fCaches->fSectionIndex)).c_str()));
         }
         return true;
     }
+    VStyledTextEditView* view = fArea != nullptr ? fArea->GetVFrameTextEdit() : nullptr;
+    const VDocText* doc = _ShownDocument();
     if (!action.fHasParameter)
         return false;
     const VString& name = action.fName;
@@ -2189,11 +2310,15 @@ bool VFormObjectWriteActionController::_GetActionDynamicDisplayName(const VStrin
         return true;
     }
     if (WriteStatusIs(name, "anchorPage") && WriteStatusIs(value, "current")) {
-        // The page of the selection in the paged layout.
-        if (fArea != nullptr && doc != nullptr) {
-            VRefPtr<VDocTextLayout> layout = AdoptRef(fArea->RetainPrintLayout());
-            const int32_t page = layout ? layout->GetPageIndexAt(fCaches->fStart) : 1;
-            outName = VString(WriteStatusDecimal(std::max(page, 1)).c_str());
+        // The page of the selection in the paged layout, laid out once a
+        // pass and only for a floating picture, the one the item is for.
+        (void)_ImageStyle();
+        if (fArea != nullptr && doc != nullptr && !fCaches->fImageID.IsEmpty()) {
+            if (fCaches->fPageNumber == 0) {
+                VRefPtr<VDocTextLayout> layout = AdoptRef(fArea->RetainPrintLayout());
+                fCaches->fPageNumber = std::max(layout ? layout->GetPageIndexAt(fCaches->fStart) : 1, 1);
+            }
+            outName = VString(WriteStatusDecimal(fCaches->fPageNumber).c_str());
         }
         return true;
     }
