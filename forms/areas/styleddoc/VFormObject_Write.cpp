@@ -499,8 +499,22 @@ bool VFormObject_Write::DoScrollWheel(const VWheelEvent& inEvent)
     return moved;
 }
 
+void VFormObject_Write::SelectContextMenuItemByCommandID(const VString& inCommandID)
+{
+    if (fView == nullptr || !fContextMenu)
+        return;
+    fContextMenu->Simulate(true, &inCommandID);
+    fContextMenu->DoContextMenu(VPoint(), false);
+    fContextMenu->Simulate(false, nullptr);
+}
+
 bool VFormObject_Write::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton)
 {
+    // The secondary button opens the area's context menu where it is asked for.
+    if (inSecondaryButton && fView != nullptr && fContextMenu && Record() != nullptr && Record()->contextMenu != 0) {
+        fContextMenu->DoContextMenu(inLocal, false);
+        return true;
+    }
     if (inDoubleClick || inSecondaryButton || fView == nullptr || !fBoundDocument)
         return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
     VRect rect;

@@ -180,6 +180,10 @@ public:
     [[nodiscard]] std::shared_ptr<const void> CaptureUndoState() override;
     void RestoreUndoState(const std::shared_ptr<const void>& inState) override;
     VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
+    // The context menu driven without showing it: the item of that command
+    // identifier is chosen as if the user had picked it (one no item has
+    // does nothing, but "SelectAll", "Undo" and "Redo").
+    void SelectContextMenuItemByCommandID(const ovak::VString& inCommandID);
 
     // The description of the area with its state.
     ovak::VJSONObject* RetainJSONDescription() const override;

@@ -14,6 +14,7 @@
 #include "InterpreterHarness.h"
 #include "WriteTestSupport.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -642,4 +643,159 @@ TEST_F(WriteAreaStatus, EachStyleOncePerPassAndDeferredPasses)
     EXPECT_FALSE(controller.IsDeferredUpdateActionsStatus());
     EXPECT_EQ(Pass(area, {"textAlign"})["textAlign"].fValue, "textAlign?value=center");
     EXPECT_GT(controller.GetStyleComputations().fParagraph, again.fParagraph);
+}
+
+namespace {
+
+// The items of a menu and its submenus as "identifier=title" lines, with
+// the marks: "+" checked, "~" disabled, "!" hidden.
+void WriteMenuLines(VMenu& inMenu, const std::string& inIndent, std::vector<std::string>& ioLines)
+{
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        VMenuItem* item = inMenu.GetItem(i);
+        if (item->IsSeparator()) {
+            ioLines.push_back(inIndent + "-");
+            continue;
+        }
+        std::string line = inIndent + item->GetCommandID().ToStdString() + "=" + item->GetTitle().ToStdString();
+        if (item->IsChecked())
+            line += " +";
+        if (!item->IsEnabled())
+            line += " ~";
+        if (!item->IsVisible())
+            line += " !";
+        ioLines.push_back(line);
+        if (item->GetSubMenu() != nullptr)
+            WriteMenuLines(*item->GetSubMenu(), inIndent + "  ", ioLines);
+    }
+}
+
+std::vector<std::string> MenuLines(VFormObject_Write* inArea, bool inReadOnly)
+{
+    VRefPtr<VMenu> menu = AdoptRef(inArea->GetContextMenu()->RetainMenu(inReadOnly));
+    std::vector<std::string> lines;
+    WriteMenuLines(*menu, "", lines);
+    return lines;
+}
+
+bool HasLine(const std::vector<std::string>& inLines, const std::string& inLine)
+{
+    for (const std::string& line : inLines)
+        if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')) == inLine)
+            return true;
+    return false;
+}
+
+bool HasID(const std::vector<std::string>& inLines, const std::string& inID)
+{
+    for (const std::string& line : inLines) {
+        const size_t from = line.find_first_not_of(' ');
+        if (from != std::string::npos && line.compare(from, inID.size() + 1, inID + "=") == 0)
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+// The context menu, shown by simulation: the editing items, the shared
+// document submenu, the section, paragraph and style-sheet submenus, each
+// "#" item marked from its action's state; read-only areas lose what
+// changes the document, the embedded mode what concerns pages.
+TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
+{
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    area->Select(13, 13);
+    std::vector<std::string> lines = MenuLines(area, false);
+    for (const char* id : {"Cut", "Copy", "Paste", "Document", "Document:Zoom", "Document:PageViewMode",
+                           "Document:PageSize", "Section", "Paragraph", "Paragraph:TextAlign", "StyleSheet"})
+        EXPECT_TRUE(HasID(lines, id)) << id;
+    EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
+    EXPECT_TRUE(HasLine(lines, "#pageMode?value=page=page +"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=center +"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=left"));
+    // Titles are the localized keys (the test has no application texts).
+    EXPECT_TRUE(HasLine(lines, "#visibleHorizontalRuler=TE_ShowRulerHor +"));
+    EXPECT_TRUE(HasLine(lines, "#visibleHeaders=TE_ShowHeaders"));
+    // Style sheets take their names, the current one checked.
+    area->Select(20, 20);
+    lines = MenuLines(area, false);
+    EXPECT_TRUE(HasLine(lines, "#styleSheet?index=" + std::to_string(SheetIndex("Title")) + "=Title +"));
+    // No table: no table items.
+    EXPECT_FALSE(HasID(lines, "#insertRowAbove"));
+    // A selection over two alignments checks neither value.
+    area->Select(3, 14);
+    lines = MenuLines(area, false);
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=center"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=left"));
+    // Read-only: no cut nor paste, document changes disabled.
+    lines = MenuLines(Area("r"), true);
+    EXPECT_FALSE(HasID(lines, "Cut"));
+    EXPECT_FALSE(HasID(lines, "Paste"));
+    EXPECT_TRUE(HasID(lines, "Copy"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=left ~ !"));
+    EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
+    // Embedded: no section, page size nor orientation.
+    SetPageMode(area, 2);
+    lines = MenuLines(area, false);
+    EXPECT_FALSE(HasID(lines, "Section"));
+    EXPECT_FALSE(HasID(lines, "Document:PageSize"));
+    EXPECT_TRUE(HasLine(lines, "#pageMode?value=embedded=embedded +"));
+}
+
+// The submenus every area shares are built once for a page mode and a
+// printer, and again for another mode only.
+TEST_F(WriteAreaStatus, SharedSubmenusAreBuiltOncePerModeAndPrinter)
+{
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    (void)MenuLines(area, false);
+    const uint32_t builds = VFormObjectWrite_ContextMenu::GetSharedMenuBuilds();
+    (void)MenuLines(area, false);
+    (void)MenuLines(Area("r"), true);
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(), builds);
+    SetPageMode(area, 0);
+    (void)MenuLines(area, false);
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(), builds + 1);
+    // A menu kept from before the rebuild still holds its own submenus.
+    VRefPtr<VMenu> kept = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    SetPageMode(area, 2);
+    (void)MenuLines(area, false);
+    EXPECT_NE(kept->FindItemByCommandID(VString("#pageSize?index=1")), nullptr);
+}
+
+// Items chosen by simulation reach the area's actions through the action
+// manager, one undo step each; identifiers no item has, and items the
+// states disable, do nothing.
+TEST_F(WriteAreaStatus, SimulatedChoicesReachTheActions)
+{
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    area->Select(1, 3);
+    area->SelectContextMenuItemByCommandID(VString("#textAlign?value=right"));
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(fDoc->GetDocument()->RetainStyles(0, 11));
+    EXPECT_EQ(styles->fUniform.fAlign, VTextStyle::kAlignRight);
+    area->SelectContextMenuItemByCommandID(VString("#zoom?value=150%"));
+    EXPECT_EQ(area->GetViewSettings().zoom, 150);
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    styles = AdoptRef(fDoc->GetDocument()->RetainStyles(0, 11));
+    EXPECT_FALSE(styles->fUniform.Has(VTextStyle::kAlign) && styles->fUniform.fAlign == VTextStyle::kAlignRight);
+    const std::string before = Stored(*fDoc);
+    for (const char* id : {"#noSuchAction", "NoSuchItem", "#textAlign?value=nowhere", "Document", ""})
+        area->SelectContextMenuItemByCommandID(VString(id));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // The read-only area's disabled item does nothing.
+    const std::string locked = Stored(*fLocked);
+    Area("r")->SelectContextMenuItemByCommandID(VString("#textAlign?value=right"));
+    EXPECT_EQ(Stored(*fLocked), locked);
+    // In a table its actions are offered with their own titles.
+    VRefPtr<VDocTable> table = AdoptRef(fDoc->GetDocument()->InsertTable(0, 1, 1));
+    ASSERT_TRUE(table);
+    fDoc->AnnounceChange();
+    area->Select(0, 0);
+    const std::vector<std::string> lines = MenuLines(area, false);
+    EXPECT_TRUE(HasLine(lines, "#insertRowBelow=TE_InsertRowBelow"));
+    area->SelectContextMenuItemByCommandID(VString("#insertRowBelow"));
+    EXPECT_EQ(table->GetRowCount(), 2);
 }
