@@ -508,19 +508,30 @@ void WriteAddSeparator(ovak::VMenu& ioMenu) { (void)ioMenu.Append(ovak::VMenuIte
 ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::VRefPtr<ovak::VPaper>>& inPapers)
 {
     auto* menu = new ovak::VMenu(WriteMenuTitle(45));
+    // The zoom factors the view takes (25 % to 400 %), items 183 to 194.
     ovak::VMenu& zoom = WriteAddSubMenu(*menu, 51, VString("Document:Zoom"));
-    for (const char* percent : {"50%", "75%", "100%", "125%", "150%", "200%", "400%"})
-        WriteAddActionItem(zoom, VString(percent), std::string("zoom?value=") + percent);
+    for (int32_t number = 183; number <= 194; ++number) {
+        // These items are named by their value ("150%").
+        const VString value = VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number));
+        WriteAddActionItem(zoom, value, "zoom?value=" + value.ToStdString());
+    }
+    // Resolutions, the screen's last.
+    ovak::VMenu& dpi = WriteAddSubMenu(*menu, 52, VString("Document:DPI"));
+    for (const auto& [number, value] : {std::pair{195, "72"}, {196, "96"}, {197, "100"}, {198, "120"}, {199, "auto"}})
+        WriteAddActionItem(dpi,
+                           number == 199 ? WriteMenuTitle(number)
+                                         : VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number)),
+                           std::string("dpi?value=") + value);
     ovak::VMenu& mode = WriteAddSubMenu(*menu, 54, VString("Document:PageViewMode"));
-    for (const char* word : {"draft", "page", "embedded"})
-        WriteAddActionItem(mode, VString(word), std::string("pageMode?value=") + word);
+    for (const auto& [number, word] : {std::pair{174, "draft"}, {175, "page"}, {176, "embedded"}})
+        WriteAddActionItem(mode, WriteMenuTitle(number), std::string("pageMode?value=") + word);
     if (inPageMode != 2) {
         // The first 30 papers of the printer; without one the usual three.
         ovak::VMenu& size = WriteAddSubMenu(*menu, 55, VString("Document:PageSize"));
         if (inPapers.empty()) {
             int32_t index = 1;
-            for (const char* name : {"A4", "A3", "A5"})
-                WriteAddActionItem(size, VString(name), "pageSize?index=" + std::to_string(index++));
+            for (int32_t number : {177, 178, 179})
+                WriteAddActionItem(size, WriteMenuTitle(number), "pageSize?index=" + std::to_string(index++));
         }
         for (size_t i = 0; i < inPapers.size() && i < 30; ++i) {
             const ovak::VPaper* paper = inPapers[i].Get();
@@ -530,8 +541,8 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
             WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
         }
         ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
-        for (const char* word : {"portrait", "landscape"})
-            WriteAddActionItem(orientation, VString(word), std::string("pageOrientation?value=") + word);
+        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+            WriteAddActionItem(orientation, WriteMenuTitle(number), std::string("pageOrientation?value=") + word);
     }
     ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
     for (const char* word : {"cm", "mm", "in", "pt"})
@@ -618,8 +629,24 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     // The paragraph: its alignment.
     ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
     ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
-    for (const char* word : {"left", "center", "right", "justify"})
-        WriteAddActionItem(align, VString(word), std::string("textAlign?value=") + word);
+    for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
+        WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+    // The character decorations of the selection (the text menu's items).
+    ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
+    for (const auto& [number, action] :
+         {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
+        WriteAddActionItem(style, WriteMenuTitle(number), action);
+    // A selected picture's anchoring.
+    if (fArea->GetVFrameTextEdit() != nullptr) {
+        ovak::V8ZActionUIStateCollection image;
+        (void)image.Insert(VString("anchorLayout"));
+        actions.IAH_GetActionsStatus(image);
+        if (image.Begin()->second.State().IsEnabled()) {
+            ovak::VMenu& anchor = WriteAddSubMenu(*ioMenu, 47, VString("Image"));
+            for (const char* layout : {"inline", "front", "behind"})
+                WriteAddActionItem(anchor, VString(layout), std::string("image/anchorLayout?value=") + layout);
+        }
+    }
     // The style sheets of the document, by their places (their titles come
     // with the states).
     const ovak::VDocText* doc =

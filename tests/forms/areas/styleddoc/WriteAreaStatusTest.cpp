@@ -712,9 +712,9 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
                            "Document:PageSize", "Section", "Paragraph", "Paragraph:TextAlign", "StyleSheet"})
         EXPECT_TRUE(HasID(lines, id)) << id;
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
-    EXPECT_TRUE(HasLine(lines, "#pageMode?value=page=page +"));
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=center +"));
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=left"));
+    EXPECT_TRUE(HasLine(lines, "#pageMode?value=page=TE_TokenPage +"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=TE_TokenCenter +"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft"));
     // Titles are the localized keys (the test has no application texts).
     EXPECT_TRUE(HasLine(lines, "#visibleHorizontalRuler=TE_ShowRulerHor +"));
     EXPECT_TRUE(HasLine(lines, "#visibleHeaders=TE_ShowHeaders"));
@@ -722,26 +722,30 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     area->Select(20, 20);
     lines = MenuLines(area, false);
     EXPECT_TRUE(HasLine(lines, "#styleSheet?index=" + std::to_string(SheetIndex("Title")) + "=Title +"));
+    // The character decorations: "Third" is neither bold nor underlined.
+    EXPECT_TRUE(HasID(lines, "Style"));
+    EXPECT_TRUE(HasID(lines, "#fontBold"));
+    EXPECT_FALSE(HasID(lines, "Image"));   // no picture selected
     // No table: no table items.
     EXPECT_FALSE(HasID(lines, "#insertRowAbove"));
     // A selection over two alignments checks neither value.
     area->Select(3, 14);
     lines = MenuLines(area, false);
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=center"));
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=left"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=TE_TokenCenter"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft"));
     // Read-only: no cut nor paste, document changes disabled.
     lines = MenuLines(Area("r"), true);
     EXPECT_FALSE(HasID(lines, "Cut"));
     EXPECT_FALSE(HasID(lines, "Paste"));
     EXPECT_TRUE(HasID(lines, "Copy"));
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=left ~ !"));
+    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft ~ !"));
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
     // Embedded: no section, page size nor orientation.
     SetPageMode(area, 2);
     lines = MenuLines(area, false);
     EXPECT_FALSE(HasID(lines, "Section"));
     EXPECT_FALSE(HasID(lines, "Document:PageSize"));
-    EXPECT_TRUE(HasLine(lines, "#pageMode?value=embedded=embedded +"));
+    EXPECT_TRUE(HasLine(lines, "#pageMode?value=embedded=TE_TokenWeb +"));
 }
 
 // The submenus every area shares are built once for a page mode and a
