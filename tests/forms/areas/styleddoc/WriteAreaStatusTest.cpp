@@ -803,3 +803,24 @@ TEST_F(WriteAreaStatus, SimulatedChoicesReachTheActions)
     area->SelectContextMenuItemByCommandID(VString("#insertRowBelow"));
     EXPECT_EQ(table->GetRowCount(), 2);
 }
+
+// A selected picture brings its anchoring submenu, its layout checked;
+// choosing another layout floats it.
+TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
+{
+    VDocText* doc = fDoc->GetDocument();
+    const VString bytes = doc->AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> picture = AdoptRef(doc->InsertInlinePicture(6, 6, bytes));
+    ASSERT_TRUE(picture);
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    area->Select(6, 7);
+    const std::vector<std::string> lines = MenuLines(area, false);
+    EXPECT_TRUE(HasID(lines, "Image"));
+    EXPECT_TRUE(HasLine(lines, "#image/anchorLayout?value=inline=inline +"));
+    EXPECT_TRUE(HasLine(lines, "#image/anchorLayout?value=front=front"));
+    area->SelectContextMenuItemByCommandID(VString("#image/anchorLayout?value=front"));
+    EXPECT_EQ(fDoc->GetDocument()->GetFloatingImages().size(), 1u);
+    EXPECT_TRUE(fDoc->GetDocument()->GetInlineImages().empty());
+}
