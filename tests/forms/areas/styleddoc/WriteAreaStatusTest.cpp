@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -823,4 +827,45 @@ TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
     area->SelectContextMenuItemByCommandID(VString("#image/anchorLayout?value=front"));
     EXPECT_EQ(fDoc->GetDocument()->GetFloatingImages().size(), 1u);
     EXPECT_TRUE(fDoc->GetDocument()->GetInlineImages().empty());
+}
+
+// The whole simulated menu, item by item with its marks, for the plain
+// enterable area and the read-only one, in the three page modes and with
+// exact HTML rendering, compared with golden files (OVAK_UPDATE_GOLDEN=1
+// writes them again).
+TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
+{
+    struct Case {
+        const char* fFile;
+        const char* fArea;
+        int32_t fMode;
+        bool fWysiwyg;
+        int32_t fStart, fEnd;
+    };
+    const Case cases[] = {
+        {"write-menu-page.txt", "a", 1, false, 13, 13},     {"write-menu-draft.txt", "a", 0, false, 0, 5},
+        {"write-menu-embedded.txt", "a", 2, false, 20, 22}, {"write-menu-wysiwyg.txt", "a", 1, true, 13, 13},
+        {"write-menu-readonly.txt", "r", 1, false, 13, 13},
+    };
+    const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fFile);
+        VFormObject_Write* area = Area(c.fArea);
+        VWriteDocumentStyle settings = area->GetViewSettings();
+        settings.layoutPageMode = uint8_t(c.fMode);
+        settings.showHTMLWysiwyg = c.fWysiwyg ? 1 : 0;
+        area->SetViewSettings(settings);
+        area->Select(c.fStart, c.fEnd);
+        std::string dump;
+        for (const std::string& line : MenuLines(area, std::string(c.fArea) == "r"))
+            dump += line + "\n";
+        const std::filesystem::path golden = std::filesystem::path(OVAK_TEST_DATA_DIR) / c.fFile;
+        if (update != nullptr && std::string(update) == "1")
+            std::ofstream(golden, std::ios::binary) << dump;
+        ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing: run with OVAK_UPDATE_GOLDEN=1";
+        std::ifstream in(golden, std::ios::binary);
+        std::stringstream expected;
+        expected << in.rdbuf();
+        EXPECT_EQ(dump, expected.str());
+    }
 }
