@@ -23,6 +23,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/graphics/VPaper.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/graphics/VPrinter.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -868,4 +869,27 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
         expected << in.rdbuf();
         EXPECT_EQ(dump, expected.str());
     }
+}
+
+// A right-click opens the menu; the user's choice, scripted through its
+// submenus, is performed; a cancelled menu changes nothing.
+TEST_F(WriteAreaStatus, ARightClickOpensTheMenuAndPerformsTheChoice)
+{
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    area->Select(1, 3);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    const std::string before = Stored(*fDoc);
+    EXPECT_TRUE(area->DoMouseDown(VPoint{10, 10}, false, true));
+    EXPECT_EQ(Stored(*fDoc), before);
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("TE_ParagraphProperties")));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("TE_TextAlign")));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("TE_TokenRight")));
+    EXPECT_TRUE(area->DoMouseDown(VPoint{10, 10}, false, true));
+    EXPECT_EQ(answers.GetPendingCount(), 0u);
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(fDoc->GetDocument()->RetainStyles(0, 11));
+    EXPECT_EQ(styles->fUniform.fAlign, VTextStyle::kAlignRight);
+    answers.Reset();
 }
