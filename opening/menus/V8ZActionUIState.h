@@ -122,8 +122,19 @@ class V8ZActionUIStateCollection : public VObject, public IDirtyFlagObserver {
 public:
     // Entries are owned by the map at stable addresses: their parent
     // pointers lead to this collection.
+    // Ordered by UTF-16 code units, without converting the texts.
     struct VStringLess {
-        bool operator()(const VString& a, const VString& b) const { return a.ToStdString() < b.ToStdString(); }
+        bool operator()(const VString& a, const VString& b) const
+        {
+            const UniChar* pa = a.GetCPointer();
+            const UniChar* pb = b.GetCPointer();
+            const VIndex na = a.GetLength(), nb = b.GetLength();
+            const VIndex n = na < nb ? na : nb;
+            for (VIndex i = 0; i < n; ++i)
+                if (pa[i] != pb[i])
+                    return pa[i] < pb[i];
+            return na < nb;
+        }
     };
     using Map = std::map<VString, V8ZActionUIState, VStringLess>;
     using iterator = Map::iterator;

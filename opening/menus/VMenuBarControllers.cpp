@@ -244,8 +244,13 @@ bool VTaskMenuBarController::IAH_UpdateExposedActions(const V8ZActionUIStateColl
         if (it == inActions.End())
             return;
         // Headless items have no mixed state: the uniform state is not kept.
+        // An item the handler hides goes; one whose title only the
+        // document knows takes that title.
         inItem.SetEnabled(it->second.State().IsEnabled());
         inItem.SetChecked(it->second.State().IsChecked());
+        inItem.SetVisible(it->second.State().IsVisible());
+        if (!it->second.GetDisplayName().IsEmpty())
+            inItem.SetTitle(it->second.GetDisplayName());
         matched = true;
     });
     return matched;

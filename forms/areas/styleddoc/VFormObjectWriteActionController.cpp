@@ -166,8 +166,13 @@ bool VFormObjectWriteActionController::_IsValueDimension(const stCompositeAction
 
 bool VFormObjectWriteActionController::IAH_InvokeAction(const VString& inAction)
 {
+    // The states of the selection before the action are no more.
+    _SetActionsStatusDirty();
     const stCompositeAction action(inAction);
-    return _InvokeAction(action);
+    const bool handled = _InvokeAction(action);
+    if (handled)
+        _SetActionsStatusDirty();
+    return handled;
 }
 
 bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& inAction)
@@ -449,7 +454,8 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
             const int32_t at = ioDoc.GetSectionIndexAt(inCall.fStart);
             for (int32_t section = 1; section <= ioDoc.GetSectionCount(); ++section)
-                if ((!one || section == at) && ioDoc.GetSectionOrientation(section) != (landscape ? 1 : 0))
+                // A section that states none has upright pages.
+                if ((!one || section == at) && (ioDoc.GetSectionOrientation(section) == 1) != landscape)
                     ioDoc.SetSectionOrientation(section, landscape);
         });
         inCall.fView->EndGroupUndo();
@@ -516,7 +522,18 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
             return true;
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            (void)ioDoc.ApplyClassStyle(value, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
+            // A sheet by its name, or by its 1-based place among the
+            // paragraph sheets ("styleSheet?index=2", as the states give it).
+            VString sheet = value;
+            int32_t index = 0;
+            VRefPtr<VDocClassStyle> named = AdoptRef(ioDoc.RetainStyleSheet(value, kDOC_NODE_TYPE_PARAGRAPH));
+            if (!named && WriteActionNumber(value, index) && index >= 1) {
+                VRefPtr<VDocClassStyle> placed =
+                    AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, size_t(index - 1)));
+                if (placed)
+                    sheet = placed->GetClass();
+            }
+            (void)ioDoc.ApplyClassStyle(sheet, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
         });
         inCall.fView->EndGroupUndo();
         return true;

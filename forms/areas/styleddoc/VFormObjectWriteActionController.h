@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "forms/actions/StdActionURL.h"
@@ -26,7 +28,9 @@
 class VFormObject_Write;
 namespace ovak {
 class IDocText;
+class VDocText;
 class VStyledTextEditView;
+class VTreeTextStyle;
 }   // namespace ovak
 
 // The papers of a printer, read once and kept until cleared.
@@ -46,8 +50,8 @@ private:
 
 class VFormObjectWriteActionController {
 public:
-    explicit VFormObjectWriteActionController(VFormObject_Write* inArea) : fArea(inArea) {}
-    virtual ~VFormObjectWriteActionController() = default;
+    explicit VFormObjectWriteActionController(VFormObject_Write* inArea);
+    virtual ~VFormObjectWriteActionController();
     VFormObjectWriteActionController(const VFormObjectWriteActionController&) = delete;
     VFormObjectWriteActionController& operator=(const VFormObjectWriteActionController&) = delete;
 
@@ -106,7 +110,45 @@ public:
     VFormObject_Write* GetArea() const { return fArea; }
     VWritePrintInfo& GetPrintInfo() { return fPrintInfo; }
     // Forgets what was read for the actions (the papers among them).
-    void ClearCaches() { fPrintInfo.Clear(); }
+    void ClearCaches() { _SetActionsStatusDirty(); }
+
+    // States. A status pass fills the state, the value for update and the
+    // display name of every action of the collection that is the area's;
+    // the styles of the selection are computed once for the whole pass and
+    // every state is kept in the controller's own collection. After an
+    // invocation, until the text or the selection changes, a pass answers
+    // from that collection without computing again (deferred mode).
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates);
+    // The state of one action (the value for update in its
+    // fValueForUpdate); false, nothing changed, when it is not the area's.
+    // Without a view every action of the area is disabled.
+    bool _GetActionStatus(const ovak::stCompositeAction& inAction, ovak::V8ZUIState& ioState,
+                          ovak::VStyledTextEditView* inView, int32_t inStart, int32_t inEnd, bool inEnterable);
+    // The title of an item that only the document knows (a section's
+    // name, a paper, a style sheet, an anchored picture's section or page);
+    // true with an empty title hides the item. False: the item keeps its own.
+    bool _GetActionDynamicDisplayName(const ovak::VString& inAction, ovak::VString& outName);
+    // The kept state of an action; false when it is not kept.
+    bool _GetDeferredActionStatus(const ovak::VString& inAction, ovak::V8ZUIState& outState,
+                                  ovak::VString* outDisplayName = nullptr,
+                                  ovak::VString* outValueForUpdate = nullptr) const;
+    // Forgets the kept states and the styles of the selection.
+    void _SetActionsStatusDirty();
+    // The next passes answer from the kept states until the view's text or
+    // selection changes.
+    void DeferUpdateActionsStatus();
+    bool IsDeferredUpdateActionsStatus() const;
+    const ovak::V8ZActionUIStateCollection& GetStatusCollection() const { return fActionStates; }
+    // How many times each style of the selection was computed (for tests
+    // of the caches): document, paragraph, image, section, characters.
+    struct StyleComputations {
+        int32_t fDocument = 0, fParagraph = 0, fImage = 0, fSection = 0, fCharacters = 0;
+    };
+    const StyleComputations& GetStyleComputations() const { return fComputations; }
+
+    // What the styles of the selection hold, as the status rules read them
+    // (0x80000000 for several values, "###" for several classes).
+    struct NodeStyle;
 
     // The application's text of the key; the key itself when there is none.
     static void LocalizeString(const ovak::VString& inKey, ovak::VString& outText);
@@ -139,6 +181,39 @@ private:
     void _ApplyCharacterStyle(const Invocation& inCall, const ovak::VTextStyle& inStyle);
     void _ToggleCharacterStyle(const Invocation& inCall, uint32_t inBit);
 
+    // The status families (false: not one of theirs).
+    struct StatusCall;
+    bool _GetTextStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetContextGateStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall, bool& outDone);
+    bool _GetValueStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetPlainStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetCharacterStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetParagraphStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetBoxStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetDocumentStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    bool _GetSheetImageTableStatus(const ovak::stCompositeAction& inAction, StatusCall& ioCall);
+    // The caches of one pass, each filled when first read.
+    const NodeStyle& _DocumentStyle();
+    const NodeStyle& _ParagraphStyle(int32_t inMode);
+    const NodeStyle* _ImageStyle();
+    const NodeStyle& _SectionStyle();
+    const ovak::VTreeTextStyle* _TextStyles();
+    // The style an action addresses by its context: 0 the document, 1 the
+    // section, 2 a paragraph, 3 an image (null: none).
+    const NodeStyle* _StyleOfContext(const ovak::stCompositeAction& inAction, int32_t inParagraphMode,
+                                     int32_t& outNodeType);
+    const ovak::VDocText* _ShownDocument() const;
+    bool _DynamicDisplayName(const ovak::stCompositeAction& inAction, ovak::VString& outName);
+    void _StoreState(const ovak::stCompositeAction& inAction, const ovak::V8ZUIState& inState);
+
     VFormObject_Write* fArea;
     VWritePrintInfo fPrintInfo;
+    ovak::V8ZActionUIStateCollection fActionStates;
+    struct Caches;
+    std::unique_ptr<Caches> fCaches;
+    StyleComputations fComputations;
+    // The view's stamp and selection a deferred pass answers for.
+    bool fDeferred = false;
+    uint32_t fDeferredStamp = 0;
+    int32_t fDeferredStart = 0, fDeferredEnd = 0;
 };

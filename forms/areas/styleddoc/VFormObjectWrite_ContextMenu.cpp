@@ -4,12 +4,19 @@
 
 #include <atomic>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VWriteComponent.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
 
 using ovak::VString;
 
@@ -329,8 +336,8 @@ void VFormObjectWrite_ContextMenu::Init()
 
 void VFormObjectWrite_ContextMenu::DeInit()
 {
-    // The menus are built when shown: nothing is kept between runs of the
-    // menu, and the table stays.
+    // The shared submenus go; the table stays.
+    _DeleteMenuCommon();
 }
 
 bool VFormObjectWrite_ContextMenu::IsInitDone() { return sWriteMenuInitDone.load(); }
@@ -446,4 +453,337 @@ void VFormObjectWrite_ContextMenu::_GetRectFilterFromMenuID(int32_t inNumber, in
         default:
             break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Building, marking and showing the menu
+
+namespace {
+
+// The submenus every area shares: built once for a page mode and a
+// printer, marked again at each showing. The lock covers building and
+// marking; a menu a shown menu still holds lives on until it lets it go.
+std::mutex gMenuInitMutex;
+struct WriteSharedMenus {
+    ovak::VRefPtr<ovak::VMenu> fDocument;
+    int32_t fPageMode = -1;
+    VString fPrinter;
+    uint32_t fBuilds = 0;
+};
+WriteSharedMenus& SharedMenus()
+{
+    static WriteSharedMenus sMenus;
+    return sMenus;
+}
+
+VString WriteMenuTitle(int32_t inNumber)
+{
+    VString title;
+    VFormObjectWrite_ContextMenu::__GetMenuItemName(inNumber, title);
+    return title;
+}
+
+// An item that invokes an action ("#" and the action), with its title.
+void WriteAddActionItem(ovak::VMenu& ioMenu, const VString& inTitle, const std::string& inAction)
+{
+    ovak::VMenuItem item(inTitle);
+    item.SetCommandID(VString(("#" + inAction).c_str()));
+    (void)ioMenu.Append(item);
+}
+
+// A submenu named by its item number, its identifier the path given.
+ovak::VMenu& WriteAddSubMenu(ovak::VMenu& ioMenu, int32_t inNumber, const VString& inID)
+{
+    ovak::VRefPtr<ovak::VMenu> sub = ovak::AdoptRef(new ovak::VMenu(WriteMenuTitle(inNumber)));
+    ovak::VMenuItem item(WriteMenuTitle(inNumber));
+    item.SetCommandID(inID);
+    item.SetSubMenu(sub.Get());
+    return *ioMenu.Append(item).GetSubMenu();
+}
+
+void WriteAddSeparator(ovak::VMenu& ioMenu) { (void)ioMenu.Append(ovak::VMenuItem(VString("-"))); }
+
+// The document submenu, for a page mode: the view, the pages (not in the
+// embedded mode), the unit and printing.
+ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::VRefPtr<ovak::VPaper>>& inPapers)
+{
+    auto* menu = new ovak::VMenu(WriteMenuTitle(45));
+    // The zoom factors the view takes (25 % to 400 %), items 183 to 194.
+    ovak::VMenu& zoom = WriteAddSubMenu(*menu, 51, VString("Document:Zoom"));
+    for (int32_t number = 183; number <= 194; ++number) {
+        // These items are named by their value ("150%").
+        const VString value = VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number));
+        WriteAddActionItem(zoom, value, "zoom?value=" + value.ToStdString());
+    }
+    // Resolutions, the screen's last.
+    ovak::VMenu& dpi = WriteAddSubMenu(*menu, 52, VString("Document:DPI"));
+    for (const auto& [number, value] : {std::pair{195, "72"}, {196, "96"}, {197, "100"}, {198, "120"}, {199, "auto"}})
+        WriteAddActionItem(dpi,
+                           number == 199 ? WriteMenuTitle(number)
+                                         : VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number)),
+                           std::string("dpi?value=") + value);
+    ovak::VMenu& mode = WriteAddSubMenu(*menu, 54, VString("Document:PageViewMode"));
+    for (const auto& [number, word] : {std::pair{174, "draft"}, {175, "page"}, {176, "embedded"}})
+        WriteAddActionItem(mode, WriteMenuTitle(number), std::string("pageMode?value=") + word);
+    if (inPageMode != 2) {
+        // The first 30 papers of the printer; without one the usual three.
+        ovak::VMenu& size = WriteAddSubMenu(*menu, 55, VString("Document:PageSize"));
+        if (inPapers.empty()) {
+            int32_t index = 1;
+            for (int32_t number : {177, 178, 179})
+                WriteAddActionItem(size, WriteMenuTitle(number), "pageSize?index=" + std::to_string(index++));
+        }
+        for (size_t i = 0; i < inPapers.size() && i < 30; ++i) {
+            const ovak::VPaper* paper = inPapers[i].Get();
+            const VString name = paper == nullptr                      ? VString()
+                                 : paper->GetLocalizedName().IsEmpty() ? paper->GetName()
+                                                                       : paper->GetLocalizedName();
+            WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
+        }
+        ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
+        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+            WriteAddActionItem(orientation, WriteMenuTitle(number), std::string("pageOrientation?value=") + word);
+    }
+    ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
+    for (const char* word : {"cm", "mm", "in", "pt"})
+        WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
+    WriteAddSeparator(*menu);
+    WriteAddActionItem(*menu, WriteMenuTitle(62), "visibleHiddenChars");
+    if (inPageMode != 2) {
+        WriteAddActionItem(*menu, WriteMenuTitle(63), "visiblePageFrames");
+        WriteAddActionItem(*menu, WriteMenuTitle(64), "visibleHeaders");
+        WriteAddActionItem(*menu, WriteMenuTitle(65), "visibleFooters");
+    }
+    WriteAddActionItem(*menu, WriteMenuTitle(66), "visibleBackground");
+    WriteAddActionItem(*menu, WriteMenuTitle(67), "visibleHorizontalRuler");
+    WriteAddActionItem(*menu, WriteMenuTitle(68), "visibleVerticalRuler");
+    WriteAddActionItem(*menu, WriteMenuTitle(58), "HtmlWYSIWIGEnabled");
+    WriteAddSeparator(*menu);
+    WriteAddActionItem(*menu, WriteMenuTitle(57), "print");
+    return menu;
+}
+
+// Every "#" item of a menu and its submenus.
+void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>& ioItems)
+{
+    for (size_t i = 0; i < ioMenu.GetCount(); ++i) {
+        ovak::VMenuItem* item = ioMenu.GetItem(i);
+        if (item->GetSubMenu() != nullptr)
+            WriteCollectActionItems(*item->GetSubMenu(), ioItems);
+        else if (item->GetCommandID().BeginsWith(VString("#")))
+            ioItems.push_back(item);
+    }
+}
+
+}   // namespace
+
+uint32_t VFormObjectWrite_ContextMenu::GetSharedMenuBuilds()
+{
+    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    return SharedMenus().fBuilds;
+}
+
+void VFormObjectWrite_ContextMenu::_DeleteMenuCommon()
+{
+    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    SharedMenus().fDocument = nullptr;
+    SharedMenus().fPageMode = -1;
+    SharedMenus().fPrinter.Clear();
+}
+
+void VFormObjectWrite_ContextMenu::Simulate(bool inOn, const VString* inCommandID)
+{
+    if (inOn && inCommandID != nullptr && !inCommandID->IsEmpty())
+        fSimulatedCommand = *inCommandID;
+    else
+        fSimulatedCommand.Clear();
+}
+
+void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
+{
+    VFormObjectWriteActionController& actions = fArea->GetActionController();
+    // The shared document submenu, built again only for another page mode
+    // or printer (the caller holds the lock).
+    WriteSharedMenus& shared = SharedMenus();
+    const int32_t pageMode = fArea->GetViewSettings().layoutPageMode;
+    const std::vector<ovak::VRefPtr<ovak::VPaper>>& papers = actions.GetPrintInfo().GetPapers();
+    const VString printer = actions.GetPrintInfo().GetPrinterName();
+    if (!shared.fDocument || shared.fPageMode != pageMode || !shared.fPrinter.EqualToString(printer, true)) {
+        shared.fDocument = ovak::AdoptRef(WriteBuildDocumentMenu(pageMode, papers));
+        shared.fPageMode = pageMode;
+        shared.fPrinter = printer;
+        ++shared.fBuilds;
+    }
+    ovak::VMenuItem document(WriteMenuTitle(45));
+    document.SetCommandID(VString("Document"));
+    document.SetSubMenu(shared.fDocument.Get());
+    (void)ioMenu->Append(document);
+    // The section, in the paged views.
+    if (pageMode != 2) {
+        ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
+        WriteAddActionItem(section, WriteMenuTitle(71), "section/differentFirstPage");
+        WriteAddActionItem(section, WriteMenuTitle(72), "section/differentLeftRightPages");
+        WriteAddActionItem(section, WriteMenuTitle(60), "insertSectionBreak");
+        WriteAddActionItem(section, WriteMenuTitle(59), "insertPageBreak");
+    }
+    // The paragraph: its alignment.
+    ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
+    ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
+    for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
+        WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+    // The character decorations of the selection (the text menu's items).
+    ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
+    for (const auto& [number, action] :
+         {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
+        WriteAddActionItem(style, WriteMenuTitle(number), action);
+    // A selected picture's anchoring.
+    if (fArea->GetVFrameTextEdit() != nullptr) {
+        ovak::V8ZActionUIStateCollection image;
+        (void)image.Insert(VString("anchorLayout"));
+        actions.IAH_GetActionsStatus(image);
+        if (image.Begin()->second.State().IsEnabled()) {
+            ovak::VMenu& anchor = WriteAddSubMenu(*ioMenu, 47, VString("Image"));
+            for (const char* layout : {"inline", "front", "behind"})
+                WriteAddActionItem(anchor, VString(layout), std::string("image/anchorLayout?value=") + layout);
+        }
+    }
+    // The style sheets of the document, by their places (their titles come
+    // with the states).
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    const size_t sheets = doc != nullptr ? doc->GetClassStyles().GetClassStyleCount(ovak::kDOC_NODE_TYPE_PARAGRAPH) : 0;
+    if (sheets > 0) {
+        ovak::VMenu& menu = WriteAddSubMenu(*ioMenu, 48, VString("StyleSheet"));
+        for (size_t i = 1; i <= sheets; ++i)
+            WriteAddActionItem(menu, VString(std::to_string(i).c_str()), "styleSheet?index=" + std::to_string(i));
+    }
+    // The table actions that apply, with their own titles.
+    ovak::V8ZActionUIStateCollection tables;
+    static const char* const kTableActions[][2] = {{"insertRowAbove", "TE_InsertRowAbove"},
+                                                   {"insertRowBelow", "TE_InsertRowBelow"},
+                                                   {"insertColumnToTheLeft", "TE_InsertColumnToTheLeft"},
+                                                   {"insertColumnToTheRight", "TE_InsertColumnToTheRight"},
+                                                   {"deleteRows", "TE_DeleteRows"},
+                                                   {"deleteColumns", "TE_DeleteColumns"}};
+    for (const auto& entry : kTableActions)
+        (void)tables.Insert(VString(entry[0]));
+    actions.IAH_GetActionsStatus(tables);
+    bool separated = false;
+    for (const auto& entry : kTableActions) {
+        auto it = tables.Find(VString(entry[0]));
+        if (it == tables.End() || !it->second.State().IsEnabled())
+            continue;
+        if (!separated) {
+            WriteAddSeparator(*ioMenu);
+            separated = true;
+        }
+        VString title;
+        VFormObjectWriteActionController::LocalizeString(VString(entry[1]), title);
+        WriteAddActionItem(*ioMenu, title, entry[0]);
+    }
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
+{
+    std::vector<ovak::VMenuItem*> items;
+    WriteCollectActionItems(ioMenu, items);
+    ovak::V8ZActionUIStateCollection states;
+    for (ovak::VMenuItem* item : items) {
+        VString action = item->GetCommandID();
+        action.Remove(1, 1);
+        (void)states.Insert(action);
+    }
+    fArea->GetActionController().IAH_GetActionsStatus(states);
+    fMixed.clear();
+    for (ovak::VMenuItem* item : items) {
+        VString action = item->GetCommandID();
+        action.Remove(1, 1);
+        auto it = states.Find(action);
+        if (it == states.End())
+            continue;
+        const ovak::V8ZUIState& state = it->second.State();
+        item->SetEnabled(state.IsEnabled());
+        item->SetVisible(state.IsVisible());
+        item->SetChecked(state.IsChecked());
+        if (state.IsMixed())
+            fMixed.push_back(item->GetCommandID());
+        if (!it->second.GetDisplayName().IsEmpty())
+            item->SetTitle(it->second.GetDisplayName());
+    }
+}
+
+ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
+{
+    auto* menu = new ovak::VMenu(VString());
+    // The editing items first.
+    struct Edit {
+        int32_t fNumber;
+        const char* fID;
+        bool fChanges;
+    };
+    for (const Edit& edit : {Edit{1, "Cut", true}, Edit{2, "Copy", false}, Edit{3, "Paste", true}}) {
+        if (inReadOnly && edit.fChanges)
+            continue;
+        ovak::VMenuItem item(VFormObjectTextEdit_ContextMenu::_GetMenuDefaultTitle(edit.fNumber));
+        item.SetCommandID(VString(edit.fID));
+        (void)menu->Append(item);
+    }
+    WriteAddSeparator(*menu);
+    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    _AddMenuItemsEx(menu);
+    _UpdateMenuCommon(*menu);
+    return menu;
+}
+
+void VFormObjectWrite_ContextMenu::DoContextMenu(const ovak::VPoint& inWhere, bool inReadOnly)
+{
+    if (fArea == nullptr || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    const bool readOnly = inReadOnly || !fArea->GetEnterable() || fArea->IsDimmed();
+    ovak::VRefPtr<ovak::VMenu> menu = ovak::AdoptRef(RetainMenu(readOnly));
+    VString chosen;
+    const ovak::VMenuItem* item = nullptr;
+    if (fSimulatedCommand.IsEmpty()) {
+        item = menu->TrackPopUp(inWhere);
+        if (item == nullptr)
+            return;
+        chosen = item->GetCommandID();
+    } else {
+        chosen = fSimulatedCommand;
+        item = menu->FindItemByCommandID(chosen);
+        if (item == nullptr) {
+            _doSpecialCommandID(chosen);
+            return;
+        }
+    }
+    // A disabled or hidden item does nothing, chosen or simulated.
+    if (!chosen.IsEmpty() && item->IsChoosable())
+        _OnSelectedMenuItemEx(chosen, item);
+}
+
+void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, const ovak::VMenuItem* inItem)
+{
+    (void)inItem;
+    if (inID.BeginsWith(VString("#"))) {
+        VString action = inID;
+        action.Remove(1, 1);
+        (void)ovak::V8ZActionManager::Get().InvokeAction(action, static_cast<ovak::I8ZActionHandler*>(fArea));
+        return;
+    }
+    if (inID.EqualToString(VString("Cut"), false))
+        (void)fArea->DoEditAction(VString("cut"));
+    else if (inID.EqualToString(VString("Copy"), false))
+        (void)fArea->DoEditAction(VString("copy"));
+    else if (inID.EqualToString(VString("Paste"), false))
+        (void)fArea->DoEditAction(VString("paste"));
+}
+
+void VFormObjectWrite_ContextMenu::_doSpecialCommandID(const VString& inID)
+{
+    if (inID.EqualToString(VString("SelectAll"), false))
+        (void)fArea->DoEditAction(VString("selectAll"));
+    else if (inID.EqualToString(VString("Undo"), false))
+        (void)fArea->DoEditAction(VString("undo"));
+    else if (inID.EqualToString(VString("Redo"), false))
+        (void)fArea->DoEditAction(VString("redo"));
 }

@@ -1,18 +1,23 @@
 // The context menu object of a styled-document area, built on the area,
 // and the table of its items: each item number's command name,
 // localization key and default title, kept in the text entries' shared
-// tables, built once at the application's start-up. It shows nothing yet
-// (the base's behaviour). The area tells it
+// tables, built once at the application's start-up. The area tells it
 // when its page opens (the colour menus built late) and when it takes the
 // focus (the items that depend on exact HTML rendering).
 // Thread rule: used on the process that runs the area's form.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VString.h"
 
 #include "forms/objects/VFormObject_ContextMenu.h"
+
+namespace ovak {
+class VMenu;
+class VMenuItem;
+}   // namespace ovak
 
 class VFormObject_Write;
 
@@ -50,8 +55,40 @@ public:
     uint32_t GetColorMenuBuilds() const { return fColorMenuBuilds; }
     bool GetShowHTMLWysiwyg() const { return fShowHTMLWysiwyg; }
 
+    // Builds the menu, marks its items from the states of their actions and
+    // shows it at the point (the area's window coordinates), or takes the
+    // simulated command instead; the choice is then performed. Items whose
+    // command is "#" and an action reach the area's actions through the
+    // action manager. inReadOnly: no cut nor paste.
+    void DoContextMenu(const ovak::VPoint& inWhere, bool inReadOnly) override;
+    // With inOn and an identifier, the next DoContextMenu chooses that
+    // identifier instead of showing the menu; otherwise clears it.
+    void Simulate(bool inOn, const ovak::VString* inCommandID);
+    // The menu as DoContextMenu shows it now, marked (one reference).
+    [[nodiscard]] ovak::VMenu* RetainMenu(bool inReadOnly);
+    // The items the last marking found mixed (their command identifiers).
+    const std::vector<ovak::VString>& GetMixedItems() const { return fMixed; }
+    // How many times the submenus every area shares were built (once, then
+    // again only for another page mode or printer).
+    static uint32_t GetSharedMenuBuilds();
+    // Forgets the shared submenus (the application quits).
+    static void _DeleteMenuCommon();
+
+protected:
+    // The area's own items and the shared submenus, added to the root.
+    void _AddMenuItemsEx(ovak::VMenu* ioMenu);
+    // The states of every "#" item of the menu, asked in one pass: enabled,
+    // shown, checked, mixed and the titles only the document knows.
+    void _UpdateMenuCommon(ovak::VMenu& ioMenu);
+    void _OnSelectedMenuItemEx(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any
+    // other does nothing.
+    void _doSpecialCommandID(const ovak::VString& inID);
+
 private:
     VFormObject_Write* fArea;
     uint32_t fColorMenuBuilds = 0;
     bool fShowHTMLWysiwyg = false;
+    ovak::VString fSimulatedCommand;
+    std::vector<ovak::VString> fMixed;
 };

@@ -499,8 +499,22 @@ bool VFormObject_Write::DoScrollWheel(const VWheelEvent& inEvent)
     return moved;
 }
 
+void VFormObject_Write::SelectContextMenuItemByCommandID(const VString& inCommandID)
+{
+    if (fView == nullptr || !fContextMenu)
+        return;
+    fContextMenu->Simulate(true, &inCommandID);
+    fContextMenu->DoContextMenu(VPoint(), false);
+    fContextMenu->Simulate(false, nullptr);
+}
+
 bool VFormObject_Write::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton)
 {
+    // The secondary button opens the area's context menu where it is asked for.
+    if (inSecondaryButton && fView != nullptr && fContextMenu && Record() != nullptr && Record()->contextMenu != 0) {
+        fContextMenu->DoContextMenu(inLocal, false);
+        return true;
+    }
     if (inDoubleClick || inSecondaryButton || fView == nullptr || !fBoundDocument)
         return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
     VRect rect;
@@ -645,7 +659,17 @@ bool VFormObject_Write::GetEnterable() const
 
 bool VFormObject_Write::IAH_InvokeAction(const VString& inAction)
 {
-    return fActionController.IAH_InvokeAction(inAction);
+    const bool handled = fActionController.IAH_InvokeAction(inAction);
+    // Until the text or the selection moves, the states stand.
+    if (handled)
+        fActionController.DeferUpdateActionsStatus();
+    return handled;
+}
+
+void VFormObject_Write::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    if (IsFocused() || GetZ() == nullptr)
+        fActionController.IAH_GetActionsStatus(ioStates);
 }
 
 I8ZActionHandler* VFormObject_Write::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }

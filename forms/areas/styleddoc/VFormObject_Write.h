@@ -138,6 +138,9 @@ public:
     VFormObjectWriteActionController& GetActionController() { return fActionController; }
     // The standard actions reach the area through the action manager.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The states of the area's actions, while it has the focus (or in a
+    // form that no data entry runs, where no other object could take them).
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
     ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
 
     // Whether the user may change the document (the record's entry
@@ -177,6 +180,10 @@ public:
     [[nodiscard]] std::shared_ptr<const void> CaptureUndoState() override;
     void RestoreUndoState(const std::shared_ptr<const void>& inState) override;
     VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
+    // The context menu driven without showing it: the item of that command
+    // identifier is chosen as if the user had picked it (one no item has
+    // does nothing, but "SelectAll", "Undo" and "Redo").
+    void SelectContextMenuItemByCommandID(const ovak::VString& inCommandID);
 
     // The description of the area with its state.
     ovak::VJSONObject* RetainJSONDescription() const override;

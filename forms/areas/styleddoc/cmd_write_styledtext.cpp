@@ -16,6 +16,7 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/commands/VStyledTextAttributePairs.h"
+#include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VURL.h"
 #include "platform/gui/VStyledTextEditView.h"
