@@ -58,6 +58,7 @@ void VDocNode::Init()
             {kDOC_PROP_DATE_CREATION, "8z-date-creation"},
             {kDOC_PROP_DATE_MODIFICATION, "8z-date-modification"},
             {kDOC_PROP_USER_UNIT, "8z-user-unit"},
+            {kDOC_PROP_VERTICAL_ALIGN, "vertical-align"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

@@ -54,7 +54,8 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_PAGE_ORIENTATION,   // a section's pages: "landscape" or "portrait"
     kDOC_PROP_DATE_CREATION,      // the document's dates: XML date-time texts
     kDOC_PROP_DATE_MODIFICATION,
-    kDOC_PROP_USER_UNIT,   // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
+    kDOC_PROP_USER_UNIT,        // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
+    kDOC_PROP_VERTICAL_ALIGN,   // a cell's: 3 centred; none for the default
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

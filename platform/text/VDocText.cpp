@@ -595,6 +595,27 @@ bool VDocFlow::GetTableCellsRange(const VDocTable* inTable, const TableCells& in
     return found;
 }
 
+void VDocFlow::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
+{
+    ClampRange(inStart, inEnd);
+    if (inWholeTables) {
+        for (int32_t i = int32_t(GetChildCount()) - 1; i >= 0; --i) {
+            VRefPtr<VDocNode> block(RetainChild(i), false);
+            int32_t start = 0;
+            int32_t end = 0;
+            if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !GetNodeRange(block.Get(), start, end) ||
+                start < inStart || end > inEnd)
+                continue;
+            RemoveNthChild(i);
+            inEnd -= end - start;
+        }
+        EnsureParagraph();
+        Touched();
+    }
+    if (inStart < inEnd)
+        ReplaceStyledText(inStart, inEnd, VStyledText());
+}
+
 bool VDocFlow::RemoveBlock(const VDocNode* inBlock)
 {
     const int32_t index = IndexOfChild(inBlock);
@@ -1088,11 +1109,8 @@ VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const
     return copy;
 }
 
-void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
+void VDocText::AdoptSheetsAndPictures(const VDocText& inSource)
 {
-    EnsureParagraph();
-    ClampRange(inStart, inEnd);
-    ReplaceStyledText(inStart, inEnd, VStyledText());
     // Style sheets this document lacks come along.
     for (int32_t target : {int32_t(kDOC_NODE_TYPE_PARAGRAPH), int32_t(kDOC_NODE_TYPE_UNKNOWN)}) {
         const size_t count = inSource.fClassStyles->GetClassStyleCount(eDocNodeType(target));
@@ -1119,6 +1137,14 @@ void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart,
             doctext_SetStringProperty(*imageCopy, kDOC_PROP_IMAGE_SOURCE, it->second);
         AddImage(imageCopy.Get(), false);
     }
+}
+
+void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
+{
+    EnsureParagraph();
+    ClampRange(inStart, inEnd);
+    ReplaceStyledText(inStart, inEnd, VStyledText());
+    AdoptSheetsAndPictures(inSource);
 
     // Split the paragraph at the position, then put the source's blocks
     // between the halves and join their first and last paragraphs to them.
@@ -1164,6 +1190,93 @@ void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart,
     if (tail && tail->GetType() == kDOC_NODE_TYPE_PARAGRAPH && GetNodeRange(tail.Get(), start, end))
         ReplaceStyledText(end - 1, end, VStyledText());
     Touched();
+}
+
+bool VDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags)
+{
+    EnsureParagraph();
+    ClampRange(inStart, inEnd);
+    const uint32_t part = inFlags & (kInsertFragment_RowsBefore | kInsertFragment_CellsBefore);
+    if (part == 0) {
+        // Tables alone put at the start of a body paragraph go before it:
+        // no empty paragraph is left in front of them.
+        bool tablesOnly = inFragment.GetChildCount() > 0;
+        for (size_t i = 0; i < inFragment.GetChildCount() && tablesOnly; ++i) {
+            VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
+            tablesOnly = block && block->GetType() == kDOC_NODE_TYPE_TABLE;
+        }
+        DeleteRange(inStart, inEnd, true);
+        if (tablesOnly) {
+            // The body block that starts at the position.
+            int32_t index = -1;
+            for (size_t i = 0; i < GetChildCount() && index < 0; ++i) {
+                VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+                int32_t start = 0;
+                int32_t end = 0;
+                if (block && GetNodeRange(block.Get(), start, end) && start == inStart)
+                    index = int32_t(i);
+            }
+            if (index >= 0) {
+                AdoptSheetsAndPictures(inFragment);
+                for (size_t i = 0; i < inFragment.GetChildCount(); ++i) {
+                    VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
+                    VRefPtr<VDocNode> copy(block ? doctext_DeepCopy(block.Get()) : nullptr, false);
+                    if (copy)
+                        (void)InsertChild(index++, copy.Get());
+                }
+                Touched();
+                return true;
+            }
+        }
+        ReplaceRangeByDocument(inFragment, inStart, inStart);
+        return true;
+    }
+    // Rows or cells of the fragment's first table go into the table of
+    // the position.
+    VRefPtr<VDocNode> target(RetainNodeAt(std::min(inStart, GetLength() - 1), kDOC_NODE_TYPE_TABLE), false);
+    VRefPtr<VDocNode> source;
+    for (size_t i = 0; i < inFragment.GetChildCount() && !source; ++i) {
+        VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
+        if (block && block->GetType() == kDOC_NODE_TYPE_TABLE)
+            source = block;
+    }
+    if (!target || !source)
+        return false;
+    const bool atEnd = (inFlags & kInsertFragment_AtTableEnd) != 0;
+    // The row and column of the cell at the position.
+    int32_t row = int32_t(target->GetChildCount());
+    int32_t column = -1;
+    if (!atEnd) {
+        const ParaAt at = GetParagraphAt(inStart);
+        const VDocNode* holder = nullptr;
+        if (at.fParagraph == nullptr || !doctext_CellOf(at.fParagraph, holder, row, column) || holder != target.Get())
+            return false;
+    }
+    AdoptSheetsAndPictures(inFragment);
+    for (size_t r = 0; r < source->GetChildCount(); ++r) {
+        VRefPtr<VDocNode> newRow(source->RetainChild(int32_t(r)), false);
+        if (!newRow)
+            continue;
+        if (part == kInsertFragment_RowsBefore) {
+            VRefPtr<VDocNode> copy(doctext_DeepCopy(newRow.Get()), false);
+            if (copy)
+                (void)target->InsertChild(row++, copy.Get());
+            continue;
+        }
+        // Cells: those of fragment row r go into row r of the table.
+        VRefPtr<VDocNode> into(target->RetainChild(int32_t(r)), false);
+        if (!into)
+            break;
+        int32_t at = atEnd ? int32_t(into->GetChildCount()) : std::min(column, int32_t(into->GetChildCount()));
+        for (size_t c = 0; c < newRow->GetChildCount(); ++c) {
+            VRefPtr<VDocNode> cell(newRow->RetainChild(int32_t(c)), false);
+            VRefPtr<VDocNode> copy(cell ? doctext_DeepCopy(cell.Get()) : nullptr, false);
+            if (copy)
+                (void)into->InsertChild(at++, copy.Get());
+        }
+    }
+    Touched();
+    return true;
 }
 
 // ---------------------------------------------------------------- sections

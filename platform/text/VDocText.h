@@ -152,6 +152,10 @@ public:
     // column to the last; false when no such cell holds a paragraph.
     bool GetTableCellsRange(const VDocTable* inTable, const TableCells& inCells, int32_t& outStart,
                             int32_t& outEnd) const;
+    // Removes the text of a range; with inWholeTables the tables of this
+    // flow that the range covers whole go as blocks (without it their cells
+    // are emptied and stay).
+    void DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables);
     // Takes a node out of this flow's children (a table left without rows);
     // the flow keeps one paragraph at least. False for another node.
     bool RemoveBlock(const VDocNode* inBlock);
@@ -256,6 +260,22 @@ public:
     // is kept).
     void ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd);
 
+    // How InsertFragment puts a fragment in.
+    enum eInsertFragment : uint32_t {
+        kInsertFragment_Replace = 0,        // the fragment's body replaces the range
+        kInsertFragment_RowsBefore = 8,     // its table's rows, before the row at the position
+        kInsertFragment_CellsBefore = 16,   // its rows' cells into the rows of the table, before the
+                                            // column of the cell at the position
+        kInsertFragment_AtTableEnd = 128,   // with 8 after the last row, with 16 after each row's last cell
+    };
+    // Puts a fragment document in (its style sheets and pictures come
+    // along). Replacing: the range gives way to its body (tables alone at
+    // the start of a body paragraph go before it). Rows and cells: those
+    // of the fragment's first table go into the table that holds the
+    // position, its row r's cells into the table's row r. False, nothing
+    // changed, when there is no such table.
+    bool InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags);
+
     // The two numberings of positions are one: these change nothing.
     static void PositionToInternal(int32_t&) {}
     static void PositionToLanguage(int32_t&) {}
@@ -340,6 +360,9 @@ public:
     void AddImage(VDocImage* inImage, bool inFloating);
 
 private:
+    // The style sheets this document lacks and the pictures of another
+    // document, its bytes under names of this one.
+    void AdoptSheetsAndPictures(const VDocText& inSource);
     [[nodiscard]] VDocContainer* RetainPageContainer(const VString& inClass, bool inCreate);
     bool RemovePageContainer(const VString& inClass);
 

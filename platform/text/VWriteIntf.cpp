@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/text/VDocTableLayout.h"
 #include "platform/text/VDocTextLayout.h"
 
 namespace ovak {
@@ -63,6 +64,42 @@ bool IDocText::ReplaceRangeByText(const VString& inText, const VStyledText* inSt
     else
         fDoc->ReplaceText(inStart, inEnd, inText);
     return true;
+}
+
+bool IDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags)
+{
+    if (!Editable())
+        return false;
+    return fDoc->InsertFragment(inFragment, inStart, inEnd, inFlags);
+}
+
+bool IDocText::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
+{
+    if (!Editable())
+        return false;
+    fDoc->DeleteRange(inStart, inEnd, inWholeTables);
+    return true;
+}
+
+bool IDocText::RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast)
+{
+    if (fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
+        return false;
+    if (inFirst <= 0 && inLast >= ioTable.GetRowCount() - 1)
+        return fDoc->RemoveBlock(&ioTable);
+    return ioTable.RemoveRows(inFirst, inLast);
+}
+
+bool IDocText::RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t inLast)
+{
+    if (fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
+        return false;
+    if (inFirst <= 0 && inLast >= ioTable.GetColumnCount() - 1)
+        return fDoc->RemoveBlock(&ioTable);
+    const bool removed = ioTable.RemoveColumns(inFirst, inLast);
+    if (ioTable.GetRowCount() == 0)
+        (void)fDoc->RemoveBlock(&ioTable);
+    return removed;
 }
 
 VTreeTextStyle* IDocText::RetainStyles(int32_t inStart, int32_t inEnd) const
@@ -158,6 +195,31 @@ VJSONObject* IWriteIntf::NewObject(IWriteIntf* inIntf) { return new VJSONObject(
 void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 {
     const int32_t length = fDoc->GetLength();
+    if (IsElement()) {
+        outStart = outEnd = 0;
+        VRefPtr<VDocTable> table(RetainElementTable(), false);
+        if (!table)
+            return;
+        const VDocTableLayout layout(*fDoc, table.Get());
+        int32_t start = 0;
+        int32_t end = layout.GetLength();
+        switch (fElement) {
+            case kWriteElement_Rows:
+                (void)layout.GetCellsRange(0, -1, fFirstRow, fRowCount, start, end);
+                break;
+            case kWriteElement_Columns:
+                (void)layout.GetCellsRange(fFirstColumn, fColumnCount, 0, layout.GetRowCount(), start, end);
+                break;
+            case kWriteElement_Cells:
+                (void)layout.GetCellsRange(fFirstColumn, fColumnCount, fFirstRow, fRowCount, start, end);
+                break;
+            default:
+                break;
+        }
+        outStart = layout.LocalToAbsoluteCharIndex(start);
+        outEnd = layout.LocalToAbsoluteCharIndex(end);
+        return;
+    }
     if (IsDocument()) {
         outStart = 0;
         outEnd = length;
@@ -169,7 +231,7 @@ void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 
 void IWriteIntf::SetRange(int32_t inStart, int32_t inEnd)
 {
-    if (IsDocument())
+    if (IsDocument() || IsElement())
         return;
     const int32_t length = fDoc->GetLength();
     fStart = std::clamp(inStart, 0, length);
@@ -203,6 +265,24 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
             end = firstPicture < 0 ? start : lastPicture;
             break;
         }
+        case kWriteRange_Tables: {
+            int32_t first = -1;
+            int32_t last = -1;
+            for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
+                VRefPtr<VDocNode> block(fDoc->RetainChild(int32_t(i)), false);
+                int32_t from = 0;
+                int32_t to = 0;
+                if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(block.Get(), from, to) ||
+                    to <= start || from > end || (from == end && end > start))
+                    continue;
+                if (first < 0)
+                    first = from;
+                last = to;
+            }
+            start = first < 0 ? start : first;
+            end = first < 0 ? start : last;
+            break;
+        }
         case kWriteRange_Text:
             break;
     }
@@ -221,6 +301,67 @@ IWriteIntf* IWriteIntf::RetainElementByID(const VString& inID) const
     if (!fDoc->GetNodeRange(node.Get(), start, end))
         return nullptr;
     return RetainNewRange(start, end, kWriteRange_Text);
+}
+
+IWriteIntf* IWriteIntf::RetainNodeByID(const VString& inTableID, eWriteElementKind inKind, int32_t inFirstColumn,
+                                       int32_t inFirstRow, int32_t inColumnCount, int32_t inRowCount) const
+{
+    VRefPtr<VDocNode> node(fDoc->RetainNodeByID(inTableID), false);
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(node.Get(), start, end))
+        return nullptr;
+    switch (inKind) {
+        case kWriteElement_Table:
+        case kWriteElement_Rows:
+        case kWriteElement_Cells:
+        case kWriteElement_Columns:
+            break;
+        default:
+            return nullptr;
+    }
+    auto* element = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), start, end, fShared);
+    element->fElement = inKind;
+    element->fElementID = inTableID;
+    element->fFirstColumn = inFirstColumn;
+    element->fFirstRow = inFirstRow;
+    element->fColumnCount = inColumnCount;
+    element->fRowCount = inRowCount;
+    return element;
+}
+
+VDocTable* IWriteIntf::RetainElementTable() const
+{
+    if (!IsElement())
+        return nullptr;
+    VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fElementID), false);
+    int32_t start = 0;
+    int32_t end = 0;
+    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(node.Get(), start, end))
+        return nullptr;
+    return static_cast<VDocTable*>(node.Forget());
+}
+
+void IWriteIntf::GetRowSpan(int32_t& outFirst, int32_t& outCount) const
+{
+    outFirst = fFirstRow;
+    outCount = fRowCount;
+    if (fElement == kWriteElement_Table || fElement == kWriteElement_Columns) {
+        VRefPtr<VDocTable> table(RetainElementTable(), false);
+        outFirst = 0;
+        outCount = table ? table->GetRowCount() : 0;
+    }
+}
+
+void IWriteIntf::GetColumnSpan(int32_t& outFirst, int32_t& outCount) const
+{
+    outFirst = fFirstColumn;
+    outCount = fColumnCount;
+    if (fElement == kWriteElement_Table || fElement == kWriteElement_Rows) {
+        VRefPtr<VDocTable> table(RetainElementTable(), false);
+        outFirst = 0;
+        outCount = table ? table->GetColumnCount() : 0;
+    }
 }
 
 VObject* IWriteIntf::GetAttachedView() const { return fShared->fView; }
@@ -256,7 +397,7 @@ void IWriteIntf::AnnounceChange() const
 
 bool IWriteIntf::IJSON_GetClassName(VString& outName) const
 {
-    outName = VString(IsDocument() ? "WriteDocument" : "WriteRange");
+    outName = VString(IsDocument() ? "WriteDocument" : IsElement() ? "WriteElement" : "WriteRange");
     return true;
 }
 

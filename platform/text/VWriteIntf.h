@@ -29,6 +29,11 @@ constexpr VError VE_WRITE_BAD_EXPORT = MakeError(kWriteComponentSignature, 105);
 constexpr VError VE_WRITE_CANNOT_OPEN = MakeError(kWriteComponentSignature, 106);
 constexpr VError VE_WRITE_NOT_A_DOCUMENT = MakeError(kWriteComponentSignature, 107);
 constexpr VError VE_WRITE_NO_AREA = MakeError(kWriteComponentSignature, 108);
+constexpr VError VE_WRITE_TABLE_OVERLAP = MakeError(kWriteComponentSignature, 112);
+constexpr VError VE_WRITE_BAD_COUNT = MakeError(kWriteComponentSignature, 113);
+constexpr VError VE_WRITE_NOT_A_TABLE = MakeError(kWriteComponentSignature, 114);
+constexpr VError VE_WRITE_OUT_OF_TABLE = MakeError(kWriteComponentSignature, 115);
+constexpr VError VE_WRITE_TABLE_FULL = MakeError(kWriteComponentSignature, 116);
 constexpr VError VE_WRITE_BAD_URL = MakeError(kWriteComponentSignature, 117);
 constexpr VError VE_WRITE_ARRAY_FOR_SCALAR = MakeError(kWriteComponentSignature, 201);
 constexpr VError VE_WRITE_BAD_ATTRIBUTE_TYPE = MakeError(kWriteComponentSignature, 203);
@@ -60,7 +65,19 @@ const sWriteAttribute* GetWriteAttributes(size_t& outCount);
 enum eWriteRangeKind : int32_t {
     kWriteRange_Paragraphs = 2,   // widened to whole paragraphs
     kWriteRange_Pictures = 3,     // the inline pictures of the range
+    kWriteRange_Tables = 4,       // the tables the range meets
     kWriteRange_Text = 9,
+};
+
+// The elements a document interface may stand for: a table, or rows,
+// cells or columns of one, kept by the table's identifier and their first
+// indexes and counts (their positions follow the table's changes).
+enum eWriteElementKind : int32_t {
+    kWriteElement_None = 0,
+    kWriteElement_Table = 4,
+    kWriteElement_Rows = 5,
+    kWriteElement_Cells = 6,
+    kWriteElement_Columns = 11,
 };
 
 // The editable text of a document: its body in positions (the language's
@@ -92,6 +109,13 @@ public:
     bool ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd);
     // The text (with the styles when given: their runs replace the text's).
     bool ReplaceRangeByText(const VString& inText, const VStyledText* inStyles, int32_t inStart, int32_t inEnd);
+    // VDocText::InsertFragment and VDocFlow::DeleteRange on the body.
+    bool InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags);
+    bool DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables);
+    // Removes rows (columns) from inFirst to inLast of a table of the
+    // body; a table left without rows (or cells) goes whole.
+    bool RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast);
+    bool RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t inLast);
     UniChar GetCharAt(int32_t inPos) const { return fDoc->GetCharAt(inPos); }
     VString GetText(int32_t inStart, int32_t inEnd) const { return fDoc->GetPlainText(inStart, inEnd); }
     [[nodiscard]] VTreeTextStyle* RetainStyles(int32_t inStart, int32_t inEnd) const;
@@ -150,9 +174,9 @@ public:
     VObject* GetOwner() const { return fOwner; }
     VDocText* GetDocument() const { return fDoc.Get(); }
     bool IsDocument() const { return fKind == 0; }
-    // Every interface that is not the whole document is a range of it (an
-    // element by identifier is a text range of its node).
-    bool IsRange() const { return fKind != 0; }
+    // Every interface that is neither the whole document nor an element is
+    // a range of it (a paragraph by identifier is a text range of its node).
+    bool IsRange() const { return fKind != 0 && fElement == kWriteElement_None; }
     // Headers, footers and floating pictures are not reached as ranges yet:
     // every range lies in the body.
     bool IsInBody() const { return true; }
@@ -167,16 +191,32 @@ public:
     // the text, the end never before the start.
     void SetRange(int32_t inStart, int32_t inEnd);
     // A range of the document (count 1): kind 9 as given, 2 widened to its
-    // paragraphs, 3 narrowed to its first and last inline pictures (empty
+    // paragraphs, 3 narrowed to its first and last inline pictures, 4 from
+    // the first table it meets to the end of the last one (3 and 4: empty
     // at the start when it holds none). Ends are clamped into the text.
     [[nodiscard]] IWriteIntf* RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRangeKind inKind) const;
     // The node of that identifier as a range of its text (count 1), null
     // when there is none or it is not in the body.
     [[nodiscard]] IWriteIntf* RetainElementByID(const VString& inID) const;
 
-    // Elements (nodes reached as themselves) are not handed out yet: an
-    // element by identifier is a text range of its node.
-    bool IsElement() const { return false; }
+    // Tables and their rows, columns and cells are elements: reached by
+    // the table's identifier, their bounds are where the table's cells lie
+    // now (empty at 0 once the table is gone).
+    bool IsElement() const { return fElement != kWriteElement_None; }
+    eWriteElementKind GetTargetType() const { return eWriteElementKind(fElement); }
+    const VString& GetElementID() const { return fElementID; }
+    // A table (kind 4) of the body, or its rows (first row and count),
+    // columns (first column and count) or cells (both), as an element
+    // (count 1); null when the body holds no table of that identifier.
+    [[nodiscard]] IWriteIntf* RetainNodeByID(const VString& inTableID, eWriteElementKind inKind, int32_t inFirstColumn,
+                                             int32_t inFirstRow, int32_t inColumnCount, int32_t inRowCount) const;
+    // The first index and count of the rows or columns an element covers
+    // (a table: 0 and its count).
+    void GetRowSpan(int32_t& outFirst, int32_t& outCount) const;
+    void GetColumnSpan(int32_t& outFirst, int32_t& outCount) const;
+    // The table of an element, retained; null for another target or when
+    // it is gone.
+    [[nodiscard]] VDocTable* RetainElementTable() const;
 
     // Attributes. The id of a name (0 for a name of no attribute), the type
     // its value naturally has (0 for an unknown id), and whether it keeps
@@ -235,6 +275,9 @@ private:
     int32_t fKind;   // 0 for the document, else an eWriteRangeKind
     int32_t fStart;
     int32_t fEnd;
+    int32_t fElement = kWriteElement_None;
+    VString fElementID;
+    int32_t fFirstColumn = 0, fFirstRow = 0, fColumnCount = 0, fRowCount = 0;
     std::shared_ptr<Shared> fShared;
 };
 

@@ -22,6 +22,7 @@ void wrcmd_InstallPositionCommands();
 void wrcmd_InstallRangeCommands();
 void wrcmd_InstallFileCommands();
 void wrcmd_InstallStyledTextEntries();
+void wrcmd_InstallTableCommands();
 
 void InstallWriteCommands()
 {
@@ -33,6 +34,7 @@ void InstallWriteCommands()
     wrcmd_InstallRangeCommands();
     wrcmd_InstallFileCommands();
     wrcmd_InstallStyledTextEntries();
+    wrcmd_InstallTableCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
