@@ -1377,6 +1377,39 @@ int32_t VDocText::GetSectionIndexAt(int32_t inPos) const
     return section;
 }
 
+bool VDocText::GetSectionBounds(int32_t inSection, int32_t& outStart, int32_t& outEnd) const
+{
+    int32_t section = 1;
+    int32_t at = 0;
+    bool found = false;
+    for (size_t i = 0; i < GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+        if (!block)
+            continue;
+        if (i > 0 && block->GetType() == kDOC_NODE_TYPE_PARAGRAPH &&
+            static_cast<VDocParagraph*>(block.Get())->StartsSection())
+            ++section;
+        if (section > inSection)
+            break;
+        std::vector<VDocParagraph*> paras;
+        if (block->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
+            paras.push_back(static_cast<VDocParagraph*>(block.Get()));
+        else
+            doctext_CollectParagraphs(block.Get(), paras);
+        int32_t length = 0;
+        for (const VDocParagraph* para : paras)
+            length += doctext_ParagraphLength(para);
+        if (section == inSection) {
+            if (!found)
+                outStart = at;
+            outEnd = at + length;
+            found = true;
+        }
+        at += length;
+    }
+    return found;
+}
+
 void VDocText::GetSectionRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast) const
 {
     if (inEnd < 0 || inEnd > GetLength())

@@ -295,6 +295,9 @@ public:
     int32_t GetSectionCount() const;
     // The section of a body position (1 for a document without breaks).
     int32_t GetSectionIndexAt(int32_t inPos) const;
+    // The body range of a section; false for a section the body does not
+    // have.
+    bool GetSectionBounds(int32_t inSection, int32_t& outStart, int32_t& outEnd) const;
     // The first and last sections that meet a range of the body.
     void GetSectionRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast) const;
     // Makes the paragraph at a body position start a new section; false for

@@ -19,7 +19,9 @@ struct IWriteIntf::Shared {
 
 // ---------------------------------------------------------------- IDocText
 
-IDocText::IDocText(VDocText* inDoc, bool inReadOnly) : fDoc(inDoc), fReadOnly(inReadOnly) {}
+IDocText::IDocText(VDocText* inDoc, bool inReadOnly, VDocFlow* inFlow)
+    : fDoc(inDoc), fFlow(inFlow != nullptr ? inFlow : inDoc), fReadOnly(inReadOnly)
+{}
 
 IDocText::~IDocText() = default;
 
@@ -42,14 +44,18 @@ VDocNode* IDocText::RetainNodeAt(int32_t inPos, eDocNodeType inKind) const
 {
     if (inKind != kDOC_NODE_TYPE_PARAGRAPH && inKind != kDOC_NODE_TYPE_TABLE)
         return nullptr;
-    return fDoc->RetainNodeAt(inPos, inKind);
+    return fFlow->RetainNodeAt(inPos, inKind);
 }
 
-VDocText* IDocText::CopyRange(int32_t inStart, int32_t inEnd) const { return fDoc->CopyRange(inStart, inEnd); }
+VDocText* IDocText::CopyRange(int32_t inStart, int32_t inEnd) const
+{
+    // Copies and fragments are of the body's text only.
+    return IsBody() ? fDoc->CopyRange(inStart, inEnd) : new VDocText();
+}
 
 bool IDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
 {
-    if (!Editable())
+    if (!IsBody() || !Editable())
         return false;
     fDoc->ReplaceRangeByDocument(inSource, inStart, inEnd);
     return true;
@@ -60,15 +66,15 @@ bool IDocText::ReplaceRangeByText(const VString& inText, const VStyledText* inSt
     if (!Editable())
         return false;
     if (inStyles != nullptr)
-        fDoc->ReplaceStyledText(inStart, inEnd, *inStyles);
+        fFlow->ReplaceStyledText(inStart, inEnd, *inStyles);
     else
-        fDoc->ReplaceText(inStart, inEnd, inText);
+        fFlow->ReplaceText(inStart, inEnd, inText);
     return true;
 }
 
 bool IDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags)
 {
-    if (!Editable())
+    if (!IsBody() || !Editable())
         return false;
     return fDoc->InsertFragment(inFragment, inStart, inEnd, inFlags);
 }
@@ -77,13 +83,13 @@ bool IDocText::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
 {
     if (!Editable())
         return false;
-    fDoc->DeleteRange(inStart, inEnd, inWholeTables);
+    fFlow->DeleteRange(inStart, inEnd, inWholeTables);
     return true;
 }
 
 bool IDocText::RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast)
 {
-    if (fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
+    if (!IsBody() || fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
         return false;
     if (inFirst <= 0 && inLast >= ioTable.GetRowCount() - 1)
         return fDoc->RemoveBlock(&ioTable);
@@ -92,7 +98,7 @@ bool IDocText::RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLa
 
 bool IDocText::RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t inLast)
 {
-    if (fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
+    if (!IsBody() || fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
         return false;
     if (inFirst <= 0 && inLast >= ioTable.GetColumnCount() - 1)
         return fDoc->RemoveBlock(&ioTable);
@@ -104,14 +110,14 @@ bool IDocText::RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t i
 
 VTreeTextStyle* IDocText::RetainStyles(int32_t inStart, int32_t inEnd) const
 {
-    return fDoc->RetainStyles(inStart, inEnd);
+    return fFlow->RetainStyles(inStart, inEnd);
 }
 
 bool IDocText::ApplyStyle(const VTextStyle& inStyle, int32_t inStart, int32_t inEnd)
 {
     if (!Editable())
         return false;
-    fDoc->ApplyStyle(inStart, inEnd, inStyle);
+    fFlow->ApplyStyle(inStart, inEnd, inStyle);
     return true;
 }
 
@@ -119,7 +125,7 @@ bool IDocText::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
 {
     if (fReadOnly)
         return false;
-    const bool applied = fDoc->ApplyClassStyle(inName, inStart, inEnd, inKind);
+    const bool applied = fFlow->ApplyClassStyle(inName, inStart, inEnd, inKind);
     fChanged = fChanged || applied;
     return applied;
 }
@@ -127,7 +133,7 @@ bool IDocText::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
 int32_t IDocText::GetReferenceAtRange(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd,
                                       VString& outSource, VString& outShown) const
 {
-    const auto refs = fDoc->GetRefs(inStart, inEnd);
+    const auto refs = fFlow->GetRefs(inStart, inEnd);
     if (refs.empty())
         return -1;
     outStart = refs.front().fStart;
@@ -142,7 +148,7 @@ bool IDocText::ReplaceRangeByReference(eSpanTextRef inKind, const VString& inSou
 {
     if (!Editable())
         return false;
-    fDoc->ReplaceByRef(inStart, inEnd, inKind, inSource, inShown);
+    fFlow->ReplaceByRef(inStart, inEnd, inKind, inSource, inShown);
     return true;
 }
 
@@ -150,7 +156,7 @@ bool IDocText::ComputeExpressions(const VRefEvaluator& inEvaluator, int32_t inSt
 {
     if (!Editable())
         return false;
-    (void)fDoc->ComputeExpressions(inStart, inEnd, inEvaluator);   // none to compute is no failure
+    (void)fFlow->ComputeExpressions(inStart, inEnd, inEvaluator);   // none to compute is no failure
     return true;
 }
 
@@ -158,13 +164,13 @@ bool IDocText::FreezeExpressions(int32_t inStart, int32_t inEnd)
 {
     if (!Editable())
         return false;
-    (void)fDoc->FreezeExpressions(inStart, inEnd, nullptr);
+    (void)fFlow->FreezeExpressions(inStart, inEnd, nullptr);
     return true;
 }
 
 bool IDocText::HasPagingExpressions(int32_t inStart, int32_t inEnd) const
 {
-    return fDoc->HasPagingExpressions(inStart, inEnd);
+    return fFlow->HasPagingExpressions(inStart, inEnd);
 }
 
 bool IDocText::IsPaginated() const { return !fLayout || fLayout->GetLayoutPageMode() == kLayoutPageMode_Page; }
@@ -192,14 +198,35 @@ IWriteIntf* IWriteIntf::FromObject(const VJSONObject* inObject)
 
 VJSONObject* IWriteIntf::NewObject(IWriteIntf* inIntf) { return new VJSONObject(inIntf); }
 
+VDocFlow* IWriteIntf::RetainFlow() const
+{
+    if (!fFlowID.IsEmpty()) {
+        VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fFlowID), false);
+        if (node && node->GetType() == kDOC_NODE_TYPE_CONTAINER)
+            return static_cast<VDocFlow*>(node.Forget());
+    }
+    fDoc->Retain();
+    return fDoc.Get();
+}
+
 void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 {
-    const int32_t length = fDoc->GetLength();
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    const int32_t length = flow->GetLength();
+    if (IsSection()) {
+        outStart = outEnd = 0;
+        (void)fDoc->GetSectionBounds(VDocText::GetPageSectionIndexFromClass(fElementID), outStart, outEnd);
+        return;
+    }
     if (IsElement()) {
         outStart = outEnd = 0;
         VRefPtr<VDocTable> table(RetainElementTable(), false);
-        if (!table)
+        if (!table) {
+            // The body, a header or a footer: the whole flow.
+            if (fElement == kWriteElement_Table && (fElementID.IsEmpty() || !fFlowID.IsEmpty()))
+                outEnd = length;
             return;
+        }
         const VDocTableLayout layout(*fDoc, table.Get());
         int32_t start = 0;
         int32_t end = layout.GetLength();
@@ -231,22 +258,24 @@ void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 
 void IWriteIntf::SetRange(int32_t inStart, int32_t inEnd)
 {
-    if (IsDocument() || IsElement())
+    if (IsDocument() || IsElement() || IsSection())
         return;
-    const int32_t length = fDoc->GetLength();
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    const int32_t length = flow->GetLength();
     fStart = std::clamp(inStart, 0, length);
     fEnd = std::clamp(inEnd, fStart, length);
 }
 
 IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRangeKind inKind) const
 {
-    const int32_t length = fDoc->GetLength();
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    const int32_t length = flow->GetLength();
     int32_t start = std::clamp(inStart, 0, length);
     int32_t end = inEnd < 0 || inEnd > length ? length : std::max(inEnd, start);
     switch (inKind) {
         case kWriteRange_Paragraphs: {
-            const VDocFlow::ParaAt first = fDoc->GetParagraphAt(start);
-            const VDocFlow::ParaAt last = fDoc->GetParagraphAt(std::max(end - 1, start));
+            const VDocFlow::ParaAt first = flow->GetParagraphAt(start);
+            const VDocFlow::ParaAt last = flow->GetParagraphAt(std::max(end - 1, start));
             start = first.fStart;
             end = last.fParagraph != nullptr ? last.fStart + last.fParagraph->GetText().GetLength() + 1 : end;
             break;
@@ -254,7 +283,7 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
         case kWriteRange_Pictures: {
             int32_t firstPicture = -1;
             int32_t lastPicture = -1;
-            for (const VStyledText::RefAt& ref : fDoc->GetRefs(start, end)) {
+            for (const VStyledText::RefAt& ref : flow->GetRefs(start, end)) {
                 if (ref.fKind != int32_t(kSpanTextRef_Image) || ref.fStart < start || ref.fEnd > end)
                     continue;
                 if (firstPicture < 0)
@@ -268,7 +297,7 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
         case kWriteRange_Tables: {
             int32_t first = -1;
             int32_t last = -1;
-            for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
+            for (size_t i = 0; i < fDoc->GetChildCount() && flow.Get() == fDoc.Get(); ++i) {
                 VRefPtr<VDocNode> block(fDoc->RetainChild(int32_t(i)), false);
                 int32_t from = 0;
                 int32_t to = 0;
@@ -286,7 +315,9 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
         case kWriteRange_Text:
             break;
     }
-    return new IWriteIntf(fDoc.Get(), fOwner, int32_t(inKind), start, end, fShared);
+    auto* range = new IWriteIntf(fDoc.Get(), fOwner, int32_t(inKind), start, end, fShared);
+    range->fFlowID = flow.Get() == fDoc.Get() ? VString() : fFlowID;
+    return range;
 }
 
 IWriteIntf* IWriteIntf::RetainElementByID(const VString& inID) const
@@ -309,6 +340,15 @@ IWriteIntf* IWriteIntf::RetainNodeByID(const VString& inTableID, eWriteElementKi
     VRefPtr<VDocNode> node(fDoc->RetainNodeByID(inTableID), false);
     int32_t start = 0;
     int32_t end = 0;
+    if (inKind == kWriteElement_Table && node &&
+        (node.Get() == fDoc.Get() || node->GetType() == kDOC_NODE_TYPE_CONTAINER)) {
+        // The body or a header or footer, as a whole.
+        auto* element = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, -1, fShared);
+        element->fElement = inKind;
+        element->fElementID = node.Get() == fDoc.Get() ? VString() : inTableID;
+        element->fFlowID = element->fElementID;
+        return element;
+    }
     if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(node.Get(), start, end))
         return nullptr;
     switch (inKind) {
@@ -368,7 +408,22 @@ VObject* IWriteIntf::GetAttachedView() const { return fShared->fView; }
 
 void IWriteIntf::SetAttachedView(VObject* inView) { fShared->fView = inView; }
 
-IDocText* IWriteIntf::RetainDocText(bool inReadOnly) const { return new IDocText(fDoc.Get(), inReadOnly); }
+IDocText* IWriteIntf::RetainDocText(bool inReadOnly) const
+{
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    return new IDocText(fDoc.Get(), inReadOnly, flow.Get());
+}
+
+IWriteIntf* IWriteIntf::RetainClassStyleObject(const VString& inClass) const
+{
+    ePageSection kind = kPageSection_All;
+    if (!VDocText::IsClassPageSection(inClass, kind) || VDocText::GetPageSectionIndexFromClass(inClass) < 1)
+        return nullptr;
+    auto* object = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, 0, fShared);
+    object->fElement = kWriteElement_Section;
+    object->fElementID = inClass;
+    return object;
+}
 
 uint32_t IWriteIntf::AddWatcher(Watcher inWatcher)
 {
@@ -397,7 +452,10 @@ void IWriteIntf::AnnounceChange() const
 
 bool IWriteIntf::IJSON_GetClassName(VString& outName) const
 {
-    outName = VString(IsDocument() ? "WriteDocument" : IsElement() ? "WriteElement" : "WriteRange");
+    outName = VString(IsDocument()  ? "WriteDocument"
+                      : IsSection() ? "WriteSection"
+                      : IsElement() ? "WriteElement"
+                                    : "WriteRange");
     return true;
 }
 

@@ -74,6 +74,7 @@ enum eWriteRangeKind : int32_t {
 // indexes and counts (their positions follow the table's changes).
 enum eWriteElementKind : int32_t {
     kWriteElement_None = 0,
+    kWriteElement_Section = 1,   // a section or subsection (by its class)
     kWriteElement_Table = 4,
     kWriteElement_Rows = 5,
     kWriteElement_Cells = 6,
@@ -85,16 +86,21 @@ enum eWriteElementKind : int32_t {
 // change is refused (false) and the text stays as it was.
 class IDocText {
 public:
-    IDocText(VDocText* inDoc, bool inReadOnly);
+    // The text of a document's body, or of one of its headers or footers
+    // (inFlow).
+    IDocText(VDocText* inDoc, bool inReadOnly, VDocFlow* inFlow = nullptr);
     ~IDocText();
     IDocText(const IDocText&) = delete;
     IDocText& operator=(const IDocText&) = delete;
 
     VDocText* GetDocument() const { return fDoc.Get(); }
+    // The flow whose text this is: the body or a header or footer.
+    VDocFlow* GetFlow() const { return fFlow.Get(); }
+    bool IsBody() const { return fFlow.Get() == fDoc.Get(); }
     bool IsReadOnly() const { return fReadOnly; }
     bool HasChanged() const { return fChanged; }
 
-    int32_t GetLength() const { return fDoc->GetLength(); }
+    int32_t GetLength() const { return fFlow->GetLength(); }
     void PosToInternal(int32_t& ioPos) const { VDocText::PositionToInternal(ioPos); }
     void PosToLanguage(int32_t& ioPos) const { VDocText::PositionToLanguage(ioPos); }
     void RangeToInternal(int32_t& ioStart, int32_t& ioEnd) const { VDocText::RangeToInternal(ioStart, ioEnd); }
@@ -116,8 +122,8 @@ public:
     // body; a table left without rows (or cells) goes whole.
     bool RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast);
     bool RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t inLast);
-    UniChar GetCharAt(int32_t inPos) const { return fDoc->GetCharAt(inPos); }
-    VString GetText(int32_t inStart, int32_t inEnd) const { return fDoc->GetPlainText(inStart, inEnd); }
+    UniChar GetCharAt(int32_t inPos) const { return fFlow->GetCharAt(inPos); }
+    VString GetText(int32_t inStart, int32_t inEnd) const { return fFlow->GetPlainText(inStart, inEnd); }
     [[nodiscard]] VTreeTextStyle* RetainStyles(int32_t inStart, int32_t inEnd) const;
     bool ApplyStyle(const VTextStyle& inStyle, int32_t inStart, int32_t inEnd);
     bool ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind);
@@ -139,6 +145,7 @@ private:
     bool Editable();
 
     VRefPtr<VDocText> fDoc;
+    VRefPtr<VDocFlow> fFlow;
     VRefPtr<VDocTextLayout> fLayout;
     bool fReadOnly;
     bool fChanged = false;
@@ -177,9 +184,21 @@ public:
     // Every interface that is neither the whole document nor an element is
     // a range of it (a paragraph by identifier is a text range of its node).
     bool IsRange() const { return fKind != 0 && fElement == kWriteElement_None; }
-    // Headers, footers and floating pictures are not reached as ranges yet:
-    // every range lies in the body.
-    bool IsInBody() const { return true; }
+    // (Sections are neither ranges nor elements.)
+    // A range or element lies in the body or in a header or footer (the
+    // node of GetContainerID); floating pictures are not reached as ranges
+    // yet.
+    bool IsInBody() const { return fFlowID.IsEmpty(); }
+    const VString& GetContainerID() const { return fFlowID; }
+    // Sections and subsections are class-style objects named by their
+    // class ("section<n>", "section<n>-first", ...): their bounds are the
+    // section's body range.
+    bool IsSection() const { return fElement == kWriteElement_Section; }
+    bool IsClassStyle() const { return IsSection(); }
+    const VString& GetClassName() const { return fElementID; }
+    // The object of a section or subsection class (count 1); null for a
+    // name of no section.
+    [[nodiscard]] IWriteIntf* RetainClassStyleObject(const VString& inClass) const;
     eWriteRangeKind GetRangeKind() const { return fKind == 0 ? kWriteRange_Text : eWriteRangeKind(fKind); }
     // Targets the range commands refuse: none of the kinds built here.
     bool IsRefusedTarget() const { return false; }
@@ -202,12 +221,13 @@ public:
     // Tables and their rows, columns and cells are elements: reached by
     // the table's identifier, their bounds are where the table's cells lie
     // now (empty at 0 once the table is gone).
-    bool IsElement() const { return fElement != kWriteElement_None; }
+    bool IsElement() const { return fElement != kWriteElement_None && fElement != kWriteElement_Section; }
     eWriteElementKind GetTargetType() const { return eWriteElementKind(fElement); }
     const VString& GetElementID() const { return fElementID; }
     // A table (kind 4) of the body, or its rows (first row and count),
     // columns (first column and count) or cells (both), as an element
-    // (count 1); null when the body holds no table of that identifier.
+    // (count 1); kind 4 also gives a header or footer by its identifier,
+    // and the body for "". Null when the document holds no such node.
     [[nodiscard]] IWriteIntf* RetainNodeByID(const VString& inTableID, eWriteElementKind inKind, int32_t inFirstColumn,
                                              int32_t inFirstRow, int32_t inColumnCount, int32_t inRowCount) const;
     // The first index and count of the rows or columns an element covers
@@ -266,6 +286,9 @@ public:
 private:
     // The view and watchers of one document, shared by its interfaces.
     struct Shared;
+    // The flow the interface lies in (the body when its header or footer
+    // is gone), retained.
+    [[nodiscard]] VDocFlow* RetainFlow() const;
 
     IWriteIntf(VDocText* inDoc, VObject* inOwner, int32_t inKind, int32_t inStart, int32_t inEnd,
                std::shared_ptr<Shared> inShared);
@@ -277,6 +300,7 @@ private:
     int32_t fEnd;
     int32_t fElement = kWriteElement_None;
     VString fElementID;
+    VString fFlowID;   // the header or footer a range lies in; empty: the body
     int32_t fFirstColumn = 0, fFirstRow = 0, fColumnCount = 0, fRowCount = 0;
     std::shared_ptr<Shared> fShared;
 };

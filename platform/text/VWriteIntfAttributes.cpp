@@ -713,7 +713,9 @@ bool IWriteIntf::GetAttributes(const std::vector<int32_t>& inIDs, const std::vec
     GetBounds(start, end);
     for (size_t i = 0; i < inIDs.size(); ++i) {
         const sWriteAttribute* attr = wrattr_Find(inIDs[i]);
-        if (attr == nullptr) {
+        // The attributes are those of the body's text: a header or footer
+        // defines none of them yet.
+        if (attr == nullptr || !IsInBody()) {
             outValues.emplace_back();
             continue;
         }
@@ -734,6 +736,7 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
     for (size_t i = 0; i < inIDs.size(); ++i) {
         const sWriteAttribute* attr = wrattr_Find(inIDs[i]);
         const VError error = attr == nullptr ? VE_WRITE_UNKNOWN_ATTRIBUTE
+                             : !IsInBody()   ? VE_WRITE_BAD_ATTRIBUTE_TYPE
                                              : wrattr_Prepare(*fDoc, *attr, inValues[i], start, end, changes[i]);
         if (error != VE_OK) {
             ThrowAttributeError(error, inIDs[i]);
@@ -749,7 +752,8 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
 
 bool IWriteIntf::RemoveAttributes(const std::vector<int32_t>& inIDs)
 {
-    if (std::any_of(inIDs.begin(), inIDs.end(), [](int32_t inID) { return wrattr_Find(inID) == nullptr; }))
+    if (!IsInBody() ||
+        std::any_of(inIDs.begin(), inIDs.end(), [](int32_t inID) { return wrattr_Find(inID) == nullptr; }))
         return false;
     int32_t start = 0;
     int32_t end = 0;

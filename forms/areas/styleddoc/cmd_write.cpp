@@ -23,6 +23,7 @@ void wrcmd_InstallRangeCommands();
 void wrcmd_InstallFileCommands();
 void wrcmd_InstallStyledTextEntries();
 void wrcmd_InstallTableCommands();
+void wrcmd_InstallSectionCommands();
 
 void InstallWriteCommands()
 {
@@ -35,6 +36,7 @@ void InstallWriteCommands()
     wrcmd_InstallFileCommands();
     wrcmd_InstallStyledTextEntries();
     wrcmd_InstallTableCommands();
+    wrcmd_InstallSectionCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
