@@ -651,6 +651,19 @@ void VDocFlow::ReplaceStyledText(int32_t inStart, int32_t inEnd, const VStyledTe
 {
     EnsureParagraph();
     ClampRange(inStart, inEnd);
+    // The body's bookmarks follow the change.
+    VDocText* body = fType == kDOC_NODE_TYPE_DOCUMENT ? static_cast<VDocText*>(this) : nullptr;
+    const int32_t before = body != nullptr && !body->fBookmarks.empty() ? GetLength() : 0;
+    struct MoveAfter {
+        VDocText* fBody;
+        VDocFlow* fFlow;
+        int32_t fStart, fEnd, fBefore;
+        ~MoveAfter()
+        {
+            if (fBody != nullptr && !fBody->fBookmarks.empty())
+                fBody->MoveBookmarks(fStart, fEnd, fFlow->GetLength() - fBefore);
+        }
+    } moveAfter{body, this, inStart, inEnd, before};
     const ParaAt first = GetParagraphAt(inStart);
     const ParaAt last = GetParagraphAt(inEnd);
     if (first.fParagraph->GetParent() == last.fParagraph->GetParent()) {
@@ -925,6 +938,19 @@ bool VDocFlow::FreezeExpressions(int32_t inStart, int32_t inEnd, const VRefEvalu
     return changed;
 }
 
+int32_t VDocFlow::FindNextURL(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd, VString& outURL) const
+{
+    for (const VStyledText::RefAt& ref : GetRefs(inStart, inEnd)) {
+        if (ref.fKind != int32_t(kSpanTextRef_URL) || ref.fEnd <= inStart || ref.fStart >= inEnd)
+            continue;
+        outStart = ref.fStart;
+        outEnd = ref.fEnd;
+        outURL = ref.fSource;
+        return 1;
+    }
+    return -1;
+}
+
 bool VDocFlow::HasPagingExpressions(int32_t inStart, int32_t inEnd) const
 {
     for (const VStyledText::RefAt& ref : GetRefs(inStart, inEnd < 0 ? GetLength() : inEnd)) {
@@ -1023,6 +1049,7 @@ void VDocText::SwapContents(VDocText& ioOther)
     std::swap(fFloatingImages, ioOther.fFloatingImages);
     std::swap(fPictureData, ioOther.fPictureData);
     std::swap(fNextPicture, ioOther.fNextPicture);
+    std::swap(fBookmarks, ioOther.fBookmarks);
     // Every node now held belongs to its new document.
     for (VDocText* doc : {this, &ioOther}) {
         for (auto& child : doc->fChildren) {
@@ -1375,6 +1402,75 @@ int32_t VDocText::GetSectionIndexAt(int32_t inPos) const
         at += length;
     }
     return section;
+}
+
+bool VDocText::AddBookmark(const VString& inName, int32_t inStart, int32_t inEnd)
+{
+    if (inName.IsEmpty())
+        return false;
+    const int32_t length = GetLength();
+    inStart = std::clamp(inStart, 0, length);
+    inEnd = std::clamp(inEnd, inStart, length);
+    for (Bookmark& mark : fBookmarks) {
+        if (mark.fName.EqualToString(inName, false)) {
+            mark.fStart = inStart;
+            mark.fEnd = inEnd;
+            Touch();
+            return true;
+        }
+    }
+    fBookmarks.push_back({inName, inStart, inEnd});
+    Touch();
+    return true;
+}
+
+bool VDocText::GetBookmarkRange(const VString& inName, int32_t& outStart, int32_t& outEnd) const
+{
+    const int32_t length = GetLength();
+    for (const Bookmark& mark : fBookmarks) {
+        if (mark.fName.EqualToString(inName, false)) {
+            outStart = std::clamp(mark.fStart, 0, length);
+            outEnd = std::clamp(mark.fEnd, outStart, length);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<VString> VDocText::GetBookmarkNames() const
+{
+    std::vector<VString> names;
+    names.reserve(fBookmarks.size());
+    for (const Bookmark& mark : fBookmarks)
+        names.push_back(mark.fName);
+    return names;
+}
+
+bool VDocText::RemoveBookmark(const VString& inName)
+{
+    const auto it = std::find_if(fBookmarks.begin(), fBookmarks.end(), [&inName](const Bookmark& inMark) {
+        return inMark.fName.EqualToString(inName, false);
+    });
+    if (it == fBookmarks.end())
+        return false;
+    fBookmarks.erase(it);
+    Touch();
+    return true;
+}
+
+void VDocText::MoveBookmarks(int32_t inStart, int32_t inEnd, int32_t inDelta)
+{
+    // [inStart, inEnd) became inEnd - inStart + inDelta positions.
+    const int32_t newEnd = inEnd + inDelta;
+    for (Bookmark& mark : fBookmarks) {
+        for (int32_t* pos : {&mark.fStart, &mark.fEnd}) {
+            if (*pos >= inEnd)
+                *pos += inDelta;
+            else if (*pos > inStart)
+                *pos = std::min(*pos, std::max(newEnd, inStart));
+        }
+        mark.fEnd = std::max(mark.fEnd, mark.fStart);
+    }
 }
 
 bool VDocText::GetSectionBounds(int32_t inSection, int32_t& outStart, int32_t& outEnd) const

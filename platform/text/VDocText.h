@@ -193,6 +193,9 @@ public:
     // True when an expression of the range names the page ("PageNumber",
     // "PageCount"), so that only a paged layout can show it.
     bool HasPagingExpressions(int32_t inStart, int32_t inEnd) const;
+    // The first link (URL reference) that ends after inStart and starts
+    // before inEnd: 1 with its bounds and URL, -1 when there is none.
+    int32_t FindNextURL(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd, VString& outURL) const;
 
 protected:
     // Marks a change of the text: the document's change stamp rises.
@@ -336,6 +339,16 @@ public:
     // Keeps a header or footer read back from a stored document.
     bool AddPageContainer(VDocContainer* inContainer);
 
+    // Bookmarks: named ranges of the body, in the order they were made
+    // (a name made again moves its bookmark). A text change before or over
+    // a bookmark moves or clamps it. False for an empty name.
+    bool AddBookmark(const VString& inName, int32_t inStart, int32_t inEnd);
+    // False for a name of no bookmark (names compared without regard to
+    // case); the range is clamped into the body.
+    bool GetBookmarkRange(const VString& inName, int32_t& outStart, int32_t& outEnd) const;
+    std::vector<VString> GetBookmarkNames() const;
+    bool RemoveBookmark(const VString& inName);
+
     // Pictures. The bytes a document keeps are named "#1", "#2", ...
     VString AddPictureData(std::string inBytes);
     void SetPictureData(const VString& inID, std::string inBytes);
@@ -375,6 +388,15 @@ private:
     std::vector<VRefPtr<VDocImage>> fInlineImages;
     std::vector<VRefPtr<VDocImage>> fFloatingImages;
     std::map<std::u16string, std::string> fPictureData;
+    struct Bookmark {
+        VString fName;
+        int32_t fStart = 0;
+        int32_t fEnd = 0;
+    };
+    std::vector<Bookmark> fBookmarks;
+    // VDocFlow moves the bookmarks when the body's text changes.
+    friend class VDocFlow;
+    void MoveBookmarks(int32_t inStart, int32_t inEnd, int32_t inDelta);
     uint32_t fNextPicture = 1;
 };
 

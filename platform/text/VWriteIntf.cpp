@@ -5,7 +5,12 @@
 #include "platform/text/VWriteIntf.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <string>
 
+#include "platform/core/VURL.h"
 #include "platform/text/VDocTableLayout.h"
 #include "platform/text/VDocTextLayout.h"
 
@@ -171,6 +176,93 @@ bool IDocText::FreezeExpressions(int32_t inStart, int32_t inEnd)
 bool IDocText::HasPagingExpressions(int32_t inStart, int32_t inEnd) const
 {
     return fFlow->HasPagingExpressions(inStart, inEnd);
+}
+
+namespace {
+
+constexpr const char* kWriteMethodScheme = "8z-method:";
+constexpr const char* kWriteBookmarkScheme = "8z-bookmark:";
+
+// The rest of a URL after a scheme (without regard to case); false for
+// another scheme.
+bool wrintf_AfterScheme(const VString& inURL, const char* inScheme, std::string& outRest)
+{
+    const std::string url = inURL.ToStdString();
+    const size_t length = std::char_traits<char>::length(inScheme);
+    if (url.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != inScheme[i])
+            return false;
+    }
+    outRest = url.substr(length);
+    return true;
+}
+
+}   // namespace
+
+bool IDocText::Method8ZToURL(const VString& inMethod, VString& outURL, const VJSONValue* inParameter)
+{
+    if (inMethod.IsEmpty())
+        return false;
+    std::string url = std::string(kWriteMethodScheme) + VURL::Encode(inMethod).ToStdString();
+    if (inParameter != nullptr) {
+        if (inParameter->IsString())
+            url += "?" + VURL::Encode(*inParameter->GetStringPtr()).ToStdString();
+        else if (inParameter->IsNumber()) {
+            char digits[64];
+            const auto written = std::to_chars(digits, digits + sizeof digits, inParameter->GetNumber());
+            url += "?=" + std::string(digits, written.ptr);
+        } else
+            return false;
+    }
+    outURL = VString(url.c_str());
+    return true;
+}
+
+bool IDocText::URLToMethod8Z(const VString& inURL, VString& outMethod, VJSONValue& outParameter)
+{
+    std::string rest;
+    if (!wrintf_AfterScheme(inURL, kWriteMethodScheme, rest))
+        return false;
+    const size_t question = rest.find('?');
+    outMethod = VURL::Decode(VString(rest.substr(0, question).c_str()));
+    outParameter = VJSONValue();
+    if (question != std::string::npos) {
+        const std::string parameter = rest.substr(question + 1);
+        if (!parameter.empty() && parameter[0] == '=') {
+            char* end = nullptr;
+            const double number = std::strtod(parameter.c_str() + 1, &end);
+            if (end != nullptr && *end == 0 && parameter.size() > 1)
+                outParameter = VJSONValue(number);
+        } else {
+            outParameter = VJSONValue(VURL::Decode(VString(parameter.c_str())));
+        }
+    }
+    return !outMethod.IsEmpty();
+}
+
+bool IDocText::BookmarkToURL(const VString& inName, VString& outURL)
+{
+    if (inName.IsEmpty())
+        return false;
+    outURL = VString((std::string(kWriteBookmarkScheme) + VURL::Encode(inName).ToStdString()).c_str());
+    return true;
+}
+
+bool IDocText::URLToBookmark(const VString& inURL, VString& outName)
+{
+    std::string rest;
+    if (!wrintf_AfterScheme(inURL, kWriteBookmarkScheme, rest))
+        return false;
+    outName = VURL::Decode(VString(rest.c_str()));
+    return !outName.IsEmpty();
+}
+
+bool IDocText::IsOwnLinkURL(const VString& inURL)
+{
+    std::string rest;
+    return wrintf_AfterScheme(inURL, kWriteMethodScheme, rest) || wrintf_AfterScheme(inURL, kWriteBookmarkScheme, rest);
 }
 
 bool IDocText::IsPaginated() const { return !fLayout || fLayout->GetLayoutPageMode() == kLayoutPageMode_Page; }

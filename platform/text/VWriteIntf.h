@@ -137,6 +137,16 @@ public:
     bool FreezeExpressions(int32_t inStart, int32_t inEnd);
     bool HasPagingExpressions(int32_t inStart, int32_t inEnd) const;
     bool IsPaginated() const;
+    // Method and bookmark links are kept as URLs of schemes of their own
+    // ("8z-method:<name>", with "?<text>" or "?=<number>" for a parameter,
+    // and "8z-bookmark:<name>", names and texts percent-encoded); a plain
+    // link may not use those schemes (IsOwnLinkURL). False for an empty
+    // name, or for a parameter that is neither text nor number.
+    static bool Method8ZToURL(const VString& inMethod, VString& outURL, const VJSONValue* inParameter);
+    static bool URLToMethod8Z(const VString& inURL, VString& outMethod, VJSONValue& outParameter);
+    static bool BookmarkToURL(const VString& inName, VString& outURL);
+    static bool URLToBookmark(const VString& inURL, VString& outName);
+    static bool IsOwnLinkURL(const VString& inURL);
     // What a new reference shows (the reference display option).
     int32_t GetReferenceDisplayMode() const { return fRefDisplay; }
     void SetReferenceDisplayMode(int32_t inMode) { fRefDisplay = inMode; }

@@ -24,6 +24,7 @@ void wrcmd_InstallFileCommands();
 void wrcmd_InstallStyledTextEntries();
 void wrcmd_InstallTableCommands();
 void wrcmd_InstallSectionCommands();
+void wrcmd_InstallLinkCommands();
 
 void InstallWriteCommands()
 {
@@ -37,6 +38,7 @@ void InstallWriteCommands()
     wrcmd_InstallStyledTextEntries();
     wrcmd_InstallTableCommands();
     wrcmd_InstallSectionCommands();
+    wrcmd_InstallLinkCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
