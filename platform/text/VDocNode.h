@@ -76,6 +76,15 @@ public:
     static const VString& GetPropertyName(eDocProperty inProperty);
     static eDocProperty GetPropertyFromName(const VString& inName);
 
+    // Style sheet names: the language's display name is the class name as
+    // it stands. False (the name unchanged) for a name that cannot be one:
+    // more than 255 characters, characters other than letters, digits,
+    // spaces, "-" and "_", a first character that is a digit, space or
+    // "-", a last one that is a space, or the class of a page section. The
+    // empty name (the default style) is accepted.
+    static bool DisplayNameToClassName(VString& ioName);
+    static void ClassNameToDisplayName(VString& ioName) { (void)ioName; }
+
     eDocNodeType GetType() const { return fType; }
     const VString& GetID() const { return fID; }
     // A reader of a stored document gives its nodes back the identifiers

@@ -305,6 +305,10 @@ void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 {
     VRefPtr<VDocFlow> flow(RetainFlow(), false);
     const int32_t length = flow->GetLength();
+    if (IsStyleSheet()) {
+        outStart = outEnd = 0;
+        return;
+    }
     if (IsSection()) {
         outStart = outEnd = 0;
         (void)fDoc->GetSectionBounds(VDocText::GetPageSectionIndexFromClass(fElementID), outStart, outEnd);
@@ -350,7 +354,7 @@ void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 
 void IWriteIntf::SetRange(int32_t inStart, int32_t inEnd)
 {
-    if (IsDocument() || IsElement() || IsSection())
+    if (IsDocument() || IsElement() || IsClassStyle())
         return;
     VRefPtr<VDocFlow> flow(RetainFlow(), false);
     const int32_t length = flow->GetLength();
@@ -506,6 +510,29 @@ IDocText* IWriteIntf::RetainDocText(bool inReadOnly) const
     return new IDocText(fDoc.Get(), inReadOnly, flow.Get());
 }
 
+IWriteIntf* IWriteIntf::RetainStyleSheetObject(const VString& inClass, eWriteElementKind inKind) const
+{
+    if (inClass.IsEmpty() || (inKind != kWriteElement_ParagraphStyle && inKind != kWriteElement_CharacterStyle))
+        return nullptr;
+    const eDocNodeType target =
+        inKind == kWriteElement_ParagraphStyle ? kDOC_NODE_TYPE_PARAGRAPH : kDOC_NODE_TYPE_UNKNOWN;
+    VRefPtr<VDocClassStyle> sheet(fDoc->RetainStyleSheet(inClass, target), false);
+    if (!sheet)
+        return nullptr;
+    auto* object = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, 0, fShared);
+    object->fElement = inKind;
+    object->fElementID = sheet->GetClass();
+    return object;
+}
+
+VDocClassStyle* IWriteIntf::RetainStyleSheet() const
+{
+    if (!IsStyleSheet())
+        return nullptr;
+    return fDoc->RetainStyleSheet(fElementID, fElement == kWriteElement_ParagraphStyle ? kDOC_NODE_TYPE_PARAGRAPH
+                                                                                       : kDOC_NODE_TYPE_UNKNOWN);
+}
+
 IWriteIntf* IWriteIntf::RetainClassStyleObject(const VString& inClass) const
 {
     ePageSection kind = kPageSection_All;
@@ -544,10 +571,11 @@ void IWriteIntf::AnnounceChange() const
 
 bool IWriteIntf::IJSON_GetClassName(VString& outName) const
 {
-    outName = VString(IsDocument()  ? "WriteDocument"
-                      : IsSection() ? "WriteSection"
-                      : IsElement() ? "WriteElement"
-                                    : "WriteRange");
+    outName = VString(IsDocument()     ? "WriteDocument"
+                      : IsSection()    ? "WriteSection"
+                      : IsStyleSheet() ? "WriteStyleSheet"
+                      : IsElement()    ? "WriteElement"
+                                       : "WriteRange");
     return true;
 }
 

@@ -74,7 +74,9 @@ enum eWriteRangeKind : int32_t {
 // indexes and counts (their positions follow the table's changes).
 enum eWriteElementKind : int32_t {
     kWriteElement_None = 0,
-    kWriteElement_Section = 1,   // a section or subsection (by its class)
+    kWriteElement_Section = 1,          // a section or subsection (by its class)
+    kWriteElement_ParagraphStyle = 2,   // a paragraph style sheet (by its class)
+    kWriteElement_CharacterStyle = 7,   // a character style sheet (by its class)
     kWriteElement_Table = 4,
     kWriteElement_Rows = 5,
     kWriteElement_Cells = 6,
@@ -204,11 +206,23 @@ public:
     // class ("section<n>", "section<n>-first", ...): their bounds are the
     // section's body range.
     bool IsSection() const { return fElement == kWriteElement_Section; }
-    bool IsClassStyle() const { return IsSection(); }
+    // Style sheets are class-style objects too: their attributes are the
+    // sheet's, and they have no range.
+    bool IsStyleSheet() const
+    {
+        return fElement == kWriteElement_ParagraphStyle || fElement == kWriteElement_CharacterStyle;
+    }
+    bool IsClassStyle() const { return IsSection() || IsStyleSheet(); }
     const VString& GetClassName() const { return fElementID; }
     // The object of a section or subsection class (count 1); null for a
     // name of no section.
     [[nodiscard]] IWriteIntf* RetainClassStyleObject(const VString& inClass) const;
+    // The object of the document's paragraph (kind 2) or character (kind 7)
+    // style sheet of that class (count 1); null when it has none.
+    [[nodiscard]] IWriteIntf* RetainStyleSheetObject(const VString& inClass, eWriteElementKind inKind) const;
+    // The style sheet of a style sheet object, retained; null for another
+    // object or when it is gone.
+    [[nodiscard]] VDocClassStyle* RetainStyleSheet() const;
     eWriteRangeKind GetRangeKind() const { return fKind == 0 ? kWriteRange_Text : eWriteRangeKind(fKind); }
     // Targets the range commands refuse: none of the kinds built here.
     bool IsRefusedTarget() const { return false; }
@@ -231,7 +245,7 @@ public:
     // Tables and their rows, columns and cells are elements: reached by
     // the table's identifier, their bounds are where the table's cells lie
     // now (empty at 0 once the table is gone).
-    bool IsElement() const { return fElement != kWriteElement_None && fElement != kWriteElement_Section; }
+    bool IsElement() const { return fElement != kWriteElement_None && !IsClassStyle(); }
     eWriteElementKind GetTargetType() const { return eWriteElementKind(fElement); }
     const VString& GetElementID() const { return fElementID; }
     // A table (kind 4) of the body, or its rows (first row and count),

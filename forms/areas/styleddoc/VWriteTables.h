@@ -1,6 +1,7 @@
 // Tables of styled documents as the language and the area's actions reach
 // them: the rows, columns and cells a target touches, row and column
-// insertion and deletion, and the new rows and cells of the table commands.
+// insertion and deletion, the new rows and cells of the table commands, and
+// the class styles the style sheet commands make from document objects.
 // A change shown by an area's view is one undo step of that view.
 // Thread rule: the language process (or the area's task) that owns the
 // document.
@@ -62,6 +63,13 @@ void WriteTableDeleteColumns(IWriteIntf* inTarget, bool inSelect);
 // paragraph and the cell lose their alignments.
 [[nodiscard]] VDocTableCell* WriteNewCell(const VDocParagraph& inStyle, const VString* inText,
                                           const VDocTableCell* inTemplate, bool inResetAlignment);
+
+// A class style made from a document object for style sheets of a target
+// type (count 1): empty for a document, a copy of a style sheet of the
+// same kind, the character attributes of a sheet of the other kind, or the
+// style at the start of a range or element. Null with language error 59
+// for a style sheet that is gone or a section.
+[[nodiscard]] VDocClassStyle* WriteCreateClassStyleFromSource(IWriteIntf* inSource, eDocNodeType inTarget);
 
 // While it lives, a change of the document of an interface is one undo
 // step of the view that shows it (nothing without such a view).

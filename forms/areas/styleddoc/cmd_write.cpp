@@ -25,6 +25,7 @@ void wrcmd_InstallStyledTextEntries();
 void wrcmd_InstallTableCommands();
 void wrcmd_InstallSectionCommands();
 void wrcmd_InstallLinkCommands();
+void wrcmd_InstallStyleSheetCommands();
 
 void InstallWriteCommands()
 {
@@ -39,6 +40,7 @@ void InstallWriteCommands()
     wrcmd_InstallTableCommands();
     wrcmd_InstallSectionCommands();
     wrcmd_InstallLinkCommands();
+    wrcmd_InstallStyleSheetCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
