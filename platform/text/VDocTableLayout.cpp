@@ -51,14 +51,15 @@ VDocNode* doctable_Copy(const VDocNode& inNode)
 
 }   // namespace
 
-VDocTableRow* VDocTableRowLayout::CreateTableRow(int32_t inFirstCell, int32_t inLastCell) const
+VDocTableRow* VDocTableRowLayout::CreateTableRow(const VDocTableRow& inRow, int32_t inFirstCell, int32_t inLastCell)
 {
     auto* row = new VDocTableRow();
-    row->SetClass(fRow->GetClass());
-    row->GetProperties() = fRow->GetProperties();
-    const int32_t last = inLastCell < 0 ? GetCellCount() - 1 : std::min(inLastCell, GetCellCount() - 1);
+    row->SetClass(inRow.GetClass());
+    row->GetProperties() = inRow.GetProperties();
+    const int32_t cells = int32_t(inRow.GetChildCount());
+    const int32_t last = inLastCell < 0 ? cells - 1 : std::min(inLastCell, cells - 1);
     for (int32_t i = std::max(inFirstCell, 0); i <= last; ++i) {
-        VRefPtr<VDocNode> cell(fRow->RetainChild(i), false);
+        VRefPtr<VDocNode> cell(inRow.RetainChild(i), false);
         VRefPtr<VDocNode> copy(cell ? doctable_Copy(*cell) : nullptr, false);
         if (copy)
             (void)row->AddChild(copy.Get());

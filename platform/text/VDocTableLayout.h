@@ -28,7 +28,13 @@ public:
     // A copy of the row (count 1, the caller's): its class and properties
     // and the cells from inFirstCell to inLastCell (-1: the last one) with
     // their paragraphs.
-    [[nodiscard]] VDocTableRow* CreateTableRow(int32_t inFirstCell, int32_t inLastCell) const;
+    [[nodiscard]] VDocTableRow* CreateTableRow(int32_t inFirstCell, int32_t inLastCell) const
+    {
+        return CreateTableRow(*fRow, inFirstCell, inLastCell);
+    }
+    // The same for any row.
+    [[nodiscard]] static VDocTableRow* CreateTableRow(const VDocTableRow& inRow, int32_t inFirstCell,
+                                                      int32_t inLastCell);
     // Non-zero for a row whose last cell spans the columns the row lacks
     // against the table: the number of those columns.
     int32_t RowLayoutQuery() const { return fSpannedColumns; }

@@ -1259,42 +1259,52 @@ bool VDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32
         return true;
     }
     // Rows or cells of the fragment's first table go into the table of
-    // the position.
+    // the position, before the row or column of the cell there.
     VRefPtr<VDocNode> target(RetainNodeAt(std::min(inStart, GetLength() - 1), kDOC_NODE_TYPE_TABLE), false);
+    if (!target)
+        return false;
+    int32_t row = -1;
+    int32_t column = -1;
+    if ((inFlags & kInsertFragment_AtTableEnd) == 0) {
+        const ParaAt at = GetParagraphAt(inStart);
+        const VDocNode* holder = nullptr;
+        if (at.fParagraph == nullptr || !doctext_CellOf(at.fParagraph, holder, row, column) || holder != target.Get())
+            return false;
+    }
+    return InsertFragmentIntoTable(inFragment, static_cast<VDocTable&>(*target), part,
+                                   part == kInsertFragment_RowsBefore ? row : column);
+}
+
+bool VDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    if (ioTable.GetParent() != this)
+        return false;
     VRefPtr<VDocNode> source;
     for (size_t i = 0; i < inFragment.GetChildCount() && !source; ++i) {
         VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
         if (block && block->GetType() == kDOC_NODE_TYPE_TABLE)
             source = block;
     }
-    if (!target || !source)
+    if (!source)
         return false;
-    const bool atEnd = (inFlags & kInsertFragment_AtTableEnd) != 0;
-    // The row and column of the cell at the position.
-    int32_t row = int32_t(target->GetChildCount());
-    int32_t column = -1;
-    if (!atEnd) {
-        const ParaAt at = GetParagraphAt(inStart);
-        const VDocNode* holder = nullptr;
-        if (at.fParagraph == nullptr || !doctext_CellOf(at.fParagraph, holder, row, column) || holder != target.Get())
-            return false;
-    }
     AdoptSheetsAndPictures(inFragment);
+    int32_t row = inIndex < 0 ? int32_t(ioTable.GetChildCount()) : std::min(inIndex, int32_t(ioTable.GetChildCount()));
     for (size_t r = 0; r < source->GetChildCount(); ++r) {
         VRefPtr<VDocNode> newRow(source->RetainChild(int32_t(r)), false);
         if (!newRow)
             continue;
-        if (part == kInsertFragment_RowsBefore) {
+        if (inPart == kInsertFragment_RowsBefore) {
             VRefPtr<VDocNode> copy(doctext_DeepCopy(newRow.Get()), false);
             if (copy)
-                (void)target->InsertChild(row++, copy.Get());
+                (void)ioTable.InsertChild(row++, copy.Get());
             continue;
         }
         // Cells: those of fragment row r go into row r of the table.
-        VRefPtr<VDocNode> into(target->RetainChild(int32_t(r)), false);
+        VRefPtr<VDocNode> into(ioTable.RetainChild(int32_t(r)), false);
         if (!into)
             break;
-        int32_t at = atEnd ? int32_t(into->GetChildCount()) : std::min(column, int32_t(into->GetChildCount()));
+        const int32_t cells = int32_t(into->GetChildCount());
+        int32_t at = inIndex < 0 ? cells : std::min(inIndex, cells);
         for (size_t c = 0; c < newRow->GetChildCount(); ++c) {
             VRefPtr<VDocNode> cell(newRow->RetainChild(int32_t(c)), false);
             VRefPtr<VDocNode> copy(cell ? doctext_DeepCopy(cell.Get()) : nullptr, false);

@@ -278,6 +278,12 @@ public:
     // position, its row r's cells into the table's row r. False, nothing
     // changed, when there is no such table.
     bool InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags);
+    // The rows (kInsertFragment_RowsBefore) or cells (CellsBefore) of the
+    // fragment's first table into a table of the body, before row (column)
+    // inIndex; an index past the last or below 0 puts them after it. False,
+    // nothing changed, for a table that is not a block of the body or a
+    // fragment without a table.
+    bool InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
 
     // The two numberings of positions are one: these change nothing.
     static void PositionToInternal(int32_t&) {}

@@ -84,6 +84,13 @@ bool IDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32
     return fDoc->InsertFragment(inFragment, inStart, inEnd, inFlags);
 }
 
+bool IDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    if (!IsBody() || !Editable())
+        return false;
+    return fDoc->InsertFragmentIntoTable(inFragment, ioTable, inPart, inIndex);
+}
+
 bool IDocText::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
 {
     if (!Editable())
@@ -445,7 +452,8 @@ IWriteIntf* IWriteIntf::RetainNodeByID(const VString& inTableID, eWriteElementKi
         element->fFlowID = element->fElementID;
         return element;
     }
-    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(node.Get(), start, end))
+    // Tables are blocks of the body.
+    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || node->GetParent() != fDoc.Get())
         return nullptr;
     switch (inKind) {
         case kWriteElement_Table:
@@ -471,9 +479,7 @@ VDocTable* IWriteIntf::RetainElementTable() const
     if (!IsElement())
         return nullptr;
     VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fElementID), false);
-    int32_t start = 0;
-    int32_t end = 0;
-    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(node.Get(), start, end))
+    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || node->GetParent() != fDoc.Get())
         return nullptr;
     return static_cast<VDocTable*>(node.Forget());
 }

@@ -120,6 +120,8 @@ public:
     // VDocText::InsertFragment and VDocFlow::DeleteRange on the body.
     bool InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags);
     bool DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables);
+    // VDocText::InsertFragmentIntoTable on a table of the body.
+    bool InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
     // Removes rows (columns) from inFirst to inLast of a table of the
     // body; a table left without rows (or cells) goes whole.
     bool RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast);

@@ -52,6 +52,8 @@ void WriteTableDeleteColumns(IWriteIntf* inTarget, bool inSelect);
 // insertion point (its first character; the one before an empty range
 // unless that is a paragraph end), bold and italic left out (count 1).
 [[nodiscard]] VDocParagraph* WriteRetainDefaultParaStyleForCell(const VDocText& inDoc, int32_t inStart, int32_t inEnd);
+// The same at the start of a table: the style of its first character.
+[[nodiscard]] VDocParagraph* WriteRetainDefaultParaStyleForCell(const VDocTable& inTable);
 // A new row (count 1): the template's class and properties (none without
 // one) and inCellCount cells made by WriteNewCell after the template's.
 [[nodiscard]] VDocTableRow* WriteNewRow(const VDocParagraph& inStyle, int32_t inCellCount,

@@ -137,7 +137,10 @@ bool wrtab_FirstTable(IWriteIntf* inTarget, VRefPtr<VDocTable>& outTable, int32_
 // style sheets of the document it goes into.
 VRefPtr<VDocText> wrtab_NewFragment(const VDocText& inDoc, VRefPtr<VDocTable>& outTable)
 {
-    VRefPtr<VDocText> fragment(inDoc.CopyRange(0, 0), false);
+    // Its cells name the document's style sheets, which stay the
+    // document's: the fragment needs no copy of them.
+    (void)inDoc;
+    VRefPtr<VDocText> fragment(new VDocText(), false);
     while (fragment->GetChildCount() > 0)
         fragment->RemoveNthChild(0);
     outTable.Adopt(new VDocTable());
@@ -175,6 +178,28 @@ VDocParagraph* WriteRetainDefaultParaStyleForCell(const VDocText& inDoc, int32_t
     VStyledText text;
     text.SetBaseStyle(style);
     para->SetText(std::move(text));
+    return para;
+}
+
+VDocParagraph* WriteRetainDefaultParaStyleForCell(const VDocTable& inTable)
+{
+    auto* para = new VDocParagraph();
+    para->SetClass(VString(VDocClassStyleManager::kParaClassNormal));
+    // The table's first paragraph and its first run.
+    VRefPtr<VDocNode> row(inTable.RetainChild(0), false);
+    VRefPtr<VDocNode> cell(row ? row->RetainChild(0) : nullptr, false);
+    VRefPtr<VDocNode> first(cell ? cell->RetainChild(0) : nullptr, false);
+    VTextStyle style;
+    if (first && first->GetType() == kDOC_NODE_TYPE_PARAGRAPH) {
+        const VStyledText& text = static_cast<const VDocParagraph&>(*first).GetText();
+        style = text.GetBaseStyle();
+        if (!text.GetRuns().empty())
+            style.Overlay(text.GetRuns().front().fStyle);
+    }
+    style.fSet &= ~uint32_t(VTextStyle::kBold | VTextStyle::kItalic | VTextStyle::kAlign);
+    VStyledText base;
+    base.SetBaseStyle(style);
+    para->SetText(std::move(base));
     return para;
 }
 
@@ -361,7 +386,7 @@ IWriteIntf* WriteTableInsertRows(IWriteIntf* inTable, int32_t inIndex, int32_t i
     VRefPtr<VDocTableRow> model;
     if (const VDocTableRowLayout* row = layout.GetRow(at > 0 ? at - 1 : 0); row != nullptr)
         model.Adopt(row->CreateTableRow(0, -1));
-    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(doc, layout.GetStart(), layout.GetStart()), false);
+    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(*of.fTable), false);
     VRefPtr<VDocTable> newTable;
     VRefPtr<VDocText> fragment = wrtab_NewFragment(doc, newTable);
     const int32_t cells = model ? std::max(int32_t(model->GetChildCount()), 1) : 1;
@@ -416,7 +441,7 @@ IWriteIntf* WriteTableInsertColumns(IWriteIntf* inTable, int32_t inIndex, int32_
         sparse = layout.GetRow(r)->RowLayoutQuery() != 0;
     const int32_t at = std::clamp(inIndex, 0, columns);
     const int32_t modelColumn = at > 0 ? at - 1 : 0;
-    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(doc, layout.GetStart(), layout.GetStart()), false);
+    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(*of.fTable), false);
     VRefPtr<VDocTable> newTable;
     VRefPtr<VDocText> fragment = wrtab_NewFragment(doc, newTable);
     for (int32_t r = 0; r < layout.GetRowCount(); ++r) {
@@ -727,17 +752,19 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
         return;
     }
     VDocText& doc = *text->GetDocument();
-    const VDocTableLayout layout(doc, of.fTable.Get());
-    const int32_t rows = layout.GetRowCount();
+    // One append costs the new row only: the table is reached by its node,
+    // never by walking the document's positions.
+    const int32_t rows = of.fTable->GetRowCount();
     if (rows >= kWriteTableMaxRows) {
         (void)vThrowError(VE_WRITE_TABLE_FULL);
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
     VRefPtr<VDocTableRow> model;
-    if (rows > 0)
-        model.Adopt(layout.GetRow(rows - 1)->CreateTableRow(0, -1));
-    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(doc, layout.GetStart(), layout.GetStart()), false);
+    if (VRefPtr<VDocNode> last(of.fTable->RetainChild(rows - 1), false);
+        last && last->GetType() == kDOC_NODE_TYPE_TABLEROW)
+        model.Adopt(VDocTableRowLayout::CreateTableRow(static_cast<const VDocTableRow&>(*last), 0, -1));
+    VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(*of.fTable), false);
     VRefPtr<VDocTable> newTable;
     VRefPtr<VDocText> fragment = wrtab_NewFragment(doc, newTable);
     VRefPtr<VDocTableRow> row(WriteNewRow(*style, 0, model.Get()), false);
@@ -799,8 +826,7 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
     }
     {
         StWriteViewUndoStep undo(table.Get());
-        (void)text->InsertFragment(*fragment, layout.GetStart(), layout.GetStart(),
-                                   VDocText::kInsertFragment_RowsBefore | VDocText::kInsertFragment_AtTableEnd);
+        (void)text->InsertFragmentIntoTable(*fragment, *of.fTable, VDocText::kInsertFragment_RowsBefore, -1);
     }
     const int32_t added = of.fTable->GetRowCount() - rows;
     if (added <= 0) {
