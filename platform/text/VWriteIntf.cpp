@@ -84,6 +84,20 @@ bool IDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32
     return fDoc->InsertFragment(inFragment, inStart, inEnd, inFlags);
 }
 
+VDocImage* IDocText::InsertInlinePicture(int32_t inStart, int32_t inEnd, const VString& inSource)
+{
+    if (!IsBody() || !Editable())
+        return nullptr;
+    return fDoc->InsertInlinePicture(inStart, inEnd, inSource);
+}
+
+VDocImage* IDocText::AddFloatingPicture(const VString& inSource, bool inPageAnchored)
+{
+    if (!Editable())
+        return nullptr;
+    return fDoc->AddFloatingPicture(inSource, inPageAnchored);
+}
+
 bool IDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
 {
     if (!IsBody() || !Editable())
@@ -443,6 +457,17 @@ IWriteIntf* IWriteIntf::RetainNodeByID(const VString& inTableID, eWriteElementKi
     VRefPtr<VDocNode> node(fDoc->RetainNodeByID(inTableID), false);
     int32_t start = 0;
     int32_t end = 0;
+    if (inKind == kWriteElement_Table && node && node->GetType() == kDOC_NODE_TYPE_IMAGE) {
+        // Only a floating picture is an element of its own.
+        const auto& floating = fDoc->GetFloatingImages();
+        if (std::none_of(floating.begin(), floating.end(),
+                         [&node](const VRefPtr<VDocImage>& inImage) { return inImage.Get() == node.Get(); }))
+            return nullptr;
+        auto* element = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, 0, fShared);
+        element->fElement = inKind;
+        element->fElementID = inTableID;
+        return element;
+    }
     if (inKind == kWriteElement_Table && node &&
         (node.Get() == fDoc.Get() || node->GetType() == kDOC_NODE_TYPE_CONTAINER)) {
         // The body or a header or footer, as a whole.
@@ -472,6 +497,14 @@ IWriteIntf* IWriteIntf::RetainNodeByID(const VString& inTableID, eWriteElementKi
     element->fColumnCount = inColumnCount;
     element->fRowCount = inRowCount;
     return element;
+}
+
+bool IWriteIntf::IsFixedNode() const
+{
+    if (fElement != kWriteElement_Table || fElementID.IsEmpty() || !fFlowID.IsEmpty())
+        return false;
+    VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fElementID), false);
+    return node && node->GetType() == kDOC_NODE_TYPE_IMAGE;
 }
 
 VDocTable* IWriteIntf::RetainElementTable() const

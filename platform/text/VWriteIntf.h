@@ -120,6 +120,9 @@ public:
     // VDocText::InsertFragment and VDocFlow::DeleteRange on the body.
     bool InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags);
     bool DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables);
+    // VDocText::InsertInlinePicture and AddFloatingPicture (retained).
+    [[nodiscard]] VDocImage* InsertInlinePicture(int32_t inStart, int32_t inEnd, const VString& inSource);
+    [[nodiscard]] VDocImage* AddFloatingPicture(const VString& inSource, bool inPageAnchored);
     // VDocText::InsertFragmentIntoTable on a table of the body.
     bool InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
     // Removes rows (columns) from inFirst to inLast of a table of the
@@ -200,8 +203,8 @@ public:
     bool IsRange() const { return fKind != 0 && fElement == kWriteElement_None; }
     // (Sections are neither ranges nor elements.)
     // A range or element lies in the body or in a header or footer (the
-    // node of GetContainerID); floating pictures are not reached as ranges
-    // yet.
+    // node of GetContainerID); a floating picture is an element of its own
+    // without a range (IsFixedNode).
     bool IsInBody() const { return fFlowID.IsEmpty(); }
     const VString& GetContainerID() const { return fFlowID; }
     // Sections and subsections are class-style objects named by their
@@ -256,6 +259,9 @@ public:
     // and the body for "". Null when the document holds no such node.
     [[nodiscard]] IWriteIntf* RetainNodeByID(const VString& inTableID, eWriteElementKind inKind, int32_t inFirstColumn,
                                              int32_t inFirstRow, int32_t inColumnCount, int32_t inRowCount) const;
+    // A picture anchored to the page, reached as an element by its
+    // identifier (RetainNodeByID kind 4): it has no range.
+    bool IsFixedNode() const;
     // The first index and count of the rows or columns an element covers
     // (a table: 0 and its count).
     void GetRowSpan(int32_t& outFirst, int32_t& outCount) const;

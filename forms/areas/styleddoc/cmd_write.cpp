@@ -26,6 +26,7 @@ void wrcmd_InstallTableCommands();
 void wrcmd_InstallSectionCommands();
 void wrcmd_InstallLinkCommands();
 void wrcmd_InstallStyleSheetCommands();
+void wrcmd_InstallPictureCommands();
 
 void InstallWriteCommands()
 {
@@ -41,6 +42,7 @@ void InstallWriteCommands()
     wrcmd_InstallSectionCommands();
     wrcmd_InstallLinkCommands();
     wrcmd_InstallStyleSheetCommands();
+    wrcmd_InstallPictureCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

@@ -842,6 +842,11 @@ void do_WriteGetTables(runtime8zLink* inLink)
 {
     VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
     VRefPtr<IWriteIntf> range;
+    // A picture anchored to the page holds no table.
+    if (target && target->IsFixedNode()) {
+        RaiseLanguageError(59);
+        target = nullptr;
+    }
     if (target) {
         int32_t start = 0;
         int32_t end = 0;
