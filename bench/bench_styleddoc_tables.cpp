@@ -5,9 +5,10 @@
 // and 99 columns put into a table of 200 rows by the insert command (the
 // table's first column plus 99 reach the 100-column limit). The time of
 // one append must not grow with the rows: 100 appends to a table of 900
-// rows against 100 appends to an empty one (goal: within 1.5x).
+// rows against the first 100 of the same table (goal: within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -128,26 +129,37 @@ void BM_Nodes_AppendRows(benchmark::State& state)
 }
 BENCHMARK(BM_Nodes_AppendRows)->Unit(benchmark::kMillisecond);
 
-// 100 appends to a table that already holds state.range(0) rows.
-void BM_WriteTable_Append100(benchmark::State& state)
+// The growth of one append with the rows: in one table, the time of the
+// appends from row 900 to 1,000 over that of the first 100 (the row's
+// "ratio"; its time is the later appends').
+void BM_WriteTable_AppendGrowth(benchmark::State& state)
 {
     interp_test::Harness& h = TheHarness();
-    const std::string loop = AppendLoop(100);
+    const std::string hundred = AppendLoop(100);
+    const std::string rest = AppendLoop(800);
     std::unique_ptr<TableDoc> held;
+    double ratio = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        // The last table (and the objects the method left on it) goes
-        // outside the timing.
-        (void)h.Run("vRows:=Null value\nvCols:=Null value");
+        (void)h.Run("vRows:=Null value");
         held.reset();
-        held = std::make_unique<TableDoc>(h, int(state.range(0)), kValues);
-        TableDoc& table = *held;
-        state.ResumeTiming();
-        if (h.Run(loop) != 0)
+        held = std::make_unique<TableDoc>(h, 0, kValues);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int first = h.Run(hundred);
+        const auto t1 = std::chrono::steady_clock::now();
+        const int middle = h.Run(rest);
+        const auto t2 = std::chrono::steady_clock::now();
+        const int last = h.Run(hundred);
+        const auto t3 = std::chrono::steady_clock::now();
+        if (first != 0 || middle != 0 || last != 0)
             state.SkipWithError("append failed");
+        const double early = std::chrono::duration<double>(t1 - t0).count();
+        const double late = std::chrono::duration<double>(t3 - t2).count();
+        ratio = early > 0 ? late / early : 0;
+        state.SetIterationTime(late);
     }
+    state.counters["ratio"] = ratio;
 }
-BENCHMARK(BM_WriteTable_Append100)->Arg(0)->Arg(900)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteTable_AppendGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WriteTable_InsertColumns(benchmark::State& state)
 {

@@ -1277,6 +1277,17 @@ bool VDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32
 
 bool VDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
 {
+    return PutFragmentIntoTable(inFragment, ioTable, inPart, inIndex, false);
+}
+
+bool VDocText::MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    return PutFragmentIntoTable(ioFragment, ioTable, inPart, inIndex, true);
+}
+
+bool VDocText::PutFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex,
+                                    bool inMove)
+{
     if (ioTable.GetParent() != this)
         return false;
     VRefPtr<VDocNode> source;
@@ -1287,29 +1298,40 @@ bool VDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& io
     }
     if (!source)
         return false;
+    // A node of the fragment, moved out of it (the caller gave the fragment
+    // up) or copied.
+    const auto take = [inMove](VDocNode& ioParent, int32_t inChild) -> VRefPtr<VDocNode> {
+        VRefPtr<VDocNode> node(ioParent.RetainChild(inChild), false);
+        if (!node)
+            return node;
+        if (!inMove)
+            return VRefPtr<VDocNode>(doctext_DeepCopy(node.Get()), false);
+        ioParent.RemoveNthChild(inChild);
+        return node;
+    };
     AdoptSheetsAndPictures(inFragment);
     int32_t row = inIndex < 0 ? int32_t(ioTable.GetChildCount()) : std::min(inIndex, int32_t(ioTable.GetChildCount()));
-    for (size_t r = 0; r < source->GetChildCount(); ++r) {
-        VRefPtr<VDocNode> newRow(source->RetainChild(int32_t(r)), false);
-        if (!newRow)
-            continue;
+    const int32_t sourceRows = int32_t(source->GetChildCount());
+    for (int32_t r = 0; r < sourceRows; ++r) {
         if (inPart == kInsertFragment_RowsBefore) {
-            VRefPtr<VDocNode> copy(doctext_DeepCopy(newRow.Get()), false);
-            if (copy)
-                (void)ioTable.InsertChild(row++, copy.Get());
+            // A moved row leaves the fragment: the next one is first then.
+            VRefPtr<VDocNode> newRow = take(*source, inMove ? 0 : r);
+            if (newRow)
+                (void)ioTable.InsertChild(row++, newRow.Get());
             continue;
         }
         // Cells: those of fragment row r go into row r of the table.
-        VRefPtr<VDocNode> into(ioTable.RetainChild(int32_t(r)), false);
-        if (!into)
+        VRefPtr<VDocNode> newRow(source->RetainChild(r), false);
+        VRefPtr<VDocNode> into(ioTable.RetainChild(r), false);
+        if (!into || !newRow)
             break;
         const int32_t cells = int32_t(into->GetChildCount());
         int32_t at = inIndex < 0 ? cells : std::min(inIndex, cells);
-        for (size_t c = 0; c < newRow->GetChildCount(); ++c) {
-            VRefPtr<VDocNode> cell(newRow->RetainChild(int32_t(c)), false);
-            VRefPtr<VDocNode> copy(cell ? doctext_DeepCopy(cell.Get()) : nullptr, false);
-            if (copy)
-                (void)into->InsertChild(at++, copy.Get());
+        const int32_t newCells = int32_t(newRow->GetChildCount());
+        for (int32_t c = 0; c < newCells; ++c) {
+            VRefPtr<VDocNode> cell = take(*newRow, inMove ? 0 : c);
+            if (cell)
+                (void)into->InsertChild(at++, cell.Get());
         }
     }
     Touched();

@@ -284,6 +284,9 @@ public:
     // nothing changed, for a table that is not a block of the body or a
     // fragment without a table.
     bool InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
+    // The same, the fragment giving up its rows or cells instead of being
+    // copied.
+    bool MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
 
     // The two numberings of positions are one: these change nothing.
     static void PositionToInternal(int32_t&) {}
@@ -385,6 +388,8 @@ private:
     // The style sheets this document lacks and the pictures of another
     // document, its bytes under names of this one.
     void AdoptSheetsAndPictures(const VDocText& inSource);
+    bool PutFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex,
+                              bool inMove);
     [[nodiscard]] VDocContainer* RetainPageContainer(const VString& inClass, bool inCreate);
     bool RemovePageContainer(const VString& inClass);
 

@@ -98,6 +98,13 @@ VDocImage* IDocText::AddFloatingPicture(const VString& inSource, bool inPageAnch
     return fDoc->AddFloatingPicture(inSource, inPageAnchored);
 }
 
+bool IDocText::MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    if (!IsBody() || !Editable())
+        return false;
+    return fDoc->MoveFragmentIntoTable(ioFragment, ioTable, inPart, inIndex);
+}
+
 bool IDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
 {
     if (!IsBody() || !Editable())

@@ -125,6 +125,7 @@ public:
     [[nodiscard]] VDocImage* AddFloatingPicture(const VString& inSource, bool inPageAnchored);
     // VDocText::InsertFragmentIntoTable on a table of the body.
     bool InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
+    bool MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
     // Removes rows (columns) from inFirst to inLast of a table of the
     // body; a table left without rows (or cells) goes whole.
     bool RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast);

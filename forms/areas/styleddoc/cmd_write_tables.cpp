@@ -395,14 +395,11 @@ IWriteIntf* WriteTableInsertRows(IWriteIntf* inTable, int32_t inIndex, int32_t i
         VRefPtr<VDocTableRow> row(i == 0 ? first.Retain() : WriteNewRow(*style, cells, model.Get()), false);
         (void)newTable->AddChild(row.Get());
     }
-    const uint32_t flags = at < rows
-                               ? uint32_t(VDocText::kInsertFragment_RowsBefore)
-                               : uint32_t(VDocText::kInsertFragment_RowsBefore | VDocText::kInsertFragment_AtTableEnd);
-    const int32_t position =
-        at < rows ? layout.LocalToAbsoluteCharIndex(layout.GetRow(at)->GetStart()) : layout.GetStart();
+    // Before row "at", or after the last row.
     {
         StWriteViewUndoStep undo(inTable);
-        (void)text->InsertFragment(*fragment, position, position, flags);
+        (void)text->MoveFragmentIntoTable(*fragment, *of.fTable, VDocText::kInsertFragment_RowsBefore,
+                                          at < rows ? at : -1);
     }
     const int32_t added = of.fTable->GetRowCount() - rows;
     if (added <= 0) {
@@ -457,21 +454,15 @@ IWriteIntf* WriteTableInsertColumns(IWriteIntf* inTable, int32_t inIndex, int32_
             (void)row->AddChild(cell.Get());
         }
     }
-    // Before the first cell found in the column, going down; else after
-    // each row's last cell.
-    uint32_t flags = uint32_t(VDocText::kInsertFragment_CellsBefore | VDocText::kInsertFragment_AtTableEnd);
-    int32_t position = layout.GetStart();
-    for (int32_t r = 0; r < layout.GetRowCount() && at < columns; ++r) {
-        const VDocTableRowLayout* row = layout.GetRow(r);
-        if (at < row->GetCellCount()) {
-            position = layout.LocalToAbsoluteCharIndex(row->GetCellStart(at));
-            flags = uint32_t(VDocText::kInsertFragment_CellsBefore);
-            break;
-        }
-    }
+    // Before column "at" when a row has a cell there, else after each
+    // row's last cell.
+    bool before = false;
+    for (int32_t r = 0; r < layout.GetRowCount() && at < columns && !before; ++r)
+        before = at < layout.GetRow(r)->GetCellCount();
     {
         StWriteViewUndoStep undo(inTable);
-        (void)text->InsertFragment(*fragment, position, position, flags);
+        (void)text->MoveFragmentIntoTable(*fragment, *of.fTable, VDocText::kInsertFragment_CellsBefore,
+                                          before ? at : -1);
     }
     const int32_t added = of.fTable->GetColumnCount() - columns;
     if (added <= 0) {
@@ -760,10 +751,11 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
+    // The last row is the model of the new one; it is only read.
     VRefPtr<VDocTableRow> model;
     if (VRefPtr<VDocNode> last(of.fTable->RetainChild(rows - 1), false);
         last && last->GetType() == kDOC_NODE_TYPE_TABLEROW)
-        model.Adopt(VDocTableRowLayout::CreateTableRow(static_cast<const VDocTableRow&>(*last), 0, -1));
+        model = VRefPtr<VDocTableRow>(static_cast<VDocTableRow*>(last.Get()));
     VRefPtr<VDocParagraph> style(WriteRetainDefaultParaStyleForCell(*of.fTable), false);
     VRefPtr<VDocTable> newTable;
     VRefPtr<VDocText> fragment = wrtab_NewFragment(doc, newTable);
@@ -826,7 +818,7 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
     }
     {
         StWriteViewUndoStep undo(table.Get());
-        (void)text->InsertFragmentIntoTable(*fragment, *of.fTable, VDocText::kInsertFragment_RowsBefore, -1);
+        (void)text->MoveFragmentIntoTable(*fragment, *of.fTable, VDocText::kInsertFragment_RowsBefore, -1);
     }
     const int32_t added = of.fTable->GetRowCount() - rows;
     if (added <= 0) {
