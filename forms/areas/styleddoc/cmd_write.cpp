@@ -27,6 +27,7 @@ void wrcmd_InstallSectionCommands();
 void wrcmd_InstallLinkCommands();
 void wrcmd_InstallStyleSheetCommands();
 void wrcmd_InstallPictureCommands();
+void wrcmd_InstallElementCommands();
 
 void InstallWriteCommands()
 {
@@ -43,6 +44,7 @@ void InstallWriteCommands()
     wrcmd_InstallLinkCommands();
     wrcmd_InstallStyleSheetCommands();
     wrcmd_InstallPictureCommands();
+    wrcmd_InstallElementCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)

@@ -219,3 +219,45 @@ TEST_F(WriteSectionCommands, TheBodyIsTheDocumentsText)
     EXPECT_EQ(fDoc->GetPlainText(0, fDoc->GetLength()).ToStdString(), "new\r");
     EXPECT_EQ(h.Run("vBody:=Document area get body(vRange)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
 }
+
+// Elements by identifier and by kind: tables and their rows, anchored
+// pictures as elements, paragraphs and inline pictures as text ranges over
+// them; cells are not handed out; kinds the target cannot have give 59.
+TEST_F(WriteSectionCommands, ElementsByIdentifierAndKind)
+{
+    VRefPtr<VDocTable> table(fDoc->InsertTable(4, 2, 2), false);
+    ASSERT_TRUE(table);
+    VRefPtr<VDocNode> row(table->RetainChild(1), false);
+    VRefPtr<VDocTableCell> cell(table->RetainCell(0, 0), false);
+    VRefPtr<VDocImage> floating(fDoc->AddFloatingPicture(VString("#9"), true), false);
+    ASSERT_TRUE(h.SetJSON("vTableID", "\"" + table->GetID().ToStdString() + "\""));
+    ASSERT_TRUE(h.SetJSON("vRowID", "\"" + row->GetID().ToStdString() + "\""));
+    ASSERT_TRUE(h.SetJSON("vCellID", "\"" + cell->GetID().ToStdString() + "\""));
+    ASSERT_TRUE(h.SetJSON("vPictID", "\"" + floating->GetID().ToStdString() + "\""));
+    const std::string paraID = fDoc->GetParagraphAt(0).fParagraph->GetID().ToStdString();
+    ASSERT_TRUE(h.SetJSON("vParaID", "\"" + paraID + "\""));
+    ASSERT_EQ(h.Run("vT:=Document area get element by id(vDoc;vTableID)\n"
+                    "vR:=Document area get element by id(vDoc;vRowID)\n"
+                    "vC:=Document area get element by id(vDoc;vCellID)\n"
+                    "vP:=Document area get element by id(vDoc;vPictID)\n"
+                    "vPara:=Document area get element by id(vDoc;vParaID)\nvParaText:=Document area get text(vPara)\n"
+                    "vAll:=Document area get elements(vDoc)\nvAllCount:=vAll.length\n"
+                    "vTables:=Document area get elements(vDoc;4)\nvTableCount:=vTables.length\n"
+                    "vRows:=Document area get elements(vT;5)\nvRowCount:=vRows.length\n"
+                    "vPage:=Document area get elements(vDoc;100)\nvPageCount:=vPage.length"),
+              0);
+    EXPECT_EQ(Object("vT")->GetTargetType(), kWriteElement_Table);
+    EXPECT_EQ(Object("vR")->GetTargetType(), kWriteElement_Rows);
+    EXPECT_EQ(Object("vC"), nullptr);
+    EXPECT_TRUE(Object("vP")->IsFixedNode());
+    EXPECT_EQ(h.Text("vParaText"), "one\r");
+    // Paragraphs: "one", the four cells' (the table went in before "two"),
+    // "two" and "three"; the table; the anchored picture.
+    EXPECT_EQ(h.Real("vAllCount"), 7 + 1 + 1);
+    EXPECT_EQ(h.Real("vTableCount"), 1);
+    EXPECT_EQ(h.Real("vRowCount"), 2);
+    EXPECT_EQ(h.Real("vPageCount"), 1);
+    EXPECT_EQ(h.Run("vAll:=Document area get elements(vRange;5)"), sectest_LanguageError(59));
+    EXPECT_EQ(h.Run("vAll:=Document area get elements(vRange;100)"), sectest_LanguageError(59));
+    EXPECT_EQ(h.Run("vAll:=Document area get elements(vDoc;3)"), sectest_LanguageError(59));
+}
