@@ -645,3 +645,52 @@ TEST_F(WriteTableCommands, GetTablesGivesARangeOverTheTables)
     ASSERT_TRUE(h->SetJSON("vPlain", "{\"a\":1}"));
     EXPECT_EQ(h->Run("vTables:=Document area get tables(vPlain)"), tabtest_WriteError(VE_WRITE_NOT_A_DOCUMENT));
 }
+
+// Every object a command retains is given back, on its error paths as on
+// its successful ones: once the variables are cleared, the document is
+// held by the test alone and no language object is left alive.
+TEST_F(WriteTableCommands, CommandsGiveBackWhatTheyRetain)
+{
+    MakeDocument("Hello world", 6, 11);
+    AddTable({{"a", "b"}, {"c", "d"}}, "vT");
+    ASSERT_TRUE(h->SetJSON("vPlain", "{\"a\":1}"));
+    ASSERT_TRUE(h->SetJSON("vLink", "{\"url\":\"www.refused.org\"}"));
+    const int64_t objectsBefore = VJSONValueCounts::GetAlive(VJSONValueCounts::kObjects);
+    const char* calls[] = {
+        "vX:=Document area table insert(vRange;0;0;2;2)",
+        "vX:=Document area table insert(vRange;0;0;101)",
+        "vX:=Document area table insert(vRange;3)",
+        "vX:=Document area table append row(vT;1;\"x\")",
+        "vX:=Document area table append row(vDoc;1)",
+        "vX:=Document area table get rows(vT;1;1)",
+        "vX:=Document area table get rows(vT;9)",
+        "vX:=Document area table get cells(vRange)",
+        "vX:=Document area table insert rows(vT;1;2)",
+        "vX:=Document area table insert columns(vT;0)",
+        "Document area table delete columns(vT;1)",
+        "Document area table delete rows(vRange)",
+        "vX:=Document area get tables(vDoc)",
+        "vX:=Document area get tables(vPlain)",
+        "vSec:=Document area get section(vDoc;1)",
+        "vX:=Document area new header(vSec)",
+        "vX:=Document area get header(vDoc;0)",
+        "vX:=Document area get sections(vDoc)",
+        "Document area create bookmark(vRange;\"b\")",
+        "Document area insert link(vRange;vLink)",
+        "vX:=Document area get links(vDoc)",
+        "vX:=Document area new style sheet(vDoc;1;\"S\")",
+        "vX:=Document area new style sheet(vDoc;1;\"S\")",
+        "vX:=Document area get style sheets(vDoc)",
+        "vX:=Document area get elements(vDoc)",
+        "vX:=Document area get elements(vDoc;3)",
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        (void)h->Run(call);
+    }
+    ASSERT_EQ(h->Run("vX:=Null value\nvSec:=Null value\nvT:=Null value\nvDoc:=Null value\nvRange:=Null value"), 0);
+    fRange = nullptr;
+    fIntf = nullptr;
+    EXPECT_EQ(fDoc->GetRefCount(), 1);
+    EXPECT_EQ(VJSONValueCounts::GetAlive(VJSONValueCounts::kObjects), objectsBefore - 3);
+}
