@@ -97,11 +97,17 @@ void dochtml_WriteFlow(VString& ioOut, const VDocNode& inFlow)
                 dochtml_WriteFlow(ioOut, *child);
                 ioOut += "</tr>";
                 break;
-            case kDOC_NODE_TYPE_TABLECELL:
-                ioOut += "<td>";
+            case kDOC_NODE_TYPE_TABLECELL: {
+                ioOut += "<td";
+                // A cell's vertical alignment (3: centred).
+                if (const auto align = child->GetProperties().find(kDOC_PROP_VERTICAL_ALIGN);
+                    align != child->GetProperties().end() && !align->second.GetNumbers().empty())
+                    dochtml_NumberAttribute(ioOut, "data-8z-vertical-align", align->second.GetNumbers().front());
+                ioOut += ">";
                 dochtml_WriteFlow(ioOut, *child);
                 ioOut += "</td>";
                 break;
+            }
             default:
                 break;
         }
@@ -543,6 +549,15 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             node = row.Get();
         } else if (tag.fName == "td" && parentName == "tr" && parent != nullptr) {
             VRefPtr<VDocTableCell> cell(new VDocTableCell(), false);
+            // A vertical alignment other than 1 to 3 is left out.
+            double align = 0;
+            if (const std::u16string* value = tag.Find("data-8z-vertical-align");
+                value != nullptr && dochtml_ReadNumber(*value, align) && align >= 1 && align <= 3 &&
+                align == std::floor(align)) {
+                VDocProperty prop;
+                prop.GetNumbers().push_back(align);
+                cell->GetProperties()[kDOC_PROP_VERTICAL_ALIGN] = std::move(prop);
+            }
             (void)parent->AddChild(cell.Get());
             node = cell.Get();
         } else if (tag.fName == "div" && parentName == "body" && parent != nullptr) {

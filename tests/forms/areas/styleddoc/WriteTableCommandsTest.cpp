@@ -334,6 +334,11 @@ TEST_F(WriteTableCommands, AppendRowTakesAPictureCell)
     const auto prop = cell->GetProperties().find(kDOC_PROP_VERTICAL_ALIGN);
     ASSERT_NE(prop, cell->GetProperties().end());
     EXPECT_EQ(prop->second.GetNumbers().front(), 3);
+    // The stored form keeps the cell's alignment.
+    VRefPtr<VDocText> copy(fDoc->Clone(), false);
+    VRefPtr<VDocTableCell> copied(tabtest_FirstTable(*copy)->RetainCell(1, 1), false);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->GetProperties().count(kDOC_PROP_VERTICAL_ALIGN), 1u);
     // The cell's picture is a picture of this document, its bytes kept.
     const auto refs = tabtest_CellPara(*table, 1, 1)->GetText().GetRefs(0, -1);
     ASSERT_EQ(refs.size(), 1u);
