@@ -55,10 +55,9 @@ void do_WriteCreateBookmark(runtime8zLink* inLink)
     int32_t start = 0;
     int32_t end = 0;
     target->GetBounds(start, end);
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     // Bookmarks are places of the body.
@@ -126,10 +125,9 @@ void do_WriteDeleteBookmark(runtime8zLink* inLink)
     const VString name = wrlink_TextParam(inLink, 2);
     if (!doc)
         return;
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(doc.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(doc.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     StWriteViewUndoStep undo(doc.Get());
@@ -218,10 +216,9 @@ void do_WriteInsertLink(runtime8zLink* inLink)
     target->GetBounds(start, end);
     if (start >= end)
         return;
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     int32_t markStart = 0;

@@ -133,10 +133,9 @@ void do_WriteAddPicture(runtime8zLink* inLink)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(doc.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(doc.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }

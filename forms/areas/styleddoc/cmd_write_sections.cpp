@@ -255,10 +255,9 @@ void do_WriteCreateSubSection(runtime8zLink* inLink)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
@@ -289,10 +288,9 @@ void do_WriteDeleteSubSection(runtime8zLink* inLink)
     int32_t section = 0;
     if (!target || !wrsec_SectionTarget(target.Get(), section))
         return;
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     VDocText& doc = *text->GetDocument();
@@ -325,10 +323,9 @@ void wrsec_NewHeaderOrFooter(runtime8zLink* inLink, bool inHeader)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
@@ -354,10 +351,9 @@ void wrsec_DeleteHeaderOrFooter(runtime8zLink* inLink, bool inHeader)
     ePageSection kind = kPageSection_All;
     if (!wrsec_SectionOrSubSection(inLink, target.Get(), section, kind))
         return;
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     VDocText& doc = *text->GetDocument();

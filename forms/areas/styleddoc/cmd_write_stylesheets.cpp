@@ -118,10 +118,9 @@ void do_WriteNewStyleSheet(runtime8zLink* inLink)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(doc.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(doc.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
@@ -188,10 +187,9 @@ void do_WriteDeleteStyleSheet(runtime8zLink* inLink)
         RaiseLanguageError(59);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(sheet.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(sheet.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     StWriteViewUndoStep undo(sheet.Get());
@@ -269,10 +267,9 @@ void do_WriteImportStyleSheets(runtime8zLink* inLink)
         RaiseLanguageError(59);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(target.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(target.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         return;
     }
     VDocText& into = *text->GetDocument();

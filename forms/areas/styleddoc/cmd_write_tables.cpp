@@ -472,6 +472,43 @@ IWriteIntf* WriteTableInsertColumns(IWriteIntf* inTable, int32_t inIndex, int32_
     return inTable->RetainNodeByID(of.fID, kWriteElement_Columns, at, 0, added, 1);
 }
 
+namespace {
+
+// The tables a target touches (a table element: its own), in order.
+std::vector<VRefPtr<VDocTable>> wrtab_TablesOfTarget(IWriteIntf& inTarget)
+{
+    std::vector<VRefPtr<VDocTable>> tables;
+    if (inTarget.IsElement()) {
+        VRefPtr<VDocTable> table(inTarget.RetainElementTable(), false);
+        if (table)
+            tables.push_back(table);
+        return tables;
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    inTarget.GetBounds(start, end);
+    return wrtab_TablesInRange(*inTarget.GetDocument(), start, end);
+}
+
+// The rows (or columns) a target covers in one of its tables: an
+// element's own, else those of its range clipped to the table (count 1;
+// null for none).
+IWriteIntf* wrtab_RetainPartIn(IWriteIntf& inTarget, const VDocTable& inTable, bool inColumns)
+{
+    if (inTarget.IsElement())
+        return inColumns ? WriteRetainColumnsFromTarget(&inTarget) : WriteRetainRowsFromTarget(&inTarget);
+    int32_t start = 0;
+    int32_t end = 0;
+    inTarget.GetBounds(start, end);
+    const VDocTableLayout layout(*inTarget.GetDocument(), &inTable);
+    const int32_t from = std::max(start, layout.GetStart());
+    const int32_t to = std::min(end, layout.GetStart() + layout.GetLength());
+    VRefPtr<IWriteIntf> clipped(inTarget.RetainNewRange(from, std::max(from, to), kWriteRange_Text), false);
+    return inColumns ? WriteRetainColumnsFromTarget(clipped.Get()) : WriteRetainRowsFromTarget(clipped.Get());
+}
+
+}   // namespace
+
 void WriteTableDeleteRows(IWriteIntf* inTarget)
 {
     if (inTarget == nullptr)
@@ -482,30 +519,10 @@ void WriteTableDeleteRows(IWriteIntf* inTarget)
         (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
         return;
     }
-    VDocText& doc = *text->GetDocument();
-    int32_t start = 0;
-    int32_t end = 0;
-    inTarget->GetBounds(start, end);
-    std::vector<VRefPtr<VDocTable>> tables;
-    if (inTarget->IsElement()) {
-        VRefPtr<VDocTable> table(inTarget->RetainElementTable(), false);
-        if (table)
-            tables.push_back(table);
-    } else {
-        tables = wrtab_TablesInRange(doc, start, end);
-    }
+    const std::vector<VRefPtr<VDocTable>> tables = wrtab_TablesOfTarget(*inTarget);
     StWriteViewUndoStep undo(inTarget);
     for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        VRefPtr<IWriteIntf> rows;
-        if (inTarget->IsElement()) {
-            rows.Adopt(WriteRetainRowsFromTarget(inTarget));
-        } else {
-            const VDocTableLayout layout(doc, it->Get());
-            const int32_t from = std::max(start, layout.GetStart());
-            const int32_t to = std::min(end, layout.GetStart() + layout.GetLength());
-            VRefPtr<IWriteIntf> clipped(inTarget->RetainNewRange(from, std::max(from, to), kWriteRange_Text), false);
-            rows.Adopt(WriteRetainRowsFromTarget(clipped.Get()));
-        }
+        VRefPtr<IWriteIntf> rows(wrtab_RetainPartIn(*inTarget, **it, false), false);
         if (!rows)
             continue;
         int32_t first = 0;
@@ -526,30 +543,11 @@ void WriteTableDeleteColumns(IWriteIntf* inTarget, bool inSelect)
         return;
     }
     VDocText& doc = *text->GetDocument();
-    int32_t start = 0;
-    int32_t end = 0;
-    inTarget->GetBounds(start, end);
-    std::vector<VRefPtr<VDocTable>> tables;
-    if (inTarget->IsElement()) {
-        VRefPtr<VDocTable> table(inTarget->RetainElementTable(), false);
-        if (table)
-            tables.push_back(table);
-    } else {
-        tables = wrtab_TablesInRange(doc, start, end);
-    }
+    const std::vector<VRefPtr<VDocTable>> tables = wrtab_TablesOfTarget(*inTarget);
     VStyledTextEditView* view = wrtab_View(inTarget);
     StWriteViewUndoStep undo(inTarget);
     for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        VRefPtr<IWriteIntf> columns;
-        if (inTarget->IsElement()) {
-            columns.Adopt(WriteRetainColumnsFromTarget(inTarget));
-        } else {
-            const VDocTableLayout layout(doc, it->Get());
-            const int32_t from = std::max(start, layout.GetStart());
-            const int32_t to = std::min(end, layout.GetStart() + layout.GetLength());
-            VRefPtr<IWriteIntf> clipped(inTarget->RetainNewRange(from, std::max(from, to), kWriteRange_Text), false);
-            columns.Adopt(WriteRetainColumnsFromTarget(clipped.Get()));
-        }
+        VRefPtr<IWriteIntf> columns(wrtab_RetainPartIn(*inTarget, **it, true), false);
         if (!columns)
             continue;
         int32_t first = 0;
@@ -656,10 +654,9 @@ void do_WriteTableInsert(runtime8zLink* inLink)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(change.fRange.Get(), text, false, true);
-    if (text == nullptr || text->IsReadOnly()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+    wrcmd::StWriteText scope(change.fRange.Get(), false);
+    IDocText* text = scope.Get();
+    if (text == nullptr) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
