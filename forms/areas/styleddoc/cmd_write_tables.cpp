@@ -360,19 +360,39 @@ IWriteIntf* WriteGetCellsFromTarget(IWriteIntf* inTarget)
                                     lastColumn - firstColumn + 1, lastRow - firstRow + 1);
 }
 
+namespace {
+
+// A table element's table and its text for a change, for the scope's
+// length: fText null, with "wri1" 114 raised, for another target or one
+// that cannot change.
+struct StWriteTableTarget {
+    explicit StWriteTableTarget(IWriteIntf* inTable)
+        : fScope(inTable != nullptr && inTable->IsElement() && inTable->GetTargetType() == kWriteElement_Table
+                     ? inTable
+                     : nullptr,
+                 fText, false, true)
+    {
+        if (fText != nullptr && !fText->IsReadOnly())
+            fOf = wrtab_TableOfElement(*inTable);
+        if (!fOf.fTable) {
+            (void)vThrowError(VE_WRITE_NOT_A_TABLE);
+            fText = nullptr;
+        }
+    }
+    IDocText* fText = nullptr;   // set by fScope, which is made after it
+    stWriteGetDocumentInterface fScope;
+    TableOf fOf;
+};
+
+}   // namespace
+
 IWriteIntf* WriteTableInsertRows(IWriteIntf* inTable, int32_t inIndex, int32_t inCount)
 {
-    if (inTable == nullptr || !inTable->IsElement() || inTable->GetTargetType() != kWriteElement_Table) {
-        (void)vThrowError(VE_WRITE_NOT_A_TABLE);
+    StWriteTableTarget target(inTable);
+    IDocText* text = target.fText;
+    const TableOf& of = target.fOf;
+    if (text == nullptr)
         return nullptr;
-    }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(inTable, text, false, true);
-    TableOf of = wrtab_TableOfElement(*inTable);
-    if (text == nullptr || text->IsReadOnly() || !of.fTable) {
-        (void)vThrowError(VE_WRITE_NOT_A_TABLE);
-        return nullptr;
-    }
     VDocText& doc = *text->GetDocument();
     const VDocTableLayout layout(doc, of.fTable.Get());
     const int32_t rows = layout.GetRowCount();
@@ -411,17 +431,11 @@ IWriteIntf* WriteTableInsertRows(IWriteIntf* inTable, int32_t inIndex, int32_t i
 
 IWriteIntf* WriteTableInsertColumns(IWriteIntf* inTable, int32_t inIndex, int32_t inCount)
 {
-    if (inTable == nullptr || !inTable->IsElement() || inTable->GetTargetType() != kWriteElement_Table) {
-        (void)vThrowError(VE_WRITE_NOT_A_TABLE);
+    StWriteTableTarget target(inTable);
+    IDocText* text = target.fText;
+    const TableOf& of = target.fOf;
+    if (text == nullptr)
         return nullptr;
-    }
-    IDocText* text = nullptr;
-    stWriteGetDocumentInterface scope(inTable, text, false, true);
-    TableOf of = wrtab_TableOfElement(*inTable);
-    if (text == nullptr || text->IsReadOnly() || !of.fTable) {
-        (void)vThrowError(VE_WRITE_NOT_A_TABLE);
-        return nullptr;
-    }
     VDocText& doc = *text->GetDocument();
     const VDocTableLayout layout(doc, of.fTable.Get());
     const int32_t columns = layout.GetNumColumn();
