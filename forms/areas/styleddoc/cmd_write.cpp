@@ -61,6 +61,16 @@ IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
     return intf;
 }
 
+IWriteIntf* _WRRetainDocumentInterface(runtime8zLink* inLink, int inNumber)
+{
+    VRefPtr<IWriteIntf> intf(_WRRetainObjectInterface(inLink, inNumber), false);
+    if (intf && !intf->IsDocument()) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return nullptr;
+    }
+    return intf.Forget();
+}
+
 void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd)
 {
     int32_t length = 0;

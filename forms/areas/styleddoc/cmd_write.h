@@ -33,6 +33,10 @@ void InstallWriteCommands();
 // The document interface of object parameter n, retained; null with
 // "wri1" 107 raised when the parameter is not a document object.
 [[nodiscard]] IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber);
+// The document of object parameter n, retained; null with "wri1" 107
+// raised when the parameter is no document object or a range or element
+// of one.
+[[nodiscard]] IWriteIntf* _WRRetainDocumentInterface(runtime8zLink* inLink, int inNumber);
 // The values a document shows for its expressions, through the references
 // delegate: computed through the formula command filter (with the
 // document's variables when given), the error prefix and number in place

@@ -47,11 +47,7 @@ void do_WriteGetElementByID(runtime8zLink* inLink)
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
-    VRefPtr<IWriteIntf> doc(_WRRetainObjectInterface(inLink, 1), false);
-    if (doc && !doc->IsDocument()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
-        doc = nullptr;
-    }
+    VRefPtr<IWriteIntf> doc(_WRRetainDocumentInterface(inLink, 1), false);
     VRefPtr<IWriteIntf> element;
     VRefPtr<VDocNode> node(doc && !id.IsEmpty() ? doc->GetDocument()->RetainNodeByID(id) : nullptr, false);
     if (node) {

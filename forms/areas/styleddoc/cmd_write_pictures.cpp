@@ -124,11 +124,7 @@ void do_WriteInsertPicture(runtime8zLink* inLink)
 
 void do_WriteAddPicture(runtime8zLink* inLink)
 {
-    VRefPtr<IWriteIntf> doc(_WRRetainObjectInterface(inLink, 1), false);
-    if (doc && !doc->IsDocument()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
-        doc = nullptr;
-    }
+    VRefPtr<IWriteIntf> doc(_WRRetainDocumentInterface(inLink, 1), false);
     if (!doc) {
         _WRReturnJSONObject(inLink, nullptr);
         return;

@@ -109,11 +109,7 @@ namespace {
 
 void do_WriteNewStyleSheet(runtime8zLink* inLink)
 {
-    VRefPtr<IWriteIntf> doc(_WRRetainObjectInterface(inLink, 1), false);
-    if (doc && !doc->IsDocument()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
-        doc = nullptr;
-    }
+    VRefPtr<IWriteIntf> doc(_WRRetainDocumentInterface(inLink, 1), false);
     if (!doc) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
@@ -202,11 +198,7 @@ void do_WriteDeleteStyleSheet(runtime8zLink* inLink)
 void do_WriteGetStyleSheets(runtime8zLink* inLink)
 {
     VRefPtr<VJSONArray> sheets(new VJSONArray(), false);
-    VRefPtr<IWriteIntf> doc(_WRRetainObjectInterface(inLink, 1), false);
-    if (doc && !doc->IsDocument()) {
-        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
-        doc = nullptr;
-    }
+    VRefPtr<IWriteIntf> doc(_WRRetainDocumentInterface(inLink, 1), false);
     std::vector<eDocNodeType> targets{kDOC_NODE_TYPE_PARAGRAPH, kDOC_NODE_TYPE_UNKNOWN};
     if (doc && inLink->fParameterCount == 2) {
         const int32_t kind = GetLongParam(inLink, 2);
