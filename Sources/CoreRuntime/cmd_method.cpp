@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VMethodNames.h"
 #include "Sources/CoreRuntime/VMethodAnalysis.h"
 #include "Sources/CoreRuntime/VMethodAttributes.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
@@ -1084,24 +1085,6 @@ void mp_MoveToFolder(VMethodResourcesUserLock& ioLocks, V8ZDatabase* inDatabase,
     if (inFolder.IsEmpty() && current == nullptr)
         return;
     (void)groups.MoveMethod(inMethod, inFolder);
-}
-
-// 1 to 31 characters forming one identifier: letters, digits, "_" and
-// inner spaces, not starting with a digit. This also keeps a new method's
-// file name inside the methods folder.
-bool IsValidMethodName(const VString& inName)
-{
-    const VIndex length = inName.GetLength();
-    if (length < 1 || length > 31 || inName[0] == ' ' || inName[length - 1] == ' ' ||
-        (inName[0] >= '0' && inName[0] <= '9'))
-        return false;
-    for (VIndex i = 0; i < length; ++i) {
-        const UniChar c = inName[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
-        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != ' ')
-            return false;
-    }
-    return ValidIdentifier(inName);
 }
 
 // A method written with "publishedSoap" true is analysed again by the

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/core/VHexDigits.h"
 #include "platform/core/VPercentDecoding.h"
@@ -65,6 +66,20 @@ VString VURL::Convert(const VString& inPath, EFilePathStyle inFrom, EFilePathSty
 }
 
 VString VURL::Encode(const VString& inPath) { return VString(vPercentEncode(inPath.ToStdString(), "/")); }
+
+bool VURL::ContainsOnlySafeCharacters(const VString& inText)
+{
+    static constexpr std::string_view kSafePunctuation = "-._~:/?#[]@!$&'()*+,;=%";
+    if (inText.IsEmpty())
+        return false;
+    for (VIndex i = 0; i < inText.GetLength(); ++i) {
+        const UniChar c = inText[i];
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && (c >= 0x80 || kSafePunctuation.find(char(c)) == std::string_view::npos))
+            return false;
+    }
+    return true;
+}
 
 VString VURL::Decode(const VString& inText)
 {

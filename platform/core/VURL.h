@@ -39,6 +39,10 @@ public:
     // The escapes decoded; a '%' without two hexadecimal digits stays as
     // it is, and a text whose escapes would give a NUL is kept unchanged.
     static VString Decode(const VString& inText);
+    // True for a text made only of the characters a URL may hold as they
+    // stand: ASCII letters and digits, "-._~", the delimiters
+    // ":/?#[]@!$&'()*+,;=" and "%"; false for an empty text.
+    static bool ContainsOnlySafeCharacters(const VString& inText);
 
     // The absolute text, percent-encoded or decoded.
     std::string GetAbsoluteURL(bool inEncoded) const;

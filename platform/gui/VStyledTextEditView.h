@@ -183,6 +183,7 @@ public:
     // The owner whose changes take undo steps of the view (not owned; null
     // for none).
     void SetUndoOwner(IStyledTextUndoOwner* inOwner) { fUndoOwner = inOwner; }
+    IStyledTextUndoOwner* GetUndoOwner() const { return fUndoOwner; }
     // The owner changed what it keeps (the state before is inBefore): a
     // user change of the view, one undo step (inside an undo group, the
     // group's one step), the change stamp raised. Nothing in a read-only

@@ -97,11 +97,17 @@ void dochtml_WriteFlow(VString& ioOut, const VDocNode& inFlow)
                 dochtml_WriteFlow(ioOut, *child);
                 ioOut += "</tr>";
                 break;
-            case kDOC_NODE_TYPE_TABLECELL:
-                ioOut += "<td>";
+            case kDOC_NODE_TYPE_TABLECELL: {
+                ioOut += "<td";
+                // A cell's vertical alignment (3: centred).
+                if (const auto align = child->GetProperties().find(kDOC_PROP_VERTICAL_ALIGN);
+                    align != child->GetProperties().end() && !align->second.GetNumbers().empty())
+                    dochtml_NumberAttribute(ioOut, "data-8z-vertical-align", align->second.GetNumbers().front());
+                ioOut += ">";
                 dochtml_WriteFlow(ioOut, *child);
                 ioOut += "</td>";
                 break;
+            }
             default:
                 break;
         }
@@ -382,6 +388,18 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
             out += "</template>";
         }
     }
+    // Bookmarks, by their body positions.
+    for (const VString& name : inDoc.GetBookmarkNames()) {
+        int32_t start = 0;
+        int32_t end = 0;
+        if (!inDoc.GetBookmarkRange(name, start, end))
+            continue;
+        out += "<meta";
+        dochtml_Attribute(out, "data-8z-bookmark", name);
+        dochtml_NumberAttribute(out, "data-8z-start", double(start));
+        dochtml_NumberAttribute(out, "data-8z-end", double(end));
+        out += "/>";
+    }
     out += "</head><body";
     // The document's page size, in points.
     if (double width = 0, height = 0; inDoc.GetPageSize(width, height)) {
@@ -427,6 +445,11 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
     };
     std::vector<Open> open;
     bool sawHTML = false;
+    struct StoredBookmark {
+        VString fName;
+        int32_t fStart, fEnd;
+    };
+    std::vector<StoredBookmark> bookmarks;
     DocHTMLTag tag;
     for (;;) {
         const DocHTMLReader::Token token = reader.Next(tag);
@@ -506,6 +529,16 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
                 (void)doc->GetClassStyles().AddOrReplaceClassStyle(sheet.Get());
             }
             continue;
+        } else if (tag.fName == "meta" && parentName == "head" && parent != nullptr) {
+            // A bookmark; positions that are no numbers leave it out (the
+            // body, read later, clamps the others).
+            const std::u16string* name = tag.Find("data-8z-bookmark");
+            const std::u16string* start = tag.Find("data-8z-start");
+            const std::u16string* end = tag.Find("data-8z-end");
+            double from = 0, to = 0;
+            if (name != nullptr && start != nullptr && end != nullptr && dochtml_ReadNumber(*start, from) &&
+                dochtml_ReadNumber(*end, to) && from >= 0 && to >= from && to < 1e9 && bookmarks.size() < 10000)
+                bookmarks.push_back({text_detail::FromU16(*name), int32_t(from), int32_t(to)});
         } else if (tag.fName == "table" && parentName == "body" && parent != nullptr) {
             VRefPtr<VDocTable> table(new VDocTable(), false);
             (void)parent->AddChild(table.Get());
@@ -516,6 +549,15 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             node = row.Get();
         } else if (tag.fName == "td" && parentName == "tr" && parent != nullptr) {
             VRefPtr<VDocTableCell> cell(new VDocTableCell(), false);
+            // A vertical alignment other than 1 to 3 is left out.
+            double align = 0;
+            if (const std::u16string* value = tag.Find("data-8z-vertical-align");
+                value != nullptr && dochtml_ReadNumber(*value, align) && align >= 1 && align <= 3 &&
+                align == std::floor(align)) {
+                VDocProperty prop;
+                prop.GetNumbers().push_back(align);
+                cell->GetProperties()[kDOC_PROP_VERTICAL_ALIGN] = std::move(prop);
+            }
             (void)parent->AddChild(cell.Get());
             node = cell.Get();
         } else if (tag.fName == "div" && parentName == "body" && parent != nullptr) {
@@ -542,6 +584,8 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
     for (const auto& container : doc->GetPageContainers())
         container->EnsureParagraph();
     doc->EnsureParagraph();
+    for (const auto& mark : bookmarks)
+        (void)doc->AddBookmark(mark.fName, mark.fStart, mark.fEnd);
     return doc.Forget();
 }
 

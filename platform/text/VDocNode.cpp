@@ -3,6 +3,9 @@
 // nodes by identifier; the property values and dimensions.
 #include "platform/text/VDocNode.h"
 
+#include <cctype>
+#include <string>
+
 #include "platform/text/VDocText.h"
 
 #include <algorithm>
@@ -58,6 +61,7 @@ void VDocNode::Init()
             {kDOC_PROP_DATE_CREATION, "8z-date-creation"},
             {kDOC_PROP_DATE_MODIFICATION, "8z-date-modification"},
             {kDOC_PROP_USER_UNIT, "8z-user-unit"},
+            {kDOC_PROP_VERTICAL_ALIGN, "vertical-align"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);
@@ -65,6 +69,29 @@ void VDocNode::Init()
         }
         sTables = &tables;
     });
+}
+
+bool VDocNode::DisplayNameToClassName(VString& ioName)
+{
+    const VIndex length = ioName.GetLength();
+    if (length == 0)
+        return true;
+    if (length > 255)
+        return false;
+    const UniChar first = ioName[0];
+    if ((first >= '0' && first <= '9') || first == ' ' || first == '-' || ioName[length - 1] == ' ')
+        return false;
+    for (VIndex i = 0; i < length; ++i) {
+        const UniChar c = ioName[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0xC0;
+        if (!letter && !(c >= '0' && c <= '9') && c != ' ' && c != '-' && c != '_')
+            return false;
+    }
+    // "section<n>..." names the page sections.
+    std::string lower = ioName.ToStdString();
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return !(lower.starts_with("section") && lower.size() > 7 && lower[7] >= '0' && lower[7] <= '9');
 }
 
 const VString& VDocNode::GetPropertyName(eDocProperty inProperty)

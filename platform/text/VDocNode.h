@@ -54,7 +54,8 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_PAGE_ORIENTATION,   // a section's pages: "landscape" or "portrait"
     kDOC_PROP_DATE_CREATION,      // the document's dates: XML date-time texts
     kDOC_PROP_DATE_MODIFICATION,
-    kDOC_PROP_USER_UNIT,   // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
+    kDOC_PROP_USER_UNIT,        // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
+    kDOC_PROP_VERTICAL_ALIGN,   // a cell's: 3 centred; none for the default
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 
@@ -74,6 +75,15 @@ public:
     // CSS name (0 for an unknown one), from the shared tables.
     static const VString& GetPropertyName(eDocProperty inProperty);
     static eDocProperty GetPropertyFromName(const VString& inName);
+
+    // Style sheet names: the language's display name is the class name as
+    // it stands. False (the name unchanged) for a name that cannot be one:
+    // more than 255 characters, characters other than letters, digits,
+    // spaces, "-" and "_", a first character that is a digit, space or
+    // "-", a last one that is a space, or the class of a page section. The
+    // empty name (the default style) is accepted.
+    static bool DisplayNameToClassName(VString& ioName);
+    static void ClassNameToDisplayName(VString& ioName) { (void)ioName; }
 
     eDocNodeType GetType() const { return fType; }
     const VString& GetID() const { return fID; }

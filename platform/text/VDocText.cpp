@@ -595,6 +595,27 @@ bool VDocFlow::GetTableCellsRange(const VDocTable* inTable, const TableCells& in
     return found;
 }
 
+void VDocFlow::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
+{
+    ClampRange(inStart, inEnd);
+    if (inWholeTables) {
+        for (int32_t i = int32_t(GetChildCount()) - 1; i >= 0; --i) {
+            VRefPtr<VDocNode> block(RetainChild(i), false);
+            int32_t start = 0;
+            int32_t end = 0;
+            if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !GetNodeRange(block.Get(), start, end) ||
+                start < inStart || end > inEnd)
+                continue;
+            RemoveNthChild(i);
+            inEnd -= end - start;
+        }
+        EnsureParagraph();
+        Touched();
+    }
+    if (inStart < inEnd)
+        ReplaceStyledText(inStart, inEnd, VStyledText());
+}
+
 bool VDocFlow::RemoveBlock(const VDocNode* inBlock)
 {
     const int32_t index = IndexOfChild(inBlock);
@@ -630,6 +651,19 @@ void VDocFlow::ReplaceStyledText(int32_t inStart, int32_t inEnd, const VStyledTe
 {
     EnsureParagraph();
     ClampRange(inStart, inEnd);
+    // The body's bookmarks follow the change.
+    VDocText* body = fType == kDOC_NODE_TYPE_DOCUMENT ? static_cast<VDocText*>(this) : nullptr;
+    const int32_t before = body != nullptr && !body->fBookmarks.empty() ? GetLength() : 0;
+    struct MoveAfter {
+        VDocText* fBody;
+        VDocFlow* fFlow;
+        int32_t fStart, fEnd, fBefore;
+        ~MoveAfter()
+        {
+            if (fBody != nullptr && !fBody->fBookmarks.empty())
+                fBody->MoveBookmarks(fStart, fEnd, fFlow->GetLength() - fBefore);
+        }
+    } moveAfter{body, this, inStart, inEnd, before};
     const ParaAt first = GetParagraphAt(inStart);
     const ParaAt last = GetParagraphAt(inEnd);
     if (first.fParagraph->GetParent() == last.fParagraph->GetParent()) {
@@ -904,6 +938,19 @@ bool VDocFlow::FreezeExpressions(int32_t inStart, int32_t inEnd, const VRefEvalu
     return changed;
 }
 
+int32_t VDocFlow::FindNextURL(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd, VString& outURL) const
+{
+    for (const VStyledText::RefAt& ref : GetRefs(inStart, inEnd)) {
+        if (ref.fKind != int32_t(kSpanTextRef_URL) || ref.fEnd <= inStart || ref.fStart >= inEnd)
+            continue;
+        outStart = ref.fStart;
+        outEnd = ref.fEnd;
+        outURL = ref.fSource;
+        return 1;
+    }
+    return -1;
+}
+
 bool VDocFlow::HasPagingExpressions(int32_t inStart, int32_t inEnd) const
 {
     for (const VStyledText::RefAt& ref : GetRefs(inStart, inEnd < 0 ? GetLength() : inEnd)) {
@@ -1002,6 +1049,7 @@ void VDocText::SwapContents(VDocText& ioOther)
     std::swap(fFloatingImages, ioOther.fFloatingImages);
     std::swap(fPictureData, ioOther.fPictureData);
     std::swap(fNextPicture, ioOther.fNextPicture);
+    std::swap(fBookmarks, ioOther.fBookmarks);
     // Every node now held belongs to its new document.
     for (VDocText* doc : {this, &ioOther}) {
         for (auto& child : doc->fChildren) {
@@ -1088,11 +1136,8 @@ VDocText* VDocText::CopyRange(int32_t inStart, int32_t inEnd) const
     return copy;
 }
 
-void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
+void VDocText::AdoptSheetsAndPictures(const VDocText& inSource)
 {
-    EnsureParagraph();
-    ClampRange(inStart, inEnd);
-    ReplaceStyledText(inStart, inEnd, VStyledText());
     // Style sheets this document lacks come along.
     for (int32_t target : {int32_t(kDOC_NODE_TYPE_PARAGRAPH), int32_t(kDOC_NODE_TYPE_UNKNOWN)}) {
         const size_t count = inSource.fClassStyles->GetClassStyleCount(eDocNodeType(target));
@@ -1119,6 +1164,14 @@ void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart,
             doctext_SetStringProperty(*imageCopy, kDOC_PROP_IMAGE_SOURCE, it->second);
         AddImage(imageCopy.Get(), false);
     }
+}
+
+void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
+{
+    EnsureParagraph();
+    ClampRange(inStart, inEnd);
+    ReplaceStyledText(inStart, inEnd, VStyledText());
+    AdoptSheetsAndPictures(inSource);
 
     // Split the paragraph at the position, then put the source's blocks
     // between the halves and join their first and last paragraphs to them.
@@ -1164,6 +1217,125 @@ void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart,
     if (tail && tail->GetType() == kDOC_NODE_TYPE_PARAGRAPH && GetNodeRange(tail.Get(), start, end))
         ReplaceStyledText(end - 1, end, VStyledText());
     Touched();
+}
+
+bool VDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags)
+{
+    EnsureParagraph();
+    ClampRange(inStart, inEnd);
+    const uint32_t part = inFlags & (kInsertFragment_RowsBefore | kInsertFragment_CellsBefore);
+    if (part == 0) {
+        // Tables alone put at the start of a body paragraph go before it:
+        // no empty paragraph is left in front of them.
+        bool tablesOnly = inFragment.GetChildCount() > 0;
+        for (size_t i = 0; i < inFragment.GetChildCount() && tablesOnly; ++i) {
+            VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
+            tablesOnly = block && block->GetType() == kDOC_NODE_TYPE_TABLE;
+        }
+        DeleteRange(inStart, inEnd, true);
+        if (tablesOnly) {
+            // The body block that starts at the position.
+            int32_t index = -1;
+            for (size_t i = 0; i < GetChildCount() && index < 0; ++i) {
+                VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+                int32_t start = 0;
+                int32_t end = 0;
+                if (block && GetNodeRange(block.Get(), start, end) && start == inStart)
+                    index = int32_t(i);
+            }
+            if (index >= 0) {
+                AdoptSheetsAndPictures(inFragment);
+                for (size_t i = 0; i < inFragment.GetChildCount(); ++i) {
+                    VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
+                    VRefPtr<VDocNode> copy(block ? doctext_DeepCopy(block.Get()) : nullptr, false);
+                    if (copy)
+                        (void)InsertChild(index++, copy.Get());
+                }
+                Touched();
+                return true;
+            }
+        }
+        ReplaceRangeByDocument(inFragment, inStart, inStart);
+        return true;
+    }
+    // Rows or cells of the fragment's first table go into the table of
+    // the position, before the row or column of the cell there.
+    VRefPtr<VDocNode> target(RetainNodeAt(std::min(inStart, GetLength() - 1), kDOC_NODE_TYPE_TABLE), false);
+    if (!target)
+        return false;
+    int32_t row = -1;
+    int32_t column = -1;
+    if ((inFlags & kInsertFragment_AtTableEnd) == 0) {
+        const ParaAt at = GetParagraphAt(inStart);
+        const VDocNode* holder = nullptr;
+        if (at.fParagraph == nullptr || !doctext_CellOf(at.fParagraph, holder, row, column) || holder != target.Get())
+            return false;
+    }
+    return InsertFragmentIntoTable(inFragment, static_cast<VDocTable&>(*target), part,
+                                   part == kInsertFragment_RowsBefore ? row : column);
+}
+
+bool VDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    return PutFragmentIntoTable(inFragment, ioTable, inPart, inIndex, false);
+}
+
+bool VDocText::MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    return PutFragmentIntoTable(ioFragment, ioTable, inPart, inIndex, true);
+}
+
+bool VDocText::PutFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex,
+                                    bool inMove)
+{
+    if (ioTable.GetParent() != this)
+        return false;
+    VRefPtr<VDocNode> source;
+    for (size_t i = 0; i < inFragment.GetChildCount() && !source; ++i) {
+        VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
+        if (block && block->GetType() == kDOC_NODE_TYPE_TABLE)
+            source = block;
+    }
+    if (!source)
+        return false;
+    // A node of the fragment, moved out of it (the caller gave the fragment
+    // up) or copied.
+    const auto take = [inMove](VDocNode& ioParent, int32_t inChild) -> VRefPtr<VDocNode> {
+        VRefPtr<VDocNode> node(ioParent.RetainChild(inChild), false);
+        if (!node)
+            return node;
+        if (!inMove)
+            return VRefPtr<VDocNode>(doctext_DeepCopy(node.Get()), false);
+        ioParent.RemoveNthChild(inChild);
+        return node;
+    };
+    AdoptSheetsAndPictures(inFragment);
+    int32_t row = inIndex < 0 ? int32_t(ioTable.GetChildCount()) : std::min(inIndex, int32_t(ioTable.GetChildCount()));
+    const int32_t sourceRows = int32_t(source->GetChildCount());
+    for (int32_t r = 0; r < sourceRows; ++r) {
+        if (inPart == kInsertFragment_RowsBefore) {
+            // A moved row leaves the fragment: the next one is first then.
+            VRefPtr<VDocNode> newRow = take(*source, inMove ? 0 : r);
+            if (newRow)
+                (void)ioTable.InsertChild(row++, newRow.Get());
+            continue;
+        }
+        // Cells: those of fragment row r go into row r of the table.
+        VRefPtr<VDocNode> newRow(source->RetainChild(r), false);
+        VRefPtr<VDocNode> into(ioTable.RetainChild(r), false);
+        if (!into || !newRow)
+            break;
+        const int32_t cells = int32_t(into->GetChildCount());
+        int32_t at = inIndex < 0 ? cells : std::min(inIndex, cells);
+        const int32_t newCells = int32_t(newRow->GetChildCount());
+        for (int32_t c = 0; c < newCells; ++c) {
+            VRefPtr<VDocNode> cell = take(*newRow, inMove ? 0 : c);
+            if (cell)
+                (void)into->InsertChild(at++, cell.Get());
+        }
+    }
+    Touched();
+    return true;
 }
 
 // ---------------------------------------------------------------- sections
@@ -1262,6 +1434,108 @@ int32_t VDocText::GetSectionIndexAt(int32_t inPos) const
         at += length;
     }
     return section;
+}
+
+bool VDocText::AddBookmark(const VString& inName, int32_t inStart, int32_t inEnd)
+{
+    if (inName.IsEmpty())
+        return false;
+    const int32_t length = GetLength();
+    inStart = std::clamp(inStart, 0, length);
+    inEnd = std::clamp(inEnd, inStart, length);
+    for (Bookmark& mark : fBookmarks) {
+        if (mark.fName.EqualToString(inName, false)) {
+            mark.fStart = inStart;
+            mark.fEnd = inEnd;
+            Touch();
+            return true;
+        }
+    }
+    fBookmarks.push_back({inName, inStart, inEnd});
+    Touch();
+    return true;
+}
+
+bool VDocText::GetBookmarkRange(const VString& inName, int32_t& outStart, int32_t& outEnd) const
+{
+    const int32_t length = GetLength();
+    for (const Bookmark& mark : fBookmarks) {
+        if (mark.fName.EqualToString(inName, false)) {
+            outStart = std::clamp(mark.fStart, 0, length);
+            outEnd = std::clamp(mark.fEnd, outStart, length);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<VString> VDocText::GetBookmarkNames() const
+{
+    std::vector<VString> names;
+    names.reserve(fBookmarks.size());
+    for (const Bookmark& mark : fBookmarks)
+        names.push_back(mark.fName);
+    return names;
+}
+
+bool VDocText::RemoveBookmark(const VString& inName)
+{
+    const auto it = std::find_if(fBookmarks.begin(), fBookmarks.end(), [&inName](const Bookmark& inMark) {
+        return inMark.fName.EqualToString(inName, false);
+    });
+    if (it == fBookmarks.end())
+        return false;
+    fBookmarks.erase(it);
+    Touch();
+    return true;
+}
+
+void VDocText::MoveBookmarks(int32_t inStart, int32_t inEnd, int32_t inDelta)
+{
+    // [inStart, inEnd) became inEnd - inStart + inDelta positions.
+    const int32_t newEnd = inEnd + inDelta;
+    for (Bookmark& mark : fBookmarks) {
+        for (int32_t* pos : {&mark.fStart, &mark.fEnd}) {
+            if (*pos >= inEnd)
+                *pos += inDelta;
+            else if (*pos > inStart)
+                *pos = std::min(*pos, std::max(newEnd, inStart));
+        }
+        mark.fEnd = std::max(mark.fEnd, mark.fStart);
+    }
+}
+
+bool VDocText::GetSectionBounds(int32_t inSection, int32_t& outStart, int32_t& outEnd) const
+{
+    int32_t section = 1;
+    int32_t at = 0;
+    bool found = false;
+    for (size_t i = 0; i < GetChildCount(); ++i) {
+        VRefPtr<VDocNode> block(RetainChild(int32_t(i)), false);
+        if (!block)
+            continue;
+        if (i > 0 && block->GetType() == kDOC_NODE_TYPE_PARAGRAPH &&
+            static_cast<VDocParagraph*>(block.Get())->StartsSection())
+            ++section;
+        if (section > inSection)
+            break;
+        std::vector<VDocParagraph*> paras;
+        if (block->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
+            paras.push_back(static_cast<VDocParagraph*>(block.Get()));
+        else
+            doctext_CollectParagraphs(block.Get(), paras);
+        int32_t length = 0;
+        for (const VDocParagraph* para : paras)
+            length += doctext_ParagraphLength(para);
+        if (section == inSection) {
+            if (!found)
+                outStart = at;
+            outEnd = at + length;
+            found = true;
+        }
+        at += length;
+    }
+    return found;
 }
 
 void VDocText::GetSectionRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast) const

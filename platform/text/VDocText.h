@@ -152,6 +152,10 @@ public:
     // column to the last; false when no such cell holds a paragraph.
     bool GetTableCellsRange(const VDocTable* inTable, const TableCells& inCells, int32_t& outStart,
                             int32_t& outEnd) const;
+    // Removes the text of a range; with inWholeTables the tables of this
+    // flow that the range covers whole go as blocks (without it their cells
+    // are emptied and stay).
+    void DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables);
     // Takes a node out of this flow's children (a table left without rows);
     // the flow keeps one paragraph at least. False for another node.
     bool RemoveBlock(const VDocNode* inBlock);
@@ -189,6 +193,9 @@ public:
     // True when an expression of the range names the page ("PageNumber",
     // "PageCount"), so that only a paged layout can show it.
     bool HasPagingExpressions(int32_t inStart, int32_t inEnd) const;
+    // The first link (URL reference) that ends after inStart and starts
+    // before inEnd: 1 with its bounds and URL, -1 when there is none.
+    int32_t FindNextURL(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd, VString& outURL) const;
 
 protected:
     // Marks a change of the text: the document's change stamp rises.
@@ -256,6 +263,31 @@ public:
     // is kept).
     void ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd);
 
+    // How InsertFragment puts a fragment in.
+    enum eInsertFragment : uint32_t {
+        kInsertFragment_Replace = 0,        // the fragment's body replaces the range
+        kInsertFragment_RowsBefore = 8,     // its table's rows, before the row at the position
+        kInsertFragment_CellsBefore = 16,   // its rows' cells into the rows of the table, before the
+                                            // column of the cell at the position
+        kInsertFragment_AtTableEnd = 128,   // with 8 after the last row, with 16 after each row's last cell
+    };
+    // Puts a fragment document in (its style sheets and pictures come
+    // along). Replacing: the range gives way to its body (tables alone at
+    // the start of a body paragraph go before it). Rows and cells: those
+    // of the fragment's first table go into the table that holds the
+    // position, its row r's cells into the table's row r. False, nothing
+    // changed, when there is no such table.
+    bool InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags);
+    // The rows (kInsertFragment_RowsBefore) or cells (CellsBefore) of the
+    // fragment's first table into a table of the body, before row (column)
+    // inIndex; an index past the last or below 0 puts them after it. False,
+    // nothing changed, for a table that is not a block of the body or a
+    // fragment without a table.
+    bool InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
+    // The same, the fragment giving up its rows or cells instead of being
+    // copied.
+    bool MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex);
+
     // The two numberings of positions are one: these change nothing.
     static void PositionToInternal(int32_t&) {}
     static void PositionToLanguage(int32_t&) {}
@@ -275,6 +307,9 @@ public:
     int32_t GetSectionCount() const;
     // The section of a body position (1 for a document without breaks).
     int32_t GetSectionIndexAt(int32_t inPos) const;
+    // The body range of a section; false for a section the body does not
+    // have.
+    bool GetSectionBounds(int32_t inSection, int32_t& outStart, int32_t& outEnd) const;
     // The first and last sections that meet a range of the body.
     void GetSectionRange(int32_t inStart, int32_t inEnd, int32_t& outFirst, int32_t& outLast) const;
     // Makes the paragraph at a body position start a new section; false for
@@ -313,6 +348,16 @@ public:
     // Keeps a header or footer read back from a stored document.
     bool AddPageContainer(VDocContainer* inContainer);
 
+    // Bookmarks: named ranges of the body, in the order they were made
+    // (a name made again moves its bookmark). A text change before or over
+    // a bookmark moves or clamps it. False for an empty name.
+    bool AddBookmark(const VString& inName, int32_t inStart, int32_t inEnd);
+    // False for a name of no bookmark (names compared without regard to
+    // case); the range is clamped into the body.
+    bool GetBookmarkRange(const VString& inName, int32_t& outStart, int32_t& outEnd) const;
+    std::vector<VString> GetBookmarkNames() const;
+    bool RemoveBookmark(const VString& inName);
+
     // Pictures. The bytes a document keeps are named "#1", "#2", ...
     VString AddPictureData(std::string inBytes);
     void SetPictureData(const VString& inID, std::string inBytes);
@@ -340,6 +385,11 @@ public:
     void AddImage(VDocImage* inImage, bool inFloating);
 
 private:
+    // The style sheets this document lacks and the pictures of another
+    // document, its bytes under names of this one.
+    void AdoptSheetsAndPictures(const VDocText& inSource);
+    bool PutFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex,
+                              bool inMove);
     [[nodiscard]] VDocContainer* RetainPageContainer(const VString& inClass, bool inCreate);
     bool RemovePageContainer(const VString& inClass);
 
@@ -349,6 +399,15 @@ private:
     std::vector<VRefPtr<VDocImage>> fInlineImages;
     std::vector<VRefPtr<VDocImage>> fFloatingImages;
     std::map<std::u16string, std::string> fPictureData;
+    struct Bookmark {
+        VString fName;
+        int32_t fStart = 0;
+        int32_t fEnd = 0;
+    };
+    std::vector<Bookmark> fBookmarks;
+    // VDocFlow moves the bookmarks when the body's text changes.
+    friend class VDocFlow;
+    void MoveBookmarks(int32_t inStart, int32_t inEnd, int32_t inDelta);
     uint32_t fNextPicture = 1;
 };
 

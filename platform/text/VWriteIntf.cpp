@@ -5,7 +5,13 @@
 #include "platform/text/VWriteIntf.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <string>
 
+#include "platform/core/VURL.h"
+#include "platform/text/VDocTableLayout.h"
 #include "platform/text/VDocTextLayout.h"
 
 namespace ovak {
@@ -18,7 +24,9 @@ struct IWriteIntf::Shared {
 
 // ---------------------------------------------------------------- IDocText
 
-IDocText::IDocText(VDocText* inDoc, bool inReadOnly) : fDoc(inDoc), fReadOnly(inReadOnly) {}
+IDocText::IDocText(VDocText* inDoc, bool inReadOnly, VDocFlow* inFlow)
+    : fDoc(inDoc), fFlow(inFlow != nullptr ? inFlow : inDoc), fReadOnly(inReadOnly)
+{}
 
 IDocText::~IDocText() = default;
 
@@ -41,14 +49,18 @@ VDocNode* IDocText::RetainNodeAt(int32_t inPos, eDocNodeType inKind) const
 {
     if (inKind != kDOC_NODE_TYPE_PARAGRAPH && inKind != kDOC_NODE_TYPE_TABLE)
         return nullptr;
-    return fDoc->RetainNodeAt(inPos, inKind);
+    return fFlow->RetainNodeAt(inPos, inKind);
 }
 
-VDocText* IDocText::CopyRange(int32_t inStart, int32_t inEnd) const { return fDoc->CopyRange(inStart, inEnd); }
+VDocText* IDocText::CopyRange(int32_t inStart, int32_t inEnd) const
+{
+    // Copies and fragments are of the body's text only.
+    return IsBody() ? fDoc->CopyRange(inStart, inEnd) : new VDocText();
+}
 
 bool IDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart, int32_t inEnd)
 {
-    if (!Editable())
+    if (!IsBody() || !Editable())
         return false;
     fDoc->ReplaceRangeByDocument(inSource, inStart, inEnd);
     return true;
@@ -59,22 +71,86 @@ bool IDocText::ReplaceRangeByText(const VString& inText, const VStyledText* inSt
     if (!Editable())
         return false;
     if (inStyles != nullptr)
-        fDoc->ReplaceStyledText(inStart, inEnd, *inStyles);
+        fFlow->ReplaceStyledText(inStart, inEnd, *inStyles);
     else
-        fDoc->ReplaceText(inStart, inEnd, inText);
+        fFlow->ReplaceText(inStart, inEnd, inText);
     return true;
+}
+
+bool IDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32_t inEnd, uint32_t inFlags)
+{
+    if (!IsBody() || !Editable())
+        return false;
+    return fDoc->InsertFragment(inFragment, inStart, inEnd, inFlags);
+}
+
+VDocImage* IDocText::InsertInlinePicture(int32_t inStart, int32_t inEnd, const VString& inSource)
+{
+    if (!IsBody() || !Editable())
+        return nullptr;
+    return fDoc->InsertInlinePicture(inStart, inEnd, inSource);
+}
+
+VDocImage* IDocText::AddFloatingPicture(const VString& inSource, bool inPageAnchored)
+{
+    if (!Editable())
+        return nullptr;
+    return fDoc->AddFloatingPicture(inSource, inPageAnchored);
+}
+
+bool IDocText::MoveFragmentIntoTable(VDocText& ioFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    if (!IsBody() || !Editable())
+        return false;
+    return fDoc->MoveFragmentIntoTable(ioFragment, ioTable, inPart, inIndex);
+}
+
+bool IDocText::InsertFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTable, uint32_t inPart, int32_t inIndex)
+{
+    if (!IsBody() || !Editable())
+        return false;
+    return fDoc->InsertFragmentIntoTable(inFragment, ioTable, inPart, inIndex);
+}
+
+bool IDocText::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
+{
+    if (!Editable())
+        return false;
+    fFlow->DeleteRange(inStart, inEnd, inWholeTables);
+    return true;
+}
+
+bool IDocText::RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLast)
+{
+    if (!IsBody() || fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
+        return false;
+    if (inFirst <= 0 && inLast >= ioTable.GetRowCount() - 1)
+        return fDoc->RemoveBlock(&ioTable);
+    return ioTable.RemoveRows(inFirst, inLast);
+}
+
+bool IDocText::RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t inLast)
+{
+    if (!IsBody() || fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
+        return false;
+    if (inFirst <= 0 && inLast >= ioTable.GetColumnCount() - 1)
+        return fDoc->RemoveBlock(&ioTable);
+    const bool removed = ioTable.RemoveColumns(inFirst, inLast);
+    if (ioTable.GetRowCount() == 0)
+        (void)fDoc->RemoveBlock(&ioTable);
+    return removed;
 }
 
 VTreeTextStyle* IDocText::RetainStyles(int32_t inStart, int32_t inEnd) const
 {
-    return fDoc->RetainStyles(inStart, inEnd);
+    return fFlow->RetainStyles(inStart, inEnd);
 }
 
 bool IDocText::ApplyStyle(const VTextStyle& inStyle, int32_t inStart, int32_t inEnd)
 {
     if (!Editable())
         return false;
-    fDoc->ApplyStyle(inStart, inEnd, inStyle);
+    fFlow->ApplyStyle(inStart, inEnd, inStyle);
     return true;
 }
 
@@ -82,7 +158,7 @@ bool IDocText::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
 {
     if (fReadOnly)
         return false;
-    const bool applied = fDoc->ApplyClassStyle(inName, inStart, inEnd, inKind);
+    const bool applied = fFlow->ApplyClassStyle(inName, inStart, inEnd, inKind);
     fChanged = fChanged || applied;
     return applied;
 }
@@ -90,7 +166,7 @@ bool IDocText::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
 int32_t IDocText::GetReferenceAtRange(int32_t inStart, int32_t inEnd, int32_t& outStart, int32_t& outEnd,
                                       VString& outSource, VString& outShown) const
 {
-    const auto refs = fDoc->GetRefs(inStart, inEnd);
+    const auto refs = fFlow->GetRefs(inStart, inEnd);
     if (refs.empty())
         return -1;
     outStart = refs.front().fStart;
@@ -105,7 +181,7 @@ bool IDocText::ReplaceRangeByReference(eSpanTextRef inKind, const VString& inSou
 {
     if (!Editable())
         return false;
-    fDoc->ReplaceByRef(inStart, inEnd, inKind, inSource, inShown);
+    fFlow->ReplaceByRef(inStart, inEnd, inKind, inSource, inShown);
     return true;
 }
 
@@ -113,7 +189,7 @@ bool IDocText::ComputeExpressions(const VRefEvaluator& inEvaluator, int32_t inSt
 {
     if (!Editable())
         return false;
-    (void)fDoc->ComputeExpressions(inStart, inEnd, inEvaluator);   // none to compute is no failure
+    (void)fFlow->ComputeExpressions(inStart, inEnd, inEvaluator);   // none to compute is no failure
     return true;
 }
 
@@ -121,13 +197,100 @@ bool IDocText::FreezeExpressions(int32_t inStart, int32_t inEnd)
 {
     if (!Editable())
         return false;
-    (void)fDoc->FreezeExpressions(inStart, inEnd, nullptr);
+    (void)fFlow->FreezeExpressions(inStart, inEnd, nullptr);
     return true;
 }
 
 bool IDocText::HasPagingExpressions(int32_t inStart, int32_t inEnd) const
 {
-    return fDoc->HasPagingExpressions(inStart, inEnd);
+    return fFlow->HasPagingExpressions(inStart, inEnd);
+}
+
+namespace {
+
+constexpr const char* kWriteMethodScheme = "8z-method:";
+constexpr const char* kWriteBookmarkScheme = "8z-bookmark:";
+
+// The rest of a URL after a scheme (without regard to case); false for
+// another scheme.
+bool wrintf_AfterScheme(const VString& inURL, const char* inScheme, std::string& outRest)
+{
+    const std::string url = inURL.ToStdString();
+    const size_t length = std::char_traits<char>::length(inScheme);
+    if (url.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != inScheme[i])
+            return false;
+    }
+    outRest = url.substr(length);
+    return true;
+}
+
+}   // namespace
+
+bool IDocText::Method8ZToURL(const VString& inMethod, VString& outURL, const VJSONValue* inParameter)
+{
+    if (inMethod.IsEmpty())
+        return false;
+    std::string url = std::string(kWriteMethodScheme) + VURL::Encode(inMethod).ToStdString();
+    if (inParameter != nullptr) {
+        if (inParameter->IsString())
+            url += "?" + VURL::Encode(*inParameter->GetStringPtr()).ToStdString();
+        else if (inParameter->IsNumber()) {
+            char digits[64];
+            const auto written = std::to_chars(digits, digits + sizeof digits, inParameter->GetNumber());
+            url += "?=" + std::string(digits, written.ptr);
+        } else
+            return false;
+    }
+    outURL = VString(url.c_str());
+    return true;
+}
+
+bool IDocText::URLToMethod8Z(const VString& inURL, VString& outMethod, VJSONValue& outParameter)
+{
+    std::string rest;
+    if (!wrintf_AfterScheme(inURL, kWriteMethodScheme, rest))
+        return false;
+    const size_t question = rest.find('?');
+    outMethod = VURL::Decode(VString(rest.substr(0, question).c_str()));
+    outParameter = VJSONValue();
+    if (question != std::string::npos) {
+        const std::string parameter = rest.substr(question + 1);
+        if (!parameter.empty() && parameter[0] == '=') {
+            char* end = nullptr;
+            const double number = std::strtod(parameter.c_str() + 1, &end);
+            if (end != nullptr && *end == 0 && parameter.size() > 1)
+                outParameter = VJSONValue(number);
+        } else {
+            outParameter = VJSONValue(VURL::Decode(VString(parameter.c_str())));
+        }
+    }
+    return !outMethod.IsEmpty();
+}
+
+bool IDocText::BookmarkToURL(const VString& inName, VString& outURL)
+{
+    if (inName.IsEmpty())
+        return false;
+    outURL = VString((std::string(kWriteBookmarkScheme) + VURL::Encode(inName).ToStdString()).c_str());
+    return true;
+}
+
+bool IDocText::URLToBookmark(const VString& inURL, VString& outName)
+{
+    std::string rest;
+    if (!wrintf_AfterScheme(inURL, kWriteBookmarkScheme, rest))
+        return false;
+    outName = VURL::Decode(VString(rest.c_str()));
+    return !outName.IsEmpty();
+}
+
+bool IDocText::IsOwnLinkURL(const VString& inURL)
+{
+    std::string rest;
+    return wrintf_AfterScheme(inURL, kWriteMethodScheme, rest) || wrintf_AfterScheme(inURL, kWriteBookmarkScheme, rest);
 }
 
 bool IDocText::IsPaginated() const { return !fLayout || fLayout->GetLayoutPageMode() == kLayoutPageMode_Page; }
@@ -155,9 +318,59 @@ IWriteIntf* IWriteIntf::FromObject(const VJSONObject* inObject)
 
 VJSONObject* IWriteIntf::NewObject(IWriteIntf* inIntf) { return new VJSONObject(inIntf); }
 
+VDocFlow* IWriteIntf::RetainFlow() const
+{
+    if (!fFlowID.IsEmpty()) {
+        VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fFlowID), false);
+        if (node && node->GetType() == kDOC_NODE_TYPE_CONTAINER)
+            return static_cast<VDocFlow*>(node.Forget());
+    }
+    fDoc->Retain();
+    return fDoc.Get();
+}
+
 void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 {
-    const int32_t length = fDoc->GetLength();
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    const int32_t length = flow->GetLength();
+    if (IsStyleSheet()) {
+        outStart = outEnd = 0;
+        return;
+    }
+    if (IsSection()) {
+        outStart = outEnd = 0;
+        (void)fDoc->GetSectionBounds(VDocText::GetPageSectionIndexFromClass(fElementID), outStart, outEnd);
+        return;
+    }
+    if (IsElement()) {
+        outStart = outEnd = 0;
+        VRefPtr<VDocTable> table(RetainElementTable(), false);
+        if (!table) {
+            // The body, a header or a footer: the whole flow.
+            if (fElement == kWriteElement_Table && (fElementID.IsEmpty() || !fFlowID.IsEmpty()))
+                outEnd = length;
+            return;
+        }
+        const VDocTableLayout layout(*fDoc, table.Get());
+        int32_t start = 0;
+        int32_t end = layout.GetLength();
+        switch (fElement) {
+            case kWriteElement_Rows:
+                (void)layout.GetCellsRange(0, -1, fFirstRow, fRowCount, start, end);
+                break;
+            case kWriteElement_Columns:
+                (void)layout.GetCellsRange(fFirstColumn, fColumnCount, 0, layout.GetRowCount(), start, end);
+                break;
+            case kWriteElement_Cells:
+                (void)layout.GetCellsRange(fFirstColumn, fColumnCount, fFirstRow, fRowCount, start, end);
+                break;
+            default:
+                break;
+        }
+        outStart = layout.LocalToAbsoluteCharIndex(start);
+        outEnd = layout.LocalToAbsoluteCharIndex(end);
+        return;
+    }
     if (IsDocument()) {
         outStart = 0;
         outEnd = length;
@@ -169,22 +382,24 @@ void IWriteIntf::GetBounds(int32_t& outStart, int32_t& outEnd) const
 
 void IWriteIntf::SetRange(int32_t inStart, int32_t inEnd)
 {
-    if (IsDocument())
+    if (IsDocument() || IsElement() || IsClassStyle())
         return;
-    const int32_t length = fDoc->GetLength();
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    const int32_t length = flow->GetLength();
     fStart = std::clamp(inStart, 0, length);
     fEnd = std::clamp(inEnd, fStart, length);
 }
 
 IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRangeKind inKind) const
 {
-    const int32_t length = fDoc->GetLength();
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    const int32_t length = flow->GetLength();
     int32_t start = std::clamp(inStart, 0, length);
     int32_t end = inEnd < 0 || inEnd > length ? length : std::max(inEnd, start);
     switch (inKind) {
         case kWriteRange_Paragraphs: {
-            const VDocFlow::ParaAt first = fDoc->GetParagraphAt(start);
-            const VDocFlow::ParaAt last = fDoc->GetParagraphAt(std::max(end - 1, start));
+            const VDocFlow::ParaAt first = flow->GetParagraphAt(start);
+            const VDocFlow::ParaAt last = flow->GetParagraphAt(std::max(end - 1, start));
             start = first.fStart;
             end = last.fParagraph != nullptr ? last.fStart + last.fParagraph->GetText().GetLength() + 1 : end;
             break;
@@ -192,7 +407,7 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
         case kWriteRange_Pictures: {
             int32_t firstPicture = -1;
             int32_t lastPicture = -1;
-            for (const VStyledText::RefAt& ref : fDoc->GetRefs(start, end)) {
+            for (const VStyledText::RefAt& ref : flow->GetRefs(start, end)) {
                 if (ref.fKind != int32_t(kSpanTextRef_Image) || ref.fStart < start || ref.fEnd > end)
                     continue;
                 if (firstPicture < 0)
@@ -203,10 +418,30 @@ IWriteIntf* IWriteIntf::RetainNewRange(int32_t inStart, int32_t inEnd, eWriteRan
             end = firstPicture < 0 ? start : lastPicture;
             break;
         }
+        case kWriteRange_Tables: {
+            int32_t first = -1;
+            int32_t last = -1;
+            for (size_t i = 0; i < fDoc->GetChildCount() && flow.Get() == fDoc.Get(); ++i) {
+                VRefPtr<VDocNode> block(fDoc->RetainChild(int32_t(i)), false);
+                int32_t from = 0;
+                int32_t to = 0;
+                if (!block || block->GetType() != kDOC_NODE_TYPE_TABLE || !fDoc->GetNodeRange(block.Get(), from, to) ||
+                    to <= start || from > end || (from == end && end > start))
+                    continue;
+                if (first < 0)
+                    first = from;
+                last = to;
+            }
+            start = first < 0 ? start : first;
+            end = first < 0 ? start : last;
+            break;
+        }
         case kWriteRange_Text:
             break;
     }
-    return new IWriteIntf(fDoc.Get(), fOwner, int32_t(inKind), start, end, fShared);
+    auto* range = new IWriteIntf(fDoc.Get(), fOwner, int32_t(inKind), start, end, fShared);
+    range->fFlowID = flow.Get() == fDoc.Get() ? VString() : fFlowID;
+    return range;
 }
 
 IWriteIntf* IWriteIntf::RetainElementByID(const VString& inID) const
@@ -223,11 +458,137 @@ IWriteIntf* IWriteIntf::RetainElementByID(const VString& inID) const
     return RetainNewRange(start, end, kWriteRange_Text);
 }
 
+IWriteIntf* IWriteIntf::RetainNodeByID(const VString& inTableID, eWriteElementKind inKind, int32_t inFirstColumn,
+                                       int32_t inFirstRow, int32_t inColumnCount, int32_t inRowCount) const
+{
+    VRefPtr<VDocNode> node(fDoc->RetainNodeByID(inTableID), false);
+    int32_t start = 0;
+    int32_t end = 0;
+    if (inKind == kWriteElement_Table && node && node->GetType() == kDOC_NODE_TYPE_IMAGE) {
+        // Only a floating picture is an element of its own.
+        const auto& floating = fDoc->GetFloatingImages();
+        if (std::none_of(floating.begin(), floating.end(),
+                         [&node](const VRefPtr<VDocImage>& inImage) { return inImage.Get() == node.Get(); }))
+            return nullptr;
+        auto* element = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, 0, fShared);
+        element->fElement = inKind;
+        element->fElementID = inTableID;
+        return element;
+    }
+    if (inKind == kWriteElement_Table && node &&
+        (node.Get() == fDoc.Get() || node->GetType() == kDOC_NODE_TYPE_CONTAINER)) {
+        // The body or a header or footer, as a whole.
+        auto* element = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, -1, fShared);
+        element->fElement = inKind;
+        element->fElementID = node.Get() == fDoc.Get() ? VString() : inTableID;
+        element->fFlowID = element->fElementID;
+        return element;
+    }
+    // Tables are blocks of the body.
+    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || node->GetParent() != fDoc.Get())
+        return nullptr;
+    switch (inKind) {
+        case kWriteElement_Table:
+        case kWriteElement_Rows:
+        case kWriteElement_Cells:
+        case kWriteElement_Columns:
+            break;
+        default:
+            return nullptr;
+    }
+    auto* element = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), start, end, fShared);
+    element->fElement = inKind;
+    element->fElementID = inTableID;
+    element->fFirstColumn = inFirstColumn;
+    element->fFirstRow = inFirstRow;
+    element->fColumnCount = inColumnCount;
+    element->fRowCount = inRowCount;
+    return element;
+}
+
+bool IWriteIntf::IsFixedNode() const
+{
+    if (fElement != kWriteElement_Table || fElementID.IsEmpty() || !fFlowID.IsEmpty())
+        return false;
+    VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fElementID), false);
+    return node && node->GetType() == kDOC_NODE_TYPE_IMAGE;
+}
+
+VDocTable* IWriteIntf::RetainElementTable() const
+{
+    if (!IsElement())
+        return nullptr;
+    VRefPtr<VDocNode> node(fDoc->RetainNodeByID(fElementID), false);
+    if (!node || node->GetType() != kDOC_NODE_TYPE_TABLE || node->GetParent() != fDoc.Get())
+        return nullptr;
+    return static_cast<VDocTable*>(node.Forget());
+}
+
+void IWriteIntf::GetRowSpan(int32_t& outFirst, int32_t& outCount) const
+{
+    outFirst = fFirstRow;
+    outCount = fRowCount;
+    if (fElement == kWriteElement_Table || fElement == kWriteElement_Columns) {
+        VRefPtr<VDocTable> table(RetainElementTable(), false);
+        outFirst = 0;
+        outCount = table ? table->GetRowCount() : 0;
+    }
+}
+
+void IWriteIntf::GetColumnSpan(int32_t& outFirst, int32_t& outCount) const
+{
+    outFirst = fFirstColumn;
+    outCount = fColumnCount;
+    if (fElement == kWriteElement_Table || fElement == kWriteElement_Rows) {
+        VRefPtr<VDocTable> table(RetainElementTable(), false);
+        outFirst = 0;
+        outCount = table ? table->GetColumnCount() : 0;
+    }
+}
+
 VObject* IWriteIntf::GetAttachedView() const { return fShared->fView; }
 
 void IWriteIntf::SetAttachedView(VObject* inView) { fShared->fView = inView; }
 
-IDocText* IWriteIntf::RetainDocText(bool inReadOnly) const { return new IDocText(fDoc.Get(), inReadOnly); }
+IDocText* IWriteIntf::RetainDocText(bool inReadOnly) const
+{
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    return new IDocText(fDoc.Get(), inReadOnly, flow.Get());
+}
+
+IWriteIntf* IWriteIntf::RetainStyleSheetObject(const VString& inClass, eWriteElementKind inKind) const
+{
+    if (inClass.IsEmpty() || (inKind != kWriteElement_ParagraphStyle && inKind != kWriteElement_CharacterStyle))
+        return nullptr;
+    const eDocNodeType target =
+        inKind == kWriteElement_ParagraphStyle ? kDOC_NODE_TYPE_PARAGRAPH : kDOC_NODE_TYPE_UNKNOWN;
+    VRefPtr<VDocClassStyle> sheet(fDoc->RetainStyleSheet(inClass, target), false);
+    if (!sheet)
+        return nullptr;
+    auto* object = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, 0, fShared);
+    object->fElement = inKind;
+    object->fElementID = sheet->GetClass();
+    return object;
+}
+
+VDocClassStyle* IWriteIntf::RetainStyleSheet() const
+{
+    if (!IsStyleSheet())
+        return nullptr;
+    return fDoc->RetainStyleSheet(fElementID, fElement == kWriteElement_ParagraphStyle ? kDOC_NODE_TYPE_PARAGRAPH
+                                                                                       : kDOC_NODE_TYPE_UNKNOWN);
+}
+
+IWriteIntf* IWriteIntf::RetainClassStyleObject(const VString& inClass) const
+{
+    ePageSection kind = kPageSection_All;
+    if (!VDocText::IsClassPageSection(inClass, kind) || VDocText::GetPageSectionIndexFromClass(inClass) < 1)
+        return nullptr;
+    auto* object = new IWriteIntf(fDoc.Get(), fOwner, int32_t(kWriteRange_Text), 0, 0, fShared);
+    object->fElement = kWriteElement_Section;
+    object->fElementID = inClass;
+    return object;
+}
 
 uint32_t IWriteIntf::AddWatcher(Watcher inWatcher)
 {
@@ -256,7 +617,11 @@ void IWriteIntf::AnnounceChange() const
 
 bool IWriteIntf::IJSON_GetClassName(VString& outName) const
 {
-    outName = VString(IsDocument() ? "WriteDocument" : "WriteRange");
+    outName = VString(IsDocument()     ? "WriteDocument"
+                      : IsSection()    ? "WriteSection"
+                      : IsStyleSheet() ? "WriteStyleSheet"
+                      : IsElement()    ? "WriteElement"
+                                       : "WriteRange");
     return true;
 }
 

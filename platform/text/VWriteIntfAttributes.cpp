@@ -702,18 +702,69 @@ bool IWriteIntf::IsRealAttribute(int32_t inID) const
 
 bool IWriteIntf::IsAttributeSupported(int32_t inID) const { return wrattr_Find(inID) != nullptr; }
 
+namespace {
+
+// A paragraph of one character in a style sheet's style, for reading the
+// sheet's attributes as those of a text.
+VDocText* wrattr_NewSheetSample(const VDocClassStyle& inSheet)
+{
+    auto* sample = new VDocText();
+    sample->EnsureParagraph();
+    sample->ReplaceText(0, 0, VString(" "));
+    VTextStyle style = inSheet.GetTextStyle();
+    if (style.fSet != 0)
+        sample->ApplyStyle(0, 1, style);
+    return sample;
+}
+
+// The paragraphs of a paragraph style sheet take its style again.
+void wrattr_RestyleSheetParagraphs(VDocText& ioDoc, const VDocClassStyle& inSheet)
+{
+    std::vector<VDocFlow*> flows{&ioDoc};
+    for (const auto& container : ioDoc.GetPageContainers())
+        flows.push_back(container.Get());
+    for (VDocFlow* flow : flows) {
+        for (const VDocFlow::ParaAt& at : flow->GetParagraphs()) {
+            if (!at.fParagraph->GetClass().EqualToString(inSheet.GetClass(), false))
+                continue;
+            VStyledText text = at.fParagraph->GetText();
+            text.SetBaseStyle(inSheet.GetTextStyle());
+            at.fParagraph->SetText(std::move(text));
+        }
+    }
+    ioDoc.Touch();
+}
+
+}   // namespace
+
 bool IWriteIntf::GetAttributes(const std::vector<int32_t>& inIDs, const std::vector<ePropValueType>& inTypes,
                                std::vector<VJSONValue>& outValues) const
 {
     outValues.clear();
     if (inIDs.size() != inTypes.size())
         return false;
+    if (IsStyleSheet()) {
+        // A style sheet's character attributes and alignment; no other.
+        VRefPtr<VDocClassStyle> sheet(RetainStyleSheet(), false);
+        VRefPtr<VDocText> sample(sheet ? wrattr_NewSheetSample(*sheet) : nullptr, false);
+        for (size_t i = 0; i < inIDs.size(); ++i) {
+            const sWriteAttribute* attr = wrattr_Find(inIDs[i]);
+            if (attr == nullptr || !sample || wrattr_StyleBit(inIDs[i]) == 0) {
+                outValues.emplace_back();
+                continue;
+            }
+            outValues.push_back(wrattr_AsType(*sample, *attr, wrattr_Read(*sample, *attr, 0, 1), inTypes[i]));
+        }
+        return true;
+    }
     int32_t start = 0;
     int32_t end = 0;
     GetBounds(start, end);
     for (size_t i = 0; i < inIDs.size(); ++i) {
         const sWriteAttribute* attr = wrattr_Find(inIDs[i]);
-        if (attr == nullptr) {
+        // The attributes are those of the body's text: a header or footer
+        // defines none of them yet.
+        if (attr == nullptr || !IsInBody()) {
             outValues.emplace_back();
             continue;
         }
@@ -731,17 +782,39 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
     int32_t end = 0;
     GetBounds(start, end);
     std::vector<WrChange> changes(inIDs.size());
+    VRefPtr<VDocClassStyle> sheet(RetainStyleSheet(), false);
+    if (IsStyleSheet() && !sheet) {
+        (void)vThrowError(VE_WRITE_BAD_STYLE_SHEET);
+        return false;
+    }
     for (size_t i = 0; i < inIDs.size(); ++i) {
         const sWriteAttribute* attr = wrattr_Find(inIDs[i]);
+        // A style sheet takes character attributes and alignment only.
+        if (sheet && attr != nullptr && wrattr_StyleBit(inIDs[i]) == 0) {
+            ThrowAttributeError(VE_WRITE_BAD_ATTRIBUTE_TYPE, inIDs[i]);
+            return false;
+        }
         const VError error = attr == nullptr ? VE_WRITE_UNKNOWN_ATTRIBUTE
+                             : !IsInBody()   ? VE_WRITE_BAD_ATTRIBUTE_TYPE
                                              : wrattr_Prepare(*fDoc, *attr, inValues[i], start, end, changes[i]);
         if (error != VE_OK) {
             ThrowAttributeError(error, inIDs[i]);
             return false;
         }
     }
-    for (const WrChange& change : changes)
-        wrattr_Apply(*fDoc, change, start, end);
+    if (sheet) {
+        VTextStyle style = sheet->GetTextStyle();
+        for (const WrChange& change : changes)
+            style.Overlay(change.fStyle);
+        sheet->SetTextStyle(style);
+        if (sheet->GetTargetType() == kDOC_NODE_TYPE_PARAGRAPH)
+            wrattr_RestyleSheetParagraphs(*fDoc, *sheet);
+        else
+            fDoc->Touch();
+    } else {
+        for (const WrChange& change : changes)
+            wrattr_Apply(*fDoc, change, start, end);
+    }
     if (inAnnounce && !changes.empty())
         AnnounceChange();
     return true;
@@ -749,7 +822,8 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
 
 bool IWriteIntf::RemoveAttributes(const std::vector<int32_t>& inIDs)
 {
-    if (std::any_of(inIDs.begin(), inIDs.end(), [](int32_t inID) { return wrattr_Find(inID) == nullptr; }))
+    if (!IsInBody() ||
+        std::any_of(inIDs.begin(), inIDs.end(), [](int32_t inID) { return wrattr_Find(inID) == nullptr; }))
         return false;
     int32_t start = 0;
     int32_t end = 0;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VMethodNames.h"
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "database/V8ZDatabase.h"
 #include "forms/areas/styleddoc/CTokens2WordField.h"
@@ -152,16 +153,7 @@ VDBLanguageContext* refdel_ContextOf(VFormObject_Write* inArea)
 // The method name and parameter of a method link; false for another link.
 bool refdel_SplitMethodLink(const VString& inURL, VString& outMethod, VJSONValue& outParameter)
 {
-    const std::string url = inURL.ToStdString();
-    if (!refdel_StartsWith(url, V8ZDocSpanTextRefDelegate::kMethodLinkPrefix))
-        return false;
-    const std::string rest = url.substr(std::strlen(V8ZDocSpanTextRefDelegate::kMethodLinkPrefix));
-    const size_t question = rest.find('?');
-    outMethod = VURL::Decode(VString(rest.substr(0, question).c_str()));
-    outParameter = VJSONValue();
-    if (question != std::string::npos)
-        outParameter = VJSONValue(VURL::Decode(VString(rest.substr(question + 1).c_str())));
-    return !outMethod.IsEmpty();
+    return IDocText::URLToMethod8Z(inURL, outMethod, outParameter);
 }
 
 }   // namespace
@@ -215,7 +207,10 @@ bool V8ZDocSpanTextRefDelegate::IDSTR_OnClick(eSpanTextRef inKind, const VString
         StRefDepth depth(fDepth);
         ACommandEnabler* enabler = ACommandEnabler::GetEnabler();
         VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
-        if (!depth.IsFirst() || context == nullptr || (enabler != nullptr && !enabler->IsMethodEnabled(method)))
+        // Links arrive by import, paste and fragments too: the name is
+        // checked again here, whoever made the link.
+        if (!depth.IsFirst() || context == nullptr || !IsValidMethodName(method) ||
+            (enabler != nullptr && !enabler->IsMethodEnabled(method)))
             return true;
         VRefPtr<VJSONObject> info(new VJSONObject(), false);
         (void)info->SetProperty(VString("method"), VJSONValue(method));
@@ -240,6 +235,17 @@ bool V8ZDocSpanTextRefDelegate::IDSTR_OnClick(eSpanTextRef inKind, const VString
         (void)context->ExecuteProjectMethod(method, 2, cells);
         for (auto& cell : cells)
             DisposeCV(&cell);
+        return true;
+    }
+    VString bookmark;
+    if (IDocText::URLToBookmark(inURL, bookmark)) {
+        // A bookmark link selects its bookmark in the area's view.
+        VRefPtr<IWriteIntf> intf(inArea->_RetainWriteIntf(), false);
+        VStyledTextEditView* view = inArea->GetVFrameTextEdit();
+        int32_t start = 0;
+        int32_t end = 0;
+        if (intf && view != nullptr && intf->GetDocument()->GetBookmarkRange(bookmark, start, end))
+            view->Select(start, end, true);
         return true;
     }
     return OpenGeneric(inURL, inContext, inArea);

@@ -22,6 +22,12 @@ void wrcmd_InstallPositionCommands();
 void wrcmd_InstallRangeCommands();
 void wrcmd_InstallFileCommands();
 void wrcmd_InstallStyledTextEntries();
+void wrcmd_InstallTableCommands();
+void wrcmd_InstallSectionCommands();
+void wrcmd_InstallLinkCommands();
+void wrcmd_InstallStyleSheetCommands();
+void wrcmd_InstallPictureCommands();
+void wrcmd_InstallElementCommands();
 
 void InstallWriteCommands()
 {
@@ -33,6 +39,12 @@ void InstallWriteCommands()
     wrcmd_InstallRangeCommands();
     wrcmd_InstallFileCommands();
     wrcmd_InstallStyledTextEntries();
+    wrcmd_InstallTableCommands();
+    wrcmd_InstallSectionCommands();
+    wrcmd_InstallLinkCommands();
+    wrcmd_InstallStyleSheetCommands();
+    wrcmd_InstallPictureCommands();
+    wrcmd_InstallElementCommands();
 }
 
 IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
@@ -47,6 +59,16 @@ IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber)
     }
     intf->Retain();
     return intf;
+}
+
+IWriteIntf* _WRRetainDocumentInterface(runtime8zLink* inLink, int inNumber)
+{
+    VRefPtr<IWriteIntf> intf(_WRRetainObjectInterface(inLink, inNumber), false);
+    if (intf && !intf->IsDocument()) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return nullptr;
+    }
+    return intf.Forget();
 }
 
 void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/VError.h"
 #include "platform/text/VWriteIntf.h"
 #include "toolbox/VRefPtr.h"
 
@@ -32,6 +33,10 @@ void InstallWriteCommands();
 // The document interface of object parameter n, retained; null with
 // "wri1" 107 raised when the parameter is not a document object.
 [[nodiscard]] IWriteIntf* _WRRetainObjectInterface(runtime8zLink* inLink, int inNumber);
+// The document of object parameter n, retained; null with "wri1" 107
+// raised when the parameter is no document object or a range or element
+// of one.
+[[nodiscard]] IWriteIntf* _WRRetainDocumentInterface(runtime8zLink* inLink, int inNumber);
 // The values a document shows for its expressions, through the references
 // delegate: computed through the formula command filter (with the
 // document's variables when given), the error prefix and number in place
@@ -124,6 +129,25 @@ void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd)
 void WritePageSetup(IWriteIntf* inTarget);
 
 namespace wrcmd {
+
+// The document text of a command's target for the command's scope: null,
+// with "wri1" 107 raised, when the target has none, or none it may change
+// when the command writes.
+class StWriteText {
+public:
+    StWriteText(IWriteIntf* inTarget, bool inReadOnly) : fScope(inTarget, fText, inReadOnly, true)
+    {
+        if (fText == nullptr || (!inReadOnly && fText->IsReadOnly())) {
+            (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+            fText = nullptr;
+        }
+    }
+    IDocText* Get() const { return fText; }
+
+private:
+    IDocText* fText = nullptr;   // set by fScope, which is made after it
+    stWriteGetDocumentInterface fScope;
+};
 
 // The replace modes of the text changing commands.
 enum eReplaceMode : uint32_t {

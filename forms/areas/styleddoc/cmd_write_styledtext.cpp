@@ -465,7 +465,7 @@ bool wrst_GetExpression(runtime8zLink* inLink, WrSTTarget& ioTarget)
                       wrst_Read(ioTarget, [&](IDocText& inText) {
                           if (!wrst_Convert(ioTarget, inText, start, end))
                               return false;
-                          for (const VStyledText::RefAt& ref : inText.GetDocument()->GetRefs(start, end)) {
+                          for (const VStyledText::RefAt& ref : inText.GetFlow()->GetRefs(start, end)) {
                               if (ref.fKind == int32_t(kSpanTextRef_Expression)) {
                                   source = ref.fSource;
                                   found = true;
@@ -493,7 +493,7 @@ bool wrst_GetURL(runtime8zLink* inLink, WrSTTarget& ioTarget)
         (void)wrst_Read(ioTarget, [&](IDocText& inText) {
             if (!wrst_Convert(ioTarget, inText, start, end))
                 return false;
-            for (const VStyledText::RefAt& ref : inText.GetDocument()->GetRefs(start, end)) {
+            for (const VStyledText::RefAt& ref : inText.GetFlow()->GetRefs(start, end)) {
                 if (ref.fKind == int32_t(kSpanTextRef_URL)) {
                     url = ref.fSource;
                     label = ref.fShown;

@@ -67,9 +67,11 @@ void WriteTextApply(wrcmd::ChangeTarget& ioTarget, uint32_t inMode, const VStrin
     const int32_t growth = text->GetLength() - before;
     // The new paragraph after the break; refused only inside a table.
     const int32_t after = from + growth + (to - from);
-    if (inBreak == kBreak_Section)
+    // Sections and pages break the body only.
+    const bool body = text->IsBody();
+    if (body && inBreak == kBreak_Section)
         (void)text->GetDocument()->StartSectionAt(after);
-    else if (inBreak == kBreak_Page || inBreak == kBreak_Column)
+    else if (body && (inBreak == kBreak_Page || inBreak == kBreak_Column))
         (void)text->GetDocument()->BreakBeforeAt(after, inBreak == kBreak_Page ? VDocParagraph::kBreakBefore_Page
                                                                                : VDocParagraph::kBreakBefore_Column);
     if (!ioTarget.fKept)
@@ -188,7 +190,7 @@ void do_WriteSetFragment(runtime8zLink* inLink)
         // Appending: an empty last paragraph takes the fragment, a full one
         // is followed by a new paragraph first.
         from = to = lastEnd;
-        const VDocFlow::ParaAt last = text->GetDocument()->GetParagraphAt(lastEnd);
+        const VDocFlow::ParaAt last = text->GetFlow()->GetParagraphAt(lastEnd);
         const bool lastEmpty = last.fParagraph == nullptr || last.fParagraph->GetText().GetLength() == 0;
         if (!lastEmpty) {
             if (!text->ReplaceRangeByText(VString(u'\r'), nullptr, from, from))
@@ -238,7 +240,7 @@ void do_WriteGetText(runtime8zLink* inLink)
     // Expressions are computed only through the formula command filter.
     const VRefEvaluator evaluator = stext::MakeEvaluator(runtime8zLink::LanguageContextOf(inLink));
     VString result =
-        text->GetDocument()->GetPlainText(start, end, kWriteTextRefOptions[mode], mode == 0 ? &evaluator : nullptr);
+        text->GetFlow()->GetPlainText(start, end, kWriteTextRefOptions[mode], mode == 0 ? &evaluator : nullptr);
     if (mode == 0)
         result = WriteTextRemoveZWSP(result);
     returnString(inLink, result);

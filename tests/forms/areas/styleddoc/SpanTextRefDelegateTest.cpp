@@ -208,6 +208,11 @@ TEST_F(SpanTextRefDelegate, LinkClicksRunMethodsOpenDocumentsAndRefuseTheRest)
         ACommandEnabler::GetEnabler()->SetAllowedMethods({});
     }
     EXPECT_EQ(h.Real("vRuns"), 3);
+    // A link that names no valid method (as one brought by a pasted or
+    // imported document may) is handled and runs nothing.
+    h.AddMethod("1Secret", "vRuns:=vRuns+1000");
+    EXPECT_TRUE(Click("8z-method:1Secret"));
+    EXPECT_EQ(h.Real("vRuns"), 3);
 
     // A link to a document file loads it into the area's document.
     const char* tmp = std::getenv("TMPDIR");
