@@ -1,5 +1,5 @@
 // The shape widgets: the stroke, fill and corner radius into the drawing
-// specification, the dash helpers, drawing through the run-time shape
+// settings, the dash helpers, drawing through the run-time shape
 // routines, and the line's two end points with their geometry rules and
 // hit testing.
 #include "formeditor/widgets/VJsonWidgetShape.h"

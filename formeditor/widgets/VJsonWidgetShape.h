@@ -1,6 +1,6 @@
 // The shapes of a project form in the editor: rectangles ("rectangle"),
 // ovals ("oval") and lines ("line"). VJsonWidgetShape carries the stroke
-// (colour, width, dash pattern) into the object's drawing specification;
+// (colour, width, dash pattern) into the object's drawing settings;
 // the rectangle and the oval add a fill, the rectangle a corner radius.
 // A line keeps its rectangle as its two end points, (top, left) first and
 // (bottom, right) second, so that it keeps its direction in memory while
@@ -63,7 +63,7 @@ protected:
     void DeriveStrokeWidth();
     void DeriveDash();
     // The run-time shape record over a rectangle, with the drawing
-    // specification, and the context set up.
+    // settings, and the context set up.
     void SetUpShape(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY, Rect& outRect);
     void EndShape(VGraphicContext& ioContext);
     // Fill slots shared by the rectangle and the oval.

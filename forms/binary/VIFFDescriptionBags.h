@@ -35,11 +35,11 @@ inline constexpr int32_t kMaxDescriptionBag = 1 << 20;
 // byte order.
 [[nodiscard]] int32_t WriteDescriptionBag(_GroupContext* ioContext, int32_t inTag, const VValueBag& inBag);
 
-// The drawing specification a "draw" bag describes: corner radius (5),
+// The drawing settings a "draw" bag describes: corner radius (5),
 // line width (1), hairline, dash, line and fill modes (1), line colour
 // (black) and fill colour (white), each default when the bag lacks it.
 void DrawingSpecFromBag(const VValueBag& inBag, VLayoutObjectDrawingSpec& outSpec);
-// The font specification a "font" bag describes: size (12), face (bold,
+// The font settings a "font" bag describes: size (12), face (bold,
 // italic, underline bits), name, justification, line height, and either
 // the automatic font (kinds 1 to 3) or the style sheet (-1 none).
 void FontSpecFromBag(const VValueBag& inBag, VLayoutObjectFontSpec& ioSpec);
