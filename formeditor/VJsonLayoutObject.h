@@ -589,6 +589,11 @@ protected:
     virtual bool IsPropertyListed(ObjectProperty inID) const;
 
     virtual int DoCanHandleProperty(ObjectProperty inID);
+    // The slot of one of a widget's own plain properties (null for any
+    // other): reading, resetting and undoing it is then done here (a reset
+    // of the data source marks the form for the compiler); a widget handles
+    // its properties with rules of their own before calling these.
+    virtual VJSONLayoutProp* GetOwnSlot(ObjectProperty) { return nullptr; }
     virtual void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     virtual bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                bool& outRelayout);

@@ -20,6 +20,8 @@ namespace ovak {
 namespace {
 
 constexpr int kEventCount = 61;   // event ids 355 + 0 to 355 + 60
+// The property number of a data source, whichever widget owns it.
+constexpr ::LayoutObject::ObjectProperty kOwnDataSourceProperty = 241;
 
 bool IsEventID(::LayoutObject::ObjectProperty inID)
 {
@@ -266,6 +268,10 @@ int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
 
 void VJsonLayoutObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
+    if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
+        ioCommand->SetValue(*own);
+        return;
+    }
     switch (inID) {
         case kProp_ObjectKind:
             ioCommand->SetLong(GetObjectKind(), true);
@@ -516,6 +522,12 @@ bool VJsonLayoutObject::SetFontProperty(ObjectProperty inID, VJSONLayoutCommand*
 
 bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
 {
+    if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
+        own->Default(fAccessor);
+        if (inID == kOwnDataSourceProperty)
+            SetDirtyForCompiler();
+        return true;
+    }
     if (IsFontID(inID)) {
         VJSONFontSpec* spec = GetJSONFontSpec();
         if (spec == nullptr)
@@ -560,6 +572,8 @@ bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
 
 VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
 {
+    if (VJSONLayoutProp* own = GetOwnSlot(inID))
+        return new VJSONUndo_JSONProp(this, inID, own, true);
     switch (inID) {
         case kProp_Visibility:
             return new VJSONUndo_JSONProp(this, inID, &fVisibility, true);
@@ -608,6 +622,10 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
 bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
     const ObjectProperty id = ioRecord.GetID();
+    if (VJSONLayoutProp* own = GetOwnSlot(id)) {
+        own->Reload(fAccessor);
+        return true;
+    }
     if (IsGeometryID(id)) {
         for (VJSONLayoutProp* slot : {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
                                       (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})

@@ -60,7 +60,7 @@ void VJsonWidgeButtonGrid::DoReadFromJson()
         slot->Load(a);
 }
 
-VJSONLayoutProp* VJsonWidgeButtonGrid::Slot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgeButtonGrid::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_DataSource:
@@ -126,10 +126,6 @@ void VJsonWidgeButtonGrid::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand
         (void)HelpTips_GetProp(fTooltip, ioCommand);
         return;
     }
-    if (VJSONLayoutProp* slot = Slot(inID)) {
-        ioCommand->SetValue(*slot);
-        return;
-    }
     VJsonLayoutObject::DoGetProperty(inID, ioCommand);
 }
 
@@ -165,33 +161,6 @@ bool VJsonWidgeButtonGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand
         default:
             return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
     }
-}
-
-bool VJsonWidgeButtonGrid::DoResetProperty(ObjectProperty inID)
-{
-    VJSONLayoutProp* slot = Slot(inID);
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoResetProperty(inID);
-    slot->Default(GetAccessor());
-    if (inID == kProp_DataSource)
-        SetDirtyForCompiler();
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgeButtonGrid::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = Slot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonLayoutObject::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgeButtonGrid::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (VJSONLayoutProp* slot = Slot(ioRecord.GetID())) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgeButtonGrid::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

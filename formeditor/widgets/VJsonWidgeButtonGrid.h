@@ -40,14 +40,11 @@ public:
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     int DoCanHandleProperty(ObjectProperty inID) override;
     void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
     bool DoCanHandleFormulas() override { return true; }
@@ -59,8 +56,6 @@ protected:
     }
 
 private:
-    VJSONLayoutProp* Slot(ObjectProperty inID);
-
     VJSONLayoutProp_ScriptFlags fEvents;
     VJSONLayoutProp_StringEnum<unsigned char, VJsonLayoutObject> fTypeHint;   // declared, never loaded
     _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString> fDataSource;

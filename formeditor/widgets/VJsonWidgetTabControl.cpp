@@ -67,7 +67,7 @@ void VJsonWidgetTabControl::DoReadFromJson()
         slot->Load(a);
 }
 
-VJSONLayoutProp* VJsonWidgetTabControl::Slot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgetTabControl::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_DataSourceTypeHint:
@@ -157,10 +157,6 @@ void VJsonWidgetTabControl::DoGetProperty(ObjectProperty inID, VJSONLayoutComman
         default:
             break;
     }
-    if (VJSONLayoutProp* slot = Slot(inID)) {
-        ioCommand->SetValue(*slot);
-        return;
-    }
     VJsonLayoutObject::DoGetProperty(inID, ioCommand);
 }
 
@@ -196,33 +192,6 @@ bool VJsonWidgetTabControl::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
         default:
             return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
     }
-}
-
-bool VJsonWidgetTabControl::DoResetProperty(ObjectProperty inID)
-{
-    VJSONLayoutProp* slot = Slot(inID);
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoResetProperty(inID);
-    slot->Default(GetAccessor());
-    if (inID == kProp_DataSource)
-        SetDirtyForCompiler();
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgetTabControl::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = Slot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonLayoutObject::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetTabControl::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (VJSONLayoutProp* slot = Slot(ioRecord.GetID())) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgetTabControl::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
