@@ -48,3 +48,57 @@ TEST(WidgetTable, EveryTypeMakesReadsDrawsAndMeasures)
                                          R"(","unknownKey":[1,2],"width":70})");
     }
 }
+
+// Every property a widget of each type shows, reset and then undone, gives
+// the object's JSON and the shown value back exactly; the redo of that undo
+// resets it again.
+TEST(WidgetTable, EveryPropertyResetIsUndoneExactly)
+{
+    const char* const kTypes[] = {"button", "checkbox", "radio", "text",    "groupBox",      "rectangle",   "oval",
+                                  "line",   "progress", "ruler", "stepper", "spinner",       "buttonGrid",  "tab",
+                                  "combo",  "webArea",  "view",  "listbox", "pictureButton", "picturePopup"};
+    // Values away from every default, for whichever keys a type reads.
+    const std::string kKeys =
+        R"("left":5,"top":6,"width":90,"height":40,"text":"Hello","focusable":false,"stroke":"#FF0000",)"
+        R"("fill":"#00FF00","tooltip":"A tip","dataSource":"vValue","action":"cancel","borderStyle":"solid",)"
+        R"("icon":"/RESOURCES/a.png","iconFrames":3,"textPlacement":"left","customOffset":2,"customBorderX":4,)"
+        R"("customBorderY":5,"display":false,"dropping":"custom","popupPlacement":"linked","min":2,"max":9,)"
+        R"("step":3,"graduationStep":2,"showGraduations":true,"labelsPlacement":"top","rowCount":2,)"
+        R"("columnCount":3,"labels":["a","b"],"threeState":true,"memorizeValue":true,"radioGroup":"g1",)"
+        R"("borderRadius":6,"strokeWidth":3,"strokeDashArray":"4 2","startPoint":"bottomLeft",)"
+        R"("textAlign":"right","verticalAlign":"bottom","textAngle":90,"placeholder":"type here",)"
+        R"("urlSource":"vUrl","webEngine":"embedded","methodsAccessibility":"all","picture":"/RESOURCES/p.png",)"
+        R"("frameDelay":4,"loopBackToFirstFrame":true,"switchBackWhenReleased":true,"switchContinuously":true,)"
+        R"("switchWhenRollover":true,"useLastFrameAsDisabled":true,"contextMenu":"none","entryFilter":"&9",)"
+        R"("numberFormat":"###","choiceList":["x","y"],"automaticInsertion":true,"continuousExecution":true,)"
+        R"("defaultButton":true,"customBackgroundPicture":"/RESOURCES/b.png","progressSource":"vProgress",)"
+        R"("dataSourceTypeHint":"integer","fontFamily":"Serif","fontSize":15,"fontWeight":"bold",)"
+        R"("fontStyle":"italic","textDecoration":"underline","events":["onClick"])";
+    for (const char* type : kTypes) {
+        WidgetDocument doc;
+        VJsonLayoutObject* object = Load(doc.fDocument, std::string(R"({"type":")") + type + "\"," + kKeys + "}");
+        ASSERT_NE(object, nullptr) << type;
+        for (::LayoutObject::ObjectProperty id = 0; id < 700; ++id) {
+            if (object->CanHandleProperty(id) != 1)
+                continue;
+            SCOPED_TRACE(std::string(type) + " property " + std::to_string(id));
+            const std::string json = ObjectText(*object);
+            const std::string shown = Shown(*object, id);
+            std::unique_ptr<VUndoCmd> undo(object->CreateUndoCommand(id));
+            if (undo == nullptr)
+                continue;
+            if (!object->ResetProperty(id))
+                continue;
+            const std::string resetJson = ObjectText(*object);
+            std::unique_ptr<VUndoCmd> redo(undo->Run());
+            EXPECT_EQ(ObjectText(*object), json);
+            EXPECT_EQ(Shown(*object, id), shown);
+            ASSERT_NE(redo, nullptr);
+            std::unique_ptr<VUndoCmd> again(redo->Run());
+            EXPECT_EQ(ObjectText(*object), resetJson);
+            ASSERT_NE(again, nullptr);
+            std::unique_ptr<VUndoCmd>(again->Run()).reset();
+            EXPECT_EQ(ObjectText(*object), json);   // as it was, for the next property
+        }
+    }
+}
