@@ -590,10 +590,13 @@ protected:
 
     virtual int DoCanHandleProperty(ObjectProperty inID);
     // The slot of one of a widget's own plain properties (null for any
-    // other): reading, resetting and undoing it is then done here (a reset
-    // of the data source marks the form for the compiler); a widget handles
-    // its properties with rules of their own before calling these.
+    // other): reading, resetting and undoing it is then done here, and
+    // OwnSlotChanged then keeps what the widget derives from the value in
+    // step (the base marks the form for the compiler when the data source
+    // changes); a widget handles its properties with rules of their own
+    // before calling these.
     virtual VJSONLayoutProp* GetOwnSlot(ObjectProperty) { return nullptr; }
+    virtual void OwnSlotChanged(ObjectProperty inID);
     virtual void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     virtual bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                bool& outRelayout);

@@ -520,12 +520,17 @@ bool VJsonLayoutObject::SetFontProperty(ObjectProperty inID, VJSONLayoutCommand*
     return true;
 }
 
+void VJsonLayoutObject::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kOwnDataSourceProperty)
+        SetDirtyForCompiler();
+}
+
 bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
 {
     if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
         own->Default(fAccessor);
-        if (inID == kOwnDataSourceProperty)
-            SetDirtyForCompiler();
+        OwnSlotChanged(inID);
         return true;
     }
     if (IsFontID(inID)) {
@@ -624,6 +629,7 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
     const ObjectProperty id = ioRecord.GetID();
     if (VJSONLayoutProp* own = GetOwnSlot(id)) {
         own->Reload(fAccessor);
+        OwnSlotChanged(id);
         return true;
     }
     if (IsGeometryID(id)) {

@@ -196,8 +196,13 @@ void VJsonGridSubObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             return;
         }
         case kProp_ColumnWidth:
-            if (VJsonLayoutObject* column = ColumnOfPart())
-                column->GetProperty(inID, ioCommand);
+            // A header's or footer's width is its column's.
+            if (GetOwnSlot(inID) == nullptr) {
+                if (VJsonLayoutObject* column = ColumnOfPart())
+                    column->GetProperty(inID, ioCommand);
+                return;
+            }
+            VJsonLayoutObject::DoGetProperty(inID, ioCommand);
             return;
         default:
             VJsonLayoutObject::DoGetProperty(inID, ioCommand);
@@ -236,73 +241,58 @@ bool VJsonGridSubObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     return true;
 }
 
-bool VJsonGridSubObject::DoResetProperty(ObjectProperty inID)
+VJSONLayoutProp* VJsonGridSubObject::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_Stroke:
-            Reset_StrokeColor(*this, fStroke);
-            UpdateGUI(inID);
-            return true;
+            return &fStroke;
         case kProp_TextAlign:
+            return &fTextAlign;
         case kProp_VerticalAlign:
-            // The key goes, as "stroke"'s does: the list box's alignment
-            // shows again.
-            (inID == kProp_TextAlign ? (VJSONLayoutProp&)fTextAlign : (VJSONLayoutProp&)fVerticalAlign)
-                .Default(GetAccessor());
-            UpdateGUI(inID);
-            return true;
-        case kProp_ColumnWidth:
-            if (VJsonLayoutObject* column = ColumnOfPart())
-                return column->ResetProperty(inID);
-            return true;
-        default: {
-            const bool handled = VJsonLayoutObject::DoResetProperty(inID);
-            if (IsPartFontID(inID))
-                UpdateGUI(inID);
-            return handled;
-        }
+            return &fVerticalAlign;
+        default:
+            return nullptr;
     }
+}
+
+void VJsonGridSubObject::OwnSlotChanged(ObjectProperty inID)
+{
+    // A reset removes the key, as "stroke"'s does: the list box's value
+    // shows again.
+    if (inID == kProp_Stroke)
+        _DrawSpec_UpdateStroke(*this, fStroke.Get());
+    UpdateGUI(inID);
+    VJsonLayoutObject::OwnSlotChanged(inID);
+}
+
+bool VJsonGridSubObject::DoResetProperty(ObjectProperty inID)
+{
+    // A header's or footer's width is its column's.
+    if (inID == kProp_ColumnWidth && GetOwnSlot(inID) == nullptr) {
+        VJsonLayoutObject* column = ColumnOfPart();
+        return column == nullptr || column->ResetProperty(inID);
+    }
+    const bool handled = VJsonLayoutObject::DoResetProperty(inID);
+    if (IsPartFontID(inID))
+        UpdateGUI(inID);
+    return handled;
 }
 
 VJSONUndo_JSONProp* VJsonGridSubObject::DoCreateUndoCommand(ObjectProperty inID)
 {
-    switch (inID) {
-        case kProp_Stroke:
-            return new VJSONUndo_JSONProp(this, inID, &fStroke, true);
-        case kProp_TextAlign:
-            return new VJSONUndo_JSONProp(this, inID, &fTextAlign, true);
-        case kProp_VerticalAlign:
-            return new VJSONUndo_JSONProp(this, inID, &fVerticalAlign, true);
-        case kProp_ColumnWidth:
-            if (VJsonLayoutObject* column = ColumnOfPart())
-                return column->CreateUndoCommand(inID);
-            return nullptr;
-        default:
-            return VJsonLayoutObject::DoCreateUndoCommand(inID);
+    if (inID == kProp_ColumnWidth && GetOwnSlot(inID) == nullptr) {
+        VJsonLayoutObject* column = ColumnOfPart();
+        return column != nullptr ? column->CreateUndoCommand(inID) : nullptr;
     }
+    return VJsonLayoutObject::DoCreateUndoCommand(inID);
 }
 
 bool VJsonGridSubObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
-    switch (ioRecord.GetID()) {
-        case kProp_Stroke:
-            ReLoadStrokeColor(*this, fStroke);
-            break;
-        case kProp_TextAlign:
-            fTextAlign.Reload(GetAccessor());
-            break;
-        case kProp_VerticalAlign:
-            fVerticalAlign.Reload(GetAccessor());
-            break;
-        default: {
-            const bool applied = VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-            if (IsPartFontID(ioRecord.GetID()))
-                UpdateGUI(ioRecord.GetID());
-            return applied;
-        }
-    }
-    UpdateGUI(ioRecord.GetID());
-    return true;
+    const bool applied = VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
+    if (IsPartFontID(ioRecord.GetID()))
+        UpdateGUI(ioRecord.GetID());
+    return applied;
 }
 
 void VJsonGridSubObject::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -388,12 +378,9 @@ void VJsonGridSubObjectColumn::DoReadFromJson()
     fColumnWidth.Load(GetAccessor());
 }
 
-void VJsonGridSubObjectColumn::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
 {
-    if (inID == kProp_ColumnWidth)
-        ioCommand->SetValue(fColumnWidth);
-    else
-        VJsonGridSubObject::DoGetProperty(inID, ioCommand);
+    return inID == kProp_ColumnWidth ? &fColumnWidth : VJsonGridSubObject::GetOwnSlot(inID);
 }
 
 bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -404,29 +391,6 @@ bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCom
     fColumnWidth.Set(*ioCommand, GetAccessor());
     UpdateGUI(inID);
     outRelayout = true;
-    return true;
-}
-
-bool VJsonGridSubObjectColumn::DoResetProperty(ObjectProperty inID)
-{
-    if (inID != kProp_ColumnWidth)
-        return VJsonGridSubObject::DoResetProperty(inID);
-    fColumnWidth.Default(GetAccessor());
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonGridSubObjectColumn::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (inID == kProp_ColumnWidth)
-        return new VJSONUndo_JSONProp(this, inID, &fColumnWidth, true);
-    return VJsonGridSubObject::DoCreateUndoCommand(inID);
-}
-
-bool VJsonGridSubObjectColumn::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() != kProp_ColumnWidth)
-        return VJsonGridSubObject::DoApplyUndoCommand(ioRecord);
-    fColumnWidth.Reload(GetAccessor());
     return true;
 }
 
@@ -527,7 +491,7 @@ VJsonGridSubObject* VJsonWidgetListBox::GetFooter(int inPosition) const
     return inPosition >= 0 && inPosition < int(fFooters.size()) ? fFooters[size_t(inPosition)].get() : nullptr;
 }
 
-VJSONLayoutProp* VJsonWidgetListBox::StyleSlot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgetListBox::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case 236:
@@ -541,12 +505,11 @@ VJSONLayoutProp* VJsonWidgetListBox::StyleSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetListBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+void VJsonWidgetListBox::OwnSlotChanged(ObjectProperty inID)
 {
-    if (VJSONLayoutProp* slot = StyleSlot(inID))
-        ioCommand->SetValue(*slot);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+    if (inID == 236)
+        _DrawSpec_UpdateStroke(*this, fStroke.Get());
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -557,45 +520,12 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         outRelayout = true;
         return true;
     }
-    if (VJSONLayoutProp* slot = StyleSlot(inID)) {
+    if (VJSONLayoutProp* slot = GetOwnSlot(inID)) {
         slot->Set(*ioCommand, GetAccessor());
         outRelayout = true;
         return true;
     }
     return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-}
-
-bool VJsonWidgetListBox::DoResetProperty(ObjectProperty inID)
-{
-    if (inID == 236) {
-        Reset_StrokeColor(*this, fStroke);
-        return true;
-    }
-    if (VJSONLayoutProp* slot = StyleSlot(inID)) {
-        slot->Default(GetAccessor());
-        return true;
-    }
-    return VJsonLayoutObject::DoResetProperty(inID);
-}
-
-VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = StyleSlot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonLayoutObject::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetListBox::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() == 236) {
-        ReLoadStrokeColor(*this, fStroke);
-        return true;
-    }
-    if (VJSONLayoutProp* slot = StyleSlot(ioRecord.GetID())) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 }   // namespace ovak

@@ -68,6 +68,8 @@ protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
@@ -104,13 +106,9 @@ public:
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonGridSubObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
 
 private:
     VJSONLayoutProp_sLONG fColumnWidth;
@@ -152,16 +150,12 @@ public:
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
 
 private:
-    VJSONLayoutProp* StyleSlot(ObjectProperty inID);
     void BuildParts();
 
     VJSONLayoutProp_ScriptFlags fEvents;   // kept in the JSON as read

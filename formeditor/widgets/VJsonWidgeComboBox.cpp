@@ -76,7 +76,7 @@ void VJsonWidgeComboBox::DoReadFromJson()
     LoadStrokeColor(*this, fStroke);
 }
 
-VJSONLayoutProp* VJsonWidgeComboBox::Slot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgeComboBox::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_TextFormat:
@@ -212,10 +212,6 @@ void VJsonWidgeComboBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         default:
             break;
     }
-    if (VJSONLayoutProp* slot = Slot(inID)) {
-        ioCommand->SetValue(*slot);
-        return;
-    }
     VJsonLayoutObject::DoGetProperty(inID, ioCommand);
 }
 
@@ -289,19 +285,11 @@ bool VJsonWidgeComboBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     }
 }
 
-bool VJsonWidgeComboBox::DoResetProperty(ObjectProperty inID)
+void VJsonWidgeComboBox::OwnSlotChanged(ObjectProperty inID)
 {
-    if (inID == kProp_Stroke) {
-        Reset_StrokeColor(*this, fStroke);
-        return true;
-    }
-    VJSONLayoutProp* slot = Slot(inID);
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoResetProperty(inID);
-    slot->Default(GetAccessor());
-    if (inID == kProp_DataSource)
-        SetDirtyForCompiler();
-    return true;
+    if (inID == kProp_Stroke)
+        _DrawSpec_UpdateStroke(*this, fStroke.Get());
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 VJSONUndo_JSONProp* VJsonWidgeComboBox::DoCreateUndoCommand(ObjectProperty inID)
@@ -319,8 +307,6 @@ VJSONUndo_JSONProp* VJsonWidgeComboBox::DoCreateUndoCommand(ObjectProperty inID)
             record->AddProperty(*slot);
         return record;
     }
-    if (VJSONLayoutProp* slot = Slot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
     return VJsonLayoutObject::DoCreateUndoCommand(inID);
 }
 
@@ -335,18 +321,9 @@ bool VJsonWidgeComboBox::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
                   (VJSONLayoutProp*)&fTimeFormat, (VJSONLayoutProp*)&fNumberFormat})
                 slot->Reload(a);
             return true;
-        case kProp_Stroke:
-            ReLoadStrokeColor(*this, fStroke);
-            (void)VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-            return true;
         default:
-            break;
+            return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
     }
-    if (VJSONLayoutProp* slot = Slot(ioRecord.GetID())) {
-        slot->Reload(a);
-        return true;
-    }
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgeComboBox::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

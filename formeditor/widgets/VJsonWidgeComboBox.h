@@ -55,11 +55,11 @@ protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
     VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
@@ -73,7 +73,6 @@ protected:
     }
 
 private:
-    VJSONLayoutProp* Slot(ObjectProperty inID);
     // The format of a value type (14, 17, 32, 34), else null.
     VJSONLayoutProp_VString* FormatOfType(unsigned char inType);
     void Caption(VString& outCaption) const;

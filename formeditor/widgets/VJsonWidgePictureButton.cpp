@@ -47,7 +47,7 @@ void VJsonWidgePictureButton::DoReadFromJson()
     fShortcut.Load(a);
 }
 
-VJSONLayoutProp* VJsonWidgePictureButton::OwnSlot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgePictureButton::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_SwitchContinuously:
@@ -63,7 +63,7 @@ VJSONLayoutProp* VJsonWidgePictureButton::OwnSlot(ObjectProperty inID)
         case kProp_FrameDelay:
             return &fFrameDelay;
         default:
-            return nullptr;
+            return VJsonWidgetPictureGrid::GetOwnSlot(inID);
     }
 }
 

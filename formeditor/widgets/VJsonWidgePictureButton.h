@@ -38,7 +38,7 @@ protected:
     void DoReadFromJson() override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    VJSONLayoutProp* OwnSlot(ObjectProperty inID) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
 
 private:
     VJSONLayoutProp_bool fSwitchContinuously;

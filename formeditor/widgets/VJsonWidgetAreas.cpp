@@ -93,7 +93,7 @@ void VJsonWidgetViewArea::LoadShared()
     fDataSource.Load(a);
 }
 
-VJSONLayoutProp* VJsonWidgetViewArea::Slot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgetViewArea::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_DataSource:
@@ -101,7 +101,7 @@ VJSONLayoutProp* VJsonWidgetViewArea::Slot(ObjectProperty inID)
         case kProp_BorderStyle:
             return &fBorderStyle;
         default:
-            return OwnSlot(inID);
+            return nullptr;
     }
 }
 
@@ -123,18 +123,10 @@ void VJsonWidgetViewArea::DoGetFormula(EFormulaKind inKind, VString& outText)
         GetVarName(outText);
 }
 
-void VJsonWidgetViewArea::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (VJSONLayoutProp* slot = Slot(inID))
-        ioCommand->SetValue(*slot);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 bool VJsonWidgetViewArea::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                         bool& outRelayout)
 {
-    VJSONLayoutProp* slot = Slot(inID);
+    VJSONLayoutProp* slot = GetOwnSlot(inID);
     if (slot == nullptr)
         return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
     slot->Set(*ioCommand, GetAccessor());
@@ -146,33 +138,6 @@ bool VJsonWidgetViewArea::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand*
     if (inID == kProp_BorderStyle)
         outRelayout = true;
     return true;
-}
-
-bool VJsonWidgetViewArea::DoResetProperty(ObjectProperty inID)
-{
-    VJSONLayoutProp* slot = Slot(inID);
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoResetProperty(inID);
-    slot->Default(GetAccessor());
-    if (inID == kProp_DataSource)
-        SetDirtyForCompiler();
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgetViewArea::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = Slot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonLayoutObject::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetViewArea::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (VJSONLayoutProp* slot = Slot(ioRecord.GetID())) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgetViewArea::GetPlaceholder(VString& outPicture, VString& outCaption) const
@@ -259,7 +224,7 @@ void VJsonWidgetWebArea::DoReadFromJson()
         slot->Load(GetAccessor());
 }
 
-VJSONLayoutProp* VJsonWidgetWebArea::OwnSlot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgetWebArea::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_ContextMenu:
@@ -273,7 +238,7 @@ VJSONLayoutProp* VJsonWidgetWebArea::OwnSlot(ObjectProperty inID)
         case kProp_MethodsAccessibility:
             return &fMethodsAccessibility;
         default:
-            return nullptr;
+            return VJsonWidgetViewArea::GetOwnSlot(inID);
     }
 }
 
@@ -339,7 +304,7 @@ void VJsonWidgetTabulon::DoReadFromJson()
     fWithFormulaBar.Load(GetAccessor());
 }
 
-VJSONLayoutProp* VJsonWidgetTabulon::OwnSlot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgetTabulon::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_UserInterface:
@@ -347,7 +312,7 @@ VJSONLayoutProp* VJsonWidgetTabulon::OwnSlot(ObjectProperty inID)
         case kProp_WithFormulaBar:
             return &fWithFormulaBar;
         default:
-            return nullptr;
+            return VJsonWidgetViewArea::GetOwnSlot(inID);
     }
 }
 

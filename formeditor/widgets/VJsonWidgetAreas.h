@@ -39,18 +39,11 @@ protected:
 
     // The picture shown while the web view component is present.
     virtual const char* OwnPicture() const = 0;
-    // The area's own slots by property (none in the shared part).
-    virtual VJSONLayoutProp* OwnSlot(ObjectProperty inID) = 0;
-    VJSONLayoutProp* Slot(ObjectProperty inID);
     void LoadShared();
 
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
     bool DoCanHandleFormulas() override { return true; }
     void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
@@ -91,7 +84,7 @@ public:
 
 protected:
     const char* OwnPicture() const override { return "Images/WebViewer/WV_Allowed.png"; }
-    VJSONLayoutProp* OwnSlot(ObjectProperty inID) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
@@ -116,7 +109,7 @@ public:
 
 protected:
     const char* OwnPicture() const override { return "Images/Tabulon/8ZTabulonIcon.png"; }
-    VJSONLayoutProp* OwnSlot(ObjectProperty inID) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;

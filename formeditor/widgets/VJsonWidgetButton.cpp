@@ -342,49 +342,79 @@ int ButtonBase::DoCanHandleProperty(ObjectProperty inID)
 
 void ButtonBase::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
+    if (inID == kProp_Tooltip)
+        (void)HelpTips_GetProp(fTooltip, ioCommand);
+    else
+        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+}
+
+VJSONLayoutProp* ButtonBase::GetOwnSlot(ObjectProperty inID)
+{
     switch (inID) {
         case kProp_Stroke:
-            ioCommand->SetValue(fStroke);
-            return;
+            return &fStroke;
         case kProp_DataSource:
-            ioCommand->SetValue(fDataSource);
-            return;
+            return &fDataSource;
         case kProp_Text:
-            ioCommand->SetValue(fText);
-            return;
+            return &fText;
         case kProp_Tooltip:
-            (void)HelpTips_GetProp(fTooltip, ioCommand);
-            return;
+            return &fTooltip;
         case kProp_Focusable:
-            ioCommand->SetValue(fFocusable);
-            return;
+            return &fFocusable;
         case kProp_TextPlacement:
-            ioCommand->SetValue(fTextPlacement);
-            return;
+            return &fTextPlacement;
         case kProp_Style:
-            ioCommand->SetValue(fStyle);
-            return;
+            return &fStyle;
         case kProp_Icon:
-            ioCommand->SetValue(fIcon);
-            return;
+            return &fIcon;
         case kProp_CustomBackgroundPicture:
-            ioCommand->SetValue(fCustomBackgroundPicture);
-            return;
+            return &fCustomBackgroundPicture;
         case kProp_CustomOffset:
-            ioCommand->SetValue(fCustomOffset);
-            return;
+            return &fCustomOffset;
         case kProp_CustomBorderX:
-            ioCommand->SetValue(fCustomBorderX);
-            return;
+            return &fCustomBorderX;
         case kProp_CustomBorderY:
-            ioCommand->SetValue(fCustomBorderY);
-            return;
+            return &fCustomBorderY;
         case kProp_IconFrames:
-            ioCommand->SetValue(fIconFrames);
-            return;
+            return &fIconFrames;
         default:
-            VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+            return nullptr;
     }
+}
+
+void ButtonBase::OwnSlotChanged(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Stroke:
+            _DrawSpec_UpdateStroke(*this, fStroke.Get());
+            break;
+        case kProp_DataSource:
+            ClearTitleStamp();
+            break;
+        case kProp_Text:
+        case kProp_TextPlacement:
+            ClearTitleStamp();
+            MarkStale();
+            break;
+        case kProp_Focusable:
+            AddOrRemoveFromEntryOrder();
+            break;
+        case kProp_Style:
+            ClearTitleStamp();
+            MarkStale();
+            SetCachedFontDirty();
+            break;
+        case kProp_Icon:
+        case kProp_CustomBackgroundPicture:
+        case kProp_CustomBorderX:
+        case kProp_CustomBorderY:
+        case kProp_IconFrames:
+            MarkStale();
+            break;
+        default:
+            break;
+    }
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 bool ButtonBase::SetFamilyProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -493,169 +523,33 @@ bool ButtonBase::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioComman
     }
 }
 
-bool ButtonBase::DoResetProperty(ObjectProperty inID)
-{
-    VJSONFormPropsAccessor& a = GetAccessor();
-    switch (inID) {
-        case kProp_Stroke:
-            Reset_StrokeColor(*this, fStroke);
-            return true;
-        case kProp_DataSource:
-            fDataSource.Default(a);
-            ClearTitleStamp();
-            SetDirtyForCompiler();
-            return true;
-        case kProp_Text:
-            fText.Default(a);
-            ClearTitleStamp();
-            MarkStale();
-            return true;
-        case kProp_Tooltip:
-            fTooltip.Default(a);
-            return true;
-        case kProp_Focusable:
-            fFocusable.Default(a);
-            AddOrRemoveFromEntryOrder();
-            return true;
-        case kProp_CustomOffset:
-            fCustomOffset.Default(a);
-            return true;
-        case kProp_TextPlacement:
-        case kProp_Style:
-        case kProp_Icon:
-        case kProp_CustomBackgroundPicture:
-        case kProp_CustomBorderX:
-        case kProp_CustomBorderY:
-        case kProp_IconFrames: {
-            VJSONLayoutProp* slot = inID == kProp_TextPlacement ? (VJSONLayoutProp*)&fTextPlacement
-                                    : inID == kProp_Style       ? (VJSONLayoutProp*)&fStyle
-                                    : inID == kProp_Icon        ? (VJSONLayoutProp*)&fIcon
-                                    : inID == kProp_CustomBackgroundPicture
-                                        ? (VJSONLayoutProp*)&fCustomBackgroundPicture
-                                    : inID == kProp_CustomBorderX ? (VJSONLayoutProp*)&fCustomBorderX
-                                    : inID == kProp_CustomBorderY ? (VJSONLayoutProp*)&fCustomBorderY
-                                                                  : (VJSONLayoutProp*)&fIconFrames;
-            slot->Default(a);
-            MarkStale();
-            return true;
-        }
-        default:
-            return VJsonLayoutObject::DoResetProperty(inID);
-    }
-}
-
 VJSONUndo_JSONProp* ButtonBase::DoCreateUndoCommand(ObjectProperty inID)
 {
-    VJSONLayoutProp* slot = nullptr;
-    switch (inID) {
-        case kProp_Stroke:
-            slot = &fStroke;
-            break;
-        case kProp_DataSource:
-            slot = &fDataSource;
-            break;
-        case kProp_Text:
-            slot = &fText;
-            break;
-        case kProp_Tooltip:
-            slot = &fTooltip;
-            break;
-        case kProp_Focusable:
-            slot = &fFocusable;
-            break;
-        case kProp_TextPlacement:
-            slot = &fTextPlacement;
-            break;
-        case kProp_Icon:
-            slot = &fIcon;
-            break;
-        case kProp_CustomBackgroundPicture:
-            slot = &fCustomBackgroundPicture;
-            break;
-        case kProp_CustomOffset:
-            slot = &fCustomOffset;
-            break;
-        case kProp_CustomBorderX:
-            slot = &fCustomBorderX;
-            break;
-        case kProp_CustomBorderY:
-            slot = &fCustomBorderY;
-            break;
-        case kProp_IconFrames:
-            slot = &fIconFrames;
-            break;
-        case kProp_Style: {
-            auto* record = new VJSONUndo_JSONProp(this, inID, &fStyle, true);
-            for (const VJSONLayoutProp* other :
-                 {(const VJSONLayoutProp*)&fText, (const VJSONLayoutProp*)&fTextPlacement,
-                  (const VJSONLayoutProp*)&fCustomOffset, (const VJSONLayoutProp*)&fCustomBorderY,
-                  (const VJSONLayoutProp*)&fCustomBorderX, (const VJSONLayoutProp*)&fIconFrames,
-                  (const VJSONLayoutProp*)&fCustomBackgroundPicture, (const VJSONLayoutProp*)&fIcon})
-                record->AddProperty(*other);
-            return record;
-        }
-        default:
-            return VJsonLayoutObject::DoCreateUndoCommand(inID);
-    }
-    return new VJSONUndo_JSONProp(this, inID, slot, true);
+    if (inID != kProp_Style)
+        return VJsonLayoutObject::DoCreateUndoCommand(inID);
+    // The style decides which of the other properties apply: its record
+    // keeps them all.
+    auto* record = new VJSONUndo_JSONProp(this, inID, &fStyle, true);
+    for (const VJSONLayoutProp* other :
+         {(const VJSONLayoutProp*)&fText, (const VJSONLayoutProp*)&fTextPlacement,
+          (const VJSONLayoutProp*)&fCustomOffset, (const VJSONLayoutProp*)&fCustomBorderY,
+          (const VJSONLayoutProp*)&fCustomBorderX, (const VJSONLayoutProp*)&fIconFrames,
+          (const VJSONLayoutProp*)&fCustomBackgroundPicture, (const VJSONLayoutProp*)&fIcon})
+        record->AddProperty(*other);
+    return record;
 }
 
 bool ButtonBase::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
+    if (ioRecord.GetID() != kProp_Style)
+        return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
     VJSONFormPropsAccessor& a = GetAccessor();
-    switch (ioRecord.GetID()) {
-        case kProp_Stroke:
-            ReLoadStrokeColor(*this, fStroke);
-            return VJsonLayoutObject::DoApplyUndoCommand(ioRecord) || true;
-        case kProp_DataSource:
-            fDataSource.Reload(a);
-            ClearTitleStamp();
-            return true;
-        case kProp_Text:
-            fText.Reload(a);
-            ClearTitleStamp();
-            MarkStale();
-            return true;
-        case kProp_TextPlacement:
-            fTextPlacement.Reload(a);
-            ClearTitleStamp();
-            MarkStale();
-            return true;
-        case kProp_Style:
-            for (VJSONLayoutProp* slot :
-                 {(VJSONLayoutProp*)&fText, (VJSONLayoutProp*)&fStyle, (VJSONLayoutProp*)&fTextPlacement,
-                  (VJSONLayoutProp*)&fCustomOffset, (VJSONLayoutProp*)&fCustomBorderY,
-                  (VJSONLayoutProp*)&fCustomBorderX, (VJSONLayoutProp*)&fIconFrames,
-                  (VJSONLayoutProp*)&fCustomBackgroundPicture, (VJSONLayoutProp*)&fIcon})
-                slot->Reload(a);
-            ClearTitleStamp();
-            MarkStale();
-            SetCachedFontDirty();
-            return true;
-        case kProp_Icon:
-        case kProp_CustomBackgroundPicture:
-        case kProp_CustomBorderX:
-        case kProp_CustomBorderY:
-        case kProp_IconFrames:
-            for (VJSONLayoutProp* slot :
-                 {(VJSONLayoutProp*)&fIcon, (VJSONLayoutProp*)&fCustomBackgroundPicture,
-                  (VJSONLayoutProp*)&fCustomBorderX, (VJSONLayoutProp*)&fCustomBorderY, (VJSONLayoutProp*)&fIconFrames})
-                if (ioRecord.CountProperties() > 0 && slot->GetKey()->EqualToStringRaw(ioRecord.GetNthKey(0)))
-                    slot->Reload(a);
-            MarkStale();
-            return true;
-        case kProp_Tooltip:
-            fTooltip.Reload(a);
-            return true;
-        case kProp_Focusable:
-            fFocusable.Reload(a);
-            return true;
-        case kProp_CustomOffset:
-            fCustomOffset.Reload(a);
-            return true;
-        default:
-            return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-    }
+    for (VJSONLayoutProp* slot :
+         {(VJSONLayoutProp*)&fText, (VJSONLayoutProp*)&fTextPlacement, (VJSONLayoutProp*)&fCustomOffset,
+          (VJSONLayoutProp*)&fCustomBorderY, (VJSONLayoutProp*)&fCustomBorderX, (VJSONLayoutProp*)&fIconFrames,
+          (VJSONLayoutProp*)&fCustomBackgroundPicture, (VJSONLayoutProp*)&fIcon})
+        slot->Reload(a);
+    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);   // the style itself
 }
 
 void ButtonBase::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -964,30 +858,31 @@ int VJsonWidgetPushButton::DoCanHandleProperty(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetPushButton::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetPushButton::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_Display:
-            ioCommand->SetValue(fDisplay);
-            return;
+            return &fDisplay;
         case kProp_DefaultButton:
-            ioCommand->SetValue(fDefaultButton);
-            return;
+            return &fDefaultButton;
         case kProp_BorderStyle:
-            ioCommand->SetValue(fBorderStyle);
-            return;
+            return &fBorderStyle;
         case kProp_Dropping:
-            ioCommand->SetValue(fDropping);
-            return;
+            return &fDropping;
         case kProp_PopupPlacement:
-            ioCommand->SetValue(fPopupPlacement);
-            return;
+            return &fPopupPlacement;
         case kProp_Action:
-            ioCommand->SetValue(fAction);
-            return;
+            return &fAction;
         default:
-            VJsonWidgetButton_Base::DoGetProperty(inID, ioCommand);
+            return VJsonWidgetButton_Base::GetOwnSlot(inID);
     }
+}
+
+void VJsonWidgetPushButton::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kProp_DefaultButton || inID == kProp_PopupPlacement)
+        MarkStale();
+    VJsonWidgetButton_Base::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetPushButton::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -1049,93 +944,23 @@ bool VJsonWidgetPushButton::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
     }
 }
 
-bool VJsonWidgetPushButton::DoResetProperty(ObjectProperty inID)
-{
-    VJSONFormPropsAccessor& a = GetAccessor();
-    switch (inID) {
-        case kProp_Display:
-            fDisplay.Default(a);
-            return true;
-        case kProp_BorderStyle:
-            fBorderStyle.Default(a);
-            return true;
-        case kProp_Dropping:
-            fDropping.Default(a);
-            return true;
-        case kProp_Action:
-            fAction.Default(a);
-            return true;
-        case kProp_DefaultButton:
-            fDefaultButton.Default(a);
-            MarkStale();
-            return true;
-        case kProp_PopupPlacement:
-            fPopupPlacement.Default(a);
-            MarkStale();
-            return true;
-        default:
-            return VJsonWidgetButton_Base::DoResetProperty(inID);
-    }
-}
-
 VJSONUndo_JSONProp* VJsonWidgetPushButton::DoCreateUndoCommand(ObjectProperty inID)
 {
-    switch (inID) {
-        case kProp_Display:
-            return new VJSONUndo_JSONProp(this, inID, &fDisplay, true);
-        case kProp_BorderStyle:
-            return new VJSONUndo_JSONProp(this, inID, &fBorderStyle, true);
-        case kProp_Dropping:
-            return new VJSONUndo_JSONProp(this, inID, &fDropping, true);
-        case kProp_Action:
-            return new VJSONUndo_JSONProp(this, inID, &fAction, true);
-        case kProp_DefaultButton:
-            return new VJSONUndo_JSONProp(this, inID, &fDefaultButton, true);
-        case kProp_PopupPlacement:
-            return new VJSONUndo_JSONProp(this, inID, &fPopupPlacement, true);
-        case kProp_Style: {
-            VJSONUndo_JSONProp* record = VJsonWidgetButton_Base::DoCreateUndoCommand(inID);
-            record->AddProperty(fDefaultButton);
-            record->AddProperty(fPopupPlacement);
-            return record;
-        }
-        default:
-            return VJsonWidgetButton_Base::DoCreateUndoCommand(inID);
+    VJSONUndo_JSONProp* record = VJsonWidgetButton_Base::DoCreateUndoCommand(inID);
+    if (inID == kProp_Style && record != nullptr) {
+        record->AddProperty(fDefaultButton);
+        record->AddProperty(fPopupPlacement);
     }
+    return record;
 }
 
 bool VJsonWidgetPushButton::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
-    VJSONFormPropsAccessor& a = GetAccessor();
-    switch (ioRecord.GetID()) {
-        case kProp_Display:
-            fDisplay.Reload(a);
-            return true;
-        case kProp_BorderStyle:
-            fBorderStyle.Reload(a);
-            return true;
-        case kProp_Dropping:
-            fDropping.Reload(a);
-            return true;
-        case kProp_Action:
-            fAction.Reload(a);
-            return true;
-        case kProp_DefaultButton:
-            fDefaultButton.Reload(a);
-            MarkStale();
-            return true;
-        case kProp_PopupPlacement:
-            fPopupPlacement.Reload(a);
-            MarkStale();
-            return true;
-        case kProp_Style:
-            (void)VJsonWidgetButton_Base::DoApplyUndoCommand(ioRecord);
-            fDefaultButton.Reload(a);
-            fPopupPlacement.Reload(a);
-            return true;
-        default:
-            return VJsonWidgetButton_Base::DoApplyUndoCommand(ioRecord);
+    if (ioRecord.GetID() == kProp_Style) {
+        fDefaultButton.Reload(GetAccessor());
+        fPopupPlacement.Reload(GetAccessor());
     }
+    return VJsonWidgetButton_Base::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgetPushButton::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -1237,18 +1062,24 @@ int VJsonWidgetBoolButton::DoCanHandleProperty(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetBoolButton::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetBoolButton::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_DataSourceTypeHint:
-            ioCommand->SetValue(fTypeHint);
-            return;
+            return &fTypeHint;
         case kProp_MemorizeValue:
-            ioCommand->SetValue(fMemorizeValue);
-            return;
+            return &fMemorizeValue;
         default:
-            VJsonWidgetButton_Base::DoGetProperty(inID, ioCommand);
+            return VJsonWidgetButton_Base::GetOwnSlot(inID);
     }
+}
+
+void VJsonWidgetBoolButton::OwnSlotChanged(ObjectProperty inID)
+{
+    // A remembered value changes what the form keeps between uses.
+    if (inID == kProp_MemorizeValue && GetDocument() != nullptr)
+        GetDocument()->TouchGeometryStamp();
+    VJsonWidgetButton_Base::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetBoolButton::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -1272,50 +1103,6 @@ bool VJsonWidgetBoolButton::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
         }
         default:
             return VJsonWidgetButton_Base::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-    }
-}
-
-bool VJsonWidgetBoolButton::DoResetProperty(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_DataSourceTypeHint:
-            fTypeHint.Default(GetAccessor());
-            return true;
-        case kProp_MemorizeValue:
-            fMemorizeValue.Default(GetAccessor());
-            if (GetDocument() != nullptr)
-                GetDocument()->TouchGeometryStamp();
-            return true;
-        default:
-            return VJsonWidgetButton_Base::DoResetProperty(inID);
-    }
-}
-
-VJSONUndo_JSONProp* VJsonWidgetBoolButton::DoCreateUndoCommand(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_DataSourceTypeHint:
-            return new VJSONUndo_JSONProp(this, inID, &fTypeHint, true);
-        case kProp_MemorizeValue:
-            return new VJSONUndo_JSONProp(this, inID, &fMemorizeValue, true);
-        default:
-            return VJsonWidgetButton_Base::DoCreateUndoCommand(inID);
-    }
-}
-
-bool VJsonWidgetBoolButton::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    switch (ioRecord.GetID()) {
-        case kProp_DataSourceTypeHint:
-            fTypeHint.Reload(GetAccessor());
-            return true;
-        case kProp_MemorizeValue:
-            fMemorizeValue.Reload(GetAccessor());
-            if (GetDocument() != nullptr)
-                GetDocument()->TouchGeometryStamp();
-            return true;
-        default:
-            return VJsonWidgetButton_Base::DoApplyUndoCommand(ioRecord);
     }
 }
 
@@ -1379,17 +1166,15 @@ int VJsonWidgetCheckBox::DoCanHandleProperty(ObjectProperty inID)
     return fStyle == e_flat || (fStyle == e_regular && !HasIcon()) ? 1 : -1;
 }
 
-void VJsonWidgetCheckBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetCheckBox::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_ThreeState:
-            ioCommand->SetValue(fThreeState);
-            return;
+            return &fThreeState;
         case kProp_Action:
-            ioCommand->SetValue(fAction);
-            return;
+            return &fAction;
         default:
-            VJsonWidgetBoolButton::DoGetProperty(inID, ioCommand);
+            return VJsonWidgetBoolButton::GetOwnSlot(inID);
     }
 }
 
@@ -1409,54 +1194,19 @@ bool VJsonWidgetCheckBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand*
     }
 }
 
-bool VJsonWidgetCheckBox::DoResetProperty(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_ThreeState:
-            fThreeState.Default(GetAccessor());
-            return true;
-        case kProp_Action:
-            fAction.Default(GetAccessor());
-            return true;
-        default:
-            return VJsonWidgetBoolButton::DoResetProperty(inID);
-    }
-}
-
 VJSONUndo_JSONProp* VJsonWidgetCheckBox::DoCreateUndoCommand(ObjectProperty inID)
 {
-    switch (inID) {
-        case kProp_ThreeState:
-            return new VJSONUndo_JSONProp(this, inID, &fThreeState, true);
-        case kProp_Action:
-            return new VJSONUndo_JSONProp(this, inID, &fAction, true);
-        case kProp_Style: {
-            VJSONUndo_JSONProp* record = VJsonWidgetBoolButton::DoCreateUndoCommand(inID);
-            record->AddProperty(fThreeState);
-            return record;
-        }
-        default:
-            return VJsonWidgetBoolButton::DoCreateUndoCommand(inID);
-    }
+    VJSONUndo_JSONProp* record = VJsonWidgetBoolButton::DoCreateUndoCommand(inID);
+    if (inID == kProp_Style && record != nullptr)
+        record->AddProperty(fThreeState);
+    return record;
 }
 
 bool VJsonWidgetCheckBox::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
-    switch (ioRecord.GetID()) {
-        case kProp_ThreeState:
-            fThreeState.Reload(GetAccessor());
-            return true;
-        case kProp_Action:
-            fAction.Reload(GetAccessor());
-            return true;
-        case kProp_Style:
-            (void)VJsonWidgetBoolButton::DoApplyUndoCommand(ioRecord);
-            fThreeState.Reload(GetAccessor());
-            MarkStale();
-            return true;
-        default:
-            return VJsonWidgetBoolButton::DoApplyUndoCommand(ioRecord);
-    }
+    if (ioRecord.GetID() == kProp_Style)
+        fThreeState.Reload(GetAccessor());
+    return VJsonWidgetBoolButton::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgetCheckBox::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -1508,12 +1258,9 @@ void VJsonWidgetRadioButton::DoReadFromJson()
         slot->Load(a);
 }
 
-void VJsonWidgetRadioButton::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetRadioButton::GetOwnSlot(ObjectProperty inID)
 {
-    if (inID == kProp_RadioGroup)
-        ioCommand->SetValue(fRadioGroup);
-    else
-        VJsonWidgetBoolButton::DoGetProperty(inID, ioCommand);
+    return inID == kProp_RadioGroup ? &fRadioGroup : VJsonWidgetBoolButton::GetOwnSlot(inID);
 }
 
 bool VJsonWidgetRadioButton::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -1524,31 +1271,6 @@ bool VJsonWidgetRadioButton::DoSetProperty(ObjectProperty inID, VJSONLayoutComma
         return true;
     }
     return VJsonWidgetBoolButton::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-}
-
-bool VJsonWidgetRadioButton::DoResetProperty(ObjectProperty inID)
-{
-    if (inID == kProp_RadioGroup) {
-        fRadioGroup.Default(GetAccessor());
-        return true;
-    }
-    return VJsonWidgetBoolButton::DoResetProperty(inID);
-}
-
-VJSONUndo_JSONProp* VJsonWidgetRadioButton::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (inID == kProp_RadioGroup)
-        return new VJSONUndo_JSONProp(this, inID, &fRadioGroup, true);
-    return VJsonWidgetBoolButton::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetRadioButton::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() == kProp_RadioGroup) {
-        fRadioGroup.Reload(GetAccessor());
-        return true;
-    }
-    return VJsonWidgetBoolButton::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgetRadioButton::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

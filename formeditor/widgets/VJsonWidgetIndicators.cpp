@@ -117,15 +117,19 @@ void VJsonWidgetIndicator::DoGetFormula(EFormulaKind inKind, VString& outText)
 
 void VJsonWidgetIndicator::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
-    if (inID == kProp_Tooltip) {
+    if (inID == kProp_Tooltip)
         (void)HelpTips_GetProp(fTooltip, ioCommand);
-        return;
-    }
-    if (VJSONLayoutProp* slot = SharedSlot(inID)) {
-        ioCommand->SetValue(*slot);
-        return;
-    }
-    VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+    else
+        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+}
+
+VJSONLayoutProp* VJsonWidgetIndicator::GetOwnSlot(ObjectProperty inID) { return SharedSlot(inID); }
+
+void VJsonWidgetIndicator::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kProp_Enterable)
+        AddOrRemoveFromEntryOrder();
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetIndicator::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -158,35 +162,6 @@ bool VJsonWidgetIndicator::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand
             break;
     }
     return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-}
-
-bool VJsonWidgetIndicator::DoResetProperty(ObjectProperty inID)
-{
-    VJSONLayoutProp* slot = SharedSlot(inID);
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoResetProperty(inID);
-    slot->Default(GetAccessor());
-    if (inID == kProp_Enterable)
-        AddOrRemoveFromEntryOrder();
-    if (inID == kProp_DataSource)
-        SetDirtyForCompiler();
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgetIndicator::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = SharedSlot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonLayoutObject::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetIndicator::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (VJSONLayoutProp* slot = SharedSlot(ioRecord.GetID())) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 void VJsonWidgetIndicator::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -307,13 +282,17 @@ int VJsonWidgetProgressRulerBase::DoCanHandleProperty(ObjectProperty inID)
     return 1;
 }
 
-void VJsonWidgetProgressRulerBase::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetProgressRulerBase::GetOwnSlot(ObjectProperty inID)
 {
-    if (VJSONLayoutProp* slot = RangeSlot(inID)) {
-        ioCommand->SetValue(*slot);
-        return;
-    }
-    VJsonWidgetIndicator::DoGetProperty(inID, ioCommand);
+    VJSONLayoutProp* slot = RangeSlot(inID);
+    return slot != nullptr ? slot : VJsonWidgetIndicator::GetOwnSlot(inID);
+}
+
+void VJsonWidgetProgressRulerBase::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kProp_Stroke)
+        _DrawSpec_UpdateStroke(*this, fStroke.Get());
+    VJsonWidgetIndicator::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetProgressRulerBase::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand,
@@ -337,23 +316,8 @@ bool VJsonWidgetProgressRulerBase::DoSetProperty(ObjectProperty inID, VJSONLayou
     return true;
 }
 
-bool VJsonWidgetProgressRulerBase::DoResetProperty(ObjectProperty inID)
-{
-    if (inID == kProp_Stroke) {
-        Reset_StrokeColor(*this, fStroke);
-        return true;
-    }
-    if (VJSONLayoutProp* slot = RangeSlot(inID)) {
-        slot->Default(GetAccessor());
-        return true;
-    }
-    return VJsonWidgetIndicator::DoResetProperty(inID);
-}
-
 VJSONUndo_JSONProp* VJsonWidgetProgressRulerBase::DoCreateUndoCommand(ObjectProperty inID)
 {
-    if (VJSONLayoutProp* slot = RangeSlot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
     VJSONUndo_JSONProp* record = VJsonWidgetIndicator::DoCreateUndoCommand(inID);
     // A resize may turn the labels: the record keeps them too.
     if (record != nullptr && inID >= kProp_Left && inID <= kProp_Height)
@@ -364,14 +328,6 @@ VJSONUndo_JSONProp* VJsonWidgetProgressRulerBase::DoCreateUndoCommand(ObjectProp
 bool VJsonWidgetProgressRulerBase::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
     const ObjectProperty id = ioRecord.GetID();
-    if (id == kProp_Stroke) {
-        ReLoadStrokeColor(*this, fStroke);
-        return true;
-    }
-    if (VJSONLayoutProp* slot = RangeSlot(id)) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
     const bool applied = VJsonWidgetIndicator::DoApplyUndoCommand(ioRecord);
     if (id >= kProp_Left && id <= kProp_Height)
         fLabelsPlacement.Reload(GetAccessor());
@@ -573,12 +529,16 @@ int VJsonWidgetRuler::DoCanHandleProperty(ObjectProperty inID)
     return fEnterable.Get() ? 1 : -1;
 }
 
-void VJsonWidgetRuler::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetRuler::GetOwnSlot(ObjectProperty inID)
+{
+    return inID == kProp_Focusable ? &fFocusable : VJsonWidgetProgressRulerBase::GetOwnSlot(inID);
+}
+
+void VJsonWidgetRuler::OwnSlotChanged(ObjectProperty inID)
 {
     if (inID == kProp_Focusable)
-        ioCommand->SetValue(fFocusable);
-    else
-        VJsonWidgetProgressRulerBase::DoGetProperty(inID, ioCommand);
+        AddOrRemoveFromEntryOrder();
+    VJsonWidgetProgressRulerBase::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetRuler::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -589,30 +549,6 @@ bool VJsonWidgetRuler::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* io
     fFocusable.Set(*ioCommand, GetAccessor());
     AddOrRemoveFromEntryOrder();
     outRefreshList = outRelayout = true;
-    return true;
-}
-
-bool VJsonWidgetRuler::DoResetProperty(ObjectProperty inID)
-{
-    if (inID != kProp_Focusable)
-        return VJsonWidgetProgressRulerBase::DoResetProperty(inID);
-    fFocusable.Default(GetAccessor());
-    AddOrRemoveFromEntryOrder();
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgetRuler::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (inID == kProp_Focusable)
-        return new VJSONUndo_JSONProp(this, inID, &fFocusable, true);
-    return VJsonWidgetProgressRulerBase::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetRuler::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() != kProp_Focusable)
-        return VJsonWidgetProgressRulerBase::DoApplyUndoCommand(ioRecord);
-    fFocusable.Reload(GetAccessor());
     return true;
 }
 
@@ -673,12 +609,10 @@ VJSONLayoutProp* VJsonWidgetStepper::OwnSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetStepper::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetStepper::GetOwnSlot(ObjectProperty inID)
 {
-    if (VJSONLayoutProp* slot = OwnSlot(inID))
-        ioCommand->SetValue(*slot);
-    else
-        VJsonWidgetIndicator::DoGetProperty(inID, ioCommand);
+    VJSONLayoutProp* slot = OwnSlot(inID);
+    return slot != nullptr ? slot : VJsonWidgetIndicator::GetOwnSlot(inID);
 }
 
 bool VJsonWidgetStepper::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -690,31 +624,6 @@ bool VJsonWidgetStepper::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     slot->Set(*ioCommand, GetAccessor());
     outRelayout = inID != kProp_Min && inID != kProp_Max;
     return true;
-}
-
-bool VJsonWidgetStepper::DoResetProperty(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = OwnSlot(inID)) {
-        slot->Default(GetAccessor());
-        return true;
-    }
-    return VJsonWidgetIndicator::DoResetProperty(inID);
-}
-
-VJSONUndo_JSONProp* VJsonWidgetStepper::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = OwnSlot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonWidgetIndicator::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetStepper::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (VJSONLayoutProp* slot = OwnSlot(ioRecord.GetID())) {
-        slot->Reload(GetAccessor());
-        return true;
-    }
-    return VJsonWidgetIndicator::DoApplyUndoCommand(ioRecord);
 }
 
 VString VJsonWidgetStepper::GetParameterBlock() const

@@ -59,13 +59,11 @@ protected:
     bool IsSharedID(ObjectProperty inID) const;
     VJSONLayoutProp* SharedSlot(ObjectProperty inID);
 
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
     bool DoCanHandleFormulas() override { return true; }
@@ -117,11 +115,10 @@ protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonWidgetIndicator::DoResetProperty;
     VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
@@ -182,13 +179,10 @@ protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonWidgetProgressRulerBase::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
 
 private:
     VJSONLayoutProp_bool fFocusable;
@@ -210,13 +204,9 @@ protected:
     char DrawingObjectType() const override { return 13; }
     void _InitProperties() override;
     void DoReadFromJson() override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonWidgetIndicator::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
 
 private:
     VJSONLayoutProp* OwnSlot(ObjectProperty inID);

@@ -73,7 +73,7 @@ void VJsonWidgetPictureGrid::DoReadFromJson()
     fPictureChanged = true;
 }
 
-VJSONLayoutProp* VJsonWidgetPictureGrid::Slot(ObjectProperty inID)
+VJSONLayoutProp* VJsonWidgetPictureGrid::GetOwnSlot(ObjectProperty inID)
 {
     if (inID == fRowCountID)
         return &fRowCount;
@@ -91,7 +91,7 @@ VJSONLayoutProp* VJsonWidgetPictureGrid::Slot(ObjectProperty inID)
         case kProp_Action:
             return &fAction;
         default:
-            return OwnSlot(inID);
+            return nullptr;
     }
 }
 
@@ -119,10 +119,7 @@ void VJsonWidgetPictureGrid::DoGetProperty(ObjectProperty inID, VJSONLayoutComma
         (void)HelpTips_GetProp(fTooltip, ioCommand);
         return;
     }
-    if (VJSONLayoutProp* slot = Slot(inID))
-        ioCommand->SetValue(*slot);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+    VJsonLayoutObject::DoGetProperty(inID, ioCommand);
 }
 
 bool VJsonWidgetPictureGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -170,46 +167,28 @@ bool VJsonWidgetPictureGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutComma
         default:
             break;
     }
-    if (VJSONLayoutProp* own = OwnSlot(inID)) {
+    if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
         own->Set(*ioCommand, a);
         return true;
     }
     return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
 }
 
-bool VJsonWidgetPictureGrid::DoResetProperty(ObjectProperty inID)
+void VJsonWidgetPictureGrid::OwnSlotChanged(ObjectProperty inID)
 {
-    VJSONLayoutProp* slot = Slot(inID);
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoResetProperty(inID);
-    slot->Default(GetAccessor());
     if (inID == kProp_Picture)
         fPictureChanged = true;
-    if (inID == kProp_DataSource)
-        SetDirtyForCompiler();
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgetPictureGrid::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (VJSONLayoutProp* slot = Slot(inID))
-        return new VJSONUndo_JSONProp(this, inID, slot, true);
-    return VJsonLayoutObject::DoCreateUndoCommand(inID);
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetPictureGrid::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
-    VJSONLayoutProp* slot = Slot(ioRecord.GetID());
-    if (slot == nullptr)
-        return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-    slot->Reload(GetAccessor());
     if (ioRecord.GetID() == kProp_Picture) {
         // A dropped picture's record holds the grid too.
         fColumnCount.Reload(GetAccessor());
         fRowCount.Reload(GetAccessor());
-        fPictureChanged = true;
     }
-    return true;
+    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
 }
 
 V8ZPictureProxy* VJsonWidgetPictureGrid::UpdatePictureProxy() const

@@ -52,14 +52,13 @@ protected:
     // The shared slots; a widget binds its own after them.
     void _InitProperties() override;
     void DoReadFromJson() override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     // The widget's own slots are set as they come; a widget with rules of
     // its own handles them before calling this.
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
     bool DoCanHandleFormulas() override { return true; }
@@ -69,11 +68,8 @@ protected:
     {
         return inKind == 0 ? kProp_DataSource : -1;
     }
-    // The widget's own slots (null for any other property).
-    virtual VJSONLayoutProp* OwnSlot(ObjectProperty) { return nullptr; }
 
 private:
-    VJSONLayoutProp* Slot(ObjectProperty inID);
     // The picture of "picture", made again after a change (empty when the
     // path names no readable picture).
     V8ZPictureProxy* UpdatePictureProxy() const;

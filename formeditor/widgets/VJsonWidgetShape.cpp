@@ -180,23 +180,46 @@ void VJsonWidgetShape::DoReadFromJson()
 
 void VJsonWidgetShape::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
+    if (inID != kProp_StrokeDashArray) {
+        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+        return;
+    }
+    VString text;
+    BuildDashString(fStrokeDashArray.Get(), text);
+    ioCommand->SetString(text, true);
+    ioCommand->SetDefault(fStrokeDashArray.IsDefault());
+}
+
+VJSONLayoutProp* VJsonWidgetShape::GetOwnSlot(ObjectProperty inID)
+{
     switch (inID) {
         case kProp_Stroke:
-            ioCommand->SetValue(fStroke);
-            return;
+            return &fStroke;
         case kProp_StrokeWidth:
-            ioCommand->SetValue(fStrokeWidth);
-            return;
-        case kProp_StrokeDashArray: {
-            VString text;
-            BuildDashString(fStrokeDashArray.Get(), text);
-            ioCommand->SetString(text, true);
-            ioCommand->SetDefault(fStrokeDashArray.IsDefault());
-            return;
-        }
+            return &fStrokeWidth;
+        case kProp_StrokeDashArray:
+            return &fStrokeDashArray;
         default:
-            VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+            return nullptr;
     }
+}
+
+void VJsonWidgetShape::OwnSlotChanged(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Stroke:
+            _DrawSpec_UpdateStroke(*this, fStroke.Get());
+            break;
+        case kProp_StrokeWidth:
+            DeriveStrokeWidth();
+            break;
+        case kProp_StrokeDashArray:
+            DeriveDash();
+            break;
+        default:
+            break;
+    }
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetShape::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -222,58 +245,6 @@ bool VJsonWidgetShape::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* io
     }
     outRelayout = true;
     return true;
-}
-
-bool VJsonWidgetShape::DoResetProperty(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_Stroke:
-            Reset_StrokeColor(*this, fStroke);
-            return true;
-        case kProp_StrokeWidth:
-            fStrokeWidth.Default(GetAccessor());
-            DeriveStrokeWidth();
-            return true;
-        case kProp_StrokeDashArray:
-            fStrokeDashArray.Default(GetAccessor());
-            DeriveDash();
-            return true;
-        default:
-            return VJsonLayoutObject::DoResetProperty(inID);
-    }
-}
-
-VJSONUndo_JSONProp* VJsonWidgetShape::DoCreateUndoCommand(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_Stroke:
-            return new VJSONUndo_JSONProp(this, inID, &fStroke, true);
-        case kProp_StrokeWidth:
-            return new VJSONUndo_JSONProp(this, inID, &fStrokeWidth, true);
-        case kProp_StrokeDashArray:
-            return new VJSONUndo_JSONProp(this, inID, &fStrokeDashArray, true);
-        default:
-            return VJsonLayoutObject::DoCreateUndoCommand(inID);
-    }
-}
-
-bool VJsonWidgetShape::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    switch (ioRecord.GetID()) {
-        case kProp_Stroke:
-            ReLoadStrokeColor(*this, fStroke);
-            return true;
-        case kProp_StrokeWidth:
-            fStrokeWidth.Reload(GetAccessor());
-            DeriveStrokeWidth();
-            return true;
-        case kProp_StrokeDashArray:
-            fStrokeDashArray.Reload(GetAccessor());
-            DeriveDash();
-            return true;
-        default:
-            return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-    }
 }
 
 void VJsonWidgetShape::SetUpShape(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY,
@@ -319,18 +290,25 @@ void VJsonWidgetRect::DoReadFromJson()
     GetDrawingSpec().SetCornerRadius(int16_t(std::min(std::abs(fBorderRadius.Get()), 32767)));
 }
 
-void VJsonWidgetRect::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetRect::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_Fill:
-            ioCommand->SetValue(fFill);
-            return;
+            return &fFill;
         case kProp_BorderRadius:
-            ioCommand->SetValue(fBorderRadius);
-            return;
+            return &fBorderRadius;
         default:
-            VJsonWidgetShape::DoGetProperty(inID, ioCommand);
+            return VJsonWidgetShape::GetOwnSlot(inID);
     }
+}
+
+void VJsonWidgetRect::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kProp_Fill)
+        _DrawSpec_UpdateFill(*this, fFill.Get());
+    else if (inID == kProp_BorderRadius)
+        GetDrawingSpec().SetCornerRadius(int16_t(std::min(std::abs(fBorderRadius.Get()), 32767)));
+    VJsonWidgetShape::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetRect::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -350,48 +328,6 @@ bool VJsonWidgetRect::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioC
         }
         default:
             return VJsonWidgetShape::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-    }
-}
-
-bool VJsonWidgetRect::DoResetProperty(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_Fill:
-            Reset_FillColor(*this, fFill);
-            return true;
-        case kProp_BorderRadius:
-            fBorderRadius.Default(GetAccessor());
-            GetDrawingSpec().SetCornerRadius(int16_t(std::min(std::abs(fBorderRadius.Get()), 32767)));
-            return true;
-        default:
-            return VJsonWidgetShape::DoResetProperty(inID);
-    }
-}
-
-VJSONUndo_JSONProp* VJsonWidgetRect::DoCreateUndoCommand(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_Fill:
-            return new VJSONUndo_JSONProp(this, inID, &fFill, true);
-        case kProp_BorderRadius:
-            return new VJSONUndo_JSONProp(this, inID, &fBorderRadius, true);
-        default:
-            return VJsonWidgetShape::DoCreateUndoCommand(inID);
-    }
-}
-
-bool VJsonWidgetRect::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    switch (ioRecord.GetID()) {
-        case kProp_Fill:
-            ReLoadFillColor(*this, fFill);
-            return true;
-        case kProp_BorderRadius:
-            fBorderRadius.Reload(GetAccessor());
-            GetDrawingSpec().SetCornerRadius(int16_t(std::min(std::abs(fBorderRadius.Get()), 32767)));
-            return true;
-        default:
-            return VJsonWidgetShape::DoApplyUndoCommand(ioRecord);
     }
 }
 
@@ -434,12 +370,16 @@ void VJsonWidgetOval::DoReadFromJson()
     LoadFillColor(*this, fFill);
 }
 
-void VJsonWidgetOval::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetOval::GetOwnSlot(ObjectProperty inID)
+{
+    return inID == kProp_Fill ? &fFill : VJsonWidgetShape::GetOwnSlot(inID);
+}
+
+void VJsonWidgetOval::OwnSlotChanged(ObjectProperty inID)
 {
     if (inID == kProp_Fill)
-        ioCommand->SetValue(fFill);
-    else
-        VJsonWidgetShape::DoGetProperty(inID, ioCommand);
+        _DrawSpec_UpdateFill(*this, fFill.Get());
+    VJsonWidgetShape::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetOval::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -449,29 +389,6 @@ bool VJsonWidgetOval::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioC
         return VJsonWidgetShape::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
     Set_FillColor(*this, fFill, ioCommand->GetString(), ioCommand);
     outRelayout = true;
-    return true;
-}
-
-bool VJsonWidgetOval::DoResetProperty(ObjectProperty inID)
-{
-    if (inID != kProp_Fill)
-        return VJsonWidgetShape::DoResetProperty(inID);
-    Reset_FillColor(*this, fFill);
-    return true;
-}
-
-VJSONUndo_JSONProp* VJsonWidgetOval::DoCreateUndoCommand(ObjectProperty inID)
-{
-    if (inID == kProp_Fill)
-        return new VJSONUndo_JSONProp(this, inID, &fFill, true);
-    return VJsonWidgetShape::DoCreateUndoCommand(inID);
-}
-
-bool VJsonWidgetOval::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() != kProp_Fill)
-        return VJsonWidgetShape::DoApplyUndoCommand(ioRecord);
-    ReLoadFillColor(*this, fFill);
     return true;
 }
 

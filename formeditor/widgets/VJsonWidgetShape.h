@@ -49,13 +49,11 @@ protected:
 
     void _InitProperties() override;
     void DoReadFromJson() override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     bool IsPropertyListed(ObjectProperty inID) const override;
 
     // The pen size and hairline flag of "strokeWidth"; the line mode and
@@ -90,13 +88,10 @@ public:
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonWidgetShape::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
 
 private:
     VJSONLayoutProp_VString fFill;
@@ -117,13 +112,10 @@ public:
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonWidgetShape::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
 
 private:
     VJSONLayoutProp_VString fFill;

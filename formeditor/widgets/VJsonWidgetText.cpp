@@ -90,21 +90,36 @@ void VJsonWidgetTextBase::_TextAlignChanged()
     }
 }
 
-void VJsonWidgetTextBase::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetTextBase::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_Stroke:
-            ioCommand->SetValue(fStroke);
-            return;
+            return &fStroke;
         case kProp_TextAlign:
-            ioCommand->SetValue(fTextAlign);
-            return;
+            return &fTextAlign;
         case kProp_Text:
-            ioCommand->SetValue(fText);
-            return;
+            return &fText;
         default:
-            VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+            return nullptr;
     }
+}
+
+void VJsonWidgetTextBase::OwnSlotChanged(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Stroke:
+            _DrawSpec_UpdateStroke(*this, fStroke.Get());
+            break;
+        case kProp_TextAlign:
+            _TextAlignChanged();
+            break;
+        case kProp_Text:
+            ClearDisplayStamp();
+            break;
+        default:
+            break;
+    }
+    VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetTextBase::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -127,58 +142,6 @@ bool VJsonWidgetTextBase::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand*
             return true;
         default:
             return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-    }
-}
-
-bool VJsonWidgetTextBase::DoResetProperty(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_Stroke:
-            Reset_StrokeColor(*this, fStroke);
-            return true;
-        case kProp_TextAlign:
-            fTextAlign.Default(GetAccessor());
-            _TextAlignChanged();
-            return true;
-        case kProp_Text:
-            fText.Default(GetAccessor());
-            ClearDisplayStamp();
-            return true;
-        default:
-            return VJsonLayoutObject::DoResetProperty(inID);
-    }
-}
-
-VJSONUndo_JSONProp* VJsonWidgetTextBase::DoCreateUndoCommand(ObjectProperty inID)
-{
-    switch (inID) {
-        case kProp_Stroke:
-            return new VJSONUndo_JSONProp(this, inID, &fStroke, true);
-        case kProp_TextAlign:
-            return new VJSONUndo_JSONProp(this, inID, &fTextAlign, true);
-        case kProp_Text:
-            return new VJSONUndo_JSONProp(this, inID, &fText, true);
-        default:
-            return VJsonLayoutObject::DoCreateUndoCommand(inID);
-    }
-}
-
-bool VJsonWidgetTextBase::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    switch (ioRecord.GetID()) {
-        case kProp_Stroke:
-            ReLoadStrokeColor(*this, fStroke);
-            return true;
-        case kProp_TextAlign:
-            fTextAlign.Reload(GetAccessor());
-            _TextAlignChanged();
-            return true;
-        case kProp_Text:
-            fText.Reload(GetAccessor());
-            ClearDisplayStamp();
-            return true;
-        default:
-            return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
     }
 }
 
@@ -291,21 +254,25 @@ void VJsonWidgetStaticText::DoReadFromJson()
     fText.Load(a);
 }
 
-void VJsonWidgetStaticText::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+VJSONLayoutProp* VJsonWidgetStaticText::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
         case kProp_BorderStyle:
-            ioCommand->SetValue(fBorderStyle);
-            return;
+            return &fBorderStyle;
         case kProp_Fill:
-            ioCommand->SetValue(fFill);
-            return;
+            return &fFill;
         case kProp_TextAngle:
-            ioCommand->SetValue(fTextAngle);
-            return;
+            return &fTextAngle;
         default:
-            VJsonWidgetTextBase::DoGetProperty(inID, ioCommand);
+            return VJsonWidgetTextBase::GetOwnSlot(inID);
     }
+}
+
+void VJsonWidgetStaticText::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kProp_Fill)
+        _DrawSpec_UpdateFill(*this, fFill.Get());
+    VJsonWidgetTextBase::OwnSlotChanged(inID);
 }
 
 bool VJsonWidgetStaticText::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
@@ -335,66 +302,39 @@ bool VJsonWidgetStaticText::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
 
 bool VJsonWidgetStaticText::DoResetProperty(ObjectProperty inID)
 {
-    switch (inID) {
-        case kProp_BorderStyle:
-            fBorderStyle.Default(GetAccessor());
-            return true;
-        case kProp_Fill:
-            Reset_FillColor(*this, fFill);
-            return true;
-        case kProp_TextAngle: {
-            const int old = fTextAngle.Get();
-            fTextAngle.Default(GetAccessor());
-            if (fTextAngle.Get() != old)
-                (void)AdjustBoundsForTextAngle(old, fTextAngle.Get());
-            return true;
-        }
-        default:
-            return VJsonWidgetTextBase::DoResetProperty(inID);
-    }
+    if (inID != kProp_TextAngle)
+        return VJsonWidgetTextBase::DoResetProperty(inID);
+    // A turned text turns its frame with it.
+    const int old = fTextAngle.Get();
+    fTextAngle.Default(GetAccessor());
+    if (fTextAngle.Get() != old)
+        (void)AdjustBoundsForTextAngle(old, fTextAngle.Get());
+    return true;
 }
 
 VJSONUndo_JSONProp* VJsonWidgetStaticText::DoCreateUndoCommand(ObjectProperty inID)
 {
-    switch (inID) {
-        case kProp_BorderStyle:
-            return new VJSONUndo_JSONProp(this, inID, &fBorderStyle, true);
-        case kProp_Fill:
-            return new VJSONUndo_JSONProp(this, inID, &fFill, true);
-        case kProp_TextAngle: {
-            Bounds2Props();
-            auto* record = new VJSONUndo_JSONProp(this, inID, &fTextAngle, true);
-            for (const VJSONLayoutProp* slot :
-                 {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
-                  (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
-                record->AddProperty(*slot);
-            return record;
-        }
-        default:
-            return VJsonWidgetTextBase::DoCreateUndoCommand(inID);
-    }
+    if (inID != kProp_TextAngle)
+        return VJsonWidgetTextBase::DoCreateUndoCommand(inID);
+    Bounds2Props();
+    auto* record = new VJSONUndo_JSONProp(this, inID, &fTextAngle, true);
+    for (const VJSONLayoutProp* slot :
+         {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
+          (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
+        record->AddProperty(*slot);
+    return record;
 }
 
 bool VJsonWidgetStaticText::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
-    switch (ioRecord.GetID()) {
-        case kProp_BorderStyle:
-            fBorderStyle.Reload(GetAccessor());
-            return true;
-        case kProp_Fill:
-            ReLoadFillColor(*this, fFill);
-            return true;
-        case kProp_TextAngle:
-            fTextAngle.Reload(GetAccessor());
-            for (VJSONLayoutProp* slot :
-                 {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
-                  (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
-                slot->Reload(GetAccessor());
-            Props2Bounds();
-            return true;
-        default:
-            return VJsonWidgetTextBase::DoApplyUndoCommand(ioRecord);
-    }
+    if (ioRecord.GetID() != kProp_TextAngle)
+        return VJsonWidgetTextBase::DoApplyUndoCommand(ioRecord);
+    fTextAngle.Reload(GetAccessor());
+    for (VJSONLayoutProp* slot : {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
+                                  (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
+        slot->Reload(GetAccessor());
+    Props2Bounds();
+    return true;
 }
 
 void VJsonWidgetStaticText::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

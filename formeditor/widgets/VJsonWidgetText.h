@@ -61,13 +61,10 @@ protected:
     VJsonWidgetTextBase(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, int inKind);
     VJsonWidgetTextBase(VJSONLayoutDocument* inDocument, const VString& inType, int inKind);
 
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
-    using VJsonLayoutObject::DoResetProperty;
-    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
-    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void _TextAlignChanged();
     void ClearDisplayStamp() { fDisplayStamp = 0; }
     // The font on the context and the drawing colours resolved.
@@ -107,7 +104,8 @@ public:
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     bool DoResetProperty(ObjectProperty inID) override;
