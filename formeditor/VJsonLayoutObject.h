@@ -263,8 +263,10 @@ public:
     // ---- What widgets give of themselves (nothing in the base)
     virtual void GetDataSource(VString& outSource) const { outSource.Clear(); }
     virtual bool DataSourceMustBeVariableName() const { return false; }
-    virtual void GetVarName(VString& outName) const { outName.Clear(); }
-    virtual void SetVarName(const VString&) {}
+    // The variable a widget shows, the text of its data source when it has
+    // one (see GetDataSourceSlot).
+    virtual void GetVarName(VString& outName) const;
+    virtual void SetVarName(const VString& inName);
     virtual void GetEditableName(VString& outName) const { outName.Clear(); }
     virtual void SetNumProc(int) {}
     virtual void DefaultObject() {}
@@ -604,12 +606,16 @@ protected:
     virtual VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID);
     virtual bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
     virtual void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
-    virtual bool DoCanHandleFormulas() { return false; }
+    // The slot of the variable or expression a widget shows (null when it
+    // shows none): its text is the widget's variable name and its formula
+    // of kind 0, and it is the one property formulas of the object reach.
+    virtual VJSONLayoutProp_VString* GetDataSourceSlot() { return nullptr; }
+    virtual bool DoCanHandleFormulas() { return GetDataSourceSlot() != nullptr; }
     // The object handles formulas and the property of the kind.
     virtual bool DoCanHandleFormula(EFormulaKind inKind);
-    virtual void DoSetFormula(EFormulaKind, const VString&) {}
-    virtual void DoGetFormula(EFormulaKind, VString&) {}
-    virtual ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind) { return -1; }
+    virtual void DoSetFormula(EFormulaKind inKind, const VString& inText);
+    virtual void DoGetFormula(EFormulaKind inKind, VString& outText);
+    virtual ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind);
     virtual VDB8ZTableProxy* DoGetSourceTable() { return nullptr; }
 
     VJSONLayoutProp_VString fType, fClass;

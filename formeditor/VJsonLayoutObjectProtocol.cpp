@@ -123,6 +123,40 @@ bool VJsonLayoutObject::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
     return DoApplyUndoCommand(ioRecord);
 }
 
+void VJsonLayoutObject::GetVarName(VString& outName) const
+{
+    if (VJSONLayoutProp_VString* slot = const_cast<VJsonLayoutObject*>(this)->GetDataSourceSlot())
+        outName = slot->Get();
+    else
+        outName.Clear();
+}
+
+void VJsonLayoutObject::SetVarName(const VString& inName)
+{
+    VJSONLayoutProp_VString* slot = GetDataSourceSlot();
+    if (slot == nullptr)
+        return;
+    slot->Set(inName, fAccessor, nullptr);
+    OwnSlotChanged(kOwnDataSourceProperty);
+}
+
+void VJsonLayoutObject::DoSetFormula(EFormulaKind inKind, const VString& inText)
+{
+    if (inKind == 0)
+        SetVarName(inText);
+}
+
+void VJsonLayoutObject::DoGetFormula(EFormulaKind inKind, VString& outText)
+{
+    if (inKind == 0)
+        GetVarName(outText);
+}
+
+::LayoutObject::ObjectProperty VJsonLayoutObject::DoGetPropertyForFormulaKind(EFormulaKind inKind)
+{
+    return inKind == 0 && GetDataSourceSlot() != nullptr ? kOwnDataSourceProperty : -1;
+}
+
 bool VJsonLayoutObject::DoCanHandleFormula(EFormulaKind inKind)
 {
     if (!CanHandleFormulas())

@@ -80,24 +80,6 @@ VJSONLayoutProp* VJsonWidgeButtonGrid::GetOwnSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgeButtonGrid::SetVarName(const VString& inName)
-{
-    fDataSource.Set(inName, GetAccessor(), nullptr);
-    SetDirtyForCompiler();
-}
-
-void VJsonWidgeButtonGrid::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void VJsonWidgeButtonGrid::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 int VJsonWidgeButtonGrid::DoCanHandleProperty(ObjectProperty inID)
 {
     const int base = VJsonLayoutObject::DoCanHandleProperty(inID);

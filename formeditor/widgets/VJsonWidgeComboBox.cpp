@@ -126,24 +126,6 @@ VJSONLayoutProp_VString* VJsonWidgeComboBox::FormatOfType(unsigned char inType)
     }
 }
 
-void VJsonWidgeComboBox::SetVarName(const VString& inName)
-{
-    fDataSource.Set(inName, GetAccessor(), nullptr);
-    SetDirtyForCompiler();
-}
-
-void VJsonWidgeComboBox::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void VJsonWidgeComboBox::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 VJSONArray* VJsonWidgeComboBox::GetEmbeddedChoiceList() const { return fChoiceList.Get().GetArray(); }
 
 void VJsonWidgeComboBox::SetEmbeddedChoiceList(VJSONArray* inArray)

@@ -42,8 +42,6 @@ public:
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
-    void SetVarName(const VString& inName) override;
     VJSONArray* GetEmbeddedChoiceList() const override;
     void SetEmbeddedChoiceList(VJSONArray* inArray) override;
     void InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
@@ -64,13 +62,7 @@ protected:
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
-    bool DoCanHandleFormulas() override { return true; }
-    void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
-    void DoGetFormula(EFormulaKind inKind, VString& outText) override;
-    ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override
-    {
-        return inKind == 0 ? kProp_DataSource : -1;
-    }
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
     // The format of a value type (14, 17, 32, 34), else null.

@@ -105,24 +105,6 @@ VJSONLayoutProp* VJsonWidgetViewArea::GetOwnSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetViewArea::SetVarName(const VString& inName)
-{
-    fDataSource.Set(inName, GetAccessor(), nullptr);
-    SetDirtyForCompiler();
-}
-
-void VJsonWidgetViewArea::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void VJsonWidgetViewArea::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 bool VJsonWidgetViewArea::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                         bool& outRelayout)
 {

@@ -23,8 +23,6 @@ public:
     int GetObjectKind() const override { return fObjectKind; }
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
-    void SetVarName(const VString& inName) override;
     // The placeholder's picture (a path in the application's resources)
     // and caption: the area's own picture and its quoted name with the web
     // view component, else the forbidden picture and the message.
@@ -45,13 +43,7 @@ protected:
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
-    bool DoCanHandleFormulas() override { return true; }
-    void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
-    void DoGetFormula(EFormulaKind inKind, VString& outText) override;
-    ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override
-    {
-        return inKind == 0 ? kProp_DataSource : -1;
-    }
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
     VJSONLayoutProp_ScriptFlags fEvents;
     VJSONLayoutProp_VString fMethod;

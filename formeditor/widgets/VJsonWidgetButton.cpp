@@ -285,27 +285,6 @@ void ButtonBase::UpdateFormatString() const
     fStaleCount = 0;
 }
 
-void ButtonBase::SetDataSourceText(const VString& inText)
-{
-    fDataSource.Set(inText, GetAccessor(), nullptr);
-    ClearTitleStamp();
-    SetDirtyForCompiler();
-}
-
-void ButtonBase::SetVarName(const VString& inName) { SetDataSourceText(inName); }
-
-void ButtonBase::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void ButtonBase::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 void ButtonBase::ResetBevelProps()
 {
     VJSONFormPropsAccessor& a = GetAccessor();

@@ -88,8 +88,6 @@ public:
 
     void SetName(const VString& inName) override;
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
-    void SetVarName(const VString& inName) override;
 
     bool IsInPlaceEditable() const override { return true; }
     bool EditInPlace_IsMultiline() const override { return false; }
@@ -128,13 +126,7 @@ protected:
     void DoResetAllProps() override;
     void DoBoundsChanged(const Rect& inOldBounds) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
-    bool DoCanHandleFormulas() override { return true; }
-    void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
-    void DoGetFormula(EFormulaKind inKind, VString& outText) override;
-    ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override
-    {
-        return inKind == 0 ? kProp_DataSource : -1;
-    }
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
     // Styles drawn without title nor icon.
     static bool IsTitleLessStyle(e_buttonstyle inStyle);
@@ -157,7 +149,6 @@ protected:
                     char inObjectType, char inBevelObjectType, bool inDefault, bool inPlainStyle);
     // Sets a slot of the family from the command, with its effects.
     bool SetFamilyProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList, bool& outRelayout);
-    void SetDataSourceText(const VString& inText);
 
     VJSONFontSpec fFont;
     VJSONShortcut fShortcut;

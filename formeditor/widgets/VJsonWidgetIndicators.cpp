@@ -97,24 +97,6 @@ bool VJsonWidgetIndicator::IsSharedID(ObjectProperty inID) const
     return const_cast<VJsonWidgetIndicator*>(this)->SharedSlot(inID) != nullptr;
 }
 
-void VJsonWidgetIndicator::SetVarName(const VString& inName)
-{
-    fDataSource.Set(inName, GetAccessor(), nullptr);
-    SetDirtyForCompiler();
-}
-
-void VJsonWidgetIndicator::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void VJsonWidgetIndicator::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 void VJsonWidgetIndicator::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
     if (inID == kProp_Tooltip)

@@ -33,8 +33,6 @@ public:
     int GetObjectKind() const override { return fObjectKind; }
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
-    void SetVarName(const VString& inName) override;
     void InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
                      const VString* inTitle) const override;
     void DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY) override;
@@ -66,13 +64,7 @@ protected:
                        bool& outRelayout) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
-    bool DoCanHandleFormulas() override { return true; }
-    void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
-    void DoGetFormula(EFormulaKind inKind, VString& outText) override;
-    ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override
-    {
-        return inKind == 0 ? kProp_DataSource : -1;
-    }
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
     VJSONLayoutProp_ScriptFlags fEvents;
     _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString> fDataSource;

@@ -95,24 +95,6 @@ VJSONLayoutProp* VJsonWidgetPictureGrid::GetOwnSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetPictureGrid::SetVarName(const VString& inName)
-{
-    fDataSource.Set(inName, GetAccessor(), nullptr);
-    SetDirtyForCompiler();
-}
-
-void VJsonWidgetPictureGrid::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void VJsonWidgetPictureGrid::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 void VJsonWidgetPictureGrid::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
     if (inID == kProp_Tooltip) {

@@ -28,8 +28,6 @@ public:
 
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
-    void SetVarName(const VString& inName) override;
     const VString& GetPicturePath() const { return fPicture.Get(); }
     bool DragMove(Point inWhere, bool inAlternateKey) override { return !inAlternateKey; }
     bool AllowDrop(const VScrap* inScrap, Point inWhere, bool inAlternateKey) const override;
@@ -61,13 +59,7 @@ protected:
                        bool& outRelayout) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
-    bool DoCanHandleFormulas() override { return true; }
-    void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
-    void DoGetFormula(EFormulaKind inKind, VString& outText) override;
-    ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override
-    {
-        return inKind == 0 ? kProp_DataSource : -1;
-    }
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
     // The picture of "picture", made again after a change (empty when the

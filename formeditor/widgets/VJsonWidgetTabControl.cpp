@@ -89,24 +89,6 @@ VJSONLayoutProp* VJsonWidgetTabControl::GetOwnSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetTabControl::SetVarName(const VString& inName)
-{
-    fDataSource.Set(inName, GetAccessor(), nullptr);
-    SetDirtyForCompiler();
-}
-
-void VJsonWidgetTabControl::DoSetFormula(EFormulaKind inKind, const VString& inText)
-{
-    if (inKind == 0)
-        SetVarName(inText);
-}
-
-void VJsonWidgetTabControl::DoGetFormula(EFormulaKind inKind, VString& outText)
-{
-    if (inKind == 0)
-        GetVarName(outText);
-}
-
 VJSONArray* VJsonWidgetTabControl::GetEmbeddedChoiceList() const { return fLabels.Get().GetArray(); }
 
 void VJsonWidgetTabControl::SetEmbeddedChoiceList(VJSONArray* inArray)

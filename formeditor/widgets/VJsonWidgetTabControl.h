@@ -34,8 +34,6 @@ public:
     VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
     bool DataSourceMustBeVariableName() const override { return true; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
-    void SetVarName(const VString& inName) override;
     // The "labels" array (borrowed), or null for a list name or none.
     VJSONArray* GetEmbeddedChoiceList() const override;
     // Takes over the caller's count; null removes "labels".
@@ -57,13 +55,7 @@ protected:
                        bool& outRelayout) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
-    bool DoCanHandleFormulas() override { return true; }
-    void DoSetFormula(EFormulaKind inKind, const VString& inText) override;
-    void DoGetFormula(EFormulaKind inKind, VString& outText) override;
-    ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override
-    {
-        return inKind == 0 ? kProp_DataSource : -1;
-    }
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
     VJSONLayoutProp_ScriptFlags fEvents;
