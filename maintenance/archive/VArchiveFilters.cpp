@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStream.h"
@@ -418,17 +422,125 @@ bool RecordSound(const uint8_t* inRecord)
     bool old = false;
     if (!RecordUsed(inRecord, used, old) || used > uint32_t(VRedundancyStream::kPayloadSize))
         return false;
-    uint8_t sum[VRedundancyStream::kPayloadSize + 4];
-    std::memcpy(sum, inRecord + 8, VRedundancyStream::kPayloadSize);
     // Both forms sum the 4 bytes after the tag: the used count, or the
     // older sequence number and used count.
-    std::memcpy(sum + VRedundancyStream::kPayloadSize, inRecord + 4, 4);
     uint8_t digest[16];
-    VChecksumMD5::GetChecksumFromBytes(sum, sizeof sum, digest);
+    VChecksumMD5::GetChecksumFromTwoRuns(inRecord + 8, VRedundancyStream::kPayloadSize, inRecord + 4, 4, digest);
     return std::memcmp(digest, inRecord + 2032, 16) == 0;
 }
 
+// The digest of a record whose tag, used count and payload are in place:
+// payload then used count, into the last 16 bytes.
+void DigestRecord(uint8_t* ioRecord)
+{
+    VChecksumMD5::GetChecksumFromTwoRuns(ioRecord + 8, VRedundancyStream::kPayloadSize, ioRecord + 4, 4,
+                                         ioRecord + 2032);
+}
+
+// ioTarget ^= inSource over inSize bytes, eight at a time.
+void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
+{
+    size_t i = 0;
+    for (; i + 8 <= inSize; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, ioTarget + i, 8);
+        std::memcpy(&b, inSource + i, 8);
+        a ^= b;
+        std::memcpy(ioTarget + i, &a, 8);
+    }
+    for (; i < inSize; ++i)
+        ioTarget[i] ^= inSource[i];
+}
+
+// A batch of records goes down once it holds this much.
+constexpr size_t kRedundancyBatchBytes = size_t(256) * VRedundancyStream::kRecordSize;
+
 }   // namespace
+
+// Makes the digests of a batch's records on the calling thread and a few
+// helper threads kept for the stream's life: each takes the next record by
+// an atomic counter, and Run returns once every helper is done with the
+// batch. Digests are most of the time of writing redundancy records.
+class VRecordDigester {
+public:
+    explicit VRecordDigester(unsigned inHelpers)
+    {
+        for (unsigned i = 0; i < inHelpers; ++i)
+            fThreads.emplace_back([this] { Work(); });
+    }
+
+    ~VRecordDigester()
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fStop = true;
+        }
+        fWake.notify_all();
+        for (std::thread& thread : fThreads)
+            thread.join();
+    }
+
+    VRecordDigester(const VRecordDigester&) = delete;
+    VRecordDigester& operator=(const VRecordDigester&) = delete;
+
+    void Run(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
+    {
+        if (fThreads.empty() || inCount < 16) {
+            for (size_t i = 0; i < inCount; ++i)
+                DigestRecord(inBatch + inOffsets[i]);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fBatch = inBatch;
+            fOffsets = inOffsets;
+            fCount = inCount;
+            fNext.store(0, std::memory_order_relaxed);
+            fBusy = fThreads.size();
+            ++fGeneration;
+        }
+        fWake.notify_all();
+        Take();
+        std::unique_lock<std::mutex> lock(fMutex);
+        fDone.wait(lock, [this] { return fBusy == 0; });
+    }
+
+private:
+    void Take()
+    {
+        for (size_t i = fNext.fetch_add(1, std::memory_order_relaxed); i < fCount;
+             i = fNext.fetch_add(1, std::memory_order_relaxed))
+            DigestRecord(fBatch + fOffsets[i]);
+    }
+
+    void Work()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(fMutex);
+        for (;;) {
+            fWake.wait(lock, [&] { return fStop || fGeneration != seen; });
+            if (fStop)
+                return;
+            seen = fGeneration;
+            lock.unlock();
+            Take();
+            lock.lock();
+            if (--fBusy == 0)
+                fDone.notify_one();
+        }
+    }
+
+    std::vector<std::thread> fThreads;
+    std::mutex fMutex;
+    std::condition_variable fWake, fDone;
+    bool fStop = false;
+    uint64_t fGeneration = 0;
+    size_t fBusy = 0;
+    uint8_t* fBatch = nullptr;
+    const uint32_t* fOffsets = nullptr;
+    size_t fCount = 0;
+    std::atomic<size_t> fNext{0};
+};
 
 VRedundancyStream::VRedundancyStream(VStream* inLower, uint32_t inRecords)
     : VArchiveFilter(inLower), fRecords(inRecords)
@@ -441,12 +553,7 @@ void VRedundancyStream::MakeRecord(const uint8_t* inPayload, uint32_t inUsed, ui
     StoreU32(outRecord, kRecordTag);
     StoreU32(outRecord + 4, inUsed);
     std::memcpy(outRecord + 8, inPayload, kPayloadSize);
-    uint8_t digest[16];
-    uint8_t sum[kPayloadSize + 4];
-    std::memcpy(sum, inPayload, kPayloadSize);
-    StoreU32(sum + kPayloadSize, inUsed);
-    VChecksumMD5::GetChecksumFromBytes(sum, sizeof sum, digest);
-    std::memcpy(outRecord + 2032, digest, 16);
+    DigestRecord(outRecord);
 }
 
 VError VRedundancyStream::DoOpenWriting()
@@ -458,8 +565,19 @@ VError VRedundancyStream::DoOpenWriting()
     try {
         fPending.assign(kPayloadSize, 0);
         fParity.assign(kPayloadSize, 0);
+        // Room for a full batch and the tag, record and parity that may
+        // end it past the mark.
+        fBatch.assign(kRedundancyBatchBytes + 2 * kRecordSize + 4, 0);
+        fBatchUsed = 0;
+        fUndigested.clear();
+        if (fDigester == nullptr) {
+            const unsigned processors = std::thread::hardware_concurrency();
+            fDigester = std::make_unique<VRecordDigester>(processors > 1 ? std::min(processors - 1, 3u) : 0u);
+        }
     } catch (const std::bad_alloc&) {
         return VE_MEMORY_FULL;
+    } catch (const std::system_error&) {
+        return VE_MEMORY_FULL;   // no thread could be started
     }
     fPendingCount = 0;
     fParityUsed = 0;
@@ -494,31 +612,56 @@ VError VRedundancyStream::DoCloseReading()
 VError VRedundancyStream::DoCloseWriting()
 {
     VError err = _EndGroup();
+    if (err == VE_OK)
+        err = _WriteBatch();
     VError closeErr = CloseLower();
     fPending = {};
     fParity = {};
+    fBatch = {};
+    fUndigested = {};
+    fDigester.reset();
     return err != VE_OK ? err : closeErr;
+}
+
+// The record goes to the batch without its digest, made with the batch's.
+void VRedundancyStream::_AppendRecord(const uint8_t* inPayload, uint32_t inUsed)
+{
+    const size_t at = fBatchUsed;
+    fBatchUsed += kRecordSize;
+    uint8_t* record = fBatch.data() + at;
+    StoreU32(record, kRecordTag);
+    StoreU32(record + 4, inUsed);
+    std::memcpy(record + 8, inPayload, kPayloadSize);
+    fUndigested.push_back(uint32_t(at));
 }
 
 VError VRedundancyStream::_WriteRecord(const uint8_t* inPayload, uint32_t inUsed)
 {
-    if (fWrittenInGroup == 0)
-        fLower->Put<uint32_t>(kGroupTag);
-    uint8_t record[kRecordSize];
-    MakeRecord(inPayload, inUsed, record);
-    for (int32_t i = 0; i < kPayloadSize; ++i)
-        fParity[i] ^= inPayload[i];
+    if (fWrittenInGroup == 0) {
+        // The group tag in the lower stream's byte order, as a Put of it writes.
+        StoreU32(fBatch.data() + fBatchUsed, fLower->NeedSwap() ? ByteSwapValue(kGroupTag) : kGroupTag);
+        fBatchUsed += 4;
+    }
+    _AppendRecord(inPayload, inUsed);
+    XorInto(fParity.data(), inPayload, kPayloadSize);
     fParityUsed ^= inUsed;
-    VError err = fLower->PutData(record, kRecordSize);
-    if (err != VE_OK)
-        return err;
     if (++fWrittenInGroup == fRecords) {
-        MakeRecord(fParity.data(), fParityUsed, record);
-        err = fLower->PutData(record, kRecordSize);
+        _AppendRecord(fParity.data(), fParityUsed);
         std::fill(fParity.begin(), fParity.end(), 0);
         fParityUsed = 0;
         fWrittenInGroup = 0;
     }
+    return fBatchUsed >= kRedundancyBatchBytes ? _WriteBatch() : VE_OK;
+}
+
+VError VRedundancyStream::_WriteBatch()
+{
+    if (fBatchUsed == 0)
+        return VE_OK;
+    fDigester->Run(fBatch.data(), fUndigested.data(), fUndigested.size());
+    VError err = fLower->PutData(fBatch.data(), fBatchUsed);
+    fBatchUsed = 0;
+    fUndigested.clear();
     return err;
 }
 
@@ -563,6 +706,8 @@ VError VRedundancyStream::DoFlush()
 {
     if (VError err = _EndGroup(); err != VE_OK)
         return err;
+    if (VError err = _WriteBatch(); err != VE_OK)
+        return err;
     return FlushLower();
 }
 
@@ -596,8 +741,7 @@ VError VRedundancyStream::_ReadGroup()
             bool old = false;
             RecordUsed(other, otherUsed, old);
             used ^= otherUsed;
-            for (int32_t k = 0; k < kPayloadSize; ++k)
-                bad[8 + k] ^= other[8 + k];
+            XorInto(bad + 8, other + 8, kPayloadSize);
         }
         if (used > uint32_t(kPayloadSize))
             return VE_ARCHIVE_FORMAT;

@@ -121,6 +121,8 @@ private:
     VSize fHeaderCount = 0;
 };
 
+class VRecordDigester;
+
 // Redundancy groups ("RDCY"): N data records of 2,048 bytes ("SCB2": used
 // count, 2,024 payload bytes, MD5) and one parity record, the XOR of the
 // N data records. Reading rebuilds one damaged record of a group.
@@ -149,10 +151,18 @@ protected:
 
 private:
     [[nodiscard]] VError _WriteRecord(const uint8_t* inPayload, uint32_t inUsed);
+    void _AppendRecord(const uint8_t* inPayload, uint32_t inUsed);
     [[nodiscard]] VError _EndGroup();
+    [[nodiscard]] VError _WriteBatch();
     [[nodiscard]] VError _ReadGroup();
 
     uint32_t fRecords;
+    // Writing: group tags and records wait in a batch that goes down in one
+    // write, once the digests of its records are made, several at a time.
+    std::vector<uint8_t> fBatch;
+    size_t fBatchUsed = 0;
+    std::vector<uint32_t> fUndigested;   // offsets of the batch's records
+    std::unique_ptr<VRecordDigester> fDigester;
     // Writing: the pending payload, the parity payload and used count, and
     // how many records of the current group were written.
     std::vector<uint8_t> fPending;

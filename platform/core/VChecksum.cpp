@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
 #include <string>
 
 namespace ovak {
@@ -14,6 +15,32 @@ void VChecksumMD5::GetChecksumFromBytes(const void* inBytes, size_t inSize, uint
     if (EVP_Digest(inBytes != nullptr ? inBytes : &kEmpty, inBytes != nullptr ? inSize : 0, outDigest, &size,
                    EVP_md5(), nullptr) != 1 ||
         size != kDigestSize) {
+        for (size_t i = 0; i < kDigestSize; ++i)
+            outDigest[i] = 0;
+    }
+}
+
+namespace {
+
+struct DigestContextDeleter {
+    void operator()(EVP_MD_CTX* inContext) const { EVP_MD_CTX_free(inContext); }
+};
+
+}   // namespace
+
+void VChecksumMD5::GetChecksumFromTwoRuns(const void* inFirst, size_t inFirstSize, const void* inSecond,
+                                          size_t inSecondSize, uint8_t outDigest[kDigestSize])
+{
+    // The algorithm is looked up once and each thread keeps its context:
+    // callers digest many small runs (an archive's 2 KB records).
+    static EVP_MD* const sMD5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    thread_local std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> tContext(EVP_MD_CTX_new());
+    unsigned int size = 0;
+    EVP_MD_CTX* context = tContext.get();
+    if (sMD5 == nullptr || context == nullptr || EVP_DigestInit_ex(context, sMD5, nullptr) != 1 ||
+        (inFirstSize > 0 && EVP_DigestUpdate(context, inFirst, inFirstSize) != 1) ||
+        (inSecondSize > 0 && EVP_DigestUpdate(context, inSecond, inSecondSize) != 1) ||
+        EVP_DigestFinal_ex(context, outDigest, &size) != 1 || size != kDigestSize) {
         for (size_t i = 0; i < kDigestSize; ++i)
             outDigest[i] = 0;
     }

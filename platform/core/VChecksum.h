@@ -18,6 +18,10 @@ public:
     // outDigest receives 16 bytes. A null pointer with a zero size is the
     // empty run.
     static void GetChecksumFromBytes(const void* inBytes, size_t inSize, uint8_t outDigest[kDigestSize]);
+    // The digest of two runs one after the other, as if they were one (no
+    // copy of them is made); quick to call again on any thread.
+    static void GetChecksumFromTwoRuns(const void* inFirst, size_t inFirstSize, const void* inSecond,
+                                       size_t inSecondSize, uint8_t outDigest[kDigestSize]);
     // The digest as 32 lower-case hexadecimal characters.
     static VString GetChecksumFromBytesHexa(const void* inBytes, size_t inSize);
     // The digest of the text's UTF-8 bytes.

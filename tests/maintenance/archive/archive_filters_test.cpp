@@ -258,3 +258,77 @@ TEST(ArchiveFilters, InterlacingPlacesSlotsAndBoundsTheLength)
     std::string back;
     EXPECT_EQ(Decode(kInterlacing, bad, data.size(), back), VE_ARCHIVE_FORMAT);
 }
+
+// Many batches of records, put in uneven pieces with a flush between: the
+// bytes are the groups record by record (tag, records with their digests,
+// parity), and the group tag follows the lower stream's byte order.
+TEST(ArchiveFilters, RedundancyBatchesGiveTheGroupsRecordByRecord)
+{
+    const uint32_t kGroup = 5;
+    const std::string data = RandomBytes(2024 * 1700 + 77, 5);
+    const size_t flushAt = 2024 * 640 + 13;
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        VPtrStream memory;
+        memory.SetNeedSwap(swapped);
+        VRedundancyStream filter(&memory, kGroup);
+        ASSERT_EQ(filter.OpenWriting(), VE_OK);
+        for (size_t at = 0, piece = 1; at < data.size(); at += piece, piece = piece * 7 % 9001 + 1) {
+            const size_t n = std::min(piece, data.size() - at);
+            if (at <= flushAt && flushAt < at + n) {
+                ASSERT_EQ(filter.PutData(data.data() + at, flushAt - at), VE_OK);
+                ASSERT_EQ(filter.Flush(), VE_OK);
+                ASSERT_EQ(filter.PutData(data.data() + flushAt, at + n - flushAt), VE_OK);
+            } else {
+                ASSERT_EQ(filter.PutData(data.data() + at, n), VE_OK);
+            }
+        }
+        ASSERT_EQ(filter.CloseWriting(), VE_OK);
+        const std::string encoded(static_cast<const char*>(memory.GetDataPtr()), memory.GetDataSize());
+
+        // The same groups made one record at a time.
+        std::string expected;
+        auto addGroups = [&](const std::string& inPart) {
+            for (size_t at = 0; at < inPart.size();) {
+                uint32_t tag = ArchiveTag("RDCY");
+                if (swapped)
+                    tag = __builtin_bswap32(tag);
+                expected.append(reinterpret_cast<const char*>(&tag), 4);
+                uint8_t parity[2024] = {};
+                uint32_t parityUsed = 0;
+                for (uint32_t r = 0; r < kGroup; ++r) {
+                    uint8_t payload[2024] = {};
+                    const uint32_t used = uint32_t(std::min<size_t>(2024, inPart.size() - std::min(at, inPart.size())));
+                    std::memcpy(payload, inPart.data() + std::min(at, inPart.size()), used);
+                    at += 2024;
+                    for (int k = 0; k < 2024; ++k)
+                        parity[k] ^= payload[k];
+                    parityUsed ^= used;
+                    uint8_t record[2048];
+                    VRedundancyStream::MakeRecord(payload, used, record);
+                    expected.append(reinterpret_cast<const char*>(record), 2048);
+                }
+                uint8_t record[2048];
+                VRedundancyStream::MakeRecord(parity, parityUsed, record);
+                expected.append(reinterpret_cast<const char*>(record), 2048);
+            }
+        };
+        addGroups(data.substr(0, flushAt));   // a flush ends the group it is in
+        addGroups(data.substr(flushAt));
+        ASSERT_EQ(encoded.size(), expected.size());
+        EXPECT_TRUE(encoded == expected);
+        if (!swapped) {
+            std::string back;
+            // What a reader gives back is the data (the flush's empty records give nothing).
+            VConstPtrStream in(encoded.data(), encoded.size());
+            VRedundancyStream reader(&in, kGroup);
+            ASSERT_EQ(reader.OpenReading(), VE_OK);
+            back.assign(data.size(), '\0');
+            VSize got = 0;
+            EXPECT_EQ(reader.GetData(back.data(), data.size(), &got), VE_OK);
+            EXPECT_EQ(got, data.size());
+            EXPECT_TRUE(back == data);
+            (void)reader.CloseReading();
+        }
+    }
+}
