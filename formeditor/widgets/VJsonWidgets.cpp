@@ -12,6 +12,7 @@
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
+#include "formeditor/widgets/VJsonWidgetSplitter.h"
 #include "formeditor/widgets/VJsonWidgetTabControl.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
 
@@ -65,6 +66,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetListBox>("listbox"),
     Entry<VJsonWidgePictureButton>("pictureButton"),
     Entry<VJsonWidgePicturePopup>("picturePopup"),
+    Entry<VJsonWidgetSplitter>("splitter"),
 };
 
 }   // namespace

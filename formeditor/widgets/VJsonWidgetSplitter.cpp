@@ -1,0 +1,236 @@
+// The splitter widget: its slots, the two automatic properties, the line
+// colour that follows the border style, drawing and best size.
+#include "formeditor/widgets/VJsonWidgetSplitter.h"
+
+#include <algorithm>
+
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONUndo.h"
+#include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/model/VJSONFormKeys.h"
+#include "platform/graphics/VGraphicContext.h"
+
+namespace ovak {
+
+namespace {
+namespace K = VJSONFormKeys;
+constexpr unsigned char kSplitterTypeInteger = 9;
+}   // namespace
+
+bool VJsonWidgetSplitter::Prop2Enum(const VString& inWord, e_splitter_mode& outValue, int& outError)
+{
+    outError = 0;
+    if (inWord.EqualToStringRaw(VString("resize"))) {
+        outValue = e_splitter_resize;
+        return true;
+    }
+    if (inWord.EqualToStringRaw(VString("move"))) {
+        outValue = e_splitter_move;
+        return true;
+    }
+    outValue = e_splitter_resize;
+    outError = 1;
+    return false;
+}
+
+const char* VJsonWidgetSplitter::Enum2Prop(const e_splitter_mode& inValue, int& outError)
+{
+    outError = 0;
+    switch (inValue) {
+        case e_splitter_resize:
+            return "resize";
+        case e_splitter_move:
+            return "move";
+    }
+    outError = 1;
+    return "resize";
+}
+
+void VJsonWidgetSplitter::ModeSlot::DoValueLoaded()
+{
+    if (!TakesInitialValue() && fJSONValue.IsNumber()) {
+        int error = 0;
+        const auto value = e_splitter_mode(formeditor::ToLong(fJSONValue.GetNumber()));
+        (void)Enum2Prop(value, error);
+        fValue = error == 0 ? value : e_splitter_resize;
+        fError = error;
+        return;
+    }
+    VJSONLayoutProp_StringEnum<e_splitter_mode, VJsonWidgetSplitter>::DoValueLoaded();
+}
+
+VJsonWidgetSplitter::VJsonWidgetSplitter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+    : VJsonLayoutObject(inDocument, inJSON)
+{
+    _InitProperties();
+}
+
+VJsonWidgetSplitter::VJsonWidgetSplitter(VJSONLayoutDocument* inDocument)
+    : VJsonLayoutObject(inDocument, VString("splitter"))
+{
+    _InitProperties();
+}
+
+VJsonWidgetSplitter::~VJsonWidgetSplitter() = default;
+
+void VJsonWidgetSplitter::_InitProperties()
+{
+    VJsonLayoutObject::_InitProperties();
+    InitProp(fEvents, VJSONValue(), &K::events, true);
+    InitProp(fTypeHint, kSplitterTypeInteger, &K::dataSourceTypeHint, true);
+    InitProp(fDataSource, VString(), &K::dataSource, true);
+    InitProp(fMethod, VString(), &K::method, true);
+    InitProp(fBorderStyle, e_border_none, &K::borderStyle, true);
+    InitProp(fTooltip, VJSONValue(VString()), &K::tooltip, true);
+    InitProp(fSplitterMode, e_splitter_resize, &K::splitterMode, true);
+    InitProp(fMemorizeValue, false, &K::memorizeValue, true);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    // The editor object reads, writes, resets and undoes these two itself;
+    // the remembered value also changes what the form keeps between uses.
+    RegisterAutoProp(kProp_SplitterMode, fSplitterMode, 0x9F);
+    RegisterAutoProp(kProp_MemorizeValue, fMemorizeValue, 0x89F);
+}
+
+void VJsonWidgetSplitter::DoReadFromJson()
+{
+    VJsonLayoutObject::DoReadFromJson();   // the automatic properties among them
+    VJSONFormPropsAccessor& a = GetAccessor();
+    fTypeHint.Load(a);
+    widgetdrawing::LoadEvents(fEvents, a);
+    fDataSource.SetFormulaContext(GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr,
+                                  GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr);
+    fDataSource.Load(a);
+    fMethod.Load(a);
+    fBorderStyle.Load(a);
+    fTooltip.Load(a);
+    LoadStrokeColor(*this, fStroke);
+}
+
+int VJsonWidgetSplitter::DoCanHandleProperty(ObjectProperty inID)
+{
+    const int base = VJsonLayoutObject::DoCanHandleProperty(inID);
+    if (base != 1)
+        return base;
+    switch (inID) {
+        case kProp_Stroke:
+            return HasLineColour() ? 1 : -1;
+        case kProp_MemorizeValue:
+            return GetDocument() != nullptr && GetDocument()->GetProps().Get_MemorizeGeometry() ? 1 : 0;
+        default:
+            return 1;
+    }
+}
+
+VJSONLayoutProp* VJsonWidgetSplitter::GetOwnSlot(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Stroke:
+            return &fStroke;
+        case kProp_DataSource:
+            return &fDataSource;
+        case kProp_Tooltip:
+            return &fTooltip;
+        case kProp_BorderStyle:
+            return &fBorderStyle;
+        default:
+            return nullptr;
+    }
+}
+
+void VJsonWidgetSplitter::OwnSlotChanged(ObjectProperty inID)
+{
+    if (inID == kProp_Stroke)
+        _DrawSpec_UpdateStroke(*this, fStroke.Get());
+    VJsonLayoutObject::OwnSlotChanged(inID);
+}
+
+void VJsonWidgetSplitter::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (inID == kProp_Tooltip)
+        (void)HelpTips_GetProp(fTooltip, ioCommand);
+    else
+        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
+}
+
+bool VJsonWidgetSplitter::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                        bool& outRelayout)
+{
+    VJSONFormPropsAccessor& a = GetAccessor();
+    switch (inID) {
+        case kProp_Stroke:
+            Set_StrokeColor(*this, fStroke, ioCommand->GetString(), ioCommand);
+            outRelayout = true;
+            return true;
+        case kProp_DataSource: {
+            // Only a plain variable name may be the data source.
+            const bool set = widgetdrawing::SetVariableDataSource(fDataSource, a, *ioCommand);
+            SetDirtyForCompiler();
+            outRefreshList = outRelayout = true;
+            return set;
+        }
+        case kProp_Tooltip:
+            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
+        case kProp_BorderStyle: {
+            // A border without a line takes no line colour.
+            const bool hadLine = HasLineColour();
+            fBorderStyle.Set(*ioCommand, a);
+            if (hadLine && !HasLineColour())
+                Reset_StrokeColor(*this, fStroke);
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        default:
+            return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
+}
+
+VJSONUndo_JSONProp* VJsonWidgetSplitter::DoCreateUndoCommand(ObjectProperty inID)
+{
+    VJSONUndo_JSONProp* record = VJsonLayoutObject::DoCreateUndoCommand(inID);
+    if (inID == kProp_BorderStyle && record != nullptr)
+        record->AddProperty(fStroke);
+    return record;
+}
+
+bool VJsonWidgetSplitter::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    const bool applied = VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
+    if (ioRecord.GetID() == kProp_BorderStyle)
+        ReLoadStrokeColor(*this, fStroke);
+    return applied;
+}
+
+void VJsonWidgetSplitter::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
+                                      const VString* inTitle) const
+{
+    VJsonLayoutObject::InitVIParms(ioObj, inKind, inRect, inFormat, inTitle);
+    ioObj.fStyle = uint16_t(fBorderStyle.Get());
+    if (!HasLineColour()) {
+        ioObj.fForeColor = V8ZColor::sAutomaticLineColor;
+        ioObj.fBackColor = V8ZColor::sAutomaticFillColor;
+    }
+}
+
+void VJsonWidgetSplitter::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
+{
+    GCSetupDrawing(ioContext);
+    const Rect rect = GetScreenRect(inEditor, inDX, inDY);
+    const VString empty;
+    VIObj vi;
+    InitVIParms(vi, kVI_Splitter, rect, nullptr, &empty);
+    vi.VIDraw(&ioContext, 1);
+    GCRestoreDrawing(ioContext);
+}
+
+void VJsonWidgetSplitter::BestSize(short& outWidth, short& outHeight) const
+{
+    outWidth = GetWidth();
+    outHeight = GetHeight();
+    if (outHeight < outWidth)
+        outHeight = 3;
+    else
+        outWidth = 3;
+}
+
+}   // namespace ovak
