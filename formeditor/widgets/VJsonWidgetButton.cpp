@@ -985,12 +985,9 @@ void VJsonWidgetPushButton::DrawObject(VGraphicContext& ioContext, const ILayout
     GCSetupDrawing(ioContext);
     if (!fDisplay.Get()) {
         // A hidden button shows as a dotted frame only.
-        ioContext.SetLineColor(VColor(0, 0, 0));
-        ioContext.SetLineWidth(1);
-        (void)ioContext.SetLineStdPattern(VGraphicContext::kLineStdPatternDotted2);
         VRect frame;
         MacRectToVRect(rect, frame);
-        ioContext.FrameRect(frame);
+        widgetdrawing::DrawHiddenFrame(ioContext, frame);
         GCRestoreDrawing(ioContext);
         return;
     }

@@ -47,6 +47,14 @@ void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj)
     (void)ioContext.RestoreContext();
 }
 
+void DrawHiddenFrame(VGraphicContext& ioContext, const VRect& inRect)
+{
+    ioContext.SetLineColor(VColor(0, 0, 0));
+    ioContext.SetLineWidth(1);
+    (void)ioContext.SetLineStdPattern(VGraphicContext::kLineStdPatternDotted2);
+    ioContext.FrameRect(inRect);
+}
+
 void DrawObjectWithPicture(VGraphicContext& ioContext, const VRect& inRect, const VString& inPicture,
                            const VString& inCaption)
 {

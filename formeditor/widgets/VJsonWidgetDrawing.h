@@ -24,6 +24,9 @@ void SetFont(const VJsonLayoutObject& inObject, VIObj& ioObj);
 // Measures the background bounds, clips to them, draws (active window) and
 // puts the clip back.
 void DrawClipped(VGraphicContext& ioContext, VIObj& ioObj);
+// The outline of an object the form does not show: a black dotted frame
+// one pixel wide.
+void DrawHiddenFrame(VGraphicContext& ioContext, const VRect& inRect);
 // Sets the data source from the command when it is a plain variable name;
 // otherwise the previous value stays (the key as it was) and the command
 // shows the previous text in error. True when set.

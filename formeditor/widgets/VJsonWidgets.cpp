@@ -6,6 +6,7 @@
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
+#include "formeditor/widgets/VJsonWidgeDropDown.h"
 #include "formeditor/widgets/VJsonWidgePictureButton.h"
 #include "formeditor/widgets/VJsonWidgePicturePopup.h"
 #include "formeditor/widgets/VJsonWidgetAreas.h"
@@ -67,6 +68,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgePictureButton>("pictureButton"),
     Entry<VJsonWidgePicturePopup>("picturePopup"),
     Entry<VJsonWidgetSplitter>("splitter"),
+    Entry<VJsonWidgeDropDown>("dropdown"),
 };
 
 }   // namespace

@@ -117,7 +117,7 @@ void VJSONPointerResolver::AddError(int inCode, const char* inMessage, const VSt
     VRefPtr<VJSONObject> e(new VJSONObject, false);
     (void)e->SetProperty(VString("code"), VJSONValue(double(inCode)));
     (void)e->SetProperty(VString("message"), VJSONValue(VString(inMessage)));
-    (void)e->SetProperty(VString("$ref"), VJSONValue(inRef));
+    (void)e->SetProperty(VJSONPointerResolver::sRefPropertyName, VJSONValue(inRef));
     (void)fErrors->Push(VJSONValue(e.Get()));
 }
 
@@ -136,7 +136,7 @@ VJSONValue VJSONPointerResolver::Resolve(const VJSONValue& inValue, bool inMerge
     if (o == nullptr)
         return inValue;
     VString ref;
-    if (!o->GetPropertyAsString(VString("$ref"), ref)) {
+    if (!o->GetPropertyAsString(VJSONPointerResolver::sRefPropertyName, ref)) {
         for (VJSONPropertyIterator it(o); it; ++it)
             (void)it.SetValue(Resolve(it.GetValue(), inMerge, inDepth + 1));
         return inValue;
@@ -188,7 +188,7 @@ VJSONValue VJSONPointerResolver::Resolve(const VJSONValue& inValue, bool inMerge
     fActive.pop_back();
     if (inMerge && copy.IsObject()) {
         for (VJSONPropertyConstIterator it(o); it; ++it)
-            if (!it.GetName().EqualToStringRaw(VString("$ref")))
+            if (!it.GetName().EqualToStringRaw(VJSONPointerResolver::sRefPropertyName))
                 (void)copy.GetObject()->SetProperty(it.GetName(), Resolve(it.GetValue(), inMerge, inDepth + 1));
     }
     return copy;
@@ -204,6 +204,7 @@ bool VJSONPointerResolver::ResolvePointers(bool inRecursive, bool inMerge)
 
 // ---------------------------------------------------------------- validator
 
+const VString VJSONPointerResolver::sRefPropertyName("$ref");
 const VString VJSONValidator::ErrorInfo_success("success");
 const VString VJSONValidator::ErrorInfo_errors("errors");
 const VString VJSONValidator::ErrorInfo_jsonPath("jsonPath");
@@ -328,7 +329,7 @@ bool VJSONValidator::Check(const VJSONValue& inValue, const VJSONValue& inSchema
     };
     VJSONValue v;
     VString ref;
-    if (s->GetPropertyAsString(VString("$ref"), ref)) {
+    if (s->GetPropertyAsString(VJSONPointerResolver::sRefPropertyName, ref)) {
         VJSONValue target;
         if (!VJSONPointerResolver::ResolvePointer(fSchema, ref, target))
             fail(1, "unresolvable reference", "$ref");

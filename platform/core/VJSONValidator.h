@@ -17,6 +17,9 @@ namespace ovak {
 
 class VJSONPointerResolver {
 public:
+    // The key of a reference object: "$ref".
+    static const VString sRefPropertyName;
+
     // inRoot: the folder of relative file references; an empty path refuses
     // every file reference (pointers inside the document still resolve).
     VJSONPointerResolver(VJSONObject* inDocument, const VFilePath& inRoot);
