@@ -299,6 +299,35 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
     return true;
 }
 
+bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
+{
+    if (!fPages || !fEditable)
+        return false;
+    std::vector<VJsonLayoutObject*> originals;
+    for (::LayoutObject* object = GetFirstOfPage(fCurrentPage); object != nullptr; object = object->GetNextObject())
+        if (object->IsSelected())
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                originals.push_back(json);
+    if (originals.empty())
+        return false;
+    fUndo.StartCmd(kDuplicateUndoID);
+    UserActionRequestCtx context;
+    for (VJsonLayoutObject* original : originals) {
+        VError err = VE_OK;
+        VJsonLayoutObject* copy = original->Duplicate(true, context, &err);
+        if (copy == nullptr)
+            continue;
+        copy->Move(inOffset, inOffset);
+        copy->Bounds2Props();
+        AddObjectToPage(copy, fCurrentPage);
+        original->DeselectObject();
+        copy->DeselectObject();
+    }
+    TouchGeometryStamp();
+    fDirty = true;
+    return true;
+}
+
 int VJSONLayoutDocument::GetPageOfObject(const ::LayoutObject* inObject) const
 {
     if (!fPages || inObject == nullptr)

@@ -48,6 +48,7 @@ constexpr int32_t kNewObjectUndoID = 2;
 // Kinds of the stored answers to the document's questions.
 constexpr int32_t kAnswerDeleteOrKeep = 2, kAnswerUseOrDuplicate = 3;
 constexpr int kFormEventCount = 61;
+constexpr short kDuplicateOffset = 20;
 
 // Refused in a preemptive process: the documents are shared without locks.
 constexpr VError kErrFormDocumentsPreemptive = MakeError(FourCC("jfed"), 1);
@@ -374,6 +375,39 @@ void do_JFO_GetObject(runtime8zLink* ioLink)
     le_ReturnObjectValue(ioLink, le_DeepCopy(object->GetJson()));
 }
 
+// 1619: a copy of the defaults of the object's kind.
+void do_JFO_GetObjectDefaultValue(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    VJsonLayoutObject* object = _GetObject(document, _GetObjectName(ioLink));
+    const VJSONObject* defaults = object != nullptr ? object->GetAccessor().GetDefaults() : nullptr;
+    if (defaults == nullptr) {
+        le_ReturnEmptyObject(ioLink);
+        return;
+    }
+    le_ReturnObjectValue(ioLink, le_DeepCopy(VJSONValue(const_cast<VJSONObject*>(defaults))));
+}
+
+// 1623: the JSON keys objects of a kind register, read from an object made
+// on a throw-away document; null for a kind no object is made of.
+void do_JFO_GetRegisteredJSONProp(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONArray> result;
+    VString kind;
+    if (le_MayRun(ioLink) && GetStringParam(ioLink, 1, kind) && !kind.IsEmpty()) {
+        VJSONLayoutDocument test(db_GetHostDatabase(), VFilePath());
+        VJsonLayoutObject* object = nullptr;
+        if (VJsonLayoutObject::CreateForTestU(VString("test"), kind, &test, object) && object != nullptr) {
+            std::unique_ptr<VJsonLayoutObject> owned(object);
+            VJSONArray* keys = nullptr;
+            object->DumpProps(keys);
+            result = AdoptRef(keys);
+        }
+    }
+    // Returned once: a second return into the same result is not read.
+    returnJSONArray(ioLink, result.Get());
+}
+
 // 1620: sets a property of an object or of the form through a property
 // command, as the property list does, with undo.
 void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
@@ -451,29 +485,28 @@ void do_JFO_ObjectCanHandleProp(runtime8zLink* ioLink)
 // 1624: {key: value} when the form or the object has the key, else null.
 void do_JFO_ObjectGetJSONProp(runtime8zLink* ioLink)
 {
-    returnJSONObject(ioLink, nullptr);
+    VRefPtr<VJSONObject> result;
     VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
-    if (document == nullptr)
-        return;
     const VString name = _GetObjectName(ioLink);
     VString key;
-    if (!GetStringParam(ioLink, 3, key))
-        return;
     bool withDefault = false;
     (void)GetBoolOptParam(ioLink, 4, withDefault);
-    VJSONValue value;
-    bool found = false;
-    if (name.IsEmpty()) {
-        found = document->GetProps().GetJSONProperty(key, value, withDefault);
-    } else if (VJsonLayoutObject* object = _GetObject(document, name)) {
-        object->UpdateJsonObject();
-        found = object->GetJSONProperty(key, value, withDefault);
+    if (document != nullptr && GetStringParam(ioLink, 3, key)) {
+        VJSONValue value;
+        bool found = false;
+        if (name.IsEmpty()) {
+            found = document->GetProps().GetJSONProperty(key, value, withDefault);
+        } else if (VJsonLayoutObject* object = _GetObject(document, name)) {
+            object->UpdateJsonObject();
+            found = object->GetJSONProperty(key, value, withDefault);
+        }
+        if (found) {
+            result = AdoptRef(new VJSONObject());
+            if (!result->SetProperty(key, value))
+                result = nullptr;
+        }
     }
-    if (!found)
-        return;
-    VRefPtr<VJSONObject> result = AdoptRef(new VJSONObject());
-    if (result->SetProperty(key, value))
-        returnJSONObject(ioLink, result.Get());
+    returnJSONObject(ioLink, result.Get());
 }
 
 void do_JFO_Init(runtime8zLink* ioLink)
@@ -605,6 +638,18 @@ void do_JFO_ClearUndoRedo(runtime8zLink* ioLink)
         return;
     document->GetUndoLayout().KillDeferred(true);
     document->GetUndoLayout().Reset();
+}
+
+// 1663: copies of the named objects (every object of the current page
+// without names), moved by 20 points, as one undo step.
+void do_JFO_DuplicateObject(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    if (le_SelectByNames(ioLink, *document, 2))
+        (void)document->DuplicateObjects(kDuplicateOffset);
+    le_DeselectEverything(*document);
 }
 
 // 1667: deletes the named objects (every object of the current page
@@ -779,7 +824,10 @@ void InstallLayoutEditorCommands()
         {1616, &do_JFO_GetCurrentPage},
         {1617, &do_JFO_GetObjectList},
         {1618, &do_JFO_GetObject},
+        {1619, &do_JFO_GetObjectDefaultValue},
         {1620, &do_JFO_ObjectSetProp},
+        {1623, &do_JFO_GetRegisteredJSONProp},
+        {1663, &do_JFO_DuplicateObject},
         {1622, &do_JFO_ObjectCanHandleProp},
         {1624, &do_JFO_ObjectGetJSONProp},
         {1625, &do_JFO_Init},

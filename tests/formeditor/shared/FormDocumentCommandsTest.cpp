@@ -21,6 +21,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/shared/cmd_layouteditor.h"
+#include "language/definition/VCommandRegistration.h"
 #include "forms/records/VFormInfo.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
@@ -104,8 +105,9 @@ constexpr const char* kForm = R"({
 constexpr const char* kB1Method = "ALERT(\"one\")\n";
 
 // What the edit script leaves: B2 moved, focusable and with its standard
-// method file, a new button B3, B1 deleted with its method file, the
-// form's title changed and its method file made.
+// method file, a new button B3, B1 deleted with its method file, T1
+// duplicated 20 points down and right, the form's title changed and its
+// method file made.
 constexpr const char* kEdited = R"({
   "destination": "detailScreen",
   "windowTitle": "Invoices",
@@ -118,6 +120,7 @@ constexpr const char* kEdited = R"({
         "B2": {"type": "button", "left": 30, "top": 40, "width": 80, "height": 22, "focusable": true,
                "method": "ObjectMethods/B2.8zm"},
         "T1": {"type": "text", "left": 10, "top": 70, "width": 100, "height": 16, "text": "Hello"},
+        "T2": {"type": "text", "left": 30, "top": 90, "width": 100, "height": 16, "text": "Hello"},
         "B3": GOLDEN_B3
       }
     }
@@ -140,6 +143,8 @@ constexpr const char* kEditScript = "vRef:=_8Z Form Open(\"F\")\n"
                                     "_8Z FORM CREATE OBJECT METHOD(vRef;vNone)\n"
                                     "vDoomed:=JSON Parse(\"[\\\"B1\\\"]\")\n"
                                     "_8Z FORM DELETE OBJECTS(vRef;vDoomed)\n"
+                                    "vCopied:=JSON Parse(\"[\\\"T1\\\"]\")\n"
+                                    "_8Z FORM DUPLICATE OBJECTS(vRef;vCopied)\n"
                                     "vAfter:=_8Z Form Get Objects List(vRef)\n"
                                     "vNames:=vAfter.join(\",\")\n";
 
@@ -228,7 +233,7 @@ TEST_F(FormDocumentCommands, AMethodEditsAFormHeadlessAndSavesIt)
     EXPECT_TRUE(fHarness->Bool("vOK3"));
     // The name asked for was taken: the new object got the next free one.
     EXPECT_EQ(fHarness->Text("vNew"), "B3");
-    EXPECT_EQ(fHarness->Text("vNames"), "B2,T1,B3");
+    EXPECT_EQ(fHarness->Text("vNames"), "B2,T1,B3,T2");
     EXPECT_EQ(layouteditor_GetOpenReferences().size(), 0u);
 
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
@@ -246,7 +251,7 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
     ASSERT_EQ(fHarness->Run("vUndone:=0\nWhile (_8Z FORM UNDO(vRef))\nvUndone:=vUndone+1\nEnd while\n"
                             "vMore:=_8Z FORM UNDO(vRef)\n"),
               0);
-    EXPECT_EQ(fHarness->Real("vUndone"), 7);
+    EXPECT_EQ(fHarness->Real("vUndone"), 8);
     EXPECT_FALSE(fHarness->Bool("vMore"));
     ASSERT_NE(Document(), nullptr);
     ASSERT_TRUE(Document()->Save());
@@ -257,7 +262,7 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
 
     // Redone: the edited state again.
     ASSERT_EQ(fHarness->Run("vRedone:=0\nWhile (_8Z FORM REDO(vRef))\nvRedone:=vRedone+1\nEnd while\n"), 0);
-    EXPECT_EQ(fHarness->Real("vRedone"), 7);
+    EXPECT_EQ(fHarness->Real("vRedone"), 8);
     ASSERT_TRUE(Document()->Save());
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
     EXPECT_FALSE(fs::exists(Method("B1.8zm")));
@@ -291,7 +296,13 @@ TEST_F(FormDocumentCommands, PagesObjectsAndPropertiesAreRead)
                             "vCan:=_8Z Form Object Can Handle Prop(vRef;\"B2\";247)\n"
                             "vCanForm:=_8Z Form Object Can Handle Prop(vRef;\"\";101)\n"
                             "vEvents:=_8Z FORM GET EVENTS KEYS\n"
-                            "vEventCount:=vEvents.events.length\n"),
+                            "vEventCount:=vEvents.events.length\n"
+                            "vKeys:=_8Z Form Get Registered JSON Props(\"button\")\n"
+                            "vKeyText:=vKeys.join(\",\")\n"
+                            "vNoKeys:=_8Z Form Get Registered JSON Props(\"spaceship\")\n"
+                            "vNoKeyText:=JSON Stringify(vNoKeys)\n"
+                            "vDefaults:=_8Z Form Get Object Default Val(vRef;\"Nobody\")\n"
+                            "vDefaultText:=JSON Stringify(vDefaults)\n"),
               0);
     EXPECT_EQ(fHarness->Real("vAgain"), fHarness->Real("vRef"));
     EXPECT_EQ(fHarness->Real("vPages"), 1);
@@ -302,6 +313,14 @@ TEST_F(FormDocumentCommands, PagesObjectsAndPropertiesAreRead)
     EXPECT_EQ(fHarness->Real("vCan"), 1);
     EXPECT_EQ(fHarness->Real("vCanForm"), 1);
     EXPECT_EQ(fHarness->Real("vEventCount"), 61);
+    // The keys a button registers, from a throw-away document: its method
+    // and focus keys after the common geometry keys.
+    const std::string keys = fHarness->Text("vKeyText");
+    EXPECT_NE(keys.find("left"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("method"), std::string::npos) << keys;
+    EXPECT_NE(keys.find("focusable"), std::string::npos) << keys;
+    EXPECT_EQ(fHarness->Text("vNoKeyText"), "undefined");
+    EXPECT_EQ(fHarness->Text("vDefaultText"), "{}");
     // Reading changed nothing: closing with a save writes the same form.
     ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
@@ -395,4 +414,21 @@ TEST_F(FormDocumentCommands, FileRecordsStayInsideTheFormFolder)
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
     std::unique_ptr<VUndoCmd> again(reverse->Run());
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), "changed\n");
+}
+
+TEST_F(FormDocumentCommands, APreemptiveProcessIsRefused)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    ASSERT_GT(fHarness->Real("vRef"), 0);
+    // The documents are shared without locks: only cooperative processes,
+    // which run one at a time, may reach them.
+    fHarness->Context().SetPreemptive(true);
+    VErrorContext::Current().Clear();
+    const int err = fHarness->Run("vPages:=_8Z Form Get Page Count(vRef)\n");
+    fHarness->Context().SetPreemptive(false);
+    // The method stops on the error: nothing was read from the document.
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(fHarness->Real("vPages"), 0);
+    EXPECT_EQ(fHarness->Run("vPages:=_8Z Form Get Page Count(vRef)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vPages"), 1);
 }
