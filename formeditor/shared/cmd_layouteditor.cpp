@@ -54,10 +54,12 @@ constexpr short kDuplicateOffset = 20;
 constexpr VError kErrFormDocumentsPreemptive = MakeError(FourCC("jfed"), 1);
 
 // The repository: one per application, the documents it owns by reference.
+// Never destroyed: documents still open when the program ends are not torn
+// down after the databases and lists they point into.
 std::map<int32_t, std::unique_ptr<VJSONLayoutDocument>>& Repository()
 {
-    static std::map<int32_t, std::unique_ptr<VJSONLayoutDocument>> sDocRepository;
-    return sDocRepository;
+    static auto* sDocRepository = new std::map<int32_t, std::unique_ptr<VJSONLayoutDocument>>();
+    return *sDocRepository;
 }
 
 // False, with the error raised, in a preemptive process.
@@ -80,19 +82,31 @@ VString _GetObjectName(runtime8zLink* ioLink)
     return name;
 }
 
+// The first object of that exact name in a chain and the containers it
+// holds (not groups), depth first.
+VJsonLayoutObject* le_FindInChain(::LayoutObject* inFirst, const VString& inName)
+{
+    for (::LayoutObject* object = inFirst; object != nullptr; object = object->GetNextObject()) {
+        // Names compare exactly, unit for unit.
+        if (object->GetName().EqualToStringRaw(inName))
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                return json;
+        if (object->CanContainSubObject() && !object->IsGroup())
+            if (VJsonLayoutObject* found = le_FindInChain(object->GetFirst(), inName))
+                return found;
+    }
+    return nullptr;
+}
+
 // The first object of that exact name, walking every page in order and
 // entering containers, not groups.
 VJsonLayoutObject* _GetObject(VJSONLayoutDocument* inDocument, const VString& inName)
 {
     if (inDocument == nullptr || inName.IsEmpty())
         return nullptr;
-    for (int page = 0; page <= inDocument->GetPageCount(); ++page) {
-        VJsonLayoutObjectIterator it(inDocument->GetFirstOfPage(page), false, false, true);
-        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
-            if (object->GetName().EqualToString(inName, true))
-                if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
-                    return json;
-    }
+    for (int page = 0; page <= inDocument->GetPageCount(); ++page)
+        if (VJsonLayoutObject* found = le_FindInChain(inDocument->GetFirstOfPage(page), inName))
+            return found;
     return nullptr;
 }
 
@@ -432,17 +446,17 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
     bool refresh = false;
     bool redraw = false;
     if (object != nullptr) {
-        le_DeselectEverything(*document);
-        le_SelectObject(object);
-        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command)) {
-            object->DeselectObject();
+        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
             return;
+        // The undo step of a change of the selection, made for the one
+        // object (whatever page it is on) without walking the others.
+        if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(property)) {
+            document->StartUndoCommand(property);
+            document->AddUndoCommand(record);
         }
-        document->BuildUndoSetProp(property);
         const bool set = object->SetProperty(property, &command, refresh, redraw);
         if (set && property >= kRewriteJSONFirst && property <= kRewriteJSONLast)
             object->UpdateJsonObject();
-        object->DeselectObject();
         if (set)
             document->SetDirty(true);
         returnBool(ioLink, set && command.GetError() == 0);

@@ -90,7 +90,11 @@ constexpr const char* kForm = R"({
   "windowTitle": "Orders",
   "keptByNobody": {"a": [1, 2]},
   "pages": [
-    null,
+    {
+      "objects": {
+        "H0": {"type": "text", "left": 0, "top": 0, "width": 200, "height": 16, "text": "Head"}
+      }
+    },
     {
       "objects": {
         "B1": {"type": "button", "left": 10, "top": 10, "width": 80, "height": 22,
@@ -106,15 +110,19 @@ constexpr const char* kB1Method = "ALERT(\"one\")\n";
 
 // What the edit script leaves: B2 moved, focusable and with its standard
 // method file, a new button B3, B1 deleted with its method file, T1
-// duplicated 20 points down and right, the form's title changed and its
-// method file made.
+// duplicated 20 points down and right, H0 of page 0 moved, the form's title
+// changed and its method file made.
 constexpr const char* kEdited = R"({
   "destination": "detailScreen",
   "windowTitle": "Invoices",
   "method": "method.8zm",
   "keptByNobody": {"a": [1, 2]},
   "pages": [
-    null,
+    {
+      "objects": {
+        "H0": {"type": "text", "left": 5, "top": 0, "width": 200, "height": 16, "text": "Head"}
+      }
+    },
     {
       "objects": {
         "B2": {"type": "button", "left": 30, "top": 40, "width": 80, "height": 22, "focusable": true,
@@ -136,6 +144,8 @@ constexpr const char* kEditScript = "vRef:=_8Z Form Open(\"F\")\n"
                                     "vOK2:=_8Z Form Set Object Property(vRef;\"B2\";247;vFocusable)\n"
                                     "vTitle:=\"Invoices\"\n"
                                     "vOK3:=_8Z Form Set Object Property(vRef;\"\";101;vTitle)\n"
+                                    "vHeadLeft:=5\n"
+                                    "vOK4:=_8Z Form Set Object Property(vRef;\"H0\";210;vHeadLeft)\n"
                                     "vNew:=_8Z Form New Object(vRef;\"button\";\"B2\";100;100;50;20)\n"
                                     "vNames:=JSON Parse(\"[\\\"B2\\\", \\\"Nobody\\\"]\")\n"
                                     "_8Z FORM CREATE OBJECT METHOD(vRef;vNames)\n"
@@ -231,9 +241,11 @@ TEST_F(FormDocumentCommands, AMethodEditsAFormHeadlessAndSavesIt)
     EXPECT_TRUE(fHarness->Bool("vOK1"));
     EXPECT_TRUE(fHarness->Bool("vOK2"));
     EXPECT_TRUE(fHarness->Bool("vOK3"));
+    // An object of page 0 is changed with its own undo step too.
+    EXPECT_TRUE(fHarness->Bool("vOK4"));
     // The name asked for was taken: the new object got the next free one.
     EXPECT_EQ(fHarness->Text("vNew"), "B3");
-    EXPECT_EQ(fHarness->Text("vNames"), "B2,T1,B3,T2");
+    EXPECT_EQ(fHarness->Text("vNames"), "H0,B2,T1,B3,T2");
     EXPECT_EQ(layouteditor_GetOpenReferences().size(), 0u);
 
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
@@ -251,7 +263,7 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
     ASSERT_EQ(fHarness->Run("vUndone:=0\nWhile (_8Z FORM UNDO(vRef))\nvUndone:=vUndone+1\nEnd while\n"
                             "vMore:=_8Z FORM UNDO(vRef)\n"),
               0);
-    EXPECT_EQ(fHarness->Real("vUndone"), 8);
+    EXPECT_EQ(fHarness->Real("vUndone"), 9);
     EXPECT_FALSE(fHarness->Bool("vMore"));
     ASSERT_NE(Document(), nullptr);
     ASSERT_TRUE(Document()->Save());
@@ -262,7 +274,7 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
 
     // Redone: the edited state again.
     ASSERT_EQ(fHarness->Run("vRedone:=0\nWhile (_8Z FORM REDO(vRef))\nvRedone:=vRedone+1\nEnd while\n"), 0);
-    EXPECT_EQ(fHarness->Real("vRedone"), 8);
+    EXPECT_EQ(fHarness->Real("vRedone"), 9);
     ASSERT_TRUE(Document()->Save());
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
     EXPECT_FALSE(fs::exists(Method("B1.8zm")));
