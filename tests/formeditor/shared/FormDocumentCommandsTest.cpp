@@ -30,6 +30,8 @@
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VLog.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "tests/formeditor/support/TestWidgets.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
@@ -157,6 +159,16 @@ constexpr const char* kEditScript = "vRef:=_8Z Form Open(\"F\")\n"
                                     "_8Z FORM DUPLICATE OBJECTS(vRef;vCopied)\n"
                                     "vAfter:=_8Z Form Get Objects List(vRef)\n"
                                     "vNames:=vAfter.join(\",\")\n";
+
+// The entries the application's log received.
+class CommandsTestLogger : public ILogger {
+public:
+    bool ShouldLog(int32_t) const override { return true; }
+    void Log(const VLogEntry& inEntry) override { fEntries.push_back(inEntry); }
+    std::vector<VLogEntry> fEntries;
+};
+
+CommandsTestLogger* sCommandsLogger = nullptr;
 
 class FormDocumentCommands : public ::testing::Test {
 protected:
@@ -443,4 +455,25 @@ TEST_F(FormDocumentCommands, APreemptiveProcessIsRefused)
     EXPECT_EQ(fHarness->Real("vPages"), 0);
     EXPECT_EQ(fHarness->Run("vPages:=_8Z Form Get Page Count(vRef)\n"), 0);
     EXPECT_EQ(fHarness->Real("vPages"), 1);
+}
+
+TEST_F(FormDocumentCommands, ClosingEveryFormLogsTheChangesThrownAway)
+{
+    VRefPtr<CommandsTestLogger> logger = AdoptRef(new CommandsTestLogger());
+    sCommandsLogger = logger.Get();
+    SetApplicationLoggerGetter([]() -> ILogger* { return sCommandsLogger; });
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvLeft:=99\n"
+                            "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n_8Z FORM CLOSE(-1)\n"
+                            "vPages:=_8Z Form Get Page Count(vRef)\n"),
+              0);
+    SetApplicationLoggerGetter(nullptr);
+    sCommandsLogger = nullptr;
+    EXPECT_TRUE(fHarness->Bool("vOK"));
+    EXPECT_EQ(fHarness->Real("vPages"), -1);
+    EXPECT_TRUE(layouteditor_GetOpenReferences().empty());
+    ASSERT_EQ(logger->fEntries.size(), 1u);
+    ASSERT_EQ(logger->fEntries[0].fFields.size(), 1u);
+    EXPECT_EQ(logger->fEntries[0].fFields[0].fValue.ToStdString(), "F");
+    // Nothing was saved.
+    EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
 }
