@@ -18,6 +18,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/shared/cmd_layouteditor.h"
@@ -372,6 +373,8 @@ TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
         {"property of an unknown object", "vR:=_8Z Form Set Object Property(vRef;\"Nobody\";210;vOne)", kBool, "false"},
         {"property number beyond the list", "vR:=_8Z Form Set Object Property(vRef;\"B1\";634;vOne)", kBool, "false"},
         {"negative property number", "vR:=_8Z Form Set Object Property(vRef;\"B1\";-1;vOne)", kBool, "false"},
+        {"text matching no choice of the list", "vR:=_8Z Form Set Object Property(vRef;\"\";106;vNoChoice)", kBool,
+         "false"},
         {"value of an unsupported kind", "vR:=_8Z Form Set Object Property(vRef;\"B1\";210;vDate)", kBool, "false"},
         {"can handle on no document", "vR:=_8Z Form Object Can Handle Prop(vBad;\"B1\";210)", kNumber, "-1"},
         {"can handle of an unknown object", "vR:=_8Z Form Object Can Handle Prop(vRef;\"Nobody\";210)", kNumber, "-1"},
@@ -387,7 +390,15 @@ TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
         {"an unknown form", "vR:=_8Z Form Open(\"Nowhere\")", kNumber, "0"},
         {"a form that is not JSON", "vR:=_8Z Form Open(\"Broken\")", kNumber, "0"},
     };
-    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvOne:=1\nvDate:=!2020-01-01!\n"), 0);
+    ASSERT_EQ(fHarness->Run("_8Z Form Init\nvRef:=_8Z Form Open(\"F\")\nvOne:=1\nvDate:=!2020-01-01!\n"
+                            "vNoChoice:=\"nowhere\"\n"),
+              0);
+    // The destinations a project form offers, as the editor's lists give
+    // them: a text that is none of them is refused.
+    ASSERT_NE(VFormEditorMgr_JSON::Get(), nullptr);
+    VFormEditorMgr_JSON::Get()->GetGlobals().SetChoiceListEx(VString("projectform::destination"),
+                                                             {{VJSONValue(VString("detailScreen")), VString("Detail")},
+                                                              {VJSONValue(VString("listScreen")), VString("List")}});
     for (const char* bad : {"0", "-5", "99999"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " with reference " + bad);
@@ -405,6 +416,12 @@ TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
             }
         }
     }
+    // A text of the list is taken.
+    ASSERT_EQ(fHarness->Run("vChoice:=\"listScreen\"\nvR:=_8Z Form Set Object Property(vRef;\"\";106;vChoice)\n"
+                            "vUndone:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vR"));
+    EXPECT_TRUE(fHarness->Bool("vUndone"));
     // Nothing of that changed the form.
     ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
