@@ -49,6 +49,11 @@ VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
 
 void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
+    // A key recorded twice keeps its first value: the state before the
+    // change, not one the change already made.
+    for (const VString& key : fKeys)
+        if (key.EqualToStringRaw(*inSlot.GetKey()))
+            return;
     VJSONValue value;
     if (VJSONFormPropsAccessor* accessor = Accessor())
         (void)accessor->GetValue(*inSlot.GetKey(), value, false);

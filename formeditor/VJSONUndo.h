@@ -57,8 +57,9 @@ public:
     VJSONUndo_JSONProp(VJSONLayoutDocument* inDocument, ::LayoutObject::ObjectProperty inID, bool inWriteBack);
     ~VJSONUndo_JSONProp() override;
 
-    // Records the slot's key and a copy of what the object's JSON holds
-    // under it now (undefined when absent).
+    // Records the slot's key and a deep copy of what the object's JSON
+    // holds under it now (undefined when absent); a key already recorded
+    // keeps its first value.
     void AddProperty(const VJSONLayoutProp& inSlot);
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }

@@ -514,7 +514,9 @@ void do_JFO_ObjectGetJSONProp(runtime8zLink* ioLink)
             object->UpdateJsonObject();
             found = object->GetJSONProperty(key, value, withDefault);
         }
-        if (found) {
+        // A slot whose key the JSON does not hold (and no default asked
+        // for) gives nothing.
+        if (found && !value.IsUndefined()) {
             result = AdoptRef(new VJSONObject());
             if (!result->SetProperty(key, value))
                 result = nullptr;

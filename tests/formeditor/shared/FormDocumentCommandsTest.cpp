@@ -494,3 +494,48 @@ TEST_F(FormDocumentCommands, ClosingEveryFormLogsTheChangesThrownAway)
     // Nothing was saved.
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
 }
+
+TEST_F(FormDocumentCommands, ObjectMethodsAreRemovedWithUndoAndTheStoredAnswerDecidesSharedFiles)
+{
+    WriteBytes(Method("Shared.8zm"), "// shared\n");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vB1:=JSON Parse(\"[\\\"B1\\\"]\")\n"
+                            "_8Z FORM DELETE OBJECTS METHOD(vRef;vB1)\n"
+                            "vProp:=_8Z Form Get Object JSON Prop(vRef;\"B1\";\"method\")\n"
+                            "vGone:=JSON Stringify(vProp)\n"),
+              0);
+    // The standard method file goes with the reference.
+    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    EXPECT_EQ(fHarness->Text("vGone"), "undefined");
+    ASSERT_EQ(fHarness->Run("vBack:=_8Z FORM UNDO(vRef)\n"
+                            "vProp:=_8Z Form Get Object JSON Prop(vRef;\"B1\";\"method\")\n"
+                            "vMethod:=vProp.method\n"),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vBack"));
+    EXPECT_EQ(fHarness->Text("vMethod"), "ObjectMethods/B1.8zm");
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+
+    // Another file of the object methods' folder: kept unless the stored
+    // answer says to delete it with its object.
+    struct Case {
+        const char* answer;
+        bool kept;
+    };
+    for (const Case& c : {Case{"0", true}, Case{"1", false}}) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(fHarness->Run(std::string("vShared:=\"ObjectMethods/Shared.8zm\"\n"
+                                            "vOK:=_8Z Form Set Object Property(vRef;\"B2\";245;vShared)\n"
+                                            "_8Z FORM SET DIALOG ANSWER(vRef;2;") +
+                                c.answer +
+                                ")\n"
+                                "vB2:=JSON Parse(\"[\\\"B2\\\"]\")\n"
+                                "_8Z FORM DELETE OBJECTS(vRef;vB2)\n"),
+                  0);
+        EXPECT_TRUE(fHarness->Bool("vOK"));
+        EXPECT_EQ(fs::exists(Method("Shared.8zm")), c.kept);
+        // Undone, the object and the file are back.
+        ASSERT_EQ(fHarness->Run("vBack:=_8Z FORM UNDO(vRef)\nvBack2:=_8Z FORM UNDO(vRef)\n"), 0);
+        EXPECT_TRUE(fHarness->Bool("vBack"));
+        EXPECT_EQ(ReadBytes(Method("Shared.8zm")), "// shared\n");
+    }
+}
