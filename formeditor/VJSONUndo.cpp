@@ -57,14 +57,17 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     VJSONValue value;
     if (VJSONFormPropsAccessor* accessor = Accessor())
         (void)accessor->GetValue(*inSlot.GetKey(), value, false);
-    // A copy: later changes to the object's arrays and objects must not
-    // reach the record.
-    VJSONValue copy;
-    VJSONCloner cloner;
-    if (cloner.CloneValue(value, copy) != VE_OK)
-        copy = value;
+    // Arrays and objects are shared by count: the record keeps a copy, so
+    // that later changes made in place cannot reach it. Other values are
+    // copies already.
+    if (value.IsObject() || value.IsArray()) {
+        VJSONValue copy;
+        VJSONCloner cloner;
+        if (cloner.CloneValue(value, copy) == VE_OK)
+            value = std::move(copy);
+    }
     fKeys.push_back(*inSlot.GetKey());
-    fValues.push_back(copy);
+    fValues.push_back(std::move(value));
 }
 
 VUndoCmd* VJSONUndo_JSONProp::Run()
