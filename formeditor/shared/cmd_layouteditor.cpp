@@ -5,6 +5,8 @@
 // stack, as the editor's own actions do.
 #include "formeditor/shared/cmd_layouteditor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -583,10 +585,13 @@ void do_JFO_ObjectNew(runtime8zLink* ioLink)
         return;
     if (VJSONLayoutDocument::ObjectKindFromJSONKind(type) < 0)
         return;
-    const auto left = int16_t(GetLongParam(ioLink, 4));
-    const auto top = int16_t(GetLongParam(ioLink, 5));
-    const auto width = int16_t(GetLongParam(ioLink, 6));
-    const auto height = int16_t(GetLongParam(ioLink, 7));
+    // Coordinates are 16-bit: kept inside that range, sizes never
+    // negative, so that the rectangle never turns inside out.
+    auto coordinate = [](int64_t inValue) { return int16_t(std::clamp<int64_t>(inValue, INT16_MIN, INT16_MAX)); };
+    const int16_t left = coordinate(GetLongParam(ioLink, 4));
+    const int16_t top = coordinate(GetLongParam(ioLink, 5));
+    const int64_t width = std::max<int64_t>(0, GetLongParam(ioLink, 6));
+    const int64_t height = std::max<int64_t>(0, GetLongParam(ioLink, 7));
     VRefPtr<VJSONObject> json = AdoptRef(VJsonWidgetTemplateMgr::GetWidget(type));
     if (!json)
         return;
@@ -598,8 +603,8 @@ void do_JFO_ObjectNew(runtime8zLink* ioLink)
     Rect bounds;
     bounds.left = left;
     bounds.top = top;
-    bounds.right = int16_t(left + width);
-    bounds.bottom = int16_t(top + height);
+    bounds.right = coordinate(left + width);
+    bounds.bottom = coordinate(top + height);
     object->SetBounds(bounds);
     object->Bounds2Props();
     document->AddObject(object);

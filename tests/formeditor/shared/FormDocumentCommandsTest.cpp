@@ -416,6 +416,16 @@ TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
             }
         }
     }
+    // A size below zero gives an empty object, never one inside out.
+    ASSERT_EQ(fHarness->Run("vName:=_8Z Form New Object(vRef;\"button\";\"Flat\";10;10;-30;-5)\n"
+                            "vFlat:=_8Z Form Get Object(vRef;vName)\nvW:=vFlat.width\nvH:=vFlat.height\n"
+                            "vL:=vFlat.left\nvUndone:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vName"), "Flat");
+    EXPECT_EQ(fHarness->Real("vW"), 0);
+    EXPECT_EQ(fHarness->Real("vH"), 0);
+    EXPECT_EQ(fHarness->Real("vL"), 10);
+    EXPECT_TRUE(fHarness->Bool("vUndone"));
     // A text of the list is taken.
     ASSERT_EQ(fHarness->Run("vChoice:=\"listScreen\"\nvR:=_8Z Form Set Object Property(vRef;\"\";106;vChoice)\n"
                             "vUndone:=_8Z FORM UNDO(vRef)\n"),
