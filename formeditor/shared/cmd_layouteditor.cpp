@@ -38,10 +38,10 @@ namespace ovak {
 
 namespace {
 
-// The property numbers of the form itself, of objects, and the range both
-// show (the form events).
+// The property numbers of the form itself, the highest of objects, the
+// method properties and the geometry the object writes back into its JSON.
 constexpr int32_t kFormPropFirst = 60, kFormPropLast = 168;
-constexpr int32_t kObjectPropFirst = 170, kObjectPropLast = 633;
+constexpr int32_t kObjectPropLast = 633;
 constexpr int32_t kFormMethodProp = 105, kObjectMethodProp = 245;
 constexpr int32_t kRewriteJSONFirst = 210, kRewriteJSONLast = 215;
 // The undo id of a deletion of objects.
