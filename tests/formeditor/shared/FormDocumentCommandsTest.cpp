@@ -549,3 +549,38 @@ TEST_F(FormDocumentCommands, ObjectMethodsAreRemovedWithUndoAndTheStoredAnswerDe
         EXPECT_EQ(ReadBytes(Method("Shared.8zm")), "// shared\n");
     }
 }
+
+TEST_F(FormDocumentCommands, PagesResetsAndTheUndoHistoryAreDrivenByMethods)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vMaster:=_8Z Form Set Current Page(vRef;0)\n"
+                            "vBeyond:=_8Z Form Set Current Page(vRef;7)\n"
+                            "vNow:=_8Z Form Get Current Page(vRef)\n"
+                            "vReset:=_8Z Form Reset Object Prop(vRef;\"B1\";\"method\")\n"
+                            "vB1:=_8Z Form Get Object(vRef;\"B1\")\n"
+                            "vText:=JSON Stringify(vB1)\n"
+                            "vNoSlot:=_8Z Form Reset Object Prop(vRef;\"T1\";\"text\")\n"
+                            "vNoObject:=_8Z Form Reset Object Prop(vRef;\"Nobody\";\"text\")\n"
+                            "vLeft:=44\n"
+                            "vOK:=_8Z Form Set Object Property(vRef;\"B2\";210;vLeft)\n"
+                            "_8Z FORM Clear UndoRedo(vRef)\n"
+                            "vUndo:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vMaster"), 0);
+    // A page beyond the last is not taken: the current page stays.
+    EXPECT_EQ(fHarness->Real("vBeyond"), 0);
+    EXPECT_EQ(fHarness->Real("vNow"), 0);
+    EXPECT_TRUE(fHarness->Bool("vReset"));
+    EXPECT_EQ(fHarness->Text("vText").find("method"), std::string::npos) << fHarness->Text("vText");
+    EXPECT_FALSE(fHarness->Bool("vNoObject"));
+    // A key no slot of the object reads (kept as read) is not reset.
+    EXPECT_FALSE(fHarness->Bool("vNoSlot"));
+    EXPECT_TRUE(fHarness->Bool("vOK"));
+    // The history is gone: the change stays.
+    EXPECT_FALSE(fHarness->Bool("vUndo"));
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
+    const std::string saved = ReadBytes(FormFile());
+    EXPECT_NE(saved.find("\"left\": 44"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("ObjectMethods/B1.8zm"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"Hello\""), std::string::npos) << saved;
+}
