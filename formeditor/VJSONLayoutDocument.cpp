@@ -83,7 +83,9 @@ VJSONLayoutDocument::VJSONLayoutDocument(V8ZDatabase* inDatabase, const VFormInf
 
 VJSONLayoutDocument::~VJSONLayoutDocument()
 {
-    // The records may point at the objects: they go first.
+    // The records may point at the objects: they go first, their put-off
+    // work cancelled.
+    fUndo.KillDeferred(true);
     fUndo.Reset();
     _DisposePages();
 }
@@ -183,6 +185,7 @@ int VJSONLayoutDocument::LoadFromJSON(VJSONObject* inRoot, bool inForDisplay)
 {
     if (inRoot == nullptr)
         return 0;
+    fUndo.KillDeferred(true);
     fUndo.Reset();
     _DisposePages();
     // Each read numbers its default names from 1 again.

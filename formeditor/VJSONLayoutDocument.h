@@ -283,6 +283,19 @@ public:
     // Puts an object back at the end of a page's chain (an undo of its
     // deletion).
     void AddObjectToPage(VJsonLayoutObject* inObject, int inPage);
+    // Deletes the selected top-level objects of the current page as one
+    // undo step of that id: their order and entry order are kept, their
+    // method files dealt with as for a deleted page's objects. False when
+    // none is selected or the document is read-only.
+    bool DelObjects(VUndoLayout::UndoSTRID inID);
+    // Copies the selected top-level objects of the current page (their
+    // method files as Duplicate says), moved by inOffset right and down, as
+    // one undo step. False when none is selected or the document is
+    // read-only.
+    static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 20;
+    bool DuplicateObjects(short inOffset);
+    // The page whose chain holds the top-level object, -1 for none.
+    int GetPageOfObject(const ::LayoutObject* inObject) const;
     // Selected objects of the current page, into groups and containers.
     int CountSelectedObjects() const;
     // Every group and top-level object of the current page is selected

@@ -260,6 +260,85 @@ void VJSONLayoutDocument::DeletePage(int inPage, bool inWithUndo)
     fDirty = true;
 }
 
+bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
+{
+    if (!fPages || !fEditable)
+        return false;
+    std::vector<VJsonLayoutObject*> doomed;
+    for (::LayoutObject* object = GetFirstOfPage(fCurrentPage); object != nullptr; object = object->GetNextObject())
+        if (object->IsSelected())
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                doomed.push_back(json);
+    if (doomed.empty())
+        return false;
+    // The order records first: they run last on undo, once the objects are
+    // back at the end of the page.
+    fUndo.StartCmd(inID);
+    fUndo.AddCmd(new VJSONUndo_ObjZOrder(this));
+    fUndo.AddCmd(new VJSONUndo_EntryOrder(this));
+    UserActionRequestCtx context;
+    for (VJsonLayoutObject* object : doomed) {
+        (void)RemoveObject(object);
+        object->DeselectObject();
+        VString path, text;
+        PagesDeleteMethodFile(*this, object, context, path, text);
+        auto* record = new VJSONUndo_DeleteWidgetCmd(this, object, fCurrentPage, path, text);
+        VJsonLayoutObjectIterator it(object->GetFirst(), false, false, false);
+        for (::LayoutObject* child = it.GetCurrent(); child != nullptr; child = it.Advance()) {
+            auto* held = dynamic_cast<VJsonLayoutObject*>(child);
+            if (held == nullptr)
+                continue;
+            VString heldPath, heldText;
+            PagesDeleteMethodFile(*this, held, context, heldPath, heldText);
+            record->AddDeletedMethod(held, heldPath, heldText);
+        }
+        fUndo.AddCmd(record);
+    }
+    TouchGeometryStamp();
+    fDirty = true;
+    return true;
+}
+
+bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
+{
+    if (!fPages || !fEditable)
+        return false;
+    std::vector<VJsonLayoutObject*> originals;
+    for (::LayoutObject* object = GetFirstOfPage(fCurrentPage); object != nullptr; object = object->GetNextObject())
+        if (object->IsSelected())
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                originals.push_back(json);
+    if (originals.empty())
+        return false;
+    fUndo.StartCmd(kDuplicateUndoID);
+    UserActionRequestCtx context;
+    for (VJsonLayoutObject* original : originals) {
+        VError err = VE_OK;
+        VJsonLayoutObject* copy = original->Duplicate(true, context, &err);
+        if (copy == nullptr)
+            continue;
+        copy->Move(inOffset, inOffset);
+        copy->Bounds2Props();
+        AddObjectToPage(copy, fCurrentPage);
+        original->DeselectObject();
+        copy->DeselectObject();
+    }
+    TouchGeometryStamp();
+    fDirty = true;
+    return true;
+}
+
+int VJSONLayoutDocument::GetPageOfObject(const ::LayoutObject* inObject) const
+{
+    if (!fPages || inObject == nullptr)
+        return -1;
+    for (int page = 0; page <= fPages->GetCount(); ++page)
+        for (::LayoutObject* object = fPages->GetFirst(page); object != nullptr; object = object->GetNextObject())
+            if (object == inObject)
+                return page;
+    return -1;
+}
+
 void VJSONLayoutDocument::SetStoredPage(int inPage, const VJSONValue& inJSON)
 {
     VJSONValue stored;

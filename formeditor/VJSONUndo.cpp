@@ -3,12 +3,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
+#include "app/project/V8ZFileExtensions.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutProp.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "methods/VDatabaseMethods.h"
+#include "methods/VFileMethodRepository.h"
+#include "opening/windows/V8ZDesignWindows.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VJSONCloner.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -41,17 +49,25 @@ VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
 
 void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
+    // A key recorded twice keeps its first value: the state before the
+    // change, not one the change already made.
+    for (const VString& key : fKeys)
+        if (key.EqualToStringRaw(*inSlot.GetKey()))
+            return;
     VJSONValue value;
     if (VJSONFormPropsAccessor* accessor = Accessor())
         (void)accessor->GetValue(*inSlot.GetKey(), value, false);
-    // A copy: later changes to the object's arrays and objects must not
-    // reach the record.
-    VJSONValue copy;
-    VJSONCloner cloner;
-    if (cloner.CloneValue(value, copy) != VE_OK)
-        copy = value;
+    // Arrays and objects are shared by count: the record keeps a copy, so
+    // that later changes made in place cannot reach it. Other values are
+    // copies already.
+    if (value.IsObject() || value.IsArray()) {
+        VJSONValue copy;
+        VJSONCloner cloner;
+        if (cloner.CloneValue(value, copy) == VE_OK)
+            value = std::move(copy);
+    }
     fKeys.push_back(*inSlot.GetKey());
-    fValues.push_back(copy);
+    fValues.push_back(std::move(value));
 }
 
 VUndoCmd* VJSONUndo_JSONProp::Run()
@@ -76,26 +92,80 @@ VJSONUndo_CreateWidgetCmd::VJSONUndo_CreateWidgetCmd(VJSONLayoutDocument* inDocu
 
 VUndoCmd* VJSONUndo_CreateWidgetCmd::Run()
 {
-    // The object leaves the document and is disposed of with the record's
-    // step; there is nothing to redo from here.
-    if (fDocument != nullptr && fObject != nullptr && fDocument->RemoveObject(fObject))
-        delete fObject;
+    // The object leaves the document into the reverse record, which puts
+    // it back on its page when the creation is redone.
+    if (fDocument == nullptr || fObject == nullptr)
+        return nullptr;
+    const int page = fDocument->GetPageOfObject(fObject);
+    VJsonLayoutObject* object = fObject;
     fObject = nullptr;
-    return nullptr;
+    if (page < 0 || !fDocument->RemoveObject(object))
+        return nullptr;
+    object->DeselectObject();
+    return new VJSONUndo_DeleteWidgetCmd(fDocument, object, page);
 }
 
 VJSONUndo_File::VJSONUndo_File(VJSONLayoutDocument* inDocument, const VString& inPath)
     : fDocument(inDocument), fPath(inPath)
-{}
+{
+    if (fDocument == nullptr || VJSONLayoutDocument::CheckMethodReference(inPath) != VE_OK ||
+        !fDocument->ResolveFormPath(inPath, fFile)) {
+        fRefused = true;
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 619), inPath);
+        return;
+    }
+    const std::string file = fFile.GetPath().ToStdString();
+    std::error_code ec;
+    fExisted = std::filesystem::is_regular_file(file, ec);
+    if (!fExisted)
+        return;
+    std::ifstream in(file, std::ios::binary);
+    fContent.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 9), inPath);
+}
 
 VUndoCmd* VJSONUndo_File::Run()
 {
-    VFilePath file;
-    if (fDocument != nullptr && fDocument->ResolveFormPath(fPath, file)) {
-        std::error_code ec;
-        std::filesystem::remove(file.GetPath().ToStdString(), ec);
+    if (fRefused)
+        return nullptr;
+    // The reverse sees the file as this run finds it.
+    auto* reverse = new VJSONUndo_File(fDocument, fPath);
+    const std::string file = fFile.GetPath().ToStdString();
+    std::error_code ec;
+    if (fExisted) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+        // Written beside the file and moved over it: a failed write leaves
+        // the file as it was.
+        const std::string temporary = file + ".undo~";
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(fContent.data(), std::streamsize(fContent.size()));
+        out.close();
+        if (!out.good() || (std::filesystem::rename(temporary, file, ec), ec)) {
+            std::filesystem::remove(temporary, ec);
+            (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 9), fPath);
+        }
+        return reverse;
     }
-    return nullptr;
+    if (!std::filesystem::exists(file, ec))
+        return reverse;
+    VString extension;
+    if (fFile.GetExtension(extension) && extension.EqualToString(VString(k8ZMethodExtension), false)) {
+        V8ZDatabase* database = fDocument->GetDatabase();
+        IDatabaseMethods* methods = database != nullptr ? GetDatabaseMethods(database) : nullptr;
+        VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;
+        VRefPtr<VFile> handle(new VFile(fFile), false);
+        const int32_t id = files != nullptr ? files->GetMethodID(handle.Get(), false) : 0;
+        if (id != 0) {
+            CloseMethodEditor(database, id);
+            if (VError err = files->Delete(id); err != VE_OK)
+                (void)vThrowError(err, fPath);
+            return reverse;
+        }
+    }
+    if (!std::filesystem::remove(file, ec) || ec)
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 9), fPath);
+    return reverse;
 }
 
 VJSONUndo_ObjZOrder::VJSONUndo_ObjZOrder(VJSONLayoutDocument* inDocument)

@@ -5,8 +5,11 @@
 // (an absent key is removed again) and lets the object reload
 // (ApplyUndoCommand).
 // VJSONUndo_CreateWidgetCmd: an object added to the document; run, it
-// takes the object out again.
-// VJSONUndo_File: a file created in the form's folder; run, it deletes it.
+// takes the object out again, into a deletion record that redoes it.
+// VJSONUndo_File: a file of the form's folder as it was before a change
+// (whether it existed, and its bytes); run, the bytes are written back, or
+// the file made since is deleted (a method file through the method
+// repository), and the record of the state it replaced is given back.
 // VJSONUndo_ObjZOrder, _EntryOrder, _NamedSelectionManager: the z-order,
 // entry order or groups of one page as they were; run, they put them back.
 // VJSONUndo_ChangePageCmd: the page the user was on; run, it goes back.
@@ -25,6 +28,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "formeditor/LayoutObject.h"
@@ -53,8 +57,9 @@ public:
     VJSONUndo_JSONProp(VJSONLayoutDocument* inDocument, ::LayoutObject::ObjectProperty inID, bool inWriteBack);
     ~VJSONUndo_JSONProp() override;
 
-    // Records the slot's key and a copy of what the object's JSON holds
-    // under it now (undefined when absent).
+    // Records the slot's key and a deep copy of what the object's JSON
+    // holds under it now (undefined when absent); a key already recorded
+    // keeps its first value.
     void AddProperty(const VJSONLayoutProp& inSlot);
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }
@@ -88,13 +93,23 @@ private:
 
 class VJSONUndo_File : public VUndoCmd {
 public:
-    // inPath relative to the form's folder.
+    // inPath relative to the form's folder. A path that is absolute or
+    // leaves the folder once normalised is refused with a file error on the
+    // task's error stack (IsRefused): such a record changes nothing.
     VJSONUndo_File(VJSONLayoutDocument* inDocument, const VString& inPath);
     VUndoCmd* Run() override;
+
+    bool IsRefused() const { return fRefused; }
+    bool Existed() const { return fExisted; }
+    const VString& GetPath() const { return fPath; }
 
 private:
     VJSONLayoutDocument* fDocument;
     VString fPath;
+    VFilePath fFile;
+    bool fRefused = false;
+    bool fExisted = false;
+    std::string fContent;
 };
 
 class VJSONUndo_ObjZOrder : public VUndoCmd {

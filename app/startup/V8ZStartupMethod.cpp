@@ -24,6 +24,7 @@
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/VFormWizard.h"
+#include "formeditor/shared/cmd_layouteditor.h"
 #include "methods/V8zMethodRunner.h"
 #include "forms/records/VCompilerFormInfo.h"
 #include "forms/actions/VTreeCommands.h"
@@ -450,6 +451,8 @@ void MakeLanguage()
     InstallPreferencesCommand();
     // The table form command of the form wizard.
     InstallFormWizardCommands();
+    // Project forms opened, edited, undone and saved by methods, headless.
+    InstallLayoutEditorCommands();
     // The shared design-object lists and the Explorer: made with the host
     // database, kept current by the design notices.
     explorer_Install();

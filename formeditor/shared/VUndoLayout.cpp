@@ -1,59 +1,85 @@
-// The undo stack of a form document: steps of records, their redo steps
+// The undo stack of a form document: groups of records, their redo groups
 // and the position of the last save.
 #include "formeditor/shared/VUndoLayout.h"
 
 namespace ovak {
 
-VUndoLayout::~VUndoLayout() = default;
-
-void VUndoLayout::StartCmd(UndoSTRID inID)
+VUndoCmdContainer::~VUndoCmdContainer()
 {
-    ResetRedo();
-    fUndo.emplace_back();
-    fUndo.back().fID = inID;
+    for (std::unique_ptr<VUndoCmd>& command : fCommands) {
+        command->fDestroyedFromRedo = fDeletedFromRedo;
+        command.reset();
+    }
 }
 
-void VUndoLayout::AddCmd(VUndoCmd* inCommand)
+VUndoLayout::~VUndoLayout() { Reset(); }
+
+void VUndoLayout::_Open(Group inGroup)
+{
+    ClearRedo();
+    fUndo.push_back(std::move(inGroup));
+    fOpen = fUndo.back().get();
+}
+
+void VUndoLayout::StartCmd(UndoSTRID inID) { _Open(std::make_unique<VUndoCmdContainer>(inID, VString())); }
+
+void VUndoLayout::StartCmd(const VString& inText) { _Open(std::make_unique<VUndoCmdContainer>(-1, inText)); }
+
+bool VUndoLayout::AddCmd(VUndoCmd* inCommand)
 {
     if (inCommand == nullptr)
-        return;
-    if (fUndo.empty())
-        StartCmd(0);
-    fUndo.back().fCommands.emplace_back(inCommand);
+        return false;
+    if (fOpen == nullptr) {
+        // Left with the caller, the record would leak at every call site
+        // that hands over a new record.
+        delete inCommand;
+        return false;
+    }
+    fOpen->fCommands.emplace_back(inCommand);
+    return true;
 }
 
-VUndoLayout::Step VUndoLayout::RunStep(Step& ioStep, bool& outComplete)
+VUndoLayout::Group VUndoLayout::RunGroup(VUndoCmdContainer& ioGroup, bool& outComplete)
 {
-    Step reverse;
-    reverse.fID = ioStep.fID;
+    auto reverse = std::make_unique<VUndoCmdContainer>(ioGroup.GetID(), ioGroup.GetText());
     outComplete = true;
-    for (auto it = ioStep.fCommands.rbegin(); it != ioStep.fCommands.rend(); ++it) {
+    // The reverses are kept in the order of the runs: the reverse group
+    // runs from its last, so it redoes the first change first.
+    for (auto it = ioGroup.fCommands.rbegin(); it != ioGroup.fCommands.rend(); ++it) {
         VUndoCmd* back = (*it)->Run();
         if (back == nullptr)
             outComplete = false;
         else
-            reverse.fCommands.emplace_back(back);
+            reverse->fCommands.emplace_back(back);
+        it->reset();
     }
+    ioGroup.fCommands.clear();
     return reverse;
 }
 
-bool VUndoLayout::Undo(bool inRedoable)
+bool VUndoLayout::Undo(bool inKeepRedo)
 {
     if (fUndo.empty())
         return false;
-    Step step = std::move(fUndo.back());
+    Group group = std::move(fUndo.back());
     fUndo.pop_back();
+    if (fOpen == group.get())
+        fOpen = nullptr;
+    // An action that recorded nothing changed nothing: the redo groups
+    // still follow from here.
+    if (group->fCommands.empty())
+        return true;
     bool complete = false;
-    Step reverse = RunStep(step, complete);
-    if (inRedoable && complete) {
+    Group reverse = RunGroup(*group, complete);
+    if (inKeepRedo && complete && !reverse->fCommands.empty()) {
         fRedo.push_back(std::move(reverse));
         return true;
     }
-    // The state the step left cannot come back: neither can a save made
+    // The state the group left cannot come back: neither can a save made
     // there or beyond.
     if (fSaved > int64_t(fUndo.size()))
         fSaved = -1;
-    fRedo.clear();
+    ClearRedo();
     return true;
 }
 
@@ -61,32 +87,39 @@ bool VUndoLayout::Redo()
 {
     if (fRedo.empty())
         return false;
-    Step step = std::move(fRedo.back());
+    Group group = std::move(fRedo.back());
     fRedo.pop_back();
     bool complete = false;
-    Step reverse = RunStep(step, complete);
-    if (complete) {
+    Group reverse = RunGroup(*group, complete);
+    if (complete && !reverse->fCommands.empty()) {
         fUndo.push_back(std::move(reverse));
         return true;
     }
     // The redone change cannot be undone: the history before it is lost.
     fUndo.clear();
-    fRedo.clear();
+    fOpen = nullptr;
+    ClearRedo();
     fSaved = -1;
     return true;
 }
 
-void VUndoLayout::ResetRedo()
+void VUndoLayout::ClearRedo()
 {
     if (fSaved > int64_t(fUndo.size()))
         fSaved = -1;
+    for (Group& group : fRedo)
+        for (std::unique_ptr<VUndoCmd>& command : group->fCommands)
+            command->KillDeferred(true, false);
+    for (Group& group : fRedo)
+        group->SetDeletedFromRedo(true);
     fRedo.clear();
 }
 
 void VUndoLayout::Reset()
 {
+    fOpen = nullptr;
     fUndo.clear();
-    fRedo.clear();
+    ClearRedo();
     fSaved = -1;
 }
 
@@ -107,10 +140,22 @@ bool VUndoLayout::RevertToSaved()
 
 void VUndoLayout::KillDeferred(bool inKill)
 {
-    for (std::vector<Step>* steps : {&fUndo, &fRedo})
-        for (Step& step : *steps)
-            for (std::unique_ptr<VUndoCmd>& command : step.fCommands)
-                command->KillDeferred(inKill);
+    for (auto it = fUndo.rbegin(); it != fUndo.rend(); ++it)
+        for (auto command = (*it)->fCommands.rbegin(); command != (*it)->fCommands.rend(); ++command)
+            (*command)->KillDeferred(inKill, true);
+    for (auto it = fRedo.rbegin(); it != fRedo.rend(); ++it)
+        for (auto command = (*it)->fCommands.rbegin(); command != (*it)->fCommands.rend(); ++command)
+            (*command)->KillDeferred(inKill, false);
+}
+
+void VUndoLayout::GetUndoString(VString& outText) const
+{
+    outText = fUndo.empty() ? VString() : fUndo.back()->GetText();
+}
+
+void VUndoLayout::GetRedoString(VString& outText) const
+{
+    outText = fRedo.empty() ? VString() : fRedo.back()->GetText();
 }
 
 }   // namespace ovak

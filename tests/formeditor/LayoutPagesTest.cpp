@@ -245,6 +245,7 @@ TEST(LayoutPages, KeptRectanglesMoveObjectsBack)
 
     a->SetBounds(Rect{5, 5, 25, 45});
     const uint32_t stamp = document.GetGeometryStamp();
+    document.StartUndoCommand(0);
     document.AddUndoCommand(new VJSONUndo_ChangeBounds(&document, kept));
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(a->Bounds(), "0,0,10,10");

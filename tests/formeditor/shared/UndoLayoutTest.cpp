@@ -9,6 +9,7 @@
 
 namespace {
 
+using ovak::VString;
 using ovak::VUndoCmd;
 using ovak::VUndoLayout;
 
@@ -18,6 +19,8 @@ struct UndoLayoutText {
     std::string fValue;
     std::vector<std::string> fRuns;   // the values records put back, in order
     int fKilled = 0;
+    std::string fKilledSides;   // 'u' or 'r' per record told, in order
+    int fDeletedFromRedo = 0;
 };
 
 class UndoLayoutSetText : public VUndoCmd {
@@ -32,7 +35,16 @@ public:
         fText.fRuns.push_back(fBefore);
         return fReversible ? new UndoLayoutSetText(fText, now) : nullptr;
     }
-    void KillDeferred(bool inKill) override { fText.fKilled += inKill ? 1 : 0; }
+    ~UndoLayoutSetText() override
+    {
+        if (IsDestroyedFromRedo())
+            ++fText.fDeletedFromRedo;
+    }
+    void KillDeferred(bool inKill, bool inOnUndoSide) override
+    {
+        fText.fKilled += inKill ? 1 : 0;
+        fText.fKilledSides.push_back(inOnUndoSide ? 'u' : 'r');
+    }
 
 private:
     UndoLayoutText& fText;
@@ -115,10 +127,74 @@ TEST(UndoLayout, ANewChangeOrAnIrreversibleStepDropsTheRedoSteps)
     ASSERT_TRUE(undo.Undo(false));
     EXPECT_EQ(text.fValue, "a");
     EXPECT_FALSE(undo.CanRedo());
-    // A record added without a step opens one.
+    // No group is open any more: a record added now joins no action (and
+    // is disposed of, not leaked).
+    EXPECT_FALSE(undo.HasOpenGroup());
+    EXPECT_FALSE(undo.AddCmd(new UndoLayoutSetText(text, "a")));
+    EXPECT_EQ(undo.CountUndoSteps(), 0u);
+}
+
+TEST(UndoLayout, AnUndoneGroupIsNoLongerOpen)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    UndoLayoutChange(undo, text, "b", 1);
+    UndoLayoutChange(undo, text, "c", 2);
+    ASSERT_TRUE(undo.Undo());
+    // Without a new group the record must not slip into the action "b".
+    EXPECT_FALSE(undo.AddCmd(new UndoLayoutSetText(text, "zzz")));
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fValue, "a");
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(text.fValue, "b");
+}
+
+TEST(UndoLayout, GroupsAreNamedByIdOrByText)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    VString name;
+    EXPECT_EQ(undo.GetUndoAct(), 0);
+    EXPECT_EQ(undo.GetRedoAct(), 0);
+    undo.GetUndoString(name);
+    EXPECT_TRUE(name.IsEmpty());
+    undo.StartCmd(VString("Align left"));
     undo.AddCmd(new UndoLayoutSetText(text, "a"));
-    EXPECT_EQ(undo.CountUndoSteps(), 1u);
-    EXPECT_EQ(undo.GetUndoID(), 0);
+    EXPECT_EQ(undo.GetUndoAct(), -1);
+    undo.GetUndoString(name);
+    EXPECT_EQ(name.ToStdString(), "Align left");
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(undo.GetRedoAct(), -1);
+    undo.GetRedoString(name);
+    EXPECT_EQ(name.ToStdString(), "Align left");
+    // Ids are read as the menus' 16-bit numbers.
+    UndoLayoutChange(undo, text, "b", 0x10005);
+    EXPECT_EQ(undo.GetUndoAct(), 5);
+    undo.GetUndoString(name);
+    EXPECT_TRUE(name.IsEmpty());
+}
+
+TEST(UndoLayout, DroppedRedoGroupsCancelTheirDeferredWorkAndSaySo)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    UndoLayoutChange(undo, text, "b");
+    UndoLayoutChange(undo, text, "c");
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_EQ(text.fDeletedFromRedo, 0);
+    UndoLayoutChange(undo, text, "x");
+    EXPECT_EQ(text.fKilled, 2);
+    EXPECT_EQ(text.fKilledSides, "rr");
+    EXPECT_EQ(text.fDeletedFromRedo, 2);
+    // Records of the undo side die without the mark.
+    undo.Reset();
+    EXPECT_EQ(text.fDeletedFromRedo, 2);
+    // Undone without keeping a redo group: nothing reaches the redo side.
+    UndoLayoutChange(undo, text, "y");
+    ASSERT_TRUE(undo.Undo(false));
+    EXPECT_FALSE(undo.CanRedo());
+    EXPECT_EQ(text.fDeletedFromRedo, 2);
 }
 
 TEST(UndoLayout, RevertToSavedWalksBackOrForthToTheSavedStep)
@@ -182,6 +258,25 @@ TEST(UndoLayout, KillDeferredReachesTheRecordsOfUndoAndRedoSteps)
     ASSERT_TRUE(undo.Undo());
     undo.KillDeferred(true);
     EXPECT_EQ(text.fKilled, 2);
+    EXPECT_EQ(text.fKilledSides, "ur");
+    undo.KillDeferred(false);
+    EXPECT_EQ(text.fKilled, 2);
+}
+
+}   // namespace
+
+namespace {
+
+TEST(UndoLayout, SavedWithNothingToUndoRevertsEveryAction)
+{
+    VUndoLayout undo;
+    UndoLayoutText text{"a"};
+    undo.Save();
+    UndoLayoutChange(undo, text, "b");
+    UndoLayoutChange(undo, text, "c");
+    ASSERT_TRUE(undo.RevertToSaved());
+    EXPECT_EQ(text.fValue, "a");
+    EXPECT_EQ(undo.CountRedoSteps(), 2u);
 }
 
 }   // namespace

@@ -1,0 +1,870 @@
+// The form document commands: the repository of open documents and the
+// handlers that open, read, change, undo, save and close project forms
+// without an editor window. Objects are named by their names; an empty name
+// is the form itself. Every change goes through the document and its undo
+// stack, as the editor's own actions do.
+#include "formeditor/shared/cmd_layouteditor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VCurrentForm.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONLayoutPageList.h"
+#include "formeditor/VJSONUndo.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VJsonWidgetDefaults.h"
+#include "formeditor/VLayoutDocumentProps.h"
+#include "forms/model/VJSONForm.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONCloner.h"
+#include "platform/core/VLog.h"
+#include "toolbox/VRefPtr.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace {
+
+// The property numbers of the form itself, the highest of objects, the
+// method properties and the geometry the object writes back into its JSON.
+constexpr int32_t kFormPropFirst = 60, kFormPropLast = 168;
+constexpr int32_t kObjectPropLast = 633;
+constexpr int32_t kFormMethodProp = 105, kObjectMethodProp = 245;
+constexpr int32_t kRewriteJSONFirst = 210, kRewriteJSONLast = 215;
+// The undo id of a deletion of objects.
+constexpr int32_t kDeleteObjectsUndoID = 1;
+constexpr int32_t kNewObjectUndoID = 2;
+// Kinds of the stored answers to the document's questions.
+constexpr int32_t kAnswerDeleteOrKeep = 2, kAnswerUseOrDuplicate = 3;
+constexpr int kFormEventCount = 61;
+constexpr short kDuplicateOffset = 20;
+
+// Refused in a preemptive process: the documents are shared without locks.
+constexpr VError kErrFormDocumentsPreemptive = MakeError(FourCC("jfed"), 1);
+
+// The repository: one per application, the documents it owns by reference.
+// Never destroyed: documents still open when the program ends are not torn
+// down after the databases and lists they point into.
+std::map<int32_t, std::unique_ptr<VJSONLayoutDocument>>& Repository()
+{
+    static auto* sDocRepository = new std::map<int32_t, std::unique_ptr<VJSONLayoutDocument>>();
+    return *sDocRepository;
+}
+
+// False, with the error raised, in a preemptive process.
+bool le_MayRun(runtime8zLink* ioLink)
+{
+    auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(ioLink));
+    if (context == nullptr || !context->IsPreemptive())
+        return true;
+    (void)vThrowError(kErrFormDocumentsPreemptive, VString("Form documents are not shared with preemptive processes"));
+    return false;
+}
+
+VJSONLayoutDocument* _GetDoc(runtime8zLink* ioLink) { return layouteditor_GetDocument(GetLongParam(ioLink, 1)); }
+
+VString _GetObjectName(runtime8zLink* ioLink)
+{
+    VString name;
+    if (!GetStringParam(ioLink, 2, name))
+        name.Clear();
+    return name;
+}
+
+// The first object of that exact name in a chain and the containers it
+// holds (not groups), depth first.
+VJsonLayoutObject* le_FindInChain(::LayoutObject* inFirst, const VString& inName)
+{
+    for (::LayoutObject* object = inFirst; object != nullptr; object = object->GetNextObject()) {
+        // Names compare exactly, unit for unit.
+        if (object->GetName().EqualToStringRaw(inName))
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                return json;
+        if (object->CanContainSubObject() && !object->IsGroup())
+            if (VJsonLayoutObject* found = le_FindInChain(object->GetFirst(), inName))
+                return found;
+    }
+    return nullptr;
+}
+
+// The first object of that exact name, walking every page in order and
+// entering containers, not groups.
+VJsonLayoutObject* _GetObject(VJSONLayoutDocument* inDocument, const VString& inName)
+{
+    if (inDocument == nullptr || inName.IsEmpty())
+        return nullptr;
+    for (int page = 0; page <= inDocument->GetPageCount(); ++page)
+        if (VJsonLayoutObject* found = le_FindInChain(inDocument->GetFirstOfPage(page), inName))
+            return found;
+    return nullptr;
+}
+
+bool le_IsFormLevel(int32_t inProperty, const VString& inName)
+{
+    return (inProperty >= kFormPropFirst && inProperty <= kFormPropLast) || inName.IsEmpty();
+}
+
+VJSONValue le_DeepCopy(const VJSONValue& inValue)
+{
+    VJSONValue copy;
+    VJSONCloner cloner;
+    if (cloner.CloneValue(inValue, copy) != VE_OK)
+        return VJSONValue();
+    return copy;
+}
+
+void le_ReturnEmptyObject(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
+    returnJSONObject(ioLink, empty.Get());
+}
+
+void le_ReturnObjectValue(runtime8zLink* ioLink, const VJSONValue& inValue)
+{
+    if (inValue.IsObject() && inValue.GetObject() != nullptr)
+        returnJSONObject(ioLink, inValue.GetObject());
+    else
+        le_ReturnEmptyObject(ioLink);
+}
+
+void le_DeselectEverything(VJSONLayoutDocument& ioDocument)
+{
+    for (int page = 0; page <= ioDocument.GetPageCount(); ++page) {
+        VJsonLayoutObjectIterator it(ioDocument.GetFirstOfPage(page), false, true, true);
+        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+            object->DeselectObject();
+    }
+}
+
+void le_SelectObject(VJsonLayoutObject* inObject)
+{
+    if (inObject != nullptr)
+        inObject->SelectObject(nullptr, true);
+}
+
+// The selection by names: every object deselected, then the named ones
+// selected; a missing or empty collection selects every object of the
+// current page. False when nothing ends up selected.
+bool le_SelectByNames(runtime8zLink* ioLink, VJSONLayoutDocument& ioDocument, int inNumber)
+{
+    le_DeselectEverything(ioDocument);
+    VRefPtr<VJSONArray> names = AdoptRef(RetainJSONArrayParam(ioLink, inNumber, true));
+    if (!names || names->IsEmpty()) {
+        ioDocument.SelectAll(true);
+        return ioDocument.CountSelectedObjects() > 0;
+    }
+    bool any = false;
+    for (size_t i = 0; i < names->GetCount(); ++i) {
+        const VJSONValue name = names->GetAt(i);
+        const VString* text = name.GetStringPtr();
+        if (text == nullptr || text->IsEmpty())
+            continue;
+        if (VJsonLayoutObject* object = _GetObject(&ioDocument, *text)) {
+            le_SelectObject(object);
+            any = true;
+        }
+    }
+    return any;
+}
+
+// The names of the objects of a chain in order, into containers when asked.
+void le_ListNames(::LayoutObject* inFirst, bool inIntoContainers, VJSONArray& ioNames)
+{
+    VJsonLayoutObjectIterator it(inFirst, false, true, inIntoContainers);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        if (dynamic_cast<VJsonLayoutObject*>(object) != nullptr)
+            (void)ioNames.Push(VJSONValue(object->GetName()));
+}
+
+// ---- The value of a property command, by the kind of the value given
+
+bool le_IsNumberKind(uint8_t inKind)
+{
+    return inKind == CV_Real || inKind == CV_Long || inKind == CV_Word || inKind == CV_Long8 || inKind == CV_Float;
+}
+
+bool le_IsTextKind(uint8_t inKind)
+{
+    return inKind == CV_Text || inKind == CV_Alpha || inKind == CV_StrUnicode || inKind == CV_StrVar;
+}
+
+// The entry of the list whose JSON value is the text, 0 when none.
+int le_IndexOfValue(const VChoiceListEx& inList, const VString& inText)
+{
+    return inList.IndexFromJSONProp(VJSONValue(inText));
+}
+
+// Fills the command from the value at parameter 4. False (the command
+// untouched) for a value the property cannot take.
+bool le_FillCommand(runtime8zLink* ioLink, VJSONLayoutCommand& ioCommand)
+{
+    VChoiceListEx* list = ioCommand.GetChoiceListEx(nullptr);
+    const VJSONLayoutCommand::eChoiceListExMode mode = ioCommand.GetChoiceListMode();
+    const uint8_t kind = GetParamKind(ioLink, 4);
+    if (le_IsNumberKind(kind)) {
+        const auto number = int32_t(GetRealParam(ioLink, 4));
+        // A list of positions takes only a position it has.
+        if (list != nullptr && mode == VJSONLayoutCommand::eChoiceList_Positions &&
+            (number < 1 || size_t(number) > list->GetEntries().size()))
+            return false;
+        ioCommand.SetLong(number, true);
+        return true;
+    }
+    if (kind == CV_Bool) {
+        ioCommand.SetBool(GetBoolParam(ioLink, 4), true);
+        return true;
+    }
+    if (le_IsTextKind(kind)) {
+        VString text;
+        if (!GetStringParam(ioLink, 4, text))
+            return false;
+        if (list == nullptr) {
+            ioCommand.SetString(text, true);
+            return true;
+        }
+        const int index = le_IndexOfValue(*list, text);
+        if (index < 1)
+            return false;
+        switch (mode) {
+            case VJSONLayoutCommand::eChoiceList_Positions:
+                ioCommand.SetLong(index, true);
+                return true;
+            case VJSONLayoutCommand::eChoiceList_Values:
+                ioCommand.SetString(text, true);
+                return true;
+            case VJSONLayoutCommand::eChoiceList_Suggest:
+                // The list shows its labels: the command carries the label.
+                ioCommand.SetString(list->GetEntries()[size_t(index - 1)].fLabel, true);
+                return true;
+        }
+        return false;
+    }
+    if (kind == CV_Object) {
+        VRefPtr<VJSONObject> object = AdoptRef(RetainJSONObjectParam(ioLink, 4, true));
+        ioCommand.SetValue(object ? le_DeepCopy(VJSONValue(object.Get())) : VJSONValue(), true);
+        return true;
+    }
+    if (kind == CV_Collection) {
+        VRefPtr<VJSONArray> array = AdoptRef(RetainJSONArrayParam(ioLink, 4, true));
+        ioCommand.SetValue(array ? le_DeepCopy(VJSONValue(array.Get())) : VJSONValue(), true);
+        return true;
+    }
+    return false;
+}
+
+// ---- Handlers
+
+// 1612: opens the form of the optional table and name; its reference, 0
+// when it cannot be opened.
+void do_JFO_OpenLayoutDoc(runtime8zLink* ioLink)
+{
+    returnLong(ioLink, 0);
+    if (!le_MayRun(ioLink))
+        return;
+    V8ZDatabase* database = db_GetHostDatabase();
+    VCurrentForm form(database);
+    (void)ParseFirstFormParam(ioLink, false, false, form, false);
+    const int32_t reference = form.GetResourceID();
+    if (database == nullptr || database->GetProject() == nullptr || reference < 1)
+        return;
+    if (Repository().count(reference) != 0) {
+        returnLong(ioLink, reference);
+        return;
+    }
+    // A file the system does not let us write opens read-only; its
+    // permissions are never changed.
+    auto document = std::make_unique<VJSONLayoutDocument>(form.GetCritRoot(), reference, database);
+    if (document->GetDocumentPath().GetPath().IsEmpty() || !document->ReadLayout(0, false))
+        return;
+    document->SetDeleteOrKeepAnswer([](const VString&, const VString&) { return 0; });
+    document->SetUseOrDuplicateAnswer([](const VString&, const VString&) { return 0; });
+    Repository()[reference] = std::move(document);
+    returnLong(ioLink, reference);
+}
+
+// 1613: closes a document, saved first with the flag; -1 closes every
+// document without saving, and logs the forms whose changes are lost.
+void do_JFO_CloseLayoutDoc(runtime8zLink* ioLink)
+{
+    if (!le_MayRun(ioLink))
+        return;
+    const int32_t reference = GetLongParam(ioLink, 1);
+    bool save = false;
+    (void)GetBoolOptParam(ioLink, 2, save);
+    if (reference == -1) {
+        for (auto& [number, document] : Repository()) {
+            if (!document->IsDirty() && !document->CanUndo())
+                continue;
+            if (ILogger* logger = GetApplicationLogger()) {
+                VLogEntry entry(kLOG_WARNING, FourCC("jfed"), VString("Form closed without saving its changes"));
+                entry.AddValue("form", document->GetName());
+                logger->Log(entry);
+            }
+        }
+        Repository().clear();
+        return;
+    }
+    auto found = reference >= 1 ? Repository().find(reference) : Repository().end();
+    if (found == Repository().end())
+        return;
+    if (save && !found->second->Save())
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 9), found->second->GetName());
+    Repository().erase(found);
+}
+
+void do_JFO_GetPageCount(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    returnLong(ioLink, document != nullptr ? document->GetPageCount() : -1);
+}
+
+void do_JFO_SetCurrentPage(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr) {
+        returnLong(ioLink, -1);
+        return;
+    }
+    const int32_t page = GetLongParam(ioLink, 2);
+    if (page >= 0 && page <= document->GetPageCount())
+        document->SetCurrentPage(page);
+    returnLong(ioLink, document->GetCurrentPage());
+}
+
+void do_JFO_GetCurrentPage(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    returnLong(ioLink, document != nullptr ? document->GetCurrentPage() : -1);
+}
+
+// 1617: the names of the objects of every page in order (with the objects
+// inside containers when asked).
+void do_JFO_GetObjectList(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONArray> names = AdoptRef(new VJSONArray());
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    bool intoContainers = false;
+    (void)GetBoolOptParam(ioLink, 2, intoContainers);
+    if (document != nullptr)
+        for (int page = 0; page <= document->GetPageCount(); ++page)
+            le_ListNames(document->GetFirstOfPage(page), intoContainers, *names);
+    returnJSONArray(ioLink, names.Get());
+}
+
+// 1618: a copy of the whole form as it would be saved (empty name), or of
+// an object's JSON.
+void do_JFO_GetObject(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr) {
+        le_ReturnEmptyObject(ioLink);
+        return;
+    }
+    const VString name = _GetObjectName(ioLink);
+    if (name.IsEmpty()) {
+        VJSONValue form;
+        if (!document->SaveToJson(form)) {
+            le_ReturnEmptyObject(ioLink);
+            return;
+        }
+        le_ReturnObjectValue(ioLink, le_DeepCopy(form));
+        return;
+    }
+    VJsonLayoutObject* object = _GetObject(document, name);
+    if (object == nullptr) {
+        le_ReturnEmptyObject(ioLink);
+        return;
+    }
+    le_ReturnObjectValue(ioLink, le_DeepCopy(object->GetJson()));
+}
+
+// 1619: a copy of the defaults of the object's kind.
+void do_JFO_GetObjectDefaultValue(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    VJsonLayoutObject* object = _GetObject(document, _GetObjectName(ioLink));
+    const VJSONObject* defaults = object != nullptr ? object->GetAccessor().GetDefaults() : nullptr;
+    if (defaults == nullptr) {
+        le_ReturnEmptyObject(ioLink);
+        return;
+    }
+    le_ReturnObjectValue(ioLink, le_DeepCopy(VJSONValue(const_cast<VJSONObject*>(defaults))));
+}
+
+// 1623: the JSON keys objects of a kind register, read from an object made
+// on a throw-away document; null for a kind no object is made of.
+void do_JFO_GetRegisteredJSONProp(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONArray> result;
+    VString kind;
+    if (le_MayRun(ioLink) && GetStringParam(ioLink, 1, kind) && !kind.IsEmpty()) {
+        VJSONLayoutDocument test(db_GetHostDatabase(), VFilePath());
+        VJsonLayoutObject* object = nullptr;
+        if (VJsonLayoutObject::CreateForTestU(VString("test"), kind, &test, object) && object != nullptr) {
+            std::unique_ptr<VJsonLayoutObject> owned(object);
+            VJSONArray* keys = nullptr;
+            object->DumpProps(keys);
+            result = AdoptRef(keys);
+        }
+    }
+    // Returned once: a second return into the same result is not read.
+    returnJSONArray(ioLink, result.Get());
+}
+
+// 1620: sets a property of an object or of the form through a property
+// command, as the property list does, with undo.
+void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
+{
+    returnBool(ioLink, false);
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    const VString name = _GetObjectName(ioLink);
+    const int32_t property = GetLongParam(ioLink, 3);
+    if (property < 0 || property > kObjectPropLast)
+        return;
+    const bool formLevel = le_IsFormLevel(property, name);
+    VJsonLayoutObject* object = formLevel ? nullptr : _GetObject(document, name);
+    if (!formLevel && object == nullptr)
+        return;
+    VJSONLayoutCommand command(property);
+    if (object != nullptr)
+        object->UpdateChoiceList(property, &command);
+    else
+        document->UpdateChoiceList(property, &command);
+    bool refresh = false;
+    bool redraw = false;
+    if (object != nullptr) {
+        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
+            return;
+        // The undo step of a change of the selection, made for the one
+        // object (whatever page it is on) without walking the others.
+        if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(property)) {
+            document->StartUndoCommand(property);
+            document->AddUndoCommand(record);
+        }
+        const bool set = object->SetProperty(property, &command, refresh, redraw);
+        if (set && property >= kRewriteJSONFirst && property <= kRewriteJSONLast)
+            object->UpdateJsonObject();
+        if (set)
+            document->SetDirty(true);
+        returnBool(ioLink, set && command.GetError() == 0);
+        return;
+    }
+    le_DeselectEverything(*document);
+    if (document->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
+        return;
+    document->BuildUndoSetProp(property);
+    const bool set = document->SetProperty(property, &command, refresh, redraw);
+    if (set)
+        document->SetDirty(true);
+    returnBool(ioLink, set && command.GetError() == 0);
+}
+
+// 1622: 1 when the object (or the form, for a form-level request) handles
+// the property and it is enabled, 0 otherwise, -1 without document or
+// object.
+void do_JFO_ObjectCanHandleProp(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr) {
+        returnLong(ioLink, -1);
+        return;
+    }
+    const VString name = _GetObjectName(ioLink);
+    const int32_t property = GetLongParam(ioLink, 3);
+    if (le_IsFormLevel(property, name)) {
+        returnLong(ioLink, document->CanHandleProperty(property) == 1 ? 1 : 0);
+        return;
+    }
+    VJsonLayoutObject* object = _GetObject(document, name);
+    if (object == nullptr) {
+        returnLong(ioLink, -1);
+        return;
+    }
+    returnLong(ioLink, object->CanHandleProperty(property) == 1 ? 1 : 0);
+}
+
+// 1624: {key: value} when the form or the object has the key, else null.
+void do_JFO_ObjectGetJSONProp(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONObject> result;
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    const VString name = _GetObjectName(ioLink);
+    VString key;
+    bool withDefault = false;
+    (void)GetBoolOptParam(ioLink, 4, withDefault);
+    if (document != nullptr && GetStringParam(ioLink, 3, key)) {
+        VJSONValue value;
+        bool found = false;
+        if (name.IsEmpty()) {
+            found = document->GetProps().GetJSONProperty(key, value, withDefault);
+        } else if (VJsonLayoutObject* object = _GetObject(document, name)) {
+            object->UpdateJsonObject();
+            found = object->GetJSONProperty(key, value, withDefault);
+        }
+        // A slot whose key the JSON does not hold (and no default asked
+        // for) gives nothing.
+        if (found && !value.IsUndefined()) {
+            result = AdoptRef(new VJSONObject());
+            if (!result->SetProperty(key, value))
+                result = nullptr;
+        }
+    }
+    returnJSONObject(ioLink, result.Get());
+}
+
+void do_JFO_Init(runtime8zLink* ioLink)
+{
+    (void)ioLink;
+    VFormEditorMgr_JSON::Init(true);
+}
+
+// The manager lives as long as the application: nothing to give back.
+void do_JFO_Deinit(runtime8zLink* ioLink) { (void)ioLink; }
+
+// 1627: properties back to their defaults (every one without a key), no
+// undo.
+void do_JFO_ObjectResetProp(runtime8zLink* ioLink)
+{
+    returnBool(ioLink, false);
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    const VString name = _GetObjectName(ioLink);
+    VString key;
+    (void)GetStringOptParam(ioLink, 3, key);
+    if (name.IsEmpty()) {
+        if (key.IsEmpty()) {
+            document->GetProps().ResetAllProps();
+            document->SetDirty(true);
+            returnBool(ioLink, true);
+            return;
+        }
+        const bool reset = document->GetProps().ResetProperty(key);
+        if (reset)
+            document->SetDirty(true);
+        returnBool(ioLink, reset);
+        return;
+    }
+    VJsonLayoutObject* object = _GetObject(document, name);
+    if (object == nullptr)
+        return;
+    document->SetDirty(true);
+    if (key.IsEmpty()) {
+        object->ResetAllProps();
+        returnBool(ioLink, true);
+        return;
+    }
+    returnBool(ioLink, object->ResetProperty(key));
+}
+
+// 1628: a new object of the JSON kind on the current page, with undo; the
+// name it finally has (made unique), empty when nothing was made.
+void do_JFO_ObjectNew(runtime8zLink* ioLink)
+{
+    returnString(ioLink, VString());
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked() || document->GetPageList() == nullptr)
+        return;
+    VString type, name;
+    if (!GetStringParam(ioLink, 2, type) || !GetStringParam(ioLink, 3, name) || name.IsEmpty())
+        return;
+    if (VJSONLayoutDocument::ObjectKindFromJSONKind(type) < 0)
+        return;
+    // Coordinates are 16-bit: kept inside that range, sizes never
+    // negative, so that the rectangle never turns inside out.
+    auto coordinate = [](int64_t inValue) { return int16_t(std::clamp<int64_t>(inValue, INT16_MIN, INT16_MAX)); };
+    const int16_t left = coordinate(GetLongParam(ioLink, 4));
+    const int16_t top = coordinate(GetLongParam(ioLink, 5));
+    const int64_t width = std::max<int64_t>(0, GetLongParam(ioLink, 6));
+    const int64_t height = std::max<int64_t>(0, GetLongParam(ioLink, 7));
+    VRefPtr<VJSONObject> json = AdoptRef(VJsonWidgetTemplateMgr::GetWidget(type));
+    if (!json)
+        return;
+    VString unique = name;
+    (void)document->MakeUniqueObjectName(unique, true, nullptr);
+    VJsonLayoutObject* object = nullptr;
+    if (!VJsonLayoutObject::CreateFromJSON(unique, VJSONValue(json.Get()), document, object) || object == nullptr)
+        return;
+    Rect bounds;
+    bounds.left = left;
+    bounds.top = top;
+    bounds.right = coordinate(left + width);
+    bounds.bottom = coordinate(top + height);
+    object->SetBounds(bounds);
+    object->Bounds2Props();
+    document->AddObject(object);
+    // An implicit entry order (the z-order) takes the object as it is; a
+    // listed one gets it at its end, as the editor adds objects.
+    if (VJSONLayoutEntryOrder* order = document->GetEntryOrder(-1); order != nullptr && order->IsExplicit())
+        document->AppendToEntryOrder(object);
+    document->StartUndoCommand(kNewObjectUndoID);
+    document->AddUndoCommand(new VJSONUndo_CreateWidgetCmd(document, object));
+    document->TouchGeometryStamp();
+    document->SetDirty(true);
+    returnString(ioLink, object->GetName());
+}
+
+// 1629: {"events": [...]}: the JSON name of each form event number.
+void do_JFO_GetFormEventsKeys(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONArray> events = AdoptRef(new VJSONArray());
+    for (int code = 0; code < kFormEventCount; ++code) {
+        VString name;
+        if (!VJSONForm::GetFormEventName(code, name))
+            name.Clear();
+        (void)events->Push(VJSONValue(name));
+    }
+    VRefPtr<VJSONObject> result = AdoptRef(new VJSONObject());
+    (void)result->SetProperty(VString("events"), VJSONValue(events.Get()));
+    returnJSONObject(ioLink, result.Get());
+}
+
+void do_JFO_Undo(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    const bool done = document != nullptr && document->CanUndo() && document->Undo();
+    if (done)
+        document->SetDirty(true);
+    returnBool(ioLink, done);
+}
+
+void do_JFO_Redo(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    const bool done = document != nullptr && document->CanRedo() && document->Redo();
+    if (done)
+        document->SetDirty(true);
+    returnBool(ioLink, done);
+}
+
+void do_JFO_ClearUndoRedo(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr)
+        return;
+    document->GetUndoLayout().KillDeferred(true);
+    document->GetUndoLayout().Reset();
+}
+
+// 1663: copies of the named objects (every object of the current page
+// without names), moved by 20 points, as one undo step.
+void do_JFO_DuplicateObject(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    if (le_SelectByNames(ioLink, *document, 2))
+        (void)document->DuplicateObjects(kDuplicateOffset);
+    le_DeselectEverything(*document);
+}
+
+// 1667: deletes the named objects (every object of the current page
+// without names) as one undo step.
+void do_JFO_ObjectDelete(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    if (le_SelectByNames(ioLink, *document, 2))
+        (void)document->DelObjects(kDeleteObjectsUndoID);
+    le_DeselectEverything(*document);
+}
+
+// Creates the standard method file of one object, as one undo step that
+// also takes the object's method reference back.
+void le_CreateObjectMethod(VJSONLayoutDocument& ioDocument, VJsonLayoutObject& ioObject)
+{
+    VLayoutMethodInfo info;
+    const int kind = ioObject.GetObjectMethodInfo(&info);
+    const bool exists = (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
+    const bool standardFolder = (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0;
+    if (!(kind == 0 || (kind == 1 && !exists) || (kind == 2 && standardFolder && !exists)))
+        return;
+    VString path;
+    if (!VJsonLayoutObject::MakeStdObjectMethodPath(ioObject.GetName(), path))
+        return;
+    auto file = std::make_unique<VJSONUndo_File>(&ioDocument, path);
+    if (file->IsRefused())
+        return;
+    if (VError err = ioDocument.CreateMethodFile(path, VString(), false); err != VE_OK) {
+        (void)vThrowError(err, path);
+        return;
+    }
+    ioDocument.StartUndoCommand(kObjectMethodProp);
+    ioDocument.AddUndoCommand(ioObject.CreateUndoCommand(kObjectMethodProp));
+    ioDocument.AddUndoCommand(file.release());
+    VJSONLayoutCommand command(kObjectMethodProp);
+    command.SetString(path, true);
+    bool refresh = false;
+    bool redraw = false;
+    (void)ioObject.SetProperty(kObjectMethodProp, &command, refresh, redraw);
+    ioDocument.SetDirty(true);
+}
+
+// The form's "method.8zm", when the form has no method yet.
+void le_CreateFormMethod(VJSONLayoutDocument& ioDocument)
+{
+    VLayoutMethodInfo info;
+    if (ioDocument.GetObjectMethodInfo(&info, nullptr) != 0)
+        return;
+    const VString path("method.8zm");
+    VFilePath existing;
+    if (ioDocument.ResolveFormPath(path, existing) && existing.IsValid()) {
+        VRefPtr<VFile> file(new VFile(existing), false);
+        if (file->Exists())
+            return;
+    }
+    auto record = std::make_unique<VJSONUndo_File>(&ioDocument, path);
+    if (record->IsRefused() || ioDocument.CreateFormMethodFile(path, VString(), false) != VE_OK)
+        return;
+    ioDocument.StartUndoCommand(kFormMethodProp);
+    ioDocument.AddUndoCommand(ioDocument.CreateUndoCommand(kFormMethodProp));
+    ioDocument.AddUndoCommand(record.release());
+    VJSONLayoutCommand command(kFormMethodProp);
+    command.SetString(path, true);
+    bool refresh = false;
+    bool redraw = false;
+    (void)ioDocument.SetProperty(kFormMethodProp, &command, refresh, redraw);
+    ioDocument.SetDirty(true);
+}
+
+// 1668: method files for the named objects, or the form's method without
+// names.
+void do_JFO_ObjectCreateMethod(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    le_DeselectEverything(*document);
+    VRefPtr<VJSONArray> names = AdoptRef(RetainJSONArrayParam(ioLink, 2, true));
+    if (!names || names->IsEmpty()) {
+        le_CreateFormMethod(*document);
+        return;
+    }
+    for (size_t i = 0; i < names->GetCount(); ++i) {
+        const VJSONValue name = names->GetAt(i);
+        const VString* text = name.GetStringPtr();
+        VJsonLayoutObject* object = text != nullptr ? _GetObject(document, *text) : nullptr;
+        if (object != nullptr && object->IsScriptable())
+            le_CreateObjectMethod(*document, *object);
+    }
+}
+
+// 1669: the methods of the named objects (all without names) are removed:
+// the reference goes, and a standard method file with it, as one undo step
+// per object that brings both back.
+void do_JFO_ObjectDeleteMethod(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    if (!le_SelectByNames(ioLink, *document, 2)) {
+        le_DeselectEverything(*document);
+        return;
+    }
+    std::vector<VJsonLayoutObject*> selected;
+    for (int page = 0; page <= document->GetPageCount(); ++page) {
+        VJsonLayoutObjectIterator it(document->GetFirstOfPage(page), true, true, true);
+        for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                selected.push_back(json);
+    }
+    le_DeselectEverything(*document);
+    for (VJsonLayoutObject* object : selected) {
+        VLayoutMethodInfo info;
+        const int kind = object->GetObjectMethodInfo(&info);
+        if (kind <= 0)
+            continue;
+        document->StartUndoCommand(kObjectMethodProp);
+        document->AddUndoCommand(object->CreateUndoCommand(kObjectMethodProp));
+        if (kind == 1 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0) {
+            auto file = std::make_unique<VJSONUndo_File>(document, info.fText);
+            if (!file->IsRefused() && object->DeleteObjectMethod(true) == VE_OK)
+                document->AddUndoCommand(file.release());
+        }
+        object->PropReset_ObjectMethod();
+        document->SetDirty(true);
+    }
+}
+
+// 1675: the answer the document gives itself instead of asking the user.
+void do_JFO_SetSilentUserAction(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr)
+        return;
+    const int32_t kind = GetLongParam(ioLink, 2);
+    const int32_t answer = GetLongParam(ioLink, 3);
+    auto fixed = [answer](const VString&, const VString&) { return int(answer); };
+    if (kind == kAnswerDeleteOrKeep)
+        document->SetDeleteOrKeepAnswer(fixed);
+    else if (kind == kAnswerUseOrDuplicate)
+        document->SetUseOrDuplicateAnswer(fixed);
+}
+
+}   // namespace
+
+VJSONLayoutDocument* layouteditor_GetDocument(int32_t inReference)
+{
+    if (inReference < 1)
+        return nullptr;
+    auto found = Repository().find(inReference);
+    return found != Repository().end() ? found->second.get() : nullptr;
+}
+
+std::vector<int32_t> layouteditor_GetOpenReferences()
+{
+    std::vector<int32_t> references;
+    for (const auto& entry : Repository())
+        references.push_back(entry.first);
+    return references;
+}
+
+void InstallLayoutEditorCommands()
+{
+    static const VCommandHandlerEntry kPrivate[] = {
+        {1612, &do_JFO_OpenLayoutDoc},
+        {1613, &do_JFO_CloseLayoutDoc},
+        {1614, &do_JFO_GetPageCount},
+        {1615, &do_JFO_SetCurrentPage},
+        {1616, &do_JFO_GetCurrentPage},
+        {1617, &do_JFO_GetObjectList},
+        {1618, &do_JFO_GetObject},
+        {1619, &do_JFO_GetObjectDefaultValue},
+        {1620, &do_JFO_ObjectSetProp},
+        {1623, &do_JFO_GetRegisteredJSONProp},
+        {1663, &do_JFO_DuplicateObject},
+        {1622, &do_JFO_ObjectCanHandleProp},
+        {1624, &do_JFO_ObjectGetJSONProp},
+        {1625, &do_JFO_Init},
+        {1626, &do_JFO_Deinit},
+        {1627, &do_JFO_ObjectResetProp},
+        {1628, &do_JFO_ObjectNew},
+        {1629, &do_JFO_GetFormEventsKeys},
+        {1645, &do_JFO_Undo},
+        {1646, &do_JFO_Redo},
+        {1647, &do_JFO_ClearUndoRedo},
+        {1667, &do_JFO_ObjectDelete},
+        {1668, &do_JFO_ObjectCreateMethod},
+        {1669, &do_JFO_ObjectDeleteMethod},
+        {1675, &do_JFO_SetSilentUserAction},
+    };
+    AddPrivateCommandHandlers(kPrivate);
+}
+
+}   // namespace ovak
