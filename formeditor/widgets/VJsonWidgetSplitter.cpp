@@ -6,6 +6,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
