@@ -30,6 +30,7 @@
 #include "platform/graphics/VFont.h"
 #include "toolbox/VRefPtr.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
@@ -387,6 +388,18 @@ public:
     // the name (its SVG, PDF, PNG, TIFF, JPEG or BMP data, in that order
     // of preference, when it holds several); false without picture data.
     bool CreateLocalPictureFromScrap(const VScrap& inScrap, const VString& inName, VString& outPath) const;
+    // The file a picture path of the form names inside the project's file
+    // roots (false when it names none, or outside them).
+    bool GetPictureFile(const VString& inPath, VFilePath& outFile) const;
+    // Whether the scrap holds a picture reference or a picture.
+    static bool ScrapHasPicture(const VScrap& inScrap);
+    // The form path of a picture dropped from the scrap: a reference's URL
+    // made a path of the form, or the scrap's picture saved in the form's
+    // "Images" folder under the object's name; false (nothing written)
+    // otherwise. *outProxy, when asked, gets the reference made from the
+    // scrap (owned by the caller; null on failure).
+    bool PicturePathFromScrap(const VScrap& inScrap, bool inAllowFileSystems, VString& outPath,
+                              V8ZPictureProxy** outProxy = nullptr) const;
     bool SavePictureToLocalFolder(const VPicture& inPicture, const VString& inName, VString& outPath, bool inKeepName,
                                   bool inReplace) const;
 

@@ -21,6 +21,7 @@
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VScrap.h"
+#include "toolbox/VRefPtr.h"
 #include "values/IntegerText8Z.h"
 
 namespace ovak {
@@ -287,6 +288,54 @@ V8ZPictureProxy* VJsonLayoutObject::CreatePictureProxy(const VString& inPath) co
         proxy = VJSONForm::CreatePictureProxyFromJSON(inPath, folder.Get(), fDocument->GetDatabase());
     }
     return proxy != nullptr ? proxy : new V8ZPictureProxy();
+}
+
+bool VJsonLayoutObject::GetPictureFile(const VString& inPath, VFilePath& outFile) const
+{
+    if (inPath.IsEmpty() || fDocument == nullptr || fDocument->GetDatabase() == nullptr)
+        return false;
+    VRefPtr<VFileSystemNamespace> names(fDocument->GetDatabase()->GetFileSystemNamespace());
+    if (!names)
+        return false;
+    VRefPtr<VFolder> folder(new VFolder(fDocument->GetFormFolder()), false);
+    VRefPtr<VFile> file(names->RetainFileInsideRoots(inPath, folder.Get()), false);
+    if (!file)
+        return false;
+    outFile = file->GetPath();
+    return true;
+}
+
+bool VJsonLayoutObject::ScrapHasPicture(const VScrap& inScrap)
+{
+    return inScrap.IsDataAvailable(VString(SCRAP_KIND_VPICTURE_PROXY)) || inScrap.IsPictureAvailable();
+}
+
+bool VJsonLayoutObject::PicturePathFromScrap(const VScrap& inScrap, bool inAllowFileSystems, VString& outPath,
+                                             V8ZPictureProxy** outProxy) const
+{
+    outPath.Clear();
+    if (outProxy != nullptr)
+        *outProxy = nullptr;
+    if (!ScrapHasPicture(inScrap))
+        return false;
+    VRefPtr<V8ZPictureProxy> proxy(
+        V8ZPictureProxy::CreateFromScrap(inScrap, fDocument != nullptr ? fDocument->GetDatabase() : nullptr,
+                                         inAllowFileSystems),
+        false);
+    if (proxy.Get() == nullptr)
+        return false;
+    bool made = false;
+    if (proxy->GetKind() == V8ZPictureProxy::kKind_ResourceFile || proxy->GetKind() == V8ZPictureProxy::kKind_Path)
+        made = BuildPictureURL(proxy->GetURL(), outPath);
+    else if (proxy->GetKind() == V8ZPictureProxy::kKind_Picture)
+        made = CreateLocalPictureFromScrap(inScrap, GetName(), outPath);
+    if (!made || outPath.IsEmpty()) {
+        outPath.Clear();
+        return false;   // neither a path of the form nor a saved file
+    }
+    if (outProxy != nullptr)
+        *outProxy = RetainRefCountable(proxy.Get());
+    return true;
 }
 
 bool VJsonLayoutObject::CreateLocalPictureFromScrap(const VScrap& inScrap, const VString& inName,

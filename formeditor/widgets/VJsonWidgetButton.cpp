@@ -596,11 +596,6 @@ VRect ButtonRectUnion(const VRect& inA, const VRect& inB)
     return VRect{x, y, std::max(inA.GetRight(), inB.GetRight()) - x, std::max(inA.GetBottom(), inB.GetBottom()) - y};
 }
 
-bool ScrapHasPicture(const VScrap& inScrap)
-{
-    return inScrap.IsDataAvailable(VString(SCRAP_KIND_VPICTURE_PROXY)) || inScrap.IsPictureAvailable();
-}
-
 }   // namespace
 
 bool ButtonBase::AllowDrop(const VScrap* inScrap, Point, bool inAlternateKey) const
@@ -625,19 +620,8 @@ bool ButtonBase::HandleDrop(const VScrap& inScrap, Point)
     DragLeave();
     VJSONLayoutDocument* document = GetDocument();
     if (ScrapHasPicture(inScrap)) {
-        VRefPtr<V8ZPictureProxy> proxy(
-            V8ZPictureProxy::CreateFromScrap(inScrap, document != nullptr ? document->GetDatabase() : nullptr, false),
-            false);
-        if (proxy == nullptr)
-            return false;
         VString path;
-        bool made = false;
-        const int kind = proxy->GetKind();
-        if (kind == 1 || kind == 2)
-            made = BuildPictureURL(proxy->GetURL(), path);
-        else if (kind == 0)
-            made = CreateLocalPictureFromScrap(inScrap, GetName(), path);
-        if (!made || path.IsEmpty())
+        if (!PicturePathFromScrap(inScrap, false, path))
             return false;   // neither a form-relative path nor a saved file: nothing changes
         if (document != nullptr) {
             document->StartUndoCommand(kUndoLabelDropPicture);

@@ -23,11 +23,6 @@ namespace {
 namespace K = VJSONFormKeys;
 constexpr ::LayoutObject::ObjectProperty kUndoLabelDropPictureGrid = 37;
 
-bool PictureGridScrapHasPicture(const VScrap& inScrap)
-{
-    return inScrap.IsDataAvailable(VString(SCRAP_KIND_VPICTURE_PROXY)) || inScrap.IsPictureAvailable();
-}
-
 }   // namespace
 
 VJsonWidgetPictureGrid::VJsonWidgetPictureGrid(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
@@ -218,28 +213,18 @@ void VJsonWidgetPictureGrid::BestSize(short& outWidth, short& outHeight) const
 
 bool VJsonWidgetPictureGrid::AllowDrop(const VScrap* inScrap, Point, bool inAlternateKey) const
 {
-    return inScrap != nullptr && !inAlternateKey && PictureGridScrapHasPicture(*inScrap);
+    return inScrap != nullptr && !inAlternateKey && ScrapHasPicture(*inScrap);
 }
 
 bool VJsonWidgetPictureGrid::HandleDrop(const VScrap& inScrap, Point)
 {
     DragLeave();
-    if (!PictureGridScrapHasPicture(inScrap))
-        return false;
     VJSONLayoutDocument* document = GetDocument();
-    VRefPtr<V8ZPictureProxy> proxy(
-        V8ZPictureProxy::CreateFromScrap(inScrap, document != nullptr ? document->GetDatabase() : nullptr, false),
-        false);
-    if (proxy.Get() == nullptr)
-        return false;
     VString path;
-    bool made = false;
-    if (proxy->GetKind() == V8ZPictureProxy::kKind_ResourceFile || proxy->GetKind() == V8ZPictureProxy::kKind_Path)
-        made = BuildPictureURL(proxy->GetURL(), path);
-    else if (proxy->GetKind() == V8ZPictureProxy::kKind_Picture)
-        made = CreateLocalPictureFromScrap(inScrap, GetName(), path);
-    if (!made || path.IsEmpty())
+    V8ZPictureProxy* made = nullptr;
+    if (!PicturePathFromScrap(inScrap, false, path, &made))
         return false;   // neither a path of the form nor a saved file: nothing changes
+    VRefPtr<V8ZPictureProxy> proxy(made, false);
     auto* record = new VJSONUndo_JSONProp(this, kProp_Picture, &fPicture, true);
     fPicture.Set(path, GetAccessor(), nullptr);
     fPictureChanged = true;

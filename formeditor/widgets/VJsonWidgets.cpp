@@ -14,6 +14,7 @@
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetSplitter.h"
+#include "formeditor/widgets/VJsonWidgetStaticPicture.h"
 #include "formeditor/widgets/VJsonWidgetTabControl.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
 
@@ -69,6 +70,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgePicturePopup>("picturePopup"),
     Entry<VJsonWidgetSplitter>("splitter"),
     Entry<VJsonWidgeDropDown>("dropdown"),
+    Entry<VJsonWidgetStaticPicture>("picture"),
 };
 
 }   // namespace

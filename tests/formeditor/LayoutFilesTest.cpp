@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/widgets/VJsonWidgetStaticPicture.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
@@ -26,8 +28,10 @@
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/support/TestWidgets.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
@@ -643,4 +647,91 @@ TEST_F(FormFiles, TheMethodFilesOfObjectsInsideADeletedObjectGoWithItAndComeBack
     EXPECT_EQ(Read(Form() / "ObjectMethods" / "Inner.8zm"), "ALERT(\"inner\")\n");
     ASSERT_TRUE(fDocument->Redo());
     EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Inner.8zm"));
+}
+
+namespace {
+
+// A PNG file of that size, written where the path says.
+void WritePNG(const fs::path& inPath, int inWidth, int inHeight)
+{
+    fs::create_directories(inPath.parent_path());
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inWidth, inHeight);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 0.9, 0.1, 0.1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(cairo_surface_write_to_png(image, inPath.string().c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(image);
+}
+
+}   // namespace
+
+// A static picture shows the file its path names, at the picture's size;
+// replaced while the application is in the background, the file is read
+// again at the next activation; a path naming nothing shows the missing
+// picture text at the object's own size; a dropped picture is saved in
+// "Images" and the drop undoes.
+TEST_F(FormFiles, AStaticPictureShowsItsFileAndFollowsItAfterTheBackground)
+{
+    WritePNG(Form() / "Images" / "p.png", 120, 80);
+    VJsonLayoutObject* made = nullptr;
+    const std::string text = R"({"type":"picture","picture":"Images/p.png","width":50,"height":40})";
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), json), VE_OK);
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("Picture1"), json, fDocument.get(), made));
+    auto* picture = dynamic_cast<VJsonWidgetStaticPicture*>(made);
+    ASSERT_NE(picture, nullptr);
+    fDocument->AddObject(picture);
+    short w = 0, h = 0;
+    picture->BestSize(w, h);
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 80);
+    VRecordingGraphicContext drawn;
+    picture->DrawObject(drawn, nullptr, 0, 0);
+    EXPECT_EQ(drawn.GetLog().find(VJsonWidgetStaticPicture::PictureNotFoundText().ToStdString()), std::string::npos);
+
+    // Replaced in the background (a later modification time), read again
+    // once the application is active again.
+    fs::remove(Form() / "Images" / "p.png");
+    WritePNG(Form() / "Images" / "p.png", 60, 30);
+    fs::last_write_time(Form() / "Images" / "p.png", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    fDocument->Activate();
+    picture->BestSize(w, h);
+    EXPECT_EQ(w, 60);
+    EXPECT_EQ(h, 30);
+
+    // A path naming no file: the text, at the object's size.
+    VJSONLayoutCommand command(VJsonWidgetStaticPicture::kProp_Picture);
+    command.SetString(VString("Images/none.png"), true);
+    bool refresh = false, redraw = false;
+    ASSERT_TRUE(picture->SetProperty(VJsonWidgetStaticPicture::kProp_Picture, &command, refresh, redraw));
+    EXPECT_TRUE(redraw);
+    picture->BestSize(w, h);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, 40);
+    VRecordingGraphicContext missing;
+    picture->DrawObject(missing, nullptr, 0, 0);
+    EXPECT_NE(missing.GetLog().find("Picture not found"), std::string::npos) << missing.GetLog();
+
+    // A dropped picture goes to "Images" under the object's name; undo
+    // brings the previous path and picture back.
+    VScrap scrap;
+    const VPicture png = MakePNG(7, 5);
+    ASSERT_TRUE(scrap.PutPicture(png));
+    EXPECT_FALSE(picture->AllowDrop(&scrap, Point{1, 1}, true));   // the alternate key refuses
+    ASSERT_TRUE(picture->AllowDrop(&scrap, Point{1, 1}, false));
+    ASSERT_TRUE(picture->HandleDrop(scrap, Point{1, 1}));
+    VJSONLayoutCommand shown(VJsonWidgetStaticPicture::kProp_Picture);
+    picture->GetProperty(VJsonWidgetStaticPicture::kProp_Picture, &shown);
+    EXPECT_EQ(shown.GetString().ToStdString(), "Images/Picture1.png");
+    EXPECT_TRUE(fs::exists(Form() / "Images" / "Picture1.png"));
+    picture->BestSize(w, h);
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 5);
+    ASSERT_TRUE(fDocument->Undo());
+    VJSONLayoutCommand back(VJsonWidgetStaticPicture::kProp_Picture);
+    picture->GetProperty(VJsonWidgetStaticPicture::kProp_Picture, &back);
+    EXPECT_EQ(back.GetString().ToStdString(), "Images/none.png");
+    picture->BestSize(w, h);
+    EXPECT_EQ(w, 50);
 }
