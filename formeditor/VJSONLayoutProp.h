@@ -322,4 +322,25 @@ public:
     using Base::Get;
 };
 
+// A word slot that also takes the enumeration's number as its value when
+// read from the JSON (a number naming no value is an error, the first value
+// read).
+template <class E, class Owner>
+class VJSONLayoutProp_NumberedEnum : public VJSONLayoutProp_StringEnum<E, Owner> {
+public:
+    void DoValueLoaded() override
+    {
+        if (!this->TakesInitialValue() && this->fJSONValue.IsNumber()) {
+            int error = 0;
+            const E value = E(formeditor::ToLong(this->fJSONValue.GetNumber()));
+            (void)Owner::Enum2Prop(value, error);
+            this->fValue = error == 0 ? value : E{};
+            this->fError = error;
+            return;
+        }
+        VJSONLayoutProp_StringEnum<E, Owner>::DoValueLoaded();
+    }
+    VJSONLayoutProp* Clone() const override { return new VJSONLayoutProp_NumberedEnum(*this); }
+};
+
 }   // namespace ovak

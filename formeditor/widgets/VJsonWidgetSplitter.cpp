@@ -48,19 +48,6 @@ const char* VJsonWidgetSplitter::Enum2Prop(const e_splitter_mode& inValue, int& 
     return "resize";
 }
 
-void VJsonWidgetSplitter::ModeSlot::DoValueLoaded()
-{
-    if (!TakesInitialValue() && fJSONValue.IsNumber()) {
-        int error = 0;
-        const auto value = e_splitter_mode(formeditor::ToLong(fJSONValue.GetNumber()));
-        (void)Enum2Prop(value, error);
-        fValue = error == 0 ? value : e_splitter_resize;
-        fError = error;
-        return;
-    }
-    VJSONLayoutProp_StringEnum<e_splitter_mode, VJsonWidgetSplitter>::DoValueLoaded();
-}
-
 VJsonWidgetSplitter::VJsonWidgetSplitter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
     : VJsonLayoutObject(inDocument, inJSON)
 {

@@ -45,13 +45,6 @@ public:
     e_splitter_mode GetSplitterMode() const { return fSplitterMode; }
 
 protected:
-    // The mode slot also takes a number as its value.
-    class ModeSlot : public VJSONLayoutProp_StringEnum<e_splitter_mode, VJsonWidgetSplitter> {
-    public:
-        void DoValueLoaded() override;
-        VJSONLayoutProp* Clone() const override { return new ModeSlot(*this); }
-    };
-
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
@@ -74,7 +67,7 @@ private:
     VJSONLayoutProp_VString fMethod;
     VJSONLayoutProp_StringEnum<e_borderstyle, VJsonLayoutObject> fBorderStyle;
     VJSONLayoutProp_VJSONValue fTooltip;
-    ModeSlot fSplitterMode;
+    VJSONLayoutProp_NumberedEnum<e_splitter_mode, VJsonWidgetSplitter> fSplitterMode;
     VJSONLayoutProp_bool fMemorizeValue;
     VJSONLayoutProp_VString fStroke;
 };

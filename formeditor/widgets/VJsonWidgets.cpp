@@ -12,6 +12,7 @@
 #include "formeditor/widgets/VJsonWidgetAreas.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
+#include "formeditor/widgets/VJsonWidgetList.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetSplitter.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
@@ -71,6 +72,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetSplitter>("splitter"),
     Entry<VJsonWidgeDropDown>("dropdown"),
     Entry<VJsonWidgetStaticPicture>("picture"),
+    Entry<VJsonWidgetList>("list"),
 };
 
 }   // namespace

@@ -18,7 +18,7 @@ TEST(WidgetTable, EveryTypeMakesReadsDrawsAndMeasures)
     const char* const kTypes[] = {"button",        "checkbox",     "radio",    "text",     "groupBox", "rectangle",
                                   "oval",          "line",         "progress", "ruler",    "stepper",  "spinner",
                                   "buttonGrid",    "tab",          "combo",    "webArea",  "view",     "listbox",
-                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture"};
+                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture",  "list"};
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
         WidgetDocument doc;
@@ -58,7 +58,7 @@ TEST(WidgetTable, EveryPropertyResetIsUndoneExactly)
     const char* const kTypes[] = {"button",        "checkbox",     "radio",    "text",     "groupBox", "rectangle",
                                   "oval",          "line",         "progress", "ruler",    "stepper",  "spinner",
                                   "buttonGrid",    "tab",          "combo",    "webArea",  "view",     "listbox",
-                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture"};
+                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture",  "list"};
     // Values away from every default, for whichever keys a type reads.
     const std::string kKeys =
         R"("left":5,"top":6,"width":90,"height":40,"text":"Hello","focusable":false,"stroke":"#FF0000",)"
@@ -67,7 +67,7 @@ TEST(WidgetTable, EveryPropertyResetIsUndoneExactly)
         R"("customBorderY":5,"display":false,"dropping":"custom","popupPlacement":"linked","min":2,"max":9,)"
         R"("step":3,"graduationStep":2,"showGraduations":true,"labelsPlacement":"top","rowCount":2,)"
         R"("columnCount":3,"labels":["a","b"],"threeState":true,"memorizeValue":true,"radioGroup":"g1",)"
-        R"("borderRadius":6,"splitterMode":"move","saveAs":"reference","pictureFormat":"tiled","strokeWidth":3,"strokeDashArray":"4 2","startPoint":"bottomLeft",)"
+        R"("borderRadius":6,"splitterMode":"move","saveAs":"reference","pictureFormat":"tiled","selectionMode":"multiple","hideFocusRing":true,"scrollbarVertical":"visible","dragging":"custom","list":{"$ref":"x"},"strokeWidth":3,"strokeDashArray":"4 2","startPoint":"bottomLeft",)"
         R"("textAlign":"right","verticalAlign":"bottom","textAngle":90,"placeholder":"type here",)"
         R"("urlSource":"vUrl","webEngine":"embedded","methodsAccessibility":"all","picture":"/RESOURCES/p.png",)"
         R"("frameDelay":4,"loopBackToFirstFrame":true,"switchBackWhenReleased":true,"switchContinuously":true,)"
