@@ -1,0 +1,70 @@
+// The code generator of the compiler library: a typed method (its
+// statements and expressions as the front end leaves them) becomes x86_64
+// machine code that follows the runtime's calling convention. Longint
+// arithmetic, comparisons, locals, loops, If and calls between compiled
+// methods are generated inline; the runtime is reached through its routine
+// slots (the stack check at entry). Each method keeps a frame record in
+// the process's call chain with its compiled method number and the line of
+// the statement it is running, so that a fault names both.
+// Standalone: the standard library, xbyak and the compiled-code formats.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace z8c {
+
+// An expression of longint type (the language's 32-bit integers, which
+// wrap).
+struct Expr {
+    enum class Kind { kConst, kLocal, kParam, kBinary, kCall };
+    // Operators: + - * and the comparisons < > <= >= = #, giving 1 or 0.
+    enum class Op { kAdd, kSub, kMul, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
+    Kind fKind = Kind::kConst;
+    int32_t fValue = 0;   // constant; local index; parameter number
+    Op fOp = Op::kAdd;
+    std::unique_ptr<Expr> fLeft, fRight;
+    uint32_t fMethod = 0;   // call: the callee's compiled method number
+    std::vector<std::unique_ptr<Expr>> fArgs;
+
+    static std::unique_ptr<Expr> Const(int32_t inValue);
+    static std::unique_ptr<Expr> Local(int32_t inIndex);
+    static std::unique_ptr<Expr> Param(int32_t inNumber);
+    static std::unique_ptr<Expr> Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::unique_ptr<Expr> inRight);
+    static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs);
+};
+
+struct Stmt {
+    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile };
+    Kind fKind = Kind::kAssignLocal;
+    int32_t fLine = 0;                // the method's line (1-based)
+    int32_t fLocal = 0;               // kAssignLocal: the local's index
+    std::unique_ptr<Expr> fValue;     // the value, or the condition
+    std::vector<Stmt> fThen, fElse;   // kIf; kWhile uses fThen as its body
+};
+
+struct Method {
+    uint32_t fNumber = 0;       // compiled method number (1-based)
+    uint16_t fParameters = 0;   // declared longint parameters
+    int32_t fLocals = 0;        // longint locals, indexes 0 to fLocals - 1
+    bool fHasResult = false;    // $0 is a longint
+    std::vector<Stmt> fBody;
+};
+
+// A method's code and what its block carries beside it.
+struct MethodCode {
+    std::vector<uint8_t> fCode;
+    std::vector<uint32_t> fRelocations;
+    // Declared parameter count, result word, further-parameter kind, one
+    // kind word per parameter.
+    std::vector<uint16_t> fInfo;
+};
+
+// The code of a method whose routine table has inRoutineSlots slots; false
+// with a reason (the construct, with its line) when it cannot be generated.
+[[nodiscard]] bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode& outCode,
+                                  std::string& outError);
+
+}   // namespace z8c
