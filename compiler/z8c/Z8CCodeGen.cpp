@@ -16,18 +16,29 @@ std::unique_ptr<Expr> Expr::Const(int32_t inValue)
     return e;
 }
 
-std::unique_ptr<Expr> Expr::Local(int32_t inIndex)
+std::unique_ptr<Expr> Expr::RealConst(double inValue)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kConst;
+    e->fType = Type::kReal;
+    e->fReal = inValue;
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::Local(int32_t inIndex, Type inType)
 {
     auto e = std::make_unique<Expr>();
     e->fKind = Kind::kLocal;
+    e->fType = inType;
     e->fValue = inIndex;
     return e;
 }
 
-std::unique_ptr<Expr> Expr::Param(int32_t inNumber)
+std::unique_ptr<Expr> Expr::Param(int32_t inNumber, Type inType)
 {
     auto e = std::make_unique<Expr>();
     e->fKind = Kind::kParam;
+    e->fType = inType;
     e->fValue = inNumber;
     return e;
 }
@@ -37,17 +48,23 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     auto e = std::make_unique<Expr>();
     e->fKind = Kind::kBinary;
     e->fOp = inOp;
+    const bool comparison = inOp >= Op::kLess;
+    const bool real = inOp == Op::kDiv || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
+    e->fType = comparison || !real ? Type::kLong : Type::kReal;
     e->fLeft = std::move(inLeft);
     e->fRight = std::move(inRight);
     return e;
 }
 
-std::unique_ptr<Expr> Expr::Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs)
+std::unique_ptr<Expr> Expr::Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs, Type inType,
+                                 std::vector<Type> inParamTypes)
 {
     auto e = std::make_unique<Expr>();
     e->fKind = Kind::kCall;
+    e->fType = inType;
     e->fMethod = inMethod;
     e->fArgs = std::move(inArgs);
+    e->fParamTypes = std::move(inParamTypes);
     return e;
 }
 
@@ -56,7 +73,10 @@ namespace {
 using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
+constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kNoneKind = 5;
+constexpr uint8_t kUndefinedKind = 5;
+constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
@@ -95,7 +115,7 @@ public:
             CountCalls(s);
         const int32_t localsAt = kRecord;
         fLocalsBase = localsAt;
-        fCellsBase = localsAt - 8 * fMethod.fLocals - kCellSize * fCallSites;
+        fCellsBase = localsAt - 8 * int32_t(fMethod.fLocals.size()) - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
         // After the saved registers rsp is 8 off the boundary: the frame
         // makes it even.
@@ -131,8 +151,8 @@ public:
         mov(dword[rbp + kRecordLine], 0);
         lea(rax, qword[rbp + kRecord]);
         mov(qword[r14], rax);
-        for (int32_t l = 0; l < fMethod.fLocals; ++l)
-            mov(dword[rbp + LocalAt(l)], 0);
+        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+            mov(qword[rbp + LocalAt(l)], 0);
 
         for (const Stmt& s : fMethod.fBody)
             Statement(s);
@@ -178,35 +198,99 @@ private:
         CountCalls(inExpr->fRight.get());
     }
 
+    // The value in eax (longint) or xmm0 (real) converted to inTo; reals
+    // become longints rounded half to even (the processor's default mode).
+    void Convert(z8c::Type inFrom, z8c::Type inTo)
+    {
+        if (inFrom == inTo)
+            return;
+        if (inTo == z8c::Type::kReal)
+            cvtsi2sd(xmm0, eax);
+        else
+            cvtsd2si(eax, xmm0);
+    }
+
+    // Writes the value (of type inType) into the value cell at rcx.
+    void StoreCell(z8c::Type inType)
+    {
+        mov(byte[rcx], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
+        mov(byte[rcx + 1], kCellWithoutHeader);
+        if (inType == z8c::Type::kReal)
+            movsd(qword[rcx + 2], xmm0);
+        else
+            mov(dword[rcx + 2], eax);
+    }
+
+    // Reads the number of the value cell at rcx as inType: a longint or a
+    // real cell is converted, anything else reads as 0.
+    void LoadCell(z8c::Type inType)
+    {
+        Xbyak::Label real, done;
+        cmp(byte[rcx], kRealKind);
+        je(real, T_NEAR);
+        xor_(eax, eax);
+        cmp(byte[rcx], kLongintKind);
+        jne(done, T_NEAR);
+        mov(eax, dword[rcx + 2]);
+        Convert(z8c::Type::kLong, inType);
+        jmp(done, T_NEAR);
+        L(real);
+        movsd(xmm0, qword[rcx + 2]);
+        Convert(z8c::Type::kReal, inType);
+        L(done);
+        if (inType == z8c::Type::kReal) {
+            // A cell of another kind: 0.0.
+            Xbyak::Label number;
+            cmp(byte[rcx], kRealKind);
+            je(number, T_NEAR);
+            cmp(byte[rcx], kLongintKind);
+            je(number, T_NEAR);
+            pxor(xmm0, xmm0);
+            L(number);
+        }
+    }
+
+    z8c::Type LocalType(int32_t inIndex) const
+    {
+        if (inIndex < 0 || inIndex >= int32_t(fMethod.fLocals.size()))
+            throw cg_Refusal{fLine, "an unknown local variable"};
+        return fMethod.fLocals[size_t(inIndex)];
+    }
+
     void Statement(const Stmt& inStmt)
     {
         fLine = inStmt.fLine;
         mov(dword[rbp + kRecordLine], inStmt.fLine);
         switch (inStmt.fKind) {
-            case Stmt::Kind::kAssignLocal:
-                if (inStmt.fLocal < 0 || inStmt.fLocal >= fMethod.fLocals)
-                    throw cg_Refusal{fLine, "an unknown local variable"};
+            case Stmt::Kind::kAssignLocal: {
+                const z8c::Type type = LocalType(inStmt.fLocal);
                 Value(*inStmt.fValue);
-                mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
+                Convert(inStmt.fValue->fType, type);
+                if (type == z8c::Type::kReal)
+                    movsd(qword[rbp + LocalAt(inStmt.fLocal)], xmm0);
+                else
+                    mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
                 break;
+            }
             case Stmt::Kind::kAssignResult: {
                 if (!fMethod.fHasResult)
                     throw cg_Refusal{fLine, "a result in a method declared without one"};
                 Value(*inStmt.fValue);
+                Convert(inStmt.fValue->fType, fMethod.fResult);
                 Xbyak::Label none;
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);
                 jz(none, T_NEAR);
-                mov(byte[rcx], kLongintKind);
-                mov(byte[rcx + 1], kCellWithoutHeader);
-                mov(dword[rcx + 2], eax);
+                StoreCell(fMethod.fResult);
                 L(none);
                 break;
             }
+            case Stmt::Kind::kEvaluate:
+                Value(*inStmt.fValue);
+                break;
             case Stmt::Kind::kIf: {
                 Xbyak::Label otherwise, done;
-                Value(*inStmt.fValue);
-                test(eax, eax);
+                Condition(*inStmt.fValue);
                 jz(otherwise, T_NEAR);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
@@ -225,8 +309,7 @@ private:
                 jne(fLeave, T_NEAR);
                 fLine = inStmt.fLine;
                 mov(dword[rbp + kRecordLine], inStmt.fLine);
-                Value(*inStmt.fValue);
-                test(eax, eax);
+                Condition(*inStmt.fValue);
                 jz(done, T_NEAR);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
@@ -237,31 +320,54 @@ private:
         }
     }
 
-    // The value of an expression into eax.
+    // A condition: the zero flag set when it is false.
+    void Condition(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kLong)
+            throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
+        Value(inExpr);
+        test(eax, eax);
+    }
+
+    // The value of an expression into eax (longint) or xmm0 (real).
     void Value(const Expr& inExpr)
     {
         switch (inExpr.fKind) {
             case Expr::Kind::kConst:
-                mov(eax, uint32_t(inExpr.fValue));
+                if (inExpr.fType == z8c::Type::kReal) {
+                    uint64_t bits = 0;
+                    std::memcpy(&bits, &inExpr.fReal, sizeof bits);
+                    mov(rax, bits);
+                    movq(xmm0, rax);
+                } else {
+                    mov(eax, uint32_t(inExpr.fValue));
+                }
                 break;
-            case Expr::Kind::kLocal:
-                if (inExpr.fValue < 0 || inExpr.fValue >= fMethod.fLocals)
-                    throw cg_Refusal{fLine, "an unknown local variable"};
-                mov(eax, dword[rbp + LocalAt(inExpr.fValue)]);
+            case Expr::Kind::kLocal: {
+                const z8c::Type type = LocalType(inExpr.fValue);
+                if (type == z8c::Type::kReal)
+                    movsd(xmm0, qword[rbp + LocalAt(inExpr.fValue)]);
+                else
+                    mov(eax, dword[rbp + LocalAt(inExpr.fValue)]);
+                Convert(type, inExpr.fType);
                 break;
+            }
             case Expr::Kind::kParam: {
-                if (inExpr.fValue < 1 || inExpr.fValue > fMethod.fParameters)
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
                     throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
                 // A parameter the caller did not pass reads as 0.
-                Xbyak::Label absent;
-                xor_(eax, eax);
+                Xbyak::Label absent, done;
                 cmp(dword[rbp + kCountAt], inExpr.fValue);
                 jl(absent, T_NEAR);
                 mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
                 test(rcx, rcx);
                 jz(absent, T_NEAR);
-                mov(eax, dword[rcx + 2]);
+                LoadCell(inExpr.fType);
+                jmp(done, T_NEAR);
                 L(absent);
+                xor_(eax, eax);
+                pxor(xmm0, xmm0);
+                L(done);
                 break;
             }
             case Expr::Kind::kBinary:
@@ -275,51 +381,119 @@ private:
 
     void Binary(const Expr& inExpr)
     {
+        const bool comparison = inExpr.fOp >= Expr::Op::kLess;
+        // The type both sides are computed in.
+        const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
+                                       inExpr.fOp == Expr::Op::kDiv
+                                   ? z8c::Type::kReal
+                                   : z8c::Type::kLong;
         Value(*inExpr.fLeft);
-        push(rax);
+        Convert(inExpr.fLeft->fType, work);
+        sub(rsp, 8);
         ++fDepth;
+        if (work == z8c::Type::kReal)
+            movsd(qword[rsp], xmm0);
+        else
+            mov(qword[rsp], rax);
         Value(*inExpr.fRight);
-        mov(ecx, eax);
-        pop(rax);
+        Convert(inExpr.fRight->fType, work);
+        if (work == z8c::Type::kLong) {
+            mov(ecx, eax);
+            pop(rax);
+            --fDepth;
+            if (comparison) {
+                cmp(eax, ecx);
+                SetFromFlags(inExpr.fOp);
+                return;
+            }
+            switch (inExpr.fOp) {
+                case Expr::Op::kAdd:
+                    add(eax, ecx);
+                    break;
+                case Expr::Op::kSub:
+                    sub(eax, ecx);
+                    break;
+                case Expr::Op::kMul:
+                    imul(eax, ecx);
+                    break;
+                default:
+                    throw cg_Refusal{fLine, "an operator this code generator does not know"};
+            }
+            return;
+        }
+        if (comparison) {
+            // Reals compare with the database's tolerance: the runtime's
+            // comparison gives -1, 0 or 1 for the two values on the stack.
+            sub(rsp, 8);
+            ++fDepth;
+            movsd(qword[rsp], xmm0);
+            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+            if (pad != 0)
+                sub(rsp, pad);
+            mov(rdi, r12);
+            mov(rsi, r13);
+            lea(rdx, qword[rsp + pad + 8]);
+            mov(rcx, r13);
+            lea(r8, qword[rsp + pad]);
+            call(qword[r12 + Routine(kRealCompareSlot)]);
+            add(rsp, 16 + pad);
+            fDepth -= 2;
+            cmp(eax, 0);
+            SetFromFlags(inExpr.fOp);
+            return;
+        }
+        movsd(xmm1, xmm0);
+        movsd(xmm0, qword[rsp]);
+        add(rsp, 8);
         --fDepth;
-        auto compare = [this](void (Xbyak::CodeGenerator::*inSet)(const Xbyak::Operand&)) {
-            cmp(eax, ecx);
-            (this->*inSet)(al);
-            movzx(eax, al);
-        };
         switch (inExpr.fOp) {
             case Expr::Op::kAdd:
-                add(eax, ecx);
+                addsd(xmm0, xmm1);
                 break;
             case Expr::Op::kSub:
-                sub(eax, ecx);
+                subsd(xmm0, xmm1);
                 break;
             case Expr::Op::kMul:
-                imul(eax, ecx);
+                mulsd(xmm0, xmm1);
                 break;
-            case Expr::Op::kLess:
-                compare(&Xbyak::CodeGenerator::setl);
+            case Expr::Op::kDiv:
+                divsd(xmm0, xmm1);
                 break;
-            case Expr::Op::kGreater:
-                compare(&Xbyak::CodeGenerator::setg);
-                break;
-            case Expr::Op::kLessEqual:
-                compare(&Xbyak::CodeGenerator::setle);
-                break;
-            case Expr::Op::kGreaterEqual:
-                compare(&Xbyak::CodeGenerator::setge);
-                break;
-            case Expr::Op::kEqual:
-                compare(&Xbyak::CodeGenerator::sete);
-                break;
-            case Expr::Op::kNotEqual:
-                compare(&Xbyak::CodeGenerator::setne);
-                break;
+            default:
+                throw cg_Refusal{fLine, "an operator this code generator does not know"};
         }
     }
 
-    // A call of another compiled method through its entry: longint cells
-    // for the result and each argument in this frame, the count and their
+    // eax = 1 or 0 from the flags of a signed comparison.
+    void SetFromFlags(Expr::Op inOp)
+    {
+        switch (inOp) {
+            case Expr::Op::kLess:
+                setl(al);
+                break;
+            case Expr::Op::kGreater:
+                setg(al);
+                break;
+            case Expr::Op::kLessEqual:
+                setle(al);
+                break;
+            case Expr::Op::kGreaterEqual:
+                setge(al);
+                break;
+            case Expr::Op::kEqual:
+                sete(al);
+                break;
+            case Expr::Op::kNotEqual:
+                setne(al);
+                break;
+            default:
+                throw cg_Refusal{fLine, "an operator this code generator does not know"};
+        }
+        movzx(eax, al);
+    }
+
+    // A call of another compiled method through its entry: value cells for
+    // the result and each argument in this frame, the count and their
     // addresses on the stack.
     void Call(const Expr& inExpr)
     {
@@ -328,15 +502,15 @@ private:
         const int32_t result = fNextCell;
         fNextCell += int32_t(inExpr.fArgs.size()) + 1;
         for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
+            const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
             Value(*inExpr.fArgs[a]);
-            const int32_t cell = CellAt(result + 1 + int32_t(a));
-            mov(byte[rbp + cell], kLongintKind);
-            mov(byte[rbp + cell + 1], kCellWithoutHeader);
-            mov(dword[rbp + cell + 2], eax);
+            Convert(inExpr.fArgs[a]->fType, type);
+            lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
+            StoreCell(type);
         }
-        mov(byte[rbp + CellAt(result)], kLongintKind);
+        // The result cell starts undefined; the callee fills it.
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
-        mov(dword[rbp + CellAt(result) + 2], 0);
         const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -358,7 +532,8 @@ private:
         // The callee may have stopped the process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
-        mov(eax, dword[rbp + CellAt(result) + 2]);
+        lea(rcx, qword[rbp + CellAt(result)]);
+        LoadCell(inExpr.fType);
     }
 
     const Method& fMethod;
@@ -391,11 +566,12 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         outError = std::string("the code cannot be generated: ") + error.what();
         return false;
     }
-    outCode.fInfo.push_back(inMethod.fParameters);
-    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? kLongintKind : kNoneKind) << 8));
+    auto kindOf = [](Type inType) { return inType == Type::kReal ? kRealKind : kLongintKind; };
+    outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
+    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? kindOf(inMethod.fResult) : kNoneKind) << 8));
     outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
-    for (uint16_t p = 0; p < inMethod.fParameters; ++p)
-        outCode.fInfo.push_back(uint16_t(kLongintKind << 8));
+    for (Type p : inMethod.fParameters)
+        outCode.fInfo.push_back(uint16_t(kindOf(p) << 8));
     return true;
 }
 

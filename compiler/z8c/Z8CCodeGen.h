@@ -16,28 +16,40 @@
 
 namespace z8c {
 
-// An expression of longint type (the language's 32-bit integers, which
-// wrap).
+// The types this code generator knows: the language's longints (32-bit,
+// wrapping) and reals (doubles, compared with the database's tolerance).
+enum class Type { kLong, kReal };
+
+// A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
     enum class Kind { kConst, kLocal, kParam, kBinary, kCall };
-    // Operators: + - * and the comparisons < > <= >= = #, giving 1 or 0.
-    enum class Op { kAdd, kSub, kMul, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
+    // Operators: + - * / and the comparisons < > <= >= = #. A division is
+    // real; the others are longint when both sides are, else real.
+    enum class Op { kAdd, kSub, kMul, kDiv, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
     Kind fKind = Kind::kConst;
-    int32_t fValue = 0;   // constant; local index; parameter number
+    Type fType = Type::kLong;
+    int32_t fValue = 0;   // longint constant; local index; parameter number
+    double fReal = 0;     // real constant
     Op fOp = Op::kAdd;
     std::unique_ptr<Expr> fLeft, fRight;
     uint32_t fMethod = 0;   // call: the callee's compiled method number
     std::vector<std::unique_ptr<Expr>> fArgs;
+    std::vector<Type> fParamTypes;   // call: the callee's parameter types
 
     static std::unique_ptr<Expr> Const(int32_t inValue);
-    static std::unique_ptr<Expr> Local(int32_t inIndex);
-    static std::unique_ptr<Expr> Param(int32_t inNumber);
+    static std::unique_ptr<Expr> RealConst(double inValue);
+    static std::unique_ptr<Expr> Local(int32_t inIndex, Type inType = Type::kLong);
+    static std::unique_ptr<Expr> Param(int32_t inNumber, Type inType = Type::kLong);
+    // Its type follows from the operator and the operands.
     static std::unique_ptr<Expr> Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::unique_ptr<Expr> inRight);
-    static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs);
+    // inType: the callee's result type.
+    static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs,
+                                      Type inType = Type::kLong, std::vector<Type> inParamTypes = {});
 };
 
 struct Stmt {
-    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile };
+    // kEvaluate: a call made for its effect, its result dropped.
+    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate };
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                // the method's line (1-based)
     int32_t fLocal = 0;               // kAssignLocal: the local's index
@@ -46,10 +58,11 @@ struct Stmt {
 };
 
 struct Method {
-    uint32_t fNumber = 0;       // compiled method number (1-based)
-    uint16_t fParameters = 0;   // declared longint parameters
-    int32_t fLocals = 0;        // longint locals, indexes 0 to fLocals - 1
-    bool fHasResult = false;    // $0 is a longint
+    uint32_t fNumber = 0;            // compiled method number (1-based)
+    std::vector<Type> fParameters;   // $1 onward
+    std::vector<Type> fLocals;       // by index
+    bool fHasResult = false;
+    Type fResult = Type::kLong;
     std::vector<Stmt> fBody;
 };
 

@@ -262,8 +262,9 @@ TEST(CompiledCodeLoader, EveryTruncationOfEveryBlockIsHandled)
             VCompiledBlockSource_memory source = WellFormed();
             source.SetBlock(kind, number, Bytes(whole.begin(), whole.begin() + long(length)));
             VCompiledCodeRefusal refusal;
-            if (!VCompiledCodeImage::Load(source, refusal))
+            if (!VCompiledCodeImage::Load(source, refusal)) {
                 EXPECT_FALSE(refusal.fReason.empty());
+            }
         }
     }
 }

@@ -68,7 +68,7 @@ z8c::Method Fib()
 {
     z8c::Method m;
     m.fNumber = 1;
-    m.fParameters = 1;
+    m.fParameters = {z8c::Type::kLong};
     m.fHasResult = true;
     Stmt test;
     test.fKind = Stmt::Kind::kIf;
@@ -88,8 +88,8 @@ z8c::Method Sum()
 {
     z8c::Method m;
     m.fNumber = 2;
-    m.fParameters = 1;
-    m.fLocals = 2;
+    m.fParameters = {z8c::Type::kLong};
+    m.fLocals = {z8c::Type::kLong, z8c::Type::kLong};
     m.fHasResult = true;
     Stmt loop;
     loop.fKind = Stmt::Kind::kWhile;
@@ -233,7 +233,7 @@ TEST(CodeGeneration, WhatCannotBeGeneratedIsRefusedWithItsLine)
 {
     z8c::Method m;
     m.fNumber = 1;
-    m.fLocals = 1;
+    m.fLocals = {z8c::Type::kLong};
     m.fBody = Body(Assign(1, 0, Expr::Const(1)), Assign(3, 0, Expr::Param(2)));
     z8c::MethodCode code;
     std::string error;

@@ -1,0 +1,182 @@
+// Our own compiler library, loaded by the compile command from the
+// application's Components folder: a project's methods compile, their code
+// lands in the compiled-code folder with the compile's record, opens
+// through the loader and gives the same results as the interpreter; a
+// method it cannot compile is an error with its name and line, and no code
+// is written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "InterpreterHarness.h"
+#include "app/project/V8ZProductFolders.h"
+#include "compiler/VCompileCommands.h"
+#include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/VCompiledRuntime.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "methods/VFileMethodRepository.h"
+#include "opening/library/V8ZDatabase_Library.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFilePath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+void WriteText(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+const char* const kFib = "If ($1<2)\n$0:=$1\nElse\n$0:=Fib($1-1)+Fib($1-2)\nEnd if\n";
+const char* const kSumOfSquares =
+    "$s:=0\n$i:=1\n// the squares up to $1\nWhile ($i<=$1)\n$s:=$s+($i*$i)\n$i:=$i+1\nEnd while\n$0:=$s\n";
+const char* const kCountDown = "$n:=$1\nWhile ($n>0)\n$n:=$n-1\nEnd while\n$0:=SumOfSquares(3)-14+$n\n";
+
+class OwnCompiler : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        static std::atomic<int> sCount{0};
+        ovak::compiler_InstallCommands();
+        // Method files are read in the language's English names, as the
+        // application's start-up sets them.
+        fSavedLanguage = ovak::VLegacyLanguage::GetCurrent();
+        ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
+        // Method files are tokenized with the keywords of that language.
+        ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        fRoot =
+            fs::temp_directory_path() / ("own_compiler_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
+        fs::remove_all(fRoot);
+        WriteText(fRoot / "app/bin/8z", "");
+        ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((fRoot / "app/bin/8z").string())));
+        ovak::compiler_ForgetLibrary();
+        const fs::path bundle = fRoot / "app/Components/8Z Compiler.bundle";
+        fs::create_directories(bundle);
+        fs::copy_file(OVAK_COMPILER_LIBRARY, bundle / "8Z Compiler.so");
+        fProject = fRoot / "Lib/Project";
+        WriteText(fProject / "Lib.8ZProject", "{}");
+        WriteText(
+            fProject / "Sources/catalog.8ZCatalog",
+            "<base name=\"Lib\"><table name=\"T\" id=\"1\"><field name=\"ID\" type=\"4\" id=\"1\"/></table></base>");
+        Method("Fib", kFib);
+        Method("SumOfSquares", kSumOfSquares);
+        Method("CountDown", kCountDown);
+    }
+    void TearDown() override
+    {
+        ovak::compiler_ForgetLibrary();
+        ovak::SetExecutablePathForTesting(ovak::VFilePath());
+        fs::remove_all(fRoot);
+        ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
+        ovak::VLegacyLanguage::SetCurrent(fSavedLanguage);
+    }
+
+    void Method(const std::string& inName, const std::string& inText)
+    {
+        WriteText(fProject / "Sources/Methods" / (inName + ".8zm"), inText);
+    }
+
+    bool Compile(json& outErrors)
+    {
+        interp_test::Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        const std::string path = "\"" + (fProject / "Lib.8ZProject").string() + "\"";
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        const std::string text = h.Text("vText");
+        outErrors = text.empty() ? json() : json::parse(text);
+        return h.Bool("vOk");
+    }
+
+    fs::path fRoot;
+    fs::path fProject;
+    ovak::VLegacyLanguage* fSavedLanguage = nullptr;
+};
+
+// Runs a compiled method with one real parameter; its real result.
+double RunCompiled(ovak::VCompiledProcess& ioProcess, uint32_t inNumber, double inParameter)
+{
+    std::array<uint8_t, 260> result{}, parameter{};
+    result[0] = 5;
+    parameter[0] = 1;
+    parameter[1] = 3;
+    std::memcpy(parameter.data() + 2, &inParameter, 8);
+    (void)ioProcess.ExecMethodWithCells(
+        inNumber, {reinterpret_cast<uint64_t>(result.data()), reinterpret_cast<uint64_t>(parameter.data())});
+    EXPECT_EQ(result[0], 1);
+    double value = 0;
+    std::memcpy(&value, result.data() + 2, 8);
+    return value;
+}
+
+TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
+{
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    EXPECT_EQ(errors, json::array());
+
+    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+    ASSERT_TRUE(library);
+    ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+    ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+    const std::vector<int32_t> numbers = opening.fImage->GetMethodNumbers();
+    auto numberOf = [&](const char* inName) {
+        const int32_t id = library->GetMethodIDFromName(ovak::VString(inName));
+        const auto found = std::find(numbers.begin(), numbers.end(), id);
+        EXPECT_NE(found, numbers.end()) << inName;
+        return uint32_t(found - numbers.begin() + 1);
+    };
+    const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown");
+    std::string reason;
+    auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
+    ASSERT_TRUE(runtime) << reason;
+    auto process = runtime->NewProcess();
+
+    interp_test::Harness h;
+    h.AddMethod("Fib", kFib);
+    h.AddMethod("SumOfSquares", kSumOfSquares);
+    h.AddMethod("CountDown", kCountDown);
+    struct Case {
+        const char* fMethod;
+        uint32_t fNumber;
+        int32_t fParameter;
+    };
+    for (const Case& c :
+         {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
+          Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}}) {
+        SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
+        ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
+        EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
+    }
+    EXPECT_TRUE(process->GetFaults().empty());
+}
+
+TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)
+{
+    Method("Greeting", "$n:=1\n$t:=\"hello\"\n");
+    json errors;
+    EXPECT_FALSE(Compile(errors));
+    ASSERT_EQ(errors.size(), 1u) << errors.dump();
+    EXPECT_EQ(errors[0].value("name", ""), "Greeting");
+    EXPECT_EQ(errors[0].value("line", 0), 2);
+    EXPECT_EQ(errors[0].value("isError", false), true);
+    EXPECT_NE(errors[0].value("message", "").find("constant"), std::string::npos) << errors.dump();
+    EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+}
+
+}   // namespace
