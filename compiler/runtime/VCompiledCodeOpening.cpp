@@ -1,5 +1,7 @@
 #include "compiler/runtime/VCompiledCodeOpening.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
@@ -11,6 +13,7 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VLog.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -48,7 +51,72 @@ bool cco_ReadFile(const VFile& inFile, std::vector<uint8_t>& outBytes, bool& out
     return size == 0 || bool(in.read(reinterpret_cast<char*>(outBytes.data()), size));
 }
 
+// The file beside the compiled code that holds its source stamp.
+VFile* cco_RetainStampFile(V8ZProject* inProject)
+{
+    VRefPtr<VFolder> folder = AdoptRef(inProject->RetainCompiledCodeFolder(eCheckNone));
+    return folder ? new VFile(*folder, VString("sources.stamp")) : nullptr;
+}
+
 }   // namespace
+
+uint64_t CompiledCodeSourceStamp(V8ZProject* inProject)
+{
+    namespace fs = std::filesystem;
+    VRefPtr<VFolder> methods = inProject != nullptr ? AdoptRef(inProject->RetainMethodsFolder(eCheckNone)) : nullptr;
+    if (methods == nullptr)
+        return 0;
+    VFilePath sources;
+    if (!methods->GetPath().GetParent(sources))
+        return 0;
+    uint64_t stamp = 1469598103934665603ull;
+    auto fold = [&stamp](unsigned char inByte) {
+        stamp ^= inByte;
+        stamp *= 1099511628211ull;
+    };
+    std::error_code error;
+    const fs::path root(sources.GetPath().ToStdString());
+    std::vector<std::pair<std::string, uint64_t>> files;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error) || it->path().extension() != ".8zm")
+            continue;
+        const auto time = it->last_write_time(error).time_since_epoch().count();
+        files.emplace_back(it->path().lexically_relative(root).string(),
+                           uint64_t(time) ^ (uint64_t(it->file_size(error)) << 40));
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& [path, state] : files) {
+        for (unsigned char c : path)
+            fold(c);
+        for (int shift = 0; shift < 64; shift += 8)
+            fold(uint8_t(state >> shift));
+    }
+    return stamp;
+}
+
+bool WriteCompiledCodeSourceStamp(V8ZProject* inProject, uint64_t inStamp)
+{
+    if (inProject == nullptr)
+        return false;
+    VRefPtr<VFile> file = AdoptRef(cco_RetainStampFile(inProject));
+    if (!file)
+        return false;
+    std::ofstream out(file->GetPath().GetPath().ToStdString(), std::ios::binary | std::ios::trunc);
+    out << inStamp << "\n";
+    return bool(out.flush());
+}
+
+bool ReadCompiledCodeSourceStamp(V8ZProject* inProject, uint64_t& outStamp)
+{
+    outStamp = 0;
+    if (inProject == nullptr)
+        return false;
+    VRefPtr<VFile> file = AdoptRef(cco_RetainStampFile(inProject));
+    if (!file)
+        return false;
+    std::ifstream in(file->GetPath().GetPath().ToStdString(), std::ios::binary);
+    return bool(in >> outStamp);
+}
 
 bool VCompiledBlockSource_database::ReadBlock(uint32_t inKind, int32_t inNumber, std::vector<uint8_t>& outBytes,
                                               bool& outTooBig) const
@@ -123,9 +191,14 @@ VCompiledCodeOpening CheckCompiledCodeForOpening(V8ZDatabase& inDatabase)
     // them, so the code no longer counts as the methods' own.
     bool upToDate = false;
     VDBMethodRepository* repository = inDatabase.GetRepository();
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository))
-        upToDate = files->ContainsValidCompiledCode(1);
-    else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository))
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository)) {
+        // A project's method files may change outside the product too: the
+        // stamp recorded at the compile must still be theirs.
+        uint64_t recorded = 0;
+        upToDate = files->ContainsValidCompiledCode(1) &&
+                   ReadCompiledCodeSourceStamp(inDatabase.GetProject(), recorded) &&
+                   recorded == CompiledCodeSourceStamp(inDatabase.GetProject());
+    } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository))
         upToDate = resources->ContainsValidCompiledCode(1);
     VString name;
     inDatabase.GetName(name, true);

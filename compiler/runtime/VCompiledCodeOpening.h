@@ -15,7 +15,16 @@
 namespace ovak {
 
 class V8ZDatabase;
+class V8ZProject;
 class VString;
+
+// The state of a project's method files: every ".8zm" file under its
+// sources folder, by its path there, with its size and modification time,
+// folded into one number. A compile records it beside the code it writes;
+// code whose record differs from the files' state is stale.
+uint64_t CompiledCodeSourceStamp(V8ZProject* inProject);
+[[nodiscard]] bool WriteCompiledCodeSourceStamp(V8ZProject* inProject, uint64_t inStamp);
+[[nodiscard]] bool ReadCompiledCodeSourceStamp(V8ZProject* inProject, uint64_t& outStamp);
 
 // The blocks of one database's compiled code.
 class VCompiledBlockSource_database : public ICompiledBlockSource {

@@ -64,6 +64,7 @@ public:
             WriteFile(Compiled() / name, std::string(bytes.begin(), bytes.end()));
         }
         WriteFile(Compiled() / "map.json", "{\"map\":[],\"arch64\":true}");
+        RecordSourceStamp();
 
         fLogger = ovak::AdoptRef(new ovak::VLogger());
         fLog = ovak::AdoptRef(new ovak::VCaptureLogOutput());
@@ -80,11 +81,24 @@ public:
 
     fs::path Compiled() const { return fProject / "DerivedData/CompiledCode"; }
 
-    ovak::VCompiledCodeOpening Open()
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> OpenLibrary()
     {
         ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
         ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
         EXPECT_TRUE(library);
+        return library;
+    }
+    // What a compile records of the method files it compiled.
+    void RecordSourceStamp()
+    {
+        auto library = OpenLibrary();
+        ASSERT_TRUE(library);
+        ASSERT_TRUE(ovak::WriteCompiledCodeSourceStamp(library->GetProject(),
+                                                       ovak::CompiledCodeSourceStamp(library->GetProject())));
+    }
+    ovak::VCompiledCodeOpening Open()
+    {
+        auto library = OpenLibrary();
         if (!library)
             return {};
         return ovak::CheckCompiledCodeForOpening(*library);
@@ -114,13 +128,17 @@ TEST_F(CompiledCodeOfAProject, CodeThatIsNotTheMethodsOwnOpensInterpreted)
         ovak::ECompiledCodeVerdict fVerdict;
         const char* fBlock;
     };
-    // Each case keeps the change of the one before.
+    // Each case keeps the change of the one before; the first one leaves
+    // the record as the compile made it.
     const std::vector<Case> cases = {
         {"a method block cut short", [this] { fs::resize_file(Compiled() / "MX64 102", 5); },
          ovak::ECompiledCodeVerdict::kRefused, "MX64 102"},
-        // Saving a method removes the compile's record.
-        {"a method changed since", [this] { fs::remove(Compiled() / "map.json"); }, ovak::ECompiledCodeVerdict::kStale,
-         "IX64 0"},
+        // A method file edited after the compile, in the product or not.
+        {"a method changed since", [this] { WriteFile(fProject / "Sources/Methods/Alpha.8zm", "$0:=1+1\n"); },
+         ovak::ECompiledCodeVerdict::kStale, "IX64 0"},
+        // Saving a method in the product removes the compile's record.
+        {"the compile's record removed", [this] { fs::remove(Compiled() / "map.json"); },
+         ovak::ECompiledCodeVerdict::kStale, "IX64 0"},
         {"no compiled code", [this] { fs::remove_all(Compiled()); }, ovak::ECompiledCodeVerdict::kAbsent, "IX64 0"},
     };
     for (const Case& c : cases) {
