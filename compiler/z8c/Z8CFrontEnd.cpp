@@ -151,6 +151,24 @@ struct fe_Refusal {
     std::string fText;
 };
 
+// A comparison gives a Boolean, which the language keeps apart from
+// numbers: arithmetic on it is an error there, so it is refused here.
+bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess; }
+
+std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
+{
+    if (fe_IsBoolean(*inExpr))
+        throw fe_Refusal{"a Boolean where a number is expected (Boolean values are not typed yet)"};
+    return inExpr;
+}
+
+std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
+{
+    if (!fe_IsBoolean(*inExpr))
+        throw fe_Refusal{"a condition that is not a comparison"};
+    return inExpr;
+}
+
 // The tokens of one line, read in order.
 class fe_Line {
 public:
@@ -256,7 +274,7 @@ public:
                 (void)ioLine.Next();
             } else {
                 for (;;) {
-                    args.push_back(Expression(ioLine));
+                    args.push_back(fe_Number(Expression(ioLine)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;
@@ -318,7 +336,14 @@ public:
                 default:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
-            left = Expr::Binary(op, std::move(left), Operand(ioLine));
+            auto right = Operand(ioLine);
+            const bool comparison = op >= Expr::Op::kLess;
+            const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
+            if (!(booleans && (op == Expr::Op::kEqual || op == Expr::Op::kNotEqual)) || !comparison) {
+                left = fe_Number(std::move(left));
+                right = fe_Number(std::move(right));
+            }
+            left = Expr::Binary(op, std::move(left), std::move(right));
         }
     }
 
@@ -351,7 +376,7 @@ public:
                 case tk_If: {
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kIf;
-                    s.fValue = Expression(line);
+                    s.fValue = fe_Boolean(Expression(line));
                     ExpectEnd(line);
                     const int32_t opened = fLine;
                     uint8_t closing = Block(inLines, ioLine, s.fThen);
@@ -366,7 +391,7 @@ public:
                 case tk_While: {
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kWhile;
-                    s.fValue = Expression(line);
+                    s.fValue = fe_Boolean(Expression(line));
                     ExpectEnd(line);
                     const int32_t opened = fLine;
                     if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
@@ -381,7 +406,7 @@ public:
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     s.fKind = Stmt::Kind::kAssignLocal;
                     s.fLocal = LocalIndex(target);
-                    s.fValue = Expression(line);
+                    s.fValue = fe_Number(Expression(line));
                     ExpectEnd(line);
                     break;
                 }
@@ -390,7 +415,7 @@ public:
                     if (line.Next()[0] != tk_Assign || n != 0)
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
-                    s.fValue = Expression(line);
+                    s.fValue = fe_Number(Expression(line));
                     ExpectEnd(line);
                     break;
                 }
