@@ -301,6 +301,19 @@ private:
                 L(done);
                 break;
             }
+            case Stmt::Kind::kRepeat: {
+                Xbyak::Label top;
+                L(top);
+                cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+                jne(fLeave, T_NEAR);
+                for (const Stmt& s : inStmt.fThen)
+                    Statement(s);
+                fLine = inStmt.fEndLine;
+                mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+                Condition(*inStmt.fValue);
+                jz(top, T_NEAR);
+                break;
+            }
             case Stmt::Kind::kWhile: {
                 Xbyak::Label top, done;
                 L(top);

@@ -48,11 +48,13 @@ struct Expr {
 };
 
 struct Stmt {
-    // kEvaluate: a call made for its effect, its result dropped.
-    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate };
+    // kEvaluate: a call made for its effect, its result dropped. kRepeat:
+    // fThen until fValue holds, tested on fEndLine.
+    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat };
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                // the method's line (1-based)
     int32_t fLocal = 0;               // kAssignLocal: the local's index
+    int32_t fEndLine = 0;             // kRepeat: the line of its Until
     std::unique_ptr<Expr> fValue;     // the value, or the condition
     std::vector<Stmt> fThen, fElse;   // kIf; kWhile uses fThen as its body
 };

@@ -23,8 +23,13 @@ enum : uint8_t {
     tk_If = 16,
     tk_Else = 17,
     tk_EndIf = 18,
+    tk_Case = 19,
+    tk_Colon = 20,
+    tk_EndCase = 21,
     tk_Comment = 23,
     tk_Local = 26,
+    tk_Repeat = 31,
+    tk_Until = 32,
 };
 enum : uint8_t {
     op_Plus = 0,
@@ -370,9 +375,70 @@ public:
                 case tk_Else:
                 case tk_EndIf:
                 case tk_EndWhile:
+                case tk_EndCase:
                     (void)line.Next();
                     ExpectEnd(line);
                     return first[0];
+                case tk_Colon:
+                case tk_Until:
+                    // The caller reads the condition of this line.
+                    fClosingLine = index;
+                    return first[0];
+                case tk_Case: {
+                    (void)line.Next();
+                    ExpectEnd(line);
+                    const int32_t opened = fLine;
+                    std::vector<Stmt> before;
+                    uint8_t closing = Block(inLines, ioLine, before);
+                    if (!before.empty()) {
+                        fLine = opened;
+                        throw fe_Refusal{"statements before the first case"};
+                    }
+                    // The branches, tested in order: nested Ifs.
+                    std::vector<Stmt> branches;
+                    while (closing == tk_Colon) {
+                        Stmt branch;
+                        branch.fKind = Stmt::Kind::kIf;
+                        branch.fLine = fLine = int32_t(fClosingLine + 1);
+                        fe_Line colon(inLines.fLines[fClosingLine]);
+                        (void)colon.Next();
+                        branch.fValue = fe_Boolean(Expression(colon));
+                        ExpectEnd(colon);
+                        closing = Block(inLines, ioLine, branch.fThen);
+                        branches.push_back(std::move(branch));
+                    }
+                    std::vector<Stmt> otherwise;
+                    if (closing == tk_Else)
+                        closing = Block(inLines, ioLine, otherwise);
+                    if (closing != tk_EndCase) {
+                        fLine = opened;
+                        throw fe_Refusal{"a Case of without its End case"};
+                    }
+                    for (auto b = branches.rbegin(); b != branches.rend(); ++b) {
+                        b->fElse = std::move(otherwise);
+                        otherwise.clear();
+                        otherwise.push_back(std::move(*b));
+                    }
+                    for (Stmt& st : otherwise)
+                        outBody.push_back(std::move(st));
+                    continue;
+                }
+                case tk_Repeat: {
+                    (void)line.Next();
+                    ExpectEnd(line);
+                    s.fKind = Stmt::Kind::kRepeat;
+                    const int32_t opened = fLine;
+                    if (Block(inLines, ioLine, s.fThen) != tk_Until) {
+                        fLine = opened;
+                        throw fe_Refusal{"a Repeat without its Until"};
+                    }
+                    s.fEndLine = fLine = int32_t(fClosingLine + 1);
+                    fe_Line until(inLines.fLines[fClosingLine]);
+                    (void)until.Next();
+                    s.fValue = fe_Boolean(Expression(until));
+                    ExpectEnd(until);
+                    break;
+                }
                 case tk_If: {
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kIf;
@@ -433,6 +499,7 @@ public:
     }
 
     int32_t fLine = 0;
+    size_t fClosingLine = 0;   // the line of the last ":" or Until met
 
 private:
     const MethodDirectory& fDirectory;

@@ -72,6 +72,10 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"If (5>2*3)\nEnd if", 1, "Boolean"},
         {"$b:=(1<2)", 1, "Boolean"},
         {"$a:=1\nWhile ($a)\nEnd while", 2, "not a comparison"},
+        {"Case of\n: (1=1)\n$a:=1\n", 1, "without its End case"},
+        {"Case of\n$a:=1\n: (1=1)\nEnd case", 1, "before the first case"},
+        {"Repeat\n$a:=1\n", 1, "without its Until"},
+        {"Repeat\nUntil (2)", 2, "not a comparison"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -115,7 +119,7 @@ double RunTyped(const z8c::Method& inMethod)
     return value;
 }
 
-TEST(CompilerFrontEnd, ArithmeticAndComparisonsGiveTheInterpretersValues)
+TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValues)
 {
     // No precedence: strictly left to right; comparisons of reals within
     // the tolerance are equal; a division is real.
@@ -125,6 +129,22 @@ TEST(CompilerFrontEnd, ArithmeticAndComparisonsGiveTheInterpretersValues)
         std::string fMethod, fInterpreted;
     };
     std::vector<Case> cases;
+    // Case of takes its first true branch, else its Else; Repeat runs its
+    // body once before its test.
+    const char* const statements[] = {
+        "$n:=5\nCase of\n: ($n<3)\n$v:=1\n: ($n<10)\n$v:=2\n: ($n<20)\n$v:=3\nElse\n$v:=4\nEnd case",
+        "$n:=50\nCase of\n: ($n<3)\n$v:=1\nElse\n$v:=4\nEnd case",
+        "$n:=50\n$v:=7\nCase of\n: ($n<3)\n$v:=1\nEnd case",
+        "$v:=0\nRepeat\n$v:=$v+2\nUntil ($v>=7)",
+        "$v:=10\nRepeat\n$v:=$v+1\nUntil ($v>0)",
+        "$v:=0\n$i:=0\nWhile ($i<4)\n$j:=0\nRepeat\n$v:=$v+($i*$j)\n$j:=$j+1\nUntil ($j=3)\n$i:=$i+1\nEnd while",
+    };
+    for (const char* st : statements) {
+        std::string interpreted = st;
+        for (size_t at = 0; (at = interpreted.find("$v", at)) != std::string::npos;)
+            interpreted.replace(at, 2, "vR");
+        cases.push_back({std::string(st) + "\n$0:=$v", interpreted});
+    }
     for (const char* v : values)
         cases.push_back({std::string("$v:=") + v + "\n$0:=$v", std::string("vR:=") + v});
     for (const char* c : conditions)
