@@ -49,7 +49,8 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     e->fKind = Kind::kBinary;
     e->fOp = inOp;
     const bool comparison = inOp >= Op::kLess;
-    const bool real = inOp == Op::kDiv || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
+    const bool real =
+        inOp == Op::kDiv || inOp == Op::kMod || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
     e->fType = comparison || !real ? Type::kLong : Type::kReal;
     e->fLeft = std::move(inLeft);
     e->fRight = std::move(inRight);
@@ -77,6 +78,9 @@ constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
 constexpr uint32_t kRealCompareSlot = 1;
+constexpr uint32_t kNumericConversionSlot = 53;
+constexpr uint32_t kRealToLongint = 2;
+constexpr double kForTolerance = 0.000001;
 constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
@@ -301,6 +305,9 @@ private:
                 L(done);
                 break;
             }
+            case Stmt::Kind::kFor:
+                ForLoop(inStmt);
+                break;
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
                 L(top);
@@ -397,7 +404,7 @@ private:
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
         // The type both sides are computed in.
         const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
-                                       inExpr.fOp == Expr::Op::kDiv
+                                       inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                    ? z8c::Type::kReal
                                    : z8c::Type::kLong;
         Value(*inExpr.fLeft);
@@ -455,6 +462,10 @@ private:
             SetFromFlags(inExpr.fOp);
             return;
         }
+        if (inExpr.fOp == Expr::Op::kMod) {
+            Modulo();
+            return;
+        }
         movsd(xmm1, xmm0);
         movsd(xmm0, qword[rsp]);
         add(rsp, 8);
@@ -475,6 +486,106 @@ private:
             default:
                 throw cg_Refusal{fLine, "an operator this code generator does not know"};
         }
+    }
+
+    // The left side at [rsp], the right one in xmm0: both rounded to
+    // longints by the runtime's conversion (as the language rounds), then
+    // the remainder as a real, 0 for a divisor of 0.
+    void Modulo()
+    {
+        sub(rsp, 8);
+        ++fDepth;
+        movsd(qword[rsp], xmm0);
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        for (const int32_t at : {pad + 8, pad}) {
+            mov(rdi, r12);
+            mov(rsi, r13);
+            mov(edx, kRealToLongint);
+            mov(rcx, r13);
+            lea(r8, qword[rsp + at]);
+            lea(r9, qword[rsp + at]);
+            call(qword[r12 + Routine(kNumericConversionSlot)]);
+        }
+        if (pad != 0)
+            add(rsp, pad);
+        movsxd(rax, dword[rsp + 8]);
+        movsxd(rcx, dword[rsp]);
+        add(rsp, 16);
+        fDepth -= 2;
+        Xbyak::Label zero, done;
+        test(rcx, rcx);
+        jz(zero, T_NEAR);
+        cqo();
+        idiv(rcx);
+        cvtsi2sd(xmm0, rdx);
+        jmp(done, T_NEAR);
+        L(zero);
+        pxor(xmm0, xmm0);
+        L(done);
+    }
+
+    void RealConstantTo(const Xbyak::Xmm& inRegister, double inValue)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &inValue, sizeof bits);
+        mov(rax, bits);
+        movq(inRegister, rax);
+    }
+
+    void ForLoop(const Stmt& inStmt)
+    {
+        if (LocalType(inStmt.fLocal) != z8c::Type::kReal || LocalType(inStmt.fBoundSlot) != z8c::Type::kReal ||
+            LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
+            throw cg_Refusal{fLine, "a For counter that is not a real local"};
+        const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot),
+                      step = LocalAt(inStmt.fStepSlot);
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, z8c::Type::kReal);
+        movsd(qword[rbp + counter], xmm0);
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kReal);
+        movsd(qword[rbp + bound], xmm0);
+        if (inStmt.fStep) {
+            Value(*inStmt.fStep);
+            Convert(inStmt.fStep->fType, z8c::Type::kReal);
+        } else {
+            RealConstantTo(xmm0, 1.0);
+        }
+        movsd(qword[rbp + step], xmm0);
+        Xbyak::Label top, check, upward, done;
+        jmp(check, T_NEAR);
+        L(top);
+        for (const Stmt& s : inStmt.fThen)
+            Statement(s);
+        fLine = inStmt.fEndLine;
+        mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+        movsd(xmm0, qword[rbp + counter]);
+        addsd(xmm0, qword[rbp + step]);
+        movsd(qword[rbp + counter], xmm0);
+        L(check);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        movsd(xmm0, qword[rbp + counter]);
+        movsd(xmm1, qword[rbp + bound]);
+        RealConstantTo(xmm3, kForTolerance);
+        // A step of 0 or more counts upward (an unordered step downward).
+        pxor(xmm2, xmm2);
+        movsd(xmm4, qword[rbp + step]);
+        ucomisd(xmm4, xmm2);
+        jae(upward, T_NEAR);
+        // Downward: go on while counter >= bound - tolerance.
+        subsd(xmm1, xmm3);
+        ucomisd(xmm0, xmm1);
+        jae(top, T_NEAR);
+        jmp(done, T_NEAR);
+        // Upward: go on while counter <= bound + tolerance.
+        L(upward);
+        addsd(xmm1, xmm3);
+        ucomisd(xmm1, xmm0);
+        jae(top, T_NEAR);
+        L(done);
     }
 
     // eax = 1 or 0 from the flags of a signed comparison.

@@ -25,7 +25,9 @@ struct Expr {
     enum class Kind { kConst, kLocal, kParam, kBinary, kCall };
     // Operators: + - * / and the comparisons < > <= >= = #. A division is
     // real; the others are longint when both sides are, else real.
-    enum class Op { kAdd, kSub, kMul, kDiv, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
+    // kMod: the remainder of both sides rounded to longints (0 for a
+    // divisor of 0), a real like the language's.
+    enum class Op { kAdd, kSub, kMul, kDiv, kMod, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
     Kind fKind = Kind::kConst;
     Type fType = Type::kLong;
     int32_t fValue = 0;   // longint constant; local index; parameter number
@@ -49,13 +51,19 @@ struct Expr {
 
 struct Stmt {
     // kEvaluate: a call made for its effect, its result dropped. kRepeat:
-    // fThen until fValue holds, tested on fEndLine.
-    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat };
+    // fThen until fValue holds, tested on fEndLine. kFor: the real local
+    // fLocal from fValue to fBound by fStep (1 when null), both computed
+    // once into the real locals fBoundSlot and fStepSlot; the counter is
+    // tested before each pass with a tolerance of 1e-6 and stepped at
+    // fEndLine.
+    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat, kFor };
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                // the method's line (1-based)
     int32_t fLocal = 0;               // kAssignLocal: the local's index
     int32_t fEndLine = 0;             // kRepeat: the line of its Until
     std::unique_ptr<Expr> fValue;     // the value, or the condition
+    std::unique_ptr<Expr> fBound, fStep;     // kFor
+    int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
     std::vector<Stmt> fThen, fElse;   // kIf; kWhile uses fThen as its body
 };
 

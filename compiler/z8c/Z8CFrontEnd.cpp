@@ -28,6 +28,8 @@ enum : uint8_t {
     tk_EndCase = 21,
     tk_Comment = 23,
     tk_Local = 26,
+    tk_For = 29,
+    tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
 };
@@ -42,6 +44,7 @@ enum : uint8_t {
     op_NotEqual = 7,
     op_LessEqual = 11,
     op_GreaterEqual = 12,
+    op_Modulo = 17,
 };
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
@@ -214,10 +217,17 @@ public:
         auto found = fLocals.find(name);
         if (found != fLocals.end())
             return found->second;
-        const auto index = int32_t(fLocals.size());
+        const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
         fMethod.fLocals.push_back(Type::kReal);
         return index;
+    }
+
+    // A real local of the compiler's own, without a name.
+    int32_t HiddenLocal()
+    {
+        fMethod.fLocals.push_back(Type::kReal);
+        return int32_t(fMethod.fLocals.size()) - 1;
     }
 
     // An operand: a constant, local, parameter, call or parenthesised
@@ -338,6 +348,9 @@ public:
                 case op_Divide:
                     op = Expr::Op::kDiv;
                     break;
+                case op_Modulo:
+                    op = Expr::Op::kMod;
+                    break;
                 default:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
@@ -376,6 +389,7 @@ public:
                 case tk_EndIf:
                 case tk_EndWhile:
                 case tk_EndCase:
+                case tk_EndFor:
                     (void)line.Next();
                     ExpectEnd(line);
                     return first[0];
@@ -422,6 +436,39 @@ public:
                     for (Stmt& st : otherwise)
                         outBody.push_back(std::move(st));
                     continue;
+                }
+                case tk_For: {
+                    (void)line.Next();
+                    if (line.Next()[0] != tk_OpenParen)
+                        throw fe_Refusal{"a For without its parameters"};
+                    const uint8_t* counter = line.Next();
+                    if (counter[0] != tk_Local)
+                        throw fe_Refusal{"a For counter that is not a local variable"};
+                    s.fKind = Stmt::Kind::kFor;
+                    s.fLocal = LocalIndex(counter);
+                    if (line.Next()[0] != tk_Comma)
+                        throw fe_Refusal{"a For without its start"};
+                    s.fValue = fe_Number(Expression(line));
+                    if (line.Next()[0] != tk_Comma)
+                        throw fe_Refusal{"a For without its end"};
+                    s.fBound = fe_Number(Expression(line));
+                    const uint8_t* next = line.Next();
+                    if (next[0] == tk_Comma) {
+                        s.fStep = fe_Number(Expression(line));
+                        next = line.Next();
+                    }
+                    if (next[0] != tk_CloseParen)
+                        throw fe_Refusal{"the parameters of For are not closed"};
+                    ExpectEnd(line);
+                    s.fBoundSlot = HiddenLocal();
+                    s.fStepSlot = HiddenLocal();
+                    const int32_t opened = fLine;
+                    if (Block(inLines, ioLine, s.fThen) != tk_EndFor) {
+                        fLine = opened;
+                        throw fe_Refusal{"a For without its End for"};
+                    }
+                    s.fEndLine = fLine;
+                    break;
                 }
                 case tk_Repeat: {
                     (void)line.Next();

@@ -59,7 +59,9 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
     };
     const Case cases[] = {
         {"$a:=1\n$t:=\"text\"", 2, "constant"},
-        {"$a:=1\n\nFor ($i;1;3)\nEnd for", 3, "statement"},
+        {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
+        {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
+        {"$a:=7\\2", 1, "operator"},
         {"$a:=Length(\"x\")", 1, "expression"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},
@@ -138,6 +140,13 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=0\nRepeat\n$v:=$v+2\nUntil ($v>=7)",
         "$v:=10\nRepeat\n$v:=$v+1\nUntil ($v>0)",
         "$v:=0\n$i:=0\nWhile ($i<4)\n$j:=0\nRepeat\n$v:=$v+($i*$j)\n$j:=$j+1\nUntil ($j=3)\n$i:=$i+1\nEnd while",
+        // For: the end and step computed once, the counter past the end after.
+        "$v:=0\nFor ($i;1;10)\n$v:=$v+$i\nEnd for\n$v:=$v*100+$i",
+        "$v:=0\n$n:=3\nFor ($i;$n;1;-1)\n$v:=$v*10+$i\n$n:=100\nEnd for",
+        "$v:=0\nFor ($i;0;1;0.25)\n$v:=$v+1\nEnd for",
+        "$v:=0\nFor ($i;5;1)\n$v:=1\nEnd for\n$v:=$v+$i",
+        "$v:=0\nFor ($i;1;1000)\n$v:=$v+(($i%7)*3)\nEnd for",
+        "$v:=(-7%3)*10+(7.6%2.5)",
     };
     for (const char* st : statements) {
         std::string interpreted = st;
