@@ -9,8 +9,8 @@
 // "ratio" = compiled / Lua, "vs_interpreted" = compiled / interpreted. A
 // result that differs from the interpreter's is reported as not run.
 // The rows are those of the interpreter's benchmark that the compiler
-// types today (numbers, While, calls); the loop is a While loop, as For is
-// not compiled yet. Without lua5.4 the benchmark is skipped.
+// types today (numbers, For, While, calls), with local variables. Without
+// lua5.4 the benchmark is skipped.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -173,6 +173,15 @@ void bc_Compare(benchmark::State& state, interp_test::Harness& ioHarness, const 
     state.counters["ratio"] = benchmark::Counter(lua > 0 ? compiled / lua : 0);
     state.counters["vs_interpreted"] = benchmark::Counter(interpreted > 0 ? compiled / interpreted : 0);
 }
+
+void BM_Compiled_IntegerLoop(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"forLoop"});
+    h.AddMethod("forLoop", "$s:=0\nFor ($i;1;$1)\n$s:=$s+(($i%7)*3)\nEnd for\n$0:=$s");
+    bc_Compare(state, h, {"forLoop"}, 10000000, "local s=0 for i=1,10000000 do s=s+(i%7)*3 end");
+}
+BENCHMARK(BM_Compiled_IntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Compiled_WhileLoop(benchmark::State& state)
 {

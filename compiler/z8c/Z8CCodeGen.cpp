@@ -489,32 +489,47 @@ private:
     }
 
     // The left side at [rsp], the right one in xmm0: both rounded to
-    // longints by the runtime's conversion (as the language rounds), then
-    // the remainder as a real, 0 for a divisor of 0.
+    // longints as the language rounds (to nearest, half to even, then cut
+    // to 32 bits; the runtime's conversion for a value the processor cannot
+    // round), then the remainder as a real, 0 for a divisor of 0.
     void Modulo()
     {
+        Xbyak::Label slow, rounded, zero, done;
         sub(rsp, 8);
         ++fDepth;
         movsd(qword[rsp], xmm0);
-        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-        if (pad != 0)
-            sub(rsp, pad);
-        for (const int32_t at : {pad + 8, pad}) {
-            mov(rdi, r12);
-            mov(rsi, r13);
-            mov(edx, kRealToLongint);
-            mov(rcx, r13);
-            lea(r8, qword[rsp + at]);
-            lea(r9, qword[rsp + at]);
-            call(qword[r12 + Routine(kNumericConversionSlot)]);
+        cvtsd2si(rax, qword[rsp + 8]);
+        cvtsd2si(rcx, qword[rsp]);
+        mov(rdx, uint64_t(0x8000000000000000ull));
+        cmp(rax, rdx);
+        je(slow, T_NEAR);
+        cmp(rcx, rdx);
+        je(slow, T_NEAR);
+        mov(dword[rsp + 8], eax);
+        mov(dword[rsp], ecx);
+        jmp(rounded, T_NEAR);
+        L(slow);
+        {
+            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+            if (pad != 0)
+                sub(rsp, pad);
+            for (const int32_t at : {pad + 8, pad}) {
+                mov(rdi, r12);
+                mov(rsi, r13);
+                mov(edx, kRealToLongint);
+                mov(rcx, r13);
+                lea(r8, qword[rsp + at]);
+                lea(r9, qword[rsp + at]);
+                call(qword[r12 + Routine(kNumericConversionSlot)]);
+            }
+            if (pad != 0)
+                add(rsp, pad);
         }
-        if (pad != 0)
-            add(rsp, pad);
+        L(rounded);
         movsxd(rax, dword[rsp + 8]);
         movsxd(rcx, dword[rsp]);
         add(rsp, 16);
         fDepth -= 2;
-        Xbyak::Label zero, done;
         test(rcx, rcx);
         jz(zero, T_NEAR);
         cqo();

@@ -147,6 +147,8 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=0\nFor ($i;5;1)\n$v:=1\nEnd for\n$v:=$v+$i",
         "$v:=0\nFor ($i;1;1000)\n$v:=$v+(($i%7)*3)\nEnd for",
         "$v:=(-7%3)*10+(7.6%2.5)",
+        // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
+        "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
     };
     for (const char* st : statements) {
         std::string interpreted = st;
