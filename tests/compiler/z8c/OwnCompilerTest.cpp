@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,11 @@ const char* const kFib = "If ($1<2)\n$0:=$1\nElse\n$0:=Fib($1-1)+Fib($1-2)\nEnd 
 const char* const kSumOfSquares =
     "$s:=0\n$i:=1\n// the squares up to $1\nWhile ($i<=$1)\n$s:=$s+($i*$i)\n$i:=$i+1\nEnd while\n$0:=$s\n";
 const char* const kCountDown = "$n:=$1\nWhile ($n>0)\n$n:=$n-1\nEnd while\n$0:=SumOfSquares(3)-14+$n\n";
+// Every statement kind the compiler takes, in one method.
+const char* const kEveryKind =
+    "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=0\nRepeat\n"
+    "$k:=$k+1\nUntil ($k>=2)\n$t:=$t+$k\nEnd case\nIf ($t>100)\n$t:=$t/2\nEnd if\nEnd for\n"
+    "CountDown(2)\n$0:=$t+Fib(5)\n";
 
 class OwnCompiler : public ::testing::Test {
 public:
@@ -76,6 +82,7 @@ public:
         Method("Fib", kFib);
         Method("SumOfSquares", kSumOfSquares);
         Method("CountDown", kCountDown);
+        Method("EveryKind", kEveryKind);
     }
     void TearDown() override
     {
@@ -141,7 +148,29 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         EXPECT_NE(found, numbers.end()) << inName;
         return uint32_t(found - numbers.begin() + 1);
     };
-    const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown");
+    const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
+                   everyKind = numberOf("EveryKind");
+    // Every block the compile wrote disassembles without an unknown
+    // instruction over its code.
+    for (int32_t id : numbers) {
+        SCOPED_TRACE(id);
+        const ovak::VCompiledMethodCode* code = opening.fImage->GetMethodByID(id);
+        ASSERT_NE(code, nullptr);
+        const fs::path file = fProject / "DerivedData/CompiledCode" / ("MX64 " + std::to_string(id));
+        ASSERT_TRUE(fs::exists(file));
+        const std::string command =
+            "objdump -D -b binary -m i386:x86-64 --stop-address=" + std::to_string(code->fCodeSize) + " '" +
+            file.string() + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+        ASSERT_TRUE(pipe);
+        std::string listing;
+        std::array<char, 4096> chunk{};
+        size_t got = 0;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
+            listing.append(chunk.data(), got);
+        EXPECT_NE(listing.find("ret"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
+    }
     std::string reason;
     auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
     ASSERT_TRUE(runtime) << reason;
@@ -151,6 +180,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("Fib", kFib);
     h.AddMethod("SumOfSquares", kSumOfSquares);
     h.AddMethod("CountDown", kCountDown);
+    h.AddMethod("EveryKind", kEveryKind);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -158,7 +188,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     };
     for (const Case& c :
          {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
-          Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}}) {
+          Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
+          Case{"EveryKind", everyKind, 40}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
