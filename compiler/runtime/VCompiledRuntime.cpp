@@ -157,12 +157,15 @@ std::unique_ptr<VCompiledRuntime> VCompiledRuntime::Create(std::unique_ptr<VComp
     // variables, the header copy, the routine table and the entry states.
     const uint64_t size = std::max<uint64_t>(h.RuntimeBlockSize(), h.fInterprocessSize);
     std::unique_ptr<VCompiledRuntime> runtime(new VCompiledRuntime());
-    runtime->fBlock.reset(new (std::nothrow) uint8_t[kOwnerWord + size]());
+    // The routine table's 64-bit entries are kept 8-aligned, so that an
+    // entry replaced while another process reads it is read whole.
+    const size_t align = (8 - (h.fRuntimeOffset + kHeaderSize) % 8) % 8;
+    runtime->fBlock.reset(new (std::nothrow) uint8_t[kOwnerWord + align + size]());
     if (!runtime->fBlock) {
         outReason = "no memory for the runtime globals (error 5)";
         return nullptr;
     }
-    uint8_t* start = runtime->fBlock.get() + kOwnerWord;
+    uint8_t* start = runtime->fBlock.get() + kOwnerWord + align;
     VCompiledRuntime* self = runtime.get();
     std::memcpy(start - kOwnerWord, &self, sizeof self);
     const std::vector<uint8_t>& image = inImage->GetInterprocessImage();
@@ -239,7 +242,7 @@ uint64_t VCompiledRuntime::LoadSegment(uint64_t inEntry)
     uint64_t address = unloaded;
     if (segment) {
         address = reinterpret_cast<uint64_t>(segment->GetCode());
-        fGlobals->fRoutines[inEntry] = address;
+        __atomic_store_n(&fGlobals->fRoutines[inEntry], address, __ATOMIC_RELEASE);
         fSegments.push_back(std::move(segment));
     }
     --states[inEntry];

@@ -73,6 +73,8 @@ TEST(CompiledRuntime, TheRoutineTableFollowsTheSlotCountAndTheTextMode)
         ASSERT_TRUE(runtime);
         const tRtGlobals* rt = runtime->GetGlobals();
         EXPECT_EQ(rt->fHeader.fRoutineTable, reinterpret_cast<uint64_t>(&rt->fRoutines[0]));
+        // Whole 64-bit entries, which a load replaces while others read.
+        EXPECT_EQ(rt->fHeader.fRoutineTable % 8, 0u);
         for (uint32_t slot = 0; slot < c.fSlots; ++slot) {
             const bool none = std::find(noneSlots.begin(), noneSlots.end(), slot) != noneSlots.end();
             // Fixed-string routines have no Unicode form.
