@@ -58,13 +58,13 @@ struct Stmt {
     // fEndLine.
     enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat, kFor };
     Kind fKind = Kind::kAssignLocal;
-    int32_t fLine = 0;                // the method's line (1-based)
-    int32_t fLocal = 0;               // kAssignLocal: the local's index
-    int32_t fEndLine = 0;             // kRepeat: the line of its Until
-    std::unique_ptr<Expr> fValue;     // the value, or the condition
+    int32_t fLine = 0;                       // the method's line (1-based)
+    int32_t fLocal = 0;                      // kAssignLocal: the local's index
+    int32_t fEndLine = 0;                    // kRepeat, kFor: the line of its Until or End for
+    std::unique_ptr<Expr> fValue;            // the value, or the condition
     std::unique_ptr<Expr> fBound, fStep;     // kFor
     int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
-    std::vector<Stmt> fThen, fElse;   // kIf; kWhile uses fThen as its body
+    std::vector<Stmt> fThen, fElse;          // kIf; kWhile uses fThen as its body
 };
 
 struct Method {
