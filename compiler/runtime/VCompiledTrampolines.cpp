@@ -10,7 +10,7 @@ extern "C" uint64_t VCompiledRuntime_LoadSegment(tRtGlobals* inRt, uint64_t inEn
 
 #if defined(__x86_64__)
 __asm__(R"(
-    .text
+    .pushsection .text
 
     .globl CallAsmPart
     .type CallAsmPart, @function
@@ -156,7 +156,7 @@ MyLoadSeg:
     .cfi_endproc
     .size MyLoadSeg, .-MyLoadSeg
 
-    .section .note.GNU-stack,"",@progbits
+    .popsection
 )");
 #else
 #error "compiled code runs on x86_64 only"

@@ -129,7 +129,7 @@ const Bytes kClobberSaved = {0x48, 0xC7, 0xC3, 0xFF, 0xFF, 0xFF, 0xFF, 0x48, 0xC
 // to r15).
 extern "C" void crt_test_CallMarked(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inEntry, uint64_t* out);
 __asm__(R"(
-    .text
+    .pushsection .text
     .globl crt_test_CallMarked
     .type crt_test_CallMarked, @function
 crt_test_CallMarked:
@@ -162,7 +162,7 @@ crt_test_CallMarked:
     popq %rbp
     ret
     .size crt_test_CallMarked, .-crt_test_CallMarked
-    .section .note.GNU-stack,"",@progbits
+    .popsection
 )");
 
 namespace {
