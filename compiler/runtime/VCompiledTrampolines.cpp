@@ -145,7 +145,7 @@ MyLoadSeg:
     subq $8, %rsp
     .cfi_def_cfa_offset 48
     movq %rcx, %rsi
-    call VCompiledRuntime_LoadSegment
+    call VCompiledRuntime_LoadSegment@PLT
     addq $8, %rsp
     popq %rcx
     popq %rdx

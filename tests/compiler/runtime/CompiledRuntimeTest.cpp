@@ -146,7 +146,7 @@ crt_test_CallMarked:
     movabsq $0x4444444444444444, %r13
     movabsq $0x5555555555555555, %r14
     movabsq $0x6666666666666666, %r15
-    call CallAsmPart
+    call CallAsmPart@PLT
     popq %rcx
     movq %rbx, 0(%rcx)
     movq %rbp, 8(%rcx)
