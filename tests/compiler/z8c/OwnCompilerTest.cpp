@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -193,6 +194,65 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
+    }
+    EXPECT_TRUE(process->GetFaults().empty());
+}
+
+// Two hundred methods, each calling the one before through a statement
+// kind of its own: they compile together and the last one gives the
+// interpreter's result for the whole chain.
+std::string ChainMethod(int inIndex)
+{
+    const std::string before = "M" + std::to_string(inIndex - 1);
+    if (inIndex == 1)
+        return "$0:=$1+1";
+    switch (inIndex % 5) {
+        case 0:
+            return "$s:=" + before + "($1)\nFor ($k;1;3)\n$s:=$s+$k\nEnd for\n$0:=$s%100000";
+        case 1:
+            return "$v:=" + before +
+                   "($1)\nCase of\n: ($v%2=0)\n$v:=$v/2\n: ($v%3=0)\n$v:=$v+7\nElse\n$v:=$v*3\n"
+                   "End case\n$0:=$v%100000";
+        case 2:
+            return "$n:=" + before + "($1)\n$c:=0\nWhile ($n>1)\n$n:=$n-($n%7)-1\n$c:=$c+1\nEnd while\n$0:=$c+$1";
+        case 3:
+            return "$r:=" + before + "($1)+40\nRepeat\n$r:=$r-3\nUntil ($r<10)\n$0:=$r*$1";
+        default:
+            return "If ($1>5)\n$0:=" + before + "($1-1)+1\nElse\n$0:=" + before + "($1+2)-1\nEnd if";
+    }
+}
+
+TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
+{
+    interp_test::Harness h;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i)
+        names.push_back("M" + std::to_string(i));
+    h.DeclareMethods(names);
+    for (int i = 1; i <= 200; ++i) {
+        Method(names[size_t(i - 1)], ChainMethod(i));
+        h.AddMethod(names[size_t(i - 1)], ChainMethod(i));
+    }
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+
+    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+    ASSERT_TRUE(library);
+    ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+    ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+    const std::vector<int32_t> numbers = opening.fImage->GetMethodNumbers();
+    const int32_t last = library->GetMethodIDFromName(ovak::VString("M200"));
+    const auto found = std::find(numbers.begin(), numbers.end(), last);
+    ASSERT_NE(found, numbers.end());
+    std::string reason;
+    auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
+    ASSERT_TRUE(runtime) << reason;
+    auto process = runtime->NewProcess();
+    for (int parameter : {3, 12}) {
+        SCOPED_TRACE(parameter);
+        ASSERT_EQ(h.Run("vR:=M200(" + std::to_string(parameter) + ")"), 0);
+        EXPECT_EQ(RunCompiled(*process, uint32_t(found - numbers.begin() + 1), parameter), h.Real("vR"));
     }
     EXPECT_TRUE(process->GetFaults().empty());
 }
