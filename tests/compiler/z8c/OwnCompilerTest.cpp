@@ -257,6 +257,29 @@ TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
     EXPECT_TRUE(process->GetFaults().empty());
 }
 
+// The sample project uses much that the compiler does not take yet (texts,
+// objects, commands): compiling it gives errors, each naming its method and
+// line, and writes no code.
+TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
+{
+    const fs::path sample = fRoot / "Sample";
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", sample, fs::copy_options::recursive);
+    interp_test::Harness h;
+    EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+    const std::string path = "\"" + (sample / "Project/Sample.8ZProject").string() + "\"";
+    ASSERT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+    EXPECT_FALSE(h.Bool("vOk"));
+    const json errors = json::parse(h.Text("vText"));
+    ASSERT_TRUE(errors.is_array());
+    ASSERT_FALSE(errors.empty());
+    for (const json& e : errors) {
+        EXPECT_FALSE(e.value("name", "").empty()) << e.dump();
+        EXPECT_GE(e.value("line", -1), 0) << e.dump();
+        EXPECT_FALSE(e.value("message", "").empty()) << e.dump();
+    }
+    EXPECT_FALSE(fs::exists(sample / "Project/DerivedData/CompiledCode/IX64 0"));
+}
+
 TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)
 {
     Method("Greeting", "$n:=1\n$t:=\"hello\"\n");
