@@ -10,6 +10,7 @@
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "compiler/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
+#include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/Z8Cto8Z.h"
 #include "compiler/sdk/Z8CInterface.h"
@@ -120,41 +121,6 @@ bool acomp_GeneratesCode(IZ8CProject* inProject)
 V8ZRepository_file* acomp_FileRepository(V8ZDatabase* inDatabase)
 {
     return inDatabase != nullptr ? dynamic_cast<V8ZRepository_file*>(inDatabase->GetRepository()) : nullptr;
-}
-
-// The state of a project's method files: every ".8zm" file under the
-// sources folder with its size and modification time, folded into one
-// number. A project keeps no source code stamp of its own, so a compile
-// compares this before and after to see a method saved meanwhile.
-uint64_t acomp_SourceStamp(V8ZProject* inProject)
-{
-    namespace fs = std::filesystem;
-    VRefPtr<VFolder> methods = inProject != nullptr ? AdoptRef(inProject->RetainMethodsFolder(eCheckNone)) : nullptr;
-    if (methods == nullptr)
-        return 0;
-    VFilePath sources;
-    if (!methods->GetPath().GetParent(sources))
-        return 0;
-    uint64_t stamp = 1469598103934665603ull;
-    auto fold = [&stamp](uint64_t inValue) {
-        stamp ^= inValue;
-        stamp *= 1099511628211ull;
-    };
-    std::error_code error;
-    std::vector<std::pair<std::string, uint64_t>> files;
-    for (fs::recursive_directory_iterator it(sources.GetPath().ToStdString(), error), end; !error && it != end;
-         it.increment(error)) {
-        if (!it->is_regular_file(error) || it->path().extension() != ".8zm")
-            continue;
-        const auto time = it->last_write_time(error).time_since_epoch().count();
-        files.emplace_back(it->path().string(), uint64_t(time) ^ (uint64_t(it->file_size(error)) << 40));
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-        fold(std::hash<std::string>()(file.first));
-        fold(file.second);
-    }
-    return stamp;
 }
 
 // Tells the design process that the compiler has something to show.
@@ -621,19 +587,22 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
             }
         }
         V8ZProject* project = fDatabase->GetProject();
-        const uint64_t before = files != nullptr ? acomp_SourceStamp(project) : 0;
+        const uint64_t before = files != nullptr ? CompiledCodeSourceStamp(project) : 0;
         removeInfo();
         result = fCompiler->Compile(inProject) && (files != nullptr || resources != nullptr);
         if (result && files != nullptr)
-            result = acomp_SourceStamp(project) == before;
+            result = CompiledCodeSourceStamp(project) == before;
         if (result && resources != nullptr)
             result = resources->GetSourceCodeStamp() == stamp;
         if (result) {
             const bool code = inProject->GetOption(kOptCodeGeneration) != 0;
             const bool intel = code && inProject->GetOption(kOptIntel32) != 0;
             const bool intel64 = code && inProject->GetOption(kOptIntel64) != 0;
+            // The stamp of the sources goes beside the code, for the opening
+            // to tell whether a method changed since.
             if (files != nullptr)
-                result = files->WriteCompiledInfo(intel, intel64) == VE_OK;
+                result = files->WriteCompiledInfo(intel, intel64) == VE_OK &&
+                         (!intel64 || WriteCompiledCodeSourceStamp(project, before));
             else
                 resources->WriteCompiledInfo(stamp, intel, intel64);
         }

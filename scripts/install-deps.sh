@@ -15,6 +15,7 @@ run_packages=(
   librsvg2-dev libpoppler-glib-dev libexiv2-dev
   libzip-dev libboost-dev libcurl4-openssl-dev libgtk-3-dev
   libsndfile1-dev libasound2-dev libldap-dev libsasl2-dev sound-theme-freedesktop
+  libxbyak-dev
   openssl ca-certificates
 )
 
@@ -31,7 +32,7 @@ test_packages=(
   xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   alsa-utils dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
-  hostname procps lz4 file
+  hostname procps lz4 file binutils
   exiv2 librsvg2-bin
   unrtf pandoc python3-docx
 )

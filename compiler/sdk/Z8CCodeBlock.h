@@ -1,7 +1,9 @@
 // The compiled-code blocks that a compiler library writes (SetResource) and
-// the runtime of compiled code reads: their kinds and the executable header
-// of block "IX64" 0. One description for both sides: readers use these
-// names, never bare offsets. Standalone like Z8CInterface.h.
+// the runtime of compiled code reads: their kinds, their numbers, the
+// executable header of block "IX64" 0 and the trailer of a method's code
+// block "MX64". One description for both sides: readers and writers use
+// these names, never bare offsets. Every integer is in the machine's byte
+// order unless a name says big-endian. Standalone like Z8CInterface.h.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +20,122 @@ constexpr uint32_t kTablesKind = FourCC('I', 'X', '6', '4');
 // The machine code of one method, numbered by the method's identifier.
 constexpr uint32_t kMethodKind = FourCC('M', 'X', '6', '4');
 
+// The numbers of the "IX64" tables.
+enum ETable : int32_t {
+    kTable_Header = 0,
+    kTable_InterprocessVariables = -1,
+    kTable_ProcessVariables = -2,
+    kTable_InterprocessImage = -3,
+    kTable_ConstantSlots = -4,
+    kTable_Imports = -5,
+    kTable_Exports = -6,
+    kTable_Components = -7,
+    kTable_StringPool = -8,
+    kTable_Plugins = -9,
+    kTable_Formulas = -10,
+    kTable_MethodNumbers = -11,
+};
+
 // Block "IX64" 0.
 constexpr uint32_t kHeaderSize = 92;
 constexpr uint32_t kHeaderFirstWordOffset = 0;   // routine slot count
-constexpr uint32_t kHeaderVersionOffset = 76;    // bits 0-30 the version, bit 31 range checking
+constexpr uint32_t kHeaderRoutineSlotsOffset = 0;
+constexpr uint32_t kHeaderMethodCountOffset = 4;
+constexpr uint32_t kHeaderProcessVariableCountOffset = 12;
+constexpr uint32_t kHeaderProcessSizeOffset = 16;   // 0: process offset + kProcessGlobalsSize
+constexpr uint32_t kHeaderProcessOffsetOffset = 20;
+constexpr uint32_t kHeaderProcessVarInfoOffset = 24;   // 64 bits, filled at load
+constexpr uint32_t kHeaderInterprocessVariableCountOffset = 32;
+constexpr uint32_t kHeaderInterprocessSizeOffset = 36;   // 0: runtime offset + kHeaderSize
+constexpr uint32_t kHeaderRuntimeOffsetOffset = 40;
+constexpr uint32_t kHeaderInterprocessVarInfoOffset = 44;   // 64 bits, filled at load
+constexpr uint32_t kHeaderRoutineTableOffset = 52;          // 64 bits, filled at load
+constexpr uint32_t kHeaderEntryStatesOffset = 60;           // 64 bits, filled at load
+constexpr uint32_t kHeaderLinkedGlobalsOffset = 68;         // 64 bits, filled at link
+constexpr uint32_t kHeaderVersionOffset = 76;               // bits 0-30 the version, bit 31 range checking
+constexpr uint32_t kHeaderFlagsOffset = 80;
+constexpr uint32_t kHeaderMethodLinkMapOffset = 84;   // 64 bits, filled at link
 constexpr uint32_t kHeaderRangeCheckingBit = 0x80000000u;
+
+constexpr uint32_t kFlag_UnicodeText = 1u << 0;
+constexpr uint32_t kFlag_MethodDescriptors = 1u << 1;
+constexpr uint32_t kFlag_Required = 1u << 2;   // a header without it is refused
+
+// The format versions a runtime accepts.
+constexpr uint32_t kOldestVersion = 37;
+constexpr uint32_t kNewestVersion = 41;
+// The routine slots the runtime always fills (0 to 54).
+constexpr uint32_t kLeastRoutineSlots = 55;
+// The fixed part of the process globals (after the process variables).
+constexpr uint32_t kProcessGlobalsSize = 68;
+
+// The process globals, at offsets from the process globals pointer (the
+// process variables lie before it).
+constexpr uint32_t kPG_Context = 0;                 // 64 bits: the owning compiled context
+constexpr uint32_t kPG_CallChain = 8;               // 64 bits: the call-chain anchor
+constexpr uint32_t kPG_CurrentLine = 16;            // 32 bits (version 40 and below)
+constexpr uint32_t kPG_Abort = 32;                  // 8 bits
+constexpr uint32_t kPG_RangeChecking = 33;          // 8 bits
+constexpr uint32_t kPG_Assertions = 34;             // 8 bits
+constexpr uint32_t kPG_LinkedProcessGlobals = 44;   // 64 bits
+constexpr uint32_t kPG_StackStart = 52;             // 64 bits
+constexpr uint32_t kPG_StackLimit = 60;             // 64 bits
+// The routine table lies right after the header copy in the runtime
+// globals, one 64-bit code address per entry; the 16-bit entry states
+// follow it.
+constexpr uint32_t kRG_RoutineTable = kHeaderSize;
 
 // The format version of a header word (its top bit cleared).
 constexpr uint32_t HeaderVersion(uint32_t inWord) { return inWord & ~kHeaderRangeCheckingBit; }
+
+// Variable information (blocks -1 and -2), version 39 and later: entries
+// sorted by name, then the pool of their length-prefixed names.
+constexpr uint32_t kVarInfoEntrySize = 12;
+constexpr uint32_t kVarInfoNameOffset = 0;
+constexpr uint32_t kVarInfoStorageOffset = 4;   // 32 bits, big-endian, negative
+constexpr uint32_t kVarInfoKindOffset = 8;
+constexpr uint32_t kVarInfoHeaderFlagOffset = 9;
+constexpr uint32_t kVarInfoExtentOffset = 10;   // 16 bits, big-endian
+// Before version 39: one record per variable, the name in its first 32
+// bytes, then the same fields.
+constexpr uint32_t kOldVarInfoRecordSize = 40;
+constexpr uint32_t kOldVarInfoStorageOffset = 32;
+constexpr uint32_t kOldVarInfoKindOffset = 36;
+constexpr uint32_t kOldVarInfoHeaderFlagOffset = 37;
+constexpr uint32_t kOldVarInfoExtentOffset = 38;
+
+// Link entry blocks (-5, -6): entry count, signature word count and name
+// pool size, then the entries, the 16-bit signature words and the names.
+constexpr uint32_t kLinkBlockHeaderSize = 12;
+constexpr uint32_t kLinkEntrySize = 16;
+constexpr uint32_t kLinkEntrySlotOffset = 0;
+constexpr uint32_t kLinkEntryValueOffset = 4;   // import: map index; export: routine table entry
+constexpr uint32_t kLinkEntryNameOffset = 8;
+constexpr uint32_t kLinkEntrySignatureOffset = 12;
+// A signature at index i: word i+1 the declared parameter count, i+2 the
+// result word, i+3 the kind of further parameters, then one per parameter.
+constexpr uint32_t kSignatureFixedWords = 3;
+
+// Component entries (-7): count and pool size, then 8-byte entries (link
+// slot, name offset), then the names.
+constexpr uint32_t kComponentBlockHeaderSize = 8;
+constexpr uint32_t kComponentEntrySize = 8;
+
+// A method's code block "MX64", read from its end: a 32-bit trailer (low
+// half a mark, high half the relocation count), the relocation offsets
+// (32 bits each) before it, and before those a 16-bit negative offset, from
+// just after itself, of the method information words. The code starts at
+// the start of the block and ends where the information words begin.
+constexpr uint16_t kTrailer_Unrelocated = 0xFDFE;
+constexpr uint16_t kTrailer_Relocated = 0xFEFD;
+constexpr uint32_t kTrailerSize = 4;
+constexpr uint32_t kInfoLinkSize = 2;
+// Method information words: declared parameter count, result word, kind
+// of further parameters, then one kind word per declared parameter.
+constexpr uint32_t kMethodInfoFixedWords = 3;
+// A relocation at offset e adds the address of code + e - 1 to the 64-bit
+// value at code + e + 1.
+constexpr uint32_t kRelocationValueOffset = 1;
+constexpr uint32_t kRelocationBaseBack = 1;
 
 }   // namespace z8c_block

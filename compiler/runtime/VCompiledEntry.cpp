@@ -1,0 +1,208 @@
+#include "compiler/runtime/VCompiledEntry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "compiler/runtime/VCompiledRuntime.h"
+#include "values/Conversions.h"
+
+namespace ovak {
+
+namespace {
+
+using Cell = champvar_template<256>;
+
+constexpr uint8_t kSecondByteWithoutHeader = 3;
+
+bool ent_IsArray(uint8_t inKind)
+{
+    return (inKind >= 13 && inKind <= 22) || inKind == 31 || inKind == 32 || inKind == 34 || inKind == 39 ||
+           inKind == 41;
+}
+
+bool ent_IsText(uint8_t inKind) { return inKind == CV_Text || inKind == 24 || inKind == 33; }
+
+bool ent_IsPointer(uint8_t inKind) { return inKind == 23 || inKind == CV_Pointer; }
+
+void ent_SetLong(Cell* ioCell, int32_t inValue) { std::memcpy(ioCell->fPayload, &inValue, 4); }
+
+int32_t ent_Long(const Cell* inCell)
+{
+    int32_t value = 0;
+    std::memcpy(&value, inCell->fPayload, 4);
+    return value;
+}
+
+void ent_SetReal(Cell* ioCell, double inValue) { std::memcpy(ioCell->fPayload, &inValue, 8); }
+
+double ent_Real(const Cell* inCell)
+{
+    double value = 0;
+    std::memcpy(&value, inCell->fPayload, 8);
+    return value;
+}
+
+// A new cell holding the value converted to inKind; null when it cannot be
+// had.
+Cell* ent_ConvertedCopy(const Cell* inCell, uint8_t inKind, int16_t inExtent)
+{
+    auto* copy = static_cast<Cell*>(std::malloc(sizeof(Cell)));
+    if (copy == nullptr)
+        return nullptr;
+    std::memset(copy, 0, sizeof(Cell));
+    copy->fKind = CV_Undefined;
+    if (!copycv_adjustetype_uninitialized(inCell, copy, inKind, inExtent, 0)) {
+        std::free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+}   // namespace
+
+bool MajParam(Cell* ioCell, uint8_t inKind, int16_t inExtent, Cell*& outPassed, bool& outOwned)
+{
+    outPassed = ioCell;
+    outOwned = false;
+    const uint8_t kind = ioCell->fKind;
+    if (kind == inKind) {
+        ioCell->fSpare = kSecondByteWithoutHeader;
+        if (inKind == CV_Undefined)
+            std::memset(ioCell->fPayload, 0, 10);
+        return true;
+    }
+    if (kind == CV_Undefined) {
+        BuildEmptyCV(inKind, inExtent, ioCell);
+        return true;
+    }
+    // A declared kind of 12 takes any value that is no array as it is.
+    const bool any = inKind == 12;
+    if (kind == CV_Null) {
+        if (inKind == 10 || inKind == 38 || inKind == 40 || inKind == 42) {
+            BuildEmptyCV(inKind, inExtent, ioCell);
+            return true;
+        }
+        return any;
+    }
+    if (kind == CV_Real) {
+        if (inKind == CV_Long || inKind == CV_Time) {
+            const int32_t value = Num2Longint(ent_Real(ioCell));
+            ioCell->fKind = inKind;
+            ent_SetLong(ioCell, value);
+            return true;
+        }
+        return any;
+    }
+    if (kind == CV_Long || kind == CV_Time) {
+        if (inKind == CV_Long || inKind == CV_Time) {
+            ioCell->fKind = inKind;
+            return true;
+        }
+        if (inKind == CV_Real) {
+            const double value = double(ent_Long(ioCell));
+            ioCell->fKind = CV_Real;
+            ent_SetReal(ioCell, value);
+            return true;
+        }
+        return any;
+    }
+    if (ent_IsText(kind)) {
+        if (ent_IsText(inKind)) {
+            Cell* copy = ent_ConvertedCopy(ioCell, inKind, inExtent);
+            if (copy == nullptr)
+                return false;
+            outPassed = copy;
+            outOwned = true;
+            return true;
+        }
+        return any;
+    }
+    if (ent_IsPointer(kind)) {
+        if (ent_IsPointer(inKind)) {
+            // Without memory for the copy the pointer itself goes.
+            if (Cell* copy = ent_ConvertedCopy(ioCell, inKind, inExtent)) {
+                outPassed = copy;
+                outOwned = true;
+            }
+            return true;
+        }
+        return any;
+    }
+    if (ent_IsArray(kind))
+        return false;
+    if (kind == 8 || (kind >= 25 && kind <= 29) || (kind >= 35 && kind <= 37) || kind >= 43)
+        return true;
+    return any;
+}
+
+bool ExecPCodeWithParams(VCompiledProcess& ioProcess, uint32_t inNumber, int32_t inCount, Cell* ioValues)
+{
+    const VCompiledCodeImage& image = ioProcess.GetRuntime().GetImage();
+    const VCompiledMethodCode* code = image.GetMethod(inNumber);
+    if (code == nullptr || code->fInfo.size() < 3)
+        return false;
+    const std::vector<uint16_t>& info = code->fInfo;
+    auto kindOf = [&image](uint16_t inWord) {
+        const auto kind = uint8_t(inWord >> 8);
+        return kind == 23 && image.GetHeader().WithLongNames() ? uint8_t(CV_Pointer) : kind;
+    };
+    const uint8_t resultKind = kindOf(info[1]);
+    const auto resultExtent = int16_t(info[1] & 0xFF);
+    auto parameterWord = [&info](int32_t inNumberOfParameter) {
+        const size_t declared = info[0];
+        return size_t(inNumberOfParameter) <= declared && size_t(inNumberOfParameter) + 2 < info.size()
+                   ? info[size_t(inNumberOfParameter) + 2]
+                   : info[2];
+    };
+
+    std::vector<uint64_t> cells;
+    std::vector<Cell*> owned;
+    Cell temporary{};
+    bool failed = false;
+    if (inCount < 0 || ioValues == nullptr) {
+        // No result wanted: a method with one gets an empty one to fill.
+        if (resultKind == CV_Undefined) {
+            cells.push_back(0);
+        } else {
+            BuildEmptyCV(resultKind, resultExtent, &temporary);
+            temporary.fSpare = kSecondByteWithoutHeader;
+            cells.push_back(reinterpret_cast<uint64_t>(&temporary));
+        }
+    } else {
+        Cell* result = &ioValues[0];
+        if (result->fKind == CV_Undefined) {
+            BuildEmptyCV(resultKind, resultExtent, result);
+            result->fSpare = resultKind == 12 ? 2 : kSecondByteWithoutHeader;
+        }
+        Cell* passed = nullptr;
+        bool copy = false;
+        failed = !MajParam(result, resultKind, resultExtent, passed, copy);
+        cells.push_back(reinterpret_cast<uint64_t>(result));
+        if (copy)
+            owned.push_back(passed);
+        for (int32_t p = 1; p <= inCount && !failed; ++p) {
+            const uint16_t word = parameterWord(p);
+            failed = !MajParam(&ioValues[p], kindOf(word), int16_t(word & 0xFF), passed, copy);
+            cells.push_back(reinterpret_cast<uint64_t>(passed));
+            if (copy)
+                owned.push_back(passed);
+        }
+    }
+    if (!failed)
+        (void)ioProcess.ExecMethodWithCells(inNumber, cells);
+    for (Cell* cell : owned) {
+        DisposeCV(cell);
+        std::free(cell);
+    }
+    if (inCount < 0 && resultKind != CV_Undefined)
+        effcv(&temporary);
+    if (failed) {
+        // A value that cannot take its parameter's kind: runtime error 8.
+        ioProcess.RaiseFault(-20008);
+        return false;
+    }
+    return true;
+}
+
+}   // namespace ovak

@@ -1,0 +1,310 @@
+// The runtime routines of compiled code and the routine table's slots.
+// Every routine has the one shape the code calls: the runtime globals and
+// the process globals first, then its operands as arguments 3, 5 and 6 with
+// the process globals again as argument 4. Reals travel by address. A slot
+// whose routine this runtime does not carry yet holds a routine that stops
+// the process with a fault naming the slot, so that code reaching it never
+// jumps through a null address.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "compiler/runtime/VCompiledRuntime.h"
+#include "values/Conversions.h"
+
+using ovak::VCompiledProcess;
+using ovak::VCompiledRuntime;
+
+namespace {
+
+using Routine = int64_t (*)(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t, uint64_t);
+
+VCompiledProcess* rtr_Process(tRtGlobals* inRt, tProcessGlobals* inPg)
+{
+    return VCompiledProcess::FromGlobals(inRt, inPg);
+}
+
+void rtr_Fault(tRtGlobals* inRt, tProcessGlobals* inPg, int32_t inError)
+{
+    if (VCompiledProcess* process = rtr_Process(inRt, inPg))
+        process->RaiseFault(inError);
+}
+
+// Runtime error n of compiled code.
+void rtr_RuntimeError(tRtGlobals* inRt, tProcessGlobals* inPg, int32_t inN) { rtr_Fault(inRt, inPg, -20000 - inN); }
+
+double rtr_Real(uint64_t inAddress)
+{
+    double value = 0;
+    std::memcpy(&value, reinterpret_cast<const void*>(inAddress), sizeof value);
+    return value;
+}
+
+void rtr_SetReal(uint64_t inAddress, double inValue)
+{
+    std::memcpy(reinterpret_cast<void*>(inAddress), &inValue, sizeof inValue);
+}
+
+double rtr_Epsilon(tRtGlobals* inRt)
+{
+    VCompiledRuntime* runtime = VCompiledRuntime::FromGlobals(inRt);
+    return runtime != nullptr ? runtime->GetEpsilon() : 0.000001;
+}
+
+}   // namespace
+
+extern "C" {
+
+int64_t rt_Compar2X(tRtGlobals* inRt, tProcessGlobals*, uint64_t inA, tProcessGlobals*, uint64_t inB, uint64_t)
+{
+    const double a = rtr_Real(inA), b = rtr_Real(inB);
+    if (std::fabs(a - b) <= rtr_Epsilon(inRt))
+        return 0;
+    return a > b ? 1 : -1;
+}
+
+int64_t rt_Compar2Xstrict(tRtGlobals* inRt, tProcessGlobals*, uint64_t inA, tProcessGlobals*, uint64_t inB, uint64_t)
+{
+    const double a = rtr_Real(inA), b = rtr_Real(inB);
+    if (std::fabs(a - b) <= rtr_Epsilon(inRt))
+        return 0;
+    return a > b ? 1 : a < b ? -1 : 0;   // unordered counts as equal
+}
+
+int64_t rt_LIDiv(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t, tProcessGlobals*, uint64_t, uint64_t)
+{
+    rtr_RuntimeError(inRt, inPg, 11);
+    return 0;
+}
+
+int64_t rt_DoCheckTab(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inIndex, tProcessGlobals*, uint64_t inSize,
+                      uint64_t inKind)
+{
+    const int32_t index = int32_t(inIndex), size = int32_t(inSize);
+    if (uint8_t(inKind) == 5 || index < 0 || index > size) {
+        rtr_RuntimeError(inRt, inPg, 1);
+        return 1;
+    }
+    return 0;
+}
+
+int64_t rt_DoCheckParam(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inNumber, tProcessGlobals*, uint64_t inCount,
+                        uint64_t)
+{
+    const uint32_t number = uint32_t(inNumber), count = uint32_t(inCount);
+    if ((number == 0 && count == 0) || count < number) {
+        rtr_RuntimeError(inRt, inPg, 2);
+        return 1;
+    }
+    return 0;
+}
+
+int64_t rt_DoCheckStack(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inFrameSize, tProcessGlobals*, uint64_t,
+                        uint64_t)
+{
+    const auto here = reinterpret_cast<uint64_t>(__builtin_frame_address(0));
+    const uint64_t used = inFrameSize + (inPg->fStackStart > here ? inPg->fStackStart - here : 0);
+    if (inPg->fStackLimit != 0 && used > inPg->fStackLimit) {
+        rtr_Fault(inRt, inPg, -9996);
+        // Code without a call chain marks the overflow in its line.
+        if (z8c_block::HeaderVersion(inRt->fHeader.fVersion) <= 40)
+            inPg->fCurrentLine = -1;
+        return 1;
+    }
+    return 0;
+}
+
+int64_t rt_DoFPPOW(tRtGlobals*, tProcessGlobals*, uint64_t inExponent, tProcessGlobals*, uint64_t inBase,
+                   uint64_t inResult)
+{
+    rtr_SetReal(inResult, std::pow(rtr_Real(inBase), rtr_Real(inExponent)));
+    return 0;
+}
+
+int64_t rt_DoSaneTrap(tRtGlobals*, tProcessGlobals*, uint64_t inSelector, tProcessGlobals*, uint64_t inSource,
+                      uint64_t inDestination)
+{
+    auto* source = reinterpret_cast<const void*>(inSource);
+    auto* destination = reinterpret_cast<void*>(inDestination);
+    switch (inSelector) {
+        case 1: {
+            int32_t value = 0;
+            std::memcpy(&value, source, sizeof value);
+            rtr_SetReal(inDestination, double(value));
+            break;
+        }
+        case 2: {
+            const int32_t value = Num2Longint(rtr_Real(inSource));
+            std::memcpy(destination, &value, sizeof value);
+            break;
+        }
+        case 3: {
+            int16_t value = 0;
+            std::memcpy(&value, source, sizeof value);
+            rtr_SetReal(inDestination, double(value));
+            break;
+        }
+        case 4: {
+            const auto value = int16_t(Num2Longint(rtr_Real(inSource)));
+            std::memcpy(destination, &value, sizeof value);
+            break;
+        }
+        case 5:
+            rtr_SetReal(inDestination, -rtr_Real(inSource));
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int64_t rt_DoAbort(tRtGlobals*, tProcessGlobals* inPg, uint64_t, tProcessGlobals*, uint64_t, uint64_t)
+{
+    inPg->fAbort = 1;
+    return 1;
+}
+
+int64_t rt_DoCallDebug(tRtGlobals*, tProcessGlobals*, uint64_t inMessage, tProcessGlobals*, uint64_t, uint64_t)
+{
+    const auto* message = reinterpret_cast<const unsigned char*>(inMessage);
+    if (message != nullptr)
+        std::fprintf(stderr, "%.*s\n", int(message[0]), reinterpret_cast<const char*>(message + 1));
+    else
+        std::fputs("8Z debugger called!\n", stderr);
+    return 0;
+}
+
+// A slot whose routine this runtime does not carry: the process stops.
+int64_t rt_NotAvailable(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t, tProcessGlobals*, uint64_t, uint64_t)
+{
+    rtr_RuntimeError(inRt, inPg, 0);
+    inPg->fAbort = 1;
+    return 1;
+}
+
+int64_t DoCallRemoteStub(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t, uint64_t)
+{
+    // Remote methods are sent to the server before they reach compiled
+    // code; code calling one directly stops its process.
+    return rt_NotAvailable(inRt, inPg, 0, inPg, 0, 0);
+}
+
+int64_t DoCallUnloadedSegmentStub(tRtGlobals*, tProcessGlobals* inPg, uint64_t, uint64_t)
+{
+    inPg->fAbort = 1;
+    return 0;
+}
+
+}   // extern "C"
+
+namespace ovak {
+
+namespace {
+
+struct SlotRoutine {
+    const char* fName;
+    Routine fPlain;
+    Routine fUnicode;      // the same as plain unless the Unicode code has its own
+    uint32_t fFromCount;   // filled when the routine slot count reaches this
+};
+
+constexpr Routine kNone = nullptr;
+constexpr Routine kLater = &rt_NotAvailable;
+
+// Slot by slot; "kLater" marks a routine this runtime does not carry yet.
+const SlotRoutine kSlots[] = {
+    {"rt_CallRuntime8Z2", kLater, kLater, 0},
+    {"rt_Compar2X", &rt_Compar2X, &rt_Compar2X, 0},
+    {"rt_Cmp2Ptr", kLater, kLater, 0},
+    {"rt_AssStrText", kLater, kNone, 0},
+    {"rt_Ass2Text", kLater, kLater, 0},
+    {"rt_Ass2Str", kLater, kNone, 0},
+    {"rt_AssTextStr", kLater, kNone, 0},
+    {"rt_AddTTT", kLater, kLater, 0},
+    {"rt_AddSTT", kLater, kNone, 0},
+    {"rt_AddTST", kLater, kNone, 0},
+    {"rt_AddSST", kLater, kNone, 0},
+    {"rt_AddTTS", kLater, kNone, 0},
+    {"rt_AddSTS", kLater, kNone, 0},
+    {"rt_AddTSS", kLater, kNone, 0},
+    {"rt_AddSSS", kLater, kNone, 0},
+    {"rt_GetCharF", kLater, kNone, 0},
+    {"rt_GetCharT", kLater, kLater, 0},
+    {"", kNone, kNone, 0},
+    {"rt_LIDiv", &rt_LIDiv, &rt_LIDiv, 0},
+    {"", kNone, kNone, 0},
+    {"rt_TabToStr", kLater, kNone, 0},
+    {"rt_StrToTab", kLater, kNone, 0},
+    {"", kNone, kNone, 0},
+    {"rt_DISPHDL", kLater, kLater, 0},
+    {"rt_stToPtr", kLater, kLater, 0},
+    {"rt_CopyPtrToVal", kLater, kLater, 0},
+    {"rt_CopyPtr", kLater, kLater, 0},
+    {"", kNone, kNone, 0},
+    {"rt_CopyPtrToRef", kLater, kLater, 0},
+    {"rt_CopyBlob", kLater, kLater, 0},
+    {"rt_CopyPict", kLater, kLater, 0},
+    {"rt_DispAnyT", kLater, kLater, 0},
+    {"rt_DoAbort", &rt_DoAbort, &rt_DoAbort, 0},
+    {"rt_SetChar", kLater, kLater, 0},
+    {"rt_RTCallExt", kLater, kLater, 0},
+    {"rt_CopyTabPict", kLater, kLater, 0},
+    {"rt_CopyTPictTab", kLater, kLater, 0},
+    {"rt_DoClear", kLater, kLater, 0},
+    {"rt_DoCheckTab", &rt_DoCheckTab, &rt_DoCheckTab, 0},
+    {"rt_DoCheckParam", &rt_DoCheckParam, &rt_DoCheckParam, 0},
+    {"rt_DoCheckStack", &rt_DoCheckStack, &rt_DoCheckStack, 0},
+    {"", kNone, kNone, 0},
+    {"rt_Compar2Xstrict", &rt_Compar2Xstrict, &rt_Compar2Xstrict, 0},
+    {"rt_DoCopyInitVarRef", kLater, kLater, 0},
+    {"rt_DoAsciiText", kLater, kLater, 0},
+    {"rt_DoAsciiPString", kLater, kNone, 0},
+    {"rt_DoGetTextLength", kLater, kLater, 0},
+    {"rt_DoClearText", kLater, kLater, 0},
+    {"rt_DoClearText", kLater, kLater, 0},
+    {"rt_DoCallDebug", &rt_DoCallDebug, &rt_DoCallDebug, 0},
+    {"rt_DoTrapDisposeHandle", kLater, kLater, 0},
+    {"rt_DoDisposePicture", kLater, kLater, 0},
+    {"rt_DoFPPOW", &rt_DoFPPOW, &rt_DoFPPOW, 0},
+    {"rt_DoSaneTrap", &rt_DoSaneTrap, &rt_DoSaneTrap, 0},
+    {"rt_CallRuntime8ZSpec2", kLater, kLater, 0},
+    {"rt_CopyObject", kLater, kLater, 56},
+    {"rt_CopyObjectTab", kLater, kLater, 56},
+    {"rt_CopyTabObject", kLater, kLater, 56},
+    {"rt_CopyTabBlob", kLater, kLater, 56},
+    {"rt_CopyTBlobTab", kLater, kLater, 56},
+    {"rt_DoDisposeObject", kLater, kLater, 61},
+    {"rt_CastToPtr_field", kLater, kLater, 62},
+    {"rt_CastToPtr_varLocal", kLater, kLater, 62},
+    {"rt_CastToPtr_varGlobal", kLater, kLater, 62},
+    {"rt_CastToPtr_varInterProcess", kLater, kLater, 62},
+    {"rt_DoDisposePointer", kLater, kLater, 62},
+    {"rt_CopyPointer", kLater, kLater, 62},
+    {"rt_DoCopyCollection", kLater, kLater, 68},
+    {"rt_DoDisposeCollection", kLater, kLater, 68},
+    {"rt_DoIGetMember", kLater, kLater, 70},
+    {"rt_DoISetMember", kLater, kLater, 70},
+    {"rt_DoCheckPendingErrors", kLater, kLater, 72},
+};
+constexpr uint32_t kSlotCount = sizeof(kSlots) / sizeof(kSlots[0]);
+static_assert(kSlotCount == 72, "the routine table names 72 slots");
+
+}   // namespace
+
+const void* GetRoutineForSlot(uint32_t inSlot, bool inUnicode, uint32_t inRoutineSlots)
+{
+    if (inSlot >= kSlotCount || inSlot >= inRoutineSlots || inRoutineSlots < kSlots[inSlot].fFromCount)
+        return nullptr;
+    const Routine routine = inUnicode ? kSlots[inSlot].fUnicode : kSlots[inSlot].fPlain;
+    return reinterpret_cast<const void*>(routine);
+}
+
+const char* GetRoutineNameForSlot(uint32_t inSlot, bool inUnicode)
+{
+    if (inSlot >= kSlotCount)
+        return "";
+    const SlotRoutine& s = kSlots[inSlot];
+    return (inUnicode ? s.fUnicode : s.fPlain) != nullptr ? s.fName : "";
+}
+
+}   // namespace ovak

@@ -1,0 +1,139 @@
+// The runtime of one database's compiled code: the runtime globals block
+// built from the checked image (interprocess variables, header copy,
+// routine table, entry states), the lazy loading of method code into
+// executable segments, the per-process globals, and the faults compiled
+// code raises, with the method and line they happened at.
+// Thread rule: loading a method is serialised by one lock for the whole
+// application; the table entry is written only while it still holds the
+// loader, so two processes loading one method both get working code.
+// Everything else runs on the calling process's thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/VCompiledGlobals.h"
+
+namespace ovak {
+
+class VCodeSegment;
+
+// The routine of each slot, as InitJumpTable fills it: null for a slot
+// left 0. Slots 0 to 54 always; later ones by the routine slot count.
+const void* GetRoutineForSlot(uint32_t inSlot, bool inUnicode, uint32_t inRoutineSlots);
+// The routine names of the slots, for messages ("" for a slot left 0).
+const char* GetRoutineNameForSlot(uint32_t inSlot, bool inUnicode);
+
+// Fills the routine table and the entry states: the routine slots, then
+// one entry per compiled method, the lazy loader or (for a method whose
+// identifier is in inRemote) the remote-call stub.
+void InitJumpTable(tRtGlobals* ioRt, const std::vector<int32_t>& inMethodNumbers, std::vector<int32_t> inRemote);
+
+// A fault raised by compiled code or its routines: a runtime error
+// (-20000 - n), or a language error with its own number; the compiled
+// method number and line come from the call chain (0 when unknown).
+struct VCompiledFault {
+    int32_t fError = 0;
+    uint32_t fMethodNumber = 0;
+    int32_t fLine = 0;
+};
+
+class VCompiledRuntime;
+
+// The globals of one process running compiled code: the process block
+// (process variables before the pointer), the call-chain slot of code that
+// keeps one, and the faults raised while it ran.
+class VCompiledProcess {
+public:
+    ~VCompiledProcess();
+    VCompiledProcess(const VCompiledProcess&) = delete;
+    VCompiledProcess& operator=(const VCompiledProcess&) = delete;
+
+    tProcessGlobals* GetGlobals() const { return fGlobals; }
+    VCompiledRuntime& GetRuntime() const { return fRuntime; }
+    // The owner of process globals made by the runtime of inRt.
+    static VCompiledProcess* FromGlobals(const tRtGlobals* inRt, const tProcessGlobals* inGlobals);
+
+    // Where the code of the running method is: its compiled method number
+    // and line, from the call chain (version 41 and later) or the globals.
+    void GetCurrentPosition(uint32_t& outMethodNumber, int32_t& outLine) const;
+    // Records a fault at the current position and hands it to the handler
+    // (the language context, which raises it on the process's error stack).
+    void RaiseFault(int32_t inError);
+    const std::vector<VCompiledFault>& GetFaults() const { return fFaults; }
+    using FaultHandler = std::function<void(VCompiledProcess&, const VCompiledFault&)>;
+    void SetFaultHandler(FaultHandler inHandler) { fFaultHandler = std::move(inHandler); }
+
+    // Runs compiled method n (1-based) without parameters or result.
+    int64_t ExecMethod(uint32_t inNumber);
+    // Runs compiled method n with the result cell address and parameter
+    // cell addresses given (inCells[0] the result).
+    int64_t ExecMethodWithCells(uint32_t inNumber, const std::vector<uint64_t>& inCells);
+
+private:
+    friend class VCompiledRuntime;
+    VCompiledProcess(VCompiledRuntime& inRuntime, std::unique_ptr<uint8_t[]> inBlock, tProcessGlobals* inGlobals);
+    VCompiledRuntime& fRuntime;
+    std::unique_ptr<uint8_t[]> fBlock;
+    tProcessGlobals* fGlobals;
+    uint64_t fCallChainSlot = 0;   // the current frame record of the code
+    std::vector<VCompiledFault> fFaults;
+    FaultHandler fFaultHandler;
+};
+
+class VCompiledRuntime {
+public:
+    ~VCompiledRuntime();
+    VCompiledRuntime(const VCompiledRuntime&) = delete;
+    VCompiledRuntime& operator=(const VCompiledRuntime&) = delete;
+
+    // The runtime of checked code; null with a reason when its memory
+    // cannot be had (link error 5).
+    static std::unique_ptr<VCompiledRuntime> Create(std::unique_ptr<VCompiledCodeImage> inImage,
+                                                    const std::vector<int32_t>& inRemoteMethods,
+                                                    std::string& outReason);
+    static VCompiledRuntime* FromGlobals(const tRtGlobals* inGlobals);
+
+    tRtGlobals* GetGlobals() const { return fGlobals; }
+    const VCompiledCodeImage& GetImage() const { return *fImage; }
+    const uint16_t* GetEntryStates() const;
+    uint64_t GetRoutine(uint64_t inEntry) const { return fGlobals->fRoutines[inEntry]; }
+    // The routine table entry of compiled method n (1-based).
+    uint64_t GetMethodEntry(uint32_t inNumber) const
+    {
+        return uint64_t(fImage->GetHeader().fRoutineSlots) + inNumber - 1;
+    }
+    // The real-comparison tolerance of the code's routines.
+    double GetEpsilon() const { return fEpsilon; }
+    void SetEpsilon(double inEpsilon) { fEpsilon = inEpsilon; }
+
+    // A new process's globals: range checking from the header, the
+    // assertion switch given, the stack bounds of the calling thread.
+    std::unique_ptr<VCompiledProcess> NewProcess(bool inAssertions = true);
+
+    // Loads the code of a method entry and gives its address: the loaded
+    // segment (the table then holds it) or, when it cannot be placed, the
+    // unloaded-method stub (the table is left as it was).
+    uint64_t LoadSegment(uint64_t inEntry);
+    size_t CountLoadedSegments() const;
+
+private:
+    VCompiledRuntime() = default;
+    std::unique_ptr<VCompiledCodeImage> fImage;
+    std::unique_ptr<uint8_t[]> fBlock;   // the interprocess block and the globals
+    tRtGlobals* fGlobals = nullptr;
+    double fEpsilon = 0.000001;
+    std::vector<std::unique_ptr<VCodeSegment>> fSegments;
+};
+
+// Parses a UTF-16 range of decimal digits as a signed 16-bit number: an
+// empty range, a character other than a digit, or a value from 65,537 up
+// gives 0; values from 32,768 to 65,536 come out negative.
+int16_t ParsePositiveInteger(const char16_t* inFirst, const char16_t* inEnd);
+
+}   // namespace ovak

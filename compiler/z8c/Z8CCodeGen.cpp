@@ -1,0 +1,717 @@
+#include "compiler/z8c/Z8CCodeGen.h"
+
+#include <xbyak/xbyak.h>
+
+#include <cstring>
+
+#include "compiler/sdk/Z8CCodeBlock.h"
+
+namespace z8c {
+
+std::unique_ptr<Expr> Expr::Const(int32_t inValue)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kConst;
+    e->fValue = inValue;
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::RealConst(double inValue)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kConst;
+    e->fType = Type::kReal;
+    e->fReal = inValue;
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::Local(int32_t inIndex, Type inType)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kLocal;
+    e->fType = inType;
+    e->fValue = inIndex;
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::Param(int32_t inNumber, Type inType)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kParam;
+    e->fType = inType;
+    e->fValue = inNumber;
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::unique_ptr<Expr> inRight)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kBinary;
+    e->fOp = inOp;
+    const bool comparison = inOp >= Op::kLess;
+    const bool real =
+        inOp == Op::kDiv || inOp == Op::kMod || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
+    e->fType = comparison || !real ? Type::kLong : Type::kReal;
+    e->fLeft = std::move(inLeft);
+    e->fRight = std::move(inRight);
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs, Type inType,
+                                 std::vector<Type> inParamTypes)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kCall;
+    e->fType = inType;
+    e->fMethod = inMethod;
+    e->fArgs = std::move(inArgs);
+    e->fParamTypes = std::move(inParamTypes);
+    return e;
+}
+
+namespace {
+
+using namespace Xbyak::util;
+
+constexpr uint8_t kLongintKind = 9;
+constexpr uint8_t kRealKind = 1;
+constexpr uint8_t kNoneKind = 5;
+constexpr uint8_t kUndefinedKind = 5;
+constexpr uint32_t kRealCompareSlot = 1;
+constexpr uint32_t kNumericConversionSlot = 53;
+constexpr uint32_t kRealToLongint = 2;
+constexpr double kForTolerance = 0.000001;
+constexpr uint8_t kCellWithoutHeader = 3;
+constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
+constexpr uint32_t kStackCheckSlot = 40;
+
+// Where things lie from the frame pointer: five saved registers, then the
+// frame record of the call chain (previous frame, descriptor address, the
+// compiled method number the descriptor holds, the line), then the locals
+// and the value cells of the call sites.
+constexpr int32_t kSavedBytes = 40;
+constexpr int32_t kRecord = -(kSavedBytes + 32);
+constexpr int32_t kRecordPrevious = kRecord;
+constexpr int32_t kRecordDescriptor = kRecord + 8;
+constexpr int32_t kRecordMethodNumber = kRecord + 16;
+constexpr int32_t kRecordLine = kRecord + 24;
+static_assert(kRecordDescriptor - kRecord == 8 && kRecordLine - kRecord == 24);
+// The stack parameters, from the frame pointer.
+constexpr int32_t kCountAt = 16;
+constexpr int32_t kResultAt = 24;
+constexpr int32_t kFirstParameterAt = 32;
+
+// Refusals carry their line.
+struct cg_Refusal {
+    int32_t fLine;
+    std::string fText;
+};
+
+class cg_Generator : public Xbyak::CodeGenerator {
+public:
+    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots)
+        : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots)
+    {}
+
+    void Generate()
+    {
+        for (const Stmt& s : fMethod.fBody)
+            CountCalls(s);
+        const int32_t localsAt = kRecord;
+        fLocalsBase = localsAt;
+        fCellsBase = localsAt - 8 * int32_t(fMethod.fLocals.size()) - kCellSize * fCallSites;
+        int32_t frame = -fCellsBase - kSavedBytes;
+        // After the saved registers rsp is 8 off the boundary: the frame
+        // makes it even.
+        if (frame % 16 != 8)
+            frame += (8 - frame % 16 + 16) % 16;
+        fFrameSize = frame;
+
+        push(rbp);
+        mov(rbp, rsp);
+        push(rbx);
+        push(r12);
+        push(r13);
+        push(r14);
+        push(r15);
+        mov(r12, rdi);
+        mov(r13, rsi);
+        sub(rsp, fFrameSize);
+        // The stack check of the runtime: 1 when the stack would overflow.
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, fFrameSize);
+        mov(rcx, r13);
+        call(qword[r12 + Routine(kStackCheckSlot)]);
+        test(eax, eax);
+        jnz(fLeaveWithoutChain, T_NEAR);
+        // Into the call chain.
+        mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
+        mov(rax, qword[r14]);
+        mov(qword[rbp + kRecordPrevious], rax);
+        lea(rax, qword[rbp + kRecordMethodNumber]);
+        mov(qword[rbp + kRecordDescriptor], rax);
+        mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
+        mov(dword[rbp + kRecordLine], 0);
+        lea(rax, qword[rbp + kRecord]);
+        mov(qword[r14], rax);
+        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+            mov(qword[rbp + LocalAt(l)], 0);
+
+        for (const Stmt& s : fMethod.fBody)
+            Statement(s);
+
+        L(fLeave);
+        mov(rax, qword[rbp + kRecordPrevious]);
+        mov(qword[r14], rax);
+        L(fLeaveWithoutChain);
+        xor_(eax, eax);
+        lea(rsp, qword[rbp - kSavedBytes]);
+        pop(r15);
+        pop(r14);
+        pop(r13);
+        pop(r12);
+        pop(rbx);
+        pop(rbp);
+        ret();
+    }
+
+private:
+    int32_t Routine(uint32_t inEntry) const { return int32_t(z8c_block::kRG_RoutineTable + 8 * inEntry); }
+    int32_t LocalAt(int32_t inIndex) const { return fLocalsBase - 8 * (inIndex + 1); }
+    int32_t CellAt(int32_t inCell) const { return fCellsBase + kCellSize * inCell; }
+
+    void CountCalls(const Stmt& inStmt)
+    {
+        CountCalls(inStmt.fValue.get());
+        for (const Stmt& s : inStmt.fThen)
+            CountCalls(s);
+        for (const Stmt& s : inStmt.fElse)
+            CountCalls(s);
+    }
+    void CountCalls(const Expr* inExpr)
+    {
+        if (inExpr == nullptr)
+            return;
+        if (inExpr->fKind == Expr::Kind::kCall) {
+            fCallSites += int32_t(inExpr->fArgs.size()) + 1;
+            for (const auto& a : inExpr->fArgs)
+                CountCalls(a.get());
+        }
+        CountCalls(inExpr->fLeft.get());
+        CountCalls(inExpr->fRight.get());
+    }
+
+    // The value in eax (longint) or xmm0 (real) converted to inTo; reals
+    // become longints rounded half to even (the processor's default mode).
+    void Convert(z8c::Type inFrom, z8c::Type inTo)
+    {
+        if (inFrom == inTo)
+            return;
+        if (inTo == z8c::Type::kReal)
+            cvtsi2sd(xmm0, eax);
+        else
+            cvtsd2si(eax, xmm0);
+    }
+
+    // Writes the value (of type inType) into the value cell at rcx.
+    void StoreCell(z8c::Type inType)
+    {
+        mov(byte[rcx], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
+        mov(byte[rcx + 1], kCellWithoutHeader);
+        if (inType == z8c::Type::kReal)
+            movsd(qword[rcx + 2], xmm0);
+        else
+            mov(dword[rcx + 2], eax);
+    }
+
+    // Reads the number of the value cell at rcx as inType: a longint or a
+    // real cell is converted, anything else reads as 0.
+    void LoadCell(z8c::Type inType)
+    {
+        Xbyak::Label real, done;
+        cmp(byte[rcx], kRealKind);
+        je(real, T_NEAR);
+        xor_(eax, eax);
+        cmp(byte[rcx], kLongintKind);
+        jne(done, T_NEAR);
+        mov(eax, dword[rcx + 2]);
+        Convert(z8c::Type::kLong, inType);
+        jmp(done, T_NEAR);
+        L(real);
+        movsd(xmm0, qword[rcx + 2]);
+        Convert(z8c::Type::kReal, inType);
+        L(done);
+        if (inType == z8c::Type::kReal) {
+            // A cell of another kind: 0.0.
+            Xbyak::Label number;
+            cmp(byte[rcx], kRealKind);
+            je(number, T_NEAR);
+            cmp(byte[rcx], kLongintKind);
+            je(number, T_NEAR);
+            pxor(xmm0, xmm0);
+            L(number);
+        }
+    }
+
+    z8c::Type LocalType(int32_t inIndex) const
+    {
+        if (inIndex < 0 || inIndex >= int32_t(fMethod.fLocals.size()))
+            throw cg_Refusal{fLine, "an unknown local variable"};
+        return fMethod.fLocals[size_t(inIndex)];
+    }
+
+    void Statement(const Stmt& inStmt)
+    {
+        fLine = inStmt.fLine;
+        mov(dword[rbp + kRecordLine], inStmt.fLine);
+        switch (inStmt.fKind) {
+            case Stmt::Kind::kAssignLocal: {
+                const z8c::Type type = LocalType(inStmt.fLocal);
+                Value(*inStmt.fValue);
+                Convert(inStmt.fValue->fType, type);
+                if (type == z8c::Type::kReal)
+                    movsd(qword[rbp + LocalAt(inStmt.fLocal)], xmm0);
+                else
+                    mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
+                break;
+            }
+            case Stmt::Kind::kAssignResult: {
+                if (!fMethod.fHasResult)
+                    throw cg_Refusal{fLine, "a result in a method declared without one"};
+                Value(*inStmt.fValue);
+                Convert(inStmt.fValue->fType, fMethod.fResult);
+                Xbyak::Label none;
+                mov(rcx, qword[rbp + kResultAt]);
+                test(rcx, rcx);
+                jz(none, T_NEAR);
+                StoreCell(fMethod.fResult);
+                L(none);
+                break;
+            }
+            case Stmt::Kind::kEvaluate:
+                Value(*inStmt.fValue);
+                break;
+            case Stmt::Kind::kIf: {
+                Xbyak::Label otherwise, done;
+                Condition(*inStmt.fValue);
+                jz(otherwise, T_NEAR);
+                for (const Stmt& s : inStmt.fThen)
+                    Statement(s);
+                jmp(done, T_NEAR);
+                L(otherwise);
+                for (const Stmt& s : inStmt.fElse)
+                    Statement(s);
+                L(done);
+                break;
+            }
+            case Stmt::Kind::kFor:
+                ForLoop(inStmt);
+                break;
+            case Stmt::Kind::kRepeat: {
+                Xbyak::Label top;
+                L(top);
+                cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+                jne(fLeave, T_NEAR);
+                for (const Stmt& s : inStmt.fThen)
+                    Statement(s);
+                fLine = inStmt.fEndLine;
+                mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+                Condition(*inStmt.fValue);
+                jz(top, T_NEAR);
+                break;
+            }
+            case Stmt::Kind::kWhile: {
+                Xbyak::Label top, done;
+                L(top);
+                // An aborted process leaves its loops.
+                cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+                jne(fLeave, T_NEAR);
+                fLine = inStmt.fLine;
+                mov(dword[rbp + kRecordLine], inStmt.fLine);
+                Condition(*inStmt.fValue);
+                jz(done, T_NEAR);
+                for (const Stmt& s : inStmt.fThen)
+                    Statement(s);
+                jmp(top, T_NEAR);
+                L(done);
+                break;
+            }
+        }
+    }
+
+    // A condition: the zero flag set when it is false.
+    void Condition(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kLong)
+            throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
+        Value(inExpr);
+        test(eax, eax);
+    }
+
+    // The value of an expression into eax (longint) or xmm0 (real).
+    void Value(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+                if (inExpr.fType == z8c::Type::kReal) {
+                    uint64_t bits = 0;
+                    std::memcpy(&bits, &inExpr.fReal, sizeof bits);
+                    mov(rax, bits);
+                    movq(xmm0, rax);
+                } else {
+                    mov(eax, uint32_t(inExpr.fValue));
+                }
+                break;
+            case Expr::Kind::kLocal: {
+                const z8c::Type type = LocalType(inExpr.fValue);
+                if (type == z8c::Type::kReal)
+                    movsd(xmm0, qword[rbp + LocalAt(inExpr.fValue)]);
+                else
+                    mov(eax, dword[rbp + LocalAt(inExpr.fValue)]);
+                Convert(type, inExpr.fType);
+                break;
+            }
+            case Expr::Kind::kParam: {
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                // A parameter the caller did not pass reads as 0.
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rcx, rcx);
+                jz(absent, T_NEAR);
+                LoadCell(inExpr.fType);
+                jmp(done, T_NEAR);
+                L(absent);
+                xor_(eax, eax);
+                pxor(xmm0, xmm0);
+                L(done);
+                break;
+            }
+            case Expr::Kind::kBinary:
+                Binary(inExpr);
+                break;
+            case Expr::Kind::kCall:
+                Call(inExpr);
+                break;
+        }
+    }
+
+    void Binary(const Expr& inExpr)
+    {
+        const bool comparison = inExpr.fOp >= Expr::Op::kLess;
+        // The type both sides are computed in.
+        const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
+                                       inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
+                                   ? z8c::Type::kReal
+                                   : z8c::Type::kLong;
+        Value(*inExpr.fLeft);
+        Convert(inExpr.fLeft->fType, work);
+        sub(rsp, 8);
+        ++fDepth;
+        if (work == z8c::Type::kReal)
+            movsd(qword[rsp], xmm0);
+        else
+            mov(qword[rsp], rax);
+        Value(*inExpr.fRight);
+        Convert(inExpr.fRight->fType, work);
+        if (work == z8c::Type::kLong) {
+            mov(ecx, eax);
+            pop(rax);
+            --fDepth;
+            if (comparison) {
+                cmp(eax, ecx);
+                SetFromFlags(inExpr.fOp);
+                return;
+            }
+            switch (inExpr.fOp) {
+                case Expr::Op::kAdd:
+                    add(eax, ecx);
+                    break;
+                case Expr::Op::kSub:
+                    sub(eax, ecx);
+                    break;
+                case Expr::Op::kMul:
+                    imul(eax, ecx);
+                    break;
+                default:
+                    throw cg_Refusal{fLine, "an operator this code generator does not know"};
+            }
+            return;
+        }
+        if (comparison) {
+            // Reals compare with the database's tolerance: the runtime's
+            // comparison gives -1, 0 or 1 for the two values on the stack.
+            sub(rsp, 8);
+            ++fDepth;
+            movsd(qword[rsp], xmm0);
+            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+            if (pad != 0)
+                sub(rsp, pad);
+            mov(rdi, r12);
+            mov(rsi, r13);
+            lea(rdx, qword[rsp + pad + 8]);
+            mov(rcx, r13);
+            lea(r8, qword[rsp + pad]);
+            call(qword[r12 + Routine(kRealCompareSlot)]);
+            add(rsp, 16 + pad);
+            fDepth -= 2;
+            cmp(eax, 0);
+            SetFromFlags(inExpr.fOp);
+            return;
+        }
+        if (inExpr.fOp == Expr::Op::kMod) {
+            Modulo();
+            return;
+        }
+        movsd(xmm1, xmm0);
+        movsd(xmm0, qword[rsp]);
+        add(rsp, 8);
+        --fDepth;
+        switch (inExpr.fOp) {
+            case Expr::Op::kAdd:
+                addsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kSub:
+                subsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kMul:
+                mulsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kDiv:
+                divsd(xmm0, xmm1);
+                break;
+            default:
+                throw cg_Refusal{fLine, "an operator this code generator does not know"};
+        }
+    }
+
+    // The left side at [rsp], the right one in xmm0: both rounded to
+    // longints as the language rounds (to nearest, half to even, then cut
+    // to 32 bits; the runtime's conversion for a value the processor cannot
+    // round), then the remainder as a real, 0 for a divisor of 0.
+    void Modulo()
+    {
+        Xbyak::Label slow, rounded, zero, done;
+        sub(rsp, 8);
+        ++fDepth;
+        movsd(qword[rsp], xmm0);
+        cvtsd2si(rax, qword[rsp + 8]);
+        cvtsd2si(rcx, qword[rsp]);
+        mov(rdx, uint64_t(0x8000000000000000ull));
+        cmp(rax, rdx);
+        je(slow, T_NEAR);
+        cmp(rcx, rdx);
+        je(slow, T_NEAR);
+        mov(dword[rsp + 8], eax);
+        mov(dword[rsp], ecx);
+        jmp(rounded, T_NEAR);
+        L(slow);
+        {
+            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+            if (pad != 0)
+                sub(rsp, pad);
+            for (const int32_t at : {pad + 8, pad}) {
+                mov(rdi, r12);
+                mov(rsi, r13);
+                mov(edx, kRealToLongint);
+                mov(rcx, r13);
+                lea(r8, qword[rsp + at]);
+                lea(r9, qword[rsp + at]);
+                call(qword[r12 + Routine(kNumericConversionSlot)]);
+            }
+            if (pad != 0)
+                add(rsp, pad);
+        }
+        L(rounded);
+        movsxd(rax, dword[rsp + 8]);
+        movsxd(rcx, dword[rsp]);
+        add(rsp, 16);
+        fDepth -= 2;
+        test(rcx, rcx);
+        jz(zero, T_NEAR);
+        cqo();
+        idiv(rcx);
+        cvtsi2sd(xmm0, rdx);
+        jmp(done, T_NEAR);
+        L(zero);
+        pxor(xmm0, xmm0);
+        L(done);
+    }
+
+    void RealConstantTo(const Xbyak::Xmm& inRegister, double inValue)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &inValue, sizeof bits);
+        mov(rax, bits);
+        movq(inRegister, rax);
+    }
+
+    void ForLoop(const Stmt& inStmt)
+    {
+        if (LocalType(inStmt.fLocal) != z8c::Type::kReal || LocalType(inStmt.fBoundSlot) != z8c::Type::kReal ||
+            LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
+            throw cg_Refusal{fLine, "a For counter that is not a real local"};
+        const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot),
+                      step = LocalAt(inStmt.fStepSlot);
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, z8c::Type::kReal);
+        movsd(qword[rbp + counter], xmm0);
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kReal);
+        movsd(qword[rbp + bound], xmm0);
+        if (inStmt.fStep) {
+            Value(*inStmt.fStep);
+            Convert(inStmt.fStep->fType, z8c::Type::kReal);
+        } else {
+            RealConstantTo(xmm0, 1.0);
+        }
+        movsd(qword[rbp + step], xmm0);
+        Xbyak::Label top, check, upward, done;
+        jmp(check, T_NEAR);
+        L(top);
+        for (const Stmt& s : inStmt.fThen)
+            Statement(s);
+        fLine = inStmt.fEndLine;
+        mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+        movsd(xmm0, qword[rbp + counter]);
+        addsd(xmm0, qword[rbp + step]);
+        movsd(qword[rbp + counter], xmm0);
+        L(check);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        movsd(xmm0, qword[rbp + counter]);
+        movsd(xmm1, qword[rbp + bound]);
+        RealConstantTo(xmm3, kForTolerance);
+        // A step of 0 or more counts upward (an unordered step downward).
+        pxor(xmm2, xmm2);
+        movsd(xmm4, qword[rbp + step]);
+        ucomisd(xmm4, xmm2);
+        jae(upward, T_NEAR);
+        // Downward: go on while counter >= bound - tolerance.
+        subsd(xmm1, xmm3);
+        ucomisd(xmm0, xmm1);
+        jae(top, T_NEAR);
+        jmp(done, T_NEAR);
+        // Upward: go on while counter <= bound + tolerance.
+        L(upward);
+        addsd(xmm1, xmm3);
+        ucomisd(xmm1, xmm0);
+        jae(top, T_NEAR);
+        L(done);
+    }
+
+    // eax = 1 or 0 from the flags of a signed comparison.
+    void SetFromFlags(Expr::Op inOp)
+    {
+        switch (inOp) {
+            case Expr::Op::kLess:
+                setl(al);
+                break;
+            case Expr::Op::kGreater:
+                setg(al);
+                break;
+            case Expr::Op::kLessEqual:
+                setle(al);
+                break;
+            case Expr::Op::kGreaterEqual:
+                setge(al);
+                break;
+            case Expr::Op::kEqual:
+                sete(al);
+                break;
+            case Expr::Op::kNotEqual:
+                setne(al);
+                break;
+            default:
+                throw cg_Refusal{fLine, "an operator this code generator does not know"};
+        }
+        movzx(eax, al);
+    }
+
+    // A call of another compiled method through its entry: value cells for
+    // the result and each argument in this frame, the count and their
+    // addresses on the stack.
+    void Call(const Expr& inExpr)
+    {
+        if (inExpr.fMethod == 0)
+            throw cg_Refusal{fLine, "a call of an unknown method"};
+        const int32_t result = fNextCell;
+        fNextCell += int32_t(inExpr.fArgs.size()) + 1;
+        for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
+            const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
+            Value(*inExpr.fArgs[a]);
+            Convert(inExpr.fArgs[a]->fType, type);
+            lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
+            StoreCell(type);
+        }
+        // The result cell starts undefined; the callee fills it.
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
+        const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        for (size_t a = inExpr.fArgs.size(); a > 0; --a) {
+            lea(rax, qword[rbp + CellAt(result + int32_t(a))]);
+            push(rax);
+        }
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        push(int32_t(inExpr.fArgs.size()));
+        const uint32_t entry = fSlots + inExpr.fMethod - 1;
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, entry);
+        mov(ecx, entry);
+        call(qword[r12 + Routine(entry)]);
+        add(rsp, 8 * words + pad);
+        // The callee may have stopped the process.
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rcx, qword[rbp + CellAt(result)]);
+        LoadCell(inExpr.fType);
+    }
+
+    const Method& fMethod;
+    uint32_t fSlots;
+    int32_t fCallSites = 0;
+    int32_t fNextCell = 0;
+    int32_t fLocalsBase = 0;
+    int32_t fCellsBase = 0;
+    int32_t fFrameSize = 0;
+    int32_t fDepth = 0;   // words pushed by expressions under way
+    int32_t fLine = 0;
+    Xbyak::Label fLeave, fLeaveWithoutChain;
+};
+
+}   // namespace
+
+bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode& outCode, std::string& outError)
+{
+    outCode = MethodCode();
+    try {
+        cg_Generator generator(inMethod, inRoutineSlots);
+        generator.Generate();
+        generator.ready();
+        const uint8_t* code = generator.getCode();
+        outCode.fCode.assign(code, code + generator.getSize());
+    } catch (const cg_Refusal& refusal) {
+        outError = "line " + std::to_string(refusal.fLine) + ": " + refusal.fText;
+        return false;
+    } catch (const Xbyak::Error& error) {
+        outError = std::string("the code cannot be generated: ") + error.what();
+        return false;
+    }
+    auto kindOf = [](Type inType) { return inType == Type::kReal ? kRealKind : kLongintKind; };
+    outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
+    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? kindOf(inMethod.fResult) : kNoneKind) << 8));
+    outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
+    for (Type p : inMethod.fParameters)
+        outCode.fInfo.push_back(uint16_t(kindOf(p) << 8));
+    return true;
+}
+
+}   // namespace z8c

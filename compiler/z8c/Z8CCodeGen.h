@@ -1,0 +1,93 @@
+// The code generator of the compiler library: a typed method (its
+// statements and expressions as the front end leaves them) becomes x86_64
+// machine code that follows the runtime's calling convention. Longint
+// arithmetic, comparisons, locals, loops, If and calls between compiled
+// methods are generated inline; the runtime is reached through its routine
+// slots (the stack check at entry). Each method keeps a frame record in
+// the process's call chain with its compiled method number and the line of
+// the statement it is running, so that a fault names both.
+// Standalone: the standard library, xbyak and the compiled-code formats.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace z8c {
+
+// The types this code generator knows: the language's longints (32-bit,
+// wrapping) and reals (doubles, compared with the database's tolerance).
+enum class Type { kLong, kReal };
+
+// A typed expression. Comparisons are longints 1 or 0.
+struct Expr {
+    enum class Kind { kConst, kLocal, kParam, kBinary, kCall };
+    // Operators: + - * / and the comparisons < > <= >= = #. A division is
+    // real; the others are longint when both sides are, else real.
+    // kMod: the remainder of both sides rounded to longints (0 for a
+    // divisor of 0), a real like the language's.
+    enum class Op { kAdd, kSub, kMul, kDiv, kMod, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
+    Kind fKind = Kind::kConst;
+    Type fType = Type::kLong;
+    int32_t fValue = 0;   // longint constant; local index; parameter number
+    double fReal = 0;     // real constant
+    Op fOp = Op::kAdd;
+    std::unique_ptr<Expr> fLeft, fRight;
+    uint32_t fMethod = 0;   // call: the callee's compiled method number
+    std::vector<std::unique_ptr<Expr>> fArgs;
+    std::vector<Type> fParamTypes;   // call: the callee's parameter types
+
+    static std::unique_ptr<Expr> Const(int32_t inValue);
+    static std::unique_ptr<Expr> RealConst(double inValue);
+    static std::unique_ptr<Expr> Local(int32_t inIndex, Type inType = Type::kLong);
+    static std::unique_ptr<Expr> Param(int32_t inNumber, Type inType = Type::kLong);
+    // Its type follows from the operator and the operands.
+    static std::unique_ptr<Expr> Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::unique_ptr<Expr> inRight);
+    // inType: the callee's result type.
+    static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs,
+                                      Type inType = Type::kLong, std::vector<Type> inParamTypes = {});
+};
+
+struct Stmt {
+    // kEvaluate: a call made for its effect, its result dropped. kRepeat:
+    // fThen until fValue holds, tested on fEndLine. kFor: the real local
+    // fLocal from fValue to fBound by fStep (1 when null), both computed
+    // once into the real locals fBoundSlot and fStepSlot; the counter is
+    // tested before each pass with a tolerance of 1e-6 and stepped at
+    // fEndLine.
+    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat, kFor };
+    Kind fKind = Kind::kAssignLocal;
+    int32_t fLine = 0;                       // the method's line (1-based)
+    int32_t fLocal = 0;                      // kAssignLocal: the local's index
+    int32_t fEndLine = 0;                    // kRepeat, kFor: the line of its Until or End for
+    std::unique_ptr<Expr> fValue;            // the value, or the condition
+    std::unique_ptr<Expr> fBound, fStep;     // kFor
+    int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
+    std::vector<Stmt> fThen, fElse;          // kIf; kWhile uses fThen as its body
+};
+
+struct Method {
+    uint32_t fNumber = 0;            // compiled method number (1-based)
+    std::vector<Type> fParameters;   // $1 onward
+    std::vector<Type> fLocals;       // by index
+    bool fHasResult = false;
+    Type fResult = Type::kLong;
+    std::vector<Stmt> fBody;
+};
+
+// A method's code and what its block carries beside it.
+struct MethodCode {
+    std::vector<uint8_t> fCode;
+    std::vector<uint32_t> fRelocations;
+    // Declared parameter count, result word, further-parameter kind, one
+    // kind word per parameter.
+    std::vector<uint16_t> fInfo;
+};
+
+// The code of a method whose routine table has inRoutineSlots slots; false
+// with a reason (the construct, with its line) when it cannot be generated.
+[[nodiscard]] bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode& outCode,
+                                  std::string& outError);
+
+}   // namespace z8c

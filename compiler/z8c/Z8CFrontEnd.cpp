@@ -1,0 +1,636 @@
+#include "compiler/z8c/Z8CFrontEnd.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace z8c {
+
+namespace {
+
+// Token kinds and operator codes of the packed form.
+enum : uint8_t {
+    tk_Operation = 0,
+    tk_Constant = 2,
+    tk_OpenParen = 4,
+    tk_CloseParen = 5,
+    tk_Comma = 6,
+    tk_Assign = 7,
+    tk_End = 8,
+    tk_Method = 11,
+    tk_Parameter = 13,
+    tk_While = 14,
+    tk_EndWhile = 15,
+    tk_If = 16,
+    tk_Else = 17,
+    tk_EndIf = 18,
+    tk_Case = 19,
+    tk_Colon = 20,
+    tk_EndCase = 21,
+    tk_Comment = 23,
+    tk_Local = 26,
+    tk_For = 29,
+    tk_EndFor = 30,
+    tk_Repeat = 31,
+    tk_Until = 32,
+};
+enum : uint8_t {
+    op_Plus = 0,
+    op_Minus = 1,
+    op_Divide = 2,
+    op_Times = 3,
+    op_Less = 4,
+    op_Greater = 5,
+    op_Equal = 6,
+    op_NotEqual = 7,
+    op_LessEqual = 11,
+    op_GreaterEqual = 12,
+    op_Modulo = 17,
+};
+constexpr uint8_t kConstLongint = 9;
+constexpr uint8_t kConstReal = 1;
+constexpr size_t kPackedHeader = 10;
+constexpr size_t kLineHeader = 18;
+
+int16_t fe_I16(const uint8_t* p)
+{
+    int16_t v = 0;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// The size of the packed token at p within inAvailable bytes; 0 when it
+// does not fit or is not of a stored form.
+size_t fe_TokenSize(const uint8_t* p, size_t inAvailable)
+{
+    if (inAvailable < 2)
+        return 0;
+    auto stringSize = [](uint8_t inLength) { return (size_t(inLength) + 2) & ~size_t(1); };
+    size_t size = 2;
+    switch (p[0]) {
+        case 0:
+        case 1:
+        case tk_Parameter:
+            size = 4;
+            break;
+        case tk_Constant:
+            if (inAvailable < 5)
+                return 0;
+            switch (p[2]) {
+                case 0:
+                    size = 4 + stringSize(p[4]);
+                    break;
+                case 1:
+                    size = 14;
+                    break;
+                case 4:
+                    size = 10;
+                    break;
+                case 9:
+                case 11:
+                    size = 8;
+                    break;
+                case 25:
+                    size = 12;
+                    break;
+                default:
+                    return 0;
+            }
+            break;
+        case 3: {
+            if (inAvailable < 8)
+                return 0;
+            const int16_t count = fe_I16(p + 6);
+            if (count < 0 || count > 5)
+                return 0;
+            size = 8 + 2 * size_t(count);
+            break;
+        }
+        case 9:
+        case tk_Method:
+        case 22:
+        case tk_Local:
+        case 35:
+        case 36:
+        case 41:
+            if (inAvailable < 3)
+                return 0;
+            size = 2 + stringSize(p[2]);
+            break;
+        case tk_Comment:
+        case 27:
+        case 39:
+            if (inAvailable < 5)
+                return 0;
+            size = 4 + stringSize(p[4]);
+            break;
+        default:
+            break;
+    }
+    return size <= inAvailable ? size : 0;
+}
+
+// A real constant: 10 bytes in the x87 layout (the 64-bit significand,
+// then the sign and the 15-bit exponent), little-endian.
+double fe_Real10(const uint8_t* p)
+{
+    uint64_t significand = 0;
+    uint16_t top = 0;
+    std::memcpy(&significand, p, 8);
+    std::memcpy(&top, p + 8, 2);
+    const int exponent = top & 0x7FFF;
+    double value = 0;
+    if (exponent == 0x7FFF)
+        value = significand << 1 != 0 ? std::nan("") : HUGE_VAL;
+    else if (exponent != 0 || significand != 0)
+        value = std::ldexp(double(significand), exponent - 16383 - 63);
+    return (top & 0x8000) != 0 ? -value : value;
+}
+
+std::string fe_Upper(const uint8_t* inName)
+{
+    std::string name(reinterpret_cast<const char*>(inName + 1), inName[0]);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return name;
+}
+
+struct fe_Refusal {
+    std::string fText;
+};
+
+// A comparison gives a Boolean, which the language keeps apart from
+// numbers: arithmetic on it is an error there, so it is refused here.
+bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess; }
+
+std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
+{
+    if (fe_IsBoolean(*inExpr))
+        throw fe_Refusal{"a Boolean where a number is expected (Boolean values are not typed yet)"};
+    return inExpr;
+}
+
+std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
+{
+    if (!fe_IsBoolean(*inExpr))
+        throw fe_Refusal{"a condition that is not a comparison"};
+    return inExpr;
+}
+
+// The tokens of one line, read in order.
+class fe_Line {
+public:
+    explicit fe_Line(const std::vector<uint8_t>& inTokens) : fTokens(inTokens) {}
+    const uint8_t* Peek()
+    {
+        static const uint8_t kEnd[2] = {tk_End, 0};
+        while (fAt < fTokens.size()) {
+            const size_t size = fe_TokenSize(fTokens.data() + fAt, fTokens.size() - fAt);
+            if (size == 0)
+                return kEnd;
+            if (fTokens[fAt] != tk_Comment)
+                return fTokens.data() + fAt;
+            fAt += size;
+        }
+        return kEnd;
+    }
+    const uint8_t* Next()
+    {
+        const uint8_t* t = Peek();
+        if (t[0] != tk_End)
+            fAt += fe_TokenSize(t, fTokens.size() - size_t(t - fTokens.data()));
+        return t;
+    }
+
+private:
+    const std::vector<uint8_t>& fTokens;
+    size_t fAt = 0;
+};
+
+class fe_Typer {
+public:
+    fe_Typer(const MethodDirectory& inDirectory, Method& ioMethod) : fDirectory(inDirectory), fMethod(ioMethod) {}
+
+    int32_t LocalIndex(const uint8_t* inToken)
+    {
+        const std::string name = fe_Upper(inToken + 2);
+        auto found = fLocals.find(name);
+        if (found != fLocals.end())
+            return found->second;
+        const auto index = int32_t(fMethod.fLocals.size());
+        fLocals.emplace(name, index);
+        fMethod.fLocals.push_back(Type::kReal);
+        return index;
+    }
+
+    // A real local of the compiler's own, without a name.
+    int32_t HiddenLocal()
+    {
+        fMethod.fLocals.push_back(Type::kReal);
+        return int32_t(fMethod.fLocals.size()) - 1;
+    }
+
+    // An operand: a constant, local, parameter, call or parenthesised
+    // expression, with the unary minus before it.
+    std::unique_ptr<Expr> Operand(fe_Line& ioLine)
+    {
+        const uint8_t* t = ioLine.Next();
+        switch (t[0]) {
+            case tk_Operation:
+                if (t[2] == op_Minus)
+                    return Expr::Binary(Expr::Op::kSub, Expr::Const(0), Operand(ioLine));
+                throw fe_Refusal{"an operator where a value is expected"};
+            case tk_Constant: {
+                if (t[2] == kConstLongint) {
+                    int32_t value = 0;
+                    std::memcpy(&value, t + 4, 4);
+                    return Expr::Const(value);
+                }
+                if (t[2] == kConstReal)
+                    return Expr::RealConst(fe_Real10(t + 4));
+                throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
+            }
+            case tk_Local:
+                return Expr::Local(LocalIndex(t), Type::kReal);
+            case tk_Parameter: {
+                const int16_t n = fe_I16(t + 2);
+                if (n <= 0)
+                    throw fe_Refusal{"$0 read as a value"};
+                if (n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"parameter $" + std::to_string(n) + " is not declared"};
+                return Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
+            }
+            case tk_OpenParen: {
+                auto inner = Expression(ioLine);
+                if (ioLine.Next()[0] != tk_CloseParen)
+                    throw fe_Refusal{"a parenthesis that is not closed"};
+                return inner;
+            }
+            case tk_Method:
+                return CallOf(t, ioLine);
+            default:
+                throw fe_Refusal{"an expression this compiler does not type yet"};
+        }
+    }
+
+    std::unique_ptr<Expr> CallOf(const uint8_t* inToken, fe_Line& ioLine)
+    {
+        const std::string name = fe_Upper(inToken + 2);
+        auto found = fDirectory.fNumbers.find(name);
+        if (found == fDirectory.fNumbers.end())
+            throw fe_Refusal{"a call of " + name + ", which is not a compiled project method"};
+        const uint32_t number = found->second;
+        auto results = fDirectory.fResults.find(number);
+        const bool hasResult = results != fDirectory.fResults.end() && results->second;
+        std::vector<std::unique_ptr<Expr>> args;
+        if (ioLine.Peek()[0] == tk_OpenParen) {
+            (void)ioLine.Next();
+            if (ioLine.Peek()[0] == tk_CloseParen) {
+                (void)ioLine.Next();
+            } else {
+                for (;;) {
+                    args.push_back(fe_Number(Expression(ioLine)));
+                    const uint8_t* t = ioLine.Next();
+                    if (t[0] == tk_CloseParen)
+                        break;
+                    if (t[0] != tk_Comma)
+                        throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                }
+            }
+        }
+        auto declared = fDirectory.fParameters.find(number);
+        const uint16_t count = declared != fDirectory.fParameters.end() ? declared->second : 0;
+        if (args.size() > count)
+            throw fe_Refusal{"more parameters than " + name + " declares"};
+        // Numbers default to reals: parameters and results are reals.
+        (void)hasResult;
+        return Expr::Call(number, std::move(args), Type::kReal, std::vector<Type>(count, Type::kReal));
+    }
+
+    // Operands joined by operators, strictly left to right.
+    std::unique_ptr<Expr> Expression(fe_Line& ioLine)
+    {
+        auto left = Operand(ioLine);
+        for (;;) {
+            const uint8_t* t = ioLine.Peek();
+            if (t[0] != tk_Operation)
+                return left;
+            (void)ioLine.Next();
+            Expr::Op op = Expr::Op::kAdd;
+            switch (t[2]) {
+                case op_Plus:
+                    op = Expr::Op::kAdd;
+                    break;
+                case op_Minus:
+                    op = Expr::Op::kSub;
+                    break;
+                case op_Times:
+                    op = Expr::Op::kMul;
+                    break;
+                case op_Less:
+                    op = Expr::Op::kLess;
+                    break;
+                case op_Greater:
+                    op = Expr::Op::kGreater;
+                    break;
+                case op_Equal:
+                    op = Expr::Op::kEqual;
+                    break;
+                case op_NotEqual:
+                    op = Expr::Op::kNotEqual;
+                    break;
+                case op_LessEqual:
+                    op = Expr::Op::kLessEqual;
+                    break;
+                case op_GreaterEqual:
+                    op = Expr::Op::kGreaterEqual;
+                    break;
+                case op_Divide:
+                    op = Expr::Op::kDiv;
+                    break;
+                case op_Modulo:
+                    op = Expr::Op::kMod;
+                    break;
+                default:
+                    throw fe_Refusal{"an operator this compiler does not type yet"};
+            }
+            auto right = Operand(ioLine);
+            const bool comparison = op >= Expr::Op::kLess;
+            const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
+            if (!(booleans && (op == Expr::Op::kEqual || op == Expr::Op::kNotEqual)) || !comparison) {
+                left = fe_Number(std::move(left));
+                right = fe_Number(std::move(right));
+            }
+            left = Expr::Binary(op, std::move(left), std::move(right));
+        }
+    }
+
+    void ExpectEnd(fe_Line& ioLine)
+    {
+        if (ioLine.Next()[0] != tk_End)
+            throw fe_Refusal{"more after the end of the statement"};
+    }
+
+    // The statements up to a closing keyword; gives the keyword that ended
+    // them (tk_End at the end of the method).
+    uint8_t Block(const MethodLines& inLines, size_t& ioLine, std::vector<Stmt>& outBody)
+    {
+        while (ioLine < inLines.fLines.size()) {
+            const size_t index = ioLine++;
+            fLine = int32_t(index + 1);
+            fe_Line line(inLines.fLines[index]);
+            const uint8_t* first = line.Peek();
+            Stmt s;
+            s.fLine = fLine;
+            switch (first[0]) {
+                case tk_End:
+                    continue;   // an empty or comment line
+                case tk_Else:
+                case tk_EndIf:
+                case tk_EndWhile:
+                case tk_EndCase:
+                case tk_EndFor:
+                    (void)line.Next();
+                    ExpectEnd(line);
+                    return first[0];
+                case tk_Colon:
+                case tk_Until:
+                    // The caller reads the condition of this line.
+                    fClosingLine = index;
+                    return first[0];
+                case tk_Case: {
+                    (void)line.Next();
+                    ExpectEnd(line);
+                    const int32_t opened = fLine;
+                    std::vector<Stmt> before;
+                    uint8_t closing = Block(inLines, ioLine, before);
+                    if (!before.empty()) {
+                        fLine = opened;
+                        throw fe_Refusal{"statements before the first case"};
+                    }
+                    // The branches, tested in order: nested Ifs.
+                    std::vector<Stmt> branches;
+                    while (closing == tk_Colon) {
+                        Stmt branch;
+                        branch.fKind = Stmt::Kind::kIf;
+                        branch.fLine = fLine = int32_t(fClosingLine + 1);
+                        fe_Line colon(inLines.fLines[fClosingLine]);
+                        (void)colon.Next();
+                        branch.fValue = fe_Boolean(Expression(colon));
+                        ExpectEnd(colon);
+                        closing = Block(inLines, ioLine, branch.fThen);
+                        branches.push_back(std::move(branch));
+                    }
+                    std::vector<Stmt> otherwise;
+                    if (closing == tk_Else)
+                        closing = Block(inLines, ioLine, otherwise);
+                    if (closing != tk_EndCase) {
+                        fLine = opened;
+                        throw fe_Refusal{"a Case of without its End case"};
+                    }
+                    for (auto b = branches.rbegin(); b != branches.rend(); ++b) {
+                        b->fElse = std::move(otherwise);
+                        otherwise.clear();
+                        otherwise.push_back(std::move(*b));
+                    }
+                    for (Stmt& st : otherwise)
+                        outBody.push_back(std::move(st));
+                    continue;
+                }
+                case tk_For: {
+                    (void)line.Next();
+                    if (line.Next()[0] != tk_OpenParen)
+                        throw fe_Refusal{"a For without its parameters"};
+                    const uint8_t* counter = line.Next();
+                    if (counter[0] != tk_Local)
+                        throw fe_Refusal{"a For counter that is not a local variable"};
+                    s.fKind = Stmt::Kind::kFor;
+                    s.fLocal = LocalIndex(counter);
+                    if (line.Next()[0] != tk_Comma)
+                        throw fe_Refusal{"a For without its start"};
+                    s.fValue = fe_Number(Expression(line));
+                    if (line.Next()[0] != tk_Comma)
+                        throw fe_Refusal{"a For without its end"};
+                    s.fBound = fe_Number(Expression(line));
+                    const uint8_t* next = line.Next();
+                    if (next[0] == tk_Comma) {
+                        s.fStep = fe_Number(Expression(line));
+                        next = line.Next();
+                    }
+                    if (next[0] != tk_CloseParen)
+                        throw fe_Refusal{"the parameters of For are not closed"};
+                    ExpectEnd(line);
+                    s.fBoundSlot = HiddenLocal();
+                    s.fStepSlot = HiddenLocal();
+                    const int32_t opened = fLine;
+                    if (Block(inLines, ioLine, s.fThen) != tk_EndFor) {
+                        fLine = opened;
+                        throw fe_Refusal{"a For without its End for"};
+                    }
+                    s.fEndLine = fLine;
+                    break;
+                }
+                case tk_Repeat: {
+                    (void)line.Next();
+                    ExpectEnd(line);
+                    s.fKind = Stmt::Kind::kRepeat;
+                    const int32_t opened = fLine;
+                    if (Block(inLines, ioLine, s.fThen) != tk_Until) {
+                        fLine = opened;
+                        throw fe_Refusal{"a Repeat without its Until"};
+                    }
+                    s.fEndLine = fLine = int32_t(fClosingLine + 1);
+                    fe_Line until(inLines.fLines[fClosingLine]);
+                    (void)until.Next();
+                    s.fValue = fe_Boolean(Expression(until));
+                    ExpectEnd(until);
+                    break;
+                }
+                case tk_If: {
+                    (void)line.Next();
+                    s.fKind = Stmt::Kind::kIf;
+                    s.fValue = fe_Boolean(Expression(line));
+                    ExpectEnd(line);
+                    const int32_t opened = fLine;
+                    uint8_t closing = Block(inLines, ioLine, s.fThen);
+                    if (closing == tk_Else)
+                        closing = Block(inLines, ioLine, s.fElse);
+                    if (closing != tk_EndIf) {
+                        fLine = opened;
+                        throw fe_Refusal{"an If without its End if"};
+                    }
+                    break;
+                }
+                case tk_While: {
+                    (void)line.Next();
+                    s.fKind = Stmt::Kind::kWhile;
+                    s.fValue = fe_Boolean(Expression(line));
+                    ExpectEnd(line);
+                    const int32_t opened = fLine;
+                    if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
+                        fLine = opened;
+                        throw fe_Refusal{"a While without its End while"};
+                    }
+                    break;
+                }
+                case tk_Local: {
+                    const uint8_t* target = line.Next();
+                    if (line.Next()[0] != tk_Assign)
+                        throw fe_Refusal{"a statement this compiler does not type yet"};
+                    s.fKind = Stmt::Kind::kAssignLocal;
+                    s.fLocal = LocalIndex(target);
+                    s.fValue = fe_Number(Expression(line));
+                    ExpectEnd(line);
+                    break;
+                }
+                case tk_Parameter: {
+                    const int16_t n = fe_I16(line.Next() + 2);
+                    if (line.Next()[0] != tk_Assign || n != 0)
+                        throw fe_Refusal{"an assignment to a parameter other than $0"};
+                    s.fKind = Stmt::Kind::kAssignResult;
+                    s.fValue = fe_Number(Expression(line));
+                    ExpectEnd(line);
+                    break;
+                }
+                case tk_Method:
+                    s.fKind = Stmt::Kind::kEvaluate;
+                    s.fValue = CallOf(line.Next(), line);
+                    ExpectEnd(line);
+                    break;
+                default:
+                    throw fe_Refusal{"a statement this compiler does not type yet"};
+            }
+            outBody.push_back(std::move(s));
+        }
+        return tk_End;
+    }
+
+    int32_t fLine = 0;
+    size_t fClosingLine = 0;   // the line of the last ":" or Until met
+
+private:
+    const MethodDirectory& fDirectory;
+    Method& fMethod;
+    std::map<std::string, int32_t> fLocals;
+};
+
+}   // namespace
+
+bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError)
+{
+    outLines = MethodLines();
+    if (inData == nullptr || inSize < kPackedHeader) {
+        outError = "the method's tokens are too short";
+        return false;
+    }
+    const int16_t negativeCount = fe_I16(inData + 8);
+    if (negativeCount > 0) {
+        outError = "the method's tokens are in a form this compiler does not read";
+        return false;
+    }
+    size_t at = kPackedHeader;
+    for (int32_t line = 0; line < -int32_t(negativeCount); ++line) {
+        if (inSize - at < kLineHeader + 2) {
+            outError = "line " + std::to_string(line + 1) + " passes the method's tokens";
+            return false;
+        }
+        const int16_t size = fe_I16(inData + at);
+        const int16_t length = fe_I16(inData + at + 4);
+        if (size < int16_t(kLineHeader) || length < 0 || size_t(length) + kLineHeader != size_t(size) ||
+            size_t(size) + 2 > inSize - at) {
+            outError = "line " + std::to_string(line + 1) + " passes the method's tokens";
+            return false;
+        }
+        const uint8_t* tokens = inData + at + kLineHeader;
+        outLines.fLines.emplace_back(tokens, tokens + length);
+        at += size_t(size) + 2;
+    }
+    return true;
+}
+
+void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& outResult)
+{
+    outParameters = 0;
+    outResult = false;
+    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+        size_t at = 0;
+        bool first = true;
+        while (at < tokens.size()) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            if (tokens[at] == tk_Parameter) {
+                const int16_t n = fe_I16(tokens.data() + at + 2);
+                if (n == 0 && first)
+                    outResult = true;
+                else if (n > 0 && uint16_t(n) > outParameters)
+                    outParameters = uint16_t(n);
+            }
+            if (tokens[at] != tk_Comment)
+                first = false;
+            at += size;
+        }
+    }
+}
+
+bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
+                std::string& outError)
+{
+    fe_Typer typer(inDirectory, ioMethod);
+    size_t line = 0;
+    try {
+        const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
+        if (closing != tk_End) {
+            outLine = typer.fLine;
+            outError = "a closing keyword without its opening one";
+            return false;
+        }
+    } catch (const fe_Refusal& refusal) {
+        outLine = typer.fLine;
+        outError = refusal.fText;
+        return false;
+    }
+    return true;
+}
+
+}   // namespace z8c

@@ -1,0 +1,46 @@
+// The front end of the compiler library: the packed tokens of a method (as
+// the application hands them through GetResource) read line by line and
+// typed into the code generator's statements. What this compiler types so
+// far: longint locals, parameters and results, longint constants, the
+// operators + - * and the comparisons (evaluated strictly left to right, as
+// the language does), parentheses, If/Else/End if, While/End while, and
+// calls of other project methods. Anything else is refused with its line,
+// never compiled some other way.
+// Standalone: the standard library and the code generator's types.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/z8c/Z8CCodeGen.h"
+
+namespace z8c {
+
+// The project methods a compile knows: compiled method number by upper-case
+// name, and each method's declared parameter count and result.
+struct MethodDirectory {
+    std::map<std::string, uint32_t> fNumbers;
+    std::map<uint32_t, uint16_t> fParameters;
+    std::map<uint32_t, bool> fResults;
+};
+
+// One method's lines, each the tokens of a line.
+struct MethodLines {
+    std::vector<std::vector<uint8_t>> fLines;
+};
+
+// Splits a packed token stream into its lines; false when it is malformed.
+[[nodiscard]] bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError);
+
+// What a method declares by its use: the highest parameter it reads, and
+// whether it assigns its result.
+void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& outResult);
+
+// Types a method into statements; false with the line (1-based) and what
+// cannot be compiled.
+[[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
+                              int32_t& outLine, std::string& outError);
+
+}   // namespace z8c

@@ -1,0 +1,242 @@
+// Our own compiler library, "8Z Compiler.so": it learns the project methods
+// through the application's callbacks, reads each method's tokens, types
+// it, generates its x86_64 code and writes the compiled-code blocks. A
+// method it cannot type is a compiler error with the method and line; no
+// code is written while there is one.
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/sdk/Z8CCodeBlock.h"
+#include "compiler/sdk/Z8CInterface.h"
+#include "compiler/z8c/Z8CBlocks.h"
+#include "compiler/z8c/Z8CFrontEnd.h"
+
+namespace z8c {
+
+namespace {
+
+constexpr uint32_t kMethodTokensKind = z8c_block::FourCC('C', 'C', '8', 'Z');
+constexpr uint32_t kRoutineSlots = 72;
+// Option numbers of the option set.
+constexpr int32_t kOptCodeGeneration = 1;
+constexpr int32_t kOptRangeChecking = 8;
+constexpr int32_t kOptIntel64 = 19;
+constexpr int32_t kOptionCount = 32;
+
+// A relocatable block: the pointer to the bytes, with their size before them.
+Z8CHandle lib_NewHandle(int32_t inSize, const void* inData)
+{
+    const size_t size = inSize > 0 ? size_t(inSize) : 0;
+    auto* bytes = static_cast<char*>(std::calloc(1, size + sizeof(int64_t)));
+    auto* handle = static_cast<char**>(std::malloc(sizeof(char*)));
+    if (bytes == nullptr || handle == nullptr) {
+        std::free(bytes);
+        std::free(handle);
+        return nullptr;
+    }
+    const int64_t stored = int64_t(size);
+    std::memcpy(bytes, &stored, sizeof stored);
+    *handle = bytes + sizeof(int64_t);
+    if (inData != nullptr && size > 0)
+        std::memcpy(*handle, inData, size);
+    return handle;
+}
+
+size_t lib_HandleSize(Z8CHandle inHandle)
+{
+    int64_t size = 0;
+    std::memcpy(&size, *inHandle - sizeof(int64_t), sizeof size);
+    return size_t(size);
+}
+
+void lib_DisposeHandle(Z8CHandle inHandle)
+{
+    if (inHandle == nullptr)
+        return;
+    std::free(*inHandle - sizeof(int64_t));
+    std::free(inHandle);
+}
+
+class lib_Project final : public IZ8CProject {
+public:
+    lib_Project()
+    {
+        fOptions[kOptCodeGeneration] = 2;
+        fOptions[kOptRangeChecking] = 1;
+        fOptions[kOptIntel64] = 1;
+    }
+    void Retain() override { ++fCount; }
+    void Release() override
+    {
+        if (--fCount == 0)
+            delete this;
+    }
+    // The legacy settings block carries nothing this compiler reads.
+    bool LoadLegacySettings(const void*, int32_t) override { return true; }
+    int32_t GetOption(int32_t inNumber) override
+    {
+        return inNumber >= 0 && inNumber < kOptionCount ? fOptions[inNumber] : 0;
+    }
+    void SetOption(int32_t inNumber, int32_t inValue) override
+    {
+        if (inNumber >= 0 && inNumber < kOptionCount)
+            fOptions[inNumber] = inValue;
+    }
+
+private:
+    ~lib_Project() = default;
+    int fCount = 1;
+    int32_t fOptions[kOptionCount] = {};
+};
+
+struct lib_Method {
+    std::string fName;   // as declared (UTF-8)
+    int32_t fID = 0;
+};
+
+class lib_Compiler final : public IZ8CCompiler {
+public:
+    explicit lib_Compiler(I8ZCto8Z* inCallbacks) : fCallbacks(inCallbacks) {}
+
+    void Destroy() override { delete this; }
+    Z8CHandle NewHandle(int32_t inSize, const void* inData) override { return lib_NewHandle(inSize, inData); }
+    IZ8CProject* NewProject() override { return new lib_Project(); }
+
+    bool Compile(IZ8CProject* inProject) override
+    {
+        fMethods.clear();
+        fErrors = 0;
+        if (!fCallbacks->GetProjectMethods())
+            return false;
+        // The methods' tokens and what each declares by its use.
+        MethodDirectory directory;
+        std::vector<MethodLines> lines(fMethods.size());
+        std::vector<Method> typed(fMethods.size());
+        for (size_t m = 0; m < fMethods.size(); ++m) {
+            const uint32_t number = uint32_t(m + 1);
+            std::string upper = fMethods[m].fName;
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 32);
+            directory.fNumbers[upper] = number;
+            Z8CHandle tokens = fCallbacks->GetResource(kMethodTokensKind, fMethods[m].fID);
+            std::string error;
+            const bool read = tokens != nullptr && ReadPackedMethod(reinterpret_cast<const uint8_t*>(*tokens),
+                                                                    lib_HandleSize(tokens), lines[m], error);
+            lib_DisposeHandle(tokens);
+            if (!read) {
+                Error(fMethods[m], 0, tokens == nullptr ? "the method's tokens cannot be read" : error);
+                continue;
+            }
+            typed[m].fNumber = number;
+            uint16_t parameters = 0;
+            ScanSignature(lines[m], parameters, typed[m].fHasResult);
+            // Numbers default to reals.
+            typed[m].fParameters.assign(parameters, Type::kReal);
+            typed[m].fResult = Type::kReal;
+            directory.fParameters[number] = parameters;
+            directory.fResults[number] = typed[m].fHasResult;
+            if (!fCallbacks->Yield())
+                return false;
+        }
+        std::vector<CompiledMethod> compiled(fMethods.size());
+        for (size_t m = 0; m < fMethods.size(); ++m) {
+            int32_t line = 0;
+            std::string error;
+            if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
+                Error(fMethods[m], line, error);
+                continue;
+            }
+            compiled[m].fID = fMethods[m].fID;
+            if (!GenerateMethod(typed[m], kRoutineSlots, compiled[m].fCode, error))
+                Error(fMethods[m], 0, error);
+            if (!fCallbacks->Yield())
+                return false;
+        }
+        if (fErrors > 0)
+            return false;
+        if (inProject->GetOption(kOptCodeGeneration) == 0 || inProject->GetOption(kOptIntel64) == 0)
+            return true;
+        const DatabaseBlocks blocks =
+            DatabaseBlocksOf(compiled, kRoutineSlots, inProject->GetOption(kOptRangeChecking) != 0);
+        for (const auto& [number, bytes] : blocks.fTables)
+            if (!Write(z8c_block::kTablesKind, number, bytes))
+                return false;
+        for (const auto& [id, bytes] : blocks.fMethods)
+            if (!Write(z8c_block::kMethodKind, id, bytes))
+                return false;
+        return true;
+    }
+
+    bool AddCommand(int16_t, bool, const void*, int32_t) override { return true; }
+    bool AddProjectMethod(const unsigned char* inName, int32_t inID, int32_t, int32_t) override
+    {
+        lib_Method method;
+        if (inName != nullptr)
+            method.fName.assign(reinterpret_cast<const char*>(inName + 1), inName[0]);
+        method.fID = inID;
+        fMethods.push_back(method);
+        return true;
+    }
+    bool AddDatabaseMethod(int16_t, int32_t, int32_t) override { return true; }
+    bool AddComponent(int32_t, const unsigned char*, bool, int32_t, int32_t) override { return true; }
+    bool AddComponentMethod(int32_t, const unsigned char*, const int16_t*, const int16_t*) override { return true; }
+    bool AddExternal(const unsigned char*, const unsigned char*, int16_t, int16_t, int32_t, const unsigned char*,
+                     bool) override
+    {
+        return true;
+    }
+    bool AddExternalVariable(const unsigned char*, bool) override { return true; }
+    bool AddConstant(const unsigned char*, int16_t, int16_t, int32_t, const void*, int32_t) override { return true; }
+    bool AddVariable(const unsigned char*, int32_t) override { return true; }
+    bool AddTable(int16_t, const unsigned char*, int32_t, int32_t) override { return true; }
+    bool AddField(int16_t, int16_t, int16_t, const unsigned char*, int32_t, int16_t) override { return true; }
+    bool AddForm(int16_t, int32_t, const unsigned char*, int32_t) override { return true; }
+    bool AddFormObject(void*, int32_t, const unsigned char*, int16_t, int16_t, int32_t, int32_t, const unsigned char*,
+                       uint32_t) override
+    {
+        return true;
+    }
+    // This compiler does not analyse embedded SQL yet.
+    bool AppendTokenBytes(Z8CHandle, const void*, int32_t) override { return false; }
+    bool AppendToken(Z8CHandle, int32_t) override { return false; }
+    int32_t AddFormula(Z8CHandle, Z8CHandle) override { return -1; }
+
+private:
+    ~lib_Compiler() = default;
+
+    void Error(const lib_Method& inMethod, int32_t inLine, const std::string& inText)
+    {
+        ++fErrors;
+        unsigned char name[256] = {};
+        const size_t length = inMethod.fName.size() < 255 ? inMethod.fName.size() : 255;
+        name[0] = uint8_t(length);
+        std::memcpy(name + 1, inMethod.fName.data(), length);
+        std::string message = inText;
+        fCallbacks->NewError(inMethod.fID, inLine, name, message.data(), int32_t(message.size()), true, 0, 0);
+    }
+
+    bool Write(uint32_t inKind, int32_t inNumber, const Block& inBytes)
+    {
+        std::vector<uint8_t> copy = inBytes;
+        return fCallbacks->SetResource(inKind, inNumber, copy.data(), int32_t(copy.size())) == 0;
+    }
+
+    I8ZCto8Z* fCallbacks;
+    std::vector<lib_Method> fMethods;
+    int32_t fErrors = 0;
+};
+
+}   // namespace
+
+}   // namespace z8c
+
+extern "C" __attribute__((visibility("default"))) IZ8CCompiler* Z8C_Init(I8ZCto8Z* inCallbacks, void*)
+{
+    if (inCallbacks == nullptr)
+        return nullptr;
+    return new z8c::lib_Compiler(inCallbacks);
+}

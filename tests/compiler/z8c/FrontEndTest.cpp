@@ -1,0 +1,202 @@
+// The compiler library's front end on methods tokenized as the application
+// tokenizes them: what it cannot type is refused with the line at fault
+// (never compiled some other way), its arithmetic runs strictly left to
+// right as the interpreter's does, and a damaged token stream is refused
+// without reading past its end.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/z8c/Z8CBlocks.h"
+#include "compiler/z8c/Z8CFrontEnd.h"
+#include "language/tokens/V8ZTokens.h"
+#include "toolbox/VMemoryBuffer.h"
+
+namespace {
+
+constexpr uint32_t kSlots = 72;
+
+// The packed tokens of a method of the harness.
+std::vector<uint8_t> PackedTokens(interp_test::Harness& ioHarness, const std::string& inName)
+{
+    ovak::VRefPtr<V8ZTokens> tokens = ovak::AdoptRef(ioHarness.Root().RetainMethod(ovak::VString(inName.c_str())));
+    ovak::VMemoryBuffer<> packed;
+    EXPECT_TRUE(tokens && tokens->Pack(packed, true, false)) << inName;
+    const auto* data = static_cast<const uint8_t*>(packed.GetDataPtr());
+    return std::vector<uint8_t>(data, data + packed.GetDataSize());
+}
+
+// Types the method "m" of the harness (with "other" known as method 2).
+bool Type(interp_test::Harness& ioHarness, z8c::Method& outMethod, int32_t& outLine, std::string& outError)
+{
+    const std::vector<uint8_t> packed = PackedTokens(ioHarness, "m");
+    z8c::MethodLines lines;
+    if (!z8c::ReadPackedMethod(packed.data(), packed.size(), lines, outError))
+        return false;
+    z8c::MethodDirectory directory;
+    directory.fNumbers["M"] = 1;
+    directory.fNumbers["OTHER"] = 2;
+    directory.fParameters[2] = 1;
+    directory.fResults[2] = true;
+    uint16_t parameters = 0;
+    outMethod.fNumber = 1;
+    z8c::ScanSignature(lines, parameters, outMethod.fHasResult);
+    outMethod.fParameters.assign(parameters, z8c::Type::kReal);
+    outMethod.fResult = z8c::Type::kReal;
+    return z8c::TypeMethod(lines, directory, outMethod, outLine, outError);
+}
+
+TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* fText;
+        int32_t fLine;
+        const char* fMessage;
+    };
+    const Case cases[] = {
+        {"$a:=1\n$t:=\"text\"", 2, "constant"},
+        {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
+        {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
+        {"$a:=7\\2", 1, "operator"},
+        {"$a:=Length(\"x\")", 1, "expression"},
+        {"$a:=nowhere(1)", 1, "expression"},
+        {"$a:=other(1;2)", 1, "more parameters"},
+        {"$1:=3", 1, "parameter other than $0"},
+        {"If ($a=1)\n$b:=2", 1, "without its End if"},
+        {"$a:=1\nEnd while", 2, "closing keyword"},
+        {"$a:=2^3", 1, "operator"},
+        // Left to right, 5>2 is a Boolean that the interpreter refuses to
+        // multiply.
+        {"If (5>2*3)\nEnd if", 1, "Boolean"},
+        {"$b:=(1<2)", 1, "Boolean"},
+        {"$a:=1\nWhile ($a)\nEnd while", 2, "not a comparison"},
+        {"Case of\n: (1=1)\n$a:=1\n", 1, "without its End case"},
+        {"Case of\n$a:=1\n: (1=1)\nEnd case", 1, "before the first case"},
+        {"Repeat\n$a:=1\n", 1, "without its Until"},
+        {"Repeat\nUntil (2)", 2, "not a comparison"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fText);
+        interp_test::Harness h;
+        h.DeclareMethods({"m", "other"});
+        h.AddMethod("other", "$0:=$1");
+        h.AddMethod("m", c.fText);
+        z8c::Method method;
+        int32_t line = 0;
+        std::string error;
+        EXPECT_FALSE(Type(h, method, line, error));
+        EXPECT_EQ(line, c.fLine) << error;
+        EXPECT_NE(error.find(c.fMessage), std::string::npos) << error;
+    }
+}
+
+// Runs a compiled method without parameters; its real result.
+double RunTyped(const z8c::Method& inMethod)
+{
+    z8c::CompiledMethod compiled;
+    compiled.fID = 1;
+    std::string error;
+    EXPECT_TRUE(z8c::GenerateMethod(inMethod, kSlots, compiled.fCode, error)) << error;
+    const z8c::DatabaseBlocks blocks = z8c::DatabaseBlocksOf({compiled}, kSlots, true);
+    ovak::VCompiledBlockSource_memory source;
+    for (const auto& [number, bytes] : blocks.fTables)
+        source.SetBlock(z8c_block::kTablesKind, number, bytes);
+    for (const auto& [id, bytes] : blocks.fMethods)
+        source.SetBlock(z8c_block::kMethodKind, id, bytes);
+    ovak::VCompiledCodeRefusal refusal;
+    auto runtime = ovak::VCompiledRuntime::Create(ovak::VCompiledCodeImage::Load(source, refusal), {}, error);
+    EXPECT_TRUE(runtime) << error;
+    if (!runtime)
+        return -1;
+    auto process = runtime->NewProcess();
+    std::array<uint8_t, 260> result{};
+    result[0] = 5;
+    (void)process->ExecMethodWithCells(1, {reinterpret_cast<uint64_t>(result.data())});
+    double value = 0;
+    std::memcpy(&value, result.data() + 2, 8);
+    return value;
+}
+
+TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValues)
+{
+    // No precedence: strictly left to right; comparisons of reals within
+    // the tolerance are equal; a division is real.
+    const char* const values[] = {"2+3*4", "10-2-3", "7/2", "-3+1", "(1+2)*(3+4)", "1.5*4", "((2+3)*4)/8"};
+    const char* const conditions[] = {"0.1+0.2=0.3", "2<3", "3<=2", "1#1.0000001", "1+1>=2", "(1<2)=(2<3)"};
+    struct Case {
+        std::string fMethod, fInterpreted;
+    };
+    std::vector<Case> cases;
+    // Case of takes its first true branch, else its Else; Repeat runs its
+    // body once before its test.
+    const char* const statements[] = {
+        "$n:=5\nCase of\n: ($n<3)\n$v:=1\n: ($n<10)\n$v:=2\n: ($n<20)\n$v:=3\nElse\n$v:=4\nEnd case",
+        "$n:=50\nCase of\n: ($n<3)\n$v:=1\nElse\n$v:=4\nEnd case",
+        "$n:=50\n$v:=7\nCase of\n: ($n<3)\n$v:=1\nEnd case",
+        "$v:=0\nRepeat\n$v:=$v+2\nUntil ($v>=7)",
+        "$v:=10\nRepeat\n$v:=$v+1\nUntil ($v>0)",
+        "$v:=0\n$i:=0\nWhile ($i<4)\n$j:=0\nRepeat\n$v:=$v+($i*$j)\n$j:=$j+1\nUntil ($j=3)\n$i:=$i+1\nEnd while",
+        // For: the end and step computed once, the counter past the end after.
+        "$v:=0\nFor ($i;1;10)\n$v:=$v+$i\nEnd for\n$v:=$v*100+$i",
+        "$v:=0\n$n:=3\nFor ($i;$n;1;-1)\n$v:=$v*10+$i\n$n:=100\nEnd for",
+        "$v:=0\nFor ($i;0;1;0.25)\n$v:=$v+1\nEnd for",
+        "$v:=0\nFor ($i;5;1)\n$v:=1\nEnd for\n$v:=$v+$i",
+        "$v:=0\nFor ($i;1;1000)\n$v:=$v+(($i%7)*3)\nEnd for",
+        "$v:=(-7%3)*10+(7.6%2.5)",
+        // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
+        "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
+    };
+    for (const char* st : statements) {
+        std::string interpreted = st;
+        for (size_t at = 0; (at = interpreted.find("$v", at)) != std::string::npos;)
+            interpreted.replace(at, 2, "vR");
+        cases.push_back({std::string(st) + "\n$0:=$v", interpreted});
+    }
+    for (const char* v : values)
+        cases.push_back({std::string("$v:=") + v + "\n$0:=$v", std::string("vR:=") + v});
+    for (const char* c : conditions)
+        cases.push_back({std::string("If (") + c + ")\n$0:=1\nElse\n$0:=0\nEnd if",
+                         std::string("If (") + c + ")\nvR:=1\nElse\nvR:=0\nEnd if"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fMethod);
+        interp_test::Harness h;
+        h.DeclareMethods({"m", "other"});
+        h.AddMethod("other", "$0:=$1");
+        h.AddMethod("m", c.fMethod);
+        z8c::Method method;
+        int32_t line = 0;
+        std::string error;
+        ASSERT_TRUE(Type(h, method, line, error)) << line << ": " << error;
+        ASSERT_EQ(h.Run(c.fInterpreted), 0);
+        EXPECT_EQ(RunTyped(method), h.Real("vR"));
+    }
+}
+
+TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)
+{
+    interp_test::Harness h;
+    h.AddMethod("m", "$a:=1\nIf ($a=1)\n$a:=2\nEnd if");
+    const std::vector<uint8_t> packed = PackedTokens(h, "m");
+    z8c::MethodLines lines;
+    std::string error;
+    ASSERT_TRUE(z8c::ReadPackedMethod(packed.data(), packed.size(), lines, error)) << error;
+    EXPECT_EQ(lines.fLines.size(), 4u);
+    // Every shorter stream: refused, or read within its bytes.
+    for (size_t length = 0; length < packed.size(); ++length) {
+        const std::vector<uint8_t> cut(packed.begin(), packed.begin() + long(length));
+        z8c::MethodLines some;
+        if (!z8c::ReadPackedMethod(cut.data(), cut.size(), some, error)) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+    // A line length that does not match its token length.
+    std::vector<uint8_t> bad = packed;
+    bad[10] = uint8_t(bad[10] + 2);
+    EXPECT_FALSE(z8c::ReadPackedMethod(bad.data(), bad.size(), lines, error));
+}
+
+}   // namespace

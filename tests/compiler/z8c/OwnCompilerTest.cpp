@@ -1,0 +1,296 @@
+// Our own compiler library, loaded by the compile command from the
+// application's Components folder: a project's methods compile, their code
+// lands in the compiled-code folder with the compile's record, opens
+// through the loader and gives the same results as the interpreter; a
+// method it cannot compile is an error with its name and line, and no code
+// is written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "InterpreterHarness.h"
+#include "app/project/V8ZProductFolders.h"
+#include "compiler/VCompileCommands.h"
+#include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/VCompiledRuntime.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "methods/VFileMethodRepository.h"
+#include "opening/library/V8ZDatabase_Library.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFilePath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+void WriteText(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+const char* const kFib = "If ($1<2)\n$0:=$1\nElse\n$0:=Fib($1-1)+Fib($1-2)\nEnd if\n";
+const char* const kSumOfSquares =
+    "$s:=0\n$i:=1\n// the squares up to $1\nWhile ($i<=$1)\n$s:=$s+($i*$i)\n$i:=$i+1\nEnd while\n$0:=$s\n";
+const char* const kCountDown = "$n:=$1\nWhile ($n>0)\n$n:=$n-1\nEnd while\n$0:=SumOfSquares(3)-14+$n\n";
+// Every statement kind the compiler takes, in one method.
+const char* const kEveryKind =
+    "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=0\nRepeat\n"
+    "$k:=$k+1\nUntil ($k>=2)\n$t:=$t+$k\nEnd case\nIf ($t>100)\n$t:=$t/2\nEnd if\nEnd for\n"
+    "CountDown(2)\n$0:=$t+Fib(5)\n";
+
+class OwnCompiler : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        static std::atomic<int> sCount{0};
+        ovak::compiler_InstallCommands();
+        // Method files are read in the language's English names, as the
+        // application's start-up sets them.
+        fSavedLanguage = ovak::VLegacyLanguage::GetCurrent();
+        ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
+        // Method files are tokenized with the keywords of that language.
+        ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        fRoot =
+            fs::temp_directory_path() / ("own_compiler_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
+        fs::remove_all(fRoot);
+        WriteText(fRoot / "app/bin/8z", "");
+        ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((fRoot / "app/bin/8z").string())));
+        ovak::compiler_ForgetLibrary();
+        const fs::path bundle = fRoot / "app/Components/8Z Compiler.bundle";
+        fs::create_directories(bundle);
+        fs::copy_file(OVAK_COMPILER_LIBRARY, bundle / "8Z Compiler.so");
+        fProject = fRoot / "Lib/Project";
+        WriteText(fProject / "Lib.8ZProject", "{}");
+        WriteText(
+            fProject / "Sources/catalog.8ZCatalog",
+            "<base name=\"Lib\"><table name=\"T\" id=\"1\"><field name=\"ID\" type=\"4\" id=\"1\"/></table></base>");
+        Method("Fib", kFib);
+        Method("SumOfSquares", kSumOfSquares);
+        Method("CountDown", kCountDown);
+        Method("EveryKind", kEveryKind);
+    }
+    void TearDown() override
+    {
+        ovak::compiler_ForgetLibrary();
+        ovak::SetExecutablePathForTesting(ovak::VFilePath());
+        fs::remove_all(fRoot);
+        ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
+        ovak::VLegacyLanguage::SetCurrent(fSavedLanguage);
+    }
+
+    void Method(const std::string& inName, const std::string& inText)
+    {
+        WriteText(fProject / "Sources/Methods" / (inName + ".8zm"), inText);
+    }
+
+    bool Compile(json& outErrors)
+    {
+        interp_test::Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        const std::string path = "\"" + (fProject / "Lib.8ZProject").string() + "\"";
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        const std::string text = h.Text("vText");
+        outErrors = text.empty() ? json() : json::parse(text);
+        return h.Bool("vOk");
+    }
+
+    fs::path fRoot;
+    fs::path fProject;
+    ovak::VLegacyLanguage* fSavedLanguage = nullptr;
+};
+
+// Runs a compiled method with one real parameter; its real result.
+double RunCompiled(ovak::VCompiledProcess& ioProcess, uint32_t inNumber, double inParameter)
+{
+    std::array<uint8_t, 260> result{}, parameter{};
+    result[0] = 5;
+    parameter[0] = 1;
+    parameter[1] = 3;
+    std::memcpy(parameter.data() + 2, &inParameter, 8);
+    (void)ioProcess.ExecMethodWithCells(
+        inNumber, {reinterpret_cast<uint64_t>(result.data()), reinterpret_cast<uint64_t>(parameter.data())});
+    EXPECT_EQ(result[0], 1);
+    double value = 0;
+    std::memcpy(&value, result.data() + 2, 8);
+    return value;
+}
+
+TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
+{
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    EXPECT_EQ(errors, json::array());
+
+    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+    ASSERT_TRUE(library);
+    ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+    ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+    const std::vector<int32_t> numbers = opening.fImage->GetMethodNumbers();
+    auto numberOf = [&](const char* inName) {
+        const int32_t id = library->GetMethodIDFromName(ovak::VString(inName));
+        const auto found = std::find(numbers.begin(), numbers.end(), id);
+        EXPECT_NE(found, numbers.end()) << inName;
+        return uint32_t(found - numbers.begin() + 1);
+    };
+    const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
+                   everyKind = numberOf("EveryKind");
+    // Every block the compile wrote disassembles without an unknown
+    // instruction over its code.
+    for (int32_t id : numbers) {
+        SCOPED_TRACE(id);
+        const ovak::VCompiledMethodCode* code = opening.fImage->GetMethodByID(id);
+        ASSERT_NE(code, nullptr);
+        const fs::path file = fProject / "DerivedData/CompiledCode" / ("MX64 " + std::to_string(id));
+        ASSERT_TRUE(fs::exists(file));
+        const std::string command =
+            "objdump -D -b binary -m i386:x86-64 --stop-address=" + std::to_string(code->fCodeSize) + " '" +
+            file.string() + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+        ASSERT_TRUE(pipe);
+        std::string listing;
+        std::array<char, 4096> chunk{};
+        size_t got = 0;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
+            listing.append(chunk.data(), got);
+        EXPECT_NE(listing.find("ret"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
+    }
+    std::string reason;
+    auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
+    ASSERT_TRUE(runtime) << reason;
+    auto process = runtime->NewProcess();
+
+    interp_test::Harness h;
+    h.AddMethod("Fib", kFib);
+    h.AddMethod("SumOfSquares", kSumOfSquares);
+    h.AddMethod("CountDown", kCountDown);
+    h.AddMethod("EveryKind", kEveryKind);
+    struct Case {
+        const char* fMethod;
+        uint32_t fNumber;
+        int32_t fParameter;
+    };
+    for (const Case& c :
+         {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
+          Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
+          Case{"EveryKind", everyKind, 40}}) {
+        SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
+        ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
+        EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
+    }
+    EXPECT_TRUE(process->GetFaults().empty());
+}
+
+// Two hundred methods, each calling the one before through a statement
+// kind of its own: they compile together and the last one gives the
+// interpreter's result for the whole chain.
+std::string ChainMethod(int inIndex)
+{
+    const std::string before = "M" + std::to_string(inIndex - 1);
+    if (inIndex == 1)
+        return "$0:=$1+1";
+    switch (inIndex % 5) {
+        case 0:
+            return "$s:=" + before + "($1)\nFor ($k;1;3)\n$s:=$s+$k\nEnd for\n$0:=$s%100000";
+        case 1:
+            return "$v:=" + before +
+                   "($1)\nCase of\n: ($v%2=0)\n$v:=$v/2\n: ($v%3=0)\n$v:=$v+7\nElse\n$v:=$v*3\n"
+                   "End case\n$0:=$v%100000";
+        case 2:
+            return "$n:=" + before + "($1)\n$c:=0\nWhile ($n>1)\n$n:=$n-($n%7)-1\n$c:=$c+1\nEnd while\n$0:=$c+$1";
+        case 3:
+            return "$r:=" + before + "($1)+40\nRepeat\n$r:=$r-3\nUntil ($r<10)\n$0:=$r*$1";
+        default:
+            return "If ($1>5)\n$0:=" + before + "($1-1)+1\nElse\n$0:=" + before + "($1+2)-1\nEnd if";
+    }
+}
+
+TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
+{
+    interp_test::Harness h;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i)
+        names.push_back("M" + std::to_string(i));
+    h.DeclareMethods(names);
+    for (int i = 1; i <= 200; ++i) {
+        Method(names[size_t(i - 1)], ChainMethod(i));
+        h.AddMethod(names[size_t(i - 1)], ChainMethod(i));
+    }
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+
+    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+    ASSERT_TRUE(library);
+    ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+    ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+    const std::vector<int32_t> numbers = opening.fImage->GetMethodNumbers();
+    const int32_t last = library->GetMethodIDFromName(ovak::VString("M200"));
+    const auto found = std::find(numbers.begin(), numbers.end(), last);
+    ASSERT_NE(found, numbers.end());
+    std::string reason;
+    auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
+    ASSERT_TRUE(runtime) << reason;
+    auto process = runtime->NewProcess();
+    for (int parameter : {3, 12}) {
+        SCOPED_TRACE(parameter);
+        ASSERT_EQ(h.Run("vR:=M200(" + std::to_string(parameter) + ")"), 0);
+        EXPECT_EQ(RunCompiled(*process, uint32_t(found - numbers.begin() + 1), parameter), h.Real("vR"));
+    }
+    EXPECT_TRUE(process->GetFaults().empty());
+}
+
+// The sample project uses much that the compiler does not take yet (texts,
+// objects, commands): compiling it gives errors, each naming its method and
+// line, and writes no code.
+TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
+{
+    const fs::path sample = fRoot / "Sample";
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", sample, fs::copy_options::recursive);
+    interp_test::Harness h;
+    EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+    const std::string path = "\"" + (sample / "Project/Sample.8ZProject").string() + "\"";
+    ASSERT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+    EXPECT_FALSE(h.Bool("vOk"));
+    const json errors = json::parse(h.Text("vText"));
+    ASSERT_TRUE(errors.is_array());
+    ASSERT_FALSE(errors.empty());
+    for (const json& e : errors) {
+        EXPECT_FALSE(e.value("name", "").empty()) << e.dump();
+        EXPECT_GE(e.value("line", -1), 0) << e.dump();
+        EXPECT_FALSE(e.value("message", "").empty()) << e.dump();
+    }
+    EXPECT_FALSE(fs::exists(sample / "Project/DerivedData/CompiledCode/IX64 0"));
+}
+
+TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)
+{
+    Method("Greeting", "$n:=1\n$t:=\"hello\"\n");
+    json errors;
+    EXPECT_FALSE(Compile(errors));
+    ASSERT_EQ(errors.size(), 1u) << errors.dump();
+    EXPECT_EQ(errors[0].value("name", ""), "Greeting");
+    EXPECT_EQ(errors[0].value("line", 0), 2);
+    EXPECT_EQ(errors[0].value("isError", false), true);
+    EXPECT_NE(errors[0].value("message", "").find("constant"), std::string::npos) << errors.dump();
+    EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+}
+
+}   // namespace
