@@ -134,9 +134,10 @@ void VObjectLibDoc::_AddEntryToList(objlib_detail::FormDocument& inDocument, con
 {
     ::LayoutObject* first = inDocument.GetFirstObject();
     const bool hasScript = _LibraryHasScript(first);
-    // A library opened read-only (every library the editors open) offers
-    // no form whose objects carry object methods.
-    if (fReadOnly && hasScript)
+    // A library that may not change (every library the editors open, the
+    // standard one, packed ones) offers no form whose objects carry object
+    // methods: their code would travel into the database they are pasted in.
+    if (!fModifiable && hasScript)
         return;
     _ScanDependencies(inDocument.GetDatabase(), first);
     VRefPtr<VObjectLibItem> item = AdoptRef(new VObjectLibItem(fDatabase.Get(), inTable, inFormID, inName, hasScript));

@@ -5,6 +5,7 @@
 #include "formeditor/objectlib/VObjectLibForms.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
@@ -201,18 +202,28 @@ bool CopyJSONObjectsToScrap(VJSONLayoutDocument& inDocument, VScrap& ioScrap)
     VJSONValue objects = page.IsObject() ? page.GetObject()->GetProperty(VString("objects")) : VJSONValue();
     if (!objects.IsObject() || objects.GetObject()->IsEmpty())
         return false;
+    // The clipboard document of project forms: the objects by name, and
+    // (empty here: the library does not carry method files) their methods.
     VRefPtr<VJSONObject> payload = AdoptRef(new VJSONObject);
-    if (!payload->SetProperty(VString("objects"), objects))
+    VRefPtr<VJSONObject> methods = AdoptRef(new VJSONObject);
+    if (!payload->SetProperty(VString("objects"), objects) ||
+        !payload->SetProperty(VString("methods"), VJSONValue(methods.Get())))
         return false;
     VString text;
     VJSONWriter writer;
     if (writer.StringifyObject(payload.Get(), text) != VE_OK)
         return false;
-    std::string utf8 = text.ToStdString();
+    // UTF-16 code units of this machine's order, ended by a zero unit.
+    std::vector<uint8_t> units(size_t(text.GetLength() + 1) * sizeof(UniChar), 0);
+    std::memcpy(units.data(), text.GetCPointer(), size_t(text.GetLength()) * sizeof(UniChar));
     VValueBag source;
     FillSourceBag(inDocument.GetDatabase(), source);
-    (void)ioScrap.PutBag(VString(SCRAP_KIND_LAYOUT_EDITOR), source);
-    return ioScrap.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON), utf8.data(), utf8.size());
+    VString formFile;
+    inDocument.GetDocumentPath().GetPosixPath(formFile);
+    (void)source.SetString(VValueBag::StKey("form_json_filepath"), formFile);
+    if (!ioScrap.PutBag(VString(SCRAP_KIND_LAYOUT_EDITOR), source))
+        return false;
+    return ioScrap.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON), units);
 }
 
 int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap& inScrap)
@@ -221,8 +232,19 @@ int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap&
     if (ioDocument.IsLocked() || ioDocument.GetPageCount() < 1 ||
         !inScrap.GetData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON), bytes))
         return 0;
+    // UTF-16 code units up to the first zero unit or the end; an odd last
+    // byte is no unit.
+    VString text;
+    const size_t count = bytes.size() / sizeof(UniChar);
+    for (size_t i = 0; i < count; ++i) {
+        UniChar unit = 0;
+        std::memcpy(&unit, bytes.data() + i * sizeof(UniChar), sizeof unit);
+        if (unit == 0)
+            break;
+        text.AppendUniChar(unit);
+    }
     VJSONValue payload;
-    if (VJSONImporter::ParseUTF8(bytes.data(), VSize(bytes.size()), payload) != VE_OK || !payload.IsObject())
+    if (VJSONImporter::ParseString(text, payload) != VE_OK || !payload.IsObject())
         return 0;
     VJSONValue objects = payload.GetObject()->GetProperty(VString("objects"));
     if (!objects.IsObject() || objects.GetObject()->GetCount() > kObjLibMaxPastedObjects)

@@ -77,7 +77,9 @@ void FillSourceBag(const V8ZDatabase* inDatabase, VValueBag& ioBag);
 // The UUID text of the database's engine base (empty without a base).
 VString DatabaseUUIDText(const V8ZDatabase* inDatabase);
 
-// Project form objects on a pasteboard: {"objects": {name: definition}}.
+// Project form objects on a pasteboard: the clipboard document of project
+// forms ({"objects": {name: definition}, "methods": {}}) as UTF-16 text of
+// this machine's order ended by a zero unit, and the source bag.
 bool CopyJSONObjectsToScrap(VJSONLayoutDocument& inDocument, VScrap& ioScrap);
 int32_t PasteJSONObjectsFromScrap(VJSONLayoutDocument& ioDocument, const VScrap& inScrap);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "forms/objects/VAdvancedChooser.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -28,11 +29,13 @@ class VObjectLibDoc;
 class VMouseEvent;
 class VScrap;
 
-// The pasteboard kinds of the object library.
-inline constexpr char kObjLibScrapKind_LayoutObject[] = "dev.8i.rudadir.layout.object";
-inline constexpr char kObjLibScrapKind_LayoutObjectJSON[] = "dev.8i.rudadir.layout.object.json";
-inline constexpr char kObjLibScrapKind_ObjectLibrary[] = "dev.8i.rudadir.object.library";
-inline constexpr char kObjLibScrapKind_LayoutEditor[] = "dev.8i.rudadir.layout.editor";
+// The pasteboard kinds of the object library: the application's one table
+// of private kinds (forms/runtime/VFormDragDrop.h), which the form editors
+// and the design-object mover read too.
+inline constexpr const char* kObjLibScrapKind_LayoutObject = SCRAP_KIND_LAYOUT_OBJECT;
+inline constexpr const char* kObjLibScrapKind_LayoutObjectJSON = SCRAP_KIND_LAYOUT_OBJECT_JSON;
+inline constexpr const char* kObjLibScrapKind_ObjectLibrary = SCRAP_KIND_OBJECT_LIBRARY;
+inline constexpr const char* kObjLibScrapKind_LayoutEditor = SCRAP_KIND_LAYOUT_EDITOR;
 
 // Whether the pasteboard holds form objects of the database's kind.
 bool IsDataAvailableForScraping(const V8ZDatabase* inDatabase, const VScrap& inScrap);

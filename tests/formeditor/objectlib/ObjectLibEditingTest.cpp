@@ -166,11 +166,35 @@ TEST_F(ObjectLibTest, ItemsCopiedOutArePastedIntoAnotherFormAsOneUndoStep)
     EXPECT_NE(form.FindObject(VString("Plain")), nullptr);
 
     // Damaged pasteboards paste nothing.
-    for (const char* bytes : {"", "{", "{\"objects\":[]}", "{\"objects\":{\"x\":3}}", "[1,2]"}) {
-        SCOPED_TRACE(bytes);
-        ovak::VScrap damaged;
-        damaged.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON), bytes, std::strlen(bytes));
-        EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(form, damaged), 0);
+    auto utf16 = [](const std::string& inText) {
+        std::vector<uint8_t> out;
+        for (char c : inText) {
+            const uint16_t unit = uint8_t(c);
+            out.push_back(uint8_t(unit));
+            out.push_back(uint8_t(unit >> 8));
+        }
+        return out;
+    };
+    const std::vector<std::vector<uint8_t>> damaged = {
+        {},
+        utf16("{"),
+        utf16("{\"objects\":[]}"),
+        utf16("{\"objects\":{\"x\":3}}"),
+        utf16("[1,2]"),
+        // The text ends at the first zero unit: what follows is not read.
+        [&] {
+            auto bytes = utf16("{\"ob");
+            bytes.insert(bytes.end(), {0, 0});
+            auto rest = utf16("jects\":{}}");
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            return bytes;
+        }(),
+        {'{', 0, '}'},   // an odd last byte
+    };
+    for (const auto& bytes : damaged) {
+        ovak::VScrap scrap;
+        ASSERT_TRUE(scrap.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT_JSON), bytes));
+        EXPECT_EQ(ovak::objlib_detail::PasteJSONObjectsFromScrap(form, scrap), 0);
     }
     EXPECT_EQ(form.CountPageObjects(1), objectsBefore + 1);
 }
