@@ -7,6 +7,7 @@
 // opened read-only, so nothing of it is ever written.
 #include "formeditor/objectlib/VObjectLibDoc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -68,7 +69,10 @@ VObjectLibDoc::~VObjectLibDoc()
 {
     // Design objects are deleted only when no form of the library uses them,
     // whatever the counts say (a form that failed to read counts nothing).
-    if (fDatabase && fModifiable)
+    const bool unused =
+        std::any_of(fEntries.begin(), fEntries.end(),
+                    [](const VRefPtr<VObjectLibResourceEntry>& inEntry) { return inEntry->GetUseCount() == 0; });
+    if (fDatabase && fModifiable && unused)
         _MarkStillUsedEntries();
     fItems.clear();
     for (auto& entry : fEntries)

@@ -177,10 +177,9 @@ bool FormDocument::BuildPreview(const VColor& inBackground, std::vector<uint8_t>
     fJSON->SetCurrentPage(1);
     Rect bounds{0, 0, 0, 0};
     fJSON->GetPreviewBounds(false, 1, false, &bounds);
-    const int width = std::clamp(bounds.right - bounds.left, 0, 4000);
-    const int height = std::clamp(bounds.bottom - bounds.top, 0, 4000);
-    if (width <= 0 || height <= 0)
-        return false;
+    // A line has no height (or width): the preview keeps one pixel of it.
+    const int width = std::clamp(bounds.right - bounds.left, 1, 4000);
+    const int height = std::clamp(bounds.bottom - bounds.top, 1, 4000);
     VImageGraphicContext context(width, height);
     context.SetFillColor(inBackground);
     context.FillRect(VRect(0, 0, width, height));

@@ -123,6 +123,11 @@ VObjectLibWindowDelegate::~VObjectLibWindowDelegate()
 {
     auto& windows = objwin_Windows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+    // The context menu's methods go with the last library window.
+    if (windows.empty() && gDatabase_dial8z != nullptr) {
+        gDatabase_dial8z->RegisterProjectMethodPatch(kObjWin_InfosMethod, nullptr);
+        gDatabase_dial8z->RegisterProjectMethodPatch(kObjWin_ExecuteMethod, nullptr);
+    }
     fChooser->SetList(nullptr);
     _DeleteList();
 }

@@ -66,7 +66,7 @@ protected:
     {
         if (!VObjectLibManager::Open(Text(inPath), inReadOnly))
             return nullptr;
-        VObjectLibDoc* doc = VObjectLibManager::Find(Text(inPath));
+        VObjectLibDoc* doc = VObjectLibManager::Find(VObjectLibManager::ResolveLibraryPath(Text(inPath)));
         return doc != nullptr ? VObjectLibWindowDelegate::FromDialog(doc->GetWindow()) : nullptr;
     }
     static std::vector<std::string> Titles(VObjectLibWindowDelegate& inWindow)
@@ -170,6 +170,29 @@ TEST_F(ObjectLibWindow, TheStandardLibraryShowsItsItemsReadOnly)
     EXPECT_EQ(std::count(fUser->fShown.begin(), fUser->fShown.end(), "ObjectLibrary_User"), 1);
     VObjectLibManager::Close(Text(standard));
     EXPECT_TRUE(VObjectLibManager::GetLibraries().empty());
+}
+
+TEST_F(ObjectLibWindow, TheShippedStandardLibraryListsItsCategoriesAndThumbnails)
+{
+    const fs::path shipped = fs::path(OVAK_GENERATED_RESOURCES) / "ObjectLib.8ZLibrary/ObjectLib.8ZZ";
+    ASSERT_TRUE(fs::exists(shipped));
+    const fs::path standard = fRoot / "app/Resources/ObjectLib.8ZLibrary/ObjectLib.8ZZ";
+    fs::create_directories(standard.parent_path());
+    fs::copy_file(shipped, standard);
+    // The package path, as the editors' object library action gives it.
+    VObjectLibWindowDelegate* window = OpenWindow(standard.parent_path(), false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetDocument()->IsStandard());
+    EXPECT_FALSE(window->GetDocument()->IsModifiable());
+    EXPECT_EQ(window->GetDocument()->GetCategories(),
+              (std::vector<VString>{VString("Buttons"), VString("Fields"), VString("Shapes")}));
+    EXPECT_EQ(Titles(*window), (std::vector<std::string>{"Cancel", "Check box", "OK", "Group box", "Label and input",
+                                                         "Line", "Oval", "Rectangle"}));
+    for (size_t tick = 0; tick <= window->GetList().size(); ++tick) {
+        fClock.Advance(2);
+        window->GetDialog()->Idle();
+    }
+    EXPECT_EQ(CountThumbnails(*window), int(window->GetList().size()));
 }
 
 TEST_F(ObjectLibWindow, APreviewPictureOfTheLibraryStandsForItsItem)
