@@ -208,8 +208,9 @@ bool VObjectLibManager::Open(const VString& inPath, bool inReadOnly)
             VString question;
             gs(question, kObjLibMgrStrings, kObjLibMgrString_OfferConversion);
             VString converted;
+            // Declined or failed: nothing opens and nothing more is said.
             if (daccord(nullptr, question, VString()) && ConvertLibrary(path, converted))
-                return OpenLibrary(converted, inReadOnly) == 0 || true;
+                (void)OpenLibrary(converted, inReadOnly);
             return true;
         }
     }

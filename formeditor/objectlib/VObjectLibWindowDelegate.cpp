@@ -478,8 +478,8 @@ bool VObjectLibWindowDelegate::IAdvancedChooser_DoKey(VAdvancedChooser*, uint16_
         return false;
     }
     const bool handled = fChooser->DoChooserKey(inKeyCode, inModifiers);
-    if (inKeyCode >= _VChooser::kKey_Home || inKeyCode == _VChooser::kKey_Left || inKeyCode == _VChooser::kKey_Up ||
-        inKeyCode == _VChooser::kKey_Right || inKeyCode == _VChooser::kKey_Down)
+    // Home and the four arrows (codes 0x24 to 0x28) move the current item.
+    if (inKeyCode >= _VChooser::kKey_Home && inKeyCode <= _VChooser::kKey_Down)
         (void)_UpdateInfos(fDialog, fChooser->GetCurrent());
     return handled;
 }

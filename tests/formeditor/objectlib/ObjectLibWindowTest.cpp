@@ -164,6 +164,30 @@ TEST_F(ObjectLibWindow, TheStandardLibraryShowsItsItemsReadOnly)
     window->DoUserAction(dialog, nullptr, VString("C_CategoryList"));
     EXPECT_EQ(window->GetList().size(), 4u);
 
+    // The context menu: a disabled command (cut in a read-only library)
+    // does nothing; a category filters.
+    ovak::VScriptedAnswers::Get().Push(ovak::VScriptedAnswer::MenuItemAt(1));
+    window->DoContextMenu();
+    EXPECT_EQ(window->GetList().size(), 4u);
+    ovak::VScriptedAnswers::Get().Push(ovak::VScriptedAnswer::MenuItemAt(6 + 1));   // the separator, "All", "Buttons"
+    window->DoContextMenu();
+    EXPECT_EQ(Titles(*window), (std::vector<std::string>{"Cancel", "OK"}));
+    window->ExecuteMenuCommand(VString("cat_1"));
+
+    // Another thumbnail size: filtering marks every item dirty and the
+    // timer builds them again at that size.
+    window->GetChooser()->SetImagetteSize(32, 24);
+    window->_FilterListByCategory(dialog, VString());
+    EXPECT_EQ(CountThumbnails(*window), 0);
+    for (int tick = 0; tick <= 4; ++tick) {
+        fClock.Advance(2);
+        dialog->Idle();
+    }
+    ASSERT_EQ(CountThumbnails(*window), 4);
+    window->GetChooser()->GetThumbSizes(width, height);
+    EXPECT_EQ(window->GetList()[0]->GetCachedThumbnail()->GetWidth(), width);
+    EXPECT_EQ(window->GetList()[0]->GetCachedThumbnail()->GetHeight(), height);
+
     // Opened again: the same window, no second library.
     ASSERT_EQ(OpenWindow(standard, true), window);
     EXPECT_EQ(VObjectLibManager::GetLibraries().size(), 1u);
