@@ -7,11 +7,14 @@
 // groups, picture references and filters.
 #include "ObjectLibFixture.h"
 
+#include "design/explorer/VDBMover.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/objectlib/VObjectLibForms.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
 #include "opening/library/V8ZDatabase_Library.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
@@ -305,6 +308,44 @@ TEST_F(ObjectLibTest, ABinaryLibraryKeepsExactlyTheDesignObjectsStillUsed)
     EXPECT_TRUE(doc->GetDatabase()->GetFirstResourceStore()->FindID(kMethodType, keptMethod));
     for (int32_t removed : removedMethods)
         EXPECT_FALSE(doc->GetDatabase()->GetFirstResourceStore()->FindID(kMethodType, removed));
+}
+
+TEST_F(ObjectLibTest, BinaryItemsArePastedIntoABinaryFormAsOneUndoStep)
+{
+    const fs::path library = MakeBinary("Shapes", {{"Shapes;Frame", [](VIFFLayoutContent& ioContent) {
+                                                        ioContent.CreateNewObject(1, Point{5, 5}, true, true);
+                                                        ioContent.CreateNewObject(7, Point{60, 5}, true, true);
+                                                    }}});
+    VObjectLibDoc* doc = OpenOnly(library, true);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(ItemNames(*doc), std::vector<std::string>{"Shapes/Frame"});
+    ovak::VScrap scrap;
+    ASSERT_TRUE(doc->GetItems().front()->CopyToScrap(scrap));
+    // The source bag names the library's database.
+    ovak::VValueBag source;
+    ASSERT_TRUE(scrap.GetBag(VString(SCRAP_KIND_LAYOUT_EDITOR), source));
+    VString uuid, own;
+    ASSERT_TRUE(source.GetString(ovak::VValueBag::StKey("source_database_uuid"), uuid));
+    doc->GetDatabase()->GetDB8ZBase()->GetUUID().GetString(own);
+    EXPECT_EQ(uuid.ToStdString(), own.ToStdString());
+    EXPECT_TRUE(ovak::VDBMover::IsSame8ZDatabase(doc->GetDatabase(), source));
+    ovak::VValueBag none;
+    EXPECT_FALSE(ovak::VDBMover::IsSame8ZDatabase(doc->GetDatabase(), none));
+
+    VIFFLayoutContent target;
+    target.SetCurrentPage(1);
+    target.CreateNewObject(1, Point{0, 0}, true, true);
+    ASSERT_TRUE(target.PasteLayoutObjectFromScrap(&scrap));
+    EXPECT_EQ(target.GetSelection().size(), 2u);
+    int count = 0;
+    for (LayoutObject* o = target.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        ++count;
+    EXPECT_EQ(count, 3);
+    ASSERT_TRUE(target.Undo());
+    count = 0;
+    for (LayoutObject* o = target.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        ++count;
+    EXPECT_EQ(count, 1);
 }
 
 TEST_F(ObjectLibTest, DependenciesAreCountedThroughNestedGroups)
