@@ -176,6 +176,10 @@ void V8ZDatabase_application::KillCompilerTask()
 
 V8ZDatabase_application::~V8ZDatabase_application()
 {
+    // The open object libraries go first: their windows may show forms
+    // of this database's editors.
+    if (opening_GetServices().fCloseObjectLibraries != nullptr)
+        opening_GetServices().fCloseObjectLibraries();
     // The design lists mirror this database: they go before it does.
     if (opening_GetServices().fCloseDesignObjects != nullptr)
         opening_GetServices().fCloseDesignObjects(*this);
@@ -1424,6 +1428,8 @@ public:
         // A client's structure file is the local mirror of the server's.
         if (!fDatabase.IsHostDatabaseRemote())
             (void)opening_WriteInUseFile(fParams.GetStructureFile());
+        if (services.fInitObjectLibraries != nullptr)
+            services.fInitObjectLibraries();
         return true;
     }
 

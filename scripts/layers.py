@@ -44,7 +44,7 @@ FLOORS = [
     ["Sources/CoreRuntime"],
     ["compiler", "plugins", "plugins/areas", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "design", "design/toolbox", "design/monitor", "areas", "pictures",
+     "quickreport", "formeditor", "formeditor/objectlib", "design", "design/toolbox", "design/monitor", "areas", "pictures",
      "conversion", "build", "selfcheck"],
     ["app"],
 ]
@@ -72,6 +72,10 @@ SAME_FLOOR_ORDER = {
     # The objects of binary forms hold help tip references of the design lists;
     # the parts of a JSON list box set the fonts of the list box's grid.
     "formeditor": {"forms", "plugins", "pictures", "design/toolbox", "listbox"},
+    # Object libraries keep form objects of both editors with the design
+    # objects they use; the conversion of older libraries lies below them.
+    "formeditor/objectlib": {"formeditor", "forms", "plugins", "pictures", "design", "design/toolbox", "listbox",
+                             "conversion"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},

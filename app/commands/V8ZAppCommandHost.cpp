@@ -10,12 +10,14 @@
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "clientserver/VShutdownDialogDelegate.h"
+#include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/V8ZTask.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/gui/VFileDialog.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
@@ -94,6 +96,30 @@ void V8ZAppCommandHost::OpenPreferencesDialog() { V8ZPreferences::Get()->Open8ZP
 void V8ZAppCommandHost::OpenDatabaseSettingsDialog(int32_t inKind)
 {
     V8ZPreferences::Get()->OpenDatabaseSettingsDialog(gDatabase_application, inKind);
+}
+
+bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
+{
+    const bool standard =
+        inCommand.fCode == FourCC("OPsO") || (inCommand.fCode == FourCC("OPOL") && inCommand.fParam1 == 1);
+    if (inCommand.fCode != FourCC("OPsO") && inCommand.fCode != FourCC("OPOL"))
+        return false;
+    if (standard) {
+        VFilePath path;
+        VObjectLibManager::GetStandardLibraryPath(path);
+        VString text;
+        path.GetPosixPath(text);
+        (void)VObjectLibManager::Open(text, true);   // a failure shows its alert
+        return true;
+    }
+    VGetFileDialog dialog;
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen))
+        return true;
+    VString text;
+    chosen.GetPosixPath(text);
+    (void)VObjectLibManager::Open(text, false);   // a failure shows its alert
+    return true;
 }
 
 bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)

@@ -28,6 +28,10 @@ public:
     // The new-project, new-database and open choices ("NPRO", "NWDB",
     // "OPEN") restart on what was chosen; the other services are absent.
     bool RunServiceCommand(const V8ZCommand& inCommand) override;
+    // The object libraries: "OPsO", and "OPOL" with parameter 1 (the form
+    // editors' object library action), show the standard library read-only;
+    // "OPOL" otherwise asks for a library file or package and opens it.
+    bool RunDesignCommand(const V8ZCommand& inCommand) override;
     void ShowAbout() override;
     void ShowClipboard() override;
     // The application's preferences, or the settings of the host database

@@ -114,7 +114,7 @@ bool AppProcess8ZCommand(IAppCommandHost& ioHost, const V8ZCommand& inCommand)
     if (IsUserEnvironmentCommand(code))
         return RouteToUserEnvironment(ioHost, inCommand);
     if (IsDesignProcessCommand(code))
-        return RouteToDesignProcess(ioHost, inCommand);
+        return RouteToDesignProcess(ioHost, inCommand) || ioHost.RunDesignCommand(inCommand);
     if (appcmd_detail::Holds(appcmd_detail::kServiceCodes, code))
         return ioHost.RunServiceCommand(inCommand);
 

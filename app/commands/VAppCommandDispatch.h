@@ -73,6 +73,10 @@ public:
     // (maintenance centre, web and SQL servers, monitor, structure export,
     // new and open choosers): the host runs them; true when taken.
     virtual bool RunServiceCommand(const V8ZCommand& /*inCommand*/) { return true; }
+    // A command of the Design process carried out in the Design process
+    // itself (the object libraries); false for a command it does not carry
+    // out.
+    virtual bool RunDesignCommand(const V8ZCommand& /*inCommand*/) { return false; }
     // Application-wide shortcuts: kills the toolbox task of the process that
     // owns the priority event; starts dragging the data-entry window under
     // the mouse (false when there is none, or it is the toolbar window).

@@ -95,6 +95,7 @@
 #include "app/V8ZCoreApplication.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "formeditor/objectlib/VObjectLibManager.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -456,6 +457,8 @@ void MakeLanguage()
     // The shared design-object lists and the Explorer: made with the host
     // database, kept current by the design notices.
     explorer_Install();
+    // The object libraries: started once the host database has opened.
+    VObjectLibManager::InstallOpeningHooks();
     VExplorer::SetPreferencesProc([]() -> VPreferences* {
         V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetPreferences() : nullptr;

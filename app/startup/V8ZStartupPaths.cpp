@@ -11,6 +11,7 @@
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "formeditor/objectlib/VObjectLibManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPercentDecoding.h"
 #include "platform/core/VURL.h"
@@ -276,6 +277,22 @@ bool OpenRecentDatabasePath(const VFilePath& inPath, bool inReveal, const VStart
 
 bool OpenDroppedFilePath(const VFilePath& inPath, const VStartupRestart& inRestart)
 {
+    // With a database open, a dropped object library (a ".8QL" file or a
+    // ".8ZLibrary" package) opens read-only in its window instead.
+    if (VObjectLibManager::Get() != nullptr) {
+        VString path;
+        inPath.GetPosixPath(path);
+        bool package = false;
+        std::string text = path.ToStdString();
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        const VFilePath file{VString(text.c_str())};
+        if (VObjectLibManager::IsValidLibrary(path, package) &&
+            (package || file.MatchExtension(k8ZLibraryFileExtension))) {
+            (void)VObjectLibManager::Open(path, true);   // a library that does not open shows its alert
+            return true;
+        }
+    }
     auto params = AdoptRef(new VDatabaseStartupParameters());
     if (!GetStartupParametersForFilePath(inPath, params.Get()))
         return false;

@@ -64,7 +64,8 @@ VStartupRestart GetApplicationRestart();
 // path...") and nothing restarts. False when nothing was opened.
 bool OpenRecentDatabasePath(const VFilePath& inPath, bool inReveal, const VStartupRestart& inRestart);
 // A file dropped on the application (or an address handed to it): the
-// same rules, then a restart on the result.
+// same rules, then a restart on the result. With a database open, an
+// object library file or package opens read-only in its window instead.
 bool OpenDroppedFilePath(const VFilePath& inPath, const VStartupRestart& inRestart);
 bool OpenDroppedURL(const VString& inURL, const VStartupRestart& inRestart);
 

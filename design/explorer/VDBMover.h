@@ -15,6 +15,7 @@
 namespace ovak {
 
 class V8ZDatabase;
+class VValueBag;
 
 class VDBMover {
 public:
@@ -23,6 +24,10 @@ public:
     // its database.
     [[nodiscard]] static bool DoCopyObjects(const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
                                             const std::vector<V8ZDatabase*>& inDatabases);
+    // Whether a pasteboard bag of form objects comes from this database:
+    // its "source_database_uuid" equals the UUID of the database's engine
+    // base (a missing key compares as the empty UUID).
+    static bool IsSame8ZDatabase(const V8ZDatabase* inDatabase, const VValueBag& inBag);
     [[nodiscard]] static bool DoDuplicateObjects(const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
                                                  const std::vector<V8ZDatabase*>& inDatabases);
 };

@@ -320,6 +320,7 @@ bool VAdvancedChooser::DoChooserKey(uint16_t inKeyCode, uint32_t inModifiers)
             target = (inModifiers & kModifier_Shift) != 0 ? fCurrent - 1 : fCurrent + 1;
             break;
         case kKey_PageUp:
+        case kKey_Home:
             target = 0;
             break;
         case kKey_PageDown:
@@ -356,6 +357,11 @@ bool VAdvancedChooser::DoChooserKey(uint16_t inKeyCode, uint32_t inModifiers)
 
 uint32_t VAdvancedChooser::GetEditCommandStatus() const
 {
+    if (fInteraction != nullptr) {
+        std::vector<VAdvancedChooserItem*> selection;
+        (void)BuildSelection(selection);
+        return fInteraction->IAdvancedChooser_GetEditCommandsStatus(const_cast<VAdvancedChooser*>(this), selection);
+    }
     if (fScrap == nullptr)
         return kStatus_Copy | kStatus_Paste;
     uint32_t status = kStatus_Paste | (GetCount() > 0 ? uint32_t(kStatus_SelectAll) : 0u);
@@ -507,10 +513,16 @@ bool VAdvancedChooser::DoKeyDown(const VKeyEvent& inEvent)
     // The toolbox's key codes to the chooser's.
     static constexpr struct {
         uint16_t fToolbox, fChooser;
-    } kKeys[] = {{48, kKey_Tab},   {36, kKey_Return}, {76, kKey_Enter},  {116, kKey_PageUp}, {121, kKey_PageDown},
-                 {123, kKey_Left}, {126, kKey_Up},    {124, kKey_Right}, {125, kKey_Down}};
-    for (const auto& key : kKeys)
-        if (key.fToolbox == inEvent.GetKeyCode())
-            return DoChooserKey(key.fChooser, inEvent.GetModifiers() & (kModifier_Command | kModifier_Shift));
+    } kKeys[] = {{48, kKey_Tab},       {36, kKey_Return}, {76, kKey_Enter},     {116, kKey_PageUp},
+                 {121, kKey_PageDown}, {123, kKey_Left},  {126, kKey_Up},       {124, kKey_Right},
+                 {125, kKey_Down},     {115, kKey_Home},  {51, kKey_Backspace}, {117, kKey_Delete}};
+    for (const auto& key : kKeys) {
+        if (key.fToolbox != inEvent.GetKeyCode())
+            continue;
+        const uint32_t modifiers = inEvent.GetModifiers() & (kModifier_Command | kModifier_Shift);
+        if (fInteraction != nullptr)
+            return fInteraction->IAdvancedChooser_DoKey(this, key.fChooser, modifiers);
+        return DoChooserKey(key.fChooser, modifiers);
+    }
     return false;
 }

@@ -82,6 +82,17 @@ public:
     virtual bool IAdvancedChooser_AcceptDrop(VAdvancedChooser* inChooser, const ovak::VScrap& inScrap) = 0;
 };
 
+// What the owner decides of the user's edit commands and keys: the edit
+// command status bits of a selection, and a key by the chooser's key codes
+// (true when handled; the owner passes the others to DoChooserKey).
+class IAdvancedChooserUserInteractionInterface {
+public:
+    virtual ~IAdvancedChooserUserInteractionInterface() = default;
+    virtual uint32_t IAdvancedChooser_GetEditCommandsStatus(VAdvancedChooser* inChooser,
+                                                            const std::vector<VAdvancedChooserItem*>& inSelection) = 0;
+    virtual bool IAdvancedChooser_DoKey(VAdvancedChooser* inChooser, uint16_t inKeyCode, uint32_t inModifiers) = 0;
+};
+
 class _VChooser : public ovak::VUserFrame {
 public:
     // Cells below this size are taken at this size (no division by zero).
@@ -95,7 +106,10 @@ public:
         kKey_Up = 38,
         kKey_Right = 39,
         kKey_Down = 40,
-        kKey_Enter = 43
+        kKey_Enter = 43,
+        kKey_Backspace = 8,
+        kKey_Home = 36,
+        kKey_Delete = 46
     };
     enum : uint32_t { kModifier_Command = 1, kModifier_Shift = 2 };
 
@@ -169,6 +183,14 @@ public:
     void SetDataProvider(IAdvancedChooserDataProvider* inProvider) { fProvider = inProvider; }
     void SetScrapDragInterface(IAdvancedChooserScrapDragInterface* inScrap) { fScrap = inScrap; }
     IAdvancedChooserScrapDragInterface* GetScrapDragInterface() const { return fScrap; }
+    // The owner's rules for edit commands and keys (null: the chooser's own).
+    void SetUserInteractionInterface(IAdvancedChooserUserInteractionInterface* inInteraction)
+    {
+        fInteraction = inInteraction;
+    }
+    // Whether items show their tips (the provider's tip texts).
+    void SetTipsEnable(bool inEnabled) { fTipsEnabled = inEnabled; }
+    bool IsTipsEnabled() const { return fTipsEnabled; }
     // What the hosting object runs when the selection changed by keys.
     void SetSelectionChangeHandler(std::function<void()> inHandler) { fOnSelectionChange = std::move(inHandler); }
     // Set by the page that hosts it: nothing is painted while hidden.
@@ -225,6 +247,8 @@ private:
     bool fMultiple = false;
     IAdvancedChooserDataProvider* fProvider = nullptr;
     IAdvancedChooserScrapDragInterface* fScrap = nullptr;
+    IAdvancedChooserUserInteractionInterface* fInteraction = nullptr;
+    bool fTipsEnabled = false;
     std::function<void()> fOnSelectionChange;
     int32_t fFirst = -1, fLast = -1, fAnchor = -1, fSelectedCount = 0;
     int32_t fSavedFirst = -1, fSavedLast = -1, fSavedCount = 0;

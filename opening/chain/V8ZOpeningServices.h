@@ -32,6 +32,10 @@ struct VOpeningServices {
     // host database, in the late initialisation; drops them when it closes.
     void (*fInitDesignObjects)(V8ZDatabase_application& ioDatabase) = nullptr;
     void (*fCloseDesignObjects)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // Starts the object libraries once the host database has opened (last of
+    // the late initialisation); closes them when it closes.
+    void (*fInitObjectLibraries)() = nullptr;
+    void (*fCloseObjectLibraries)() = nullptr;
 };
 
 void opening_SetServices(const VOpeningServices& inServices);

@@ -43,8 +43,10 @@ void V8ZDatabase_Library::SetDesignHooks(DesignHook inLoad, DesignHook inDrop)
 V8ZDatabase_Library* V8ZDatabase_Library::Open(const VFile& inFile, bool inReadOnly)
 {
     const bool packed = inFile.MatchExtension(k8ZPackedProjectExtension);
-    const bool binary =
-        inFile.MatchExtension(k8ZStructureFileExtension) || inFile.MatchExtension(k8ZCompiledStructureFileExtension);
+    // An object library file (".8QL") is a binary structure too.
+    const bool binary = inFile.MatchExtension(k8ZStructureFileExtension) ||
+                        inFile.MatchExtension(k8ZCompiledStructureFileExtension) ||
+                        inFile.MatchExtension(k8ZLibraryFileExtension);
     if (!packed && !binary && !inFile.MatchExtension(k8ZProjectExtension)) {
         (void)vThrowFileError(inFile.GetPath(), VE_UNIMPLEMENTED);
         return nullptr;

@@ -24,7 +24,7 @@ class V8ZDatabase_Library : public V8ZDatabase_engine {
 public:
     // Opens a project (".8ZProject"), a packed project (".8ZZ", from a
     // private unpacked copy removed when the library goes) or a binary
-    // structure (".8ZB", ".8ZC": read-write unless asked otherwise, else
+    // structure (".8ZB", ".8ZC", an object library's ".8QL": read-write unless asked otherwise, else
     // read-only when it cannot be written, with its resource store, its
     // parameters record of version 17 to 25, its method list and its form
     // lists). Read-only, or a packed project, leaves the structure not

@@ -16,6 +16,7 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VScrap.h"
@@ -180,6 +181,13 @@ bool VIFFLayoutContent::CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSe
         scrap.ClearAllData();
     ovak::VValueBag source;
     (void)source.SetLong(ovak::VValueBag::StKey("form_fo8z_id"), fFormID);
+    // The database the objects come from, by its engine base's UUID: a
+    // library refuses its own objects dropped back on it.
+    if (fDatabase != nullptr && fDatabase->GetDB8ZBase() != nullptr) {
+        ovak::VString uuid;
+        fDatabase->GetDB8ZBase()->GetUUID().GetString(uuid);
+        (void)source.SetString(ovak::VValueBag::StKey("source_database_uuid"), uuid);
+    }
     (void)scrap.PutBag(ovak::VString(SCRAP_KIND_LAYOUT_EDITOR), source);
     if (!scrap.PutData(ovak::VString(SCRAP_KIND_LAYOUT_OBJECT), form))
         return false;

@@ -76,6 +76,14 @@ public:
         fLog += "service;";
         return true;
     }
+    // Only the object library commands are carried out in the Design process.
+    bool RunDesignCommand(const V8ZCommand& inCommand) override
+    {
+        if (inCommand.fCode != FourCC("OPOL") && inCommand.fCode != FourCC("OPsO"))
+            return false;
+        fLog += "design " + std::to_string(inCommand.fParam1) + ";";
+        return true;
+    }
 
     int32_t fCurrent = 1;
     int32_t fDesign = 0;
@@ -117,6 +125,11 @@ TEST(AppCommandDispatch, RoutingTable)
         {"design cmd from process 1", FourCC("EXPL"), 0, 0, 1, 0, true, false, false, true,
          "makeDesign;post 5 EXPL 0;"},
         {"design cmd in the Design process", FourCC("NWMT"), 0, 0, 5, 5, true, false, false, false, ""},
+        {"object library in the Design process", FourCC("OPOL"), 1, 0, 5, 5, true, false, false, true, "design 1;"},
+        {"standard library in the Design process", FourCC("OPsO"), 0, 0, 5, 5, true, false, false, true,
+         "design 0;"},
+        {"object library from process 1", FourCC("OPOL"), 1, 0, 1, 0, true, false, false, true,
+         "makeDesign;post 5 OPOL 1;"},
         // Quit and close.
         {"quit forwarded to Design", FourCC("QUIT"), -1, 0, 1, 5, true, false, false, true, "post 5 QUIT -1;"},
         {"quit in the Design process", FourCC("QUIT"), -1, 0, 5, 5, true, false, false, true, "quit;"},

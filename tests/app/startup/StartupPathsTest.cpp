@@ -9,6 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "app/startup/V8ZStartupPaths.h"
+#include "formeditor/objectlib/VObjectLibManager.h"
 #include "values/calling/VLanguageFileDialog.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +208,27 @@ TEST(StartupChoices, RecentAndDroppedPathsRestartOnWhatThePathRulesGive)
     EXPECT_FALSE(OpenDroppedFilePath(VFilePath(VString(Touch(dir.Path() + "/notes.txt").c_str())), restart));
     EXPECT_FALSE(OpenDroppedURL(VString("http://example.com/x.8ZZ"), restart));
     EXPECT_TRUE(restarts.empty());
+}
+
+TEST(StartupChoices, ADroppedObjectLibraryOpensInItsWindowOnceADatabaseIsOpen)
+{
+    apptest::TempDir dir;
+    Touch(dir.Path() + "/Shapes.8ZLibrary/Shapes.8QL");
+    Touch(dir.Path() + "/Shop.8zbase/Project/Shop.8ZProject");
+    std::vector<std::string> restarts;
+    VStartupRestart restart = [&restarts](VDatabaseStartupParameters*) { restarts.push_back("restart"); };
+    const VFilePath package(VString((dir.Path() + "/Shapes.8ZLibrary/").c_str()));
+    // Without a database the drop follows the path rules: no database there.
+    EXPECT_FALSE(OpenDroppedFilePath(package, restart));
+    // With one, the library is taken (the empty file does not open: it stays
+    // registered without a window), and a dropped project still restarts.
+    VObjectLibManager::Init();
+    EXPECT_TRUE(OpenDroppedFilePath(package, restart));
+    EXPECT_TRUE(restarts.empty());
+    EXPECT_EQ(VObjectLibManager::GetLibraries().size(), 1u);
+    EXPECT_TRUE(OpenDroppedFilePath(VFilePath(VString((dir.Path() + "/Shop.8zbase/").c_str())), restart));
+    EXPECT_EQ(restarts.size(), 1u);
+    VObjectLibManager::Deinit();
 }
 
 }  // namespace
