@@ -29,6 +29,8 @@ constexpr uint32_t Code4(const char (&inCode)[5])
 // may name: the array is grown to it, and a damaged index must not make it
 // grow beyond what a spreadsheet holds.
 constexpr int32_t kMaxLineIndex = 1 << 20;
+// Panes that a flag list may add past those whose sizes were read.
+constexpr size_t kMaxExtraPanes = 64;
 const VGridoraConverter::CellMap kNoCells;
 const IGridoraStructure kNoStructure;
 
@@ -1146,10 +1148,17 @@ void VGridoraConverter::_ReadPanes(const VString& inKey, int64_t inEndPosition)
         if (VJSONObject* pane = GetObjectAt(panes, size_t(i)))
             SetNumber(*pane, K::size, size);
     }
+    // A flag list may name panes past the sizes, but not without bound: a
+    // damaged count would make objects by the thousand from a few bytes.
+    const size_t paneCount = panes.GetCount();
     auto readFlags = [&](const VString& inFlagKey) {
         std::vector<bool> flags;
         if (!_ReadOldBooleanArray(flags))
             return false;
+        if (flags.size() > paneCount + kMaxExtraPanes) {
+            _MarkFaulty();
+            flags.resize(paneCount);
+        }
         for (size_t i = 0; i < flags.size(); ++i) {
             if (VJSONObject* pane = GetObjectAt(panes, i))
                 SetBool(*pane, inFlagKey, flags[i]);

@@ -3,6 +3,7 @@
 // stream conventions, damaged documents, and the formulas in both syntaxes.
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -122,27 +123,46 @@ std::string ReadFile(const std::string& inPath)
     return text.str();
 }
 
+// Sections a document of DocumentWithCells takes from the caller instead
+// of its empty ones.
+struct Sections {
+    std::function<void(DocWriter&)> fLinked;         // after the marker "DYNR"
+    std::function<void(DocWriter&)> fDefaultStyle;   // with its version word
+    std::function<void(DocWriter&)> fPrintSession;   // from its marker
+    std::function<void(DocWriter&)> fTaggedBlocks;   // before the closing tag
+};
+
 // A document up to the cells, the cell records given, and empty sections
 // after (every version word right), ending without tagged blocks.
 template <class Cells>
-std::vector<uint8_t> DocumentWithCells(bool inBig, int inVersion, int inColumns, int inRows, Cells inCells)
+std::vector<uint8_t> DocumentWithCells(bool inBig, int inVersion, int inColumns, int inRows, Cells inCells,
+                                       const Sections& inSections = {})
 {
     DocWriter d(inBig);
     gridora_test::WriteHeader(d, inVersion, inColumns, inRows);
     d.Long(0).Long(0);
     if (inVersion >= 2)
         d.Long(0).Long(0);
-    d.Long(0);   // no linked ranges
+    if (inSections.fLinked)
+        inSections.fLinked(d.Code("DYNR"));
+    else
+        d.Long(0);   // no linked ranges
     inCells(d);
     d.Word(1).Long(0);                   // cell names
     d.Word(1).Word(0).Long(0);           // custom formats
     d.Word(1).Long(0).Long(0);           // edges
-    gridora_test::WriteStyle(d, true);   // default style
+    if (inSections.fDefaultStyle)
+        inSections.fDefaultStyle(d);
+    else
+        gridora_test::WriteStyle(d, true);
     d.Word(1).Long(0);                   // export ranges
     d.Word(1).Word(0).Long(0);           // font names
     d.Word(1).Word(0).Long(0);           // input filters
     d.Word(1).Long(0);                   // pictures
-    d.Long(0);                           // no print session
+    if (inSections.fPrintSession)
+        inSections.fPrintSession(d);
+    else
+        d.Long(0);   // no print session
     d.Word(1).Word(0).Word(0).Word(0).Word(0).Byte(0).Byte(0).Byte(0).Byte(0).Byte(0);
     d.Long(0).Long(0).Long(0).Long(0).Word(1).Long(0);
     gridora_test::WriteStyle(d, true);
@@ -157,7 +177,9 @@ std::vector<uint8_t> DocumentWithCells(bool inBig, int inVersion, int inColumns,
         d.Byte(0);
     gridora_test::WriteStyle(d, true);
     d.Long(0).Long(0).Long(0);
-    d.Long(0);   // no tagged blocks
+    if (inSections.fTaggedBlocks)
+        inSections.fTaggedBlocks(d);
+    d.Long(0);   // the end of the tagged blocks
     return d.Bytes();
 }
 
@@ -557,6 +579,108 @@ TEST(GridoraDocument, TaggedBlocksAreRepositionedAtTheirEnds)
     EXPECT_EQ(Number(*pane, "size"), 7);
     EXPECT_TRUE(pane->GetProperty(VString("locked")).IsTrue());
     EXPECT_EQ(doc->GetProperty(VString("rowPageBreaks")).GetArray()->GetCount(), 1u);
+}
+
+TEST(GridoraDocument, StyleFieldsAndTheirUnsetValues)
+{
+    // A style: locked byte, visible (hidden) byte, font size, style bits
+    // and rotation vary; the rest is unset.
+    auto style = [](uint8_t inVisible, uint16_t inSize, uint16_t inBits, uint8_t inRotation) {
+        return [=](DocWriter& d) {
+            d.Word(1).Byte(2).Byte(inVisible).Byte(2).Byte(2).Byte(2).Byte(0);
+            d.Word(0xFFFF).Word(0xFFFF).Long(-1).Long(-1);
+            d.Word(0xFFFF).Word(inSize).Word(inBits);
+            for (int i = 0; i < 6; ++i)
+                d.Long(-1);
+            d.Byte(0xFF).Byte(0xFF).Byte(inRotation).Byte(0xA0);
+            for (int i = 0; i < 5; ++i)
+                d.Word(0xFFFF);
+        };
+    };
+    struct Case {
+        const char* fName;
+        std::function<void(DocWriter&)> fStyle;
+        const char* fJSON;
+    };
+    const Case cases[] = {
+        {"all unset", style(2, 255, 0xAAA8, 9), "{}"},
+        {"size 0xFFFF is a size", style(2, 0xFFFF, 0xAAA8, 9), R"({"fontSize":65535})"},
+        {"bold unset, the others false", style(2, 255, 0x8000, 9),
+         R"({"italic":false,"underline":false,"outline":false,"shadow":false,"condensed":false,"extended":false})"},
+        {"bold true", style(2, 255, 0x6AA8, 9), R"({"bold":true})"},
+        {"a hidden cell", style(1, 255, 0xAAA8, 9), R"({"visible":false})"},
+        {"a shown cell, rotated", style(0, 255, 0xAAA8, 3), R"({"visible":true,"rotation":3})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        Sections sections;
+        sections.fDefaultStyle = c.fStyle;
+        VRefPtr<VJSONObject> doc = Convert(DocumentWithCells(
+            true, 3, 10, 10, [](DocWriter& d) { d.Long(0); }, sections));
+        EXPECT_FALSE(HasError(*doc));
+        EXPECT_EQ(Stringify(doc->GetProperty(VString("defaultStyle")).GetObject(), false), c.fJSON);
+    }
+}
+
+TEST(GridoraDocument, LinksPrintSessionsPanesAndPreferencesAtTheirEdges)
+{
+    auto noCells = [](DocWriter& d) { d.Long(0); };
+    // A linked column of an unknown kind: an empty entry, the document
+    // faulty, the next column still read.
+    {
+        Sections sections;
+        sections.fLinked = [](DocWriter& d) {
+            d.Word(1).Long(1).Long(2).Long(1).Long(2);
+            d.Code("DYNX").Word(1);
+            d.Code("DYNF").Word(1).Long(4).Word(1).Word(2).Word(3).Word(0);
+        };
+        VRefPtr<VJSONObject> doc = Convert(DocumentWithCells(false, 3, 10, 10, noCells, sections));
+        EXPECT_TRUE(HasError(*doc));
+        VJSONObject* linked = doc->GetProperty(VString("linkedRanges")).GetObject();
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(Stringify(linked, false),
+                  R"({"firstRow":1,"rowCount":2,"masterTable":1,"ranges":[{},)"
+                  R"({"kind":"field","column":4,"masterTable":1,"table":2,"field":3,"index":0}]})");
+    }
+    // No print session: four bytes, then the print settings.
+    {
+        VRefPtr<VJSONObject> doc = Convert(DocumentWithCells(true, 3, 10, 10, noCells));
+        EXPECT_FALSE(HasError(*doc));
+        EXPECT_FALSE(doc->HasProperty(VString("paperSettings")));
+        EXPECT_TRUE(doc->HasProperty(VString("printSettings")));
+    }
+    // Preferences of four bytes (no zoom); a flag list of 9 flags in two
+    // bytes; a flag count far past the panes is damage and adds none.
+    for (bool damaged : {false, true}) {
+        Sections sections;
+        sections.fTaggedBlocks = [damaged](DocWriter& d) {
+            const int32_t prfs = d.Pos();
+            d.Code("PRFS").Long(prfs + 12).Byte(0).Byte(1).Byte(0).Byte(1);
+            const int32_t hspi = d.Pos();
+            d.Code("HSPI").Long(0).Long(1).Long(9);
+            for (int i = 0; i < 9; ++i)
+                d.Word(10 * i);
+            if (damaged) {
+                d.Long(8000);
+                for (int i = 0; i < 1000; ++i)
+                    d.Byte(0xFF);
+            } else {
+                d.Long(9).Byte(0x00).Byte(0x01);
+            }
+            d.PatchLong(hspi + 4, d.Pos());
+        };
+        VRefPtr<VJSONObject> doc = Convert(DocumentWithCells(true, 3, 10, 10, noCells, sections));
+        EXPECT_EQ(HasError(*doc), damaged);
+        EXPECT_FALSE(doc->HasProperty(VString("zoom")));
+        EXPECT_TRUE(doc->GetProperty(VString("showReferences")).IsTrue());
+        VJSONArray* panes = doc->GetProperty(VString("horizontalPanes")).GetArray();
+        ASSERT_NE(panes, nullptr);
+        EXPECT_EQ(panes->GetCount(), 9u);
+        if (!damaged) {
+            EXPECT_TRUE(panes->GetAt(8).GetObject()->GetProperty(VString("locked")).IsTrue());
+            EXPECT_FALSE(panes->GetAt(7).GetObject()->GetProperty(VString("locked")).IsTrue());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
