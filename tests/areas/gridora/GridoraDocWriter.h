@@ -222,7 +222,7 @@ private:
     int fTableWords = 0;
 };
 
-// Document pieces.
+// Document sections.
 void WriteHeader(DocWriter& ioDoc, int32_t inVersion, int32_t inColumns, int32_t inRows);
 // The style record with its version word: bold, a back colour, format 3.
 void WriteStyle(DocWriter& ioDoc, bool inWithVersion);
