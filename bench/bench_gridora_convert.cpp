@@ -4,11 +4,18 @@
 // references) through the converter, against a plain reader of the same
 // fields with memcpy that builds the same tree with nlohmann-json, in the
 // same run (goal: at most 2 times the anchor). Each side runs once untimed
-// first, so that both are measured on a heap already grown.
+// first, so that both are measured on a heap already grown. The counter
+// "workOverBlob" is the converter's peak of live heap bytes beyond the
+// output object it leaves, over the BLOB's size (goal: at most 3).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,6 +24,45 @@
 #include "areas/gridora/VGridoraConverter.h"
 #include "platform/gui/VCellView.h"
 #include "toolbox/VRefPtr.h"
+
+// Live heap bytes and their peak, counted by the program's allocation
+// functions.
+namespace heapcount {
+std::atomic<int64_t> sLive{0};
+std::atomic<int64_t> sPeak{0};
+}   // namespace heapcount
+
+void* operator new(size_t inSize)
+{
+    void* p = std::malloc(inSize == 0 ? 1 : inSize);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    const int64_t live = heapcount::sLive += int64_t(malloc_usable_size(p));
+    int64_t peak = heapcount::sPeak.load();
+    while (live > peak && !heapcount::sPeak.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+void* operator new[](size_t inSize) { return operator new(inSize); }
+void* operator new(size_t inSize, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(inSize);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t inSize, const std::nothrow_t&) noexcept { return operator new(inSize, std::nothrow); }
+void operator delete(void* inPtr) noexcept
+{
+    if (inPtr == nullptr)
+        return;
+    heapcount::sLive -= int64_t(malloc_usable_size(inPtr));
+    std::free(inPtr);
+}
+void operator delete[](void* inPtr) noexcept { operator delete(inPtr); }
+void operator delete(void* inPtr, size_t) noexcept { operator delete(inPtr); }
+void operator delete[](void* inPtr, size_t) noexcept { operator delete(inPtr); }
 
 using namespace ovak;
 using gridora_test::DocWriter;
@@ -196,6 +242,14 @@ void BM_Ours_ConvertDocument(benchmark::State& state)
         benchmark::DoNotOptimize(doc.Get());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    // The working memory of one conversion: its peak beyond the output.
+    const int64_t before = heapcount::sLive.load();
+    heapcount::sPeak = before;
+    VRefPtr<VJSONObject> kept = AdoptRef(VGridoraConverter::CreateJSONDocument(bytes.data(), bytes.size()));
+    const int64_t output = heapcount::sLive.load() - before;
+    const int64_t work = heapcount::sPeak.load() - before - output;
+    state.counters["workOverBlob"] = double(work) / double(bytes.size());
+    state.counters["outputOverBlob"] = double(output) / double(bytes.size());
 }
 BENCHMARK(BM_Ours_ConvertDocument)->Unit(benchmark::kMillisecond);
 
