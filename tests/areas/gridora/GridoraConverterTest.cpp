@@ -148,17 +148,17 @@ std::vector<uint8_t> DocumentWithCells(bool inBig, int inVersion, int inColumns,
     else
         d.Long(0);   // no linked ranges
     inCells(d);
-    d.Word(1).Long(0);                   // cell names
-    d.Word(1).Word(0).Long(0);           // custom formats
-    d.Word(1).Long(0).Long(0);           // edges
+    d.Word(1).Long(0);           // cell names
+    d.Word(1).Word(0).Long(0);   // custom formats
+    d.Word(1).Long(0).Long(0);   // edges
     if (inSections.fDefaultStyle)
         inSections.fDefaultStyle(d);
     else
         gridora_test::WriteStyle(d, true);
-    d.Word(1).Long(0);                   // export ranges
-    d.Word(1).Word(0).Long(0);           // font names
-    d.Word(1).Word(0).Long(0);           // input filters
-    d.Word(1).Long(0);                   // pictures
+    d.Word(1).Long(0);           // export ranges
+    d.Word(1).Word(0).Long(0);   // font names
+    d.Word(1).Word(0).Long(0);   // input filters
+    d.Word(1).Long(0);           // pictures
     if (inSections.fPrintSession)
         inSections.fPrintSession(d);
     else
