@@ -26,7 +26,9 @@
 #include "toolbox/VRefPtr.h"
 
 // Live heap bytes and their peak, counted by the program's allocation
-// functions.
+// functions (malloc underneath: the compiler, seeing a free of what a
+// new-expression made once these are inlined, would warn of a mismatch).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace heapcount {
 std::atomic<int64_t> sLive{0};
 std::atomic<int64_t> sPeak{0};

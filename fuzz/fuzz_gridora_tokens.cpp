@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VGridoraConverter converter(stream, output);
     VGridoraConverter::CellMap cells;
     VJSONObject cell;
-    cells[{column, row}].fCell = &cell;
+    cells.Add(column, row).fCell = &cell;
+    cells.Sort();
     for (int pass = 0; pass < 2; ++pass) {
         VString text;
         converter.DecodeFormula(tokens, text, column, row);

@@ -219,8 +219,8 @@ void ReadBackReference(const VString& inText, int32_t& outColumn, int32_t& outRo
 
 const VJSONObject* FindCell(const VGridoraConverter::CellMap& inCellMap, int32_t inColumn, int32_t inRow)
 {
-    auto it = inCellMap.find({inColumn, inRow});
-    return it != inCellMap.end() ? it->second.fCell : nullptr;
+    const VGridoraConverter::CellEntry* entry = inCellMap.Find(inColumn, inRow);
+    return entry != nullptr ? entry->fCell : nullptr;
 }
 
 bool CellValueTypeIs(const VJSONObject* inCell, const VString& inType)

@@ -4,6 +4,7 @@
 
 #include "areas/gridora/VGridoraConverter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,7 +32,6 @@ constexpr uint32_t Code4(const char (&inCode)[5])
 constexpr int32_t kMaxLineIndex = 1 << 20;
 // Panes that a flag list may add past those whose sizes were read.
 constexpr size_t kMaxExtraPanes = 64;
-const VGridoraConverter::CellMap kNoCells;
 const IGridoraStructure kNoStructure;
 
 void SetNumber(VJSONObject& ioTarget, const VString& inKey, double inValue)
@@ -649,14 +649,54 @@ void VGridoraConverter::_ReadCells()
         SetNumber(*cell, K::row, row);
         if (!cells.Push(VJSONValue(cell.Get())))
             break;
-        CellEntry& entry = cellMap[{column, row}];
+        CellEntry& entry = cellMap.Add(column, row);
         entry.fCell = cell.Get();
         entry.fTokens = std::move(tokens);
     }
-    for (auto& [position, entry] : cellMap) {
+    cellMap.Sort();
+    for (CellEntry& entry : cellMap.Entries()) {
         if (!entry.fTokens.empty())
-            BuildCellFormulaPro(*entry.fCell, position.first, position.second, entry.fTokens, cellMap);
+            BuildCellFormulaPro(*entry.fCell, entry.fColumn, entry.fRow, entry.fTokens, cellMap);
     }
+}
+
+VGridoraConverter::CellEntry& VGridoraConverter::CellMap::Add(int32_t inColumn, int32_t inRow)
+{
+    CellEntry& entry = fEntries.emplace_back();
+    entry.fColumn = inColumn;
+    entry.fRow = inRow;
+    return entry;
+}
+
+void VGridoraConverter::CellMap::Sort()
+{
+    auto before = [](const CellEntry& inA, const CellEntry& inB) {
+        return inA.fColumn != inB.fColumn ? inA.fColumn < inB.fColumn : inA.fRow < inB.fRow;
+    };
+    std::stable_sort(fEntries.begin(), fEntries.end(), before);
+    // One cell a position: the last one read there.
+    size_t kept = 0;
+    for (size_t i = 0; i < fEntries.size(); ++i) {
+        if (i + 1 < fEntries.size() && fEntries[i + 1].fColumn == fEntries[i].fColumn &&
+            fEntries[i + 1].fRow == fEntries[i].fRow)
+            continue;
+        if (kept != i)
+            fEntries[kept] = std::move(fEntries[i]);
+        ++kept;
+    }
+    fEntries.resize(kept);
+}
+
+const VGridoraConverter::CellEntry* VGridoraConverter::CellMap::Find(int32_t inColumn, int32_t inRow) const
+{
+    auto it = std::lower_bound(fEntries.begin(), fEntries.end(), std::make_pair(inColumn, inRow),
+                               [](const CellEntry& inEntry, const std::pair<int32_t, int32_t>& inAt) {
+                                   return inEntry.fColumn != inAt.first ? inEntry.fColumn < inAt.first
+                                                                        : inEntry.fRow < inAt.second;
+                               });
+    if (it == fEntries.end() || it->fColumn != inColumn || it->fRow != inRow)
+        return nullptr;
+    return &*it;
 }
 
 VJSONObject* VGridoraConverter::_ReadCellBody(uint32_t inKind, int32_t inColumn, int32_t inRow,

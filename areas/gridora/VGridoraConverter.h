@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -95,12 +94,27 @@ public:
         int8_t fColumnMode = 0;
         int8_t fRowMode = 0;
     };
-    // A kept cell and its formula token block, by (column, row).
+    // A kept cell and its formula token block at (column, row).
     struct CellEntry {
+        int32_t fColumn = 0;
+        int32_t fRow = 0;
         VJSONObject* fCell = nullptr;   // held by the "cells" array
         std::vector<uint8_t> fTokens;
     };
-    using CellMap = std::map<std::pair<int32_t, int32_t>, CellEntry>;
+    // The kept cells in ascending order of (column, row), one a position
+    // (the last one read at a position wins): a sorted array, found by
+    // halving, which costs no node a cell.
+    class CellMap {
+    public:
+        // Adds a cell; Sort orders the cells added since, before any Find.
+        CellEntry& Add(int32_t inColumn, int32_t inRow);
+        void Sort();
+        const CellEntry* Find(int32_t inColumn, int32_t inRow) const;
+        std::vector<CellEntry>& Entries() { return fEntries; }
+
+    private:
+        std::vector<CellEntry> fEntries;
+    };
 
     VGridoraConverter(VGridoraStream& inStream, VJSONObject& inOutput, const IGridoraStructure* inStructure = nullptr);
     ~VGridoraConverter() override;
