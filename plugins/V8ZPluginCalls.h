@@ -73,6 +73,11 @@ int32_t CallOnePack(const V8ZLoadedPluginList& inList, int32_t inSelector, int32
 void entreeexterne(int inSelector, parm* ioBlock);
 void entreeexterneex(int inSelector, parmex* ioBlock);
 
+// The text of a token handle's bytes, rendered as the detokenizing callback
+// renders it for plug-ins (Unicode text, real names). False when the bytes
+// are not a token line that checks.
+[[nodiscard]] bool plugins_DetokenizeBytes(const void* inTokens, size_t inLength, VString& outText);
+
 [[nodiscard]] bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand,
                              void** inParameters, int32_t inCount, int64_t* ioResult, bool inQuiet);
 

@@ -35,6 +35,7 @@ test_packages=(
   hostname procps lz4 file binutils
   exiv2 librsvg2-bin
   unrtf pandoc python3-docx
+  gnumeric
 )
 
 case "${1:-}" in

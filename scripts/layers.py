@@ -69,6 +69,10 @@ SAME_FLOOR_ORDER = {
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
     # Plug-in areas are form objects that call plug-ins.
     "plugins/areas": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox"},
+    # Form areas on the web area (areas/) stand on the forms and the web
+    # area's object; the converter of older spreadsheet documents renders
+    # stored expressions through the plug-in callbacks.
+    "areas": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox", "web"},
     # The objects of binary forms hold help tip references of the design lists;
     # the parts of a JSON list box set the fonts of the list box's grid.
     "formeditor": {"forms", "plugins", "pictures", "design/toolbox", "listbox"},

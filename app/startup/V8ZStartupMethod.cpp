@@ -85,6 +85,7 @@
 #include "importexport/dialog/VIEDialogDelegate.h"
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "quickreport/QRCommands.h"
+#include "areas/gridora/VGridoraCommands.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
@@ -367,6 +368,8 @@ void MakeLanguage()
     ovak::ie::importexport_InstallCommands();
     quickreport_InstallCommands();
     conversion_InstallCommands();
+    // Documents of the older spreadsheet plug-in described as objects.
+    gridora_InstallCommands();
     // A remote administration client's update request, answered from the
     // served database's data model.
     monitor_RegisterServerRequests();

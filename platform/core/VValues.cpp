@@ -3,6 +3,11 @@
 #include "platform/core/VValues.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
@@ -19,6 +24,41 @@ const detail::VValueInfo_fixed<VReal, VK_REAL, 8> VReal::sInfo;
 const detail::VValueInfo_fixed<VFloat, VK_FLOAT, 4> VFloat::sInfo;
 
 void VEmpty::GetString(VString& outString) const { outString.Clear(); }
+
+void VReal::RealToXMLString(double inValue, VString& outText)
+{
+    if (std::isnan(inValue)) {
+        outText = "NaN";
+        return;
+    }
+    if (std::isinf(inValue)) {
+        outText = inValue < 0 ? "-INF" : "INF";
+        return;
+    }
+    // The fewest significant digits that read back, then the plain form
+    // for ordinary magnitudes and the exponent form for the others.
+    char buf[64];
+    int precision = 1;
+    for (; precision < 17; ++precision) {
+        std::snprintf(buf, sizeof buf, "%.*E", precision - 1, inValue);
+        if (std::strtod(buf, nullptr) == inValue)
+            break;
+    }
+    std::snprintf(buf, sizeof buf, "%.*E", precision - 1, inValue);
+    const char* e = std::strchr(buf, 'E');
+    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    if (inValue != 0 && (exponent < -5 || exponent >= 15)) {
+        // "1.5E+20": the exponent without padding zeros.
+        std::string mantissa(buf, size_t(e - buf));
+        char exp[16];
+        std::snprintf(exp, sizeof exp, "E%+d", exponent);
+        outText = (mantissa + exp).c_str();
+        return;
+    }
+    const int decimals = precision - 1 - exponent > 0 ? precision - 1 - exponent : 0;
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, inValue);
+    outText = buf;
+}
 
 namespace detail {
 

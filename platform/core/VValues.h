@@ -244,6 +244,11 @@ public:
     static const detail::VValueInfo_fixed<VReal, VK_REAL, 8> sInfo;
     using VNumberValue::VNumberValue;
     VReal() = default;
+
+    // The XML Schema form of a double: the shortest text that reads back
+    // to the same number ("1.5", "3", "1.0E+20" as "1E+20"), "INF", "-INF"
+    // and "NaN".
+    static void RealToXMLString(double inValue, VString& outText);
 };
 
 // Kind 7: an IEEE 754 single.

@@ -102,6 +102,39 @@ void VCell::Draw(VGraphicContext& ioContext, const VRegion& inRegion) const
     }
 }
 
+VString VCellView::ColumnNumberToString(int32_t inColumn)
+{
+    // Bijective base 26: there is no zero digit.
+    UniChar letters[8];
+    int count = 0;
+    int64_t n = inColumn;
+    while (n > 0 && count < 8) {
+        const int64_t digit = (n - 1) % 26;
+        letters[count++] = UniChar('A' + digit);
+        n = (n - 1) / 26;
+    }
+    VString text;
+    for (int i = count - 1; i >= 0; --i)
+        text.AppendUniChar(letters[i]);
+    return text;
+}
+
+int32_t VCellView::ColumnNumberFromString(const VString& inLetters)
+{
+    if (inLetters.IsEmpty() || inLetters.GetLength() > 6)
+        return 0;
+    int32_t n = 0;
+    for (VIndex i = 0; i < inLetters.GetLength(); ++i) {
+        UniChar c = inLetters[i];
+        if (c >= 'a' && c <= 'z')
+            c = UniChar(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
+            return 0;
+        n = n * 26 + int32_t(c - 'A' + 1);
+    }
+    return n;
+}
+
 VCellView::VCellView(const VRect& inBounds, double inRowHeight)
     : VFrame(inBounds), fRowHeight(inRowHeight > 0 ? inRowHeight : 1)
 {

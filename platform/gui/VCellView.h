@@ -130,6 +130,12 @@ public:
     ~VCellView() override;
     [[nodiscard]] std::unique_ptr<VView> Clone() const override { return VFrameCloner<VCellView>::Clone(*this); }
 
+    // The letters of a spreadsheet column: 1 is "A", 26 "Z", 27 "AA"; a
+    // number below 1 gives the empty text. FromString reads them back (any
+    // case); 0 for a text that is not letters, or too long a run of them.
+    static VString ColumnNumberToString(int32_t inColumn);
+    static int32_t ColumnNumberFromString(const VString& inLetters);
+
     size_t GetColumnCount() const { return fColumns.size(); }
     VCellColumn* GetColumn(size_t inIndex) { return inIndex < fColumns.size() ? &fColumns[inIndex] : nullptr; }
     void AddColumn(const VCellColumn& inColumn);

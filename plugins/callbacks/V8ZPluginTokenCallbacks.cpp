@@ -683,3 +683,26 @@ void tok_ServeExportMethods(int, parm& ioBlock)
 void tok_ServeExportMethodsEx(int, parmex& ioBlock, bool) { tok_ExportMethods(ioBlock, true); }
 
 }   // namespace ovak::plugins_detail
+
+namespace ovak {
+
+bool plugins_DetokenizeBytes(const void* inTokens, size_t inLength, VString& outText)
+{
+    if (inTokens == nullptr || inLength == 0 || inLength > size_t(INT32_MAX))
+        return false;
+    char** handle = nouvhandle(int32_t(inLength));
+    if (handle == nullptr)
+        return false;
+    std::memcpy(*handle, inTokens, inLength);
+    calcrec** tokens = nullptr;
+    const int16_t error = plugins_detail::tok_checktheline(handle, tokens);
+    effhandle(handle);
+    if (error != 0 || tokens == nullptr)
+        return false;
+    CTokens2Text render(tokens, nullptr, false, false, false, plugins_detail::CallerLanguageDefinition());
+    render.GetText(outText);
+    DisposeFormula(tokens);
+    return true;
+}
+
+}   // namespace ovak

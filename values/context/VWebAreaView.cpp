@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/core/VComponentManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
@@ -46,11 +47,18 @@ bool BeginsWith(const std::string& inText, const char* inPrefix)
 
 }   // namespace
 
-bool CWebViewerBase::IsViewerKindAvailable(const std::string& inKind) { return inKind == "webv"; }
+bool CWebViewerBase::IsViewerKindAvailable(const std::string& inKind)
+{
+    if (inKind == "webv")
+        return true;
+    // The integrated engine is not part of this platform: the stand-in
+    // viewer serves in its place once its component is declared present.
+    return inKind == "webc" && ovak::VComponentManager::IsComponentAvailable(ovak::VString("webc"));
+}
 
 CWebViewerBase* CWebViewerBase::CreateViewer(const std::string& inKind)
 {
-    return inKind == "webv" ? new VHeadlessWebView() : nullptr;
+    return IsViewerKindAvailable(inKind) ? new VHeadlessWebView() : nullptr;
 }
 
 bool CWebViewerBase::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bool inTryLocalFile, bool inValidate)

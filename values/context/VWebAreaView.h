@@ -101,8 +101,9 @@ public:
     virtual void FrameMouseDown(const ovak::VPoint& inLocal) { (void)inLocal; }
     virtual void FrameMouseUp(const ovak::VPoint& inLocal) { (void)inLocal; }
     // Viewer kinds present on this machine ("webv"; "webc", the integrated
-    // engine, only when a build provides it) and a new viewer of a kind
-    // (owned by the caller; null for a kind not present).
+    // engine, only once its component is declared present, when the
+    // stand-in viewer serves it) and a new viewer of a kind (owned by the
+    // caller; null for a kind not present).
     static bool IsViewerKindAvailable(const std::string& inKind);
     static CWebViewerBase* CreateViewer(const std::string& inKind);
 

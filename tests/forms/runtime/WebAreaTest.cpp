@@ -27,6 +27,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VComponentManager.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
@@ -317,6 +318,27 @@ TEST_F(WebAreas, TheEngineChoiceAndTheJSONDescription)
     EXPECT_EQ(text.ToStdString(), "none");
     description->GetProperty(VString("urlSource")).GetString(text);
     EXPECT_EQ(text.ToStdString(), "vOther");
+}
+
+// With the integrated engine's component declared, the stand-in viewer
+// serves it: the embedded area keeps its kind and has a viewer.
+TEST_F(WebAreas, TheIntegratedEngineRunsOnTheStandInWhenItsComponentIsDeclared)
+{
+    struct Declared {
+        Declared() { VComponentManager::SetComponentAvailable(VString("webc"), true); }
+        ~Declared() { VComponentManager::SetComponentAvailable(VString("webc"), false); }
+    } declared;
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kWebAreaForm), definition), VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Web"), nullptr, definition.GetObject()));
+    VFormContext_runtime context{&fDatabase, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    ASSERT_TRUE(context.GotoPage(1));
+    auto* embedded = dynamic_cast<VFormObject_WebView*>(context.FindObjectByName(VString("closed")));
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->GetAreaKind().ToStdString(), "!webc");
+    EXPECT_NE(embedded->GetWebAreaView(), nullptr);
 }
 
 TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)

@@ -13,6 +13,7 @@
 
 #include "CallbacksFixture.h"
 #include "platform/mac/MacHandles.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/TokenCallbacks.h"
 #include "toolbox/VInlineString.h"
 
@@ -81,6 +82,13 @@ TEST_F(TokenCallbacks, FormulasGoToTokensAndBackInEitherByteOrder)
         EXPECT_EQ(HandleWord(tokens, 0), 0x544F4B4Eu);
         EXPECT_EQ(HandleWord(tokens, 2), 0x5854524Eu);
         const std::vector<uint8_t> native(*tokens, *tokens + GetHandleSize(tokens));
+        // The same rendering for the converter of older documents, from
+        // the bytes alone; bytes that are no token line give none.
+        VString direct;
+        ASSERT_TRUE(plugins_DetokenizeBytes(native.data(), native.size(), direct));
+        EXPECT_EQ(direct.ToStdString(), formula);
+        std::vector<uint8_t> cut = Header(1615);
+        EXPECT_FALSE(plugins_DetokenizeBytes(cut.data(), cut.size(), direct));
 
         // Written in the other byte order: the marks read reversed, the
         // length word of the line too; it is refused until swapped back.

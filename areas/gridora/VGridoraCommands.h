@@ -1,0 +1,9 @@
+// The language commands of the older spreadsheet documents.
+#pragma once
+
+namespace ovak {
+
+// Registers "Convert gridora" (1528) with the language's command table.
+void gridora_InstallCommands();
+
+}   // namespace ovak
