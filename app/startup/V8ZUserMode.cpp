@@ -10,6 +10,7 @@
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "formeditor/wizard/ADefaultForms.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -1255,6 +1256,9 @@ void UserModeWithDatabase(bool* outTestApplication)
     recent.Load(host);
     UpdateRecentTablesMenu(&recent, false);
     UpdateCurrentTableMenuItem(state.fTable);
+    // A binary database gets the default forms its tables lack.
+    if (host != nullptr && host->GetProject() == nullptr && IsValidTable(state.fTable))
+        CheckDefaultFormsAtApplicationStart(state.fTable);
     if (state.fTable != 0) {
         if (!window.IsNull())
             myShowWindow(window);
