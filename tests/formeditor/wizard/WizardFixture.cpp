@@ -28,6 +28,10 @@
 namespace fs = std::filesystem;
 using namespace ovak;
 
+namespace ovak::interp_detail {
+void SetCurrentProcess(V8ZTaskConcrete* inProcess);
+}
+
 namespace wizard_test {
 
 namespace {
@@ -96,14 +100,19 @@ void WizardDatabase::SetUp()
     // A process of the database: its table contexts answer the relations.
     fProcess = std::make_unique<interp_test::Harness>();
     ASSERT_TRUE(opening_AttachHostBaseContext(&fProcess->Context()));
-    if (V8ZTaskConcrete* task = GetCurrent8ZTask())
-        task->SetLanguageContext(&fProcess->Context());
+    fTask = new V8ZTaskConcrete(1, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr);
+    interp_detail::SetCurrentProcess(fTask);
+    fTask->SetLanguageContext(&fProcess->Context());
 }
 
 void WizardDatabase::TearDown()
 {
-    if (V8ZTaskConcrete* task = GetCurrent8ZTask())
-        task->SetLanguageContext(nullptr);
+    if (fTask != nullptr) {
+        fTask->SetLanguageContext(nullptr);
+        interp_detail::SetCurrentProcess(nullptr);
+        fTask->Release();
+        fTask = nullptr;
+    }
     if (fProcess)
         opening_DetachHostBaseContext(&fProcess->Context());
     fProcess.reset();

@@ -16,6 +16,7 @@
 
 namespace ovak {
 class V8ZDatabase_application;
+class V8ZTaskConcrete;
 class VDB8ZTableProxy;
 class VFormList_resource;
 }   // namespace ovak
@@ -39,6 +40,7 @@ protected:
     std::filesystem::path fRoot;
     ovak::V8ZDatabase_application* fDatabase = nullptr;
     std::unique_ptr<interp_test::Harness> fProcess;
+    ovak::V8ZTaskConcrete* fTask = nullptr;
 };
 
 }   // namespace wizard_test
