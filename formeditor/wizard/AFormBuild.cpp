@@ -239,6 +239,7 @@ void AFormSamplePage::_aBuildForm(AFormDecorator& ioDecorator)
     bool retry = false;
     for (int pass = 0; pass < 8; ++pass) {
         AFormObjIterator iterator(*this, ioDecorator);
+        fBlocksPlaced = fMaxFreeList = 0;   // the counters of the last pass
         if (retry && aGetType() == 1) {
             max = aGetMaxBoundsRect();
             retry = false;
@@ -304,6 +305,7 @@ void AFormSamplePage::_aBuildForm(AFormDecorator& ioDecorator)
                         free.insert(free.begin() + ptrdiff_t(i), right);
                     if (r.right - r.left >= 41 && below.bottom - below.top >= 10)
                         free.insert(free.begin() + ptrdiff_t(i), below);
+                    ++fBlocksPlaced;
                     fMaxFreeList = std::max(fMaxFreeList, free.size());
                     fields = wJoinObj(fields, block);
                     extras = wJoinObj(extras, extra);

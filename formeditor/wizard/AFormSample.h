@@ -239,6 +239,7 @@ public:
     // The most rectangles the page packing's free list held (a test build
     // checks it).
     size_t GetMaxFreeListSize() const { return fMaxFreeList; }
+    size_t GetBlocksPlaced() const { return fBlocksPlaced; }
 
 protected:
     using AFormSample::AFormSample;
@@ -246,6 +247,7 @@ protected:
     VString fSubformListForm, fSubformDetailForm;
     uint16_t fSubformOptions = 0;
     size_t fMaxFreeList = 0;
+    size_t fBlocksPlaced = 0;
 };
 
 class AFormSampleList : public AFormSample {

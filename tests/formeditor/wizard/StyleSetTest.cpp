@@ -16,7 +16,7 @@ using namespace ovak;
 
 namespace {
 
-void PutWord(std::vector<uint8_t>& ioBlock, int16_t inValue)
+void StyleWord(std::vector<uint8_t>& ioBlock, int16_t inValue)
 {
     const size_t at = ioBlock.size();
     ioBlock.resize(at + 2);
@@ -28,13 +28,13 @@ void PutWord(std::vector<uint8_t>& ioBlock, int16_t inValue)
 std::vector<uint8_t> StoredSet(const std::vector<std::pair<int16_t, int16_t>>& inStyles, int16_t inVersion = 1)
 {
     std::vector<uint8_t> block;
-    PutWord(block, inVersion);
-    PutWord(block, 0);
-    PutWord(block, int16_t(inStyles.size()));
+    StyleWord(block, inVersion);
+    StyleWord(block, 0);
+    StyleWord(block, int16_t(inStyles.size()));
     for (const auto& [number, background] : inStyles) {
         for (int16_t word : {number, int16_t(-1), int16_t(3), int16_t(1), int16_t(14), int16_t(0), int16_t(0),
                              int16_t(0), int16_t(1000), background})
-            PutWord(block, word);
+            StyleWord(block, word);
         block.push_back(2);
         block.push_back('A');
         block.push_back('b');

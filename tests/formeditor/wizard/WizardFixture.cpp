@@ -44,7 +44,7 @@ const char* const kDefinition =
     "<field name=\"Notes\" type=\"14\"/>"
     "<field name=\"Photo\" type=\"12\"/>"
     "<field name=\"Born\" type=\"8\"/>"
-    "<field name=\"Active\" type=\"1\"/>"
+    "<field name=\"Active\" type=\"1\"><field_extra mandatory=\"true\"/></field>"
     "<field name=\"Score\" type=\"6\"/>"
     "<field name=\"Rank\" type=\"3\"/>"
     "<field name=\"Start\" type=\"9\"/>"
