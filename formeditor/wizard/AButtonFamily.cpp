@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -132,16 +134,28 @@ void btn_Move(::LayoutObject* inChain, int16_t inDH, int16_t inDV)
 
 int16_t btn_TextWidth(const VString& inText, const VString& inFont, int16_t inSize, int16_t inFace)
 {
-    VRefPtr<VGraphicContext> context(VGraphicContext::CreateForComputingMetrics(), false);
+    // One measuring context per thread, and the widths already measured:
+    // every bar of every build measures the same few captions.
+    thread_local VRefPtr<VGraphicContext> sContext;
+    thread_local std::map<std::string, int16_t> sWidths;
+    const std::string key = inFont.ToStdString() + "\n" + std::to_string(inSize) + "\n" + std::to_string(inFace) +
+                            "\n" + inText.ToStdString();
+    if (const auto it = sWidths.find(key); it != sWidths.end())
+        return it->second;
+    if (!sContext)
+        sContext = VRefPtr<VGraphicContext>(VGraphicContext::CreateForComputingMetrics(), false);
     VRefPtr<VFont> font(VFontMgr::RetainFont(inFont.IsEmpty() ? VFontMgr::GetStdFontName() : inFont,
                                              VFontFace(((inFace & 1) != 0 ? kFontFaceBold : 0) |
                                                        ((inFace & 2) != 0 ? kFontFaceItalic : 0)),
                                              inSize > 0 ? inSize : 12, 72),
                         false);
-    if (!context || !font)
+    if (!sContext || !font)
         return int16_t(inText.GetLength() * 7);
-    context->SetFont(font.Get(), 1.0);
-    return int16_t(std::ceil(context->GetTextWidth(inText)));
+    sContext->SetFont(font.Get(), 1.0);
+    const int16_t width = int16_t(std::ceil(sContext->GetTextWidth(inText)));
+    if (sWidths.size() < 4096)
+        sWidths.emplace(key, width);
+    return width;
 }
 
 }   // namespace

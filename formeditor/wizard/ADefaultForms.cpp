@@ -15,6 +15,8 @@
 #include "formeditor/wizard/AFieldGroup.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/core/VLog.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "values/VLocalizedStrings.h"
 
@@ -71,6 +73,13 @@ int16_t ADialCreateDefaultForms_Ask(VDB8ZTableProxy* inTable)
     question.fMessage = text;
     question.fChoices = {VString("bOK"), VString("bCancel"), VString("bYesForAll"), VString("bNoForAll")};
     const VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
+    {
+        // Headless, nobody answers: the question and its outcome go to the log.
+        VString line("Create Default Forms: ");
+        line.AppendString(text);
+        line.AppendCString(answer.fCancel ? " (cancelled)" : " (answered)");
+        opening_Log(kLOG_INFO, line);
+    }
     if (answer.fCancel)
         return 0;
     static constexpr int16_t kResults[] = {1, 0, 2, 3};

@@ -577,11 +577,10 @@ int32_t AFormSample::aBuildForm(int32_t inMenuBar)
             saved = store->FindID(wizard::kTypeForm, fSavedID) &&
                     wizard::PutDatabaseResource(database, wizard::kTypeForm, fSavedID, packed);
         } else {
-            int16_t error = 0;
-            const int32_t id = store->UniqueID32(wizard::kTypeForm, &error);
+            const int32_t id = wizard::NewDatabaseResourceID(database, wizard::kTypeForm);
             // The resource first, then the record that names it: a refused
             // record takes the resource back, so nothing is half-saved.
-            if (id != 0 && error == 0 && wizard::PutDatabaseResource(database, wizard::kTypeForm, id, packed)) {
+            if (id != 0 && wizard::PutDatabaseResource(database, wizard::kTypeForm, id, packed)) {
                 if (legacy->AddFormWithLegacyInfo(id, record, nullptr)) {
                     fSavedID = id;
                     saved = true;

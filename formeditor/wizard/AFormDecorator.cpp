@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
@@ -73,7 +77,7 @@ struct dec_Metrics {
     }
 };
 
-dec_Metrics dec_Measure(const AStyleSet* inSet, int16_t inStyle)
+dec_Metrics dec_MeasureNew(const AStyleSet* inSet, int16_t inStyle)
 {
     dec_Metrics metrics;
     metrics.context = VRefPtr<VGraphicContext>(VGraphicContext::CreateForComputingMetrics(), false);
@@ -96,6 +100,17 @@ dec_Metrics dec_Measure(const AStyleSet* inSet, int16_t inStyle)
     metrics.wA = metrics.context->GetTextWidth(VString("A"));
     metrics.w8 = metrics.context->GetTextWidth(VString("8"));
     return metrics;
+}
+
+// The measures of a style, made once per decorator: fonts and contexts
+// are dear to make and every field of a build asks again.
+const dec_Metrics& dec_Measure(std::map<int16_t, std::shared_ptr<void>>& ioCache, const AStyleSet* inSet,
+                               int16_t inStyle)
+{
+    std::shared_ptr<void>& slot = ioCache[inStyle];
+    if (!slot)
+        slot = std::make_shared<dec_Metrics>(dec_MeasureNew(inSet, inStyle));
+    return *static_cast<const dec_Metrics*>(slot.get());
 }
 
 bool dec_IsMultiLine(VDB8ZTableProxy* inTable, int16_t inField, uint8_t inKind)
@@ -234,6 +249,20 @@ void AFormDecorator::xDefaultObject(::LayoutObject* ioObject)
     }
 }
 
+void AFormDecorator::BestTextSize(TextObject& inText, int16_t& outWidth, int16_t& outHeight)
+{
+    // The passes of a build make the same texts again: each is measured once.
+    const std::string key = std::to_string(inText.GetSize()) + "\n" + std::to_string(inText.GetFace()) + "\n" +
+                            inText.GetFont().ToStdString() + "\n" + inText.GetText().ToStdString();
+    if (const auto it = fTextSizes.find(key); it != fTextSizes.end()) {
+        outWidth = it->second.first;
+        outHeight = it->second.second;
+        return;
+    }
+    inText.BestSize(outWidth, outHeight);
+    fTextSizes.emplace(key, std::make_pair(outWidth, outHeight));
+}
+
 TextObject* AFormDecorator::aNewText(const VString& inText, int16_t inStyle, int16_t inWidth)
 {
     auto* text = new TextObject();
@@ -242,7 +271,7 @@ TextObject* AFormDecorator::aNewText(const VString& inText, int16_t inStyle, int
     aSetStyle(text, inStyle);
     int16_t width = 0, height = 0;
     text->SetBounds(Rect{0, 0, 0, 0});
-    text->BestSize(width, height);
+    BestTextSize(*text, width, height);
     text->SetBounds(Rect{0, 0, height, inWidth < 0 ? width : inWidth});
     return text;
 }
@@ -262,12 +291,12 @@ void AFormDecorator::xVerticalCenter(TextObject* ioObject, const Rect& inRect)
         return;
     const int16_t room = int16_t(inRect.bottom - inRect.top);
     int16_t width = 0, height = 0;
-    ioObject->BestSize(width, height);
+    BestTextSize(*ioObject, width, height);
     for (int16_t size : {int16_t(12), int16_t(9)}) {
         if (height <= room)
             break;
         ioObject->SetSize(size);
-        ioObject->BestSize(width, height);
+        BestTextSize(*ioObject, width, height);
     }
     height = std::min(height, room);
     const int16_t top = int16_t((inRect.top + inRect.bottom) / 2 - height / 2);
@@ -411,7 +440,7 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
                              : fSample->GetTable() != nullptr && fSample->GetTable()->GetDatabase() != nullptr
                                  ? fSample->GetTable()->GetDatabase()->GetCritHandle(inTable)
                                  : nullptr;
-    const dec_Metrics m = dec_Measure(fSample->GetStyleSet(), inStyle);
+    const dec_Metrics& m = dec_Measure(fMetrics, fSample->GetStyleSet(), inStyle);
     const int16_t h = int16_t(m.lineHeight);
     short length = 0;
     const uint8_t kind = VDB8ZTableProxy::GetFieldKind(table, inField, &length, false);
@@ -778,7 +807,7 @@ void AFormDecorator::aGetMinMaxWidthForList(const AFieldGroup* inGroup, int32_t 
                                  ? formTable
                                  : formTable->GetDatabase()->GetCritHandle(table);
     VDB8ZTableProxy::GetFieldName(proxy, field, name);
-    const dec_Metrics m = dec_Measure(fSample->GetStyleSet(), labelStyle);
+    const dec_Metrics& m = dec_Measure(fMetrics, fSample->GetStyleSet(), labelStyle);
     double width = m.Width(name);
     if ((Flags() & kFG_DynamicNames) != 0) {
         const int32_t length = int32_t(name.GetLength());

@@ -10,7 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "formeditor/wizard/AFieldGroup.h"
 #include "platform/core/VObject.h"
@@ -101,6 +104,8 @@ public:
     void xDefaultObject(::LayoutObject* ioObject);
     void aSetStyle(::LayoutObject* ioObject, int16_t inStyle);
     void xVerticalCenter(TextObject* ioObject, const Rect& inRect);
+    // A text's best size, measured once per decorator for equal texts.
+    void BestTextSize(TextObject& inText, int16_t& outWidth, int16_t& outHeight);
 
     AFormSample* GetSample() const { return fSample; }
     int16_t SampleKind() const;
@@ -123,6 +128,9 @@ protected:
                           ::LayoutObject** outLabels);
 
     AFormSample* fSample;
+    // The measures of each style asked so far.
+    mutable std::map<int16_t, std::shared_ptr<void>> fMetrics;
+    std::map<std::string, std::pair<int16_t, int16_t>> fTextSizes;
 };
 
 // The two screen styles: one algorithm, their values in tables.

@@ -489,9 +489,7 @@ int16_t AFormSample::aGetField(int32_t inGroup, int32_t inIndex, int16_t& outFie
 
 bool AFormSample::aGetNextGroup(int32_t& ioIndex) const
 {
-    int32_t index = std::max<int32_t>(ioIndex < 0 ? 0 : ioIndex + 1, 0);
-    if (ioIndex < 0)
-        index = 0;
+    int32_t index = ioIndex < 0 ? 0 : ioIndex + 1;
     for (; fGroups != nullptr && index < fGroups->GetCount(); ++index)
         if (fGroups->GetGroup(index)->GetCount() > 0) {
             ioIndex = index;

@@ -3,6 +3,8 @@
 #include "formeditor/wizard/AWizardResources.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "database/IDBResourceStore.h"
@@ -199,6 +201,28 @@ bool RemoveDatabaseResource(V8ZDatabase* inDatabase, uint32_t inType, int32_t in
 {
     IDBResourceStore* store = inDatabase != nullptr ? inDatabase->GetFirstResourceStore() : nullptr;
     return store != nullptr && store->RemoveResource(inType, inID) == 0;
+}
+
+int32_t NewDatabaseResourceID(V8ZDatabase* inDatabase, uint32_t inType)
+{
+    IDBResourceStore* store = inDatabase != nullptr ? inDatabase->GetFirstResourceStore() : nullptr;
+    if (store == nullptr)
+        return 0;
+    static std::mutex sLock;
+    static std::map<std::pair<const IDBResourceStore*, uint32_t>, int32_t> sNext;
+    std::lock_guard<std::mutex> lock(sLock);
+    int32_t& next = sNext[{store, inType}];
+    if (next <= 0) {
+        int16_t error = 0;
+        next = store->UniqueID32(inType, &error);
+        if (error != 0 || next <= 0) {
+            next = 0;
+            return 0;
+        }
+    }
+    while (next > 0 && store->FindID(inType, next))
+        ++next;   // made since by someone else
+    return next > 0 ? next++ : 0;
 }
 
 }   // namespace ovak::wizard

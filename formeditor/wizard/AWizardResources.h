@@ -42,6 +42,11 @@ int16_t CountBuiltInResources(uint32_t inType);
 [[nodiscard]] bool PutDatabaseResource(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID,
                                        const std::vector<uint8_t>& inBlock);
 bool RemoveDatabaseResource(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID);
+// A number no resource of the type has in the database, 0 on failure. The
+// store's own search reads every resource of the type, so it is asked
+// once per database and type; later numbers count on from there, each
+// checked against the store.
+int32_t NewDatabaseResourceID(V8ZDatabase* inDatabase, uint32_t inType);
 
 }   // namespace wizard
 }   // namespace ovak
