@@ -145,9 +145,9 @@ void BM_LoadGeneratedForms(benchmark::State& ioState)
     }
     for (auto _ : ioState)
         for (size_t i = 0; i < stored.size(); ++i) {
-            obj** records = VIFFLayoutDocument::LoadForRuntime(
-                bench.database, bench.database->GetCritHandle(bench.forms[i].first), bench.forms[i].second, 0,
-                stored[i].data(), stored[i].size());
+            obj** records =
+                VIFFLayoutDocument::LoadForRuntime(bench.database, bench.database->GetCritHandle(bench.forms[i].first),
+                                                   bench.forms[i].second, 0, stored[i].data(), stored[i].size());
             benchmark::DoNotOptimize(records);
             VIFFLayoutDocument::DisposeRecords(records);
         }

@@ -25,9 +25,10 @@ AButtonFamilyRecord btn_TextFamily(int16_t inNumber, int16_t inFace, int16_t inS
 {
     AButtonFamilyRecord record{5, inNumber, -1, 1, inFace, inSize, 11, 0, 0, 0, 0, {}};
     static const std::pair<int16_t, const char*> kCaptions[] = {
-        {1, "Cancel"},      {2, "OK"},         {3, "Next Record"},    {4, "Previous Record"}, {5, "First Record"},
-        {6, "Last Record"}, {7, "Delete Record"}, {8, "Next Page"},   {9, "Previous Page"},  {10, "First Page"},
-        {11, "Last Page"},  {13, "Del. Subrecord"}, {14, "Add Subrecord"}};
+        {1, "Cancel"},        {2, "OK"},          {3, "Next Record"},   {4, "Previous Record"},
+        {5, "First Record"},  {6, "Last Record"}, {7, "Delete Record"}, {8, "Next Page"},
+        {9, "Previous Page"}, {10, "First Page"}, {11, "Last Page"},    {13, "Del. Subrecord"},
+        {14, "Add Subrecord"}};
     for (const auto& [action, caption] : kCaptions)
         record.buttons.push_back({action, 1, 0, caption, VString()});
     return record;
@@ -219,8 +220,8 @@ void AButtonFamily::ApplyFont(::LayoutObject* ioObject) const
 }
 
 ::LayoutObject* AButtonFamily::xBuildOneButton(VIFFLayoutContent& ioDocument, int16_t inAction, Point inOrigin,
-                                             const VString& inCaption, int16_t inWidth, bool inPreview,
-                                             int16_t inPosition) const
+                                               const VString& inCaption, int16_t inWidth, bool inPreview,
+                                               int16_t inPosition) const
 {
     const AButtonFamilyRecord::Button* entry = Find(inAction);
     int16_t kind = 1;
@@ -286,8 +287,8 @@ void AButtonFamily::ApplyFont(::LayoutObject* ioObject) const
 }
 
 ::LayoutObject* AButtonFamily::aBuildObjects(VIFFLayoutContent& ioDocument, const FGButtonsDesc& inDesc,
-                                           const Rect& inArea, bool inAnchorH, bool inAnchorV, unsigned inOptions,
-                                           int16_t& outMissing) const
+                                             const Rect& inArea, bool inAnchorH, bool inAnchorV, unsigned inOptions,
+                                             int16_t& outMissing) const
 {
     const bool preview = (inOptions & kOptionPreview) != 0;
     const bool row = IsRowPosition(inDesc.position);
@@ -316,9 +317,9 @@ void AButtonFamily::ApplyFont(::LayoutObject* ioObject) const
             --outMissing;   // left out, not missing
             continue;
         }
-        ::LayoutObject* one = xBuildOneButton(ioDocument, button.action, origin,
-                                            button.overridden ? button.caption : VString(), uniform, preview,
-                                            inDesc.position);
+        ::LayoutObject* one =
+            xBuildOneButton(ioDocument, button.action, origin, button.overridden ? button.caption : VString(), uniform,
+                            preview, inDesc.position);
         if (one == nullptr)
             continue;
         const Rect b = btn_Bounds(one);
@@ -380,7 +381,7 @@ void AButtonFamily::aArrangeButtons(::LayoutObject* ioBar, const Rect& inArea, i
 }
 
 ::LayoutObject* AButtonFamily::aBuildSubformButtons(VIFFLayoutContent& ioDocument, const Rect& inArea,
-                                                  bool inPreview) const
+                                                    bool inPreview) const
 {
     FGButtonsDesc desc;
     desc.family = fRecord->number;
@@ -429,8 +430,7 @@ bool AButtonAction::IsApplicable(int16_t inAction, int16_t inSampleKind, bool in
 {
     VRefPtr<VJSONObject> entry{RetainConfig(inAction), false};
     int32_t bits = 0;
-    if (!entry || !entry->GetPropertyAsNumber(VString("applicability"), bits) || inSampleKind < 1 ||
-        inSampleKind > 15)
+    if (!entry || !entry->GetPropertyAsNumber(VString("applicability"), bits) || inSampleKind < 1 || inSampleKind > 15)
         return false;
     return (bits & (1 << (inSampleKind - 1))) != 0 && (!inNoTable || (bits & 0x8000) != 0);
 }

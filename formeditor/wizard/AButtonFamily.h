@@ -56,9 +56,10 @@ public:
     // Builds the bar in the area from its top-left corner; its first object
     // (null when none). outMissing: the buttons not placed.
     ::LayoutObject* aBuildObjects(VIFFLayoutContent& ioDocument, const FGButtonsDesc& inDesc, const Rect& inArea,
-                                bool inAnchorH, bool inAnchorV, unsigned inOptions, int16_t& outMissing) const;
+                                  bool inAnchorH, bool inAnchorV, unsigned inOptions, int16_t& outMissing) const;
     ::LayoutObject* xBuildOneButton(VIFFLayoutContent& ioDocument, int16_t inAction, Point inOrigin,
-                                  const VString& inCaption, int16_t inWidth, bool inPreview, int16_t inPosition) const;
+                                    const VString& inCaption, int16_t inWidth, bool inPreview,
+                                    int16_t inPosition) const;
     static void aArrangeButtons(::LayoutObject* ioBar, const Rect& inArea, int16_t inPosition);
     ::LayoutObject* aBuildSubformButtons(VIFFLayoutContent& ioDocument, const Rect& inArea, bool inPreview) const;
     // A kept action, else the largest smaller action of the family (0).

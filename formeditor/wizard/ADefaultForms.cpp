@@ -221,7 +221,7 @@ void BuildDefaultFormName(VDB8ZTableProxy* inTable, int inList, int inIndex, VSt
 {
     const VString base = dfl_String(inList, inIndex, "Form");
     V8ZDatabase* database = wizard::HostDatabase();
-    VFormList* list = database == nullptr ? nullptr
+    VFormList* list = database == nullptr  ? nullptr
                       : inTable != nullptr ? database->GetTableFormList(inTable)
                                            : database->GetProjectFormList();
     for (int32_t n = 1; n <= 32767; ++n) {

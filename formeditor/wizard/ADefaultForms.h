@@ -34,8 +34,8 @@ enum : int16_t { kDefaultForms_Ask = 0, kDefaultForms_YesForAll = 1, kDefaultFor
 // process's current forms; true when the creation ran. A null answer
 // creates without asking; the sample names (null: the built-in samples)
 // choose the samples by name.
-bool CheckDefaultForm(VDB8ZTableProxy* inTable, void* inParentWindow, int16_t* ioAnswer,
-                      const char* inOutputSample, const char* inInputSample);
+bool CheckDefaultForm(VDB8ZTableProxy* inTable, void* inParentWindow, int16_t* ioAnswer, const char* inOutputSample,
+                      const char* inInputSample);
 // One default form of the table from all its usable fields; its resource
 // ID, 0 when none was made.
 int32_t CreateDefaultForm(VDB8ZTableProxy* inTable, bool inOutput, const char* inSampleName);

@@ -31,8 +31,9 @@ void AFieldGroup::aGetLinkedFields(VDB8ZTableProxy* inTable, VWordArray& ioField
     V8ZDatabase* database = inTable != nullptr ? inTable->GetDatabase() : nullptr;
     for (auto it = fFields.rbegin(); it != fFields.rend(); ++it) {
         const auto [tableNumber, field] = *it;
-        VDB8ZTableProxy* table =
-            tableNumber == 0 ? fTable : database != nullptr ? database->GetCritHandle(tableNumber) : nullptr;
+        VDB8ZTableProxy* table = tableNumber == 0      ? fTable
+                                 : database != nullptr ? database->GetCritHandle(tableNumber)
+                                                       : nullptr;
         if (field <= 0 || table == nullptr || table == inTable || table->GetFieldCount() < field)
             continue;
         std::vector<int16_t> visited;

@@ -67,8 +67,8 @@ V8ZTokens* bld_FormFormula(VDB8ZTableProxy* inTable, const std::vector<int16_t>&
         return nullptr;
     for (int16_t field : inFields) {
         V8ZFormulaBuilder builder;
-        if (!builder.PutCommand(42) || !builder.PutKeyword(4) ||
-            !builder.PutField(inTable->GetTableNumber(), field) || !builder.PutKeyword(5)) {
+        if (!builder.PutCommand(42) || !builder.PutKeyword(4) || !builder.PutField(inTable->GetTableNumber(), field) ||
+            !builder.PutKeyword(5)) {
             tokens->Release();
             return nullptr;
         }
@@ -185,8 +185,8 @@ private:
 
 }   // namespace
 
-bool AFormSamplePage::aBuildObjects(AFormDecorator& ioDecorator, const Rect& inRect, int32_t inGroup,
-                                    int32_t& ioIndex, ::LayoutObject** outBlock, ::LayoutObject** outExtra)
+bool AFormSamplePage::aBuildObjects(AFormDecorator& ioDecorator, const Rect& inRect, int32_t inGroup, int32_t& ioIndex,
+                                    ::LayoutObject** outBlock, ::LayoutObject** outExtra)
 {
     return ioDecorator.aCreateFieldsBlockForPage(inRect, inGroup, ioIndex, outBlock, outExtra);
 }
@@ -371,8 +371,8 @@ void AFormSamplePage::_aBuildForm(AFormDecorator& ioDecorator)
 // ---------------------------------------------------------------------------
 // List layout
 
-bool AFormSampleList::aBuildObjects(AFormDecorator& ioDecorator, const Rect& inRect, int32_t inGroup,
-                                    int32_t& ioIndex, ::LayoutObject** outBlock, ::LayoutObject** outExtra)
+bool AFormSampleList::aBuildObjects(AFormDecorator& ioDecorator, const Rect& inRect, int32_t inGroup, int32_t& ioIndex,
+                                    ::LayoutObject** outBlock, ::LayoutObject** outExtra)
 {
     return ioDecorator.aCreateFieldsBlockForList(inRect, inGroup, ioIndex, outBlock, outExtra);
 }
@@ -432,7 +432,8 @@ int32_t AFormSampleList::ChooseColumnWidths(const ColumnWidths& inColumns, int32
             } else if (sMin >= available) {
                 width = minimum;
             } else {
-                const double exact = ratio > 0 ? normal + (maximum - normal) * ratio : normal + (normal - minimum) * ratio;
+                const double exact =
+                    ratio > 0 ? normal + (maximum - normal) * ratio : normal + (normal - minimum) * ratio;
                 width = int32_t(exact);   // the integer part; the fraction is carried
                 carry += exact - width;
                 if (carry >= 1.0) {
@@ -482,7 +483,8 @@ void AFormSampleList::_aBuildForm(AFormDecorator& ioDecorator)
             columns.maximum.push_back(std::max(maximum, ideal));
         }
     }
-    const int32_t available = maxWidth > 0 ? maxWidth - ioDecorator.aGetBorderSpaceForList(int32_t(columns.normal.size())) : 0;
+    const int32_t available =
+        maxWidth > 0 ? maxWidth - ioDecorator.aGetBorderSpaceForList(int32_t(columns.normal.size())) : 0;
     VWordArray widths;
     const int32_t total = ChooseColumnWidths(columns, available, maxWidth > 0, strict, widths);
     if (total >= 0 && !columns.normal.empty()) {
@@ -566,9 +568,9 @@ int32_t AFormSample::aBuildForm(int32_t inMenuBar)
     record.methodID = methodID;
     _aInitFormEntry(bytes);
 
-    VFormList* list = database == nullptr       ? nullptr
-                      : fTable != nullptr       ? database->GetTableFormList(fTable)
-                                                : database->GetProjectFormList();
+    VFormList* list = database == nullptr ? nullptr
+                      : fTable != nullptr ? database->GetTableFormList(fTable)
+                                          : database->GetProjectFormList();
     auto* legacy = dynamic_cast<VFormList_resource*>(list);
     IDBResourceStore* store = database != nullptr ? database->GetFirstResourceStore() : nullptr;
     bool saved = false;

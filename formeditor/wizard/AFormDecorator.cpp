@@ -71,9 +71,19 @@ void dec_SetFillMode(::LayoutObject* ioObject, int16_t inFillMode)
 struct dec_Metrics {
     double lineHeight = 16, wA = 8, w8 = 7;
     VRefPtr<VGraphicContext> context;
+    std::string font;   // the font's description, which keys the widths
     double Width(const VString& inText) const
     {
-        return context ? context->GetTextWidth(inText) : inText.GetLength() * wA;
+        // Field names repeat across tables and builds: each width of a
+        // font is measured once per thread.
+        thread_local std::map<std::string, double> sWidths;
+        const std::string key = font + "\n" + inText.ToStdString();
+        if (const auto it = sWidths.find(key); it != sWidths.end())
+            return it->second;
+        const double width = context ? context->GetTextWidth(inText) : inText.GetLength() * wA;
+        if (sWidths.size() < 16384)
+            sWidths.emplace(key, width);
+        return width;
     }
 };
 
@@ -97,6 +107,9 @@ dec_Metrics dec_MeasureNew(const AStyleSet* inSet, int16_t inStyle)
         const VFontMetrics fm(font.Get());
         metrics.lineHeight = std::max(1.0, std::ceil(fm.GetLineHeight()));
     }
+    metrics.font = style != nullptr ? AStyleSet::FontNameOf(*style).ToStdString() + "/" + std::to_string(style->size) +
+                                          "/" + std::to_string(style->face) + "/" + std::to_string(style->sheetMode)
+                                    : std::string("standard");
     metrics.wA = metrics.context->GetTextWidth(VString("A"));
     metrics.w8 = metrics.context->GetTextWidth(VString("8"));
     return metrics;
@@ -231,8 +244,8 @@ void AFormDecorator::xDefaultObject(::LayoutObject* ioObject)
         text->DefaultObject();
     ++fObjectCounter;
     // Default names of list 803 by object type.
-    static const std::pair<int16_t, int> kItems[] = {{1, 33},  {2, 34},  {3, 42},  {4, 41},  {5, 35},  {6, 36},
-                                                     {9, 37},  {10, 38}, {11, 39}, {18, 43}, {19, 40}, {20, 44}};
+    static const std::pair<int16_t, int> kItems[] = {{1, 33}, {2, 34},  {3, 42},  {4, 41},  {5, 35},  {6, 36},
+                                                     {9, 37}, {10, 38}, {11, 39}, {18, 43}, {19, 40}, {20, 44}};
     for (const auto& [type, item] : kItems) {
         if (type != ioObject->GetObjectType())
             continue;
@@ -251,16 +264,20 @@ void AFormDecorator::xDefaultObject(::LayoutObject* ioObject)
 
 void AFormDecorator::BestTextSize(TextObject& inText, int16_t& outWidth, int16_t& outHeight)
 {
-    // The passes of a build make the same texts again: each is measured once.
+    // Builds make the same texts again and again: each is measured once a
+    // thread (the key holds the whole font).
     const std::string key = std::to_string(inText.GetSize()) + "\n" + std::to_string(inText.GetFace()) + "\n" +
-                            inText.GetFont().ToStdString() + "\n" + inText.GetText().ToStdString();
-    if (const auto it = fTextSizes.find(key); it != fTextSizes.end()) {
+                            std::to_string(inText.GetStyleSheet()) + "\n" + inText.GetFont().ToStdString() + "\n" +
+                            inText.GetText().ToStdString();
+    thread_local std::map<std::string, std::pair<int16_t, int16_t>> sTextSizes;
+    if (const auto it = sTextSizes.find(key); it != sTextSizes.end()) {
         outWidth = it->second.first;
         outHeight = it->second.second;
         return;
     }
     inText.BestSize(outWidth, outHeight);
-    fTextSizes.emplace(key, std::make_pair(outWidth, outHeight));
+    if (sTextSizes.size() < 16384)
+        sTextSizes.emplace(key, std::make_pair(outWidth, outHeight));
 }
 
 TextObject* AFormDecorator::aNewText(const VString& inText, int16_t inStyle, int16_t inWidth)
@@ -324,7 +341,7 @@ void AFormDecorator::xVerticalCenter(TextObject* ioObject, const Rect& inRect)
 }
 
 ::LayoutObject* AFormDecorator::aNewLine(int16_t inTop, int16_t inLeft, int16_t inWidth, int16_t inHeight,
-                                       const V8ZColor& inColor)
+                                         const V8ZColor& inColor)
 {
     auto* line = new LineObject();
     xDefaultObject(line);
@@ -512,7 +529,7 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
 }
 
 ::LayoutObject* AFormDecorator::_aBuildField(int16_t inTable, int16_t inField, bool inList, bool inEnterable,
-                                           int16_t inStyle)
+                                             int16_t inStyle)
 {
     int16_t height = 0, ideal = 0, minimum = 0, maximum = 0;
     _aGetFieldBounds(inTable, inField, inList, height, ideal, minimum, maximum, inStyle);
@@ -525,8 +542,9 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
     field->fTableNumber = inTable == 0 && formTable != nullptr ? formTable->GetTableNumber() : inTable;
     field->fFieldNumber = inField;
     V8ZDatabase* database = formTable != nullptr ? formTable->GetDatabase() : nullptr;
-    VDB8ZTableProxy* table =
-        inTable == 0 ? formTable : database != nullptr ? database->GetCritHandle(inTable) : nullptr;
+    VDB8ZTableProxy* table = inTable == 0          ? formTable
+                             : database != nullptr ? database->GetCritHandle(inTable)
+                                                   : nullptr;
     field->SetStructure(table);
     field->SetAppearance(6);
     field->DefaultObject();
@@ -597,7 +615,7 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
 }
 
 ::LayoutObject* AFormDecorator::xCreateFieldsBlockForPage(const Rect& inArea, int32_t inGroup, int32_t& ioIndex,
-                                                        bool& outComplete)
+                                                          bool& outComplete)
 {
     outComplete = true;
     const AFieldGroup* group = fSample->GetGroups() != nullptr ? fSample->GetGroups()->GetGroup(inGroup) : nullptr;
@@ -609,8 +627,8 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
     const bool aligned = (Flags() & kFG_OneFieldPerLine) != 0;
     int16_t alignedWidth = 0;
     if (aligned && labels)
-        alignedWidth = int16_t(fSample->aGetMaxFieldTitleWidth(inGroup, 0) +
-                               ((Flags() & kFG_LabelColon) != 0 ? 15 : 0));
+        alignedWidth =
+            int16_t(fSample->aGetMaxFieldTitleWidth(inGroup, 0) + ((Flags() & kFG_LabelColon) != 0 ? 15 : 0));
     const Rect area{int16_t(inArea.top + insetV), int16_t(inArea.left + insetH), int16_t(inArea.bottom - insetV),
                     int16_t(inArea.right - insetH)};
     int16_t x = area.left, y = area.top, nextY = area.top;
@@ -623,8 +641,8 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
         const int16_t tableNumber = fSample->aGetField(inGroup, index, fieldNumber, related, enterable);
         int16_t fieldStyle = 0, labelStyle = 0;
         fSample->aGetFieldStyle(tableNumber, fieldNumber, fieldStyle, labelStyle);
-        ::LayoutObject* label = labels ? _aBuildTitle(tableNumber, fieldNumber, aligned ? alignedWidth : -1, labelStyle)
-                                     : nullptr;
+        ::LayoutObject* label =
+            labels ? _aBuildTitle(tableNumber, fieldNumber, aligned ? alignedWidth : -1, labelStyle) : nullptr;
         ::LayoutObject* field = _aBuildField(tableNumber, fieldNumber, false, enterable, fieldStyle);
         if (field == nullptr || (labels && label == nullptr)) {
             wDeleteObj(label);
@@ -686,8 +704,8 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
             field->SetBounds(Rect{fieldTop, x, int16_t(fieldTop + fh), int16_t(x + fw)});
         else
             field->SetBounds(Rect{y, x, int16_t(y + fh), int16_t(x + fw)});
-        const int16_t bottom = std::max(field->GetBounds().bottom, label != nullptr ? label->GetBounds().bottom
-                                                                                      : field->GetBounds().bottom);
+        const int16_t bottom = std::max(field->GetBounds().bottom,
+                                        label != nullptr ? label->GetBounds().bottom : field->GetBounds().bottom);
         nextY = std::max<int16_t>(nextY, int16_t(bottom + rowGap));
         if (!aligned)
             x = int16_t(std::max(field->GetBounds().right,
@@ -762,8 +780,8 @@ bool AFormDecorator::aCreateFieldsBlockForList(const Rect& inColumn, int32_t inG
     ::LayoutObject* field = _aBuildField(tableNumber, fieldNumber, true, enterable, fieldStyle);
     if (field != nullptr) {
         const int16_t height = std::min<int16_t>(field->GetHeight(), 1000);
-        field->SetBounds(Rect{inColumn.top, inColumn.left, int16_t(inColumn.top + (height >= 1000 ? 50 : height)),
-                              inColumn.right});
+        field->SetBounds(
+            Rect{inColumn.top, inColumn.left, int16_t(inColumn.top + (height >= 1000 ? 50 : height)), inColumn.right});
     }
     *outField = field;
     ++ioIndex;
@@ -949,8 +967,8 @@ int16_t AFormDecorator::_aSizeMinForButtons() const
         options |= AButtonFamily::kOptionNoPageButtons;
     if (inComputeMargins)
         options |= AButtonFamily::kOptionAlign;
-    ::LayoutObject* bar = family->aBuildObjects(*fSample->GetDocument(), *desc, inArea, true, kind != 2, options,
-                                              fMissingButtons);
+    ::LayoutObject* bar =
+        family->aBuildObjects(*fSample->GetDocument(), *desc, inArea, true, kind != 2, options, fMissingButtons);
     if (outPosition != nullptr)
         *outPosition = desc->position;
     if (inComputeMargins)
@@ -1127,8 +1145,8 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
     const int16_t formWidth = int16_t(inMax.right - inMax.left), formHeight = int16_t(inMax.bottom - inMax.top);
     if (position >= 1 && position <= 3) {
         area = Rect{int16_t(osx ? 16 : 10), areaLeft, inMax.bottom, int16_t(inMax.right - (osx ? 0 : 5))};
-        line = aNewLine(int16_t(inMax.top + fSideBand), inMax.left, std::max<int16_t>(formWidth, int16_t(barWidth + 37)),
-                        0, lineColor);
+        line = aNewLine(int16_t(inMax.top + fSideBand), inMax.left,
+                        std::max<int16_t>(formWidth, int16_t(barWidth + 37)), 0, lineColor);
         if (line != nullptr)
             line->SetResizing(2);
     } else if (position >= 7 && position <= 9) {
@@ -1148,8 +1166,9 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
         if (line != nullptr)
             line->SetResizing(1 | 8);
     } else {
-        area = Rect{int16_t(osx ? 16 : 10), int16_t(osx ? 12 + (78 - barWidth) / 2 : 5 + (fSideBand - 10 - barWidth) / 2),
-                    inMax.bottom, inMax.right};
+        area =
+            Rect{int16_t(osx ? 16 : 10), int16_t(osx ? 12 + (78 - barWidth) / 2 : 5 + (fSideBand - 10 - barWidth) / 2),
+                 inMax.bottom, inMax.right};
         line = aNewLine(inMax.top, int16_t(inMax.left + band), 0, int16_t(formHeight + 10), lineColor);
         if (line != nullptr)
             line->SetResizing(8);
@@ -1171,7 +1190,8 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
     int16_t p1 = 0, gap = 0, p3 = 0, p4 = 0, border = 0, p6 = 0;
     _aGetParmsFormList(p1, gap, p3, p4, border, p6);
     int16_t position = 0;
-    ::LayoutObject* bar = aIsWithButtons(&position) ? aBuildButtons(Rect{0, 0, 1000, 10000}, false, &position) : nullptr;
+    ::LayoutObject* bar =
+        aIsWithButtons(&position) ? aBuildButtons(Rect{0, 0, 1000, 10000}, false, &position) : nullptr;
     const Rect barBounds = wGetObjectsBounds(bar);
     const int16_t bandHeight = bar != nullptr ? int16_t(barBounds.bottom - barBounds.top + (osx ? 0 : 10)) : 0;
     ::LayoutObject* fields = nullptr;
@@ -1187,7 +1207,7 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
     const int16_t strip = osx ? 40 : 50;
     const Rect stripArea{bandHeight, 0, int16_t(bandHeight + strip), inWidth};
     ::LayoutObject* title = aNewTitle(Rect{stripArea.top, int16_t(osx ? 24 : 15), stripArea.bottom,
-                                         int16_t(std::min<int16_t>(int16_t(inWidth - (osx ? 24 : 15)), 600))});
+                                           int16_t(std::min<int16_t>(int16_t(inWidth - (osx ? 24 : 15)), 600))});
     if (title != nullptr) {
         title->SetResizing(2);
         if (title->GetLayer() == 0)
@@ -1252,8 +1272,8 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
 // ---------------------------------------------------------------------------
 // Print style
 
-void AFormPrint::_aGetParmsFormPage(int16_t& outRowGap, int16_t& outLabelGap, int16_t& outFieldGap,
-                                    int16_t& outInsetH, int16_t& outInsetV) const
+void AFormPrint::_aGetParmsFormPage(int16_t& outRowGap, int16_t& outLabelGap, int16_t& outFieldGap, int16_t& outInsetH,
+                                    int16_t& outInsetV) const
 {
     outRowGap = 10;
     outLabelGap = 6;
@@ -1284,9 +1304,8 @@ void AFormPrint::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner, 
                       int16_t(inMax.right - 18)};
     ::LayoutObject* title = aNewTitle(Rect{header.top, header.left, header.bottom, int16_t(header.right - 120)});
     ::LayoutObject* date = aNewDate(Rect{header.top, int16_t(header.right - 110), header.bottom, header.right}, true);
-    ::LayoutObject* page = aNewPrintingPageNumber(Rect{header.top, int16_t(header.right - 220), header.bottom,
-                                                     int16_t(header.right - 120)},
-                                                true);
+    ::LayoutObject* page = aNewPrintingPageNumber(
+        Rect{header.top, int16_t(header.right - 220), header.bottom, int16_t(header.right - 120)}, true);
     const bool any = title != nullptr || date != nullptr || page != nullptr;
     chain = wJoinObj(chain, title);
     chain = wJoinObj(chain, date);
@@ -1298,8 +1317,8 @@ void AFormPrint::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner, 
         wDeleteObj(chain);
         chain = nullptr;
     }
-    outInner = Rect{int16_t((any ? header.bottom : inMax.top) + 5), int16_t(inMax.left + 5),
-                    int16_t(inMax.bottom - 5), int16_t(inMax.right - 5)};
+    outInner = Rect{int16_t((any ? header.bottom : inMax.top) + 5), int16_t(inMax.left + 5), int16_t(inMax.bottom - 5),
+                    int16_t(inMax.right - 5)};
     *outObjects = chain;
 }
 

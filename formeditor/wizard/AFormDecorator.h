@@ -76,8 +76,8 @@ public:
     virtual ::LayoutObject* aCreateListForm(int16_t inWidth, const VWordArray& inWidths) = 0;
     static void aGetGroupSpace(Rect& outSpace) { outSpace = Rect{20, 10, 10, 10}; }
     virtual void aGetFormMargin(int16_t& outFirst, int16_t& outSecond) const;
-    virtual void _aGetParmsFormPage(int16_t& outRowGap, int16_t& outLabelGap, int16_t& outFieldGap,
-                                    int16_t& outInsetH, int16_t& outInsetV) const = 0;
+    virtual void _aGetParmsFormPage(int16_t& outRowGap, int16_t& outLabelGap, int16_t& outFieldGap, int16_t& outInsetH,
+                                    int16_t& outInsetV) const = 0;
     virtual void _aGetParmsFormList(int16_t& outP1, int16_t& outColumnGap, int16_t& outP3, int16_t& outP4,
                                     int16_t& outBorder, int16_t& outP6) const = 0;
 
@@ -104,7 +104,7 @@ public:
     void xDefaultObject(::LayoutObject* ioObject);
     void aSetStyle(::LayoutObject* ioObject, int16_t inStyle);
     void xVerticalCenter(TextObject* ioObject, const Rect& inRect);
-    // A text's best size, measured once per decorator for equal texts.
+    // A text's best size; equal texts in equal fonts are measured once.
     void BestTextSize(TextObject& inText, int16_t& outWidth, int16_t& outHeight);
 
     AFormSample* GetSample() const { return fSample; }
@@ -130,7 +130,6 @@ protected:
     AFormSample* fSample;
     // The measures of each style asked so far.
     mutable std::map<int16_t, std::shared_ptr<void>> fMetrics;
-    std::map<std::string, std::pair<int16_t, int16_t>> fTextSizes;
 };
 
 // The two screen styles: one algorithm, their values in tables.

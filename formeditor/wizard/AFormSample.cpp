@@ -64,8 +64,9 @@ bool FGButtonsDesc::Read(const std::vector<uint8_t>& inBlock, size_t inOffset, F
 {
     outDesc = FGButtonsDesc();
     int16_t count = 0;
-    if (!wizard::GetWord(inBlock, inOffset, outDesc.family) || !wizard::GetWord(inBlock, inOffset + 2, outDesc.position) ||
-        !wizard::GetWord(inBlock, inOffset + 4, count) || count < 0)
+    if (!wizard::GetWord(inBlock, inOffset, outDesc.family) ||
+        !wizard::GetWord(inBlock, inOffset + 2, outDesc.position) || !wizard::GetWord(inBlock, inOffset + 4, count) ||
+        count < 0)
         return false;
     const size_t start = inOffset + kHeaderSize;
     if (inBlock.size() < start || (inBlock.size() - start) / kButtonSize < size_t(count))
@@ -138,8 +139,7 @@ AFGSampleManager* AFGSampleManager::Get()
     return sCatalogue;
 }
 
-std::vector<AFGSampleManager::ListEntry> AFGSampleManager::ParseList(const std::vector<uint8_t>& inList,
-                                                                     bool& outValid)
+std::vector<AFGSampleManager::ListEntry> AFGSampleManager::ParseList(const std::vector<uint8_t>& inList, bool& outValid)
 {
     std::vector<ListEntry> entries;
     int16_t count = 0;
@@ -148,8 +148,8 @@ std::vector<AFGSampleManager::ListEntry> AFGSampleManager::ParseList(const std::
         return entries;
     for (int16_t i = 0; i < count; ++i) {
         const size_t at = 2 + size_t(i) * kListEntrySize;
-        entries.push_back(
-            {wizard::Word(inList, at), wizard::Word(inList, at + 2), wizard::PascalToString(inList.data() + at + 4, 32)});
+        entries.push_back({wizard::Word(inList, at), wizard::Word(inList, at + 2),
+                           wizard::PascalToString(inList.data() + at + 4, 32)});
     }
     return entries;
 }
@@ -243,8 +243,9 @@ void AFGSampleManager::aDeleteSample(int16_t inKind, int16_t inID)
         return;
     bool valid = false;
     std::vector<ListEntry> entries = ParseList(list, valid);
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const ListEntry& inEntry) { return inEntry.kind == inKind && inEntry.id == inID; });
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const ListEntry& inEntry) {
+        return inEntry.kind == inKind && inEntry.id == inID;
+    });
     if (it == entries.end())
         return;
     const size_t index = size_t(it - entries.begin());
@@ -319,7 +320,10 @@ AFormSampleListScreen::~AFormSampleListScreen() = default;
 
 int16_t AFormSample::wizard_Word(size_t inOffset) const { return wizard::Word(fHeader, inOffset); }
 
-void AFormSample::SetFlags(uint16_t inFlags) { (void)wizard::SetWord(fHeader, FGParamHeader::kFlags, int16_t(inFlags)); }
+void AFormSample::SetFlags(uint16_t inFlags)
+{
+    (void)wizard::SetWord(fHeader, FGParamHeader::kFlags, int16_t(inFlags));
+}
 
 std::unique_ptr<AFormSample> AFormSample::aNewSample(int16_t inKind, VIFFLayoutContent* inDocument)
 {
@@ -407,11 +411,13 @@ smp_FieldFacts smp_Facts(VDB8ZTableProxy* inFormTable, int16_t inTable, int16_t 
 {
     smp_FieldFacts facts;
     V8ZDatabase* database = inFormTable != nullptr ? inFormTable->GetDatabase() : nullptr;
-    VDB8ZTableProxy* table =
-        inTable == 0 ? inFormTable : database != nullptr ? database->GetCritHandle(inTable) : nullptr;
+    VDB8ZTableProxy* table = inTable == 0          ? inFormTable
+                             : database != nullptr ? database->GetCritHandle(inTable)
+                                                   : nullptr;
     short length = 0;
     facts.kind = VDB8ZTableProxy::GetFieldKind(table, inField, &length, false);
-    facts.uniqueIndexed = VDB8ZTableProxy::IsFieldIndexed(table, inField) && VDB8ZTableProxy::IsFieldUnique(table, inField);
+    facts.uniqueIndexed =
+        VDB8ZTableProxy::IsFieldIndexed(table, inField) && VDB8ZTableProxy::IsFieldUnique(table, inField);
     facts.mandatory = IsFieldMandatory(table, inField);
     facts.enterable = IsFieldEnterable(table, inField) && IsFieldModifiable(table, inField);
     facts.related = table != inFormTable;
@@ -426,8 +432,11 @@ void AFormSamplePageScreen::aGetFieldStyle(int16_t inTable, int16_t inField, int
     const smp_FieldFacts f = smp_Facts(fTable, inTable, inField);
     const bool relatedLocked = f.related && (GetFlags() & kFG_EnterableRelated) == 0;
     outFieldStyle = smp_FirstStyle(fStyleSet.get(),
-                                   {{35, f.kind == 6}, {31, f.uniqueIndexed}, {27, f.mandatory},
-                                    {23, !f.enterable || relatedLocked}, {13, f.related}},
+                                   {{35, f.kind == 6},
+                                    {31, f.uniqueIndexed},
+                                    {27, f.mandatory},
+                                    {23, !f.enterable || relatedLocked},
+                                    {13, f.related}},
                                    1);
     outLabelStyle = int16_t(outFieldStyle + 1);
 }
@@ -438,8 +447,11 @@ void AFormSampleListScreen::aGetFieldStyle(int16_t inTable, int16_t inField, int
     const smp_FieldFacts f = smp_Facts(fTable, inTable, inField);
     const bool relatedLocked = f.related && (GetFlags() & kFG_EnterableRelated) == 0;
     outFieldStyle = smp_FirstStyle(fStyleSet.get(),
-                                   {{37, f.kind == 6}, {33, f.uniqueIndexed}, {29, f.mandatory},
-                                    {25, !f.enterable || relatedLocked}, {15, f.related}},
+                                   {{37, f.kind == 6},
+                                    {33, f.uniqueIndexed},
+                                    {29, f.mandatory},
+                                    {25, !f.enterable || relatedLocked},
+                                    {15, f.related}},
                                    3);
     outLabelStyle = int16_t(outFieldStyle + 1);
 }
@@ -472,8 +484,9 @@ int16_t AFormSample::aGetField(int32_t inGroup, int32_t inIndex, int16_t& outFie
     const auto [tableNumber, field] = group->GetFields()[size_t(inIndex)];
     outField = field;
     V8ZDatabase* database = fTable != nullptr ? fTable->GetDatabase() : nullptr;
-    VDB8ZTableProxy* table =
-        tableNumber == 0 ? fTable : database != nullptr ? database->GetCritHandle(tableNumber) : nullptr;
+    VDB8ZTableProxy* table = tableNumber == 0      ? fTable
+                             : database != nullptr ? database->GetCritHandle(tableNumber)
+                                                   : nullptr;
     if (tableNumber == 0) {
         outEnterable = true;
     } else {

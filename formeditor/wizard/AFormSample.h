@@ -265,8 +265,8 @@ public:
         std::vector<int16_t> groups;   // the group of each column
         VWordArray normal, minimum, maximum;
     };
-    static int32_t ChooseColumnWidths(const ColumnWidths& inColumns, int32_t inAvailable, bool inLimited,
-                                      bool inStrict, VWordArray& outWidths);
+    static int32_t ChooseColumnWidths(const ColumnWidths& inColumns, int32_t inAvailable, bool inLimited, bool inStrict,
+                                      VWordArray& outWidths);
 
 protected:
     using AFormSample::AFormSample;

@@ -85,8 +85,8 @@ std::unique_ptr<AStyleSet> AStyleSet::FromBlock(std::vector<uint8_t> inBlock, in
         const size_t whole = kStyleWords + 1 + length + (length % 2 == 0 ? 1 : 0);
         if (inBlock.size() - at < whole)
             return nullptr;
-        style.fontName = VString(reinterpret_cast<const char*>(inBlock.data() + at + kStyleWords + 1), VSize(length),
-                                 VTC_MacOSAnsi);
+        style.fontName =
+            VString(reinterpret_cast<const char*>(inBlock.data() + at + kStyleWords + 1), VSize(length), VTC_MacOSAnsi);
         if (inBuiltIn)
             xResolveStyle(style);
         if (style.fontNumber == -1)
@@ -145,8 +145,7 @@ const FormGenStyle* AStyleSet::aGetStyle(int16_t inNumber) const
 {
     if (const FormGenStyle* style = Find(inNumber))
         return style;
-    const int16_t fallback =
-        (inNumber % 2 != 0 && inNumber <= 999) ? fBaseStyle : int16_t(fBaseStyle + 1);
+    const int16_t fallback = (inNumber % 2 != 0 && inNumber <= 999) ? fBaseStyle : int16_t(fBaseStyle + 1);
     return fallback == inNumber ? nullptr : Find(fallback);
 }
 
@@ -155,8 +154,8 @@ bool AStyleSet::aIsStyleThere(int16_t inNumber) const { return Find(inNumber) !=
 VString AStyleSet::FontNameOf(const FormGenStyle& inStyle)
 {
     VString name;
-    VOldFontUtils::GetQuickDrawFontName(VOldFontUtils::AdjustTextFont(inStyle.fontNumber), inStyle.size,
-                                        inStyle.face, name);
+    VOldFontUtils::GetQuickDrawFontName(VOldFontUtils::AdjustTextFont(inStyle.fontNumber), inStyle.size, inStyle.face,
+                                        name);
     if (name.IsEmpty())
         name = inStyle.fontName;
     return name;

@@ -66,8 +66,16 @@ std::vector<uint8_t> res_StyleSet(bool inPrint)
         }
         if (n >= 1012)
             size = inPrint ? 9 : 10;   // variable displays, captions
-        const int16_t words[10] = {n,    1 /* settled at load */, 1 /* application font */, face, size, just,
-                                   int16_t(inPrint ? 7 : 0),      0, 1000, background};
+        const int16_t words[10] = {n,
+                                   1 /* settled at load */,
+                                   1 /* application font */,
+                                   face,
+                                   size,
+                                   just,
+                                   int16_t(inPrint ? 7 : 0),
+                                   0,
+                                   1000,
+                                   background};
         const size_t at = block.size();
         block.resize(at + sizeof words);
         std::memcpy(block.data() + at, words, sizeof words);

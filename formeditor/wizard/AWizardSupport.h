@@ -24,8 +24,8 @@ namespace wizard {
 
 constexpr uint32_t FourCC(const char (&inCode)[5])
 {
-    return uint32_t(uint8_t(inCode[0])) << 24 | uint32_t(uint8_t(inCode[1])) << 16 |
-           uint32_t(uint8_t(inCode[2])) << 8 | uint32_t(uint8_t(inCode[3]));
+    return uint32_t(uint8_t(inCode[0])) << 24 | uint32_t(uint8_t(inCode[1])) << 16 | uint32_t(uint8_t(inCode[2])) << 8 |
+           uint32_t(uint8_t(inCode[3]));
 }
 
 constexpr uint32_t kTypeSampleList = FourCC("FGS#");

@@ -113,7 +113,8 @@ TEST_F(DefaultForms, EveryTableGetsItsFormsWhenTheAnswerIsYesForAll)
         for (int32_t id : {input, output}) {
             const std::vector<uint8_t> form = Resource(wizard::kTypeForm, id);
             ASSERT_FALSE(form.empty());
-            obj** records = VIFFLayoutDocument::LoadForRuntime(fDatabase, Table(table), id, 0, form.data(), form.size());
+            obj** records =
+                VIFFLayoutDocument::LoadForRuntime(fDatabase, Table(table), id, 0, form.data(), form.size());
             EXPECT_NE(records, nullptr) << "form " << id << " loads for running";
             VIFFLayoutDocument::DisposeRecords(records);
         }
@@ -140,9 +141,8 @@ TEST_F(DefaultForms, TheFormsHoldTheFieldsLabelsTitleAndButtons)
     EXPECT_TRUE(Has(input, "1:9:bValidate"));
     EXPECT_TRUE(Has(input, "1:9:bCancel"));
     EXPECT_FALSE(Has(input, "1:9:bNextPage")) << "a form of one page has no page buttons";
-    const size_t fields = size_t(std::count_if(output.begin(), output.end(), [](const std::string& inEntry) {
-        return inEntry.rfind("1:1:", 0) == 0;
-    }));
+    const size_t fields = size_t(std::count_if(
+        output.begin(), output.end(), [](const std::string& inEntry) { return inEntry.rfind("1:1:", 0) == 0; }));
     EXPECT_EQ(fields, 9u) << "the output form leaves the picture out";
     EXPECT_TRUE(Has(output, "1:9:bDone"));
     EXPECT_TRUE(Has(output, "1:9:bNewRecord"));

@@ -73,10 +73,10 @@ void CompareWithGolden(const std::string& inName, const std::string& inDump)
 void WalkChunks(const std::filesystem::path& inDir, const std::vector<uint8_t>& inForm)
 {
     const std::string path = (inDir / "form.iff").string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(inForm.data()), std::streamsize(inForm.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(inForm.data()), std::streamsize(inForm.size()));
     std::string out;
-    EXPECT_EQ(ietest::RunProgram({"/usr/bin/python3", OVAK_IFF_READER, "dump", path}, &out, inDir.string()), 0)
-        << out;
+    EXPECT_EQ(ietest::RunProgram({"/usr/bin/python3", OVAK_IFF_READER, "dump", path}, &out, inDir.string()), 0) << out;
     EXPECT_NE(out.find("FORM"), std::string::npos);
 }
 
@@ -107,7 +107,7 @@ TEST_F(GoldenForms, EveryStyleAndKindMatchesItsDump)
         int16_t decorator;   // 0: the sample's own
     };
     const Case cases[] = {
-        {"osx_page", 1, 864, 0}, {"xp_page", 1, 864, 10}, {"osx_list", 2, 862, 0},
+        {"osx_page", 1, 864, 0}, {"xp_page", 1, 864, 10},   {"osx_list", 2, 862, 0},
         {"xp_list", 2, 862, 10}, {"print_page", 3, 866, 0}, {"print_list", 4, 863, 0},
     };
     const AFieldDescArray fields = {{0, 1}, {0, 2}, {0, 5}, {0, 6}, {0, 7}, {kCompanies, 2}};

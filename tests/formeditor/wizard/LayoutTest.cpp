@@ -52,15 +52,41 @@ TEST(ListColumns, WidthsBetweenMinimumAndMaximum)
     const Case cases[] = {
         {"no limit: normal widths", Columns({{0, 100, 50, 200}, {1, 80, 40, 120}}), 0, false, false, {100, 80}, 180},
         {"between S_min and S_normal: shrunk in proportion, filling A",
-         Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}), 150, true, false, {75, 75}, 150},
-        {"at or below S_min: minimums", Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}), 90, true, false, {50, 50}, 100},
-        {"at or below S_min, strict: columns past A dropped", Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}), 90,
-         true, true, {50, -1}, 50},
+         Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}),
+         150,
+         true,
+         false,
+         {75, 75},
+         150},
+        {"at or below S_min: minimums",
+         Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}),
+         90,
+         true,
+         false,
+         {50, 50},
+         100},
+        {"at or below S_min, strict: columns past A dropped",
+         Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}),
+         90,
+         true,
+         true,
+         {50, -1},
+         50},
         {"above S_max: maximums", Columns({{0, 100, 50, 200}, {1, 100, 50, 200}}), 500, true, false, {200, 200}, 400},
         {"fractions of 0.4 carried: the third column a pixel wider",
-         Columns({{0, 10, 0, 20}, {0, 10, 0, 20}, {0, 10, 0, 20}}), 42, true, false, {14, 14, 14}, 42},
+         Columns({{0, 10, 0, 20}, {0, 10, 0, 20}, {0, 10, 0, 20}}),
+         42,
+         true,
+         false,
+         {14, 14, 14},
+         42},
         {"no limit and a sum of 30001 or more: 30000, strict",
-         Columns({{0, 20000, 100, 20000}, {1, 10001, 100, 10001}}), 0, false, false, {20000, -1}, 20000},
+         Columns({{0, 20000, 100, 20000}, {1, 10001, 100, 10001}}),
+         0,
+         false,
+         false,
+         {20000, -1},
+         20000},
         {"narrower than the borders, strict: nothing", Columns({{0, 100, 50, 200}}), -5, true, true, {}, -1},
         {"narrower than the borders: as without a limit", Columns({{0, 100, 50, 200}}), -5, true, false, {100}, 100},
     };
@@ -99,8 +125,8 @@ TEST(ButtonBars, FamiliesAndTheirBars)
     wDeleteObj(bar);
     // Only page buttons on a single-page form: nothing, nothing missing.
     desc.buttons = {FGButton{8, false, VString()}, FGButton{9, false, VString()}};
-    EXPECT_EQ(text->aBuildObjects(document, desc, Rect{0, 0, 100, 1000}, true, true, AButtonFamily::kOptionNoPageButtons,
-                                  missing),
+    EXPECT_EQ(text->aBuildObjects(document, desc, Rect{0, 0, 100, 1000}, true, true,
+                                  AButtonFamily::kOptionNoPageButtons, missing),
               nullptr);
     EXPECT_EQ(missing, 0);
     // A column of text buttons without overridden captions: each keeps its
@@ -136,8 +162,7 @@ protected:
             group->AddFileField(0, field);
         fDocument = std::make_unique<VIFFLayoutContent>();
         fDocument->SetDatabase(fDatabase);
-        return AFormSample::FromBlock(1, header, true, Table(kPeople), fGroups.get(), fDocument.get(),
-                                      VString("Test"));
+        return AFormSample::FromBlock(1, header, true, Table(kPeople), fGroups.get(), fDocument.get(), VString("Test"));
     }
     std::vector<::LayoutObject*> Fields(int16_t inPage) const
     {

@@ -103,7 +103,8 @@ TEST_F(Samples, BuiltInSamplesComeBeforeTheDatabasesOwn)
     // Loading writes the sample's own ID into the header.
     VIFFLayoutContent document;
     AFieldGroupArray groups;
-    std::unique_ptr<AFormSample> builtIn = AFormSample::aLoadSample(1, 864, Table(kPeople), &groups, &document, VString());
+    std::unique_ptr<AFormSample> builtIn =
+        AFormSample::aLoadSample(1, 864, Table(kPeople), &groups, &document, VString());
     ASSERT_TRUE(builtIn);
     EXPECT_NE(dynamic_cast<AFormSamplePageScreen*>(builtIn.get()), nullptr);
     EXPECT_EQ(wizard::Word(builtIn->GetHeader(), FGParamHeader::kOwnID), 864);
@@ -193,9 +194,9 @@ TEST_F(Samples, FieldStylesAndFieldFacts)
     VIFFLayoutContent document;
     AFieldGroupArray groups;
     AFieldGroup* group = groups.Add(std::make_unique<AFieldGroup>(Table(kPeople)));
-    group->AddFileField(0, 6);           // Active: boolean, mandatory
-    group->AddFileField(0, 7);           // Score
-    group->AddFileField(kCompanies, 2);  // a related field
+    group->AddFileField(0, 6);            // Active: boolean, mandatory
+    group->AddFileField(0, 7);            // Score
+    group->AddFileField(kCompanies, 2);   // a related field
     std::unique_ptr<AFormSample> sample =
         AFormSample::FromBlock(1, PageSample(-5, 0x8000), false, Table(kPeople), &groups, &document, VString());
     ASSERT_TRUE(sample);

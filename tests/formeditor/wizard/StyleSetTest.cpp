@@ -55,12 +55,12 @@ TEST(StyleSets, FallBackToTheBaseStyleByNumberKind)
         int16_t asked, base, expected;   // 0: none
     };
     const Case cases[] = {
-        {27, 1, 1},     // an odd field style missing: the base style
-        {28, 1, 2},     // an even label style missing: base + 1
-        {1003, 1, 2},   // other texts: base + 1
-        {3, 1, 3},      // held
-        {27, 3, 3},     {28, 3, 0},   // base + 1 (4) missing too
-        {1, 5, 1},      {7, 7, 0},    // the fallback is the number itself
+        {27, 1, 1},                 // an odd field style missing: the base style
+        {28, 1, 2},                 // an even label style missing: base + 1
+        {1003, 1, 2},               // other texts: base + 1
+        {3, 1, 3},                  // held
+        {27, 3, 3},   {28, 3, 0},   // base + 1 (4) missing too
+        {1, 5, 1},    {7, 7, 0},    // the fallback is the number itself
     };
     for (const Case& c : cases) {
         set->SetBaseStyle(c.base);

@@ -67,9 +67,8 @@ const char* const kDefinition =
 
 void WizardDatabase::SetUp()
 {
-    fRoot = fs::temp_directory_path() /
-            ("wizard_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fRoot = fs::temp_directory_path() / ("wizard_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(fRoot);
     fs::create_directories(fRoot / "home");
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
