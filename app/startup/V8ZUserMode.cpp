@@ -102,6 +102,8 @@ struct VUserModeState {
     int32_t fTotalRecords = 0;
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
+    // Whether the default forms were checked for the first table shown.
+    bool fDefaultFormsChecked = false;
     V8ZRecentTables* fRecent = nullptr;
     // The query formula and the formula applied that the formula editor
     // last ran on the shown layout.
@@ -464,6 +466,10 @@ bool SelectUserModeLayout()
     if (host == nullptr || window.IsNull() || window.IsClosed() || t == nullptr || proxy == nullptr) {
         SetUserModeWindowTitle();
         return false;
+    }
+    if (!state.fDefaultFormsChecked && state.fInUserMode && host->GetProject() == nullptr) {
+        state.fDefaultFormsChecked = true;
+        CheckDefaultFormsAtApplicationStart(state.fTable);
     }
     EnsureCurrentForms(state.fTable);
     VRefPtr<VFormInfo> info;
@@ -1256,9 +1262,13 @@ void UserModeWithDatabase(bool* outTestApplication)
     recent.Load(host);
     UpdateRecentTablesMenu(&recent, false);
     UpdateCurrentTableMenuItem(state.fTable);
-    // A binary database gets the default forms its tables lack.
-    if (host != nullptr && host->GetProject() == nullptr && IsValidTable(state.fTable))
+    // A binary database gets the default forms its tables lack, from the
+    // first table shown (now, or when the user first chooses one).
+    state.fDefaultFormsChecked = false;
+    if (host != nullptr && host->GetProject() == nullptr && IsValidTable(state.fTable)) {
         CheckDefaultFormsAtApplicationStart(state.fTable);
+        state.fDefaultFormsChecked = true;
+    }
     if (state.fTable != 0) {
         if (!window.IsNull())
             myShowWindow(window);
