@@ -201,15 +201,57 @@ bool AFormSamplePage::aBuildObjects(AFormDecorator& ioDecorator, const Rect& inR
     auto* subform = new SubformObject();
     VString name("Subform");
     fDocument->AcceptObjectName(name, subform);
+    subform->fTable = fSubformTable;
+    subform->fDetailForm = fSubformDetailForm;
+    subform->fListForm = fSubformListForm;
     subform->SetAppearance(4);
+    uint16_t flags = 0x0E00;
+    if ((fSubformOptions & 0x02) != 0)
+        flags |= 0x1000;
+    if ((fSubformOptions & 0x40) != 0)
+        flags |= 0x8000;
+    if ((fSubformOptions & 0x10) != 0)
+        flags |= 0x4000;
+    if ((fSubformOptions & 0x20) != 0)
+        flags |= 0x2000;
+    subform->fSubformFlags = flags;
+    subform->fSelectionMode = uint8_t(1 + (fSubformOptions & 0x01));
+    // A double click in a row does nothing of its own; one in the empty
+    // area edits a new subrecord (legacy action code 12).
+    subform->fRowAction = 0;
+    subform->fEmptyAreaAction = 12;
     Rect r = inRect;
     QDInsetRect(&r, 1, 1);
     r.bottom = int16_t(r.bottom - 16);
     r.right = int16_t(r.right - 16);
     const int16_t width = std::min<int16_t>(int16_t(r.right - r.left), 500);
-    subform->SetBounds(Rect{r.top, r.left, r.bottom, int16_t(r.left + width)});
+    subform->SetBounds(Rect{r.top, r.left, std::max(r.top, r.bottom), int16_t(r.left + std::max<int16_t>(width, 0))});
     (void)ioDecorator;
     return subform;
+}
+
+::LayoutObject* AFormSamplePageScreen::aCreateSubform(AFormDecorator& ioDecorator, const Rect& inRect, bool& outDone)
+{
+    ::LayoutObject* buttons = nullptr;
+    Rect area = inRect;
+    if (fFamily && (fSubformOptions & 0x08) != 0 && aIsThereSubform()) {
+        buttons = fFamily->aBuildSubformButtons(*fDocument, Rect{0, 0, 1000, 1000}, ioDecorator.fPreview);
+        if (buttons != nullptr) {
+            const Rect b = wGetObjectsBounds(buttons);
+            area.left = int16_t(area.left + (b.right - b.left) + 10);
+        }
+    }
+    ::LayoutObject* subform = AFormSamplePage::aCreateSubform(ioDecorator, area, outDone);
+    if (subform == nullptr) {
+        wDeleteObj(buttons);
+        return nullptr;
+    }
+    if (buttons == nullptr)
+        return subform;
+    // The bar stands left of the subform, from its top.
+    const Rect b = wGetObjectsBounds(buttons);
+    wMoveObj(buttons, int16_t(inRect.left + 5 - b.left), int16_t(subform->GetBounds().top - b.top));
+    return wJoinObj(subform, buttons);
 }
 
 void AFormSamplePage::xCombinePages()

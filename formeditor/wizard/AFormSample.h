@@ -281,6 +281,8 @@ public:
     void aSetButtonsFamily(int16_t inFamily) override;
     int16_t aGetAssocMenuBar() const override { return wizard_Word(FGParamHeader::kMenuBar); }
     void aGetFieldStyle(int16_t inTable, int16_t inField, int16_t& outFieldStyle, int16_t& outLabelStyle) override;
+    // With option 0x08 the subform gets its add and delete buttons at its left.
+    ::LayoutObject* aCreateSubform(AFormDecorator& ioDecorator, const Rect& inRect, bool& outDone) override;
     void _aBeforeSave() override;
     void _aInitSettings() override;
     void _aInitFormEntry(uint8_t* ioRecord) override;

@@ -264,3 +264,45 @@ TEST_F(PageLayout, PreviewsDrawTheFormAndLeaveNothing)
     EXPECT_EQ(fDocument->GetFirstObject(1), nullptr);
     EXPECT_EQ(FormList(kPeople)->GetCount(), 0) << "a preview saves nothing";
 }
+
+// A page with a subform of a related table: the subform follows the fields
+// with the sample's settings, and option 0x08 puts its add and delete
+// buttons at its left.
+TEST_F(PageLayout, ASubformFollowsTheFieldsWithItsButtons)
+{
+    std::unique_ptr<AFormSample> sample = Sample(kFG_LabelsInFront, 800, 600, {1, 2});
+    ASSERT_TRUE(sample);
+    auto* page = dynamic_cast<AFormSamplePage*>(sample.get());
+    ASSERT_NE(page, nullptr);
+    page->aSetSubform(int16_t(-kCompanies), VString("Output"), VString("Input"), 0x01 | 0x02 | 0x08);
+    ASSERT_NE(sample->aBuildForm(0), 0);
+    SubformObject* subform = nullptr;
+    ::LayoutObject* add = nullptr;
+    ::LayoutObject* remove = nullptr;
+    int16_t fieldsBottom = 0;
+    for (::LayoutObject* o = fDocument->GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+        if (auto* s = dynamic_cast<SubformObject*>(o))
+            subform = s;
+        if (o->GetName().EqualToString(VString("bAddSubrecord")))
+            add = o;
+        if (o->GetName().EqualToString(VString("bDeleteSubrecord")))
+            remove = o;
+        if (dynamic_cast<FieldObject*>(o) != nullptr)
+            fieldsBottom = std::max(fieldsBottom, o->GetBounds().bottom);
+    }
+    ASSERT_NE(subform, nullptr);
+    EXPECT_EQ(subform->GetName().ToStdString(), "Subform");
+    EXPECT_EQ(subform->fTable, -kCompanies);
+    EXPECT_EQ(subform->fListForm.ToStdString(), "Output");
+    EXPECT_EQ(subform->fDetailForm.ToStdString(), "Input");
+    EXPECT_EQ(subform->fSubformFlags, 0x0E00 | 0x1000);
+    EXPECT_EQ(subform->fSelectionMode, 2) << "option 0x01: multiple selection";
+    EXPECT_EQ(subform->fEmptyAreaAction, 12);
+    EXPECT_LE(subform->GetWidth(), 500);
+    EXPECT_GE(subform->GetBounds().top, fieldsBottom) << "after the fields";
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_LT(add->GetBounds().right, subform->GetBounds().left);
+    EXPECT_EQ(add->GetBounds().top, subform->GetBounds().top);
+    EXPECT_GT(remove->GetBounds().top, add->GetBounds().top) << "a column: add, then delete";
+}
