@@ -696,14 +696,18 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
             outComplete = false;
             break;
         }
-        if (label != nullptr)
-            label->SetBounds(Rect{y, x, int16_t(y + lh), int16_t(x + lw)});
-        if (label != nullptr && front)
-            field->SetBounds(Rect{y, int16_t(x + lw + labelGap), int16_t(y + fh), int16_t(x + lw + labelGap + fw)});
-        else if (label != nullptr)
-            field->SetBounds(Rect{fieldTop, x, int16_t(fieldTop + fh), int16_t(x + fw)});
-        else
-            field->SetBounds(Rect{y, x, int16_t(y + fh), int16_t(x + fw)});
+        if (aligned && aGetType() == kOSX) {
+            aPlaceCenteredFields(label, field, Point{y, x}, lw, fw, lh, fh, labelGap, label != nullptr, area);
+        } else {
+            if (label != nullptr)
+                label->SetBounds(Rect{y, x, int16_t(y + lh), int16_t(x + lw)});
+            if (label != nullptr && front)
+                field->SetBounds(Rect{y, int16_t(x + lw + labelGap), int16_t(y + fh), int16_t(x + lw + labelGap + fw)});
+            else if (label != nullptr)
+                field->SetBounds(Rect{fieldTop, x, int16_t(fieldTop + fh), int16_t(x + fw)});
+            else
+                field->SetBounds(Rect{y, x, int16_t(y + fh), int16_t(x + fw)});
+        }
         const int16_t bottom = std::max(field->GetBounds().bottom,
                                         label != nullptr ? label->GetBounds().bottom : field->GetBounds().bottom);
         nextY = std::max<int16_t>(nextY, int16_t(bottom + rowGap));
@@ -719,6 +723,47 @@ void AFormDecorator::_aGetFieldBounds(int16_t inTable, int16_t inField, bool inL
     if (index < group->GetCount() && index == 0)
         outComplete = false;
     return wJoinObj(labelChain, fieldChain);
+}
+
+void AFormDecorator::aPlaceCenteredFields(::LayoutObject* ioLabel, ::LayoutObject* ioField, Point inOrigin,
+                                          int16_t inLabelWidth, int16_t inFieldWidth, int16_t inLabelHeight,
+                                          int16_t inFieldHeight, int16_t inGap, bool inWithLabel, const Rect& inArea)
+{
+    const int16_t axis = int16_t((inArea.left + inArea.right) / 2);
+    const bool front = LabelsInFront();
+    Rect label{0, 0, 0, 0}, field{0, 0, 0, 0};
+    if (inWithLabel && front) {
+        const int16_t right = int16_t(axis - inGap / 2);
+        label = Rect{inOrigin.v, int16_t(right - inLabelWidth), int16_t(inOrigin.v + inLabelHeight), right};
+        const int16_t left = int16_t(axis + inGap - inGap / 2);
+        field = Rect{inOrigin.v, left, int16_t(inOrigin.v + inFieldHeight), int16_t(left + inFieldWidth)};
+    } else if (inWithLabel) {
+        const int16_t labelLeft = int16_t(axis - inLabelWidth / 2);
+        label = Rect{inOrigin.v, labelLeft, int16_t(inOrigin.v + inLabelHeight), int16_t(labelLeft + inLabelWidth)};
+        const int16_t top = int16_t(label.bottom + inGap), left = int16_t(axis - inFieldWidth / 2);
+        field = Rect{top, left, int16_t(top + inFieldHeight), int16_t(left + inFieldWidth)};
+    } else {
+        const int16_t left = int16_t(axis - inFieldWidth / 2);
+        field = Rect{inOrigin.v, left, int16_t(inOrigin.v + inFieldHeight), int16_t(left + inFieldWidth)};
+    }
+    // Kept inside the area.
+    (void)QDSectRect(&label, &inArea, &label);
+    (void)QDSectRect(&field, &inArea, &field);
+    auto justify = [](::LayoutObject* ioObject, int16_t inJust) {
+        if (auto* text = dynamic_cast<TextObject*>(ioObject)) {
+            text->SetJust(inJust);
+            return;
+        }
+        if (VIFFDescriptions* d = VIFFDescriptionsOf(ioObject))
+            (void)dec_OwnBag(d->font)->SetLong(Key("font_just"), inJust);
+    };
+    if (ioLabel != nullptr && inWithLabel) {
+        ioLabel->SetBounds(label);
+        justify(ioLabel, front ? 9 : 11);
+    }
+    ioField->SetBounds(field);
+    justify(ioField, inWithLabel && front ? 8 : 11);
+    fCentered = true;
 }
 
 bool AFormDecorator::aCreateFieldsBlockForPage(const Rect& inArea, int32_t inGroup, int32_t& ioIndex,

@@ -75,6 +75,11 @@ public:
                                 int16_t& outMax) const;
     virtual ::LayoutObject* aCreateListForm(int16_t inWidth, const VWordArray& inWidths) = 0;
     static void aGetGroupSpace(Rect& outSpace) { outSpace = Rect{20, 10, 10, 10}; }
+    // Places a field and its label centred on the area's middle (the
+    // aligned layout of the style that centres its fields).
+    virtual void aPlaceCenteredFields(::LayoutObject* ioLabel, ::LayoutObject* ioField, Point inOrigin,
+                                      int16_t inLabelWidth, int16_t inFieldWidth, int16_t inLabelHeight,
+                                      int16_t inFieldHeight, int16_t inGap, bool inWithLabel, const Rect& inArea);
     virtual void aGetFormMargin(int16_t& outFirst, int16_t& outSecond) const;
     virtual void _aGetParmsFormPage(int16_t& outRowGap, int16_t& outLabelGap, int16_t& outFieldGap, int16_t& outInsetH,
                                     int16_t& outInsetV) const = 0;

@@ -178,8 +178,9 @@ protected:
 
 }   // namespace
 
-// One field per line: the fields stack at the area's left, each label in
-// front of its field at the same top; the free list stays short.
+// One field per line: the fields stack, each label in front of its field
+// at the same top (the centring style puts the labels' right edges and the
+// fields' left edges on one axis); the free list stays short.
 TEST_F(PageLayout, OneFieldPerLineStacksTheFields)
 {
     std::unique_ptr<AFormSample> sample = Sample(kFG_LabelsInFront | kFG_OneFieldPerLine, 600, 600, {1, 2, 5, 7, 8});
@@ -191,6 +192,16 @@ TEST_F(PageLayout, OneFieldPerLineStacksTheFields)
         EXPECT_EQ(fields[i]->GetBounds().left, fields[0]->GetBounds().left) << i;
         EXPECT_GT(fields[i]->GetBounds().top, fields[i - 1]->GetBounds().bottom - 1) << i;
     }
+    std::vector<int16_t> labelRights;
+    for (::LayoutObject* o = fDocument->GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (auto* text = dynamic_cast<TextObject*>(o);
+            text != nullptr && text->GetBounds().top >= fields[0]->GetBounds().top)
+            if (text->GetBounds().right < fields[0]->GetBounds().left) {
+                labelRights.push_back(text->GetBounds().right);
+                EXPECT_EQ(text->GetJust(), 9) << "labels in front of centred fields are right-aligned";
+            }
+    ASSERT_EQ(labelRights.size(), 5u);
+    EXPECT_TRUE(std::all_of(labelRights.begin(), labelRights.end(), [&](int16_t r) { return r == labelRights[0]; }));
     auto* page = dynamic_cast<AFormSamplePage*>(sample.get());
     ASSERT_NE(page, nullptr);
     EXPECT_LE(page->GetMaxFreeListSize(), 2 * (page->GetBlocksPlaced() + 1));
