@@ -3,6 +3,8 @@
 #include "formeditor/wizard/AStyleSet.h"
 
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
@@ -184,6 +186,17 @@ void AStyleSet::aSetStyle(::LayoutObject* ioObject, int16_t inNumber) const
     if (descriptions == nullptr)
         return;
     const bool takesFont = editable == nullptr || editable->CanHandleProperty(230) != 0;
+    const bool notEnterable = editable != nullptr && editable->GetEnterableByte() == 0;
+    const bool filled = style->background != kTransparent && !notEnterable;
+    // Objects of one kind in one style share their descriptions: the form
+    // then stores each description once, and a build makes each once.
+    const auto key = std::make_tuple(inNumber, ioObject->GetObjectType(), takesFont, filled);
+    if (const auto it = fApplied.find(key); it != fApplied.end()) {
+        if (takesFont)
+            descriptions->font = it->second.first;
+        descriptions->drawing = it->second.second;
+        return;
+    }
     if (takesFont) {
         VValueBag* font = sty_OwnBag(descriptions->font);
         (void)font->SetLong(Key("font_just"), style->justification);
@@ -199,14 +212,14 @@ void AStyleSet::aSetStyle(::LayoutObject* ioObject, int16_t inNumber) const
     }
     VValueBag* drawing = sty_OwnBag(descriptions->drawing);
     sty_SetColor(*drawing, "line_color", GetIndexedColor(style->foreground, false));
-    const bool notEnterable = editable != nullptr && editable->GetEnterableByte() == 0;
-    if (style->background == kTransparent || notEnterable) {
+    if (!filled) {
         (void)drawing->SetLong(Key("fill_mode"), 0);
         sty_SetColor(*drawing, "fill_color", GetIndexedColor(1001, true));
     } else {
         (void)drawing->SetLong(Key("fill_mode"), 1);
         sty_SetColor(*drawing, "fill_color", GetIndexedColor(style->background, true));
     }
+    fApplied.emplace(key, std::make_pair(descriptions->font, descriptions->drawing));
 }
 
 void AStyleSet::aSetStyleAsCurrent(VGraphicContext& ioContext, int16_t inNumber) const

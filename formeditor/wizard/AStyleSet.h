@@ -12,11 +12,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
 
 class LayoutObject;
 
@@ -83,6 +88,10 @@ private:
 
     std::vector<uint8_t> fBlock;
     std::vector<FormGenStyle> fStyles;
+    // The descriptions each style gave, by style, object type, whether it
+    // takes the font and whether it is filled.
+    mutable std::map<std::tuple<int16_t, int16_t, bool, bool>, std::pair<VRefPtr<VValueBag>, VRefPtr<VValueBag>>>
+        fApplied;
     int16_t fID = 0;
     int16_t fBaseStyle = 1;
 };
