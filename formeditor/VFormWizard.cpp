@@ -1,3 +1,5 @@
+// The table form command of the language: a form of a table from a
+// template and a list of fields, made by the form generator.
 #include "formeditor/VFormWizard.h"
 
 #include "database/V8ZDatabase.h"
@@ -13,18 +15,6 @@
 #include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak {
-
-int16_t GetFormTemplateID(int16_t, const VString&)
-{
-    // Without a sample catalogue no sample carries a name.
-    return -1;
-}
-
-int32_t CreateForm(int16_t, const AFieldDescArray&, int16_t, int16_t, const VString&)
-{
-    // The sample a form is laid out from comes from the catalogue.
-    return 0;
-}
 
 namespace {
 

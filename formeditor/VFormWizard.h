@@ -1,8 +1,6 @@
 // The form wizard's services that the language uses: a form made for a
 // table from a sample and a list of fields, and the sample a template name
-// finds. The samples come from the wizard's sample catalogue, which this
-// build does not install: no template is found and no form is made from a
-// sample (a form of a project is drawn in the form editor).
+// finds in the sample catalogue (formeditor/wizard, which makes them).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +20,7 @@ constexpr int16_t kFormSampleKind_First = 1;
 constexpr int16_t kFormSampleKind_Last = 4;
 
 // The sample of that kind whose name matches the template name by the
-// like-comparison of texts; -1 when none (always without a catalogue).
+// like-comparison of texts; -1 when none or without a catalogue.
 int16_t GetFormTemplateID(int16_t inSampleKind, const VString& inTemplateName);
 
 // Makes a form of the table from the sample and the fields; the new form's

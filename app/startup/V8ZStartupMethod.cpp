@@ -25,6 +25,8 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/VFormWizard.h"
 #include "formeditor/shared/cmd_layouteditor.h"
+#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/AWizardSupport.h"
 #include "methods/V8zMethodRunner.h"
 #include "forms/records/VCompilerFormInfo.h"
 #include "forms/actions/VTreeCommands.h"
@@ -453,10 +455,24 @@ void MakeLanguage()
     InstallAboutCommand();
     // "Database preferences": the settings dialog at a page.
     InstallPreferencesCommand();
-    // The table form command of the form wizard.
+    // The table form command of the form wizard, the sample catalogue with
+    // the wizard's configuration of the application's resources, and what
+    // the generator asks of the application.
     InstallFormWizardCommands();
     // Project forms opened, edited, undone and saved by methods, headless.
     InstallLayoutEditorCommands();
+    (void)AFGSampleManager::Install();   // without it the samples have no buttons
+    wizard::VWizardHost wizardHost;
+    wizardHost.fAutomaticFormCreation = []() -> int32_t {
+        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        VPreferences* prefs = app != nullptr ? app->GetPreferences() : nullptr;
+        return prefs != nullptr ? int32_t(prefs->GetValue(Prefs8Z::automatic_form_creation)) : 2;
+    };
+    wizardHost.fIsClosing = []() -> bool {
+        V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+        return app != nullptr && app->IsQuitting();
+    };
+    wizard::SetWizardHost(wizardHost);
     // The shared design-object lists and the Explorer: made with the host
     // database, kept current by the design notices.
     explorer_Install();

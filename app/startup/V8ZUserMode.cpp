@@ -10,6 +10,7 @@
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "formeditor/wizard/ADefaultForms.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -101,6 +102,8 @@ struct VUserModeState {
     int32_t fTotalRecords = 0;
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
+    // Whether the default forms were checked for the first table shown.
+    bool fDefaultFormsChecked = false;
     V8ZRecentTables* fRecent = nullptr;
     // The query formula and the formula applied that the formula editor
     // last ran on the shown layout.
@@ -463,6 +466,10 @@ bool SelectUserModeLayout()
     if (host == nullptr || window.IsNull() || window.IsClosed() || t == nullptr || proxy == nullptr) {
         SetUserModeWindowTitle();
         return false;
+    }
+    if (!state.fDefaultFormsChecked && state.fInUserMode && host->GetProject() == nullptr) {
+        state.fDefaultFormsChecked = true;
+        CheckDefaultFormsAtApplicationStart(state.fTable);
     }
     EnsureCurrentForms(state.fTable);
     VRefPtr<VFormInfo> info;
@@ -1255,6 +1262,13 @@ void UserModeWithDatabase(bool* outTestApplication)
     recent.Load(host);
     UpdateRecentTablesMenu(&recent, false);
     UpdateCurrentTableMenuItem(state.fTable);
+    // A binary database gets the default forms its tables lack, from the
+    // first table shown (now, or when the user first chooses one).
+    state.fDefaultFormsChecked = false;
+    if (host != nullptr && host->GetProject() == nullptr && IsValidTable(state.fTable)) {
+        CheckDefaultFormsAtApplicationStart(state.fTable);
+        state.fDefaultFormsChecked = true;
+    }
     if (state.fTable != 0) {
         if (!window.IsNull())
             myShowWindow(window);

@@ -693,6 +693,13 @@ void VIFFLayoutContent::AppendObject(int16_t inPage, LayoutObject* inObject)
         fPages[size_t(inPage)] = inObject;
 }
 
+LayoutObject* VIFFLayoutContent::TakePageObjects(int16_t inPage)
+{
+    if (inPage < 0 || size_t(inPage) >= fPages.size())
+        return nullptr;
+    return std::exchange(fPages[size_t(inPage)], nullptr);
+}
+
 bool VIFFLayoutContent::HasForeignChunks() const
 {
     if (fForeignKept)

@@ -128,6 +128,9 @@ public:
     LayoutObject* GetFirstObject(int16_t inPage) const;
     // Appends an object (owned from now on) to a page's chain.
     void AppendObject(int16_t inPage, LayoutObject* inObject);
+    // Takes a page's chain out of the page, which stays empty: the chain,
+    // owned by the caller from now on (null for none or another page).
+    LayoutObject* TakePageObjects(int16_t inPage);
 
     // Form-level chunks no reader here takes, in their order.
     const std::vector<VIFFKeptChunk>& GetKeptChunks() const { return fKeptChunks; }
