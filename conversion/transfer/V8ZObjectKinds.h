@@ -1,0 +1,85 @@
+// The kinds of transfer objects that a paste writes: project methods with
+// the table map that renumbers their field references in the target, and
+// choice lists.
+// Thread rule: as V8ZObject.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "conversion/transfer/V8ZObject.h"
+
+namespace ovak {
+
+class VEnumManager;
+
+// A method's tokenized code, its comment and the names of the tables and
+// fields it refers to, so that the references designate the target's
+// tables and fields of the same names after the paste.
+class VAbstract8ZMethod : public V8ZObject {
+public:
+    using TableMap = std::map<std::pair<int32_t, int32_t>, VString>;
+
+    VAbstract8ZMethod(V8ZDatabase* inDatabase, int32_t inID, const VString& inKind);
+
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase*) override { return false; }
+    bool GetUniqueName(VString&, V8ZDatabase*) override { return false; }
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override;
+    virtual bool LoadTableMap();
+
+    const TableMap& GetTableMap() const { return fTableMap; }
+    [[nodiscard]] bool SaveTableMapToStream(VStream& ioStream) const;
+    [[nodiscard]] bool RestoreTableMapFromStream(VStream& ioStream);
+    // Rewrites the table and field references of the method written into
+    // the target to the target's tables and fields of the same names.
+    bool SaveDependenciesData(V8ZDatabase* inTarget);
+
+protected:
+    // The payload's parts, as read and checked by _ReadPayload.
+    struct Parts {
+        bool fHasRecord = false;
+        uint8_t fRecord[76] = {};
+        std::vector<uint8_t> fCode;
+        size_t fCommentAt = 0;   // offset of the comment stream
+    };
+    bool _ReadPayload(Parts& outParts) const;
+
+    TableMap fTableMap;
+    V8ZDatabase* fWrittenInto = nullptr;   // where the last save created the method
+};
+
+class V8ZProjectMethod : public VAbstract8ZMethod {
+public:
+    V8ZProjectMethod(V8ZDatabase* inDatabase, int32_t inID);
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool IsProjectMethod() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+};
+
+// A choice list: its tree as a bag in the payload.
+class V8ZList : public V8ZObject {
+public:
+    V8ZList(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool IsList() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+// The choice list manager of a database (retained), or null.
+VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
+
+}  // namespace ovak

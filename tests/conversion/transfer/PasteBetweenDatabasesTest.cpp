@@ -1,0 +1,360 @@
+// Design objects copied from one binary database and pasted into a second
+// one open in the same process, through the real pasteboard: objects the
+// target lacks are created under unique names, the ones it has stand in or
+// are renamed by their kind's rule, field references follow the target's
+// table numbers, damaged data leaves the target unchanged, duplicates in
+// one database get numbered names, and the log is read back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../app/startup/AppTestSupport.h"
+#include "InterpreterHarness.h"
+#include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/VDBMover.h"
+#include "database/VDB8ZTableProxy.h"
+#include "design/toolbox/VDesignLists.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VStream.h"
+#include "platform/gui/VScrap.h"
+#include "values/VTree.h"
+#include "values/tokens/TokenFormat.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+VString pasteMethodText(const std::string& inText)
+{
+    std::string text = inText;
+    for (char& c : text)
+        if (c == '\n')
+            c = '\r';
+    return VString(text.c_str());
+}
+
+class PasteBetweenDatabases : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::path(fTemp.Path());
+        fSavedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        fs::create_directories(fRoot / "home");
+        ::setenv("HOME", (fRoot / "home").c_str(), 1);
+        VScrap::GetPublicScrap().ClearAllData();
+    }
+    void TearDown() override
+    {
+        VDBMover::DeInit();
+        VDBMover::SetLogging(false);
+        VScrap::GetPublicScrap().ClearAllData();
+        fSource = nullptr;
+        fTarget = nullptr;
+        SetHostDatabase(nullptr);
+        ::setenv("HOME", fSavedHome.c_str(), 1);
+    }
+
+    // A binary database of the tables given (definition XML), retained.
+    VRefPtr<V8ZDatabase_application> Open(const std::string& inName, const std::string& inTables)
+    {
+        const fs::path structure = fRoot / inName / (inName + ".8ZB");
+        fs::create_directories(structure.parent_path());
+        const fs::path def = fRoot / (inName + ".xml");
+        apptest::WriteFile(def.string(), "<base name=\"" + inName + "\">" + inTables + "</base>");
+        auto structureFile = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+        EXPECT_TRUE(CreateDatabaseStructureFromDefinition(structureFile.Get(), definition.Get(), nullptr, false));
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structureFile.Get(), false);
+        params->SetDataless(true);
+        return VRefPtr<V8ZDatabase_application>(V8ZDatabase_application_impl::Open(params.Get(), false, true));
+    }
+
+    static V8ZRepository_resource* Repository(V8ZDatabase* inDatabase)
+    {
+        return dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository());
+    }
+    static VMethodList_resource* Catalogue(V8ZDatabase* inDatabase)
+    {
+        return dynamic_cast<VMethodList_resource*>(inDatabase->GetProjectMethodList());
+    }
+
+    static int32_t AddMethod(V8ZDatabase* inDatabase, const std::string& inName, const std::string& inText)
+    {
+        int32_t id = 0;
+        EXPECT_EQ(Repository(inDatabase)->CreateProjectMethod(id), 0);
+        procrec r;
+        std::memset(&r, 0, sizeof r);
+        r.nameLength = uint8_t(inName.size());
+        std::memcpy(r.name, inName.data(), inName.size());
+        r.exported = 1;
+        EXPECT_TRUE(Catalogue(inDatabase)->AddMethodWithLegacyInfo(id, r, nullptr));
+        VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(inDatabase, interp_test::EnglishLanguage(),
+                                                                     false, nullptr, pasteMethodText(inText)));
+        EXPECT_TRUE(tokens) << inText;
+        EXPECT_EQ(Repository(inDatabase)->SaveMethod(id, tokens.Get()), 0);
+        return id;
+    }
+
+    static std::string MethodText(V8ZDatabase* inDatabase, const std::string& inName)
+    {
+        const int32_t id = Catalogue(inDatabase)->GetMethodIDFromName(VString(inName.c_str()));
+        int16_t err = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(Repository(inDatabase)->RetainTokensByID(id, &err));
+        if (!tokens)
+            return "<none>";
+        VString text;
+        tokens->GetText(nullptr, 4, text);
+        return text.ToStdString();
+    }
+
+    // The field-reference tokens of a method, in code order, as "table:field".
+    static std::vector<std::string> FieldRefs(V8ZDatabase* inDatabase, const std::string& inName)
+    {
+        const int32_t id = Catalogue(inDatabase)->GetMethodIDFromName(VString(inName.c_str()));
+        int16_t err = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(Repository(inDatabase)->RetainTokensByID(id, &err));
+        std::vector<std::string> refs;
+        for (int n = 1; tokens && n <= tokens->GetCount(); ++n) {
+            champoper token;
+            short pos = 0;
+            for (getchamp(tokens->GetLine(n), &token, &pos); token.kind != plusrien;
+                 getchamp(tokens->GetLine(n), &token, &pos)) {
+                if (token.kind != xcritere)
+                    continue;
+                int16_t field = 0, table = 0;
+                std::memcpy(&field, token.payload, 2);
+                std::memcpy(&table, token.payload + 2, 2);
+                refs.push_back(std::to_string(table) + ":" + std::to_string(field));
+            }
+        }
+        return refs;
+    }
+
+    static void AddList(V8ZDatabase* inDatabase, const char* inName, const char* inItems)
+    {
+        VRefPtr<VTree> list = AdoptRef(new VTree);
+        VJSONValue items;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(inItems), items), VE_OK);
+        ASSERT_TRUE(list->LoadFromJSON(items));
+        VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
+        ASSERT_TRUE(lists);
+        int number = -1;
+        ASSERT_EQ(lists->SaveByName(list.Get(), VString(inName), nullptr, &number), 0);
+    }
+
+    static std::vector<std::string> ListNames(V8ZDatabase* inDatabase)
+    {
+        VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
+        std::vector<std::string> names;
+        for (const auto& [number, name] : lists->GetLists())
+            names.push_back(name.ToStdString());
+        return names;
+    }
+
+    static int32_t ListNumber(V8ZDatabase* inDatabase, const char* inName)
+    {
+        VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
+        int number = 0;
+        return lists->FindByName(VString(inName), &number) ? number : 0;
+    }
+
+    // The source: Customer is table 1; the target has Invoice first, so its
+    // Customer is table 2 with the fields in another order.
+    void OpenBoth()
+    {
+        fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                 "<field name=\"Name\" type=\"10\"/></table>");
+        ASSERT_TRUE(fSource);
+        fTarget = Open("Target", "<table name=\"Invoice\"><field name=\"Total\" type=\"6\"/></table>"
+                                 "<table name=\"Customer\"><field name=\"Name\" type=\"10\"/>"
+                                 "<field name=\"ID\" type=\"4\"/></table>");
+        ASSERT_TRUE(fTarget);
+        VDBMover::Init(fTarget.Get());
+    }
+
+    bool Copy(const std::vector<std::pair<const char*, int32_t>>& inObjects, V8ZDatabase* inFrom)
+    {
+        std::vector<V8ZDatabase*> databases;
+        std::vector<VString> kinds;
+        std::vector<int32_t> ids;
+        for (const auto& [kind, id] : inObjects) {
+            databases.push_back(inFrom);
+            kinds.emplace_back(kind);
+            ids.push_back(id);
+        }
+        return VDBMover::DoCopyObjects(databases, kinds, ids);
+    }
+
+    std::string ReadLog(V8ZDatabase* inDatabase)
+    {
+        const fs::path log = fs::path(inDatabase->GetStructureFile()->GetPath().GetPath().ToStdString())
+                                 .parent_path() / "Logs" / "DBMoverLog.txt";
+        return fs::exists(log) ? apptest::ReadFile(log.string()) : std::string();
+    }
+
+    apptest::TempDir fTemp;
+    fs::path fRoot;
+    std::string fSavedHome;
+    VRefPtr<V8ZDatabase_application> fSource;
+    VRefPtr<V8ZDatabase_application> fTarget;
+};
+
+size_t pasteCount(const std::string& inText, const std::string& inWhat)
+{
+    size_t n = 0;
+    for (size_t at = inText.find(inWhat); at != std::string::npos; at = inText.find(inWhat, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+// Methods and lists into a target that has some of them: the new ones are
+// created, taken names are renumbered (lists) or stand in (methods), the
+// field references designate the target's tables and fields, the
+// plain-text names go beside, and the log has a header per pass and an
+// entry per saved object.
+TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
+{
+    OpenBoth();
+    const int32_t fill = AddMethod(fSource.Get(), "FillCustomer", "[Customer]ID:=7\n[Customer]Name:=\"Ann\"");
+    const int32_t greet = AddMethod(fSource.Get(), "Greeting", "$0:=\"source\"");
+    AddList(fSource.Get(), "Regions", "[\"North\",\"South\"]");
+    AddList(fSource.Get(), "Colours", "[\"Red\"]");
+    AddMethod(fTarget.Get(), "Greeting", "$0:=\"target\"");
+    AddList(fTarget.Get(), "Regions", "[\"East\"]");
+    const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
+
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_METHOD, fill},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, greet},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Regions")},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colours")}},
+                     fSource.Get()));
+    VString text;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
+    EXPECT_NE(text.ToStdString().find("FillCustomer"), std::string::npos);
+
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+
+    // One new method; the target's own Greeting stands in, unchanged.
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methodsBefore + 1);
+    EXPECT_NE(MethodText(fTarget.Get(), "Greeting").find("target"), std::string::npos);
+    // [Customer]ID then [Customer]Name: fields 1 and 2 of table 1 in the
+    // source, fields 2 and 1 of table 2 in the target.
+    EXPECT_EQ(FieldRefs(fSource.Get(), "FillCustomer"), (std::vector<std::string>{"1:1", "1:2"}));
+    EXPECT_EQ(FieldRefs(fTarget.Get(), "FillCustomer"), (std::vector<std::string>{"2:2", "2:1"}));
+    EXPECT_NE(MethodText(fTarget.Get(), "FillCustomer").find("\"Ann\""), std::string::npos);
+
+    // Lists: the taken name is renumbered, the free one kept.
+    EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Regions", "Regions1", "Colours"}));
+    VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(fTarget.Get()));
+    VRefPtr<VTree> copied = AdoptRef(lists->CreateVTreeFromEnum(ListNumber(fTarget.Get(), "Regions1")));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->GetChildCount(), 2u);
+
+    const std::string log = ReadLog(fTarget.Get());
+    EXPECT_EQ(pasteCount(log, "----------"), 2u) << log;   // one pass per kind
+    EXPECT_NE(log.find("Database: Target"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t* Object: FillCustomer Kind : Project Method ActionType : Copy\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Object has been renamed - Name is: Regions1 - was: Regions"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Object: Greeting"), std::string::npos) << log;   // stood in: not logged
+    EXPECT_EQ(pasteCount(log, "\t* Object: "), 3u) << log;
+}
+
+// A payload that does not decode, or a wrong tag, refuses the whole paste:
+// the objects before it in the transfer are not written either.
+TEST_F(PasteBetweenDatabases, DamagedPayloadLeavesTheTargetUnchanged)
+{
+    OpenBoth();
+    const int32_t good = AddMethod(fSource.Get(), "Good", "$0:=1");
+    const int32_t bad = AddMethod(fSource.Get(), "Bad", "$0:=2");
+    AddList(fSource.Get(), "Regions", "[\"North\"]");
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Regions")},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, good},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, bad}},
+                     fSource.Get()));
+    const VString kind(DBMOVER_SCRAP_KIND_EDITOR_METHOD);
+    std::vector<uint8_t> original;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetData(kind, original));
+
+    // The method data rewritten with the second payload damaged.
+    auto damaged = [&](bool inWrongTag) {
+        V8ZObjectList read;
+        VValueBag bag;
+        EXPECT_TRUE(VScrap::GetPublicScrap().GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag));
+        VPtrStream out;
+        EXPECT_EQ(out.OpenWriting(), VE_OK);
+        (void)out.PutLong(2);
+        VConstPtrStream in(original.data(), original.size());
+        EXPECT_EQ(in.OpenReading(), VE_OK);
+        (void)in.GetLong();
+        for (int i = 0; i < 2; ++i) {
+            VValueBag entry;
+            EXPECT_EQ(entry.ReadFromStream(&in), VE_OK);
+            int32_t size = 0;
+            (void)entry.GetLong(MoverBagKeys::size, size);
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            EXPECT_EQ(in.GetData(bytes.data(), bytes.size()), VE_OK);
+            if (i == 1) {
+                if (inWrongTag)
+                    bytes[0] ^= 0xFF;
+                else   // the code's first bytes: the header of the tokens
+                    for (size_t b = 4 + 76 + 4; b < 4 + 76 + 4 + 16 && b < bytes.size(); ++b)
+                        bytes[b] = 0xEE;
+            }
+            EXPECT_EQ(entry.WriteToStream(&out), VE_OK);
+            (void)out.PutData(bytes.data(), bytes.size());
+        }
+        EXPECT_EQ(out.CloseWriting(), VE_OK);
+        EXPECT_TRUE(VScrap::GetPublicScrap().PutData(kind, out.GetDataPtr(), out.GetDataSize()));
+    };
+    for (bool wrongTag : {false, true}) {
+        damaged(wrongTag);
+        const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
+        EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get())) << wrongTag;
+        EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methodsBefore) << wrongTag;
+        EXPECT_EQ(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Good")), 0) << wrongTag;
+        EXPECT_TRUE(ListNames(fTarget.Get()).empty()) << wrongTag;
+    }
+    // The intact data pastes.
+    ASSERT_TRUE(VScrap::GetPublicScrap().PutData(kind, original));
+    EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Bad")), 0);
+    EXPECT_EQ(ListNames(fTarget.Get()), std::vector<std::string>{"Regions"});
+}
+
+// Duplicating inside one database: copies under numbered names, nothing
+// else; the pasteboard of the user is not touched.
+TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
+{
+    OpenBoth();
+    const int32_t id = AddMethod(fTarget.Get(), "Report07", "$0:=\"r\"");
+    AddMethod(fTarget.Get(), "Report08", "$0:=\"taken\"");
+    ASSERT_TRUE(VScrap::GetPublicScrap().PutText(VString("mine")));
+    const int32_t before = Catalogue(fTarget.Get())->GetCount();
+
+    ASSERT_TRUE(VDBMover::DoDuplicateObjects({fTarget.Get()}, {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD)}, {id}));
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
+    EXPECT_NE(MethodText(fTarget.Get(), "Report09").find("$0:=\"r\""), std::string::npos);
+    VString text;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "mine");
+}
