@@ -268,6 +268,24 @@ bool VAbstract8ZMethod::SaveData(V8ZDatabase* inTarget, bool inWithDependencies,
                 return false;
         }
     }
+    // The table map follows the comment: read it now, so that the
+    // references are renumbered before the code is written once.
+    const uint8_t* rest = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fCommentAt;
+    const size_t restSize = fPayload.GetDataSize() - parts.fCommentAt;
+    {
+        VConstPtrStream skip(rest, restSize);
+        if (skip.OpenReading() == VE_OK) {
+            (void)skip.GetLong();
+            const int32_t count = skip.GetLong();
+            if (skip.GetLastError() != VE_OK || count < 0 || count > skip.GetRemaining() ||
+                skip.SetPos(skip.GetPos() + count) != VE_OK || !RestoreTableMapFromStream(skip))
+                fTableMap.clear();
+        }
+    }
+    if (inWithDependencies) {
+        _SaveTableDependencies(target);
+        (void)_Renumber(*tokens, target);
+    }
     int32_t id = 0;
     if (repository->CreateProjectMethod(id) != 0 || id == 0)
         return false;
@@ -301,18 +319,12 @@ bool VAbstract8ZMethod::SaveData(V8ZDatabase* inTarget, bool inWithDependencies,
     fWrittenInto = target;
     V8ZDatabase* source = fDatabase;
     fDatabase = target;
-    VConstPtrStream rest(static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fCommentAt,
-                         fPayload.GetDataSize() - parts.fCommentAt);
-    if (rest.OpenReading() == VE_OK) {
-        (void)ImportCommentFromStream(rest, VCommentManager::kMethodComment, id);
-        if (!RestoreTableMapFromStream(rest))
-            fTableMap.clear();
-    }
+    VConstPtrStream comment(rest, restSize);
+    if (comment.OpenReading() == VE_OK)
+        (void)ImportCommentFromStream(comment, VCommentManager::kMethodComment, id);
     (void)source;
     fPayload.Clear();
     fSaved = true;
-    if (inWithDependencies && (fDependencies != nullptr || !fTableMap.empty()))
-        (void)SaveDependenciesData(target);
     return fSaved;
 }
 
@@ -330,15 +342,20 @@ bool VAbstract8ZMethod::UndoSave()
     return ok;
 }
 
+void VAbstract8ZMethod::_SaveTableDependencies(V8ZDatabase* inTarget)
+{
+    if (fDependencies == nullptr)
+        return;
+    for (V8ZObject* dependency : *fDependencies)
+        if (dependency->IsTable() && !dependency->IsSaved())
+            (void)dependency->SaveData(inTarget, false, false);
+}
+
 bool VAbstract8ZMethod::SaveDependenciesData(V8ZDatabase* inTarget)
 {
     if (inTarget == nullptr)
         return false;
-    if (fDependencies != nullptr) {
-        for (V8ZObject* dependency : *fDependencies)
-            if (dependency->IsTable() && !dependency->IsSaved())
-                (void)dependency->SaveData(inTarget, false, false);
-    }
+    _SaveTableDependencies(inTarget);
     if (fDependencies == nullptr && fTableMap.empty())
         return false;
     V8ZRepository_resource* repository = kinds_Repository(inTarget);
@@ -346,10 +363,15 @@ bool VAbstract8ZMethod::SaveDependenciesData(V8ZDatabase* inTarget)
         return false;
     int16_t err = 0;
     VRefPtr<V8ZTokens> tokens = AdoptRef(repository->RetainTokensByID(fID, &err));
-    if (!tokens)
+    return tokens && _Renumber(*tokens, inTarget) && repository->SaveMethod(fID, tokens.Get()) == 0;
+}
+
+bool VAbstract8ZMethod::_Renumber(V8ZTokens& ioTokens, V8ZDatabase* inTarget) const
+{
+    if (fTableMap.empty() || inTarget == nullptr)
         return false;
     bool changed = false;
-    kinds_ForEachFieldToken(*tokens, [&](int32_t inTable, int32_t inField, uint8_t* ioStored) {
+    kinds_ForEachFieldToken(ioTokens, [&](int32_t inTable, int32_t inField, uint8_t* ioStored) {
         VString tableName;
         const auto tableEntry = fTableMap.find({inTable, 0});
         const auto fieldEntry = fTableMap.find({inTable, inField});
@@ -382,7 +404,7 @@ bool VAbstract8ZMethod::SaveDependenciesData(V8ZDatabase* inTarget)
             changed = true;
         }
     });
-    return changed && repository->SaveMethod(fID, tokens.Get()) == 0;
+    return changed;
 }
 
 V8ZProjectMethod::V8ZProjectMethod(V8ZDatabase* inDatabase, int32_t inID)

@@ -9,6 +9,8 @@
 
 #include "conversion/transfer/V8ZObject.h"
 
+class V8ZTokens;
+
 namespace ovak {
 
 class VEnumManager;
@@ -48,6 +50,10 @@ protected:
         size_t fCommentAt = 0;   // offset of the comment stream
     };
     bool _ReadPayload(Parts& outParts) const;
+    void _SaveTableDependencies(V8ZDatabase* inTarget);
+    // Points the field references of the tokens at the target's tables and
+    // fields of the names the table map gives; true when any changed.
+    bool _Renumber(V8ZTokens& ioTokens, V8ZDatabase* inTarget) const;
 
     TableMap fTableMap;
     V8ZDatabase* fWrittenInto = nullptr;   // where the last save created the method
