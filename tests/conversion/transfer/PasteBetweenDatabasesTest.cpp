@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../../app/startup/AppTestSupport.h"
+#include "../../toolbox/ipc/IPCTestSupport.h"
 #include "InterpreterHarness.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
 #include "conversion/transfer/VDBMover.h"
@@ -357,4 +359,42 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     VString text;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
     EXPECT_EQ(text.ToStdString(), "mine");
+}
+
+// A long paste yields after each object: another cooperative process keeps
+// getting turns while the paste runs.
+TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
+{
+    ASSERT_TRUE(VTaskMgr::Init());
+    OpenBoth();
+    constexpr int kCount = 60;
+    std::vector<std::pair<const char*, int32_t>> objects;
+    for (int i = 0; i < kCount; ++i)
+        objects.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_METHOD,
+                             AddMethod(fSource.Get(), "Step" + std::to_string(i), "$0:=" + std::to_string(i)));
+    ASSERT_TRUE(Copy(objects, fSource.Get()));
+
+    std::atomic<int> turns{0};
+    std::atomic<bool> pasting{false}, stop{false};
+    std::atomic<int> turnsWhilePasting{0};
+    VRefPtr<VTask> other = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+        while (!stop.load()) {
+            ++turns;
+            if (pasting.load())
+                ++turnsWhilePasting;
+            VTaskMgr::Yield();
+        }
+        return 0;
+    });
+    pasting = true;
+    EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    pasting = false;
+    stop = true;
+    EXPECT_TRUE(other->WaitForDeath(5000));
+    EXPECT_GE(turnsWhilePasting.load(), kCount);
+    EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Step59")), 0);
+    fSource = nullptr;
+    fTarget = nullptr;
+    SetHostDatabase(nullptr);
+    EXPECT_TRUE(VTaskMgr::DeInit(5000));
 }
