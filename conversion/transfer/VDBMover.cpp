@@ -116,10 +116,12 @@ void VDBMover::Init(V8ZDatabase* inHost)
 void VDBMover::DeInit()
 {
     _ClearLists();
-    delete sList;
+    V8ZObjectList* list = sList;
     sList = nullptr;
+    delete list;
     sHost = nullptr;
     CloseLog();
+    // Last: releasing the preferences may close the host, which comes back here.
     VDBMoverPrefs::DeInit();
 }
 

@@ -19,6 +19,12 @@
 #include "../../toolbox/ipc/IPCTestSupport.h"
 #include "InterpreterHarness.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
+#include "design/explorer/VExplorer.h"
+#include "design/explorer/VExplorerUpdates.h"
+#include "forms/actions/V8ZActionNames.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFolder.h"
+#include "tests/support/ApplicationStrings.h"
 #include "conversion/transfer/VDBMover.h"
 #include "database/VDB8ZTableProxy.h"
 #include "design/toolbox/VDesignLists.h"
@@ -397,4 +403,86 @@ TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
     fTarget = nullptr;
     SetHostDatabase(nullptr);
     EXPECT_TRUE(VTaskMgr::DeInit(5000));
+}
+
+namespace {
+
+VTreeItem* pasteFindItem(VTree* inList, const char* inText)
+{
+    std::vector<VTree*> pending;
+    if (inList != nullptr)
+        pending.push_back(inList);
+    while (!pending.empty()) {
+        VTree* list = pending.back();
+        pending.pop_back();
+        for (VTreeItem& item : list->GetItems()) {
+            if (item.GetText().ToStdString() == inText)
+                return &item;
+            if (item.fSublist != nullptr)
+                pending.push_back(item.fSublist);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The Explorer of one database copies a selected method to the public
+// pasteboard; the Explorer of the database opened next offers Paste and
+// pastes it, renamed, beside its own method of that name.
+TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNext)
+{
+    ApplicationStrings strings;
+    const std::string resources = std::string(OVAK_SOURCE_DIR) + "/app_resources/";
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString(resources.c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    V8ZDatabase_dial8z* previousDialogs = gDatabase_dial8z;
+    gDatabase_dial8z = dialogs.Get();
+    explorer_Install();
+
+    fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
+    ASSERT_TRUE(fSource);
+    AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
+    ASSERT_NE(VExplorer::Get(), nullptr);
+    ASSERT_EQ(VExplorer::Get()->GetHost(), fSource.Get());
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
+    VExplorer* explorer = VExplorer::Get();
+    VTreeItem* item = pasteFindItem(explorer->GetCurrentList(), "Shared");
+    ASSERT_NE(item, nullptr);
+    explorer->UserSelected(item);
+    bool copy = false, paste = true, duplicate = false, clear = false;
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(copy);
+    EXPECT_FALSE(paste);   // nothing copied yet
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::copy)));
+    EXPECT_TRUE(VDBMover::HasTransfer(nullptr));
+
+    fTarget = Open("Target", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
+    ASSERT_TRUE(fTarget);
+    AddMethod(fTarget.Get(), "Shared", "$0:=\"the target's own\"");
+    ASSERT_EQ(VExplorer::Get()->GetHost(), fTarget.Get());
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
+    explorer = VExplorer::Get();
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(paste);
+    // The target has a method of that name: project methods stand in by
+    // default, so the paste keeps the target's own.
+    const int32_t before = Catalogue(fTarget.Get())->GetCount();
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before);
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("the target's own"), std::string::npos);
+    // Renamed in the target, the pasted method is created under its name.
+    ASSERT_TRUE(Catalogue(fTarget.Get())->SetMethodName(
+        Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Shared")), VString("Mine"), nullptr));
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("from the source"), std::string::npos);
+
+    if (!explorer->IsClosed())
+        explorer->Close();
+    fSource = nullptr;
+    fTarget = nullptr;
+    SetHostDatabase(nullptr);
+    gDatabase_dial8z = previousDialogs;
 }
