@@ -1,7 +1,7 @@
-// fuzz-libs: conversion_transfer conversion_legacy design_toolbox coreruntime opening methods resources database interpreter language values app_settings platform_gui platform_engine platform_ipc platform_mac platform_core toolbox
+// fuzz-libs: conversion_transfer conversion_legacy forms design_toolbox coreruntime opening methods resources database interpreter language values app_settings platform_gui platform_engine platform_ipc platform_mac platform_core toolbox
 // Reads hostile bytes as a design transfer: a 32-bit little-endian length,
 // that many bytes of envelope bag, then one kind's data (the kind chosen by
-// the byte after the envelope). The objects the envelope names take their
+// the byte after the envelope: a method, a choice list or a form). The objects the envelope names take their
 // payloads from the data, and every payload is checked as its kind's
 // data, as a paste checks it before writing anything.
 #include <cstddef>
@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     if (envelope.ReadFromBytes(inData + 4, length))
         list.FromValueBag(envelope);
     const uint8_t which = inData[4 + length];
-    const VString kind(which & 1 ? DBMOVER_SCRAP_KIND_TOOLBOX_LIST : DBMOVER_SCRAP_KIND_EDITOR_METHOD);
+    const char* const kinds[] = {DBMOVER_SCRAP_KIND_EDITOR_METHOD, DBMOVER_SCRAP_KIND_TOOLBOX_LIST,
+                                 DBMOVER_SCRAP_KIND_EDITOR_FORM, DBMOVER_SCRAP_KIND_EDITOR_METHOD};
+    const VString kind(kinds[which & 3]);
     const uint8_t* data = inData + 5 + length;
     const size_t dataSize = inSize - 5 - length;
     (void)list.ReadKindData(kind, data, dataSize);
@@ -42,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     // The same bytes as the payload of each kind.
     V8ZProjectMethod method(nullptr, 0);
     V8ZList choices(nullptr, 0);
-    for (V8ZObject* object : {static_cast<V8ZObject*>(&method), static_cast<V8ZObject*>(&choices)}) {
+    V8ZForm form(nullptr, 0);
+    for (V8ZObject* object :
+         {static_cast<V8ZObject*>(&method), static_cast<V8ZObject*>(&choices), static_cast<V8ZObject*>(&form)}) {
         if (object->GetPayload().AddData(data, dataSize))
             (void)object->CheckPayload();
     }

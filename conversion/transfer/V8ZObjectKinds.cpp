@@ -8,8 +8,12 @@
 
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
+#include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
 #include "design/toolbox/VDesignLists.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VCommentManager.h"
@@ -542,6 +546,305 @@ bool V8ZList::UndoSave()
         return false;
     VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(fWrittenInto));
     const bool ok = lists && lists->Delete(fID, nullptr);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    return ok;
+}
+
+}  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Forms
+
+
+namespace ovak {
+
+namespace {
+
+constexpr uint32_t kFormTag = 0x464F385A;   // "FO8Z"
+constexpr size_t kFormRecordSize = sizeof(rform);
+
+// The binary form list of a table (0: the project's), or null.
+VFormList_resource* forms_List(V8ZDatabase* inDatabase, int32_t inTable)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    if (inTable <= 0)
+        return dynamic_cast<VFormList_resource*>(inDatabase->GetProjectFormList());
+    VDB8ZTableProxy* table = inDatabase->GetCritHandle(short(inTable));
+    return table != nullptr ? dynamic_cast<VFormList_resource*>(table->GetFormList()) : nullptr;
+}
+
+// The position (from 1) of the form of that number, 0 when absent.
+int32_t forms_PositionOf(const VFormList_resource& inList, int32_t inID)
+{
+    for (int32_t n = 1; n <= inList.GetCount(); ++n)
+        if (inList.GetNthFormID(n) == inID)
+            return n;
+    return 0;
+}
+
+// The number of the form of exactly that name (no wildcard), 0 when absent.
+int32_t forms_IDOfName(const VFormList_resource& inList, const VString& inName)
+{
+    for (int32_t n = 1; n <= inList.GetCount(); ++n)
+        if (inList.GetNthFormName(n) == inName)
+            return inList.GetNthFormID(n);
+    return 0;
+}
+
+// The target table of a form whose source table had that name: the
+// target's table of the same name, 0 (a project form) when it has none.
+int32_t forms_TargetTable(V8ZDatabase* inTarget, int32_t inSourceTable, const VString& inTableName)
+{
+    if (inSourceTable <= 0 || inTableName.IsEmpty())
+        return 0;
+    const short found = inTarget->FindTableNoByName(inTableName);
+    return found > 0 ? int32_t(found) : 0;
+}
+
+}  // namespace
+
+struct V8ZForm::Parts {
+    int32_t fTable = 0;
+    VString fTableName;
+    rform fRecord{};
+    size_t fDocumentAt = 0;
+    size_t fDocumentSize = 0;
+    size_t fCommentAt = 0;
+};
+
+V8ZForm::V8ZForm(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_EDITOR_FORM), inDatabase, inID)
+{
+    if (inDatabase == nullptr || inID == 0)
+        return;
+    std::vector<int32_t> tables{0};
+    for (VTableIterator it(inDatabase); it.IsValid(); ++it)
+        tables.push_back(it.GetCurrent());
+    for (int32_t table : tables) {
+        VFormList_resource* list = forms_List(inDatabase, table);
+        const int32_t position = list != nullptr ? forms_PositionOf(*list, inID) : 0;
+        rform record;
+        if (position == 0 || !list->GetNthLegacyInfo(position, record))
+            continue;
+        fName = list->GetNthFormName(position);
+        fTable = table;
+        fMethodID = record.methodID;
+        fMenuBar = record.menubarID;
+        if (table > 0) {
+            if (list->GetDefaultInputFormID() == inID)
+                fAttributes |= 1;
+            if (list->GetDefaultOutputFormID() == inID)
+                fAttributes |= 2;
+        }
+        return;
+    }
+}
+
+void V8ZForm::ToValueBag(VValueBag& ioBag)
+{
+    V8ZObject::ToValueBag(ioBag);
+    (void)ioBag.SetLong(MoverBagKeys::table_id, fTable);
+    (void)ioBag.SetLong(MoverBagKeys::menu_bar, fMenuBar);
+}
+
+void V8ZForm::FromValueBag(const VValueBag& inBag)
+{
+    V8ZObject::FromValueBag(inBag);
+    fTable = 0;
+    fMenuBar = 0;
+    (void)inBag.GetLong(MoverBagKeys::table_id, fTable);
+    (void)inBag.GetLong(MoverBagKeys::menu_bar, fMenuBar);
+}
+
+bool V8ZForm::LoadData(VMoverPayload& outPayload)
+{
+    IDBResourceStore* store = fDatabase != nullptr ? fDatabase->GetFirstResourceStore() : nullptr;
+    VFormList_resource* list = forms_List(fDatabase, fTable);
+    const int32_t position = list != nullptr ? forms_PositionOf(*list, fID) : 0;
+    rform record;
+    if (store == nullptr || position == 0 || !list->GetNthLegacyInfo(position, record))
+        return false;
+    if (fName.IsEmpty())
+        fName = list->GetNthFormName(position);
+    VBlobWithPtr document;
+    if (store->GetResBlob(kFormResourceTypeFO8Z, fID, false, document, nullptr) != 0 ||
+        document.GetSize() > size_t(INT32_MAX))
+        return false;
+    VPtrStream stream;
+    if (stream.OpenWriting() != VE_OK)
+        return false;
+    (void)stream.PutLong(int32_t(kFormTag));
+    (void)stream.PutLong(fTable);
+    if (fTable > 0) {
+        uint8_t pascal[32] = {};
+        VString tableName;
+        VDB8ZTableProxy::GetName(fDatabase->GetCritHandle(short(fTable)), tableName);
+        std::string legacy;
+        if (!tableName.ToBlock(legacy, VTC_MacOSAnsi))
+            legacy = tableName.ToStdString();
+        legacy.resize(std::min<size_t>(legacy.size(), 31));
+        pascal[0] = uint8_t(legacy.size());
+        std::memcpy(pascal + 1, legacy.data(), legacy.size());
+        (void)stream.PutData(pascal, sizeof pascal);
+    }
+    (void)stream.PutData(&record, kFormRecordSize);
+    (void)stream.PutLong(int32_t(document.GetSize()));
+    (void)stream.PutData(document.GetDataPtr(), document.GetSize());
+    // The form method does not travel: the pasted form has none.
+    (void)stream.PutLong(int32_t(kMethodTag));
+    (void)stream.PutLong(0);
+    (void)stream.PutLong(0);
+    (void)ExportCommentToStream(VCommentManager::kFormComment, fID, stream);
+    (void)stream.CloseWriting();
+    outPayload.Clear();
+    return stream.GetLastError() == VE_OK && outPayload.AddData(stream.GetDataPtr(), stream.GetDataSize());
+}
+
+bool V8ZForm::_ReadPayload(Parts& outParts) const
+{
+    VConstPtrStream stream(fPayload.GetDataPtr(), fPayload.GetDataSize());
+    if (fPayload.IsEmpty() || stream.OpenReading() != VE_OK)
+        return false;
+    if (uint32_t(stream.GetLong()) != kFormTag)
+        return false;
+    outParts.fTable = stream.GetLong();
+    if (stream.GetLastError() != VE_OK)
+        return false;
+    if (outParts.fTable > 0) {
+        uint8_t pascal[32];
+        if (stream.GetRemaining() < 32 || stream.GetData(pascal, sizeof pascal) != VE_OK || pascal[0] > 31)
+            return false;
+        outParts.fTableName.FromBlock(pascal + 1, pascal[0], VTC_MacOSAnsi);
+    }
+    if (stream.GetRemaining() < int64_t(kFormRecordSize) ||
+        stream.GetData(&outParts.fRecord, kFormRecordSize) != VE_OK)
+        return false;
+    const int32_t length = stream.GetLong();
+    if (stream.GetLastError() != VE_OK || length <= 0 || int64_t(length) > stream.GetRemaining())
+        return false;
+    outParts.fDocumentAt = size_t(stream.GetPos());
+    outParts.fDocumentSize = size_t(length);
+    if (stream.SetPos(stream.GetPos() + length) != VE_OK)
+        return false;
+    // The method part: its tag, its number and a count of bytes to skip.
+    (void)stream.GetLong();
+    (void)stream.GetLong();
+    const int32_t count = stream.GetLong();
+    if (stream.GetLastError() != VE_OK || count < 0 || int64_t(count) > stream.GetRemaining())
+        return false;
+    if (count > 0 && stream.SetPos(stream.GetPos() + 4 + count) != VE_OK)
+        return false;
+    outParts.fCommentAt = size_t(stream.GetPos());
+    return true;
+}
+
+bool V8ZForm::CheckPayload() const
+{
+    Parts parts;
+    if (!_ReadPayload(parts))
+        return false;
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
+    return ReadBinaryFormObjects(document, parts.fDocumentSize, nullptr, nullptr, objects, complete) && complete;
+}
+
+bool V8ZForm::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr)
+        return false;
+    // A pasted form names its table in its payload; a form of the
+    // database itself has its number.
+    Parts parts;
+    const int32_t table = _ReadPayload(parts) ? forms_TargetTable(target, parts.fTable, parts.fTableName) : fTable;
+    VFormList_resource* list = forms_List(target, table);
+    return list != nullptr && forms_IDOfName(*list, fName) != 0;
+}
+
+bool V8ZForm::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    VFormList_resource* list = forms_List(inTarget != nullptr ? inTarget : fDatabase, fTable);
+    if (list == nullptr)
+        return false;
+    outName = mover_UniqueName(fName, kMoverNameLimit_Form,
+                               [list](const VString& inName) { return forms_IDOfName(*list, inName) != 0; });
+    return !outName.IsEmpty();
+}
+
+bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    Parts parts;
+    if (!_ReadPayload(parts))
+        return false;
+    const int32_t table = forms_TargetTable(target, parts.fTable, parts.fTableName);
+    VFormList_resource* list = forms_List(target, table);
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        fID = list != nullptr ? forms_IDOfName(*list, fName) : 0;
+        return fSaved;
+    }
+    IDBResourceStore* store = target->GetFirstResourceStore();
+    if (list == nullptr || store == nullptr || !CheckPayload())
+        return false;
+    fTable = table;
+    if (action == mover_action::kReplace) {
+        if (fName != fSourceName && !fSourceName.IsEmpty())
+            fName = fSourceName;
+        const int32_t existing = forms_IDOfName(*list, fName);
+        if (existing != 0 &&
+            (!list->Remove(existing, nullptr) || store->RemoveResource(kFormResourceTypeFO8Z, existing) != 0))
+            return false;
+    }
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    int16_t err = 0;
+    const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
+    const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
+    if (err != 0 || id == 0 ||
+        store->AddResData(document, int32_t(parts.fDocumentSize), kFormResourceTypeFO8Z, id, nullptr, nullptr, true) !=
+            0)
+        return false;
+    rform record = parts.fRecord;
+    VFormList_resource::SetLegacyName(record, name);
+    record.formID = id;
+    record.methodID = 0;
+    record.menubarID = 0;
+    if (!list->AddFormWithLegacyInfo(id, record, nullptr)) {
+        // The document goes again: a stored form no list names would be an orphan.
+        (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
+        return false;
+    }
+    fID = id;
+    fName = name;
+    fDatabase = target;
+    fWrittenInto = target;
+    fWrittenTable = table;
+    VConstPtrStream comment(static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fCommentAt,
+                            fPayload.GetDataSize() - parts.fCommentAt);
+    if (comment.OpenReading() == VE_OK)
+        (void)ImportCommentFromStream(comment, VCommentManager::kFormComment, id);
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZForm::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    VFormList_resource* list = forms_List(fWrittenInto, fWrittenTable);
+    IDBResourceStore* store = fWrittenInto->GetFirstResourceStore();
+    bool ok = list != nullptr && list->Remove(fID, nullptr);
+    ok = store != nullptr && store->RemoveResource(kFormResourceTypeFO8Z, fID) == 0 && ok;
     fSaved = false;
     fWrittenInto = nullptr;
     return ok;

@@ -85,6 +85,36 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// A form of a binary database: its list record, its stored document and
+// its comment. Pasted, it goes into the target table of the same name (a
+// project form when the target has none) under a unique name.
+class V8ZForm : public V8ZObject {
+public:
+    V8ZForm(V8ZDatabase* inDatabase, int32_t inID);
+    void ToValueBag(VValueBag& ioBag) override;
+    void FromValueBag(const VValueBag& inBag) override;
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool IsLayout() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+    int32_t GetTableNumber() const { return fTable; }
+
+private:
+    struct Parts;
+    bool _ReadPayload(Parts& outParts) const;
+
+    int32_t fTable = 0;
+    int32_t fMethodID = 0;
+    int32_t fMenuBar = 0;
+    V8ZDatabase* fWrittenInto = nullptr;
+    int32_t fWrittenTable = 0;
+};
+
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
 

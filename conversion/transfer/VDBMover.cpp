@@ -11,6 +11,7 @@
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"
@@ -160,6 +161,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZProjectMethod(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_LIST))
         return new V8ZList(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_FORM))
+        return new V8ZForm(database, inID);
     return nullptr;
 }
 
@@ -258,7 +261,21 @@ bool VDBMover::DoCopyObjects(const std::vector<V8ZDatabase*>& inDatabases, const
         V8ZObject* object = NewObject(inKinds[i], inDatabases[i], inIDs[i]);
         if (object != nullptr) {
             sList->push_back(object);
-            if (object->IsProjectMethod() || object->IsList()) {
+            if (auto* form = dynamic_cast<V8ZForm*>(object)) {
+                // A table form: "[Table];" before its quoted name.
+                VDB8ZTableProxy* table =
+                    form->GetTableNumber() > 0 && object->GetDatabase() != nullptr
+                        ? object->GetDatabase()->GetCritHandle(short(form->GetTableNumber()))
+                        : nullptr;
+                if (table != nullptr) {
+                    VString tableName;
+                    VDB8ZTableProxy::GetName(table, tableName);
+                    text.AppendString(VString("[")).AppendString(tableName).AppendString(VString("];"));
+                }
+                text.AppendString(VString("\"")).AppendString(object->GetName()).AppendString(VString("\""));
+                if (several)
+                    text.AppendString(VString("\n"));
+            } else if (object->IsProjectMethod() || object->IsList()) {
                 text.AppendString(object->GetName());
                 if (several)
                     text.AppendString(VString("\n"));

@@ -26,7 +26,11 @@
 #include "platform/core/VFolder.h"
 #include "tests/support/ApplicationStrings.h"
 #include "conversion/transfer/VDBMover.h"
+#include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "design/toolbox/VDesignLists.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
@@ -152,6 +156,49 @@ protected:
             }
         }
         return refs;
+    }
+
+    // A stored form of two empty pages under inName in the table's form
+    // list (0: the project's); its number.
+    static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName)
+    {
+        VFormList_resource* list = FormList(inDatabase, inTable);
+        if (list == nullptr && inTable > 0) {
+            VDB8ZTableProxy* table = inDatabase->GetCritHandle(short(inTable));
+            list = VFormList_resource::CreateNewTableFormList(inDatabase, table);
+            table->_SetFormList(list);
+        }
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr)
+            return 0;
+        IDBResourceStore* store = inDatabase->GetFirstResourceStore();
+        int16_t err = 0;
+        const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
+        const std::vector<uint8_t> form = MakeEmptyBinaryForm();
+        EXPECT_EQ(store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr,
+                                    true),
+                  0);
+        rform record{};
+        VFormList_resource::SetLegacyName(record, VString(inName));
+        EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
+        return id;
+    }
+
+    static VFormList_resource* FormList(V8ZDatabase* inDatabase, int32_t inTable)
+    {
+        if (inTable <= 0)
+            return dynamic_cast<VFormList_resource*>(inDatabase->GetProjectFormList());
+        VDB8ZTableProxy* table = inDatabase->GetCritHandle(short(inTable));
+        return table != nullptr ? dynamic_cast<VFormList_resource*>(table->GetFormList()) : nullptr;
+    }
+
+    static std::vector<std::string> FormNames(V8ZDatabase* inDatabase, int32_t inTable)
+    {
+        std::vector<std::string> names;
+        VFormList_resource* list = FormList(inDatabase, inTable);
+        for (int32_t n = 1; list != nullptr && n <= list->GetCount(); ++n)
+            names.push_back(list->GetNthFormName(n).ToStdString());
+        return names;
     }
 
     static void AddList(V8ZDatabase* inDatabase, const char* inName, const char* inItems)
@@ -359,12 +406,58 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     ASSERT_TRUE(VScrap::GetPublicScrap().PutText(VString("mine")));
     const int32_t before = Catalogue(fTarget.Get())->GetCount();
 
-    ASSERT_TRUE(VDBMover::DoDuplicateObjects({fTarget.Get()}, {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD)}, {id}));
+    const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card");
+    ASSERT_TRUE(VDBMover::DoDuplicateObjects({fTarget.Get(), fTarget.Get()},
+                                             {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD),
+                                              VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)},
+                                             {id, form}));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
+    EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Invoice Card", "Invoice Card1"}));
     EXPECT_NE(MethodText(fTarget.Get(), "Report09").find("$0:=\"r\""), std::string::npos);
     VString text;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
     EXPECT_EQ(text.ToStdString(), "mine");
+}
+
+// Forms: a project form the target has stands in, a table form goes into
+// the target's table of the same name (another number there) and one the
+// target has no table for becomes a project form; the documents are the
+// source's, read back; the plain text names them.
+TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
+{
+    OpenBoth();
+    const int32_t entry = AddForm(fSource.Get(), 0, "Entry");
+    const int32_t detail = AddForm(fSource.Get(), 1, "Detail");
+    AddForm(fTarget.Get(), 0, "Entry");
+    AddForm(fTarget.Get(), 2, "Detail");
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, entry}, {DBMOVER_SCRAP_KIND_EDITOR_FORM, detail}},
+                     fSource.Get()));
+    VString text;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "\"Entry\"\r[Customer];\"Detail\"\r");
+
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    // Both names are taken in the target: forms stand in by default.
+    EXPECT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Entry"});
+    EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Detail"});
+
+    // Renamed in the target, the pasted forms are created.
+    VFormList_resource* project = FormList(fTarget.Get(), 0);
+    ASSERT_TRUE(project->SetFormName(project->GetNthFormID(1), VString("Home"), nullptr));
+    VFormList_resource* customer = FormList(fTarget.Get(), 2);
+    ASSERT_TRUE(customer->SetFormName(customer->GetNthFormID(1), VString("Card"), nullptr));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_EQ(FormNames(fTarget.Get(), 0), (std::vector<std::string>{"Home", "Entry"}));
+    EXPECT_EQ(FormNames(fTarget.Get(), 2), (std::vector<std::string>{"Card", "Detail"}));
+    VBlobWithPtr document;
+    ASSERT_EQ(fTarget->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, customer->GetNthFormID(2), false,
+                                                            document, nullptr),
+              0);
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize(),
+                                      fTarget.Get(), nullptr, objects, complete));
+    EXPECT_EQ(document.GetSize(), MakeEmptyBinaryForm().size());
 }
 
 // A long paste yields after each object: another cooperative process keeps
