@@ -1,10 +1,11 @@
-// bench-libs: conversion_transfer conversion_legacy design_toolbox coreruntime opening methods resources database interpreter language values app_settings platform_gui platform_engine platform_ipc platform_mac platform_core toolbox GTest::gtest
+// bench-libs: conversion_transfer conversion_legacy forms design_toolbox coreruntime opening methods resources database interpreter language values app_settings platform_gui platform_engine platform_ipc platform_mac platform_core toolbox GTest::gtest
 // 1,000 project methods, each referring to fields of a table that has
-// another number in the target, copied from one binary database to the
-// pasteboard once and pasted into a fresh second database each iteration
-// (decoded, named, renumbered and saved); against the anchor, measured in
-// the same run: the same tokens written into a fresh database by
-// CreateProjectMethod + SaveMethod. The goal is at most 2 times the anchor.
+// another number in the target, and 100 table forms, copied from one
+// binary database to the pasteboard once and pasted into a fresh second
+// database each iteration (decoded, named, renumbered and saved); against
+// the anchor, measured in the same run: the same tokens written into a
+// fresh database by CreateProjectMethod + SaveMethod and the same form
+// documents written as resources. The goal is at most 2 times the anchor.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +19,11 @@
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "conversion/transfer/VDBMover.h"
+#include "database/IDBResourceStore.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
@@ -33,7 +39,7 @@ using namespace ovak;
 
 namespace {
 
-constexpr int kPasteMethods = 1000;
+constexpr int kPasteMethods = 1000, kPasteForms = 100;
 
 std::string PasteMethodText(int inIndex)
 {
@@ -84,6 +90,7 @@ VRefPtr<V8ZDatabase_application> PasteTarget(int inRun)
 struct PasteSource {
     VRefPtr<V8ZDatabase_application> fDatabase;
     std::vector<VRefPtr<V8ZTokens>> fTokens;
+    std::vector<uint8_t> fForm;
     VScrap fScrap;
 };
 
@@ -117,6 +124,28 @@ PasteSource& Source()
             kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_METHOD);
             ids.push_back(id);
         }
+        // Table forms of Customer.
+        out->fForm = MakeEmptyBinaryForm();
+        VDB8ZTableProxy* customer = out->fDatabase->GetCritHandle(1);
+        // The opening of a writable database gives every table its form list.
+        auto* forms = dynamic_cast<VFormList_resource*>(customer->GetFormList());
+        if (forms == nullptr)
+            std::abort();
+        IDBResourceStore* store = out->fDatabase->GetFirstResourceStore();
+        for (int f = 0; f < kPasteForms; ++f) {
+            int16_t err = 0;
+            const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
+            if (store->AddResData(out->fForm.data(), int32_t(out->fForm.size()), kFormResourceTypeFO8Z, id, nullptr,
+                                  nullptr, true) != 0)
+                std::abort();
+            rform record{};
+            VFormList_resource::SetLegacyName(record, VString(("Form" + std::to_string(f)).c_str()));
+            if (!forms->AddFormWithLegacyInfo(id, record, nullptr))
+                std::abort();
+            databases.push_back(out->fDatabase.Get());
+            kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_FORM);
+            ids.push_back(id);
+        }
         if (!VDBMover::DoCopyObjects(databases, kinds, ids, &out->fScrap))
             std::abort();
         return out;
@@ -124,7 +153,7 @@ PasteSource& Source()
     return *sSource;
 }
 
-void BM_PasteMethods(benchmark::State& ioState)
+void BM_PasteMethodsAndForms(benchmark::State& ioState)
 {
     PasteSource& source = Source();
     int run = 0;
@@ -137,7 +166,8 @@ void BM_PasteMethods(benchmark::State& ioState)
             ioState.SkipWithError("the paste failed");
         ioState.PauseTiming();
         auto* methods = dynamic_cast<VMethodList_resource*>(target->GetProjectMethodList());
-        if (methods->GetCount() != kPasteMethods)
+        auto* forms = dynamic_cast<VFormList_resource*>(target->GetCritHandle(2)->GetFormList());
+        if (methods->GetCount() != kPasteMethods || forms == nullptr || forms->GetCount() != kPasteForms)
             ioState.SkipWithError("the paste saved another count");
         VDBMover::DeInit();
         ioState.ResumeTiming();
@@ -152,16 +182,24 @@ void BM_Anchor_CreateAndSave(benchmark::State& ioState)
         ioState.PauseTiming();
         VRefPtr<V8ZDatabase_application> target = PasteTarget(10000 + run++);
         auto* repository = dynamic_cast<V8ZRepository_resource*>(target->GetRepository());
+        IDBResourceStore* store = target->GetFirstResourceStore();
         ioState.ResumeTiming();
         for (const VRefPtr<V8ZTokens>& tokens : source.fTokens) {
             int32_t id = 0;
             if (repository->CreateProjectMethod(id) != 0 || repository->SaveMethod(id, tokens.Get()) != 0)
                 ioState.SkipWithError("a save failed");
         }
+        for (int f = 0; f < kPasteForms; ++f) {
+            int16_t err = 0;
+            const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
+            if (store->AddResData(source.fForm.data(), int32_t(source.fForm.size()), kFormResourceTypeFO8Z, id,
+                                  nullptr, nullptr, true) != 0)
+                ioState.SkipWithError("a form write failed");
+        }
     }
 }
 
 }  // namespace
 
-BENCHMARK(BM_PasteMethods)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PasteMethodsAndForms)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Anchor_CreateAndSave)->Unit(benchmark::kMillisecond)->Iterations(5);

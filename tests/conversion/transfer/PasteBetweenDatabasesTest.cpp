@@ -162,12 +162,8 @@ protected:
     // list (0: the project's); its number.
     static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName)
     {
+        // The opening of a writable database gives every table its form list.
         VFormList_resource* list = FormList(inDatabase, inTable);
-        if (list == nullptr && inTable > 0) {
-            VDB8ZTableProxy* table = inDatabase->GetCritHandle(short(inTable));
-            list = VFormList_resource::CreateNewTableFormList(inDatabase, table);
-            table->_SetFormList(list);
-        }
         EXPECT_NE(list, nullptr);
         if (list == nullptr)
             return 0;
