@@ -457,7 +457,8 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 }
 
 // A long paste yields after each object: another cooperative process keeps
-// getting turns while the paste runs.
+// getting turns while the paste runs, and a paste it asks for meanwhile is
+// refused.
 TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
 {
     ASSERT_TRUE(VTaskMgr::Init());
@@ -472,11 +473,16 @@ TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
     std::atomic<int> turns{0};
     std::atomic<bool> pasting{false}, stop{false};
     std::atomic<int> turnsWhilePasting{0};
+    std::atomic<int> secondPaste{-1};
+    V8ZDatabase* target = fTarget.Get();
     VRefPtr<VTask> other = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
         while (!stop.load()) {
             ++turns;
-            if (pasting.load())
-                ++turnsWhilePasting;
+            if (pasting.load()) {
+                // A transfer asked for while this one runs does nothing.
+                if (++turnsWhilePasting == 10)
+                    secondPaste = VDBMover::DoPasteObjects(target) ? 1 : 0;
+            }
             VTaskMgr::Yield();
         }
         return 0;
@@ -487,7 +493,10 @@ TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
     stop = true;
     EXPECT_TRUE(other->WaitForDeath(5000));
     EXPECT_GE(turnsWhilePasting.load(), kCount);
+    EXPECT_EQ(secondPaste.load(), 0);
+    // Each method once: the refused paste saved nothing of its own.
     EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Step59")), 0);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), kCount);
     fSource = nullptr;
     fTarget = nullptr;
     SetHostDatabase(nullptr);
