@@ -13,6 +13,8 @@
 #include "database/VFormList.h"
 #include "database/rform.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
@@ -848,6 +850,254 @@ bool V8ZForm::UndoSave()
     fSaved = false;
     fWrittenInto = nullptr;
     return ok;
+}
+
+}  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Entry filters, display formats and help tips
+
+namespace ovak {
+
+namespace {
+
+const VValueBag::StKey kTipText{"text"};
+const VValueBag::StKey kFilterValue{"value"};
+
+VRefPtr<VFilterManager> small_Filters(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    VRefPtr<VFilterManager> manager = VFilterManager::GetFilterManager(inDatabase);
+    if (manager)
+        return manager;
+    return AdoptRef<VFilterManager>(VFilterManager_resource::Create(inDatabase));
+}
+
+VRefPtr<VTipsManager> small_Tips(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    if (VTipsManager* manager = VTipsManager::RetainManager(inDatabase))
+        return AdoptRef(manager);
+    if (inDatabase->GetFirstResourceStore() == nullptr)
+        return nullptr;
+    return AdoptRef<VTipsManager>(new VTipsManager_resource(inDatabase));
+}
+
+int32_t small_TipNumber(const VTipsManager& inTips, const VString& inName)
+{
+    std::vector<VString> names;
+    std::vector<int32_t> numbers;
+    inTips.DoGetOldTipsList(names, numbers);
+    for (size_t i = 0; i < names.size() && i < numbers.size(); ++i)
+        if (names[i] == inName)
+            return numbers[i];
+    return 0;
+}
+
+bool small_BagOf(const VMoverPayload& inPayload, VValueBag& outBag)
+{
+    return !inPayload.IsEmpty() && outBag.ReadFromBytes(inPayload.GetDataPtr(), inPayload.GetDataSize());
+}
+
+bool small_Store(const VValueBag& inBag, VMoverPayload& outPayload)
+{
+    std::vector<uint8_t> bytes;
+    outPayload.Clear();
+    return inBag.WriteToBytes(bytes) && outPayload.AddData(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+V8ZFilter::V8ZFilter(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID) : V8ZObject(inKind, inDatabase, inID)
+{
+    VRefPtr<VFilterManager> filters = small_Filters(inDatabase);
+    if (filters && inID > 0)
+        (void)filters->FindName(inID, fName);
+}
+
+bool V8ZFilter::LoadData(VMoverPayload& outPayload)
+{
+    VRefPtr<VFilterManager> filters = small_Filters(fDatabase);
+    VFilter* filter = filters ? filters->FindByIndex(fID) : nullptr;
+    if (filter == nullptr)
+        return false;
+    VValueBag bag;
+    filter->SaveToBag(bag);
+    return small_Store(bag, outPayload);
+}
+
+bool V8ZFilter::CheckPayload() const
+{
+    VValueBag bag;
+    VString name;
+    return small_BagOf(fPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
+}
+
+bool V8ZFilter::AlreadyExists(V8ZDatabase* inTarget)
+{
+    VRefPtr<VFilterManager> filters = small_Filters(inTarget != nullptr ? inTarget : fDatabase);
+    return filters && filters->FindIndex(fName) != 0;
+}
+
+bool V8ZFilter::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    VRefPtr<VFilterManager> filters = small_Filters(inTarget != nullptr ? inTarget : fDatabase);
+    if (!filters)
+        return false;
+    VFilterManager* manager = filters.Get();
+    outName = mover_UniqueName(fName, kMoverNameLimit_List,
+                               [manager](const VString& inName) { return manager->FindIndex(inName) != 0; });
+    return !outName.IsEmpty();
+}
+
+bool V8ZFilter::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    VRefPtr<VFilterManager> filters = small_Filters(target);
+    if (!filters)
+        return false;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        fID = filters->FindIndex(fName);
+        return fSaved;
+    }
+    VValueBag bag;
+    VString value;
+    if (!CheckPayload() || !small_BagOf(fPayload, bag))
+        return false;
+    (void)bag.GetString(kFilterValue, value);
+    if (action == mover_action::kReplace)
+        filters->DeleteFilter(fName);
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    const int32_t id = filters->AddFilter(name, value);
+    if (id <= 0 || !filters->Save()) {
+        if (id > 0)
+            filters->DeleteFilter(name);
+        return false;
+    }
+    fID = id;
+    fName = name;
+    fDatabase = target;
+    fWrittenInto = target;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZFilter::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    VRefPtr<VFilterManager> filters = small_Filters(fWrittenInto);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    if (!filters)
+        return false;
+    filters->DeleteFilter(fName);
+    return filters->Save();
+}
+
+V8ZTip::V8ZTip(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_TIP), inDatabase, inID)
+{
+    VRefPtr<VTipsManager> tips = small_Tips(inDatabase);
+    if (tips && inID > 0)
+        (void)tips->DoGetOldTipName(inID, fName);
+}
+
+bool V8ZTip::LoadData(VMoverPayload& outPayload)
+{
+    VRefPtr<VTipsManager> tips = small_Tips(fDatabase);
+    VString name, text;
+    if (!tips || !tips->DoGetOldTipName(fID, name) || name.IsEmpty())
+        return false;
+    (void)tips->DoGetOldTipText(fID, text, false);
+    VValueBag bag;
+    (void)bag.SetString(MoverBagKeys::name, name);
+    (void)bag.SetString(kTipText, text);
+    return small_Store(bag, outPayload);
+}
+
+bool V8ZTip::CheckPayload() const
+{
+    VValueBag bag;
+    VString name;
+    return small_BagOf(fPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
+}
+
+bool V8ZTip::AlreadyExists(V8ZDatabase* inTarget)
+{
+    VRefPtr<VTipsManager> tips = small_Tips(inTarget != nullptr ? inTarget : fDatabase);
+    return tips && small_TipNumber(*tips, fName) != 0;
+}
+
+bool V8ZTip::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    VRefPtr<VTipsManager> tips = small_Tips(inTarget != nullptr ? inTarget : fDatabase);
+    if (!tips)
+        return false;
+    VTipsManager* manager = tips.Get();
+    outName = mover_UniqueName(fName, kMoverNameLimit_Tip,
+                               [manager](const VString& inName) { return small_TipNumber(*manager, inName) != 0; });
+    return !outName.IsEmpty();
+}
+
+bool V8ZTip::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    VRefPtr<VTipsManager> tips = small_Tips(target);
+    if (!tips)
+        return false;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        fID = small_TipNumber(*tips, fName);
+        return fSaved;
+    }
+    VValueBag bag;
+    VString text;
+    if (!CheckPayload() || !small_BagOf(fPayload, bag))
+        return false;
+    (void)bag.GetString(kTipText, text);
+    if (action == mover_action::kReplace) {
+        const int32_t existing = small_TipNumber(*tips, fName);
+        if (existing != 0 && !tips->RemoveOldTip(existing, nullptr))
+            return false;
+    }
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    const int32_t number = tips->CreateOldTip(name, text, nullptr);
+    if (number < 0)
+        return false;
+    fID = number;
+    fName = name;
+    fDatabase = target;
+    fWrittenInto = target;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZTip::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    VRefPtr<VTipsManager> tips = small_Tips(fWrittenInto);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    return tips && tips->RemoveOldTip(fID, nullptr);
 }
 
 }  // namespace ovak

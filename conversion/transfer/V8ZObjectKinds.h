@@ -115,6 +115,48 @@ private:
     int32_t fWrittenTable = 0;
 };
 
+// An entry filter: its name and text as a bag in the payload. A display
+// format is a filter of its own kind, kept by the same manager.
+class V8ZFilter : public V8ZObject {
+public:
+    V8ZFilter(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsFilter() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+class V8ZFormat : public V8ZFilter {
+public:
+    V8ZFormat(V8ZDatabase* inDatabase, int32_t inID)
+        : V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT), inDatabase, inID)
+    {
+    }
+    bool IsFormat() const override { return true; }
+};
+
+// A help tip: its name and text as a bag in the payload.
+class V8ZTip : public V8ZObject {
+public:
+    V8ZTip(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsTip() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
 

@@ -163,6 +163,12 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZList(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_FORM))
         return new V8ZForm(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER))
+        return new V8ZFilter(inKind, database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT))
+        return new V8ZFormat(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_TIP))
+        return new V8ZTip(database, inID);
     return nullptr;
 }
 
@@ -275,7 +281,7 @@ bool VDBMover::DoCopyObjects(const std::vector<V8ZDatabase*>& inDatabases, const
                 text.AppendString(VString("\"")).AppendString(object->GetName()).AppendString(VString("\""));
                 if (several)
                     text.AppendString(VString("\n"));
-            } else if (object->IsProjectMethod() || object->IsList()) {
+            } else if (object->IsProjectMethod() || object->IsList() || object->IsFilter() || object->IsTip()) {
                 text.AppendString(object->GetName());
                 if (several)
                     text.AppendString(VString("\n"));

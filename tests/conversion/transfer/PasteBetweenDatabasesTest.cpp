@@ -32,6 +32,8 @@
 #include "database/rform.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
@@ -209,6 +211,51 @@ protected:
         ASSERT_EQ(lists->SaveByName(list.Get(), VString(inName), nullptr, &number), 0);
     }
 
+    static int32_t AddFilter(V8ZDatabase* inDatabase, const char* inName, const char* inValue)
+    {
+        VRefPtr<VFilterManager_resource> filters = AdoptRef(VFilterManager_resource::Create(inDatabase));
+        const int32_t id = filters->AddFilter(VString(inName), VString(inValue));
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(filters->Save());
+        return id;
+    }
+
+    static std::vector<std::string> FilterNames(V8ZDatabase* inDatabase)
+    {
+        VRefPtr<VFilterManager_resource> filters = AdoptRef(VFilterManager_resource::Create(inDatabase));
+        std::vector<std::string> names;
+        VFilterMap map;
+        filters->RetainFilters(map);
+        for (const auto& [id, filter] : map)
+            names.push_back(filter->GetName().ToStdString() + "=" + filter->GetValue().ToStdString());
+        return names;
+    }
+
+    static int32_t AddTip(V8ZDatabase* inDatabase, const char* inName, const char* inText)
+    {
+        VTipsManager_resource tips(inDatabase);
+        std::vector<std::pair<VString, int32_t>> problems;
+        (void)tips.SanityCheck(true, problems);
+        const int32_t number = tips.CreateOldTip(VString(inName), VString(inText), nullptr);
+        EXPECT_GE(number, 0);
+        return number;
+    }
+
+    static std::vector<std::string> TipNames(V8ZDatabase* inDatabase)
+    {
+        VTipsManager_resource tips(inDatabase);
+        std::vector<VString> names;
+        std::vector<int32_t> numbers;
+        tips.DoGetOldTipsList(names, numbers);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < names.size(); ++i) {
+            VString text;
+            (void)tips.DoGetOldTipText(numbers[i], text, false);
+            out.push_back(names[i].ToStdString() + "=" + text.ToStdString());
+        }
+        return out;
+    }
+
     static std::vector<std::string> ListNames(V8ZDatabase* inDatabase)
     {
         VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
@@ -288,11 +335,16 @@ TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
     const int32_t greet = AddMethod(fSource.Get(), "Greeting", "$0:=\"source\"");
     AddList(fSource.Get(), "Regions", "[\"North\",\"South\"]");
     AddList(fSource.Get(), "Colours", "[\"Red\"]");
+    const int32_t zip = AddFilter(fSource.Get(), "Zip", "&9#####");
+    const int32_t tip = AddTip(fSource.Get(), "Save", "Saves the record");
     AddMethod(fTarget.Get(), "Greeting", "$0:=\"target\"");
     AddList(fTarget.Get(), "Regions", "[\"East\"]");
+    AddFilter(fTarget.Get(), "Zip", "&9##");
     const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
 
-    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_METHOD, fill},
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_FILTER, zip},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_TIP, tip},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, fill},
                       {DBMOVER_SCRAP_KIND_EDITOR_METHOD, greet},
                       {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Regions")},
                       {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colours")}},
@@ -320,14 +372,18 @@ TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied->GetChildCount(), 2u);
 
+    // Filters and tips: the same rule, the texts travel.
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####"}));
+    EXPECT_EQ(TipNames(fTarget.Get()), std::vector<std::string>{"Save=Saves the record"});
+
     const std::string log = ReadLog(fTarget.Get());
-    EXPECT_EQ(pasteCount(log, "----------"), 2u) << log;   // one pass per kind
+    EXPECT_EQ(pasteCount(log, "----------"), 4u) << log;   // one pass per kind
     EXPECT_NE(log.find("Database: Target"), std::string::npos) << log;
     EXPECT_NE(log.find("\t* Object: FillCustomer Kind : Project Method ActionType : Copy\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("Object has been renamed - Name is: Regions1 - was: Regions"), std::string::npos) << log;
     EXPECT_EQ(log.find("Object: Greeting"), std::string::npos) << log;   // stood in: not logged
-    EXPECT_EQ(pasteCount(log, "\t* Object: "), 3u) << log;
+    EXPECT_EQ(pasteCount(log, "\t* Object: "), 5u) << log;
 }
 
 // A payload that does not decode, or a wrong tag, refuses the whole paste:
