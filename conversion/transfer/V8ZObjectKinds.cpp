@@ -10,6 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
 #include "design/toolbox/VDesignLists.h"
@@ -320,6 +321,8 @@ bool VAbstract8ZMethod::SaveData(V8ZDatabase* inTarget, bool inWithDependencies,
             return false;
         }
         fName = name;
+        // The Explorer's method lists show the new method.
+        UpdateProcInList(id, 1, 0, 0);
     }
     fID = id;
     fWrittenInto = target;
@@ -537,6 +540,7 @@ bool V8ZList::SaveData(V8ZDatabase* inTarget, bool, bool)
     fID = number;
     fDatabase = target;
     fWrittenInto = target;
+    UpdateListsInList(number, false);
     fPayload.Clear();
     fSaved = true;
     return true;
@@ -830,6 +834,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     fDatabase = target;
     fWrittenInto = target;
     fWrittenTable = table;
+    UpdateFormInList(table > 0 ? target->GetCritHandle(short(table)) : nullptr, id, 1, 0, 0);
     VConstPtrStream comment(static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fCommentAt,
                             fPayload.GetDataSize() - parts.fCommentAt);
     if (comment.OpenReading() == VE_OK)

@@ -28,6 +28,7 @@
 #include "conversion/transfer/VDBMover.h"
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -179,6 +180,8 @@ protected:
         rform record{};
         VFormList_resource::SetLegacyName(record, VString(inName));
         EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
+        // As the form editor tells the Explorer of a new form.
+        UpdateFormInList(inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr, id, 0, 0, 0);
         return id;
     }
 
@@ -583,7 +586,8 @@ VTreeItem* pasteFindItem(VTree* inList, const char* inText)
 
 // The Explorer of one database copies a selected method to the public
 // pasteboard; the Explorer of the database opened next offers Paste and
-// pastes it, renamed, beside its own method of that name.
+// pastes it (its own method of that name stands in until renamed), and
+// duplicates a table form under a numbered name.
 TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNext)
 {
     ApplicationStrings strings;
@@ -632,6 +636,18 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
     EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("from the source"), std::string::npos);
+
+    // A table form duplicated on the forms page of the binary host.
+    AddForm(fTarget.Get(), 1, "Welcome");
+    if (!explorer->IsClosed())
+        explorer->Close();
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Forms));
+    explorer = VExplorer::Get();
+    VTreeItem* form = pasteFindItem(explorer->GetCurrentList(), "Welcome");
+    ASSERT_NE(form, nullptr);
+    explorer->UserSelected(form);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::duplicate)));
+    EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Welcome", "Welcome1"}));
 
     if (!explorer->IsClosed())
         explorer->Close();
