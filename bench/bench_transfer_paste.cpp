@@ -115,8 +115,8 @@ PasteSource& Source()
             std::memcpy(r.name, name.data(), name.size());
             (void)methods->AddMethodWithLegacyInfo(id, r, nullptr);
             VRefPtr<V8ZTokens> tokens =
-                AdoptRef(V8ZTokens::CreateTokens(out->fDatabase.Get(), interp_test::EnglishLanguage(), false,
-                                                 nullptr, VString(PasteMethodText(i).c_str())));
+                AdoptRef(V8ZTokens::CreateTokens(out->fDatabase.Get(), interp_test::EnglishLanguage(), false, nullptr,
+                                                 VString(PasteMethodText(i).c_str())));
             if (!tokens || repository->SaveMethod(id, tokens.Get()) != 0)
                 std::abort();
             out->fTokens.push_back(tokens);
@@ -192,14 +192,14 @@ void BM_Anchor_CreateAndSave(benchmark::State& ioState)
         for (int f = 0; f < kPasteForms; ++f) {
             int16_t err = 0;
             const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
-            if (store->AddResData(source.fForm.data(), int32_t(source.fForm.size()), kFormResourceTypeFO8Z, id,
-                                  nullptr, nullptr, true) != 0)
+            if (store->AddResData(source.fForm.data(), int32_t(source.fForm.size()), kFormResourceTypeFO8Z, id, nullptr,
+                                  nullptr, true) != 0)
                 ioState.SkipWithError("a form write failed");
         }
     }
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_PasteMethodsAndForms)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Anchor_CreateAndSave)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     V8ZForm form(nullptr, 0);
     V8ZFilter filter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), nullptr, 0);
     V8ZTip tip(nullptr, 0);
-    for (V8ZObject* object : {static_cast<V8ZObject*>(&method), static_cast<V8ZObject*>(&choices),
-                              static_cast<V8ZObject*>(&form), static_cast<V8ZObject*>(&filter),
-                              static_cast<V8ZObject*>(&tip)}) {
+    for (V8ZObject* object :
+         {static_cast<V8ZObject*>(&method), static_cast<V8ZObject*>(&choices), static_cast<V8ZObject*>(&form),
+          static_cast<V8ZObject*>(&filter), static_cast<V8ZObject*>(&tip)}) {
         if (object->GetPayload().AddData(data, dataSize))
             (void)object->CheckPayload();
     }

@@ -19,11 +19,11 @@ namespace ovak {
 namespace {
 
 // The display names of the kinds, indexed as the predicates are tested.
-const char* const kKindNames[] = {"",      "Choice List", "Style Sheet", "Filter",         "Picture", "Menu Bar",
-                                  "Tip",   "Table",       "Form",        "Project Method", "Method",  "String List"};
+const char* const kKindNames[] = {"",    "Choice List", "Style Sheet", "Filter",         "Picture", "Menu Bar",
+                                  "Tip", "Table",       "Form",        "Project Method", "Method",  "String List"};
 // The display names of the action types, from 1.
-const char* const kActionNames[] = {"Use existing", "Copy", "Replace", "Copy (no table)", "Use existing (logged)",
-                                    "Use table"};
+const char* const kActionNames[] = {"Use existing",          "Copy",     "Replace", "Copy (no table)",
+                                    "Use existing (logged)", "Use table"};
 // The name given to objects that have none.
 const char kUnnamed[] = "Untitled";
 
@@ -31,12 +31,11 @@ const char kUnnamed[] = "Untitled";
 // is far smaller, so a claimed larger one is damage.
 constexpr size_t kMaxEntryBagBytes = 64 * 1024;
 
-}  // namespace
+}   // namespace
 
 V8ZObject::V8ZObject(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID)
     : fKind(inKind), fID(inID), fDatabase(inDatabase)
-{
-}
+{}
 
 V8ZObject::~V8ZObject() { delete fDependencies; }
 
@@ -163,8 +162,7 @@ bool V8ZObject::ExportCommentToStream(uint32_t inType, int32_t inID, VStream& io
 {
     std::string bytes;
     if (fDatabase != nullptr) {
-        VRefPtr<VComment> comment =
-            AdoptRef(VCommentManager::LoadObjectComment(fDatabase, inType, inID, true, 0));
+        VRefPtr<VComment> comment = AdoptRef(VCommentManager::LoadObjectComment(fDatabase, inType, inID, true, 0));
         if (comment) {
             VString text;
             comment->Export(text, VComment::kFormat_RTF);
@@ -213,8 +211,8 @@ int32_t _GetCountForKind(const V8ZObjectList& inList, const VString& inKind, boo
     return count;
 }
 
-V8ZObject* _FindInV8ZObjectList(const V8ZObjectList& inList, const VString& inKind, const VString& inName,
-                                int32_t inID, const V8ZObject* inStop)
+V8ZObject* _FindInV8ZObjectList(const V8ZObjectList& inList, const VString& inKind, const VString& inName, int32_t inID,
+                                const V8ZObject* inStop)
 {
     for (V8ZObject* object : inList) {
         if (object == inStop)
@@ -250,8 +248,7 @@ void _AppendNumericValueToString(VString& ioName, int32_t inNumber, int32_t inLi
     if (inWidth > 0 && inWidth < inLimit && int32_t(digits.size()) < inWidth)
         digits.insert(0, size_t(inWidth) - digits.size(), '0');
     std::string legacy;
-    const int32_t length =
-        ioName.ToBlock(legacy, VTC_MacOSAnsi) ? int32_t(legacy.size()) : int32_t(ioName.GetLength());
+    const int32_t length = ioName.ToBlock(legacy, VTC_MacOSAnsi) ? int32_t(legacy.size()) : int32_t(ioName.GetLength());
     if (length + int32_t(digits.size()) > inLimit) {
         const int32_t keep = inLimit - int32_t(digits.size()) - 1;
         ioName.Truncate(keep > 0 ? keep : 0);
@@ -335,7 +332,7 @@ void mover_PopulateEntries(const V8ZObjectList& inList, const VString& inKind, V
     }
 }
 
-}  // namespace
+}   // namespace
 
 void V8ZObjectList::PopulateData(const VString& inKind, VMoverPayload& outBuffer) const
 {
@@ -435,4 +432,4 @@ bool V8ZObjectList::ReadKindData(const VString& inKind, const void* inData, size
     return ok;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -63,7 +63,7 @@ inline const VValueBag::StKey field_id{"field_id"};
 inline const VValueBag::StKey parentName{"parentName"};
 // The size of one payload in the per-kind data.
 inline const VValueBag::StKey size{"size"};
-}  // namespace MoverBagKeys
+}   // namespace MoverBagKeys
 
 // The payload buffer: a first block of 1 KB, doubling up to 1 MB blocks.
 using VMoverPayload = VMemoryBuffer<1024ul, 2ul, 1048576ul>;
@@ -77,7 +77,7 @@ inline constexpr int32_t kReplace = 3;       // the target's object of that name
 inline constexpr int32_t kCopyNoTable = 4;   // as kCopy, tables write nothing
 inline constexpr int32_t kUseLogged = 5;     // as kUseExisting, logged
 inline constexpr int32_t kUseTable = 6;      // tables: the named target table stands in
-}  // namespace mover_action
+}   // namespace mover_action
 
 class V8ZObject : public VObject {
 public:
@@ -210,8 +210,8 @@ public:
 int32_t _GetCountForKind(const V8ZObjectList& inList, const VString& inKind, bool inRecursive);
 // The object of that kind, name and number, depth first; the search of a
 // list ends at inStop.
-V8ZObject* _FindInV8ZObjectList(const V8ZObjectList& inList, const VString& inKind, const VString& inName,
-                                int32_t inID, const V8ZObject* inStop);
+V8ZObject* _FindInV8ZObjectList(const V8ZObjectList& inList, const VString& inKind, const VString& inName, int32_t inID,
+                                const V8ZObject* inStop);
 // Each kind of the list's objects once, depth first, in order of first appearance.
 void GetAvailableScrapKind(const V8ZObjectList& inList, std::vector<VString>& ioKinds);
 // The numbering step of unique names: inNumber (below 1: nothing) is
@@ -229,7 +229,7 @@ inline constexpr int32_t kMoverNameLimit_Table = 31;
 inline constexpr int32_t kMoverNameLimit_Tip = 15;
 inline constexpr int32_t kMoverNameLimit_List = 32000;
 
-}  // namespace ovak
+}   // namespace ovak
 
 #include "values/IntegerText8Z.h"
 
@@ -258,4 +258,4 @@ VString mover_UniqueName(const VString& inName, int32_t inLimit, Taken inIsTaken
     return VString();
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -96,7 +96,7 @@ void kinds_ForEachFieldToken(const V8ZTokens& inTokens, Visit inVisit)
     }
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------
 // Methods
@@ -263,8 +263,7 @@ bool VAbstract8ZMethod::SaveData(V8ZDatabase* inTarget, bool inWithDependencies,
     if (!_ReadPayload(parts))
         return false;
     short tokenError = 0;
-    VRefPtr<V8ZTokens> tokens =
-        AdoptRef(V8ZTokens::CreateTokens(parts.fCode.data(), parts.fCode.size(), &tokenError));
+    VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(parts.fCode.data(), parts.fCode.size(), &tokenError));
     if (!tokens || tokenError != 0)
         return false;
     // Replace: the target's method of that name goes first.
@@ -435,8 +434,9 @@ bool V8ZProjectMethod::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
     VMethodList_resource* catalogue = kinds_Catalogue(inTarget != nullptr ? inTarget : fDatabase);
     if (catalogue == nullptr)
         return false;
-    outName = mover_UniqueName(fName, kMoverNameLimit_Method,
-                               [catalogue](const VString& inName) { return catalogue->GetMethodIDFromName(inName) != 0; });
+    outName = mover_UniqueName(fName, kMoverNameLimit_Method, [catalogue](const VString& inName) {
+        return catalogue->GetMethodIDFromName(inName) != 0;
+    });
     return !outName.IsEmpty();
 }
 
@@ -557,11 +557,10 @@ bool V8ZList::UndoSave()
     return ok;
 }
 
-}  // namespace ovak
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Forms
-
 
 namespace ovak {
 
@@ -609,7 +608,7 @@ int32_t forms_TargetTable(V8ZDatabase* inTarget, int32_t inSourceTable, const VS
     return found > 0 ? int32_t(found) : 0;
 }
 
-}  // namespace
+}   // namespace
 
 struct V8ZForm::Parts {
     int32_t fTable = 0;
@@ -724,8 +723,7 @@ bool V8ZForm::_ReadPayload(Parts& outParts) const
             return false;
         outParts.fTableName.FromBlock(pascal + 1, pascal[0], VTC_MacOSAnsi);
     }
-    if (stream.GetRemaining() < int64_t(kFormRecordSize) ||
-        stream.GetData(&outParts.fRecord, kFormRecordSize) != VE_OK)
+    if (stream.GetRemaining() < int64_t(kFormRecordSize) || stream.GetData(&outParts.fRecord, kFormRecordSize) != VE_OK)
         return false;
     const int32_t length = stream.GetLong();
     if (stream.GetLastError() != VE_OK || length <= 0 || int64_t(length) > stream.GetRemaining())
@@ -857,7 +855,7 @@ bool V8ZForm::UndoSave()
     return ok;
 }
 
-}  // namespace ovak
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Entry filters, display formats and help tips
@@ -913,7 +911,7 @@ bool small_Store(const VValueBag& inBag, VMoverPayload& outPayload)
     return inBag.WriteToBytes(bytes) && outPayload.AddData(bytes.data(), bytes.size());
 }
 
-}  // namespace
+}   // namespace
 
 V8ZFilter::V8ZFilter(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID) : V8ZObject(inKind, inDatabase, inID)
 {
@@ -1105,4 +1103,4 @@ bool V8ZTip::UndoSave()
     return tips && tips->RemoveOldTip(fID, nullptr);
 }
 
-}  // namespace ovak
+}   // namespace ovak

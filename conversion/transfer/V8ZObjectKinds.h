@@ -136,8 +136,7 @@ class V8ZFormat : public V8ZFilter {
 public:
     V8ZFormat(V8ZDatabase* inDatabase, int32_t inID)
         : V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT), inDatabase, inID)
-    {
-    }
+    {}
     bool IsFormat() const override { return true; }
 };
 
@@ -160,4 +159,4 @@ private:
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -83,8 +83,8 @@ void mover_DoNotHandleDependencies(V8ZObjectList& inList, const V8ZObject* inPar
 {
     for (V8ZObject* object : inList) {
         if (inParent != nullptr)
-            object->SetActionType(ActionType(object->IsScript() || object->IsField() ? mover_action::kCopy
-                                                                                     : mover_action::kNothing));
+            object->SetActionType(
+                ActionType(object->IsScript() || object->IsField() ? mover_action::kCopy : mover_action::kNothing));
         if (object->GetDependencies() != nullptr)
             mover_DoNotHandleDependencies(*object->GetDependencies(), object);
     }
@@ -104,7 +104,7 @@ void mover_SetParentObject(V8ZObjectList& inList, V8ZObject* inParent)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void VDBMover::Init(V8ZDatabase* inHost)
 {
@@ -269,10 +269,9 @@ bool VDBMover::DoCopyObjects(const std::vector<V8ZDatabase*>& inDatabases, const
             sList->push_back(object);
             if (auto* form = dynamic_cast<V8ZForm*>(object)) {
                 // A table form: "[Table];" before its quoted name.
-                VDB8ZTableProxy* table =
-                    form->GetTableNumber() > 0 && object->GetDatabase() != nullptr
-                        ? object->GetDatabase()->GetCritHandle(short(form->GetTableNumber()))
-                        : nullptr;
+                VDB8ZTableProxy* table = form->GetTableNumber() > 0 && object->GetDatabase() != nullptr
+                                             ? object->GetDatabase()->GetCritHandle(short(form->GetTableNumber()))
+                                             : nullptr;
                 if (table != nullptr) {
                     VString tableName;
                     VDB8ZTableProxy::GetName(table, tableName);
@@ -487,8 +486,9 @@ bool VDBMover::LogAction(const V8ZObject& inObject, int32_t inOldID, const VStri
         return false;
     VString action;
     inObject.GetActionTypeName(action);
-    std::string entry = "\t* Object: " + inObject.GetName().ToStdString() + " Kind : " +
-                        inObject.GetKindName().ToStdString() + " ActionType : " + action.ToStdString() + "\n";
+    std::string entry = "\t* Object: " + inObject.GetName().ToStdString() +
+                        " Kind : " + inObject.GetKindName().ToStdString() + " ActionType : " + action.ToStdString() +
+                        "\n";
     if (inOldID != 0 && inOldID != inObject.GetID())
         entry += "\t\tObject ID changed - ID is: " + std::to_string(inObject.GetID()) +
                  " - was: " + std::to_string(inOldID) + "\n";
@@ -498,4 +498,4 @@ bool VDBMover::LogAction(const V8ZObject& inObject, int32_t inOldID, const VStri
     return std::fputs(entry.c_str(), sLogFile) >= 0;
 }
 
-}  // namespace ovak
+}   // namespace ovak

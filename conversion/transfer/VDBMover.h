@@ -45,8 +45,8 @@ public:
                                              V8ZObject* inParent = nullptr);
     // Copies of the objects inside their database, under numbered names.
     [[nodiscard]] static bool DoDuplicateObjects(const std::vector<V8ZDatabase*>& inDatabases,
-                                                 const std::vector<VString>& inKinds,
-                                                 const std::vector<int32_t>& inIDs, V8ZObject* inParent = nullptr);
+                                                 const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
+                                                 V8ZObject* inParent = nullptr);
 
     // Source identity.
     static void PopulateBag(V8ZDatabase* inDatabase, VValueBag& ioBag);
@@ -95,4 +95,4 @@ private:
     static std::FILE* sLogFile;
 };
 
-}  // namespace ovak
+}   // namespace ovak

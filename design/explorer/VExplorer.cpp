@@ -601,8 +601,8 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
 {
     outCopy = outPaste = outDuplicate = outClear = false;
     const bool project = fHost != nullptr && fHost->IsProject();
-    outPaste = fHost != nullptr && !project &&
-               (fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods) && VDBMover::HasTransfer(nullptr);
+    outPaste = fHost != nullptr && !project && (fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods) &&
+               VDBMover::HasTransfer(nullptr);
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     if (item == nullptr)
         return;

@@ -119,8 +119,8 @@ protected:
         std::memcpy(r.name, inName.data(), inName.size());
         r.exported = 1;
         EXPECT_TRUE(Catalogue(inDatabase)->AddMethodWithLegacyInfo(id, r, nullptr));
-        VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(inDatabase, interp_test::EnglishLanguage(),
-                                                                     false, nullptr, pasteMethodText(inText)));
+        VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(inDatabase, interp_test::EnglishLanguage(), false,
+                                                                     nullptr, pasteMethodText(inText)));
         EXPECT_TRUE(tokens) << inText;
         EXPECT_EQ(Repository(inDatabase)->SaveMethod(id, tokens.Get()), 0);
         return id;
@@ -174,9 +174,8 @@ protected:
         int16_t err = 0;
         const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
         const std::vector<uint8_t> form = MakeEmptyBinaryForm();
-        EXPECT_EQ(store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr,
-                                    true),
-                  0);
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true), 0);
         rform record{};
         VFormList_resource::SetLegacyName(record, VString(inName));
         EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
@@ -304,8 +303,8 @@ protected:
 
     std::string ReadLog(V8ZDatabase* inDatabase)
     {
-        const fs::path log = fs::path(inDatabase->GetStructureFile()->GetPath().GetPath().ToStdString())
-                                 .parent_path() / "Logs" / "DBMoverLog.txt";
+        const fs::path log = fs::path(inDatabase->GetStructureFile()->GetPath().GetPath().ToStdString()).parent_path() /
+                             "Logs" / "DBMoverLog.txt";
         return fs::exists(log) ? apptest::ReadFile(log.string()) : std::string();
     }
 
@@ -324,7 +323,7 @@ size_t pasteCount(const std::string& inText, const std::string& inWhat)
     return n;
 }
 
-}  // namespace
+}   // namespace
 
 // Methods and lists into a target that has some of them: the new ones are
 // created, taken names are renumbered (lists) or stand in (methods), the
@@ -382,8 +381,7 @@ TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
     const std::string log = ReadLog(fTarget.Get());
     EXPECT_EQ(pasteCount(log, "----------"), 4u) << log;   // one pass per kind
     EXPECT_NE(log.find("Database: Target"), std::string::npos) << log;
-    EXPECT_NE(log.find("\t* Object: FillCustomer Kind : Project Method ActionType : Copy\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("\t* Object: FillCustomer Kind : Project Method ActionType : Copy\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Object has been renamed - Name is: Regions1 - was: Regions"), std::string::npos) << log;
     EXPECT_EQ(log.find("Object: Greeting"), std::string::npos) << log;   // stood in: not logged
     EXPECT_EQ(pasteCount(log, "\t* Object: "), 5u) << log;
@@ -462,10 +460,9 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     const int32_t before = Catalogue(fTarget.Get())->GetCount();
 
     const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card");
-    ASSERT_TRUE(VDBMover::DoDuplicateObjects({fTarget.Get(), fTarget.Get()},
-                                             {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD),
-                                              VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)},
-                                             {id, form}));
+    ASSERT_TRUE(VDBMover::DoDuplicateObjects(
+        {fTarget.Get(), fTarget.Get()},
+        {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)}, {id, form}));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
     EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Invoice Card", "Invoice Card1"}));
     EXPECT_NE(MethodText(fTarget.Get(), "Report09").find("$0:=\"r\""), std::string::npos);
@@ -485,8 +482,8 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     const int32_t detail = AddForm(fSource.Get(), 1, "Detail");
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
-    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, entry}, {DBMOVER_SCRAP_KIND_EDITOR_FORM, detail}},
-                     fSource.Get()));
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, entry}, {DBMOVER_SCRAP_KIND_EDITOR_FORM, detail}}, fSource.Get()));
     VString text;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
     EXPECT_EQ(text.ToStdString(), "\"Entry\"\r[Customer];\"Detail\"\r");
@@ -506,7 +503,7 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     EXPECT_EQ(FormNames(fTarget.Get(), 2), (std::vector<std::string>{"Card", "Detail"}));
     VBlobWithPtr document;
     ASSERT_EQ(fTarget->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, customer->GetNthFormID(2), false,
-                                                            document, nullptr),
+                                                           document, nullptr),
               0);
     std::vector<VBinaryFormObject> objects;
     bool complete = false;
@@ -582,7 +579,7 @@ VTreeItem* pasteFindItem(VTree* inList, const char* inText)
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 // The Explorer of one database copies a selected method to the public
 // pasteboard; the Explorer of the database opened next offers Paste and
@@ -631,8 +628,9 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before);
     EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("the target's own"), std::string::npos);
     // Renamed in the target, the pasted method is created under its name.
-    ASSERT_TRUE(Catalogue(fTarget.Get())->SetMethodName(
-        Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Shared")), VString("Mine"), nullptr));
+    ASSERT_TRUE(Catalogue(fTarget.Get())
+                    ->SetMethodName(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Shared")), VString("Mine"),
+                                    nullptr));
     EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
     EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("from the source"), std::string::npos);

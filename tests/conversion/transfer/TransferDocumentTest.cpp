@@ -55,7 +55,8 @@ std::vector<uint8_t> docKindData(int32_t inCount, const std::vector<DocEntry>& i
         VValueBag bag;
         (void)bag.SetLong(MoverBagKeys::id, e.fID);
         (void)bag.SetString(MoverBagKeys::name, VString(e.fName.c_str()));
-        (void)bag.SetLong(MoverBagKeys::size, e.fClaimedSize != kDocBytesSize ? int32_t(e.fClaimedSize) : int32_t(e.fBytes.size()));
+        (void)bag.SetLong(MoverBagKeys::size,
+                          e.fClaimedSize != kDocBytesSize ? int32_t(e.fClaimedSize) : int32_t(e.fBytes.size()));
         EXPECT_EQ(bag.WriteToStream(&stream), VE_OK);
         if (!e.fBytes.empty())
             EXPECT_EQ(stream.PutData(e.fBytes.data(), e.fBytes.size()), VE_OK);
@@ -71,7 +72,7 @@ protected:
     void TearDown() override { VDBMover::DeInit(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TransferNames, NumberingKeepsWidthAndCutsToTheLimit)
 {
@@ -170,8 +171,10 @@ TEST_F(TransferDocument, EnvelopeAndKindDataRoundTripThroughThePasteboard)
     ASSERT_EQ(kinds.size(), 1u);
 
     // The payloads stand in for what LoadData would give: built by hand.
-    const std::vector<uint8_t> data = docKindData(
-        4, {{1, "Outer", "outer-bytes"}, {2, "Inner", "inner-bytes"}, {3, "Empty", ""}, {4, list[2]->GetName().ToStdString(), "x"}});
+    const std::vector<uint8_t> data = docKindData(4, {{1, "Outer", "outer-bytes"},
+                                                      {2, "Inner", "inner-bytes"},
+                                                      {3, "Empty", ""},
+                                                      {4, list[2]->GetName().ToStdString(), "x"}});
     VScrap scrap;
     ASSERT_TRUE(scrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), envelope));
     ASSERT_TRUE(scrap.PutData(kinds[0], data));
