@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
@@ -616,6 +617,8 @@ struct V8ZForm::Parts {
     rform fRecord{};
     size_t fDocumentAt = 0;
     size_t fDocumentSize = 0;
+    size_t fMethodAt = 0;     // the form method's payload, when it has one
+    size_t fMethodSize = 0;
     size_t fCommentAt = 0;
 };
 
@@ -697,10 +700,21 @@ bool V8ZForm::LoadData(VMoverPayload& outPayload)
     (void)stream.PutData(&record, kFormRecordSize);
     (void)stream.PutLong(int32_t(document.GetSize()));
     (void)stream.PutData(document.GetDataPtr(), document.GetSize());
-    // The form method does not travel: the pasted form has none.
+    // The form method travels in the form's payload.
     (void)stream.PutLong(int32_t(kMethodTag));
-    (void)stream.PutLong(0);
-    (void)stream.PutLong(0);
+    (void)stream.PutLong(fMethodID);
+    VMoverPayload method;
+    if (fMethodID != 0) {
+        V8ZMethod formMethod(fDatabase, fMethodID);
+        (void)formMethod.LoadData(method);
+    }
+    if (method.IsEmpty() || method.GetDataSize() > size_t(INT32_MAX)) {
+        (void)stream.PutLong(0);
+    } else {
+        (void)stream.PutLong(int32_t(method.GetDataSize()));
+        (void)stream.PutLong(int32_t(method.GetDataSize()));
+        (void)stream.PutData(method.GetDataPtr(), method.GetDataSize());
+    }
     (void)ExportCommentToStream(VCommentManager::kFormComment, fID, stream);
     (void)stream.CloseWriting();
     outPayload.Clear();
@@ -732,14 +746,23 @@ bool V8ZForm::_ReadPayload(Parts& outParts) const
     outParts.fDocumentSize = size_t(length);
     if (stream.SetPos(stream.GetPos() + length) != VE_OK)
         return false;
-    // The method part: its tag, its number and a count of bytes to skip.
-    (void)stream.GetLong();
+    // The method part: its tag, its number, then a count, the count again
+    // and the method's payload (a count of 0 alone: no method).
+    const uint32_t methodTag = uint32_t(stream.GetLong());
     (void)stream.GetLong();
     const int32_t count = stream.GetLong();
-    if (stream.GetLastError() != VE_OK || count < 0 || int64_t(count) > stream.GetRemaining())
+    if (stream.GetLastError() != VE_OK || count < 0)
         return false;
-    if (count > 0 && stream.SetPos(stream.GetPos() + 4 + count) != VE_OK)
-        return false;
+    if (count > 0) {
+        const int32_t again = stream.GetLong();
+        if (stream.GetLastError() != VE_OK || methodTag != kMethodTag || again != count ||
+            int64_t(count) > stream.GetRemaining())
+            return false;
+        outParts.fMethodAt = size_t(stream.GetPos());
+        outParts.fMethodSize = size_t(count);
+        if (stream.SetPos(stream.GetPos() + count) != VE_OK)
+            return false;
+    }
     outParts.fCommentAt = size_t(stream.GetPos());
     return true;
 }
@@ -752,7 +775,13 @@ bool V8ZForm::CheckPayload() const
     std::vector<VBinaryFormObject> objects;
     bool complete = false;
     const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
-    return ReadBinaryFormObjects(document, parts.fDocumentSize, nullptr, nullptr, objects, complete) && complete;
+    if (!ReadBinaryFormObjects(document, parts.fDocumentSize, nullptr, nullptr, objects, complete) || !complete)
+        return false;
+    if (parts.fMethodSize == 0)
+        return true;
+    V8ZMethod method(nullptr, 0);
+    const uint8_t* code = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fMethodAt;
+    return method.GetPayload().AddData(code, parts.fMethodSize) && method.CheckPayload();
 }
 
 bool V8ZForm::AlreadyExists(V8ZDatabase* inTarget)
@@ -817,16 +846,34 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         store->AddResData(document, int32_t(parts.fDocumentSize), kFormResourceTypeFO8Z, id, nullptr, nullptr, true) !=
             0)
         return false;
+    // The form method, under a new number.
+    int32_t methodID = 0;
+    std::unique_ptr<V8ZMethod> method;
+    if (parts.fMethodSize > 0) {
+        method = std::make_unique<V8ZMethod>(target, 0);
+        method->SetName(fName);
+        const uint8_t* code = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fMethodAt;
+        if (!method->GetPayload().AddData(code, parts.fMethodSize) || !method->SaveData(target, true, false)) {
+            (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
+            return false;
+        }
+        methodID = method->GetID();
+    }
     rform record = parts.fRecord;
     VFormList_resource::SetLegacyName(record, name);
     record.formID = id;
-    record.methodID = 0;
+    record.methodID = methodID;
+    // The menu bar does not travel: the pasted form has none.
     record.menubarID = 0;
     if (!list->AddFormWithLegacyInfo(id, record, nullptr)) {
         // The document goes again: a stored form no list names would be an orphan.
         (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
+        if (method)
+            (void)method->UndoSave();
         return false;
     }
+    fMethodID = methodID;
+    fWrittenMethod = methodID;
     fID = id;
     fName = name;
     fDatabase = target;
@@ -850,6 +897,10 @@ bool V8ZForm::UndoSave()
     IDBResourceStore* store = fWrittenInto->GetFirstResourceStore();
     bool ok = list != nullptr && list->Remove(fID, nullptr);
     ok = store != nullptr && store->RemoveResource(kFormResourceTypeFO8Z, fID) == 0 && ok;
+    V8ZRepository_resource* repository = kinds_Repository(fWrittenInto);
+    if (fWrittenMethod != 0)
+        ok = repository != nullptr && repository->DeleteMethod(fWrittenMethod) == 0 && ok;
+    fWrittenMethod = 0;
     fSaved = false;
     fWrittenInto = nullptr;
     return ok;

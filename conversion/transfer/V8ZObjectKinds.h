@@ -68,6 +68,22 @@ public:
     bool CanBeUsedByGroupManager() const override { return true; }
 };
 
+// A form method or an object method: created under a new number.
+class V8ZMethod : public VAbstract8ZMethod {
+public:
+    V8ZMethod(V8ZDatabase* inDatabase, int32_t inID)
+        : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_METHOD))
+    {
+    }
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
+    bool IsScript() const override { return true; }
+    bool IsFormMethod() const override { return true; }
+};
+
 // A choice list: its tree as a bag in the payload.
 class V8ZList : public V8ZObject {
 public:
@@ -113,6 +129,7 @@ private:
     int32_t fMenuBar = 0;
     V8ZDatabase* fWrittenInto = nullptr;
     int32_t fWrittenTable = 0;
+    int32_t fWrittenMethod = 0;   // the form method the save created, 0 none
 };
 
 // An entry filter: its name and text as a bag in the payload. A display

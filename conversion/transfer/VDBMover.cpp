@@ -163,6 +163,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZList(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_FORM))
         return new V8ZForm(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_METHOD))
+        return new V8ZMethod(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER))
         return new V8ZFilter(inKind, database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT))

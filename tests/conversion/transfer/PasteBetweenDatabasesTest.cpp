@@ -141,7 +141,10 @@ protected:
     // The field-reference tokens of a method, in code order, as "table:field".
     static std::vector<std::string> FieldRefs(V8ZDatabase* inDatabase, const std::string& inName)
     {
-        const int32_t id = Catalogue(inDatabase)->GetMethodIDFromName(VString(inName.c_str()));
+        return FieldRefs(inDatabase, Catalogue(inDatabase)->GetMethodIDFromName(VString(inName.c_str())));
+    }
+    static std::vector<std::string> FieldRefs(V8ZDatabase* inDatabase, int32_t id)
+    {
         int16_t err = 0;
         VRefPtr<V8ZTokens> tokens = AdoptRef(Repository(inDatabase)->RetainTokensByID(id, &err));
         std::vector<std::string> refs;
@@ -163,7 +166,8 @@ protected:
 
     // A stored form of two empty pages under inName in the table's form
     // list (0: the project's); its number.
-    static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName)
+    static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName,
+                           const std::string& inMethod = {})
     {
         // The opening of a writable database gives every table its form list.
         VFormList_resource* list = FormList(inDatabase, inTable);
@@ -178,6 +182,15 @@ protected:
             store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true), 0);
         rform record{};
         VFormList_resource::SetLegacyName(record, VString(inName));
+        if (!inMethod.empty()) {
+            // A form method: code of its own number, named by no catalogue.
+            int32_t method = 0;
+            EXPECT_EQ(Repository(inDatabase)->CreateProjectMethod(method), 0);
+            VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(
+                inDatabase, interp_test::EnglishLanguage(), false, nullptr, pasteMethodText(inMethod)));
+            EXPECT_EQ(Repository(inDatabase)->SaveMethod(method, tokens.Get()), 0);
+            record.methodID = method;
+        }
         EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
         // As the form editor tells the Explorer of a new form.
         UpdateFormInList(inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr, id, 0, 0, 0);
@@ -449,8 +462,9 @@ TEST_F(PasteBetweenDatabases, DamagedPayloadLeavesTheTargetUnchanged)
     EXPECT_EQ(ListNames(fTarget.Get()), std::vector<std::string>{"Regions"});
 }
 
-// Duplicating inside one database: copies under numbered names, nothing
-// else; the pasteboard of the user is not touched.
+// Duplicating inside one database: copies under numbered names, a form
+// with its form method copied, nothing else; the pasteboard of the user is
+// not touched.
 TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
 {
     OpenBoth();
@@ -459,12 +473,28 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     ASSERT_TRUE(VScrap::GetPublicScrap().PutText(VString("mine")));
     const int32_t before = Catalogue(fTarget.Get())->GetCount();
 
-    const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card");
+    const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card", "[Invoice]Total:=1.5");
     ASSERT_TRUE(VDBMover::DoDuplicateObjects(
         {fTarget.Get(), fTarget.Get()},
         {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)}, {id, form}));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
     EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Invoice Card", "Invoice Card1"}));
+    // The copy has a form method of its own, with the same code.
+    rform original, copy;
+    VFormList_resource* invoices = FormList(fTarget.Get(), 1);
+    ASSERT_TRUE(invoices->GetNthLegacyInfo(1, original));
+    ASSERT_TRUE(invoices->GetNthLegacyInfo(2, copy));
+    ASSERT_NE(original.methodID, 0);
+    ASSERT_NE(copy.methodID, 0);
+    EXPECT_NE(copy.methodID, original.methodID);
+    int16_t err = 0;
+    VRefPtr<V8ZTokens> first = AdoptRef(Repository(fTarget.Get())->RetainTokensByID(original.methodID, &err));
+    VRefPtr<V8ZTokens> second = AdoptRef(Repository(fTarget.Get())->RetainTokensByID(copy.methodID, &err));
+    ASSERT_TRUE(first && second);
+    VString a, b;
+    first->GetText(nullptr, 4, a);
+    second->GetText(nullptr, 4, b);
+    EXPECT_EQ(a.ToStdString(), b.ToStdString());
     EXPECT_NE(MethodText(fTarget.Get(), "Report09").find("$0:=\"r\""), std::string::npos);
     VString text;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
@@ -479,7 +509,7 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 {
     OpenBoth();
     const int32_t entry = AddForm(fSource.Get(), 0, "Entry");
-    const int32_t detail = AddForm(fSource.Get(), 1, "Detail");
+    const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"");
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
     ASSERT_TRUE(
@@ -510,6 +540,11 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize(),
                                       fTarget.Get(), nullptr, objects, complete));
     EXPECT_EQ(document.GetSize(), MakeEmptyBinaryForm().size());
+    // The form method came along, its reference renumbered: Name is field
+    // 2 of table 1 in the source, field 1 of table 2 in the target.
+    rform record;
+    ASSERT_TRUE(customer->GetNthLegacyInfo(2, record));
+    EXPECT_EQ(FieldRefs(fTarget.Get(), record.methodID), std::vector<std::string>{"2:1"});
 }
 
 // A long paste yields after each object: another cooperative process keeps
