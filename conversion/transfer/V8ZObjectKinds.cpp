@@ -9,6 +9,7 @@
 
 #include "conversion/transfer/VDBMover.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDesignNotices.h"
@@ -22,6 +23,9 @@
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "platform/core/VUUID.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/core/VStream.h"
 #include "values/VTree.h"
 #include "values/tokens/TokenFormat.h"
@@ -133,6 +137,21 @@ bool VAbstract8ZMethod::LoadTableMap()
 }
 
 bool VAbstract8ZMethod::CheckDependencies() const { return VDBMover::sCopyDependencies && !fTableMap.empty(); }
+
+void VAbstract8ZMethod::BuildDependenciesList()
+{
+    if (fDatabase == nullptr)
+        return;
+    // The objects listed before belong to the shared registry, which frees them.
+    GetOrCreateDependencies()->clear();
+    // The tables the method names (not through one of their fields).
+    for (const auto& [key, name] : fTableMap) {
+        if (key.second != 0 || fDatabase->GetCritHandle(short(key.first)) == nullptr)
+            continue;
+        V8ZObject* table = new V8ZTable(fDatabase, key.first);
+        AddDependency(table);
+    }
+}
 
 bool VAbstract8ZMethod::SaveTableMapToStream(VStream& ioStream) const
 {
@@ -355,9 +374,14 @@ void VAbstract8ZMethod::_SaveTableDependencies(V8ZDatabase* inTarget)
 {
     if (fDependencies == nullptr)
         return;
-    for (V8ZObject* dependency : *fDependencies)
-        if (dependency->IsTable() && !dependency->IsSaved())
+    for (V8ZObject* dependency : *fDependencies) {
+        if (!dependency->IsTable())
+            continue;
+        if (!dependency->IsSaved())
             (void)dependency->SaveData(inTarget, false, false);
+        if (dependency->GetID() > 0 && int32_t(dependency->GetActionType()) > mover_action::kUseExisting)
+            fTablesInTarget[dependency->GetSourceID()] = dependency->GetID();
+    }
 }
 
 bool VAbstract8ZMethod::SaveDependenciesData(V8ZDatabase* inTarget)
@@ -391,9 +415,11 @@ bool VAbstract8ZMethod::_Renumber(V8ZTokens& ioTokens, V8ZDatabase* inTarget) co
         }
         if (tableName.IsEmpty() && tableEntry != fTableMap.end())
             tableName = tableEntry->second;
-        if (tableName.IsEmpty())
+        const auto moved = fTablesInTarget.find(inTable);
+        if (tableName.IsEmpty() && moved == fTablesInTarget.end())
             return;   // a reference the source could not name keeps its numbers
-        const short newTable = inTarget->FindTableNoByName(tableName);
+        const short newTable =
+            moved != fTablesInTarget.end() ? short(moved->second) : inTarget->FindTableNoByName(tableName);
         if (newTable <= 0)
             return;
         int16_t newField = int16_t(inField);
@@ -650,6 +676,19 @@ V8ZForm::V8ZForm(V8ZDatabase* inDatabase, int32_t inID)
     }
 }
 
+bool V8ZForm::CheckDependencies() const { return VDBMover::sCopyDependencies && fTable > 0; }
+
+void V8ZForm::BuildDependenciesList()
+{
+    if (fDatabase == nullptr || fDatabase->IsProject())
+        return;
+    GetOrCreateDependencies();
+    if (VDBMover::sCopyDependencies && fTable > 0 && fDatabase->GetCritHandle(short(fTable)) != nullptr) {
+        V8ZObject* table = new V8ZTable(fDatabase, fTable);
+        AddDependency(table);
+    }
+}
+
 void V8ZForm::ToValueBag(VValueBag& ioBag)
 {
     V8ZObject::ToValueBag(ioBag);
@@ -818,7 +857,14 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     Parts parts;
     if (!_ReadPayload(parts))
         return false;
-    const int32_t table = forms_TargetTable(target, parts.fTable, parts.fTableName);
+    int32_t table = forms_TargetTable(target, parts.fTable, parts.fTableName);
+    // A table that travelled with the form (saved in the pass before) is
+    // where it goes, whatever name the table took.
+    for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        if (dependency->IsTable() && dependency->GetSourceID() == parts.fTable && dependency->GetID() > 0 &&
+            dependency->IsSaved())
+            table = dependency->GetID();
+    }
     VFormList_resource* list = forms_List(target, table);
     if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
         fID = list != nullptr ? forms_IDOfName(*list, fName) : 0;
@@ -852,6 +898,8 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     if (parts.fMethodSize > 0) {
         method = std::make_unique<V8ZMethod>(target, 0);
         method->SetName(fName);
+        if (table > 0 && parts.fTable > 0)
+            method->SetTableNumberInTarget(parts.fTable, table);
         const uint8_t* code = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fMethodAt;
         if (!method->GetPayload().AddData(code, parts.fMethodSize) || !method->SaveData(target, true, false)) {
             (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
@@ -1155,3 +1203,216 @@ bool V8ZTip::UndoSave()
 }
 
 }   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Tables and triggers
+
+namespace ovak {
+
+namespace {
+
+const VValueBag::StKey kTableUUID{"uuid"};
+const VValueBag::StKey kTableField{"field"};
+const VValueBag::StKey kTableFieldType{"type"};
+const VValueBag::StKey kTableElement{"table"};
+constexpr int32_t kEditorShift = 30;
+constexpr int32_t kTypeSubTable = 15, kTypeSubTableKey = 16, kTypeLong = 4;
+
+CDB8ZBase* tables_Base(V8ZDatabase* inDatabase) { return inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr; }
+
+}  // namespace
+
+bool V8ZTrigger::SaveData(V8ZDatabase*, bool, bool)
+{
+    // Written by its table's save; on its own it writes nothing.
+    return fSaved;
+}
+
+bool V8ZTrigger::UndoSave() { return false; }
+
+bool V8ZTrigger::SaveAsTriggerOf(V8ZDatabase* inTarget, int16_t inTable)
+{
+    auto* application = dynamic_cast<V8ZDatabase_application*>(inTarget);
+    VDB8ZTableProxy* table = inTarget != nullptr ? inTarget->GetCritHandle(inTable) : nullptr;
+    if (application == nullptr || table == nullptr || int32_t(fActionType) == mover_action::kNothing)
+        return false;
+    Parts parts;
+    if (!_ReadPayload(parts))
+        return false;
+    short err = 0;
+    VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(parts.fCode.data(), parts.fCode.size(), &err));
+    if (!tokens || err != 0)
+        return false;
+    VConstPtrStream rest(static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fCommentAt,
+                         fPayload.GetDataSize() - parts.fCommentAt);
+    if (rest.OpenReading() == VE_OK) {
+        (void)rest.GetLong();
+        const int32_t count = rest.GetLong();
+        if (rest.GetLastError() != VE_OK || count < 0 || count > rest.GetRemaining() ||
+            rest.SetPos(rest.GetPos() + count) != VE_OK || !RestoreTableMapFromStream(rest))
+            fTableMap.clear();
+    }
+    // References to the trigger's own table follow it to the new table.
+    for (const auto& [key, name] : fTableMap) {
+        VString tableName = name, fieldPart;
+        if (key.second != 0 && !kinds_SplitDecorated(name, tableName, fieldPart))
+            continue;
+        if (tableName == fName)
+            fTablesInTarget[key.first] = inTable;
+    }
+    (void)_Renumber(*tokens, inTarget);
+    const int32_t id = application->CreateTriggerMethod(table, tokens.Get());
+    if (id == 0)
+        return false;
+    fID = id;
+    fDatabase = inTarget;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+V8ZTable::V8ZTable(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE), inDatabase, inID)
+{
+    VDB8ZTableProxy* table = inDatabase != nullptr && inID > 0 ? inDatabase->GetCritHandle(short(inID)) : nullptr;
+    if (table == nullptr)
+        return;
+    VDB8ZTableProxy::GetName(table, fName);
+    fTriggerID = inDatabase->GetTriggerMethodID(table);
+}
+
+void V8ZTable::ToValueBag(VValueBag& ioBag)
+{
+    V8ZObject::ToValueBag(ioBag);
+    (void)ioBag.SetLong(MoverBagKeys::trigger_id, fTriggerID);
+}
+
+void V8ZTable::FromValueBag(const VValueBag& inBag)
+{
+    V8ZObject::FromValueBag(inBag);
+    fTriggerID = 0;
+    (void)inBag.GetLong(MoverBagKeys::trigger_id, fTriggerID);
+}
+
+void V8ZTable::BuildDependenciesList()
+{
+    if (fDatabase == nullptr || fTriggerID == 0)
+        return;
+    GetOrCreateDependencies()->clear();
+    V8ZObject* trigger = new V8ZTrigger(fDatabase, fTriggerID);
+    trigger->SetName(fName);
+    AddDependency(trigger);
+}
+
+bool V8ZTable::LoadData(VMoverPayload& outPayload)
+{
+    CDB8ZBase* base = tables_Base(fDatabase);
+    if (base == nullptr)
+        return false;
+    VRefPtr<VValueBag> definition = AdoptRef(base->RetainStructureDefinition());
+    const VBagArray* tables = definition ? definition->GetElements(kTableElement) : nullptr;
+    for (VIndex i = 1; tables != nullptr && i <= tables->GetCount(); ++i) {
+        VString name;
+        if (tables->GetNth(i)->GetString(MoverBagKeys::name, name) && name.EqualToStringRaw(fName))
+            return small_Store(*tables->GetNth(i), outPayload);
+    }
+    return false;
+}
+
+bool V8ZTable::CheckPayload() const
+{
+    VValueBag bag;
+    VString name;
+    return small_BagOf(fPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
+}
+
+bool V8ZTable::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    return target != nullptr && target->FindTableNoByName(fName) > 0;
+}
+
+bool V8ZTable::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr)
+        return false;
+    outName = mover_UniqueName(fName, kMoverNameLimit_Table,
+                               [target](const VString& inName) { return target->FindTableNoByName(inName) > 0; });
+    return !outName.IsEmpty();
+}
+
+bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved)
+        return fSaved;
+    fAttributes = fSourceID != 0 ? fSourceID : fID;
+    V8ZTrigger* trigger = nullptr;
+    if (fDependencies != nullptr && !fDependencies->empty())
+        trigger = dynamic_cast<V8ZTrigger*>((*fDependencies)[0]);
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged ||
+        action == mover_action::kUseTable) {
+        fID = target->FindTableNoByName(fName);
+        if (trigger != nullptr)
+            trigger->SetActionType(ActionType(mover_action::kNothing));
+        return fSaved;
+    }
+    if (action != mover_action::kCopy || fPayload.IsEmpty())
+        return fSaved;
+    CDB8ZBase* base = tables_Base(target);
+    auto* engine = dynamic_cast<V8ZDatabase_engine*>(target);
+    VValueBag table;
+    if (base == nullptr || engine == nullptr || !small_BagOf(fPayload, table))
+        return false;
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    (void)table.SetString(MoverBagKeys::name, name);
+    VUUID uuid(true);
+    VString uuidText;
+    uuid.GetString(uuidText);
+    (void)table.SetString(kTableUUID, uuidText);
+    static const VValueBag::StKey kExtraPath[] = {VValueBag::StKey("table_extra"), VValueBag::StKey("editor_table_info"),
+                                                  VValueBag::StKey("coordinates")};
+    if (VValueBag* at = table.GetUniqueElementByPath({kExtraPath[0], kExtraPath[1], kExtraPath[2]})) {
+        int32_t left = 0, top = 0;
+        if (at->GetLong(VValueBag::StKey("left"), left))
+            (void)at->SetLong(VValueBag::StKey("left"), left + kEditorShift);
+        if (at->GetLong(VValueBag::StKey("top"), top))
+            (void)at->SetLong(VValueBag::StKey("top"), top + kEditorShift);
+    }
+    if (VBagArray* fields = table.GetElements(kTableField)) {
+        for (VIndex i = 1; i <= fields->GetCount(); ++i) {
+            VValueBag* field = fields->GetNth(i);
+            int32_t type = 0;
+            if (field->GetLong(kTableFieldType, type) && (type == kTypeSubTable || type == kTypeSubTableKey))
+                (void)field->SetLong(kTableFieldType, kTypeLong);
+            // The engine gives field UUIDs of their own in the new table.
+            field->RemoveAttribute(kTableUUID);
+        }
+    }
+    VValueBag definition;
+    VRefPtr<VValueBag> element = AdoptRef(table.Clone());
+    if (!definition.AddElement(kTableElement, element.Get()) || base->AddStructureFromDefinition(definition) != VE_OK)
+        return false;
+    engine->SynchronizeFromDB8ZStructure(true, nullptr);
+    const short number = target->FindTableNoByName(name);
+    if (number <= 0)
+        return false;
+    fID = number;
+    fName = name;
+    fDatabase = target;
+    fPayload.Clear();
+    fSaved = true;
+    UpdateFieldInList(target, target->GetCritHandle(number));
+    // The trigger's code goes into the new table's trigger.
+    if (trigger != nullptr && fTriggerID != 0)
+        (void)trigger->SaveAsTriggerOf(target, number);
+    return true;
+}
+
+}  // namespace ovak

@@ -32,7 +32,14 @@ public:
     bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
     bool CheckDependencies() const override;
+    void BuildDependenciesList() override;
     virtual bool LoadTableMap();
+    // The target number of a source table that the transfer created or
+    // stood in for (its references follow it whatever its name).
+    void SetTableNumberInTarget(int32_t inSourceTable, int32_t inTargetTable)
+    {
+        fTablesInTarget[inSourceTable] = inTargetTable;
+    }
 
     const TableMap& GetTableMap() const { return fTableMap; }
     [[nodiscard]] bool SaveTableMapToStream(VStream& ioStream) const;
@@ -56,6 +63,7 @@ protected:
     bool _Renumber(V8ZTokens& ioTokens, V8ZDatabase* inTarget) const;
 
     TableMap fTableMap;
+    std::map<int32_t, int32_t> fTablesInTarget;
     V8ZDatabase* fWrittenInto = nullptr;   // where the last save created the method
 };
 
@@ -82,6 +90,50 @@ public:
     }
     bool IsScript() const override { return true; }
     bool IsFormMethod() const override { return true; }
+};
+
+// A table's trigger: it travels as its table's dependency and is written
+// by the table's save, into the trigger of the table created.
+class V8ZTrigger : public VAbstract8ZMethod {
+public:
+    V8ZTrigger(V8ZDatabase* inDatabase, int32_t inID)
+        : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_TRIGGER))
+    {
+    }
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool UndoSave() override;
+    bool IsTrigger() const override { return true; }
+    // Writes the code as the trigger of the target's table inTable.
+    bool SaveAsTriggerOf(V8ZDatabase* inTarget, int16_t inTable);
+};
+
+// A table of the structure: its engine definition as a bag in the payload,
+// and its trigger as a dependency. Pasted, a new table is created under a
+// unique name with a fresh UUID, moved in the structure editor, with
+// long-integer fields in place of subtables.
+class V8ZTable : public V8ZObject {
+public:
+    V8ZTable(V8ZDatabase* inDatabase, int32_t inID);
+    void ToValueBag(VValueBag& ioBag) override;
+    void FromValueBag(const VValueBag& inBag) override;
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override { return fTriggerID != 0; }
+    void BuildDependenciesList() override;
+    bool IsTable() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+
+private:
+    int32_t fTriggerID = 0;
 };
 
 // A choice list: its tree as a bag in the payload.
@@ -116,6 +168,8 @@ public:
     bool CheckPayload() const override;
     bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override;
+    void BuildDependenciesList() override;
     bool IsLayout() const override { return true; }
     bool CanBeUsedByGroupManager() const override { return true; }
     int32_t GetTableNumber() const { return fTable; }

@@ -165,6 +165,10 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZForm(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_METHOD))
         return new V8ZMethod(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE))
+        return new V8ZTable(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TRIGGER))
+        return new V8ZTrigger(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER))
         return new V8ZFilter(inKind, database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT))
@@ -410,8 +414,9 @@ bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase,
         const bool result = object->SaveData(inDatabase, inWithDependencies, inSameDatabase);
         if (!wasSaved && object->IsSaved())
             ioSaved.push_back(object);
-        // A payload that should have been written and was not fails the paste.
-        if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())))
+        // A payload that should have been written and was not fails the
+        // paste (a trigger is written by its table's save).
+        if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())) && !object->IsTrigger())
             ok = false;
         if (logging && (result || object->IsSaved()))
             (void)LogAction(*object, oldID, &oldName);

@@ -18,6 +18,7 @@
 #include "../../app/startup/AppTestSupport.h"
 #include "../../toolbox/ipc/IPCTestSupport.h"
 #include "InterpreterHarness.h"
+#include "conversion/legacy/VDBMoverPrefs.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
@@ -45,6 +46,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VStream.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
 #include "values/VTree.h"
 #include "values/tokens/TokenFormat.h"
@@ -545,6 +547,85 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     rform record;
     ASSERT_TRUE(customer->GetNthLegacyInfo(2, record));
     EXPECT_EQ(FieldRefs(fTarget.Get(), record.methodID), std::vector<std::string>{"2:1"});
+}
+
+// A table with a trigger and a subtable pastes as a new table: a unique
+// name, a fresh UUID, a long integer in place of the subtable, its trigger
+// code pointing at the new table; a method that travels with it follows it.
+TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
+{
+    fSource = Open("Source", "<table name=\"Orders\"><field name=\"Amount\" type=\"6\"/>"
+                             "<field name=\"Lines\" type=\"10\"/></table>");
+    ASSERT_TRUE(fSource);
+    fTarget = Open("Target", "<table name=\"Invoice\"><field name=\"Total\" type=\"6\"/></table>"
+                             "<table name=\"Orders\"><field name=\"Other\" type=\"4\"/></table>");
+    ASSERT_TRUE(fTarget);
+    VDBMover::Init(fTarget.Get());
+    ASSERT_NE(VDBMoverPrefs::fPrefsInstance, nullptr);
+    VDBMoverPrefs::fPrefsInstance->fTablesAction = ActionType(2);   // copy tables the target has
+
+    VRefPtr<V8ZTokens> trigger = AdoptRef(V8ZTokens::CreateTokens(
+        fSource.Get(), interp_test::EnglishLanguage(), false, nullptr, pasteMethodText("[Orders]Amount:=0")));
+    ASSERT_TRUE(trigger);
+    ASSERT_NE(fSource->CreateTriggerMethod(fSource->GetCritHandle(1), trigger.Get()), 0);
+    const int32_t total = AddMethod(fSource.Get(), "Total", "$0:=[Orders]Amount*2");
+
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}}, fSource.Get()));
+    // The definition on the pasteboard as an older structure gives it: the
+    // second field a subtable.
+    {
+        const VString kind(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(VScrap::GetPublicScrap().GetData(kind, data));
+        VConstPtrStream in(data.data(), data.size());
+        ASSERT_EQ(in.OpenReading(), VE_OK);
+        ASSERT_EQ(in.GetLong(), 1);
+        VValueBag entry;
+        ASSERT_EQ(entry.ReadFromStream(&in), VE_OK);
+        int32_t size = 0;
+        ASSERT_TRUE(entry.GetLong(MoverBagKeys::size, size));
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        ASSERT_EQ(in.GetData(bytes.data(), bytes.size()), VE_OK);
+        VValueBag table;
+        ASSERT_TRUE(table.ReadFromBytes(bytes.data(), bytes.size()));
+        VBagArray* fields = table.GetElements(VValueBag::StKey("field"));
+        ASSERT_TRUE(fields != nullptr && fields->GetCount() == 2);
+        (void)fields->GetNth(2)->SetLong(VValueBag::StKey("type"), 15);
+        ASSERT_TRUE(table.WriteToBytes(bytes));
+        (void)entry.SetLong(MoverBagKeys::size, int32_t(bytes.size()));
+        VPtrStream out;
+        ASSERT_EQ(out.OpenWriting(), VE_OK);
+        (void)out.PutLong(1);
+        ASSERT_EQ(entry.WriteToStream(&out), VE_OK);
+        (void)out.PutData(bytes.data(), bytes.size());
+        ASSERT_EQ(out.CloseWriting(), VE_OK);
+        ASSERT_TRUE(VScrap::GetPublicScrap().PutData(kind, out.GetDataPtr(), out.GetDataSize()));
+    }
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    const short orders1 = fTarget->FindTableNoByName(VString("Orders1"));
+    ASSERT_EQ(orders1, 3);
+    CDB8ZBase* sourceBase = fSource->GetDB8ZBase();
+    CDB8ZBase* targetBase = fTarget->GetDB8ZBase();
+    VRefPtr<CDB8ZTable> original = AdoptRef(sourceBase->RetainTableByName(VString("Orders")));
+    VRefPtr<CDB8ZTable> copy = AdoptRef(targetBase->RetainTableByName(VString("Orders1")));
+    ASSERT_TRUE(original && copy);
+    EXPECT_FALSE(original->GetUUID() == copy->GetUUID());
+    VDB8ZTableProxy* proxy = fTarget->GetCritHandle(orders1);
+    ASSERT_EQ(proxy->GetFieldCount(), 2);
+    VRefPtr<CDB8ZField> lines = AdoptRef(proxy->RetainDB8ZField(2));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->GetTyp(), DB8Z_Long);
+    // The trigger: the code of the source's, its reference on table 3.
+    const int32_t triggerID = fTarget->GetTriggerMethodID(proxy);
+    ASSERT_NE(triggerID, 0);
+    EXPECT_EQ(FieldRefs(fTarget.Get(), triggerID), std::vector<std::string>{"3:1"});
+
+    // A method copied with the table (tables first) follows the new table.
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_METHOD, total}},
+                     fSource.Get()));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Orders2")), 4);
+    EXPECT_EQ(FieldRefs(fTarget.Get(), "Total"), std::vector<std::string>{"2:1"});
 }
 
 // A long paste yields after each object: another cooperative process keeps
