@@ -18,6 +18,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
@@ -1413,6 +1414,140 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     if (trigger != nullptr && fTriggerID != 0)
         (void)trigger->SaveAsTriggerOf(target, number);
     return true;
+}
+
+}  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Style sheets
+
+namespace ovak {
+
+namespace {
+
+std::unique_ptr<VStyleSheetManager_resource> sheets_Manager(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr || inDatabase->GetFirstResourceStore() == nullptr)
+        return nullptr;
+    auto sheets = std::make_unique<VStyleSheetManager_resource>(inDatabase);
+    if (!sheets->InitFromPseudoResource())
+        return nullptr;
+    return sheets;
+}
+
+int32_t sheets_IDOfName(const VStyleSheetManager& inSheets, const VString& inName)
+{
+    for (const auto& [id, sheet] : inSheets.GetStyleSheets())
+        if (sheet && sheet->GetName() == inName)
+            return id;
+    return -1;
+}
+
+}  // namespace
+
+V8ZStyleSheet::V8ZStyleSheet(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET), inDatabase, inID)
+{
+    auto sheets = sheets_Manager(inDatabase);
+    VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(inID) : nullptr;
+    if (sheet != nullptr)
+        fName = sheet->GetName();
+}
+
+bool V8ZStyleSheet::LoadData(VMoverPayload& outPayload)
+{
+    auto sheets = sheets_Manager(fDatabase);
+    VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(fID) : nullptr;
+    if (sheet == nullptr)
+        return false;
+    VValueBag bag;
+    sheet->SaveToBag(bag);
+    return small_Store(bag, outPayload);
+}
+
+bool V8ZStyleSheet::CheckPayload() const
+{
+    VValueBag bag;
+    return small_BagOf(fPayload, bag);
+}
+
+bool V8ZStyleSheet::AlreadyExists(V8ZDatabase* inTarget)
+{
+    auto sheets = sheets_Manager(inTarget != nullptr ? inTarget : fDatabase);
+    return sheets && sheets_IDOfName(*sheets, fName) >= 0;
+}
+
+bool V8ZStyleSheet::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    auto sheets = sheets_Manager(inTarget != nullptr ? inTarget : fDatabase);
+    if (!sheets)
+        return false;
+    VStyleSheetManager* manager = sheets.get();
+    outName = mover_UniqueName(fName, kMoverNameLimit_List,
+                               [manager](const VString& inName) { return sheets_IDOfName(*manager, inName) >= 0; });
+    return !outName.IsEmpty();
+}
+
+bool V8ZStyleSheet::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    auto sheets = sheets_Manager(target);
+    if (!sheets)
+        return false;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        fID = std::max(sheets_IDOfName(*sheets, fName), 0);
+        return fSaved;
+    }
+    VValueBag bag;
+    if (!small_BagOf(fPayload, bag))
+        return false;
+    VRefPtr<VStyleSheet> read = AdoptRef(new VStyleSheet(bag));
+    VStyleSheet_mutable description;
+    const int32_t existing = action == mover_action::kReplace ? sheets_IDOfName(*sheets, fName) : -1;
+    if (existing < 0) {
+        if (!GetUniqueName(description.fName, target))
+            return false;
+    } else {
+        description.fName = fName;
+    }
+    for (int32_t platform = VStyleSheet::kPlatform_Win2000; platform <= VStyleSheet::kPlatform_Vista; ++platform) {
+        const auto p = VStyleSheet::StyleSheetPlatform(platform);
+        VString font;
+        read->GetFontNameForPlatform(p, &font);
+        description.SetPlatformInfo(p, font, read->GetSizeForPlatform(p), read->GetFaceForPlatform(p), true);
+    }
+    int32_t id = existing;
+    const bool ok = existing >= 0 ? sheets->UpdateStyleSheet(existing, description)
+                                  : sheets->AddStyleSheet(description, &id);
+    if (!ok)
+        return false;
+    fID = id;
+    fName = description.fName;
+    fDatabase = target;
+    fWrittenInto = target;
+    fUpdated = existing >= 0;
+    fPayload.Clear();
+    fSaved = true;
+    (void)ReloadStyleSheets(target);
+    return true;
+}
+
+bool V8ZStyleSheet::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr || fUpdated)
+        return false;
+    auto sheets = sheets_Manager(fWrittenInto);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    if (!sheets)
+        return false;
+    sheets->DeleteOneStyleSheet(fID);
+    return sheets->SaveToPseudoResource();
 }
 
 }  // namespace ovak

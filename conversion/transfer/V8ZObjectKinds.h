@@ -211,6 +211,24 @@ public:
     bool IsFormat() const override { return true; }
 };
 
+// A style sheet: its bag form in the payload. Replacing updates the
+// target's sheet of that name in place.
+class V8ZStyleSheet : public V8ZObject {
+public:
+    V8ZStyleSheet(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsStyleSheet() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+    bool fUpdated = false;   // the save updated a sheet of the target: no undo
+};
+
 // A help tip: its name and text as a bag in the payload.
 class V8ZTip : public V8ZObject {
 public:

@@ -175,6 +175,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZFormat(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_TIP))
         return new V8ZTip(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET))
+        return new V8ZStyleSheet(database, inID);
     return nullptr;
 }
 
@@ -239,7 +241,9 @@ void VDBMover::SetDefaultActionType(V8ZObject& ioObject)
         type = ActionType(mover_action::kCopy);
     else if (prefs != nullptr && ioObject.IsList())
         type = prefs->fListsAction;
-    else if (prefs != nullptr && (ioObject.IsStyleSheet() || ioObject.IsFilter()))
+    else if (prefs != nullptr && ioObject.IsStyleSheet())
+        type = prefs->fStyleSheetsAction;
+    else if (prefs != nullptr && ioObject.IsFilter())
         type = prefs->fFiltersAction;
     else if (prefs != nullptr && ioObject.IsPicture())
         type = prefs->fPicturesAction;
@@ -286,7 +290,8 @@ bool VDBMover::DoCopyObjects(const std::vector<V8ZDatabase*>& inDatabases, const
                 text.AppendString(VString("\"")).AppendString(object->GetName()).AppendString(VString("\""));
                 if (several)
                     text.AppendString(VString("\n"));
-            } else if (object->IsProjectMethod() || object->IsList() || object->IsFilter() || object->IsTip()) {
+            } else if (object->IsProjectMethod() || object->IsList() || object->IsFilter() || object->IsTip() ||
+                       object->IsStyleSheet()) {
                 text.AppendString(object->GetName());
                 if (several)
                     text.AppendString(VString("\n"));

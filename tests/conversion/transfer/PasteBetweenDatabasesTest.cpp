@@ -36,6 +36,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
@@ -273,6 +274,33 @@ protected:
         return out;
     }
 
+    static int32_t AddSheet(V8ZDatabase* inDatabase, const char* inName, const char* inFont, int32_t inSize)
+    {
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        VStyleSheet_mutable m;
+        m.fName = VString(inName);
+        for (int32_t p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p)
+            m.SetPlatformInfo(VStyleSheet::StyleSheetPlatform(p), VString(inFont), inSize, 1, true);
+        int32_t id = 0;
+        EXPECT_TRUE(sheets.AddStyleSheet(m, &id));
+        return id;
+    }
+
+    static std::vector<std::string> SheetNames(V8ZDatabase* inDatabase)
+    {
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        std::vector<std::string> names;
+        for (const auto& [id, sheet] : sheets.GetStyleSheets()) {
+            VString font;
+            sheet->GetFontNameForPlatform(VStyleSheet::kPlatform_Mac, &font);
+            names.push_back(sheet->GetName().ToStdString() + "=" + font.ToStdString() + "/" +
+                            std::to_string(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac)));
+        }
+        return names;
+    }
+
     static std::vector<std::string> ListNames(V8ZDatabase* inDatabase)
     {
         VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
@@ -357,9 +385,13 @@ TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
     AddMethod(fTarget.Get(), "Greeting", "$0:=\"target\"");
     AddList(fTarget.Get(), "Regions", "[\"East\"]");
     AddFilter(fTarget.Get(), "Zip", "&9##");
+    const int32_t title = AddSheet(fSource.Get(), "Title", "DejaVu Serif", 18);
+    AddSheet(fTarget.Get(), "Title", "DejaVu Sans", 12);
+    const std::vector<std::string> sheetsBefore = SheetNames(fTarget.Get());
     const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
 
-    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_FILTER, zip},
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET, title},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_FILTER, zip},
                       {DBMOVER_SCRAP_KIND_TOOLBOX_TIP, tip},
                       {DBMOVER_SCRAP_KIND_EDITOR_METHOD, fill},
                       {DBMOVER_SCRAP_KIND_EDITOR_METHOD, greet},
@@ -392,14 +424,17 @@ TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
     // Filters and tips: the same rule, the texts travel.
     EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####"}));
     EXPECT_EQ(TipNames(fTarget.Get()), std::vector<std::string>{"Save=Saves the record"});
+    std::vector<std::string> sheets = sheetsBefore;
+    sheets.push_back("Title1=DejaVu Serif/18");
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
 
     const std::string log = ReadLog(fTarget.Get());
-    EXPECT_EQ(pasteCount(log, "----------"), 4u) << log;   // one pass per kind
+    EXPECT_EQ(pasteCount(log, "----------"), 5u) << log;   // one pass per kind
     EXPECT_NE(log.find("Database: Target"), std::string::npos) << log;
     EXPECT_NE(log.find("\t* Object: FillCustomer Kind : Project Method ActionType : Copy\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Object has been renamed - Name is: Regions1 - was: Regions"), std::string::npos) << log;
     EXPECT_EQ(log.find("Object: Greeting"), std::string::npos) << log;   // stood in: not logged
-    EXPECT_EQ(pasteCount(log, "\t* Object: "), 5u) << log;
+    EXPECT_EQ(pasteCount(log, "\t* Object: "), 6u) << log;
 }
 
 // A payload that does not decode, or a wrong tag, refuses the whole paste:
