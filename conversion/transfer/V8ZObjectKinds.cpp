@@ -1229,7 +1229,11 @@ bool V8ZTrigger::SaveData(V8ZDatabase*, bool, bool)
     return fSaved;
 }
 
-bool V8ZTrigger::UndoSave() { return false; }
+bool V8ZTrigger::UndoSave()
+{
+    // The trigger goes with its table (see V8ZTable::UndoSave).
+    return false;
+}
 
 bool V8ZTrigger::SaveAsTriggerOf(V8ZDatabase* inTarget, int16_t inTable)
 {
@@ -1320,6 +1324,29 @@ bool V8ZTable::LoadData(VMoverPayload& outPayload)
     return false;
 }
 
+bool V8ZTable::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    CDB8ZBase* base = tables_Base(fWrittenInto);
+    auto* engine = dynamic_cast<V8ZDatabase_engine*>(fWrittenInto);
+    VRefPtr<CDB8ZTable> table = AdoptRef(base != nullptr ? base->RetainTableByName(fName) : nullptr);
+    fSaved = false;
+    if (!table || engine == nullptr || base->DropTable(table.Get()) != VE_OK)
+        return false;
+    // Its trigger method goes with it.
+    if (V8ZTrigger* trigger = fDependencies != nullptr && !fDependencies->empty()
+                                  ? dynamic_cast<V8ZTrigger*>((*fDependencies)[0])
+                                  : nullptr;
+        trigger != nullptr && trigger->IsSaved()) {
+        if (auto* repository = kinds_Repository(fWrittenInto))
+            (void)repository->DeleteMethod(trigger->GetID());
+    }
+    engine->SynchronizeFromDB8ZStructure(true, nullptr);
+    fWrittenInto = nullptr;
+    return true;
+}
+
 bool V8ZTable::CheckPayload() const
 {
     VValueBag bag;
@@ -1407,6 +1434,7 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     fID = number;
     fName = name;
     fDatabase = target;
+    fWrittenInto = target;
     fPayload.Clear();
     fSaved = true;
     UpdateFieldInList(target, target->GetCritHandle(number));

@@ -126,6 +126,7 @@ public:
     bool AlreadyExists(V8ZDatabase* inTarget) override;
     bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
     bool CheckPayload() const override;
+    bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
     bool CheckDependencies() const override { return fTriggerID != 0; }
     void BuildDependenciesList() override;
@@ -134,6 +135,7 @@ public:
 
 private:
     int32_t fTriggerID = 0;
+    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 // A choice list: its tree as a bag in the payload.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
@@ -351,6 +353,37 @@ protected:
         return fs::exists(log) ? apptest::ReadFile(log.string()) : std::string();
     }
 
+    // Rewrites the bag payloads of one kind's data on the public pasteboard.
+    static void RewriteBagPayloads(const char* inKind, const std::function<void(int, VValueBag&)>& inChange)
+    {
+        const VString kind(inKind);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(VScrap::GetPublicScrap().GetData(kind, data));
+        VConstPtrStream in(data.data(), data.size());
+        ASSERT_EQ(in.OpenReading(), VE_OK);
+        const int32_t count = in.GetLong();
+        VPtrStream out;
+        ASSERT_EQ(out.OpenWriting(), VE_OK);
+        (void)out.PutLong(count);
+        for (int i = 0; i < count; ++i) {
+            VValueBag entry;
+            ASSERT_EQ(entry.ReadFromStream(&in), VE_OK);
+            int32_t size = 0;
+            ASSERT_TRUE(entry.GetLong(MoverBagKeys::size, size));
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            ASSERT_EQ(in.GetData(bytes.data(), bytes.size()), VE_OK);
+            VValueBag payload;
+            ASSERT_TRUE(payload.ReadFromBytes(bytes.data(), bytes.size()));
+            inChange(i, payload);
+            ASSERT_TRUE(payload.WriteToBytes(bytes));
+            (void)entry.SetLong(MoverBagKeys::size, int32_t(bytes.size()));
+            ASSERT_EQ(entry.WriteToStream(&out), VE_OK);
+            (void)out.PutData(bytes.data(), bytes.size());
+        }
+        ASSERT_EQ(out.CloseWriting(), VE_OK);
+        ASSERT_TRUE(VScrap::GetPublicScrap().PutData(kind, out.GetDataPtr(), out.GetDataSize()));
+    }
+
     apptest::TempDir fTemp;
     fs::path fRoot;
     std::string fSavedHome;
@@ -608,34 +641,11 @@ TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
     ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}}, fSource.Get()));
     // The definition on the pasteboard as an older structure gives it: the
     // second field a subtable.
-    {
-        const VString kind(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
-        std::vector<uint8_t> data;
-        ASSERT_TRUE(VScrap::GetPublicScrap().GetData(kind, data));
-        VConstPtrStream in(data.data(), data.size());
-        ASSERT_EQ(in.OpenReading(), VE_OK);
-        ASSERT_EQ(in.GetLong(), 1);
-        VValueBag entry;
-        ASSERT_EQ(entry.ReadFromStream(&in), VE_OK);
-        int32_t size = 0;
-        ASSERT_TRUE(entry.GetLong(MoverBagKeys::size, size));
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        ASSERT_EQ(in.GetData(bytes.data(), bytes.size()), VE_OK);
-        VValueBag table;
-        ASSERT_TRUE(table.ReadFromBytes(bytes.data(), bytes.size()));
-        VBagArray* fields = table.GetElements(VValueBag::StKey("field"));
+    RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [](int, VValueBag& ioTable) {
+        VBagArray* fields = ioTable.GetElements(VValueBag::StKey("field"));
         ASSERT_TRUE(fields != nullptr && fields->GetCount() == 2);
         (void)fields->GetNth(2)->SetLong(VValueBag::StKey("type"), 15);
-        ASSERT_TRUE(table.WriteToBytes(bytes));
-        (void)entry.SetLong(MoverBagKeys::size, int32_t(bytes.size()));
-        VPtrStream out;
-        ASSERT_EQ(out.OpenWriting(), VE_OK);
-        (void)out.PutLong(1);
-        ASSERT_EQ(entry.WriteToStream(&out), VE_OK);
-        (void)out.PutData(bytes.data(), bytes.size());
-        ASSERT_EQ(out.CloseWriting(), VE_OK);
-        ASSERT_TRUE(VScrap::GetPublicScrap().PutData(kind, out.GetDataPtr(), out.GetDataSize()));
-    }
+    });
     ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
     const short orders1 = fTarget->FindTableNoByName(VString("Orders1"));
     ASSERT_EQ(orders1, 3);
@@ -661,6 +671,35 @@ TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
     ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
     EXPECT_EQ(fTarget->FindTableNoByName(VString("Orders2")), 4);
     EXPECT_EQ(FieldRefs(fTarget.Get(), "Total"), std::vector<std::string>{"2:1"});
+}
+
+// A save that fails part way takes back the saves before it: the first
+// table is created, the second refused by the engine, and the target is
+// left as it was.
+TEST_F(PasteBetweenDatabases, AFailedSaveTakesBackTheSavesBeforeIt)
+{
+    fSource = Open("Source", "<table name=\"Orders\"><field name=\"Amount\" type=\"6\"/></table>"
+                             "<table name=\"Lines\"><field name=\"Count\" type=\"4\"/></table>");
+    ASSERT_TRUE(fSource);
+    fTarget = Open("Target", "<table name=\"Invoice\"><field name=\"Total\" type=\"6\"/></table>");
+    ASSERT_TRUE(fTarget);
+    VDBMover::Init(fTarget.Get());
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 2}},
+                     fSource.Get()));
+    // The second definition names a field the engine refuses.
+    RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [](int inIndex, VValueBag& ioTable) {
+        if (inIndex == 1)
+            (void)ioTable.GetElements(VValueBag::StKey("field"))->GetNth(1)->SetString(MoverBagKeys::name, VString(""));
+    });
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Orders")), 0);
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Lines")), 0);
+    // The engine keeps the number of a dropped table unused.
+    VRefPtr<CDB8ZTable> orders = AdoptRef(fTarget->GetDB8ZBase()->RetainTableByName(VString("Orders")));
+    EXPECT_FALSE(orders);
+    EXPECT_NE(ReadLog(fTarget.Get()).find("the objects saved before it were removed again"), std::string::npos);
 }
 
 // A long paste yields after each object: another cooperative process keeps
