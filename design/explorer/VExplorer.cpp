@@ -601,13 +601,21 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
 {
     outCopy = outPaste = outDuplicate = outClear = false;
     const bool project = fHost != nullptr && fHost->IsProject();
-    outPaste = fHost != nullptr && !project && (fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods) &&
+    outPaste = fHost != nullptr && !project &&
+               (fPage == kExplorerPage_Tables || fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods) &&
                VDBMover::HasTransfer(nullptr);
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     if (item == nullptr)
         return;
     const int32_t x = XOf(item);
     switch (fPage) {
+        case kExplorerPage_Tables: {
+            // A table (not a subtable) of a binary host travels with its
+            // definition and trigger.
+            VDB8ZTableProxy* table = IconOf(item) == objicon::kTable ? TableOf(item) : nullptr;
+            outCopy = !project && table != nullptr && table->GetMaster() == nullptr;
+            return;
+        }
         case kExplorerPage_Forms:
             if (IconOf(item) == objicon::kSubTable || Marker(item) == kMarkerFolder || x == 0)
                 return;
@@ -637,7 +645,12 @@ void VExplorer::CopyItems()
     std::vector<V8ZDatabase*> databases;
     for (VTreeItem* item : GetSelectedItems(GetPageList(fPage))) {
         const int32_t x = XOf(item);
-        if (fPage == kExplorerPage_Forms && x > 0) {
+        VDB8ZTableProxy* table = IconOf(item) == objicon::kTable ? TableOf(item) : nullptr;
+        if (fPage == kExplorerPage_Tables && table != nullptr && table->GetMaster() == nullptr) {
+            kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
+            ids.push_back(table->GetTableNumber());
+            databases.push_back(fHost);
+        } else if (fPage == kExplorerPage_Forms && x > 0) {
             kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_FORM);
             ids.push_back(x);
             databases.push_back(fHost);

@@ -825,6 +825,23 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
     EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("from the source"), std::string::npos);
 
+    // A table copied on the tables page and pasted into its own database:
+    // a new table beside it.
+    if (!explorer->IsClosed())
+        explorer->Close();
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Tables));
+    explorer = VExplorer::Get();
+    VTreeItem* customer = pasteFindItem(explorer->GetCurrentList(), "Customer");
+    ASSERT_NE(customer, nullptr);
+    explorer->UserSelected(customer);
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(copy);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::copy)));
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(paste);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Customer1")), 2);
+
     // A table form duplicated on the forms page of the binary host.
     AddForm(fTarget.Get(), 1, "Welcome");
     if (!explorer->IsClosed())
