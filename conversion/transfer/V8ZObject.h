@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/prefs/V8ZPrefsEnums.h"
@@ -238,13 +239,20 @@ namespace ovak {
 template <typename Taken>
 VString mover_UniqueName(const VString& inName, int32_t inLimit, Taken inIsTaken)
 {
-    if (!inIsTaken(inName))
-        return inName;
+    // A name longer than the kind allows is cut to the limit first, so that
+    // the name checked is the name stored.
+    VString name = inName;
+    std::string legacy;
+    const int32_t length = name.ToBlock(legacy, VTC_MacOSAnsi) ? int32_t(legacy.size()) : int32_t(name.GetLength());
+    if (length > inLimit)
+        name.Truncate(inLimit);
+    if (!inIsTaken(name))
+        return name;
     VString base;
     int32_t width = 0;
-    int32_t value = ExtractLastNumericValueFromString(inName, base, &width);
+    int32_t value = ExtractLastNumericValueFromString(name, base, &width);
     if (value <= 0) {
-        base = inName;
+        base = name;
         width = 0;
     }
     // The first candidate is the name itself (when it ends in digits) or the
@@ -258,4 +266,4 @@ VString mover_UniqueName(const VString& inName, int32_t inLimit, Taken inIsTaken
     return VString();
 }
 
-}   // namespace ovak
+}  // namespace ovak

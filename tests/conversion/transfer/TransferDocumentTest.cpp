@@ -83,6 +83,7 @@ TEST(TransferNames, NumberingKeepsWidthAndCutsToTheLimit)
         const char* fExpected;
     };
     const std::string long31(31, 'F');
+    const std::string long40(40, 'G');
     const Case cases[] = {
         {"Form", {}, 31, "Form"},
         {"Form", {"Form"}, 31, "Form1"},
@@ -92,6 +93,10 @@ TEST(TransferNames, NumberingKeepsWidthAndCutsToTheLimit)
         {"Item99", {"Item99"}, 31, "Item100"},
         {"Tip", {"Tip"}, 15, "Tip1"},
         {long31.c_str(), {long31}, 31, nullptr},   // checked below: 29 characters and one digit
+        // Too long for the kind: cut to the limit, then numbered if taken.
+        {long40.c_str(), {}, 31, "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG"},
+        {long40.c_str(), {std::string(31, 'G')}, 31, "GGGGGGGGGGGGGGGGGGGGGGGGGGGGG1"},
+        {"A very long tip name", {}, 15, "A very long tip"},
     };
     for (const Case& c : cases) {
         const VString got = mover_UniqueName(VString(c.fName), c.fLimit, [&](const VString& inName) {
