@@ -702,6 +702,30 @@ TEST_F(PasteBetweenDatabases, AFailedSaveTakesBackTheSavesBeforeIt)
     EXPECT_NE(ReadLog(fTarget.Get()).find("the objects saved before it were removed again"), std::string::npos);
 }
 
+// A project keeps its design as files: a paste into one writes nothing,
+// and says so.
+TEST_F(PasteBetweenDatabases, APasteIntoAProjectWritesNothing)
+{
+    fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
+    ASSERT_TRUE(fSource);
+    const int32_t id = AddMethod(fSource.Get(), "Greeting", "$0:=1");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "tests/opening/chain/data/Proj", fRoot / "Proj", fs::copy_options::recursive);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Proj/Project/Proj.8ZProject").c_str()))));
+    auto data = AdoptRef(new VFile(VFilePath(VString((fRoot / "Data/data.8ZD").c_str()))));
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataFileToOpen(data.Get(), true);
+    fTarget = VRefPtr<V8ZDatabase_application>(V8ZDatabase_application_impl::Open(params.Get(), false, true));
+    ASSERT_TRUE(fTarget);
+    ASSERT_TRUE(fTarget->IsProject());
+    VDBMover::Init(fTarget.Get());
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_METHOD, id}}, fSource.Get()));
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    VErrorContext::Current().Clear();
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Project/Sources/Methods/Greeting.8zm"));
+    EXPECT_EQ(fTarget->GetProjectMethodList()->GetMethodIDFromName(VString("Greeting")), 0);
+}
+
 // A long paste yields after each object: another cooperative process keeps
 // getting turns while the paste runs, and a paste it asks for meanwhile is
 // refused.
