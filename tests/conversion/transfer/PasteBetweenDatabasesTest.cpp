@@ -618,8 +618,9 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 }
 
 // A table with a trigger and a subtable pastes as a new table: a unique
-// name, a fresh UUID, a long integer in place of the subtable, its trigger
-// code pointing at the new table; a method that travels with it follows it.
+// name, a fresh UUID, its editor position moved, a long integer in place
+// of the subtable, its trigger code pointing at the new table; a method
+// that travels with it follows it.
 TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
 {
     fSource = Open("Source", "<table name=\"Orders\"><field name=\"Amount\" type=\"6\"/>"
@@ -640,11 +641,17 @@ TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
 
     ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}}, fSource.Get()));
     // The definition on the pasteboard as an older structure gives it: the
-    // second field a subtable.
-    RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [](int, VValueBag& ioTable) {
+    // second field a subtable, and a place in the structure editor.
+    VValueBag::StKeyPath where;
+    VValueBag::GetKeysFromUTF8PathNoCopy("table_extra/editor_table_info/coordinates", where);
+    RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [&where](int, VValueBag& ioTable) {
         VBagArray* fields = ioTable.GetElements(VValueBag::StKey("field"));
         ASSERT_TRUE(fields != nullptr && fields->GetCount() == 2);
         (void)fields->GetNth(2)->SetLong(VValueBag::StKey("type"), 15);
+        VValueBag* at = ioTable.GetElementByPathAndCreateIfDontExists(where);
+        ASSERT_NE(at, nullptr);
+        (void)at->SetLong(VValueBag::StKey("left"), 100);
+        (void)at->SetLong(VValueBag::StKey("top"), 50);
     });
     ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
     const short orders1 = fTarget->FindTableNoByName(VString("Orders1"));
@@ -660,6 +667,23 @@ TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
     VRefPtr<CDB8ZField> lines = AdoptRef(proxy->RetainDB8ZField(2));
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->GetTyp(), DB8Z_Long);
+    // Moved in the structure editor, beside where the source's was.
+    VRefPtr<VValueBag> definition = AdoptRef(targetBase->RetainStructureDefinition());
+    const VBagArray* tables = definition->GetElements(VValueBag::StKey("table"));
+    const VValueBag* pasted = nullptr;
+    for (VIndex i = 1; tables != nullptr && i <= tables->GetCount(); ++i) {
+        VString name;
+        if (tables->GetNth(i)->GetString(MoverBagKeys::name, name) && name == VString("Orders1"))
+            pasted = tables->GetNth(i);
+    }
+    ASSERT_NE(pasted, nullptr);
+    const VValueBag* at = pasted->GetUniqueElementByPath(where);
+    ASSERT_NE(at, nullptr);
+    int32_t left = 0, top = 0;
+    EXPECT_TRUE(at->GetLong(VValueBag::StKey("left"), left));
+    EXPECT_TRUE(at->GetLong(VValueBag::StKey("top"), top));
+    EXPECT_EQ(left, 130);
+    EXPECT_EQ(top, 80);
     // The trigger: the code of the source's, its reference on table 3.
     const int32_t triggerID = fTarget->GetTriggerMethodID(proxy);
     ASSERT_NE(triggerID, 0);
