@@ -1,6 +1,9 @@
-// Project methods and choice lists as transfer objects: their payloads,
-// their saves into a target database under each action type, and the
-// renumbering of a pasted method's table and field references.
+// The transfer objects' kinds: their payloads, their checks before a paste
+// writes anything, their saves into a target database under each action
+// type and the undoing of a save when a later one fails, and the
+// renumbering of a pasted method's table and field references. One
+// section a kind: methods, choice lists, forms, filters and tips, tables
+// and triggers, style sheets.
 #include "conversion/transfer/V8ZObjectKinds.h"
 
 #include <cstring>

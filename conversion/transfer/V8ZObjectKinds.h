@@ -1,6 +1,9 @@
-// The kinds of transfer objects that a paste writes: project methods with
-// the table map that renumbers their field references in the target, and
-// choice lists.
+// The kinds of transfer objects: project, form and trigger methods with
+// the table map that renumbers their field references in the target;
+// forms with their stored document and form method; tables with their
+// engine definition and trigger; choice lists, entry filters, display
+// formats, help tips and style sheets. Each writes its payload on copy and
+// saves it into a target under its action type.
 // Thread rule: as V8ZObject.
 #pragma once
 
