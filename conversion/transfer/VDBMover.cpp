@@ -15,6 +15,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -36,6 +37,7 @@ V8ZDatabase* VDBMover::sHost = nullptr;
 bool VDBMover::sRunning = false;
 bool VDBMover::sForceLog = false;
 std::FILE* VDBMover::sLogFile = nullptr;
+VRefPtr<VProgressIndicator> VDBMover::sProgress;
 
 namespace {
 
@@ -349,7 +351,16 @@ bool VDBMover::DoPasteObjects(V8ZDatabase* inDatabase, VScrap* inScrap, V8ZObjec
     });
     bool pasted = false;
     if (decodes) {
+        sProgress = AdoptRef<VProgressIndicator>(V8ZProgressIndicator::CreateStdProgress(0, 0));
+        if (sProgress) {
+            int32_t count = 0;
+            mover_ForEach(*sList, [&count](V8ZObject&) { ++count; });
+            sProgress->BeginSession(count, VString("Pasting design objects"), true);
+        }
         pasted = _PasteAllObjects(inDatabase, bag);
+        if (sProgress)
+            sProgress->EndSession();
+        sProgress = nullptr;
     } else if (OpenLog(inDatabase)) {
         std::fputs("\t* The pasted data is damaged: nothing was saved.\n", sLogFile);
         CloseLog();
@@ -386,11 +397,14 @@ bool VDBMover::_PasteAllObjects(V8ZDatabase* inDatabase, const VValueBag& inBag)
         ok = _PasteObjectsKind(*sList, inDatabase, kinds[i], true, same, saved);
     if (ok)
         return true;
-    // A save failed: what the paste wrote before is taken back.
+    // A save failed or the paste was stopped: what it wrote is taken back.
     for (auto it = saved.rbegin(); it != saved.rend(); ++it)
         (void)(*it)->UndoSave();
     if (OpenLog(inDatabase)) {
-        std::fputs("\t* A save failed: the objects saved before it were removed again.\n", sLogFile);
+        std::fputs(sProgress && sProgress->IsInterruptionRequested()
+                       ? "\t* The paste was stopped: the objects saved were removed again.\n"
+                       : "\t* A save failed: the objects saved before it were removed again.\n",
+                   sLogFile);
         CloseLog();
     }
     return false;
@@ -426,6 +440,9 @@ bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase,
         if (logging && (result || object->IsSaved()))
             (void)LogAction(*object, oldID, &oldName);
         VTaskMgr::Yield();
+        // A stop asked during the paste cancels it.
+        if (sProgress && !sProgress->Increment())
+            ok = false;
     }
     if (opened)
         CloseLog();

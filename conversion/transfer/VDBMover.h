@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "conversion/transfer/V8ZObject.h"
+#include "platform/core/VProgressIndicator.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 class V8ZDatabase;
+class VProgressIndicator;
 class VScrap;
 
 class VDBMover {
@@ -58,6 +61,10 @@ public:
     // its components; null for any other.
     static V8ZDatabase* FindSourceDatabase(const VString& inUUID);
     static bool HasTransfer(const VScrap* inScrap);
+    // The progress of the paste under way (null when none runs): it counts
+    // the objects saved, and a stop asked through it cancels the paste,
+    // whose saves are then taken back.
+    static VProgressIndicator* GetProgress() { return sProgress.Get(); }
 
     // Default action types from the transfer preferences.
     static void SetDefaultActionType(V8ZObject& ioObject);
@@ -93,6 +100,7 @@ private:
     static bool sRunning;
     static bool sForceLog;
     static std::FILE* sLogFile;
+    static VRefPtr<VProgressIndicator> sProgress;
 };
 
 }   // namespace ovak

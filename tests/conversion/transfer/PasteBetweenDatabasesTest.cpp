@@ -751,8 +751,9 @@ TEST_F(PasteBetweenDatabases, APasteIntoAProjectWritesNothing)
 }
 
 // A long paste yields after each object: another cooperative process keeps
-// getting turns while the paste runs, and a paste it asks for meanwhile is
-// refused.
+// getting turns while the paste runs, a paste it asks for meanwhile is
+// refused, and a stop it asks for through the paste's progress cancels the
+// paste with nothing left of it.
 TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
 {
     ASSERT_TRUE(VTaskMgr::Init());
@@ -791,6 +792,30 @@ TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
     // Each method once: the refused paste saved nothing of its own.
     EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Step59")), 0);
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), kCount);
+
+    // Stopped through its progress from the other process, a paste takes
+    // back what it saved.
+    V8ZDatabase* second = fSource.Get();
+    const int32_t before = Catalogue(second)->GetCount();
+    stop = false;
+    turnsWhilePasting = 0;
+    VRefPtr<VTask> stopper = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+        while (!stop.load()) {
+            if (pasting.load() && ++turnsWhilePasting == 20 && VDBMover::GetProgress() != nullptr)
+                (void)VDBMover::GetProgress()->ExchangeStopRequest(1);
+            VTaskMgr::Yield();
+        }
+        return 0;
+    });
+    VDBMover::SetLogging(true);
+    pasting = true;
+    EXPECT_FALSE(VDBMover::DoPasteObjects(second));
+    pasting = false;
+    stop = true;
+    EXPECT_TRUE(stopper->WaitForDeath(5000));
+    EXPECT_EQ(Catalogue(second)->GetCount(), before);
+    EXPECT_NE(ReadLog(second).find("The paste was stopped"), std::string::npos);
+
     fSource = nullptr;
     fTarget = nullptr;
     SetHostDatabase(nullptr);
