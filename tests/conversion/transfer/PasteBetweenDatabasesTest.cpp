@@ -801,7 +801,8 @@ TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
     turnsWhilePasting = 0;
     VRefPtr<VTask> stopper = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
         while (!stop.load()) {
-            if (pasting.load() && ++turnsWhilePasting == 20 && VDBMover::GetProgress() != nullptr)
+            // Ten turns into the saves (the progress exists once they start).
+            if (pasting.load() && VDBMover::GetProgress() != nullptr && ++turnsWhilePasting == 10)
                 (void)VDBMover::GetProgress()->ExchangeStopRequest(1);
             VTaskMgr::Yield();
         }
