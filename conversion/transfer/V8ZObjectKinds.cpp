@@ -6,6 +6,7 @@
 // and triggers, style sheets.
 #include "conversion/transfer/V8ZObjectKinds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -22,7 +23,11 @@
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
+#include "formeditor/LayoutObject.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "platform/mac/IFFChunks.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VCommentManager.h"
@@ -639,6 +644,20 @@ int32_t forms_TargetTable(V8ZDatabase* inTarget, int32_t inSourceTable, const VS
     return found > 0 ? int32_t(found) : 0;
 }
 
+// Visits the object method number of every object of a stored form that
+// has one (inVisit may change it).
+template <typename Visit>
+void forms_ForEachObjectMethod(VIFFLayoutContent& ioDocument, Visit inVisit)
+{
+    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
+        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            if (int32_t* method = VIFFMethodOf(it.GetCurrent()); method != nullptr && *method != 0)
+                inVisit(*method);
+        }
+    }
+}
+
 }   // namespace
 
 struct V8ZForm::Parts {
@@ -680,7 +699,11 @@ V8ZForm::V8ZForm(V8ZDatabase* inDatabase, int32_t inID)
     }
 }
 
-bool V8ZForm::CheckDependencies() const { return VDBMover::sCopyDependencies && fTable > 0; }
+bool V8ZForm::CheckDependencies() const
+{
+    // Its table when dependencies are copied, and its object methods always.
+    return fDatabase != nullptr && !fDatabase->IsProject();
+}
 
 void V8ZForm::BuildDependenciesList()
 {
@@ -690,6 +713,23 @@ void V8ZForm::BuildDependenciesList()
     if (VDBMover::sCopyDependencies && fTable > 0 && fDatabase->GetCritHandle(short(fTable)) != nullptr) {
         V8ZObject* table = new V8ZTable(fDatabase, fTable);
         AddDependency(table);
+    }
+    // The object methods go with the form, in a copy as in a duplicate.
+    IDBResourceStore* store = fDatabase->GetFirstResourceStore();
+    VBlobWithPtr stored;
+    VIFFLayoutContent document;
+    if (store == nullptr || store->GetResBlob(kFormResourceTypeFO8Z, fID, false, stored, nullptr) != 0 ||
+        document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()) != kIFFOkay)
+        return;
+    std::vector<int32_t> methods;
+    forms_ForEachObjectMethod(document, [&methods](int32_t& ioMethod) {
+        if (std::find(methods.begin(), methods.end(), ioMethod) == methods.end())
+            methods.push_back(ioMethod);
+    });
+    for (int32_t id : methods) {
+        V8ZObject* method = new V8ZMethod(fDatabase, id);
+        method->SetName(fName);
+        AddDependency(method);
     }
 }
 
@@ -889,13 +929,57 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     VString name;
     if (!GetUniqueName(name, target))
         return false;
+    // The object methods that travelled with the form get numbers of their
+    // own, and the document names those.
+    const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
+    size_t documentSize = parts.fDocumentSize;
+    std::vector<uint8_t> rewritten;
+    std::map<int32_t, int32_t> renumbered;
+    fWrittenObjectMethods.clear();
+    auto undoMethods = [this] {
+        for (V8ZObject* method : fWrittenObjectMethods)
+            (void)method->UndoSave();
+        fWrittenObjectMethods.clear();
+    };
+    for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        auto* method = dynamic_cast<V8ZMethod*>(dependency);
+        if (method == nullptr || int32_t(method->GetActionType()) == mover_action::kNothing)
+            continue;
+        const int32_t source = method->GetSourceID();
+        if (!method->IsSaved()) {
+            if (table > 0 && parts.fTable > 0)
+                method->SetTableNumberInTarget(parts.fTable, table);
+            method->SetDatabase(target);
+            if (!method->SaveData(target, true, false)) {
+                undoMethods();
+                return false;
+            }
+            fWrittenObjectMethods.push_back(method);
+        }
+        renumbered[source] = method->GetID();
+    }
+    if (!renumbered.empty()) {
+        VIFFLayoutContent content;
+        bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
+        if (read)
+            forms_ForEachObjectMethod(content, [&renumbered](int32_t& ioMethod) {
+                if (const auto found = renumbered.find(ioMethod); found != renumbered.end())
+                    ioMethod = found->second;
+            });
+        if (!read || content.PackFormat(rewritten) != kIFFOkay || rewritten.empty()) {
+            undoMethods();
+            return false;
+        }
+        document = rewritten.data();
+        documentSize = rewritten.size();
+    }
     int16_t err = 0;
     const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
-    const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
     if (err != 0 || id == 0 ||
-        store->AddResData(document, int32_t(parts.fDocumentSize), kFormResourceTypeFO8Z, id, nullptr, nullptr, true) !=
-            0)
+        store->AddResData(document, int32_t(documentSize), kFormResourceTypeFO8Z, id, nullptr, nullptr, true) != 0) {
+        undoMethods();
         return false;
+    }
     // The form method, under a new number.
     int32_t methodID = 0;
     std::unique_ptr<V8ZMethod> method;
@@ -907,6 +991,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         const uint8_t* code = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fMethodAt;
         if (!method->GetPayload().AddData(code, parts.fMethodSize) || !method->SaveData(target, true, false)) {
             (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
+            undoMethods();
             return false;
         }
         methodID = method->GetID();
@@ -922,6 +1007,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
         if (method)
             (void)method->UndoSave();
+        undoMethods();
         return false;
     }
     fMethodID = methodID;
@@ -953,6 +1039,9 @@ bool V8ZForm::UndoSave()
     if (fWrittenMethod != 0)
         ok = repository != nullptr && repository->DeleteMethod(fWrittenMethod) == 0 && ok;
     fWrittenMethod = 0;
+    for (V8ZObject* method : fWrittenObjectMethods)
+        ok = method->UndoSave() && ok;
+    fWrittenObjectMethods.clear();
     fSaved = false;
     fWrittenInto = nullptr;
     return ok;

@@ -33,7 +33,10 @@
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "platform/mac/IFFChunks.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
@@ -171,8 +174,52 @@ protected:
 
     // A stored form of two empty pages under inName in the table's form
     // list (0: the project's); its number.
+    // A method's code under a number of its own, named by no catalogue.
+    static int32_t AddCode(V8ZDatabase* inDatabase, const std::string& inText)
+    {
+        int32_t method = 0;
+        EXPECT_EQ(Repository(inDatabase)->CreateProjectMethod(method), 0);
+        VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(inDatabase, interp_test::EnglishLanguage(), false,
+                                                                     nullptr, pasteMethodText(inText)));
+        EXPECT_EQ(Repository(inDatabase)->SaveMethod(method, tokens.Get()), 0);
+        return method;
+    }
+
+    // A stored form of one button whose object method is inMethod.
+    static std::vector<uint8_t> ButtonForm(int32_t inMethod)
+    {
+        VIFFLayoutContent document;
+        auto* button = new VarObject();
+        button->SetBounds(Rect{10, 10, 30, 90});
+        button->SetName(VString("bOK"));
+        button->fVariable = VString("bOK");
+        button->fNumProc = inMethod;
+        document.AppendObject(1, button);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+        return bytes;
+    }
+
+    // The object methods a stored form names, in order.
+    static std::vector<int32_t> ObjectMethods(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<int32_t> methods;
+        for (const VBinaryFormObject& o : objects)
+            if (o.methodID != 0)
+                methods.push_back(o.methodID);
+        return methods;
+    }
+
     static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName,
-                           const std::string& inMethod = {})
+                           const std::string& inMethod = {}, const std::vector<uint8_t>& inDocument = {})
     {
         // The opening of a writable database gives every table its form list.
         VFormList_resource* list = FormList(inDatabase, inTable);
@@ -182,20 +229,13 @@ protected:
         IDBResourceStore* store = inDatabase->GetFirstResourceStore();
         int16_t err = 0;
         const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
-        const std::vector<uint8_t> form = MakeEmptyBinaryForm();
+        const std::vector<uint8_t> form = inDocument.empty() ? MakeEmptyBinaryForm() : inDocument;
         EXPECT_EQ(
             store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true), 0);
         rform record{};
         VFormList_resource::SetLegacyName(record, VString(inName));
-        if (!inMethod.empty()) {
-            // A form method: code of its own number, named by no catalogue.
-            int32_t method = 0;
-            EXPECT_EQ(Repository(inDatabase)->CreateProjectMethod(method), 0);
-            VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(
-                inDatabase, interp_test::EnglishLanguage(), false, nullptr, pasteMethodText(inMethod)));
-            EXPECT_EQ(Repository(inDatabase)->SaveMethod(method, tokens.Get()), 0);
-            record.methodID = method;
-        }
+        if (!inMethod.empty())
+            record.methodID = AddCode(inDatabase, inMethod);
         EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
         // As the form editor tells the Explorer of a new form.
         UpdateFormInList(inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr, id, 0, 0, 0);
@@ -533,8 +573,8 @@ TEST_F(PasteBetweenDatabases, DamagedPayloadLeavesTheTargetUnchanged)
 }
 
 // Duplicating inside one database: copies under numbered names, a form
-// with its form method copied, nothing else; the pasteboard of the user is
-// not touched.
+// with its form method and object methods copied, nothing else; the
+// pasteboard of the user is not touched.
 TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
 {
     OpenBoth();
@@ -543,7 +583,8 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     ASSERT_TRUE(VScrap::GetPublicScrap().PutText(VString("mine")));
     const int32_t before = Catalogue(fTarget.Get())->GetCount();
 
-    const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card", "[Invoice]Total:=1.5");
+    const int32_t buttonMethod = AddCode(fTarget.Get(), "[Invoice]Total:=0");
+    const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card", "[Invoice]Total:=1.5", ButtonForm(buttonMethod));
     ASSERT_TRUE(VDBMover::DoDuplicateObjects(
         {fTarget.Get(), fTarget.Get()},
         {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)}, {id, form}));
@@ -565,6 +606,17 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     first->GetText(nullptr, 4, a);
     second->GetText(nullptr, 4, b);
     EXPECT_EQ(a.ToStdString(), b.ToStdString());
+    // And its button an object method of its own, with the same code.
+    EXPECT_EQ(ObjectMethods(fTarget.Get(), original.formID), std::vector<int32_t>{buttonMethod});
+    const std::vector<int32_t> copied = ObjectMethods(fTarget.Get(), copy.formID);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(copied[0], buttonMethod);
+    EXPECT_NE(copied[0], copy.methodID);
+    VRefPtr<V8ZTokens> button = AdoptRef(Repository(fTarget.Get())->RetainTokensByID(copied[0], &err));
+    ASSERT_TRUE(button);
+    VString c;
+    button->GetText(nullptr, 4, c);
+    EXPECT_NE(c.ToStdString().find(":=0"), std::string::npos) << c.ToStdString();
     EXPECT_NE(MethodText(fTarget.Get(), "Report09").find("$0:=\"r\""), std::string::npos);
     VString text;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
