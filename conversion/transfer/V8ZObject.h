@@ -266,4 +266,4 @@ VString mover_UniqueName(const VString& inName, int32_t inLimit, Taken inIsTaken
     return VString();
 }
 
-}  // namespace ovak
+}   // namespace ovak

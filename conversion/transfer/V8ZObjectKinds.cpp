@@ -666,7 +666,7 @@ struct V8ZForm::Parts {
     rform fRecord{};
     size_t fDocumentAt = 0;
     size_t fDocumentSize = 0;
-    size_t fMethodAt = 0;     // the form method's payload, when it has one
+    size_t fMethodAt = 0;   // the form method's payload, when it has one
     size_t fMethodSize = 0;
     size_t fCommentAt = 0;
 };
@@ -1313,7 +1313,7 @@ constexpr int32_t kTypeSubTable = 15, kTypeSubTableKey = 16, kTypeLong = 4;
 
 CDB8ZBase* tables_Base(V8ZDatabase* inDatabase) { return inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr; }
 
-}  // namespace
+}   // namespace
 
 bool V8ZTrigger::SaveData(V8ZDatabase*, bool, bool)
 {
@@ -1496,8 +1496,8 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     VString uuidText;
     uuid.GetString(uuidText);
     (void)table.SetString(kTableUUID, uuidText);
-    static const VValueBag::StKey kExtraPath[] = {VValueBag::StKey("table_extra"), VValueBag::StKey("editor_table_info"),
-                                                  VValueBag::StKey("coordinates")};
+    static const VValueBag::StKey kExtraPath[] = {
+        VValueBag::StKey("table_extra"), VValueBag::StKey("editor_table_info"), VValueBag::StKey("coordinates")};
     if (VValueBag* at = table.GetUniqueElementByPath({kExtraPath[0], kExtraPath[1], kExtraPath[2]})) {
         int32_t left = 0, top = 0;
         if (at->GetLong(VValueBag::StKey("left"), left))
@@ -1536,7 +1536,7 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Style sheets
@@ -1563,7 +1563,7 @@ int32_t sheets_IDOfName(const VStyleSheetManager& inSheets, const VString& inNam
     return -1;
 }
 
-}  // namespace
+}   // namespace
 
 V8ZStyleSheet::V8ZStyleSheet(V8ZDatabase* inDatabase, int32_t inID)
     : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET), inDatabase, inID)
@@ -1642,8 +1642,8 @@ bool V8ZStyleSheet::SaveData(V8ZDatabase* inTarget, bool, bool)
         description.SetPlatformInfo(p, font, read->GetSizeForPlatform(p), read->GetFaceForPlatform(p), true);
     }
     int32_t id = existing;
-    const bool ok = existing >= 0 ? sheets->UpdateStyleSheet(existing, description)
-                                  : sheets->AddStyleSheet(description, &id);
+    const bool ok =
+        existing >= 0 ? sheets->UpdateStyleSheet(existing, description) : sheets->AddStyleSheet(description, &id);
     if (!ok)
         return false;
     fID = id;
@@ -1670,4 +1670,4 @@ bool V8ZStyleSheet::UndoSave()
     return sheets->SaveToPseudoResource();
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -84,8 +84,7 @@ class V8ZMethod : public VAbstract8ZMethod {
 public:
     V8ZMethod(V8ZDatabase* inDatabase, int32_t inID)
         : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_METHOD))
-    {
-    }
+    {}
     bool GetUniqueName(VString& outName, V8ZDatabase*) override
     {
         outName = fName;
@@ -101,8 +100,7 @@ class V8ZTrigger : public VAbstract8ZMethod {
 public:
     V8ZTrigger(V8ZDatabase* inDatabase, int32_t inID)
         : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_TRIGGER))
-    {
-    }
+    {}
     bool GetUniqueName(VString& outName, V8ZDatabase*) override
     {
         outName = fName;
@@ -188,7 +186,7 @@ private:
     int32_t fMenuBar = 0;
     V8ZDatabase* fWrittenInto = nullptr;
     int32_t fWrittenTable = 0;
-    int32_t fWrittenMethod = 0;   // the form method the save created, 0 none
+    int32_t fWrittenMethod = 0;                      // the form method the save created, 0 none
     std::vector<V8ZObject*> fWrittenObjectMethods;   // the object methods it saved
 };
 

@@ -204,9 +204,8 @@ protected:
     static std::vector<int32_t> ObjectMethods(V8ZDatabase* inDatabase, int32_t inForm)
     {
         VBlobWithPtr stored;
-        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
-                                                                   nullptr),
-                  0);
+        EXPECT_EQ(
+            inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored, nullptr), 0);
         std::vector<VBinaryFormObject> objects;
         bool complete = false;
         EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
@@ -685,8 +684,8 @@ TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
     ASSERT_NE(VDBMoverPrefs::fPrefsInstance, nullptr);
     VDBMoverPrefs::fPrefsInstance->fTablesAction = ActionType(2);   // copy tables the target has
 
-    VRefPtr<V8ZTokens> trigger = AdoptRef(V8ZTokens::CreateTokens(
-        fSource.Get(), interp_test::EnglishLanguage(), false, nullptr, pasteMethodText("[Orders]Amount:=0")));
+    VRefPtr<V8ZTokens> trigger = AdoptRef(V8ZTokens::CreateTokens(fSource.Get(), interp_test::EnglishLanguage(), false,
+                                                                  nullptr, pasteMethodText("[Orders]Amount:=0")));
     ASSERT_TRUE(trigger);
     ASSERT_NE(fSource->CreateTriggerMethod(fSource->GetCritHandle(1), trigger.Get()), 0);
     const int32_t total = AddMethod(fSource.Get(), "Total", "$0:=[Orders]Amount*2");
@@ -742,8 +741,8 @@ TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
     EXPECT_EQ(FieldRefs(fTarget.Get(), triggerID), std::vector<std::string>{"3:1"});
 
     // A method copied with the table (tables first) follows the new table.
-    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_METHOD, total}},
-                     fSource.Get()));
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_METHOD, total}}, fSource.Get()));
     ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
     EXPECT_EQ(fTarget->FindTableNoByName(VString("Orders2")), 4);
     EXPECT_EQ(FieldRefs(fTarget.Get(), "Total"), std::vector<std::string>{"2:1"});
@@ -761,8 +760,8 @@ TEST_F(PasteBetweenDatabases, AFailedSaveTakesBackTheSavesBeforeIt)
     ASSERT_TRUE(fTarget);
     VDBMover::Init(fTarget.Get());
     VDBMover::SetLogging(true);
-    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 2}},
-                     fSource.Get()));
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 2}}, fSource.Get()));
     // The second definition names a field the engine refuses.
     RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [](int inIndex, VValueBag& ioTable) {
         if (inIndex == 1)
