@@ -44,6 +44,23 @@ namespace ovak {
 namespace {
 
 constexpr uint32_t kMethodTag = 0x4343385A;   // "CC8Z"
+
+VRefPtr<VFilterManager> small_Filters(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    VRefPtr<VFilterManager> manager = VFilterManager::GetFilterManager(inDatabase);
+    if (manager)
+        return manager;
+    return AdoptRef<VFilterManager>(VFilterManager_resource::Create(inDatabase));
+}
+
+// The action types under which a save writes.
+bool mover_IsWritingAction(int32_t inAction)
+{
+    return inAction == mover_action::kCopy || inAction == mover_action::kReplace ||
+           inAction == mover_action::kCopyNoTable;
+}
 constexpr size_t kRecordSize = sizeof(procrec);
 
 V8ZRepository_resource* kinds_Repository(V8ZDatabase* inDatabase)
@@ -658,6 +675,29 @@ void forms_ForEachObjectMethod(VIFFLayoutContent& ioDocument, Visit inVisit)
     }
 }
 
+// Visits the named entry filter ("|" and the filter's name) of every
+// entry object of a stored form (inVisit may change the name).
+template <typename Visit>
+void forms_ForEachNamedFilter(VIFFLayoutContent& ioDocument, Visit inVisit)
+{
+    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
+        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
+            if (editable == nullptr || editable->fEntryFilter.GetLength() < 2 ||
+                editable->fEntryFilter.GetUniChar(1) != '|')
+                continue;
+            VString name;
+            editable->fEntryFilter.GetSubString(2, editable->fEntryFilter.GetLength() - 1, name);
+            if (inVisit(name)) {
+                VString changed("|");
+                changed.AppendString(name);
+                editable->fEntryFilter = changed;
+            }
+        }
+    }
+}
+
 }   // namespace
 
 struct V8ZForm::Parts {
@@ -730,6 +770,21 @@ void V8ZForm::BuildDependenciesList()
         V8ZObject* method = new V8ZMethod(fDatabase, id);
         method->SetName(fName);
         AddDependency(method);
+    }
+    // The entry filters its objects name, when dependencies are copied.
+    if (!VDBMover::sCopyDependencies)
+        return;
+    VRefPtr<VFilterManager> filters = small_Filters(fDatabase);
+    std::vector<int32_t> used;
+    forms_ForEachNamedFilter(document, [&](VString& ioName) {
+        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
+        if (id > 0 && std::find(used.begin(), used.end(), id) == used.end())
+            used.push_back(id);
+        return false;
+    });
+    for (int32_t id : used) {
+        V8ZObject* filter = new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), fDatabase, id);
+        AddDependency(filter);
     }
 }
 
@@ -941,7 +996,23 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
             (void)method->UndoSave();
         fWrittenObjectMethods.clear();
     };
+    std::map<std::string, VString> renamed;   // entry filters: source name to target name
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        if (dependency->IsFilter() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
+            if (!dependency->IsSaved()) {
+                dependency->SetDatabase(target);
+                const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
+                if (!dependency->SaveData(target, true, false) && wasWriting) {
+                    undoMethods();
+                    return false;
+                }
+                if (dependency->IsSaved())
+                    fWrittenObjectMethods.push_back(dependency);
+            }
+            if (dependency->GetName() != dependency->GetSourceName())
+                renamed[dependency->GetSourceName().ToStdString()] = dependency->GetName();
+            continue;
+        }
         auto* method = dynamic_cast<V8ZMethod*>(dependency);
         if (method == nullptr || int32_t(method->GetActionType()) == mover_action::kNothing)
             continue;
@@ -958,14 +1029,22 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         }
         renumbered[source] = method->GetID();
     }
-    if (!renumbered.empty()) {
+    if (!renumbered.empty() || !renamed.empty()) {
         VIFFLayoutContent content;
         bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
-        if (read)
+        if (read) {
             forms_ForEachObjectMethod(content, [&renumbered](int32_t& ioMethod) {
                 if (const auto found = renumbered.find(ioMethod); found != renumbered.end())
                     ioMethod = found->second;
             });
+            forms_ForEachNamedFilter(content, [&renamed](VString& ioName) {
+                const auto found = renamed.find(ioName.ToStdString());
+                if (found == renamed.end())
+                    return false;
+                ioName = found->second;
+                return true;
+            });
+        }
         if (!read || content.PackFormat(rewritten) != kIFFOkay || rewritten.empty()) {
             undoMethods();
             return false;
@@ -1059,15 +1138,6 @@ namespace {
 const VValueBag::StKey kTipText{"text"};
 const VValueBag::StKey kFilterValue{"value"};
 
-VRefPtr<VFilterManager> small_Filters(V8ZDatabase* inDatabase)
-{
-    if (inDatabase == nullptr)
-        return nullptr;
-    VRefPtr<VFilterManager> manager = VFilterManager::GetFilterManager(inDatabase);
-    if (manager)
-        return manager;
-    return AdoptRef<VFilterManager>(VFilterManager_resource::Create(inDatabase));
-}
 
 VRefPtr<VTipsManager> small_Tips(V8ZDatabase* inDatabase)
 {

@@ -187,7 +187,7 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
     int32_t fWrittenTable = 0;
     int32_t fWrittenMethod = 0;                      // the form method the save created, 0 none
-    std::vector<V8ZObject*> fWrittenObjectMethods;   // the object methods it saved
+    std::vector<V8ZObject*> fWrittenObjectMethods;   // the object methods and filters it saved
 };
 
 // An entry filter: its name and text as a bag in the payload. A display

@@ -185,8 +185,9 @@ protected:
         return method;
     }
 
-    // A stored form of one button whose object method is inMethod.
-    static std::vector<uint8_t> ButtonForm(int32_t inMethod)
+    // A stored form of one button whose object method is inMethod (and
+    // whose entry filter is inFilter).
+    static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "")
     {
         VIFFLayoutContent document;
         auto* button = new VarObject();
@@ -194,10 +195,29 @@ protected:
         button->SetName(VString("bOK"));
         button->fVariable = VString("bOK");
         button->fNumProc = inMethod;
+        button->fEntryFilter = VString(inFilter);
         document.AppendObject(1, button);
         std::vector<uint8_t> bytes;
         EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
         return bytes;
+    }
+
+    // The entry filters a stored form's objects have, in order.
+    static std::vector<std::string> EntryFilters(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<std::string> filters;
+        for (const VBinaryFormObject& o : objects)
+            if (!o.entryFilter.IsEmpty())
+                filters.push_back(o.entryFilter.ToStdString());
+        return filters;
     }
 
     // The object methods a stored form names, in order.
@@ -622,15 +642,21 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
     EXPECT_EQ(text.ToStdString(), "mine");
 }
 
-// Forms: a project form the target has stands in, a table form goes into
-// the target's table of the same name (another number there) and one the
-// target has no table for becomes a project form; the documents are the
-// source's, read back; the plain text names them.
+// Forms: a form the target has stands in, a table form goes into the
+// target's table of the same name (another number there) with its form
+// method renumbered and the entry filter its object uses, renamed, named
+// in its stored form; the plain text names the forms.
 TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 {
     OpenBoth();
     const int32_t entry = AddForm(fSource.Get(), 0, "Entry");
-    const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"");
+    // The table form's button uses the entry filter Zip, which the target
+    // has as well: each paste brings it along under a numbered name (Zip1,
+    // then Zip2), and the pasted button names the one of its paste.
+    AddFilter(fSource.Get(), "Zip", "&9#####");
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
+                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip"));
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
     ASSERT_TRUE(
@@ -660,7 +686,9 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     bool complete = false;
     EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize(),
                                       fTarget.Get(), nullptr, objects, complete));
-    EXPECT_EQ(document.GetSize(), MakeEmptyBinaryForm().size());
+    EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip2"});
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Zip2=&9#####"}));
+    EXPECT_EQ(EntryFilters(fSource.Get(), detail), std::vector<std::string>{"|Zip"});
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
     rform record;
