@@ -20,6 +20,7 @@
 #include "database/VFormList.h"
 #include "database/rform.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
@@ -698,6 +699,25 @@ void forms_ForEachNamedFilter(VIFFLayoutContent& ioDocument, Visit inVisit)
     }
 }
 
+// Visits the help tip of every entry object of a stored form that names a
+// numbered tip (inVisit may change the number).
+template <typename Visit>
+void forms_ForEachNumberedTip(VIFFLayoutContent& ioDocument, Visit inVisit)
+{
+    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
+        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
+            if (editable == nullptr || !editable->fHelpTip || editable->fHelpTip->GetList() != 0 ||
+                editable->fHelpTip->GetNumber() < 1)
+                continue;
+            int32_t number = editable->fHelpTip->GetNumber();
+            if (inVisit(number))
+                editable->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(number));
+        }
+    }
+}
+
 }   // namespace
 
 struct V8ZForm::Parts {
@@ -785,6 +805,17 @@ void V8ZForm::BuildDependenciesList()
     for (int32_t id : used) {
         V8ZObject* filter = new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), fDatabase, id);
         AddDependency(filter);
+    }
+    // And the help tips they show.
+    std::vector<int32_t> tips;
+    forms_ForEachNumberedTip(document, [&tips](int32_t& ioNumber) {
+        if (std::find(tips.begin(), tips.end(), ioNumber) == tips.end())
+            tips.push_back(ioNumber);
+        return false;
+    });
+    for (int32_t number : tips) {
+        V8ZObject* tip = new V8ZTip(fDatabase, number);
+        AddDependency(tip);
     }
 }
 
@@ -997,7 +1028,23 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         fWrittenObjectMethods.clear();
     };
     std::map<std::string, VString> renamed;   // entry filters: source name to target name
+    std::map<int32_t, int32_t> tipNumbers;    // help tips: source number to target number
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        if (dependency->IsTip() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
+            if (!dependency->IsSaved()) {
+                dependency->SetDatabase(target);
+                const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
+                if (!dependency->SaveData(target, true, false) && wasWriting) {
+                    undoMethods();
+                    return false;
+                }
+                if (dependency->IsSaved())
+                    fWrittenObjectMethods.push_back(dependency);
+            }
+            if (dependency->GetID() > 0 && dependency->GetID() != dependency->GetSourceID())
+                tipNumbers[dependency->GetSourceID()] = dependency->GetID();
+            continue;
+        }
         if (dependency->IsFilter() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
                 dependency->SetDatabase(target);
@@ -1029,7 +1076,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         }
         renumbered[source] = method->GetID();
     }
-    if (!renumbered.empty() || !renamed.empty()) {
+    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty()) {
         VIFFLayoutContent content;
         bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
         if (read) {
@@ -1042,6 +1089,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (found == renamed.end())
                     return false;
                 ioName = found->second;
+                return true;
+            });
+            forms_ForEachNumberedTip(content, [&tipNumbers](int32_t& ioNumber) {
+                const auto found = tipNumbers.find(ioNumber);
+                if (found == tipNumbers.end())
+                    return false;
+                ioNumber = found->second;
                 return true;
             });
         }

@@ -33,6 +33,8 @@
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
+#include "design/toolbox/VTipRef.h"
+#include "formeditor/LayoutObject.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -187,7 +189,7 @@ protected:
 
     // A stored form of one button whose object method is inMethod (and
     // whose entry filter is inFilter).
-    static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "")
+    static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "", int32_t inTip = 0)
     {
         VIFFLayoutContent document;
         auto* button = new VarObject();
@@ -196,6 +198,8 @@ protected:
         button->fVariable = VString("bOK");
         button->fNumProc = inMethod;
         button->fEntryFilter = VString(inFilter);
+        if (inTip > 0)
+            button->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
         document.AppendObject(1, button);
         std::vector<uint8_t> bytes;
         EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
@@ -218,6 +222,24 @@ protected:
             if (!o.entryFilter.IsEmpty())
                 filters.push_back(o.entryFilter.ToStdString());
         return filters;
+    }
+
+    // The numbered help tips a stored form's objects show, in order.
+    static std::vector<int32_t> HelpTips(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        VIFFLayoutContent document;
+        EXPECT_EQ(document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()), kIFFOkay);
+        std::vector<int32_t> tips;
+        for (int16_t page = 0; page <= document.GetLastPage(); ++page)
+            for (LayoutObjectIterator it(document.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+                 it.Advance())
+                if (auto* e = dynamic_cast<EditableObject*>(it.GetCurrent()); e != nullptr && e->fHelpTip)
+                    tips.push_back(e->fHelpTip->GetNumber());
+        return tips;
     }
 
     // The object methods a stored form names, in order.
@@ -644,8 +666,9 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
 
 // Forms: a form the target has stands in, a table form goes into the
 // target's table of the same name (another number there) with its form
-// method renumbered and the entry filter its object uses, renamed, named
-// in its stored form; the plain text names the forms.
+// method renumbered, and the entry filter and help tip its object uses
+// named in its stored form under their names and numbers in the target;
+// the plain text names the forms.
 TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 {
     OpenBoth();
@@ -655,8 +678,12 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     // then Zip2), and the pasted button names the one of its paste.
     AddFilter(fSource.Get(), "Zip", "&9#####");
     AddFilter(fTarget.Get(), "Zip", "&9##");
+    // Its help tip takes a number of its own in the target, which has tips.
+    const int32_t tip = AddTip(fSource.Get(), "Hint", "Type the name");
+    AddTip(fTarget.Get(), "Other", "Another tip");
+    AddTip(fTarget.Get(), "More", "One more");
     const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
-                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip"));
+                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip));
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
     ASSERT_TRUE(
@@ -689,6 +716,13 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip2"});
     EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Zip2=&9#####"}));
     EXPECT_EQ(EntryFilters(fSource.Get(), detail), std::vector<std::string>{"|Zip"});
+    const std::vector<int32_t> shown = HelpTips(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0], tip);
+    VTipsManager_resource tips(fTarget.Get());
+    VString hint;
+    EXPECT_TRUE(tips.DoGetOldTipText(shown[0], hint, false));
+    EXPECT_EQ(hint.ToStdString(), "Type the name");
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
     rform record;
