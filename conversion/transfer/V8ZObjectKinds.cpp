@@ -718,6 +718,41 @@ void forms_ForEachNumberedTip(VIFFLayoutContent& ioDocument, Visit inVisit)
     }
 }
 
+// The font description of the objects that have one (texts, entry objects).
+VIFFDescriptions* forms_DescriptionsOf(::LayoutObject* inObject)
+{
+    if (auto* text = dynamic_cast<TextObject*>(inObject))
+        return &text->fDescriptions;
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
+        return &editable->fDescriptions;
+    return nullptr;
+}
+
+const VValueBag::StKey kFontStyleSheet{"font_stylesheet"};
+
+// Visits the style sheet every object's font names (inVisit may change
+// the number; the object then gets a font description of its own, since
+// objects read from one stored form may share theirs).
+template <typename Visit>
+void forms_ForEachStyleSheet(VIFFLayoutContent& ioDocument, Visit inVisit)
+{
+    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
+        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            VIFFDescriptions* descriptions = forms_DescriptionsOf(it.GetCurrent());
+            int32_t sheet = -1;
+            if (descriptions == nullptr || !descriptions->font ||
+                !descriptions->font->GetLong(kFontStyleSheet, sheet) || sheet < 0)
+                continue;
+            if (!inVisit(sheet))
+                continue;
+            VRefPtr<VValueBag> own = AdoptRef(descriptions->font->Clone());
+            (void)own->SetLong(kFontStyleSheet, sheet);
+            descriptions->font = own;
+        }
+    }
+}
+
 }   // namespace
 
 struct V8ZForm::Parts {
@@ -816,6 +851,21 @@ void V8ZForm::BuildDependenciesList()
     for (int32_t number : tips) {
         V8ZObject* tip = new V8ZTip(fDatabase, number);
         AddDependency(tip);
+    }
+    // And the style sheets their fonts name.
+    std::vector<int32_t> sheets;
+    forms_ForEachStyleSheet(document, [&sheets](int32_t& ioSheet) {
+        if (std::find(sheets.begin(), sheets.end(), ioSheet) == sheets.end())
+            sheets.push_back(ioSheet);
+        return false;
+    });
+    for (int32_t id : sheets) {
+        V8ZObject* sheet = new V8ZStyleSheet(fDatabase, id);
+        if (sheet->GetName().IsEmpty()) {
+            delete sheet;   // a number no sheet has: nothing to bring
+            continue;
+        }
+        AddDependency(sheet);
     }
 }
 
@@ -1029,8 +1079,10 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     };
     std::map<std::string, VString> renamed;   // entry filters: source name to target name
     std::map<int32_t, int32_t> tipNumbers;    // help tips: source number to target number
+    std::map<int32_t, int32_t> sheetNumbers;  // style sheets: source number to target number
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
-        if (dependency->IsTip() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
+        if ((dependency->IsTip() || dependency->IsStyleSheet()) &&
+            int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
                 dependency->SetDatabase(target);
                 const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
@@ -1041,8 +1093,9 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            if (dependency->GetID() > 0 && dependency->GetID() != dependency->GetSourceID())
-                tipNumbers[dependency->GetSourceID()] = dependency->GetID();
+            std::map<int32_t, int32_t>& numbers = dependency->IsTip() ? tipNumbers : sheetNumbers;
+            if (dependency->GetID() >= 0 && dependency->GetID() != dependency->GetSourceID())
+                numbers[dependency->GetSourceID()] = dependency->GetID();
             continue;
         }
         if (dependency->IsFilter() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
@@ -1076,7 +1129,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         }
         renumbered[source] = method->GetID();
     }
-    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty()) {
+    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty() || !sheetNumbers.empty()) {
         VIFFLayoutContent content;
         bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
         if (read) {
@@ -1096,6 +1149,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (found == tipNumbers.end())
                     return false;
                 ioNumber = found->second;
+                return true;
+            });
+            forms_ForEachStyleSheet(content, [&sheetNumbers](int32_t& ioSheet) {
+                const auto found = sheetNumbers.find(ioSheet);
+                if (found == sheetNumbers.end())
+                    return false;
+                ioSheet = found->second;
                 return true;
             });
         }

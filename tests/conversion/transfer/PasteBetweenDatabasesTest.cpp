@@ -189,7 +189,8 @@ protected:
 
     // A stored form of one button whose object method is inMethod (and
     // whose entry filter is inFilter).
-    static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "", int32_t inTip = 0)
+    static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "", int32_t inTip = 0,
+                                           int32_t inSheet = -1)
     {
         VIFFLayoutContent document;
         auto* button = new VarObject();
@@ -200,6 +201,10 @@ protected:
         button->fEntryFilter = VString(inFilter);
         if (inTip > 0)
             button->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
+        if (inSheet >= 0) {
+            button->fDescriptions.font = AdoptRef(new VValueBag);
+            (void)button->fDescriptions.font->SetLong(VValueBag::StKey("font_stylesheet"), inSheet);
+        }
         document.AppendObject(1, button);
         std::vector<uint8_t> bytes;
         EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
@@ -222,6 +227,24 @@ protected:
             if (!o.entryFilter.IsEmpty())
                 filters.push_back(o.entryFilter.ToStdString());
         return filters;
+    }
+
+    // The style sheets a stored form's objects use, in order.
+    static std::vector<int32_t> StyleSheets(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<int32_t> sheets;
+        for (const VBinaryFormObject& o : objects)
+            if (o.styleSheet >= 0)
+                sheets.push_back(o.styleSheet);
+        return sheets;
     }
 
     // The numbered help tips a stored form's objects show, in order.
@@ -666,9 +689,9 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
 
 // Forms: a form the target has stands in, a table form goes into the
 // target's table of the same name (another number there) with its form
-// method renumbered, and the entry filter and help tip its object uses
-// named in its stored form under their names and numbers in the target;
-// the plain text names the forms.
+// method renumbered, and the entry filter, help tip and style sheet its
+// object uses named in its stored form under their names and numbers in
+// the target; the plain text names the forms.
 TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 {
     OpenBoth();
@@ -682,8 +705,12 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     const int32_t tip = AddTip(fSource.Get(), "Hint", "Type the name");
     AddTip(fTarget.Get(), "Other", "Another tip");
     AddTip(fTarget.Get(), "More", "One more");
+    // And its font's style sheet, which the target has under that name.
+    const int32_t label = AddSheet(fSource.Get(), "Label", "DejaVu Sans", 11);
+    AddSheet(fTarget.Get(), "Other", "DejaVu Serif", 14);
+    AddSheet(fTarget.Get(), "Label", "DejaVu Serif", 9);
     const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
-                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip));
+                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip, label));
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
     ASSERT_TRUE(
@@ -723,6 +750,15 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     VString hint;
     EXPECT_TRUE(tips.DoGetOldTipText(shown[0], hint, false));
     EXPECT_EQ(hint.ToStdString(), "Type the name");
+    const std::vector<int32_t> used = StyleSheets(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(StyleSheets(fSource.Get(), detail), std::vector<int32_t>{label});
+    VStyleSheetManager_resource targetSheets(fTarget.Get());
+    (void)targetSheets.InitFromPseudoResource();
+    VStyleSheet* sheet = targetSheets.GetStyleSheetById(used[0]);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetName().ToStdString(), "Label2");   // one per paste: Label1, then Label2
+    EXPECT_EQ(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac), 11);
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
     rform record;
