@@ -37,6 +37,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VStream.h"
+#include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -718,16 +719,6 @@ void forms_ForEachNumberedTip(VIFFLayoutContent& ioDocument, Visit inVisit)
     }
 }
 
-// The font description of the objects that have one (texts, entry objects).
-VIFFDescriptions* forms_DescriptionsOf(::LayoutObject* inObject)
-{
-    if (auto* text = dynamic_cast<TextObject*>(inObject))
-        return &text->fDescriptions;
-    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
-        return &editable->fDescriptions;
-    return nullptr;
-}
-
 const VValueBag::StKey kFontStyleSheet{"font_stylesheet"};
 
 // Visits the style sheet every object's font names (inVisit may change
@@ -739,7 +730,7 @@ void forms_ForEachStyleSheet(VIFFLayoutContent& ioDocument, Visit inVisit)
     for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
         for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
              it.Advance()) {
-            VIFFDescriptions* descriptions = forms_DescriptionsOf(it.GetCurrent());
+            VIFFDescriptions* descriptions = VIFFDescriptionsOf(it.GetCurrent());
             int32_t sheet = -1;
             if (descriptions == nullptr || !descriptions->font ||
                 !descriptions->font->GetLong(kFontStyleSheet, sheet) || sheet < 0)
@@ -749,6 +740,28 @@ void forms_ForEachStyleSheet(VIFFLayoutContent& ioDocument, Visit inVisit)
             VRefPtr<VValueBag> own = AdoptRef(descriptions->font->Clone());
             (void)own->SetLong(kFontStyleSheet, sheet);
             descriptions->font = own;
+        }
+    }
+}
+
+// Visits the choice, required and excluded lists of every entry object's
+// attributes (inVisit may change each number).
+template <typename Visit>
+void forms_ForEachChoiceList(VIFFLayoutContent& ioDocument, Visit inVisit)
+{
+    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
+        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            VIFFDescriptions* descriptions = VIFFDescriptionsOf(it.GetCurrent());
+            saisieatt** attributes = descriptions != nullptr ? descriptions->GetAttributes() : nullptr;
+            if (attributes == nullptr || *attributes == nullptr)
+                continue;
+            for (int16_t* list : {&(*attributes)->choiceList, &(*attributes)->requiredList,
+                                  &(*attributes)->excludedList}) {
+                int32_t number = *list;
+                if (number > 0 && inVisit(number))
+                    *list = int16_t(number);
+            }
         }
     }
 }
@@ -851,6 +864,21 @@ void V8ZForm::BuildDependenciesList()
     for (int32_t number : tips) {
         V8ZObject* tip = new V8ZTip(fDatabase, number);
         AddDependency(tip);
+    }
+    // And the choice lists of their entry attributes.
+    std::vector<int32_t> lists;
+    forms_ForEachChoiceList(document, [&lists](int32_t& ioList) {
+        if (std::find(lists.begin(), lists.end(), ioList) == lists.end())
+            lists.push_back(ioList);
+        return false;
+    });
+    for (int32_t number : lists) {
+        V8ZObject* list = new V8ZList(fDatabase, number);
+        if (list->GetName().IsEmpty()) {
+            delete list;   // a number no list has: nothing to bring
+            continue;
+        }
+        AddDependency(list);
     }
     // And the style sheets their fonts name.
     std::vector<int32_t> sheets;
@@ -1080,8 +1108,9 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     std::map<std::string, VString> renamed;   // entry filters: source name to target name
     std::map<int32_t, int32_t> tipNumbers;    // help tips: source number to target number
     std::map<int32_t, int32_t> sheetNumbers;  // style sheets: source number to target number
+    std::map<int32_t, int32_t> listNumbers;   // choice lists: source number to target number
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
-        if ((dependency->IsTip() || dependency->IsStyleSheet()) &&
+        if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList()) &&
             int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
                 dependency->SetDatabase(target);
@@ -1093,7 +1122,8 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            std::map<int32_t, int32_t>& numbers = dependency->IsTip() ? tipNumbers : sheetNumbers;
+            std::map<int32_t, int32_t>& numbers =
+                dependency->IsTip() ? tipNumbers : dependency->IsList() ? listNumbers : sheetNumbers;
             if (dependency->GetID() >= 0 && dependency->GetID() != dependency->GetSourceID())
                 numbers[dependency->GetSourceID()] = dependency->GetID();
             continue;
@@ -1129,7 +1159,8 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         }
         renumbered[source] = method->GetID();
     }
-    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty() || !sheetNumbers.empty()) {
+    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty() || !sheetNumbers.empty() ||
+        !listNumbers.empty()) {
         VIFFLayoutContent content;
         bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
         if (read) {
@@ -1156,6 +1187,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (found == sheetNumbers.end())
                     return false;
                 ioSheet = found->second;
+                return true;
+            });
+            forms_ForEachChoiceList(content, [&listNumbers](int32_t& ioList) {
+                const auto found = listNumbers.find(ioList);
+                if (found == listNumbers.end())
+                    return false;
+                ioList = found->second;
                 return true;
             });
         }

@@ -56,6 +56,7 @@
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
+#include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -190,7 +191,7 @@ protected:
     // A stored form of one button whose object method is inMethod (and
     // whose entry filter is inFilter).
     static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "", int32_t inTip = 0,
-                                           int32_t inSheet = -1)
+                                           int32_t inSheet = -1, int16_t inChoiceList = -1)
     {
         VIFFLayoutContent document;
         auto* button = new VarObject();
@@ -204,6 +205,12 @@ protected:
         if (inSheet >= 0) {
             button->fDescriptions.font = AdoptRef(new VValueBag);
             (void)button->fDescriptions.font->SetLong(VValueBag::StKey("font_stylesheet"), inSheet);
+        }
+        if (inChoiceList > 0) {
+            saisieatt** attributes = newsatt();
+            (*attributes)->choiceList = inChoiceList;
+            (*attributes)->hasChoiceList = 1;
+            button->fDescriptions.SetAttributes(attributes);
         }
         document.AppendObject(1, button);
         std::vector<uint8_t> bytes;
@@ -245,6 +252,24 @@ protected:
             if (o.styleSheet >= 0)
                 sheets.push_back(o.styleSheet);
         return sheets;
+    }
+
+    // The choice lists a stored form's objects offer, in order.
+    static std::vector<int32_t> ChoiceLists(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<int32_t> lists;
+        for (const VBinaryFormObject& o : objects)
+            if (o.choiceList > 0)
+                lists.push_back(o.choiceList);
+        return lists;
     }
 
     // The numbered help tips a stored form's objects show, in order.
@@ -689,9 +714,9 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
 
 // Forms: a form the target has stands in, a table form goes into the
 // target's table of the same name (another number there) with its form
-// method renumbered, and the entry filter, help tip and style sheet its
-// object uses named in its stored form under their names and numbers in
-// the target; the plain text names the forms.
+// method renumbered, and the entry filter, help tip, style sheet and
+// choice list its object uses named in its stored form under their names
+// and numbers in the target; the plain text names the forms.
 TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 {
     OpenBoth();
@@ -709,8 +734,15 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     const int32_t label = AddSheet(fSource.Get(), "Label", "DejaVu Sans", 11);
     AddSheet(fTarget.Get(), "Other", "DejaVu Serif", 14);
     AddSheet(fTarget.Get(), "Label", "DejaVu Serif", 9);
+    // And the choice list of its entry attributes, the target having others.
+    AddList(fSource.Get(), "Spare", "[\"x\"]");
+    AddList(fSource.Get(), "Cities", "[\"Lyon\",\"Nantes\"]");
+    AddList(fTarget.Get(), "Mine", "[\"a\"]");
+    AddList(fTarget.Get(), "Mine too", "[\"b\"]");
+    AddList(fTarget.Get(), "Mine also", "[\"c\"]");
+    const int32_t cities = ListNumber(fSource.Get(), "Cities");
     const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
-                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip, label));
+                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip, label, int16_t(cities)));
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
     ASSERT_TRUE(
@@ -759,6 +791,11 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->GetName().ToStdString(), "Label2");   // one per paste: Label1, then Label2
     EXPECT_EQ(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac), 11);
+    const std::vector<int32_t> offered = ChoiceLists(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(ChoiceLists(fSource.Get(), detail), std::vector<int32_t>{cities});
+    EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities1"));   // Cities came with the first paste
+    EXPECT_NE(offered[0], cities);
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
     rform record;
