@@ -36,6 +36,8 @@
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
@@ -766,6 +768,27 @@ void forms_ForEachChoiceList(VIFFLayoutContent& ioDocument, Visit inVisit)
     }
 }
 
+// Visits the library picture number of every library picture object of a
+// stored form (inVisit may change the number and the name).
+template <typename Visit>
+void forms_ForEachLibraryPicture(VIFFLayoutContent& ioDocument, Visit inVisit)
+{
+    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
+        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance()) {
+            auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent());
+            if (image == nullptr || image->IsURL() || image->GetPictID() < 1)
+                continue;
+            int32_t number = image->GetPictID();
+            VString name = image->GetPictName();
+            if (inVisit(number, name)) {
+                image->SetPictID(int16_t(number));
+                image->SetPictName(name);
+            }
+        }
+    }
+}
+
 }   // namespace
 
 struct V8ZForm::Parts {
@@ -879,6 +902,21 @@ void V8ZForm::BuildDependenciesList()
             continue;
         }
         AddDependency(list);
+    }
+    // And the library pictures they show.
+    std::vector<int32_t> pictures;
+    forms_ForEachLibraryPicture(document, [&pictures](int32_t& ioNumber, VString&) {
+        if (std::find(pictures.begin(), pictures.end(), ioNumber) == pictures.end())
+            pictures.push_back(ioNumber);
+        return false;
+    });
+    for (int32_t number : pictures) {
+        V8ZObject* picture = new V8ZPict(fDatabase, number);
+        if (picture->GetName().IsEmpty()) {
+            delete picture;   // a number the library lacks: nothing to bring
+            continue;
+        }
+        AddDependency(picture);
     }
     // And the style sheets their fonts name.
     std::vector<int32_t> sheets;
@@ -1109,7 +1147,24 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     std::map<int32_t, int32_t> tipNumbers;    // help tips: source number to target number
     std::map<int32_t, int32_t> sheetNumbers;  // style sheets: source number to target number
     std::map<int32_t, int32_t> listNumbers;   // choice lists: source number to target number
+    std::map<int32_t, std::pair<int32_t, VString>> pictureNumbers;   // library pictures: number and name
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        if (dependency->IsPicture() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
+            if (!dependency->IsSaved()) {
+                dependency->SetDatabase(target);
+                const bool wasWriting = mover_IsWritingAction(int32_t(dependency->GetActionType()));
+                if (!dependency->SaveData(target, true, false) && wasWriting) {
+                    undoMethods();
+                    return false;
+                }
+                if (dependency->IsSaved())
+                    fWrittenObjectMethods.push_back(dependency);
+            }
+            if (dependency->GetID() > 0 &&
+                (dependency->GetID() != dependency->GetSourceID() || dependency->GetName() != dependency->GetSourceName()))
+                pictureNumbers[dependency->GetSourceID()] = {dependency->GetID(), dependency->GetName()};
+            continue;
+        }
         if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList()) &&
             int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
@@ -1160,7 +1215,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
         renumbered[source] = method->GetID();
     }
     if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty() || !sheetNumbers.empty() ||
-        !listNumbers.empty()) {
+        !listNumbers.empty() || !pictureNumbers.empty()) {
         VIFFLayoutContent content;
         bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
         if (read) {
@@ -1194,6 +1249,14 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (found == listNumbers.end())
                     return false;
                 ioList = found->second;
+                return true;
+            });
+            forms_ForEachLibraryPicture(content, [&pictureNumbers](int32_t& ioNumber, VString& ioName) {
+                const auto found = pictureNumbers.find(ioNumber);
+                if (found == pictureNumbers.end())
+                    return false;
+                ioNumber = found->second.first;
+                ioName = found->second.second;
                 return true;
             });
         }
@@ -1893,3 +1956,126 @@ bool V8ZStyleSheet::UndoSave()
 }
 
 }   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Pictures of the picture library
+
+namespace ovak {
+
+namespace {
+
+bool pict_Read(const VMoverPayload& inPayload, VPicture& outPicture)
+{
+    if (inPayload.IsEmpty())
+        return false;
+    VConstPtrStream stream(inPayload.GetDataPtr(), inPayload.GetDataSize());
+    return stream.OpenReading() == VE_OK && outPicture.ReadFromStream(&stream) == VE_OK && !outPicture.IsPictEmpty();
+}
+
+}  // namespace
+
+V8ZPict::V8ZPict(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE), inDatabase, inID)
+{
+    fAttributes = 6;   // the picture kind: a library picture
+    if (inDatabase == nullptr || inID <= 0)
+        return;
+    VPictureLibrary library(inDatabase);
+    (void)library.GetPictureName(inID, fName);
+}
+
+bool V8ZPict::LoadData(VMoverPayload& outPayload)
+{
+    if (fDatabase == nullptr)
+        return false;
+    VPictureLibrary library(fDatabase);
+    VPicture picture;
+    if (!library.GetPicture(fID, picture) || picture.IsPictEmpty())
+        return false;
+    VPtrStream stream;
+    if (stream.OpenWriting() != VE_OK || picture.WriteToStream(&stream) != VE_OK)
+        return false;
+    (void)stream.CloseWriting();
+    outPayload.Clear();
+    return outPayload.AddData(stream.GetDataPtr(), stream.GetDataSize());
+}
+
+bool V8ZPict::CheckPayload() const
+{
+    VPicture picture;
+    return pict_Read(fPayload, picture);
+}
+
+bool V8ZPict::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr)
+        return false;
+    VPictureLibrary library(target);
+    VString name;
+    return library.GetPictureName(fID, name) && name == fName;
+}
+
+bool V8ZPict::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr)
+        return false;
+    VPictureLibrary library(target);
+    outName = mover_UniqueName(fName, kMoverNameLimit_List, [&library](const VString& inName) {
+        int32_t id = 0;
+        return library.GetIDFromName(inName, id);
+    });
+    return !outName.IsEmpty();
+}
+
+bool V8ZPict::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    VPictureLibrary library(target);
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        int32_t id = 0;
+        fID = library.GetIDFromName(fName, id) ? id : 0;
+        return fSaved;
+    }
+    VPicture picture;
+    if (!pict_Read(fPayload, picture))
+        return false;
+    if (action == mover_action::kReplace) {
+        int32_t existing = 0;
+        if (library.GetIDFromName(fName, existing) && library.DeletePicture(nullptr, nullptr, existing) != VE_OK)
+            return false;
+    }
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    int32_t id = fID;
+    if (id < 1 || library.Exist(id))
+        id = library.GetUniqueID();
+    if (library.AddPicture(nullptr, id, name, picture, VPictureLibrary::kAddNewID) != VE_OK)
+        return false;
+    fID = id;
+    fName = name;
+    fDatabase = target;
+    fWrittenInto = target;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZPict::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    VPictureLibrary library(fWrittenInto);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    return library.DeletePicture(nullptr, nullptr, fID) == VE_OK;
+}
+
+}  // namespace ovak

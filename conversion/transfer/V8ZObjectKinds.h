@@ -233,6 +233,23 @@ private:
     bool fUpdated = false;   // the save updated a sheet of the target: no undo
 };
 
+// A picture of the picture library: the picture in its stream form in the
+// payload. (Pictures of the Resources folder do not travel.)
+class V8ZPict : public V8ZObject {
+public:
+    V8ZPict(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsPicture() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
 // A help tip: its name and text as a bag in the payload.
 class V8ZTip : public V8ZObject {
 public:

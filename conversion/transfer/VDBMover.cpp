@@ -179,6 +179,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZTip(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET))
         return new V8ZStyleSheet(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
+        return new V8ZPict(database, inID);
     return nullptr;
 }
 

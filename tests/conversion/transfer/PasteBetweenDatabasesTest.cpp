@@ -52,7 +52,9 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
+#include "pictures/VPictureLibrary.h"
 #include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
@@ -191,7 +193,8 @@ protected:
     // A stored form of one button whose object method is inMethod (and
     // whose entry filter is inFilter).
     static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "", int32_t inTip = 0,
-                                           int32_t inSheet = -1, int16_t inChoiceList = -1)
+                                           int32_t inSheet = -1, int16_t inChoiceList = -1, int16_t inPicture = -1,
+                                           const char* inPictureName = "")
     {
         VIFFLayoutContent document;
         auto* button = new VarObject();
@@ -213,6 +216,14 @@ protected:
             button->fDescriptions.SetAttributes(attributes);
         }
         document.AppendObject(1, button);
+        if (inPicture > 0) {
+            auto* logo = new LibraryImageObject();
+            logo->SetBounds(Rect{40, 10, 80, 50});
+            logo->SetName(VString("Logo"));
+            logo->SetPictID(inPicture);
+            logo->SetPictName(VString(inPictureName));
+            document.AppendObject(1, logo);
+        }
         std::vector<uint8_t> bytes;
         EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
         return bytes;
@@ -270,6 +281,24 @@ protected:
             if (o.choiceList > 0)
                 lists.push_back(o.choiceList);
         return lists;
+    }
+
+    // The library pictures a stored form shows, as "number name".
+    static std::vector<std::string> LibraryPictures(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        VIFFLayoutContent document;
+        EXPECT_EQ(document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()), kIFFOkay);
+        std::vector<std::string> pictures;
+        for (int16_t page = 0; page <= document.GetLastPage(); ++page)
+            for (LayoutObjectIterator it(document.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+                 it.Advance())
+                if (auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent()))
+                    pictures.push_back(std::to_string(image->GetPictID()) + " " + image->GetPictName().ToStdString());
+        return pictures;
     }
 
     // The numbered help tips a stored form's objects show, in order.
@@ -520,6 +549,19 @@ protected:
     VRefPtr<V8ZDatabase_application> fTarget;
 };
 
+// A picture of one red pixel, as PNG bytes.
+VPicture PastePixel()
+{
+    static const uint8_t kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                     0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                     0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                                     0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+                                     0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    VPicture pixel;
+    EXPECT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, VString(".png")), VE_OK);
+    return pixel;
+}
+
 size_t pasteCount(const std::string& inText, const std::string& inWhat)
 {
     size_t n = 0;
@@ -714,9 +756,9 @@ TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
 
 // Forms: a form the target has stands in, a table form goes into the
 // target's table of the same name (another number there) with its form
-// method renumbered, and the entry filter, help tip, style sheet and
-// choice list its object uses named in its stored form under their names
-// and numbers in the target; the plain text names the forms.
+// method renumbered, and the entry filter, help tip, style sheet, choice
+// list and library picture its objects use named in its stored form under
+// their names and numbers in the target; the plain text names the forms.
 TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
 {
     OpenBoth();
@@ -741,8 +783,17 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     AddList(fTarget.Get(), "Mine too", "[\"b\"]");
     AddList(fTarget.Get(), "Mine also", "[\"c\"]");
     const int32_t cities = ListNumber(fSource.Get(), "Cities");
-    const int32_t detail = AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
-                                   ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip, label, int16_t(cities)));
+    // And a picture of the library, whose name the target's library has.
+    int32_t logo = 0, taken = 0;
+    VPictureLibrary sourcePictures(fSource.Get());
+    ASSERT_EQ(sourcePictures.AddPicture(nullptr, logo, VString("Logo"), PastePixel(), VPictureLibrary::kAddNewID),
+              VE_OK);
+    VPictureLibrary targetPictures(fTarget.Get());
+    ASSERT_EQ(targetPictures.AddPicture(nullptr, taken, VString("Logo"), PastePixel(), VPictureLibrary::kAddNewID),
+              VE_OK);
+    const int32_t detail =
+        AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
+                ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip, label, int16_t(cities), int16_t(logo), "Logo"));
     AddForm(fTarget.Get(), 0, "Entry");
     AddForm(fTarget.Get(), 2, "Detail");
     ASSERT_TRUE(
@@ -796,6 +847,14 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     EXPECT_EQ(ChoiceLists(fSource.Get(), detail), std::vector<int32_t>{cities});
     EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities1"));   // Cities came with the first paste
     EXPECT_NE(offered[0], cities);
+    // The picture came along twice, as Logo1 then Logo2; the form shows the second.
+    const std::vector<std::string> shownPictures = LibraryPictures(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(shownPictures.size(), 1u);
+    VPictureLibrary pastedPictures(fTarget.Get());
+    int32_t logo2 = 0;
+    ASSERT_TRUE(pastedPictures.GetIDFromName(VString("Logo2"), logo2));
+    EXPECT_EQ(shownPictures[0], std::to_string(logo2) + " Logo2");
+    EXPECT_EQ(LibraryPictures(fSource.Get(), detail), std::vector<std::string>{std::to_string(logo) + " Logo"});
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
     rform record;
