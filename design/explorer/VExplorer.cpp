@@ -650,7 +650,9 @@ void VExplorer::CopyItems()
             kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
             ids.push_back(table->GetTableNumber());
             databases.push_back(fHost);
-        } else if (fPage == kExplorerPage_Forms && x > 0) {
+        } else if (fPage == kExplorerPage_Forms && x > 0 && Marker(item) != kMarkerFolder &&
+                   IconOf(item) != objicon::kSubTable) {
+            // A form (a table's folder row carries its table, not a form).
             kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_FORM);
             ids.push_back(x);
             databases.push_back(fHost);
@@ -703,6 +705,11 @@ void VExplorer::DuplicateItems()
     for (VTreeItem* item : items) {
         const int32_t x = XOf(item);
         if (x <= 0 || (fPage != kExplorerPage_Forms && fPage != kExplorerPage_Methods))
+            continue;
+        if (fPage == kExplorerPage_Forms && (Marker(item) == kMarkerFolder || IconOf(item) == objicon::kSubTable))
+            continue;
+        if (fPage == kExplorerPage_Methods &&
+            (item->fObject != nullptr || IconOf(item) == objicon::kForm || XlOf(item) != 0))
             continue;
         kinds.emplace_back(fPage == kExplorerPage_Forms ? DBMOVER_SCRAP_KIND_EDITOR_FORM
                                                         : DBMOVER_SCRAP_KIND_EDITOR_METHOD);

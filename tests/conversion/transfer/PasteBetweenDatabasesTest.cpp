@@ -1172,6 +1172,13 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     explorer->UserSelected(form);
     EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::duplicate)));
     EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Welcome", "Welcome1"}));
+    // The table's row on that page is no form: duplicating it does nothing.
+    VTreeItem* tableRow = pasteFindItem(explorer->GetCurrentList(), "Customer");
+    ASSERT_NE(tableRow, nullptr);
+    explorer->UserSelected(tableRow);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::duplicate)));
+    EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Welcome", "Welcome1"}));
+    EXPECT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{});
 
     if (!explorer->IsClosed())
         explorer->Close();
