@@ -82,7 +82,9 @@ SAME_FLOOR_ORDER = {
                              "conversion"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
-    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
+    # The Explorer copies, pastes and duplicates design objects through the
+    # design transfer.
+    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches.
     "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance"},

@@ -28,8 +28,12 @@ void VDBMoverPrefs::Init(V8ZDatabase* inDatabase)
 
 void VDBMoverPrefs::DeInit()
 {
-    delete fPrefsInstance;
+    // The instance holds its database: releasing it may close that
+    // database, whose closing ends the transfer module and so comes back
+    // here. The instance is forgotten before it goes.
+    VDBMoverPrefs* instance = fPrefsInstance;
     fPrefsInstance = nullptr;
+    delete instance;
 }
 
 void VDBMoverPrefs::SettingsChanged(const VPreferences* inSettings)

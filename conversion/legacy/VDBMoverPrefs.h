@@ -52,7 +52,9 @@ private:
     explicit VDBMoverPrefs(V8ZDatabase* inDatabase);
     void _LoadFromSettings(const VPreferences* inSettings);
 
-    VRefPtr<V8ZDatabase> fDatabase;
+    // Not retained: the instance lives from the host database's opening to
+    // its closing (the host ends it), so holding the host would keep it open.
+    V8ZDatabase* fDatabase = nullptr;
 };
 
 }   // namespace ovak

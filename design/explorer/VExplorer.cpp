@@ -11,7 +11,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
-#include "design/explorer/VDBMover.h"
+#include "conversion/transfer/VDBMover.h"
 #include "design/explorer/VObjectsLists.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
@@ -601,11 +601,21 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
 {
     outCopy = outPaste = outDuplicate = outClear = false;
     const bool project = fHost != nullptr && fHost->IsProject();
+    outPaste = fHost != nullptr && !project &&
+               (fPage == kExplorerPage_Tables || fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods) &&
+               VDBMover::HasTransfer(nullptr);
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     if (item == nullptr)
         return;
     const int32_t x = XOf(item);
     switch (fPage) {
+        case kExplorerPage_Tables: {
+            // A table (not a subtable) of a binary host travels with its
+            // definition and trigger.
+            VDB8ZTableProxy* table = IconOf(item) == objicon::kTable ? TableOf(item) : nullptr;
+            outCopy = !project && table != nullptr && table->GetMaster() == nullptr;
+            return;
+        }
         case kExplorerPage_Forms:
             if (IconOf(item) == objicon::kSubTable || Marker(item) == kMarkerFolder || x == 0)
                 return;
@@ -635,19 +645,26 @@ void VExplorer::CopyItems()
     std::vector<V8ZDatabase*> databases;
     for (VTreeItem* item : GetSelectedItems(GetPageList(fPage))) {
         const int32_t x = XOf(item);
-        if (fPage == kExplorerPage_Forms && x > 0) {
-            kinds.emplace_back("dur.8i.private-editor-form");
+        VDB8ZTableProxy* table = IconOf(item) == objicon::kTable ? TableOf(item) : nullptr;
+        if (fPage == kExplorerPage_Tables && table != nullptr && table->GetMaster() == nullptr) {
+            kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
+            ids.push_back(table->GetTableNumber());
+            databases.push_back(fHost);
+        } else if (fPage == kExplorerPage_Forms && x > 0 && Marker(item) != kMarkerFolder &&
+                   IconOf(item) != objicon::kSubTable) {
+            // A form (a table's folder row carries its table, not a form).
+            kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_FORM);
             ids.push_back(x);
             databases.push_back(fHost);
         } else if (fPage == kExplorerPage_Methods && item->fObject == nullptr && x >= 1 &&
                    IconOf(item) != objicon::kForm && XlOf(item) == 0) {
-            kinds.emplace_back("dur.8i.private-editor-method");
+            kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_METHOD);
             ids.push_back(x);
             databases.push_back(fHost);
         }
     }
     if (!ids.empty())
-        (void)VDBMover::DoCopyObjects(kinds, ids, databases);
+        (void)VDBMover::DoCopyObjects(databases, kinds, ids);
 }
 
 void VExplorer::DuplicateItems()
@@ -689,13 +706,37 @@ void VExplorer::DuplicateItems()
         const int32_t x = XOf(item);
         if (x <= 0 || (fPage != kExplorerPage_Forms && fPage != kExplorerPage_Methods))
             continue;
-        kinds.emplace_back(fPage == kExplorerPage_Forms ? "dur.8i.private-editor-form"
-                                                        : "dur.8i.private-editor-method");
+        if (fPage == kExplorerPage_Forms && (Marker(item) == kMarkerFolder || IconOf(item) == objicon::kSubTable))
+            continue;
+        if (fPage == kExplorerPage_Methods &&
+            (item->fObject != nullptr || IconOf(item) == objicon::kForm || XlOf(item) != 0))
+            continue;
+        kinds.emplace_back(fPage == kExplorerPage_Forms ? DBMOVER_SCRAP_KIND_EDITOR_FORM
+                                                        : DBMOVER_SCRAP_KIND_EDITOR_METHOD);
         ids.push_back(x);
         databases.push_back(fHost);
     }
     if (!ids.empty())
-        (void)VDBMover::DoDuplicateObjects(kinds, ids, databases);
+        if (VDBMover::DoDuplicateObjects(databases, kinds, ids))
+            RefreshAfterTransfer();
+}
+
+void VExplorer::PasteItems()
+{
+    // A binary host takes the design objects copied from another database
+    // (or from itself); a project keeps its design as files.
+    if (fHost == nullptr || fHost->IsProject() || !VDBMover::HasTransfer(nullptr))
+        return;
+    if (VDBMover::DoPasteObjects(fHost))
+        RefreshAfterTransfer();
+}
+
+void VExplorer::RefreshAfterTransfer()
+{
+    // The design process rebuilds the Explorer's lists.
+    const int32_t design = db_GetDesignProcessNumber();
+    if (design != -1)
+        (void)Post8ZCommand(design, FourCC("XLIF"), 0, 0);
 }
 
 void VExplorer::IAH_GetExposedActions(V8ZActionUIStateCollection&) {}
@@ -710,7 +751,11 @@ bool VExplorer::IAH_InvokeAction(const VString& inAction)
         DuplicateItems();
         return true;
     }
-    return inAction.EqualToString(S(V8ZActionNames::paste)) || inAction.EqualToString(S(V8ZActionNames::clear));
+    if (inAction.EqualToString(S(V8ZActionNames::paste))) {
+        PasteItems();
+        return true;
+    }
+    return inAction.EqualToString(S(V8ZActionNames::clear));
 }
 
 bool VExplorer::IAH_UpdateExposedActions(const V8ZActionUIStateCollection&) { return false; }

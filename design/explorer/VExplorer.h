@@ -156,6 +156,9 @@ public:
     void _CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate, bool& outClear) const;
     void CopyItems();
     void DuplicateItems();
+    // Pastes the design objects of the pasteboard into the host database.
+    void PasteItems();
+    void RefreshAfterTransfer();
 
     // I8ZActionHandler.
     void IAH_GetExposedActions(V8ZActionUIStateCollection& ioActions) override;

@@ -4,6 +4,7 @@
 // the Design process as "UPFL". Also the opening of the Explorer window
 // ("EXPL" and the page commands), and the making and dropping of the
 // shared lists and the Explorer with the host database.
+#include "conversion/transfer/VDBMover.h"
 #include "design/explorer/VExplorerUpdates.h"
 
 #include "database/V8ZDatabase.h"
@@ -168,6 +169,8 @@ void InitDesignObjects(V8ZDatabase_application& ioHost)
     }
     (void)VObjectsLists::Create(&ioHost, gDatabase_dial8z, resources);
     (void)VExplorer::Create(&ioHost);
+    // The design transfer lives with the host database.
+    VDBMover::Init(&ioHost);
 }
 
 void CloseDesignObjects(V8ZDatabase_application& ioHost)
@@ -179,6 +182,7 @@ void CloseDesignObjects(V8ZDatabase_application& ioHost)
     }
     if (VObjectsLists* lists = VObjectsLists::Get(); lists != nullptr && lists->GetHost() == &ioHost)
         VObjectsLists::Destroy();
+    VDBMover::DeInit();
 }
 
 int32_t PaletteProc(Dial8ZRec*, Event8ZRecord*) { return 0; }

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
-#include "design/explorer/VDBMover.h"
+#include "conversion/transfer/VDBMover.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibForms.h"
 #include "formeditor/objectlib/VObjectLibManager.h"

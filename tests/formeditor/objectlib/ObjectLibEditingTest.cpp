@@ -7,7 +7,7 @@
 // groups, picture references and filters.
 #include "ObjectLibFixture.h"
 
-#include "design/explorer/VDBMover.h"
+#include "conversion/transfer/VDBMover.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/objectlib/VObjectLibForms.h"
 #include "forms/runtime/VFormDragDrop.h"

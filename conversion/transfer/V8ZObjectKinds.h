@@ -1,0 +1,272 @@
+// The kinds of transfer objects: project, form and trigger methods with
+// the table map that renumbers their field references in the target;
+// forms with their stored document and form method; tables with their
+// engine definition and trigger; choice lists, entry filters, display
+// formats, help tips and style sheets. Each writes its payload on copy and
+// saves it into a target under its action type.
+// Thread rule: as V8ZObject.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "conversion/transfer/V8ZObject.h"
+
+class V8ZTokens;
+
+namespace ovak {
+
+class VEnumManager;
+
+// A method's tokenized code, its comment and the names of the tables and
+// fields it refers to, so that the references designate the target's
+// tables and fields of the same names after the paste.
+class VAbstract8ZMethod : public V8ZObject {
+public:
+    using TableMap = std::map<std::pair<int32_t, int32_t>, VString>;
+
+    VAbstract8ZMethod(V8ZDatabase* inDatabase, int32_t inID, const VString& inKind);
+
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase*) override { return false; }
+    bool GetUniqueName(VString&, V8ZDatabase*) override { return false; }
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override;
+    void BuildDependenciesList() override;
+    virtual bool LoadTableMap();
+    // The target number of a source table that the transfer created or
+    // stood in for (its references follow it whatever its name).
+    void SetTableNumberInTarget(int32_t inSourceTable, int32_t inTargetTable)
+    {
+        fTablesInTarget[inSourceTable] = inTargetTable;
+    }
+
+    const TableMap& GetTableMap() const { return fTableMap; }
+    [[nodiscard]] bool SaveTableMapToStream(VStream& ioStream) const;
+    [[nodiscard]] bool RestoreTableMapFromStream(VStream& ioStream);
+    // Rewrites the table and field references of the method written into
+    // the target to the target's tables and fields of the same names.
+    bool SaveDependenciesData(V8ZDatabase* inTarget);
+
+protected:
+    // The payload's parts, as read and checked by _ReadPayload.
+    struct Parts {
+        bool fHasRecord = false;
+        uint8_t fRecord[76] = {};
+        std::vector<uint8_t> fCode;
+        size_t fCommentAt = 0;   // offset of the comment stream
+    };
+    bool _ReadPayload(Parts& outParts) const;
+    void _SaveTableDependencies(V8ZDatabase* inTarget);
+    // Points the field references of the tokens at the target's tables and
+    // fields of the names the table map gives; true when any changed.
+    bool _Renumber(V8ZTokens& ioTokens, V8ZDatabase* inTarget) const;
+
+    TableMap fTableMap;
+    std::map<int32_t, int32_t> fTablesInTarget;
+    V8ZDatabase* fWrittenInto = nullptr;   // where the last save created the method
+};
+
+class V8ZProjectMethod : public VAbstract8ZMethod {
+public:
+    V8ZProjectMethod(V8ZDatabase* inDatabase, int32_t inID);
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool IsProjectMethod() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+};
+
+// A form method or an object method: created under a new number.
+class V8ZMethod : public VAbstract8ZMethod {
+public:
+    V8ZMethod(V8ZDatabase* inDatabase, int32_t inID)
+        : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_METHOD))
+    {}
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
+    bool IsScript() const override { return true; }
+    bool IsFormMethod() const override { return true; }
+};
+
+// A table's trigger: it travels as its table's dependency and is written
+// by the table's save, into the trigger of the table created.
+class V8ZTrigger : public VAbstract8ZMethod {
+public:
+    V8ZTrigger(V8ZDatabase* inDatabase, int32_t inID)
+        : VAbstract8ZMethod(inDatabase, inID, VString(DBMOVER_SCRAP_KIND_TRIGGER))
+    {}
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool UndoSave() override;
+    bool IsTrigger() const override { return true; }
+    // Writes the code as the trigger of the target's table inTable.
+    bool SaveAsTriggerOf(V8ZDatabase* inTarget, int16_t inTable);
+};
+
+// A table of the structure: its engine definition as a bag in the payload,
+// and its trigger as a dependency. Pasted, a new table is created under a
+// unique name with a fresh UUID, moved in the structure editor, with
+// long-integer fields in place of subtables.
+class V8ZTable : public V8ZObject {
+public:
+    V8ZTable(V8ZDatabase* inDatabase, int32_t inID);
+    void ToValueBag(VValueBag& ioBag) override;
+    void FromValueBag(const VValueBag& inBag) override;
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override { return fTriggerID != 0; }
+    void BuildDependenciesList() override;
+    bool IsTable() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+
+private:
+    int32_t fTriggerID = 0;
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+// A choice list: its tree as a bag in the payload.
+class V8ZList : public V8ZObject {
+public:
+    V8ZList(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool IsList() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+// A form of a binary database: its list record, its stored document and
+// its comment. Pasted, it goes into the target table of the same name (a
+// project form when the target has none) under a unique name.
+class V8ZForm : public V8ZObject {
+public:
+    V8ZForm(V8ZDatabase* inDatabase, int32_t inID);
+    void ToValueBag(VValueBag& ioBag) override;
+    void FromValueBag(const VValueBag& inBag) override;
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override;
+    void BuildDependenciesList() override;
+    bool IsLayout() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+    int32_t GetTableNumber() const { return fTable; }
+
+private:
+    struct Parts;
+    bool _ReadPayload(Parts& outParts) const;
+
+    int32_t fTable = 0;
+    int32_t fMethodID = 0;
+    int32_t fMenuBar = 0;
+    V8ZDatabase* fWrittenInto = nullptr;
+    int32_t fWrittenTable = 0;
+    int32_t fWrittenMethod = 0;                      // the form method the save created, 0 none
+    std::vector<V8ZObject*> fWrittenObjectMethods;   // the object methods and filters it saved
+};
+
+// An entry filter: its name and text as a bag in the payload. A display
+// format is a filter of its own kind, kept by the same manager.
+class V8ZFilter : public V8ZObject {
+public:
+    V8ZFilter(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsFilter() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+class V8ZFormat : public V8ZFilter {
+public:
+    V8ZFormat(V8ZDatabase* inDatabase, int32_t inID)
+        : V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT), inDatabase, inID)
+    {}
+    bool IsFormat() const override { return true; }
+};
+
+// A style sheet: its bag form in the payload. Replacing updates the
+// target's sheet of that name in place.
+class V8ZStyleSheet : public V8ZObject {
+public:
+    V8ZStyleSheet(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsStyleSheet() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+    bool fUpdated = false;   // the save updated a sheet of the target: no undo
+};
+
+// A picture of the picture library: the picture in its stream form in the
+// payload. (Pictures of the Resources folder do not travel.)
+class V8ZPict : public V8ZObject {
+public:
+    V8ZPict(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsPicture() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+// A help tip: its name and text as a bag in the payload.
+class V8ZTip : public V8ZObject {
+public:
+    V8ZTip(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsTip() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
+// The choice list manager of a database (retained), or null.
+VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
+
+}   // namespace ovak

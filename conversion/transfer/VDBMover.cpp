@@ -1,0 +1,532 @@
+// The transfer's operations: copy to the pasteboard, paste (the action
+// types decided, every payload checked, the passes folders, tables, then
+// the other kinds, the saves undone when one fails), duplicate through a
+// private pasteboard, the source identity of envelopes and the transfer log.
+#include "conversion/transfer/VDBMover.h"
+
+#include <unistd.h>
+
+#include <functional>
+
+#include "conversion/legacy/VDBMoverPrefs.h"
+#include "conversion/transfer/V8ZObjectKinds.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZLogFiles.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VTimeFormats.h"
+#include "platform/core/VUUID.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/gui/VScrap.h"
+#include "platform/ipc/VTask.h"
+
+namespace ovak {
+
+std::vector<V8ZObject*> VDBMover::sSharedObjects;
+V8ZObjectList* VDBMover::sList = nullptr;
+bool VDBMover::sCopyDependencies = true;
+bool VDBMover::sUsePromises = false;
+bool VDBMover::sShowDependencies = true;
+V8ZDatabase* VDBMover::sHost = nullptr;
+bool VDBMover::sRunning = false;
+bool VDBMover::sForceLog = false;
+std::FILE* VDBMover::sLogFile = nullptr;
+VRefPtr<VProgressIndicator> VDBMover::sProgress;
+
+namespace {
+
+bool mover_IsWriting(int32_t inAction)
+{
+    return inAction == mover_action::kCopy || inAction == mover_action::kReplace ||
+           inAction == mover_action::kCopyNoTable;
+}
+
+VString mover_UUIDOf(V8ZDatabase* inDatabase)
+{
+    VString text;
+    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    if (base != nullptr)
+        base->GetUUID().GetString(text);
+    return text;
+}
+
+V8ZDatabase* mover_Host() { return gDatabase_application; }
+
+void mover_ForEach(V8ZObjectList& inList, const std::function<void(V8ZObject&)>& inVisit)
+{
+    for (V8ZObject* object : inList) {
+        inVisit(*object);
+        if (object->GetDependencies() != nullptr)
+            mover_ForEach(*object->GetDependencies(), inVisit);
+    }
+}
+
+bool mover_AnyConflict(V8ZDatabase* inDatabase, V8ZObjectList& inList)
+{
+    for (V8ZObject* object : inList) {
+        if (object->AlreadyExists(inDatabase))
+            return true;
+        if (object->GetDependencies() != nullptr && object->CanDisplayDependencies() &&
+            mover_AnyConflict(inDatabase, *object->GetDependencies()))
+            return true;
+    }
+    return false;
+}
+
+// Below the top level, only object methods and fields go with a transfer
+// inside its own database: the other dependencies are there already.
+void mover_DoNotHandleDependencies(V8ZObjectList& inList, const V8ZObject* inParent)
+{
+    for (V8ZObject* object : inList) {
+        if (inParent != nullptr)
+            object->SetActionType(
+                ActionType(object->IsScript() || object->IsField() ? mover_action::kCopy : mover_action::kNothing));
+        if (object->GetDependencies() != nullptr)
+            mover_DoNotHandleDependencies(*object->GetDependencies(), object);
+    }
+}
+
+void mover_SetParentObject(V8ZObjectList& inList, V8ZObject* inParent)
+{
+    if (inParent == nullptr || !inParent->IsFolder())
+        return;
+    for (V8ZObject* object : inList) {
+        if (!object->CanBeUsedByGroupManager())
+            continue;
+        if (object->GetParentFolder() == nullptr)
+            object->SetParentFolder(inParent);
+        if (object->GetDependencies() != nullptr)
+            mover_SetParentObject(*object->GetDependencies(), inParent);
+    }
+}
+
+}   // namespace
+
+void VDBMover::Init(V8ZDatabase* inHost)
+{
+    sHost = inHost;
+    if (sList == nullptr)
+        sList = new V8ZObjectList;
+    VDBMoverPrefs::Init(inHost);
+}
+
+void VDBMover::DeInit()
+{
+    _ClearLists();
+    V8ZObjectList* list = sList;
+    sList = nullptr;
+    delete list;
+    sHost = nullptr;
+    CloseLog();
+    // Last: releasing the preferences may close the host, which comes back here.
+    VDBMoverPrefs::DeInit();
+}
+
+void VDBMover::_ClearLists()
+{
+    // The shared objects are the dependencies of the listed ones: each is
+    // deleted once, through the registry; the list's own objects after.
+    for (V8ZObject* object : sSharedObjects)
+        delete object;
+    sSharedObjects.clear();
+    if (sList != nullptr)
+        sList->Clear();
+}
+
+bool VDBMover::_Begin()
+{
+    if (sRunning) {
+        if (sLogFile != nullptr)
+            std::fputs("\t* A transfer was asked for while this one runs: it did nothing.\n", sLogFile);
+        (void)vThrowError(VE_INVALID_PARAMETER, VString("A design transfer is already running."));
+        return false;
+    }
+    sRunning = true;
+    if (sList == nullptr)
+        sList = new V8ZObjectList;
+    _ClearLists();
+    return true;
+}
+
+void VDBMover::_End() { sRunning = false; }
+
+V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, int32_t inID)
+{
+    V8ZDatabase* database = inDatabase != nullptr ? inDatabase : (sHost != nullptr ? sHost : mover_Host());
+    if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD))
+        return new V8ZProjectMethod(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_LIST))
+        return new V8ZList(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_FORM))
+        return new V8ZForm(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_METHOD))
+        return new V8ZMethod(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE))
+        return new V8ZTable(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TRIGGER))
+        return new V8ZTrigger(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER))
+        return new V8ZFilter(inKind, database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_FORMAT))
+        return new V8ZFormat(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_TIP))
+        return new V8ZTip(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET))
+        return new V8ZStyleSheet(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
+        return new V8ZPict(database, inID);
+    return nullptr;
+}
+
+void VDBMover::PopulateBag(V8ZDatabase* inDatabase, VValueBag& ioBag)
+{
+    (void)ioBag.SetLong(MoverBagKeys::application_version, kApplicationVersion);
+    (void)ioBag.SetLong(MoverBagKeys::application_system_id, int32_t(::getpid()));
+    (void)ioBag.SetString(MoverBagKeys::source_database_uuid, mover_UUIDOf(inDatabase));
+}
+
+bool VDBMover::IsSame8ZDatabase(V8ZDatabase* inDatabase, const VValueBag& inBag)
+{
+    VString uuid;
+    (void)inBag.GetString(MoverBagKeys::source_database_uuid, uuid);
+    return !uuid.IsEmpty() && uuid == mover_UUIDOf(inDatabase);
+}
+
+bool VDBMover::IsSame8ZInstance(const VValueBag& inBag)
+{
+    int32_t id = 0;
+    return inBag.GetLong(MoverBagKeys::application_system_id, id) && id == int32_t(::getpid());
+}
+
+bool VDBMover::IsCompatibleApplicationVersion(const VValueBag& inBag)
+{
+    int32_t version = 0;
+    (void)inBag.GetLong(MoverBagKeys::application_version, version);
+    return uint8_t(kApplicationVersion >> 8) >= uint8_t(uint32_t(version) >> 8);
+}
+
+bool VDBMover::IsCopyAllowed(V8ZDatabase* inDatabase, const VValueBag& inBag)
+{
+    return !(IsSame8ZDatabase(inDatabase, inBag) && IsSame8ZInstance(inBag));
+}
+
+V8ZDatabase* VDBMover::FindSourceDatabase(const VString& inUUID)
+{
+    V8ZDatabase* host = sHost != nullptr ? sHost : mover_Host();
+    if (host == nullptr || inUUID.IsEmpty())
+        return nullptr;
+    if (mover_UUIDOf(host) == inUUID)
+        return host;
+    std::vector<V8ZDatabase*> components;
+    host->GetComponents(components);
+    for (V8ZDatabase* component : components)
+        if (mover_UUIDOf(component) == inUUID)
+            return component;
+    return nullptr;
+}
+
+bool VDBMover::HasTransfer(const VScrap* inScrap)
+{
+    const VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    return scrap.IsDataAvailable(VString(DBMOVER_SCRAP_KIND_MOVER_BAG));
+}
+
+void VDBMover::SetDefaultActionType(V8ZObject& ioObject)
+{
+    const VDBMoverPrefs* prefs = VDBMoverPrefs::fPrefsInstance;
+    ActionType type = ActionType(mover_action::kUseExisting);
+    if (ioObject.IsScript() || ioObject.IsFolder() || ioObject.IsField())
+        type = ActionType(mover_action::kCopy);
+    else if (prefs != nullptr && ioObject.IsList())
+        type = prefs->fListsAction;
+    else if (prefs != nullptr && ioObject.IsStyleSheet())
+        type = prefs->fStyleSheetsAction;
+    else if (prefs != nullptr && ioObject.IsFilter())
+        type = prefs->fFiltersAction;
+    else if (prefs != nullptr && ioObject.IsPicture())
+        type = prefs->fPicturesAction;
+    else if (prefs != nullptr && ioObject.IsTip())
+        type = prefs->fTipsAction;
+    else if (prefs != nullptr && ioObject.IsMenuBar())
+        type = prefs->fMenuBarsAction;
+    else if (prefs != nullptr && ioObject.IsTable())
+        type = prefs->fTablesAction;
+    else if (ioObject.IsList() || ioObject.IsStyleSheet() || ioObject.IsFilter() || ioObject.IsPicture() ||
+             ioObject.IsTip() || ioObject.IsMenuBar())
+        type = ActionType(mover_action::kCopy);
+    ioObject.SetActionType(type);
+}
+
+// ---------------------------------------------------------------------------
+// Copy
+
+bool VDBMover::DoCopyObjects(const std::vector<V8ZDatabase*>& inDatabases, const std::vector<VString>& inKinds,
+                             const std::vector<int32_t>& inIDs, VScrap* inScrap)
+{
+    if (inKinds.empty() || inIDs.empty() || inKinds.size() != inIDs.size() || inDatabases.size() != inIDs.size())
+        return false;
+    if (!_Begin())
+        return false;
+    VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    scrap.ClearAllData();
+    VString text;
+    const bool several = inIDs.size() > 1;
+    for (size_t i = 0; i < inIDs.size(); ++i) {
+        V8ZObject* object = NewObject(inKinds[i], inDatabases[i], inIDs[i]);
+        if (object != nullptr) {
+            sList->push_back(object);
+            if (auto* form = dynamic_cast<V8ZForm*>(object)) {
+                // A table form: "[Table];" before its quoted name.
+                VDB8ZTableProxy* table = form->GetTableNumber() > 0 && object->GetDatabase() != nullptr
+                                             ? object->GetDatabase()->GetCritHandle(short(form->GetTableNumber()))
+                                             : nullptr;
+                if (table != nullptr) {
+                    VString tableName;
+                    VDB8ZTableProxy::GetName(table, tableName);
+                    text.AppendString(VString("[")).AppendString(tableName).AppendString(VString("];"));
+                }
+                text.AppendString(VString("\"")).AppendString(object->GetName()).AppendString(VString("\""));
+                if (several)
+                    text.AppendString(VString("\n"));
+            } else if (object->IsProjectMethod() || object->IsList() || object->IsFilter() || object->IsTip() ||
+                       object->IsStyleSheet()) {
+                text.AppendString(object->GetName());
+                if (several)
+                    text.AppendString(VString("\n"));
+            }
+        }
+        VTaskMgr::Yield();
+    }
+    V8ZDatabase* first = inDatabases[0] != nullptr ? inDatabases[0] : (sHost != nullptr ? sHost : mover_Host());
+    if (!text.IsEmpty())
+        (void)scrap.PutText(text, eCRM_CR);
+    VValueBag envelope;
+    sList->ToValueBag(first, envelope);
+    const bool copied = !sList->empty() && scrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), envelope);
+    if (copied)
+        sList->PutData(&scrap);
+    _End();
+    return copied;
+}
+
+// ---------------------------------------------------------------------------
+// Paste
+
+bool VDBMover::DoPasteObjects(V8ZDatabase* inDatabase, VScrap* inScrap, V8ZObject* inParent)
+{
+    const VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    VValueBag bag;
+    if (inDatabase == nullptr || !scrap.GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag) ||
+        !IsCompatibleApplicationVersion(bag))
+        return false;
+    if (!_Begin())
+        return false;
+    sList->FromValueBag(bag);
+    sList->GetData(&scrap);
+
+    // The action types. Without a transfer dialog to ask, an object the
+    // target lacks is copied and one it has takes its kind's default.
+    if (!IsCopyAllowed(inDatabase, bag)) {
+        mover_DoNotHandleDependencies(*sList, nullptr);
+    } else if (sShowDependencies && mover_AnyConflict(inDatabase, *sList)) {
+        mover_ForEach(*sList, [inDatabase](V8ZObject& ioObject) {
+            if (ioObject.IsScript() || ioObject.IsTrigger() || ioObject.IsField())
+                ioObject.SetActionType(ActionType(mover_action::kCopy));
+            else if (ioObject.AlreadyExists(inDatabase))
+                SetDefaultActionType(ioObject);
+        });
+    }
+    mover_SetParentObject(*sList, inParent);
+
+    // Nothing is written unless every payload that would be written decodes.
+    bool decodes = true;
+    mover_ForEach(*sList, [&decodes](V8ZObject& ioObject) {
+        if (mover_IsWriting(int32_t(ioObject.GetActionType())) && !ioObject.GetPayload().IsEmpty() &&
+            !ioObject.CheckPayload())
+            decodes = false;
+    });
+    bool pasted = false;
+    if (decodes) {
+        sProgress = AdoptRef<VProgressIndicator>(V8ZProgressIndicator::CreateStdProgress(0, 0));
+        if (sProgress) {
+            int32_t count = 0;
+            mover_ForEach(*sList, [&count](V8ZObject&) { ++count; });
+            sProgress->BeginSession(count, VString("Pasting design objects"), true);
+        }
+        pasted = _PasteAllObjects(inDatabase, bag);
+        if (sProgress)
+            sProgress->EndSession();
+        sProgress = nullptr;
+    } else if (OpenLog(inDatabase)) {
+        std::fputs("\t* The pasted data is damaged: nothing was saved.\n", sLogFile);
+        CloseLog();
+    }
+    _End();
+    return pasted;
+}
+
+bool VDBMover::_Logging()
+{
+    return sForceLog || (VDBMoverPrefs::fPrefsInstance != nullptr && VDBMoverPrefs::fPrefsInstance->fLogActions);
+}
+
+bool VDBMover::_PasteAllObjects(V8ZDatabase* inDatabase, const VValueBag& inBag)
+{
+    std::vector<VString> kinds;
+    GetAvailableScrapKind(*sList, kinds);
+    const bool same = IsSame8ZDatabase(inDatabase, inBag);
+    std::vector<V8ZObject*> saved;
+    bool ok = true;
+    // Folders first, then tables, then the other kinds in order.
+    const VString folder(DBMOVER_SCRAP_KIND_FOLDER), table(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
+    for (const VString* first : {&folder, &table}) {
+        for (auto it = kinds.begin(); ok && it != kinds.end(); ++it) {
+            if (*it != *first)
+                continue;
+            ok = _PasteObjectsKind(*sList, inDatabase, *it, first != &folder, same, saved);
+            kinds.erase(it);
+            VTaskMgr::Yield();
+            break;
+        }
+    }
+    for (size_t i = 0; ok && i < kinds.size(); ++i)
+        ok = _PasteObjectsKind(*sList, inDatabase, kinds[i], true, same, saved);
+    if (ok)
+        return true;
+    // A save failed or the paste was stopped: what it wrote is taken back.
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        (void)(*it)->UndoSave();
+    if (OpenLog(inDatabase)) {
+        std::fputs(sProgress && sProgress->IsInterruptionRequested()
+                       ? "\t* The paste was stopped: the objects saved were removed again.\n"
+                       : "\t* A save failed: the objects saved before it were removed again.\n",
+                   sLogFile);
+        CloseLog();
+    }
+    return false;
+}
+
+bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase, const VString& inKind,
+                                 bool inWithDependencies, bool inSameDatabase, std::vector<V8ZObject*>& ioSaved)
+{
+    const bool logging = _Logging();
+    const bool opened = logging && sLogFile == nullptr && OpenLog(inDatabase);
+    bool ok = true;
+    for (V8ZObject* object : inList) {
+        if (!ok)
+            break;
+        if (object->GetKind() != inKind) {
+            if (object->GetDependencies() != nullptr)
+                ok = _PasteObjectsKind(*object->GetDependencies(), inDatabase, inKind, inWithDependencies,
+                                       inSameDatabase, ioSaved);
+            continue;
+        }
+        const int32_t oldID = object->GetID();
+        const VString oldName = object->GetName();
+        const bool wasSaved = object->IsSaved();
+        const bool hadPayload = !object->GetPayload().IsEmpty();
+        object->SetDatabase(inDatabase);
+        const bool result = object->SaveData(inDatabase, inWithDependencies, inSameDatabase);
+        if (!wasSaved && object->IsSaved())
+            ioSaved.push_back(object);
+        // A payload that should have been written and was not fails the
+        // paste (a trigger is written by its table's save).
+        if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())) && !object->IsTrigger())
+            ok = false;
+        if (logging && (result || object->IsSaved()))
+            (void)LogAction(*object, oldID, &oldName);
+        VTaskMgr::Yield();
+        // A stop asked during the paste cancels it.
+        if (sProgress && !sProgress->Increment())
+            ok = false;
+    }
+    if (opened)
+        CloseLog();
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Duplicate
+
+bool VDBMover::DoDuplicateObjects(const std::vector<V8ZDatabase*>& inDatabases, const std::vector<VString>& inKinds,
+                                  const std::vector<int32_t>& inIDs, V8ZObject* inParent)
+{
+    if (inKinds.empty())
+        return false;
+    VScrap scrap;
+    sShowDependencies = false;
+    sCopyDependencies = false;
+    bool done = DoCopyObjects(inDatabases, inKinds, inIDs, &scrap);
+    if (done && scrap.IsDataAvailable(inKinds[0])) {
+        V8ZDatabase* host = inDatabases[0] != nullptr ? inDatabases[0] : (sHost != nullptr ? sHost : mover_Host());
+        done = DoPasteObjects(host, &scrap, inParent);
+    } else {
+        done = false;
+    }
+    sShowDependencies = true;
+    sCopyDependencies = true;
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+// Log
+
+bool VDBMover::OpenLog(V8ZDatabase* inDatabase)
+{
+    CloseLog();
+    VFile* structure = inDatabase != nullptr ? inDatabase->GetStructureFile() : nullptr;
+    if (structure == nullptr)
+        return false;
+    VString folder;
+    GetLogFolder(structure, nullptr, false, true, folder);
+    if (folder.IsEmpty())
+        return false;
+    VFolder logs{VFilePath(folder)};
+    if (!logs.Exists() && logs.CreateRecursive() != VE_OK)
+        return false;
+    VFilePath path(folder);
+    path.ToSubFile(VString("DBMoverLog.txt"));
+    sLogFile = std::fopen(path.GetPath().ToStdString().c_str(), "a");
+    if (sLogFile == nullptr)
+        return false;
+    VString name;
+    inDatabase->GetName(name, false);
+    std::string header = "\n----------\n\nDatabase: " + name.ToStdString() +
+                         "\nPath\t: " + structure->GetPath().GetPath().ToStdString() +
+                         "\nDate\t: " + FormatRFC822(VTime::Now()) + "\n\n";
+    std::fputs(header.c_str(), sLogFile);
+    return true;
+}
+
+void VDBMover::CloseLog()
+{
+    if (sLogFile != nullptr)
+        std::fclose(sLogFile);
+    sLogFile = nullptr;
+}
+
+bool VDBMover::LogAction(const V8ZObject& inObject, int32_t inOldID, const VString* inOldName)
+{
+    if (sLogFile == nullptr || int32_t(inObject.GetActionType()) == mover_action::kUseExisting)
+        return false;
+    VString action;
+    inObject.GetActionTypeName(action);
+    std::string entry = "\t* Object: " + inObject.GetName().ToStdString() +
+                        " Kind : " + inObject.GetKindName().ToStdString() + " ActionType : " + action.ToStdString() +
+                        "\n";
+    if (inOldID != 0 && inOldID != inObject.GetID())
+        entry += "\t\tObject ID changed - ID is: " + std::to_string(inObject.GetID()) +
+                 " - was: " + std::to_string(inOldID) + "\n";
+    if (inOldName != nullptr && !inOldName->IsEmpty() && *inOldName != inObject.GetName())
+        entry += "\t\tObject has been renamed - Name is: " + inObject.GetName().ToStdString() +
+                 " - was: " + inOldName->ToStdString() + "\n";
+    return std::fputs(entry.c_str(), sLogFile) >= 0;
+}
+
+}   // namespace ovak

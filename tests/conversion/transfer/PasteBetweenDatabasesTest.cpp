@@ -1,0 +1,1189 @@
+// Design objects copied from one binary database and pasted into a second
+// one open in the same process, through the real pasteboard: objects the
+// target lacks are created under unique names, the ones it has stand in or
+// are renamed by their kind's rule, field references follow the target's
+// table numbers, damaged data leaves the target unchanged, duplicates in
+// one database get numbered names, and the log is read back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../app/startup/AppTestSupport.h"
+#include "../../toolbox/ipc/IPCTestSupport.h"
+#include "InterpreterHarness.h"
+#include "conversion/legacy/VDBMoverPrefs.h"
+#include "conversion/transfer/V8ZObjectKinds.h"
+#include "design/explorer/VExplorer.h"
+#include "design/explorer/VExplorerUpdates.h"
+#include "forms/actions/V8ZActionNames.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFolder.h"
+#include "tests/support/ApplicationStrings.h"
+#include "conversion/transfer/VDBMover.h"
+#include "database/IDBResourceStore.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDesignNotices.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "design/toolbox/VTipRef.h"
+#include "formeditor/LayoutObject.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/binary/VIFFFormReader.h"
+#include "platform/mac/IFFChunks.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "design/toolbox/stylesheets/VStyleSheet.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VStream.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/gui/VScrap.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/VTree.h"
+#include "values/tokens/TokenFormat.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+VString pasteMethodText(const std::string& inText)
+{
+    std::string text = inText;
+    for (char& c : text)
+        if (c == '\n')
+            c = '\r';
+    return VString(text.c_str());
+}
+
+class PasteBetweenDatabases : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::path(fTemp.Path());
+        fSavedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        fs::create_directories(fRoot / "home");
+        ::setenv("HOME", (fRoot / "home").c_str(), 1);
+        VScrap::GetPublicScrap().ClearAllData();
+    }
+    void TearDown() override
+    {
+        VDBMover::DeInit();
+        VDBMover::SetLogging(false);
+        VScrap::GetPublicScrap().ClearAllData();
+        fSource = nullptr;
+        fTarget = nullptr;
+        SetHostDatabase(nullptr);
+        ::setenv("HOME", fSavedHome.c_str(), 1);
+    }
+
+    // A binary database of the tables given (definition XML), retained.
+    VRefPtr<V8ZDatabase_application> Open(const std::string& inName, const std::string& inTables)
+    {
+        const fs::path structure = fRoot / inName / (inName + ".8ZB");
+        fs::create_directories(structure.parent_path());
+        const fs::path def = fRoot / (inName + ".xml");
+        apptest::WriteFile(def.string(), "<base name=\"" + inName + "\">" + inTables + "</base>");
+        auto structureFile = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+        EXPECT_TRUE(CreateDatabaseStructureFromDefinition(structureFile.Get(), definition.Get(), nullptr, false));
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structureFile.Get(), false);
+        params->SetDataless(true);
+        return VRefPtr<V8ZDatabase_application>(V8ZDatabase_application_impl::Open(params.Get(), false, true));
+    }
+
+    static V8ZRepository_resource* Repository(V8ZDatabase* inDatabase)
+    {
+        return dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository());
+    }
+    static VMethodList_resource* Catalogue(V8ZDatabase* inDatabase)
+    {
+        return dynamic_cast<VMethodList_resource*>(inDatabase->GetProjectMethodList());
+    }
+
+    static int32_t AddMethod(V8ZDatabase* inDatabase, const std::string& inName, const std::string& inText)
+    {
+        int32_t id = 0;
+        EXPECT_EQ(Repository(inDatabase)->CreateProjectMethod(id), 0);
+        procrec r;
+        std::memset(&r, 0, sizeof r);
+        r.nameLength = uint8_t(inName.size());
+        std::memcpy(r.name, inName.data(), inName.size());
+        r.exported = 1;
+        EXPECT_TRUE(Catalogue(inDatabase)->AddMethodWithLegacyInfo(id, r, nullptr));
+        VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(inDatabase, interp_test::EnglishLanguage(), false,
+                                                                     nullptr, pasteMethodText(inText)));
+        EXPECT_TRUE(tokens) << inText;
+        EXPECT_EQ(Repository(inDatabase)->SaveMethod(id, tokens.Get()), 0);
+        return id;
+    }
+
+    static std::string MethodText(V8ZDatabase* inDatabase, const std::string& inName)
+    {
+        const int32_t id = Catalogue(inDatabase)->GetMethodIDFromName(VString(inName.c_str()));
+        int16_t err = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(Repository(inDatabase)->RetainTokensByID(id, &err));
+        if (!tokens)
+            return "<none>";
+        VString text;
+        tokens->GetText(nullptr, 4, text);
+        return text.ToStdString();
+    }
+
+    // The field-reference tokens of a method, in code order, as "table:field".
+    static std::vector<std::string> FieldRefs(V8ZDatabase* inDatabase, const std::string& inName)
+    {
+        return FieldRefs(inDatabase, Catalogue(inDatabase)->GetMethodIDFromName(VString(inName.c_str())));
+    }
+    static std::vector<std::string> FieldRefs(V8ZDatabase* inDatabase, int32_t id)
+    {
+        int16_t err = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(Repository(inDatabase)->RetainTokensByID(id, &err));
+        std::vector<std::string> refs;
+        for (int n = 1; tokens && n <= tokens->GetCount(); ++n) {
+            champoper token;
+            short pos = 0;
+            for (getchamp(tokens->GetLine(n), &token, &pos); token.kind != plusrien;
+                 getchamp(tokens->GetLine(n), &token, &pos)) {
+                if (token.kind != xcritere)
+                    continue;
+                int16_t field = 0, table = 0;
+                std::memcpy(&field, token.payload, 2);
+                std::memcpy(&table, token.payload + 2, 2);
+                refs.push_back(std::to_string(table) + ":" + std::to_string(field));
+            }
+        }
+        return refs;
+    }
+
+    // A stored form of two empty pages under inName in the table's form
+    // list (0: the project's); its number.
+    // A method's code under a number of its own, named by no catalogue.
+    static int32_t AddCode(V8ZDatabase* inDatabase, const std::string& inText)
+    {
+        int32_t method = 0;
+        EXPECT_EQ(Repository(inDatabase)->CreateProjectMethod(method), 0);
+        VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::CreateTokens(inDatabase, interp_test::EnglishLanguage(), false,
+                                                                     nullptr, pasteMethodText(inText)));
+        EXPECT_EQ(Repository(inDatabase)->SaveMethod(method, tokens.Get()), 0);
+        return method;
+    }
+
+    // A stored form of one button whose object method is inMethod (and
+    // whose entry filter is inFilter).
+    static std::vector<uint8_t> ButtonForm(int32_t inMethod, const char* inFilter = "", int32_t inTip = 0,
+                                           int32_t inSheet = -1, int16_t inChoiceList = -1, int16_t inPicture = -1,
+                                           const char* inPictureName = "")
+    {
+        VIFFLayoutContent document;
+        auto* button = new VarObject();
+        button->SetBounds(Rect{10, 10, 30, 90});
+        button->SetName(VString("bOK"));
+        button->fVariable = VString("bOK");
+        button->fNumProc = inMethod;
+        button->fEntryFilter = VString(inFilter);
+        if (inTip > 0)
+            button->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
+        if (inSheet >= 0) {
+            button->fDescriptions.font = AdoptRef(new VValueBag);
+            (void)button->fDescriptions.font->SetLong(VValueBag::StKey("font_stylesheet"), inSheet);
+        }
+        if (inChoiceList > 0) {
+            saisieatt** attributes = newsatt();
+            (*attributes)->choiceList = inChoiceList;
+            (*attributes)->hasChoiceList = 1;
+            button->fDescriptions.SetAttributes(attributes);
+        }
+        document.AppendObject(1, button);
+        if (inPicture > 0) {
+            auto* logo = new LibraryImageObject();
+            logo->SetBounds(Rect{40, 10, 80, 50});
+            logo->SetName(VString("Logo"));
+            logo->SetPictID(inPicture);
+            logo->SetPictName(VString(inPictureName));
+            document.AppendObject(1, logo);
+        }
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+        return bytes;
+    }
+
+    // The entry filters a stored form's objects have, in order.
+    static std::vector<std::string> EntryFilters(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<std::string> filters;
+        for (const VBinaryFormObject& o : objects)
+            if (!o.entryFilter.IsEmpty())
+                filters.push_back(o.entryFilter.ToStdString());
+        return filters;
+    }
+
+    // The style sheets a stored form's objects use, in order.
+    static std::vector<int32_t> StyleSheets(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<int32_t> sheets;
+        for (const VBinaryFormObject& o : objects)
+            if (o.styleSheet >= 0)
+                sheets.push_back(o.styleSheet);
+        return sheets;
+    }
+
+    // The choice lists a stored form's objects offer, in order.
+    static std::vector<int32_t> ChoiceLists(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<int32_t> lists;
+        for (const VBinaryFormObject& o : objects)
+            if (o.choiceList > 0)
+                lists.push_back(o.choiceList);
+        return lists;
+    }
+
+    // The library pictures a stored form shows, as "number name".
+    static std::vector<std::string> LibraryPictures(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        VIFFLayoutContent document;
+        EXPECT_EQ(document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()), kIFFOkay);
+        std::vector<std::string> pictures;
+        for (int16_t page = 0; page <= document.GetLastPage(); ++page)
+            for (LayoutObjectIterator it(document.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+                 it.Advance())
+                if (auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent()))
+                    pictures.push_back(std::to_string(image->GetPictID()) + " " + image->GetPictName().ToStdString());
+        return pictures;
+    }
+
+    // The numbered help tips a stored form's objects show, in order.
+    static std::vector<int32_t> HelpTips(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored,
+                                                                   nullptr),
+                  0);
+        VIFFLayoutContent document;
+        EXPECT_EQ(document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()), kIFFOkay);
+        std::vector<int32_t> tips;
+        for (int16_t page = 0; page <= document.GetLastPage(); ++page)
+            for (LayoutObjectIterator it(document.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+                 it.Advance())
+                if (auto* e = dynamic_cast<EditableObject*>(it.GetCurrent()); e != nullptr && e->fHelpTip)
+                    tips.push_back(e->fHelpTip->GetNumber());
+        return tips;
+    }
+
+    // The object methods a stored form names, in order.
+    static std::vector<int32_t> ObjectMethods(V8ZDatabase* inDatabase, int32_t inForm)
+    {
+        VBlobWithPtr stored;
+        EXPECT_EQ(
+            inDatabase->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, inForm, false, stored, nullptr), 0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize(),
+                                          inDatabase, nullptr, objects, complete));
+        std::vector<int32_t> methods;
+        for (const VBinaryFormObject& o : objects)
+            if (o.methodID != 0)
+                methods.push_back(o.methodID);
+        return methods;
+    }
+
+    static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName,
+                           const std::string& inMethod = {}, const std::vector<uint8_t>& inDocument = {})
+    {
+        // The opening of a writable database gives every table its form list.
+        VFormList_resource* list = FormList(inDatabase, inTable);
+        EXPECT_NE(list, nullptr);
+        if (list == nullptr)
+            return 0;
+        IDBResourceStore* store = inDatabase->GetFirstResourceStore();
+        int16_t err = 0;
+        const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &err);
+        const std::vector<uint8_t> form = inDocument.empty() ? MakeEmptyBinaryForm() : inDocument;
+        EXPECT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true), 0);
+        rform record{};
+        VFormList_resource::SetLegacyName(record, VString(inName));
+        if (!inMethod.empty())
+            record.methodID = AddCode(inDatabase, inMethod);
+        EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
+        // As the form editor tells the Explorer of a new form.
+        UpdateFormInList(inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr, id, 0, 0, 0);
+        return id;
+    }
+
+    static VFormList_resource* FormList(V8ZDatabase* inDatabase, int32_t inTable)
+    {
+        if (inTable <= 0)
+            return dynamic_cast<VFormList_resource*>(inDatabase->GetProjectFormList());
+        VDB8ZTableProxy* table = inDatabase->GetCritHandle(short(inTable));
+        return table != nullptr ? dynamic_cast<VFormList_resource*>(table->GetFormList()) : nullptr;
+    }
+
+    static std::vector<std::string> FormNames(V8ZDatabase* inDatabase, int32_t inTable)
+    {
+        std::vector<std::string> names;
+        VFormList_resource* list = FormList(inDatabase, inTable);
+        for (int32_t n = 1; list != nullptr && n <= list->GetCount(); ++n)
+            names.push_back(list->GetNthFormName(n).ToStdString());
+        return names;
+    }
+
+    static void AddList(V8ZDatabase* inDatabase, const char* inName, const char* inItems)
+    {
+        VRefPtr<VTree> list = AdoptRef(new VTree);
+        VJSONValue items;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(inItems), items), VE_OK);
+        ASSERT_TRUE(list->LoadFromJSON(items));
+        VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
+        ASSERT_TRUE(lists);
+        int number = -1;
+        ASSERT_EQ(lists->SaveByName(list.Get(), VString(inName), nullptr, &number), 0);
+    }
+
+    static int32_t AddFilter(V8ZDatabase* inDatabase, const char* inName, const char* inValue)
+    {
+        VRefPtr<VFilterManager_resource> filters = AdoptRef(VFilterManager_resource::Create(inDatabase));
+        const int32_t id = filters->AddFilter(VString(inName), VString(inValue));
+        EXPECT_GT(id, 0);
+        EXPECT_TRUE(filters->Save());
+        return id;
+    }
+
+    static std::vector<std::string> FilterNames(V8ZDatabase* inDatabase)
+    {
+        VRefPtr<VFilterManager_resource> filters = AdoptRef(VFilterManager_resource::Create(inDatabase));
+        std::vector<std::string> names;
+        VFilterMap map;
+        filters->RetainFilters(map);
+        for (const auto& [id, filter] : map)
+            names.push_back(filter->GetName().ToStdString() + "=" + filter->GetValue().ToStdString());
+        return names;
+    }
+
+    static int32_t AddTip(V8ZDatabase* inDatabase, const char* inName, const char* inText)
+    {
+        VTipsManager_resource tips(inDatabase);
+        std::vector<std::pair<VString, int32_t>> problems;
+        (void)tips.SanityCheck(true, problems);
+        const int32_t number = tips.CreateOldTip(VString(inName), VString(inText), nullptr);
+        EXPECT_GE(number, 0);
+        return number;
+    }
+
+    static std::vector<std::string> TipNames(V8ZDatabase* inDatabase)
+    {
+        VTipsManager_resource tips(inDatabase);
+        std::vector<VString> names;
+        std::vector<int32_t> numbers;
+        tips.DoGetOldTipsList(names, numbers);
+        std::vector<std::string> out;
+        for (size_t i = 0; i < names.size(); ++i) {
+            VString text;
+            (void)tips.DoGetOldTipText(numbers[i], text, false);
+            out.push_back(names[i].ToStdString() + "=" + text.ToStdString());
+        }
+        return out;
+    }
+
+    static int32_t AddSheet(V8ZDatabase* inDatabase, const char* inName, const char* inFont, int32_t inSize)
+    {
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        VStyleSheet_mutable m;
+        m.fName = VString(inName);
+        for (int32_t p = VStyleSheet::kPlatform_Win2000; p <= VStyleSheet::kPlatform_Vista; ++p)
+            m.SetPlatformInfo(VStyleSheet::StyleSheetPlatform(p), VString(inFont), inSize, 1, true);
+        int32_t id = 0;
+        EXPECT_TRUE(sheets.AddStyleSheet(m, &id));
+        return id;
+    }
+
+    static std::vector<std::string> SheetNames(V8ZDatabase* inDatabase)
+    {
+        VStyleSheetManager_resource sheets(inDatabase);
+        (void)sheets.InitFromPseudoResource();
+        std::vector<std::string> names;
+        for (const auto& [id, sheet] : sheets.GetStyleSheets()) {
+            VString font;
+            sheet->GetFontNameForPlatform(VStyleSheet::kPlatform_Mac, &font);
+            names.push_back(sheet->GetName().ToStdString() + "=" + font.ToStdString() + "/" +
+                            std::to_string(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac)));
+        }
+        return names;
+    }
+
+    static std::vector<std::string> ListNames(V8ZDatabase* inDatabase)
+    {
+        VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
+        std::vector<std::string> names;
+        for (const auto& [number, name] : lists->GetLists())
+            names.push_back(name.ToStdString());
+        return names;
+    }
+
+    static int32_t ListNumber(V8ZDatabase* inDatabase, const char* inName)
+    {
+        VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase));
+        int number = 0;
+        return lists->FindByName(VString(inName), &number) ? number : 0;
+    }
+
+    // The source: Customer is table 1; the target has Invoice first, so its
+    // Customer is table 2 with the fields in another order.
+    void OpenBoth()
+    {
+        fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                 "<field name=\"Name\" type=\"10\"/></table>");
+        ASSERT_TRUE(fSource);
+        fTarget = Open("Target", "<table name=\"Invoice\"><field name=\"Total\" type=\"6\"/></table>"
+                                 "<table name=\"Customer\"><field name=\"Name\" type=\"10\"/>"
+                                 "<field name=\"ID\" type=\"4\"/></table>");
+        ASSERT_TRUE(fTarget);
+        VDBMover::Init(fTarget.Get());
+    }
+
+    bool Copy(const std::vector<std::pair<const char*, int32_t>>& inObjects, V8ZDatabase* inFrom)
+    {
+        std::vector<V8ZDatabase*> databases;
+        std::vector<VString> kinds;
+        std::vector<int32_t> ids;
+        for (const auto& [kind, id] : inObjects) {
+            databases.push_back(inFrom);
+            kinds.emplace_back(kind);
+            ids.push_back(id);
+        }
+        return VDBMover::DoCopyObjects(databases, kinds, ids);
+    }
+
+    std::string ReadLog(V8ZDatabase* inDatabase)
+    {
+        const fs::path log = fs::path(inDatabase->GetStructureFile()->GetPath().GetPath().ToStdString()).parent_path() /
+                             "Logs" / "DBMoverLog.txt";
+        return fs::exists(log) ? apptest::ReadFile(log.string()) : std::string();
+    }
+
+    // Rewrites the bag payloads of one kind's data on the public pasteboard.
+    static void RewriteBagPayloads(const char* inKind, const std::function<void(int, VValueBag&)>& inChange)
+    {
+        const VString kind(inKind);
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(VScrap::GetPublicScrap().GetData(kind, data));
+        VConstPtrStream in(data.data(), data.size());
+        ASSERT_EQ(in.OpenReading(), VE_OK);
+        const int32_t count = in.GetLong();
+        VPtrStream out;
+        ASSERT_EQ(out.OpenWriting(), VE_OK);
+        (void)out.PutLong(count);
+        for (int i = 0; i < count; ++i) {
+            VValueBag entry;
+            ASSERT_EQ(entry.ReadFromStream(&in), VE_OK);
+            int32_t size = 0;
+            ASSERT_TRUE(entry.GetLong(MoverBagKeys::size, size));
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            ASSERT_EQ(in.GetData(bytes.data(), bytes.size()), VE_OK);
+            VValueBag payload;
+            ASSERT_TRUE(payload.ReadFromBytes(bytes.data(), bytes.size()));
+            inChange(i, payload);
+            ASSERT_TRUE(payload.WriteToBytes(bytes));
+            (void)entry.SetLong(MoverBagKeys::size, int32_t(bytes.size()));
+            ASSERT_EQ(entry.WriteToStream(&out), VE_OK);
+            (void)out.PutData(bytes.data(), bytes.size());
+        }
+        ASSERT_EQ(out.CloseWriting(), VE_OK);
+        ASSERT_TRUE(VScrap::GetPublicScrap().PutData(kind, out.GetDataPtr(), out.GetDataSize()));
+    }
+
+    apptest::TempDir fTemp;
+    fs::path fRoot;
+    std::string fSavedHome;
+    VRefPtr<V8ZDatabase_application> fSource;
+    VRefPtr<V8ZDatabase_application> fTarget;
+};
+
+// A picture of one red pixel, as PNG bytes.
+VPicture PastePixel()
+{
+    static const uint8_t kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                     0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                     0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                                     0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+                                     0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    VPicture pixel;
+    EXPECT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, VString(".png")), VE_OK);
+    return pixel;
+}
+
+size_t pasteCount(const std::string& inText, const std::string& inWhat)
+{
+    size_t n = 0;
+    for (size_t at = inText.find(inWhat); at != std::string::npos; at = inText.find(inWhat, at + 1))
+        ++n;
+    return n;
+}
+
+}   // namespace
+
+// Methods and lists into a target that has some of them: the new ones are
+// created, taken names are renumbered (lists) or stand in (methods), the
+// field references designate the target's tables and fields, the
+// plain-text names go beside, and the log has a header per pass and an
+// entry per saved object.
+TEST_F(PasteBetweenDatabases, NewObjectsAreCreatedAndReferencesFollowTheTarget)
+{
+    OpenBoth();
+    const int32_t fill = AddMethod(fSource.Get(), "FillCustomer", "[Customer]ID:=7\n[Customer]Name:=\"Ann\"");
+    const int32_t greet = AddMethod(fSource.Get(), "Greeting", "$0:=\"source\"");
+    AddList(fSource.Get(), "Regions", "[\"North\",\"South\"]");
+    AddList(fSource.Get(), "Colours", "[\"Red\"]");
+    const int32_t zip = AddFilter(fSource.Get(), "Zip", "&9#####");
+    const int32_t tip = AddTip(fSource.Get(), "Save", "Saves the record");
+    AddMethod(fTarget.Get(), "Greeting", "$0:=\"target\"");
+    AddList(fTarget.Get(), "Regions", "[\"East\"]");
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    const int32_t title = AddSheet(fSource.Get(), "Title", "DejaVu Serif", 18);
+    AddSheet(fTarget.Get(), "Title", "DejaVu Sans", 12);
+    const std::vector<std::string> sheetsBefore = SheetNames(fTarget.Get());
+    const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
+
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET, title},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_FILTER, zip},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_TIP, tip},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, fill},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, greet},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Regions")},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colours")}},
+                     fSource.Get()));
+    VString text;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
+    EXPECT_NE(text.ToStdString().find("FillCustomer"), std::string::npos);
+
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+
+    // One new method; the target's own Greeting stands in, unchanged.
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methodsBefore + 1);
+    EXPECT_NE(MethodText(fTarget.Get(), "Greeting").find("target"), std::string::npos);
+    // [Customer]ID then [Customer]Name: fields 1 and 2 of table 1 in the
+    // source, fields 2 and 1 of table 2 in the target.
+    EXPECT_EQ(FieldRefs(fSource.Get(), "FillCustomer"), (std::vector<std::string>{"1:1", "1:2"}));
+    EXPECT_EQ(FieldRefs(fTarget.Get(), "FillCustomer"), (std::vector<std::string>{"2:2", "2:1"}));
+    EXPECT_NE(MethodText(fTarget.Get(), "FillCustomer").find("\"Ann\""), std::string::npos);
+
+    // Lists: the taken name is renumbered, the free one kept.
+    EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Regions", "Regions1", "Colours"}));
+    VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(fTarget.Get()));
+    VRefPtr<VTree> copied = AdoptRef(lists->CreateVTreeFromEnum(ListNumber(fTarget.Get(), "Regions1")));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->GetChildCount(), 2u);
+
+    // Filters and tips: the same rule, the texts travel.
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####"}));
+    EXPECT_EQ(TipNames(fTarget.Get()), std::vector<std::string>{"Save=Saves the record"});
+    std::vector<std::string> sheets = sheetsBefore;
+    sheets.push_back("Title1=DejaVu Serif/18");
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+
+    const std::string log = ReadLog(fTarget.Get());
+    EXPECT_EQ(pasteCount(log, "----------"), 5u) << log;   // one pass per kind
+    EXPECT_NE(log.find("Database: Target"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t* Object: FillCustomer Kind : Project Method ActionType : Copy\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Object has been renamed - Name is: Regions1 - was: Regions"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Object: Greeting"), std::string::npos) << log;   // stood in: not logged
+    EXPECT_EQ(pasteCount(log, "\t* Object: "), 6u) << log;
+}
+
+// A payload that does not decode, or a wrong tag, refuses the whole paste:
+// the objects before it in the transfer are not written either.
+TEST_F(PasteBetweenDatabases, DamagedPayloadLeavesTheTargetUnchanged)
+{
+    OpenBoth();
+    const int32_t good = AddMethod(fSource.Get(), "Good", "$0:=1");
+    const int32_t bad = AddMethod(fSource.Get(), "Bad", "$0:=2");
+    AddList(fSource.Get(), "Regions", "[\"North\"]");
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Regions")},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, good},
+                      {DBMOVER_SCRAP_KIND_EDITOR_METHOD, bad}},
+                     fSource.Get()));
+    const VString kind(DBMOVER_SCRAP_KIND_EDITOR_METHOD);
+    std::vector<uint8_t> original;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetData(kind, original));
+
+    // The method data rewritten with the second payload damaged.
+    auto damaged = [&](bool inWrongTag) {
+        V8ZObjectList read;
+        VValueBag bag;
+        EXPECT_TRUE(VScrap::GetPublicScrap().GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag));
+        VPtrStream out;
+        EXPECT_EQ(out.OpenWriting(), VE_OK);
+        (void)out.PutLong(2);
+        VConstPtrStream in(original.data(), original.size());
+        EXPECT_EQ(in.OpenReading(), VE_OK);
+        (void)in.GetLong();
+        for (int i = 0; i < 2; ++i) {
+            VValueBag entry;
+            EXPECT_EQ(entry.ReadFromStream(&in), VE_OK);
+            int32_t size = 0;
+            (void)entry.GetLong(MoverBagKeys::size, size);
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            EXPECT_EQ(in.GetData(bytes.data(), bytes.size()), VE_OK);
+            if (i == 1) {
+                if (inWrongTag)
+                    bytes[0] ^= 0xFF;
+                else   // the code's first bytes: the header of the tokens
+                    for (size_t b = 4 + 76 + 4; b < 4 + 76 + 4 + 16 && b < bytes.size(); ++b)
+                        bytes[b] = 0xEE;
+            }
+            EXPECT_EQ(entry.WriteToStream(&out), VE_OK);
+            (void)out.PutData(bytes.data(), bytes.size());
+        }
+        EXPECT_EQ(out.CloseWriting(), VE_OK);
+        EXPECT_TRUE(VScrap::GetPublicScrap().PutData(kind, out.GetDataPtr(), out.GetDataSize()));
+    };
+    for (bool wrongTag : {false, true}) {
+        damaged(wrongTag);
+        const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
+        EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get())) << wrongTag;
+        EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methodsBefore) << wrongTag;
+        EXPECT_EQ(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Good")), 0) << wrongTag;
+        EXPECT_TRUE(ListNames(fTarget.Get()).empty()) << wrongTag;
+    }
+    // The intact data pastes.
+    ASSERT_TRUE(VScrap::GetPublicScrap().PutData(kind, original));
+    EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Bad")), 0);
+    EXPECT_EQ(ListNames(fTarget.Get()), std::vector<std::string>{"Regions"});
+}
+
+// Duplicating inside one database: copies under numbered names, a form
+// with its form method and object methods copied, nothing else; the
+// pasteboard of the user is not touched.
+TEST_F(PasteBetweenDatabases, DuplicateGivesNumberedCopiesInTheSameDatabase)
+{
+    OpenBoth();
+    const int32_t id = AddMethod(fTarget.Get(), "Report07", "$0:=\"r\"");
+    AddMethod(fTarget.Get(), "Report08", "$0:=\"taken\"");
+    ASSERT_TRUE(VScrap::GetPublicScrap().PutText(VString("mine")));
+    const int32_t before = Catalogue(fTarget.Get())->GetCount();
+
+    const int32_t buttonMethod = AddCode(fTarget.Get(), "[Invoice]Total:=0");
+    const int32_t form = AddForm(fTarget.Get(), 1, "Invoice Card", "[Invoice]Total:=1.5", ButtonForm(buttonMethod));
+    ASSERT_TRUE(VDBMover::DoDuplicateObjects(
+        {fTarget.Get(), fTarget.Get()},
+        {VString(DBMOVER_SCRAP_KIND_EDITOR_METHOD), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)}, {id, form}));
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
+    EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Invoice Card", "Invoice Card1"}));
+    // The copy has a form method of its own, with the same code.
+    rform original, copy;
+    VFormList_resource* invoices = FormList(fTarget.Get(), 1);
+    ASSERT_TRUE(invoices->GetNthLegacyInfo(1, original));
+    ASSERT_TRUE(invoices->GetNthLegacyInfo(2, copy));
+    ASSERT_NE(original.methodID, 0);
+    ASSERT_NE(copy.methodID, 0);
+    EXPECT_NE(copy.methodID, original.methodID);
+    int16_t err = 0;
+    VRefPtr<V8ZTokens> first = AdoptRef(Repository(fTarget.Get())->RetainTokensByID(original.methodID, &err));
+    VRefPtr<V8ZTokens> second = AdoptRef(Repository(fTarget.Get())->RetainTokensByID(copy.methodID, &err));
+    ASSERT_TRUE(first && second);
+    VString a, b;
+    first->GetText(nullptr, 4, a);
+    second->GetText(nullptr, 4, b);
+    EXPECT_EQ(a.ToStdString(), b.ToStdString());
+    // And its button an object method of its own, with the same code.
+    EXPECT_EQ(ObjectMethods(fTarget.Get(), original.formID), std::vector<int32_t>{buttonMethod});
+    const std::vector<int32_t> copied = ObjectMethods(fTarget.Get(), copy.formID);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_NE(copied[0], buttonMethod);
+    EXPECT_NE(copied[0], copy.methodID);
+    VRefPtr<V8ZTokens> button = AdoptRef(Repository(fTarget.Get())->RetainTokensByID(copied[0], &err));
+    ASSERT_TRUE(button);
+    VString c;
+    button->GetText(nullptr, 4, c);
+    EXPECT_NE(c.ToStdString().find(":=0"), std::string::npos) << c.ToStdString();
+    EXPECT_NE(MethodText(fTarget.Get(), "Report09").find("$0:=\"r\""), std::string::npos);
+    VString text;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "mine");
+}
+
+// Forms: a form the target has stands in, a table form goes into the
+// target's table of the same name (another number there) with its form
+// method renumbered, and the entry filter, help tip, style sheet, choice
+// list and library picture its objects use named in its stored form under
+// their names and numbers in the target; the plain text names the forms.
+TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
+{
+    OpenBoth();
+    const int32_t entry = AddForm(fSource.Get(), 0, "Entry");
+    // The table form's button uses the entry filter Zip, which the target
+    // has as well: each paste brings it along under a numbered name (Zip1,
+    // then Zip2), and the pasted button names the one of its paste.
+    AddFilter(fSource.Get(), "Zip", "&9#####");
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    // Its help tip takes a number of its own in the target, which has tips.
+    const int32_t tip = AddTip(fSource.Get(), "Hint", "Type the name");
+    AddTip(fTarget.Get(), "Other", "Another tip");
+    AddTip(fTarget.Get(), "More", "One more");
+    // And its font's style sheet, which the target has under that name.
+    const int32_t label = AddSheet(fSource.Get(), "Label", "DejaVu Sans", 11);
+    AddSheet(fTarget.Get(), "Other", "DejaVu Serif", 14);
+    AddSheet(fTarget.Get(), "Label", "DejaVu Serif", 9);
+    // And the choice list of its entry attributes, the target having others.
+    AddList(fSource.Get(), "Spare", "[\"x\"]");
+    AddList(fSource.Get(), "Cities", "[\"Lyon\",\"Nantes\"]");
+    AddList(fTarget.Get(), "Mine", "[\"a\"]");
+    AddList(fTarget.Get(), "Mine too", "[\"b\"]");
+    AddList(fTarget.Get(), "Mine also", "[\"c\"]");
+    const int32_t cities = ListNumber(fSource.Get(), "Cities");
+    // And a picture of the library, whose name the target's library has.
+    int32_t logo = 0, taken = 0;
+    VPictureLibrary sourcePictures(fSource.Get());
+    ASSERT_EQ(sourcePictures.AddPicture(nullptr, logo, VString("Logo"), PastePixel(), VPictureLibrary::kAddNewID),
+              VE_OK);
+    VPictureLibrary targetPictures(fTarget.Get());
+    ASSERT_EQ(targetPictures.AddPicture(nullptr, taken, VString("Logo"), PastePixel(), VPictureLibrary::kAddNewID),
+              VE_OK);
+    const int32_t detail =
+        AddForm(fSource.Get(), 1, "Detail", "[Customer]Name:=\"x\"",
+                ButtonForm(AddCode(fSource.Get(), "$0:=1"), "|Zip", tip, label, int16_t(cities), int16_t(logo), "Logo"));
+    AddForm(fTarget.Get(), 0, "Entry");
+    AddForm(fTarget.Get(), 2, "Detail");
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, entry}, {DBMOVER_SCRAP_KIND_EDITOR_FORM, detail}}, fSource.Get()));
+    VString text;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "\"Entry\"\r[Customer];\"Detail\"\r");
+
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    // Both names are taken in the target: forms stand in by default.
+    EXPECT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Entry"});
+    EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Detail"});
+
+    // Renamed in the target, the pasted forms are created.
+    VFormList_resource* project = FormList(fTarget.Get(), 0);
+    ASSERT_TRUE(project->SetFormName(project->GetNthFormID(1), VString("Home"), nullptr));
+    VFormList_resource* customer = FormList(fTarget.Get(), 2);
+    ASSERT_TRUE(customer->SetFormName(customer->GetNthFormID(1), VString("Card"), nullptr));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_EQ(FormNames(fTarget.Get(), 0), (std::vector<std::string>{"Home", "Entry"}));
+    EXPECT_EQ(FormNames(fTarget.Get(), 2), (std::vector<std::string>{"Card", "Detail"}));
+    VBlobWithPtr document;
+    ASSERT_EQ(fTarget->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, customer->GetNthFormID(2), false,
+                                                           document, nullptr),
+              0);
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize(),
+                                      fTarget.Get(), nullptr, objects, complete));
+    EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip2"});
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Zip2=&9#####"}));
+    EXPECT_EQ(EntryFilters(fSource.Get(), detail), std::vector<std::string>{"|Zip"});
+    const std::vector<int32_t> shown = HelpTips(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0], tip);
+    VTipsManager_resource tips(fTarget.Get());
+    VString hint;
+    EXPECT_TRUE(tips.DoGetOldTipText(shown[0], hint, false));
+    EXPECT_EQ(hint.ToStdString(), "Type the name");
+    const std::vector<int32_t> used = StyleSheets(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(StyleSheets(fSource.Get(), detail), std::vector<int32_t>{label});
+    VStyleSheetManager_resource targetSheets(fTarget.Get());
+    (void)targetSheets.InitFromPseudoResource();
+    VStyleSheet* sheet = targetSheets.GetStyleSheetById(used[0]);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetName().ToStdString(), "Label2");   // one per paste: Label1, then Label2
+    EXPECT_EQ(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac), 11);
+    const std::vector<int32_t> offered = ChoiceLists(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(ChoiceLists(fSource.Get(), detail), std::vector<int32_t>{cities});
+    EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities1"));   // Cities came with the first paste
+    EXPECT_NE(offered[0], cities);
+    // The picture came along twice, as Logo1 then Logo2; the form shows the second.
+    const std::vector<std::string> shownPictures = LibraryPictures(fTarget.Get(), customer->GetNthFormID(2));
+    ASSERT_EQ(shownPictures.size(), 1u);
+    VPictureLibrary pastedPictures(fTarget.Get());
+    int32_t logo2 = 0;
+    ASSERT_TRUE(pastedPictures.GetIDFromName(VString("Logo2"), logo2));
+    EXPECT_EQ(shownPictures[0], std::to_string(logo2) + " Logo2");
+    EXPECT_EQ(LibraryPictures(fSource.Get(), detail), std::vector<std::string>{std::to_string(logo) + " Logo"});
+    // The form method came along, its reference renumbered: Name is field
+    // 2 of table 1 in the source, field 1 of table 2 in the target.
+    rform record;
+    ASSERT_TRUE(customer->GetNthLegacyInfo(2, record));
+    EXPECT_EQ(FieldRefs(fTarget.Get(), record.methodID), std::vector<std::string>{"2:1"});
+}
+
+// A table with a trigger and a subtable pastes as a new table: a unique
+// name, a fresh UUID, its editor position moved, a long integer in place
+// of the subtable, its trigger code pointing at the new table; a method
+// that travels with it follows it.
+TEST_F(PasteBetweenDatabases, ATablePastesAsANewTableWithItsTrigger)
+{
+    fSource = Open("Source", "<table name=\"Orders\"><field name=\"Amount\" type=\"6\"/>"
+                             "<field name=\"Lines\" type=\"10\"/></table>");
+    ASSERT_TRUE(fSource);
+    fTarget = Open("Target", "<table name=\"Invoice\"><field name=\"Total\" type=\"6\"/></table>"
+                             "<table name=\"Orders\"><field name=\"Other\" type=\"4\"/></table>");
+    ASSERT_TRUE(fTarget);
+    VDBMover::Init(fTarget.Get());
+    ASSERT_NE(VDBMoverPrefs::fPrefsInstance, nullptr);
+    VDBMoverPrefs::fPrefsInstance->fTablesAction = ActionType(2);   // copy tables the target has
+
+    VRefPtr<V8ZTokens> trigger = AdoptRef(V8ZTokens::CreateTokens(fSource.Get(), interp_test::EnglishLanguage(), false,
+                                                                  nullptr, pasteMethodText("[Orders]Amount:=0")));
+    ASSERT_TRUE(trigger);
+    ASSERT_NE(fSource->CreateTriggerMethod(fSource->GetCritHandle(1), trigger.Get()), 0);
+    const int32_t total = AddMethod(fSource.Get(), "Total", "$0:=[Orders]Amount*2");
+
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}}, fSource.Get()));
+    // The definition on the pasteboard as an older structure gives it: the
+    // second field a subtable, and a place in the structure editor.
+    VValueBag::StKeyPath where;
+    VValueBag::GetKeysFromUTF8PathNoCopy("table_extra/editor_table_info/coordinates", where);
+    RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [&where](int, VValueBag& ioTable) {
+        VBagArray* fields = ioTable.GetElements(VValueBag::StKey("field"));
+        ASSERT_TRUE(fields != nullptr && fields->GetCount() == 2);
+        (void)fields->GetNth(2)->SetLong(VValueBag::StKey("type"), 15);
+        VValueBag* at = ioTable.GetElementByPathAndCreateIfDontExists(where);
+        ASSERT_NE(at, nullptr);
+        (void)at->SetLong(VValueBag::StKey("left"), 100);
+        (void)at->SetLong(VValueBag::StKey("top"), 50);
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    const short orders1 = fTarget->FindTableNoByName(VString("Orders1"));
+    ASSERT_EQ(orders1, 3);
+    CDB8ZBase* sourceBase = fSource->GetDB8ZBase();
+    CDB8ZBase* targetBase = fTarget->GetDB8ZBase();
+    VRefPtr<CDB8ZTable> original = AdoptRef(sourceBase->RetainTableByName(VString("Orders")));
+    VRefPtr<CDB8ZTable> copy = AdoptRef(targetBase->RetainTableByName(VString("Orders1")));
+    ASSERT_TRUE(original && copy);
+    EXPECT_FALSE(original->GetUUID() == copy->GetUUID());
+    VDB8ZTableProxy* proxy = fTarget->GetCritHandle(orders1);
+    ASSERT_EQ(proxy->GetFieldCount(), 2);
+    VRefPtr<CDB8ZField> lines = AdoptRef(proxy->RetainDB8ZField(2));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->GetTyp(), DB8Z_Long);
+    // Moved in the structure editor, beside where the source's was.
+    VRefPtr<VValueBag> definition = AdoptRef(targetBase->RetainStructureDefinition());
+    const VBagArray* tables = definition->GetElements(VValueBag::StKey("table"));
+    const VValueBag* pasted = nullptr;
+    for (VIndex i = 1; tables != nullptr && i <= tables->GetCount(); ++i) {
+        VString name;
+        if (tables->GetNth(i)->GetString(MoverBagKeys::name, name) && name == VString("Orders1"))
+            pasted = tables->GetNth(i);
+    }
+    ASSERT_NE(pasted, nullptr);
+    const VValueBag* at = pasted->GetUniqueElementByPath(where);
+    ASSERT_NE(at, nullptr);
+    int32_t left = 0, top = 0;
+    EXPECT_TRUE(at->GetLong(VValueBag::StKey("left"), left));
+    EXPECT_TRUE(at->GetLong(VValueBag::StKey("top"), top));
+    EXPECT_EQ(left, 130);
+    EXPECT_EQ(top, 80);
+    // The trigger: the code of the source's, its reference on table 3.
+    const int32_t triggerID = fTarget->GetTriggerMethodID(proxy);
+    ASSERT_NE(triggerID, 0);
+    EXPECT_EQ(FieldRefs(fTarget.Get(), triggerID), std::vector<std::string>{"3:1"});
+
+    // A method copied with the table (tables first) follows the new table.
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_METHOD, total}}, fSource.Get()));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Orders2")), 4);
+    EXPECT_EQ(FieldRefs(fTarget.Get(), "Total"), std::vector<std::string>{"2:1"});
+}
+
+// A save that fails part way takes back the saves before it: the first
+// table is created, the second refused by the engine, and the target is
+// left as it was.
+TEST_F(PasteBetweenDatabases, AFailedSaveTakesBackTheSavesBeforeIt)
+{
+    fSource = Open("Source", "<table name=\"Orders\"><field name=\"Amount\" type=\"6\"/></table>"
+                             "<table name=\"Lines\"><field name=\"Count\" type=\"4\"/></table>");
+    ASSERT_TRUE(fSource);
+    fTarget = Open("Target", "<table name=\"Invoice\"><field name=\"Total\" type=\"6\"/></table>");
+    ASSERT_TRUE(fTarget);
+    VDBMover::Init(fTarget.Get());
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1}, {DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 2}}, fSource.Get()));
+    // The second definition names a field the engine refuses.
+    RewriteBagPayloads(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, [](int inIndex, VValueBag& ioTable) {
+        if (inIndex == 1)
+            (void)ioTable.GetElements(VValueBag::StKey("field"))->GetNth(1)->SetString(MoverBagKeys::name, VString(""));
+    });
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Orders")), 0);
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Lines")), 0);
+    // The engine keeps the number of a dropped table unused.
+    VRefPtr<CDB8ZTable> orders = AdoptRef(fTarget->GetDB8ZBase()->RetainTableByName(VString("Orders")));
+    EXPECT_FALSE(orders);
+    EXPECT_NE(ReadLog(fTarget.Get()).find("the objects saved before it were removed again"), std::string::npos);
+}
+
+// A project keeps its design as files: a paste into one writes nothing,
+// and says so.
+TEST_F(PasteBetweenDatabases, APasteIntoAProjectWritesNothing)
+{
+    fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
+    ASSERT_TRUE(fSource);
+    const int32_t id = AddMethod(fSource.Get(), "Greeting", "$0:=1");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "tests/opening/chain/data/Proj", fRoot / "Proj", fs::copy_options::recursive);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Proj/Project/Proj.8ZProject").c_str()))));
+    auto data = AdoptRef(new VFile(VFilePath(VString((fRoot / "Data/data.8ZD").c_str()))));
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataFileToOpen(data.Get(), true);
+    fTarget = VRefPtr<V8ZDatabase_application>(V8ZDatabase_application_impl::Open(params.Get(), false, true));
+    ASSERT_TRUE(fTarget);
+    ASSERT_TRUE(fTarget->IsProject());
+    VDBMover::Init(fTarget.Get());
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_METHOD, id}}, fSource.Get()));
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    VErrorContext::Current().Clear();
+    EXPECT_FALSE(fs::exists(fRoot / "Proj/Project/Sources/Methods/Greeting.8zm"));
+    EXPECT_EQ(fTarget->GetProjectMethodList()->GetMethodIDFromName(VString("Greeting")), 0);
+}
+
+// A long paste yields after each object: another cooperative process keeps
+// getting turns while the paste runs, a paste it asks for meanwhile is
+// refused, and a stop it asks for through the paste's progress cancels the
+// paste with nothing left of it.
+TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
+{
+    ASSERT_TRUE(VTaskMgr::Init());
+    OpenBoth();
+    constexpr int kCount = 60;
+    std::vector<std::pair<const char*, int32_t>> objects;
+    for (int i = 0; i < kCount; ++i)
+        objects.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_METHOD,
+                             AddMethod(fSource.Get(), "Step" + std::to_string(i), "$0:=" + std::to_string(i)));
+    ASSERT_TRUE(Copy(objects, fSource.Get()));
+
+    std::atomic<int> turns{0};
+    std::atomic<bool> pasting{false}, stop{false};
+    std::atomic<int> turnsWhilePasting{0};
+    std::atomic<int> secondPaste{-1};
+    V8ZDatabase* target = fTarget.Get();
+    VRefPtr<VTask> other = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+        while (!stop.load()) {
+            ++turns;
+            if (pasting.load()) {
+                // A transfer asked for while this one runs does nothing.
+                if (++turnsWhilePasting == 10)
+                    secondPaste = VDBMover::DoPasteObjects(target) ? 1 : 0;
+            }
+            VTaskMgr::Yield();
+        }
+        return 0;
+    });
+    pasting = true;
+    EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    pasting = false;
+    stop = true;
+    EXPECT_TRUE(other->WaitForDeath(5000));
+    EXPECT_GE(turnsWhilePasting.load(), kCount);
+    EXPECT_EQ(secondPaste.load(), 0);
+    // Each method once: the refused paste saved nothing of its own.
+    EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Step59")), 0);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), kCount);
+
+    // Stopped through its progress from the other process, a paste takes
+    // back what it saved.
+    V8ZDatabase* second = fSource.Get();
+    const int32_t before = Catalogue(second)->GetCount();
+    stop = false;
+    turnsWhilePasting = 0;
+    VRefPtr<VTask> stopper = testing_ipc::StartTask(eTaskStyleCooperative, [&](VTask*) {
+        while (!stop.load()) {
+            // Ten turns into the saves (the progress exists once they start).
+            if (pasting.load() && VDBMover::GetProgress() != nullptr && ++turnsWhilePasting == 10)
+                (void)VDBMover::GetProgress()->ExchangeStopRequest(1);
+            VTaskMgr::Yield();
+        }
+        return 0;
+    });
+    VDBMover::SetLogging(true);
+    pasting = true;
+    EXPECT_FALSE(VDBMover::DoPasteObjects(second));
+    pasting = false;
+    stop = true;
+    EXPECT_TRUE(stopper->WaitForDeath(5000));
+    EXPECT_EQ(Catalogue(second)->GetCount(), before);
+    EXPECT_NE(ReadLog(second).find("The paste was stopped"), std::string::npos);
+
+    fSource = nullptr;
+    fTarget = nullptr;
+    SetHostDatabase(nullptr);
+    EXPECT_TRUE(VTaskMgr::DeInit(5000));
+}
+
+namespace {
+
+VTreeItem* pasteFindItem(VTree* inList, const char* inText)
+{
+    std::vector<VTree*> pending;
+    if (inList != nullptr)
+        pending.push_back(inList);
+    while (!pending.empty()) {
+        VTree* list = pending.back();
+        pending.pop_back();
+        for (VTreeItem& item : list->GetItems()) {
+            if (item.GetText().ToStdString() == inText)
+                return &item;
+            if (item.fSublist != nullptr)
+                pending.push_back(item.fSublist);
+        }
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+// The Explorer of one database copies a selected method to the public
+// pasteboard; the Explorer of the database opened next offers Paste and
+// pastes it (its own method of that name stands in until renamed), and
+// duplicates a table form under a numbered name.
+TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNext)
+{
+    ApplicationStrings strings;
+    const std::string resources = std::string(OVAK_SOURCE_DIR) + "/app_resources/";
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString(resources.c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    V8ZDatabase_dial8z* previousDialogs = gDatabase_dial8z;
+    gDatabase_dial8z = dialogs.Get();
+    explorer_Install();
+
+    fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
+    ASSERT_TRUE(fSource);
+    AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
+    ASSERT_NE(VExplorer::Get(), nullptr);
+    ASSERT_EQ(VExplorer::Get()->GetHost(), fSource.Get());
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
+    VExplorer* explorer = VExplorer::Get();
+    VTreeItem* item = pasteFindItem(explorer->GetCurrentList(), "Shared");
+    ASSERT_NE(item, nullptr);
+    explorer->UserSelected(item);
+    bool copy = false, paste = true, duplicate = false, clear = false;
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(copy);
+    EXPECT_FALSE(paste);   // nothing copied yet
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::copy)));
+    EXPECT_TRUE(VDBMover::HasTransfer(nullptr));
+
+    fTarget = Open("Target", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
+    ASSERT_TRUE(fTarget);
+    AddMethod(fTarget.Get(), "Shared", "$0:=\"the target's own\"");
+    ASSERT_EQ(VExplorer::Get()->GetHost(), fTarget.Get());
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
+    explorer = VExplorer::Get();
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(paste);
+    // The target has a method of that name: project methods stand in by
+    // default, so the paste keeps the target's own.
+    const int32_t before = Catalogue(fTarget.Get())->GetCount();
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before);
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("the target's own"), std::string::npos);
+    // Renamed in the target, the pasted method is created under its name.
+    ASSERT_TRUE(Catalogue(fTarget.Get())
+                    ->SetMethodName(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Shared")), VString("Mine"),
+                                    nullptr));
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before + 1);
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("from the source"), std::string::npos);
+
+    // A table copied on the tables page and pasted into its own database:
+    // a new table beside it.
+    if (!explorer->IsClosed())
+        explorer->Close();
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Tables));
+    explorer = VExplorer::Get();
+    VTreeItem* customer = pasteFindItem(explorer->GetCurrentList(), "Customer");
+    ASSERT_NE(customer, nullptr);
+    explorer->UserSelected(customer);
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(copy);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::copy)));
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_TRUE(paste);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
+    EXPECT_EQ(fTarget->FindTableNoByName(VString("Customer1")), 2);
+
+    // A table form duplicated on the forms page of the binary host.
+    AddForm(fTarget.Get(), 1, "Welcome");
+    if (!explorer->IsClosed())
+        explorer->Close();
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Forms));
+    explorer = VExplorer::Get();
+    VTreeItem* form = pasteFindItem(explorer->GetCurrentList(), "Welcome");
+    ASSERT_NE(form, nullptr);
+    explorer->UserSelected(form);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::duplicate)));
+    EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Welcome", "Welcome1"}));
+    // The table's row on that page is no form: duplicating it does nothing.
+    VTreeItem* tableRow = pasteFindItem(explorer->GetCurrentList(), "Customer");
+    ASSERT_NE(tableRow, nullptr);
+    explorer->UserSelected(tableRow);
+    EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::duplicate)));
+    EXPECT_EQ(FormNames(fTarget.Get(), 1), (std::vector<std::string>{"Welcome", "Welcome1"}));
+    EXPECT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{});
+
+    if (!explorer->IsClosed())
+        explorer->Close();
+    fSource = nullptr;
+    fTarget = nullptr;
+    SetHostDatabase(nullptr);
+    gDatabase_dial8z = previousDialogs;
+}
