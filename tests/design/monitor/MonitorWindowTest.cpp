@@ -16,6 +16,10 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorDialog.h"
+#include "design/monitor/V8ZMonitorDialogTask.h"
+#include "clientserver/server/V8ZServer.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/network/VServerNetTools.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VValueController.h"
 #include "forms/objects/framed/VFormObject_MonitorGraph.h"
@@ -409,6 +413,46 @@ TEST_F(MonitorWindow, ActionsChangePagesAndTheGraphAndAskTheMonitor)
     EXPECT_EQ(std::count(fPresenter.fShown.begin(), fPresenter.fShown.end(), "ServerQuit"), 1);
     EXPECT_FALSE(delegate->GetSimpleMultiTaskBlocker(nullptr));
     EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked);
+}
+
+TEST_F(MonitorWindow, TheWindowRunsInAProcessOfItsOwnThatItsCommandsEnd)
+{
+    // A database nobody else reaches has nothing to administer.
+    EXPECT_FALSE(V8ZMonitorDialogTask::StartTaskAndShow());
+    EXPECT_EQ(V8ZMonitorDialogTask::sInstance, nullptr);
+
+    V8ZServer server;
+    V8ZServedDatabase served;
+    served.fParameters = AdoptRef(new VDatabaseStartupParameters());
+    served.fParameters->SetStructureFileToOpen(fHost->GetStructureFile(), false);
+    served.fParameters->SetDataFileToOpen(fHost->GetDataFile(), false);
+    server.SetDatabase(served);
+    server.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+    clientserver_SetApplicationServer(&server);
+    struct Unset {
+        ~Unset() { clientserver_SetApplicationServer(nullptr); }
+    } unset;
+
+    ASSERT_TRUE(V8ZMonitorDialogTask::StartTaskAndShow());
+    V8ZMonitorDialogTask* task = V8ZMonitorDialogTask::sInstance;
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(Drive([] { return V8ZMonitorDialog::sInstance != nullptr && V8ZMonitorDialog::sInstance->IsUIReady(); }));
+    const int32_t number = task->GetProcessNumber();
+    VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->GetType(), V8ZMonitorDialogTask::kProcessType);
+    EXPECT_EQ(V8ZMonitorDialog::sInstance->GetWindowTask(), process->GetTask());
+    // From this task the window is not shown: it belongs to its process.
+    EXPECT_FALSE(V8ZMonitorDialog::sInstance->Show(true));
+    // Opening again reuses the process.
+    ASSERT_TRUE(V8ZMonitorDialogTask::StartTaskAndShow());
+    EXPECT_EQ(V8ZMonitorDialogTask::sInstance, task);
+    // The window refreshes in its own process.
+    ASSERT_TRUE(Drive([] { return V8ZMonitorDialog::sInstance->GetDataVersion() > 0; }));
+
+    ASSERT_TRUE(Post8ZCommand(number, FourCC("ClMo"), 0, 0));
+    ASSERT_TRUE(Drive([] { return V8ZMonitorDialogTask::sInstance == nullptr && V8ZMonitorDialog::sInstance == nullptr; }));
+    EXPECT_TRUE(OpenAtStartup()) << "ending the process is no closing by the user";
 }
 
 TEST(MonitorWindowTexts, TheAlertOfARefusedRequestNamesItsReason)
