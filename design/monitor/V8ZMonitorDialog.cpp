@@ -183,6 +183,7 @@ void V8ZMonitorDialog::GoToDialogNumber(int32_t inPage)
     const bool changed = inPage != fCurrentPage;
     if (fPageDialog == nullptr) {
         fPageDialog = CreateDialogForIndex(inPage);
+        fRowIndex.clear();
         if (fPageDialog == nullptr)
             return;
         _SetContextVariables();
@@ -202,6 +203,7 @@ void V8ZMonitorDialog::GoToDialogNumber(int32_t inPage)
         if (next != nullptr) {
             next->SetLong(MD_Name("Moni_R_SetDisplay"), old->GetLong(MD_Name("Moni_R_SetDisplay")));
             fPageDialog = next;
+            fRowIndex.clear();
             _SetContextVariables();
             _MakeGraphObjects();
             _InitSpecialFormObjectsForActiveDialog();
@@ -543,13 +545,34 @@ int32_t V8ZMonitorDialog::_GetIndexForID(const VString& inArray, int32_t inID) c
 {
     if (inArray.IsEmpty() || fPageDialog == nullptr)
         return -1;
+    // The rows of each ID array are indexed once; a form's method may sort
+    // the arrays, so a cached row is checked and the index rebuilt when it
+    // no longer holds the ID.
+    const std::string key = inArray.ToStdString();
+    auto& index = fRowIndex[key];
+    VJSONValue value;
+    if (auto found = index.find(inID); found != index.end())
+        if (fPageDialog->GetArrayElement(inArray, found->second, value) && value.IsNumber() &&
+            int32_t(value.GetNumber()) == inID)
+            return found->second;
+    index.clear();
+    int32_t row = -1;
     const int32_t size = fPageDialog->GetArraySize(inArray);
     for (int32_t i = 1; i <= size; ++i) {
-        VJSONValue value;
-        if (fPageDialog->GetArrayElement(inArray, i, value) && value.IsNumber() && int32_t(value.GetNumber()) == inID)
-            return i;
+        if (!fPageDialog->GetArrayElement(inArray, i, value) || !value.IsNumber())
+            continue;
+        const int32_t id = int32_t(value.GetNumber());
+        index.emplace(id, i);   // the first row of an ID wins
+        if (id == inID && row < 0)
+            row = i;
     }
-    return -1;
+    return row;
+}
+
+void V8ZMonitorDialog::_EnsureArray(const VString& inName)
+{
+    if (!inName.IsEmpty() && fPageDialog->GetArraySize(inName) < 0)
+        fPageDialog->NewArray(inName);
 }
 
 int32_t V8ZMonitorDialog::_GetSelectedLineIndex(const VString& inArray, int32_t inRow) const
@@ -580,6 +603,7 @@ void V8ZMonitorDialog::_UpdateDeletedObjects(const std::map<int32_t, int64_t>& i
         const int32_t row = _GetIndexForID(names.front(), id);
         if (row < 0)
             continue;
+        fRowIndex.erase(names.front().ToStdString());
         for (const VString& name : names)
             if (fPageDialog->GetArraySize(name) >= row)
                 fPageDialog->DeleteArrayElements(name, row, 1);
@@ -612,6 +636,15 @@ void V8ZMonitorDialog::_SetDirtyVariable(VValueController* inValue)
 void V8ZMonitorDialog::_WriteRowValue(VValueController* inValue, int32_t inRow, bool inAppend)
 {
     const int32_t at = inAppend ? -1 : inRow;   // an index outside the array appends
+    if (inAppend) {
+        // A column the page's form does not declare is made with its first row.
+        if (inValue->GetValueType() == kValueType_DateAndTime) {
+            _EnsureArray(inValue->GetDateVariableName());
+            _EnsureArray(inValue->GetTimeVariableName());
+        } else {
+            _EnsureArray(inValue->GetVariableName());
+        }
+    }
     switch (inValue->GetValueType()) {
         case kValueType_String: {
             VString text;
@@ -664,6 +697,8 @@ void V8ZMonitorDialog::_UpdateAddedObjects(const std::map<int32_t, int64_t>& inA
         if (array == nullptr)
             continue;
         const VString& idArray = row->GetIDVariableName();
+        _EnsureArray(idArray);
+        fRowIndex.erase(idArray.ToStdString());
         fPageDialog->SetArrayElement(idArray, -1, VJSONValue(double(id)));
         const int32_t n = fPageDialog->GetArraySize(idArray);
         const char* isNew = nullptr;
@@ -678,6 +713,8 @@ void V8ZMonitorDialog::_UpdateAddedObjects(const std::map<int32_t, int64_t>& inA
         if (isNew != nullptr) {
             // New for one cycle, hidden until the list's search runs again.
             const VString isNewName(isNew), hiddenName(hidden);
+            _EnsureArray(isNewName);
+            _EnsureArray(hiddenName);
             fPageDialog->SetArrayElement(isNewName, fPageDialog->GetArraySize(isNewName) < n ? -1 : n,
                                          VJSONValue::Bool(true));
             fPageDialog->SetArrayElement(hiddenName, fPageDialog->GetArraySize(hiddenName) < n ? -1 : n,

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "opening/dialogs/V8ZDialog.h"
@@ -130,6 +132,7 @@ private:
     void _FeedGraph(VFormObject_MonitorGraph* inGraph, VValueController* inValue, int32_t inDuration,
                     int32_t inCurveID);
     void _ClearIsNewFlags();
+    void _EnsureArray(const VString& inName);
     void _SetDirtyVariable(VValueController* inValue);
     void _WriteRowValue(VValueController* inValue, int32_t inRow, bool inAppend);
     void _FillInvisibilityArray(const VString& inHidden, const VString& inText,
@@ -167,6 +170,8 @@ private:
     // The graph objects of the page on screen, over their own records.
     std::vector<std::unique_ptr<VFormObject_MonitorGraph>> fGraphObjects;
     std::vector<obj**> fGraphRecords;
+    // Row of each ID, by ID array (checked at each use, rebuilt when stale).
+    mutable std::map<std::string, std::unordered_map<int32_t, int32_t>> fRowIndex;
 };
 
 }   // namespace ovak

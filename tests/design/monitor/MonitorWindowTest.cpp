@@ -21,6 +21,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/network/VServerNetTools.h"
 #include "design/monitor/V8ZServerDataController.h"
+#include "design/monitor/VObjectController.h"
 #include "design/monitor/VValueController.h"
 #include "forms/objects/framed/VFormObject_MonitorGraph.h"
 #include "interpreter/V8ZProcesses.h"
@@ -275,8 +276,12 @@ TEST_F(MonitorWindow, RowsAreNewForOneCycleAndReopeningRereadsTheWholeModel)
     const std::vector<double> ids = Numbers(page, "_Moni_PS_Process_ID");
     ASSERT_FALSE(ids.empty()) << "the test's own task is a process row";
     EXPECT_EQ(Numbers(page, "_Moni_PS_Process_IsNew").size(), ids.size());
-    // Every column has one element per row.
-    EXPECT_EQ(page->GetArraySize(VString("_Moni_PS_Process_Name")), int32_t(ids.size()));
+    // Every column has one element per row, declared by the form or not.
+    std::vector<VString> columns;
+    fModel->GetProcessesArray()->GetObjects().front()->GetValueVariableNames(columns);
+    ASSERT_GT(columns.size(), 2u);
+    for (const VString& column : columns)
+        EXPECT_EQ(page->GetArraySize(column), int32_t(ids.size())) << column.ToStdString();
     for (double isNew : Numbers(page, "_Moni_PS_Process_IsNew"))
         EXPECT_EQ(isNew, 1);
     EXPECT_GT(page->GetLong(VString("Moni_C_countOfTasks")), 0);
