@@ -556,8 +556,24 @@ VError _LocPutOneFile(const fs::path& inRoot, const fs::path& inSource, const fs
     VError err = VE_OK;
     char buffer[kResourceCopyBlockSize];
     int64_t done = 0;
+    // The blocks go from file to file inside the kernel when it can
+    // (copy_file_range), a run of kResourceKernelBlocks blocks a call: a
+    // call per 8142 bytes costs more than the copy itself. Through the
+    // buffer otherwise, one block at a time. Progress, stop and yield come
+    // after every call either way.
+    bool inKernel = true;
     for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        ssize_t n = -1;
+        if (inKernel) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, kResourceCopyBlockSize * kResourceKernelBlocks, 0);
+            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                          errno == EBADF)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            n = ::read(in, buffer, sizeof buffer);
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -571,7 +587,7 @@ VError _LocPutOneFile(const fs::path& inRoot, const fs::path& inSource, const fs
             err = vThrowError(VE_RESOURCES_STOPPED);
             break;
         }
-        for (ssize_t written = 0; written < n;) {
+        for (ssize_t written = 0; !inKernel && written < n;) {
             const ssize_t w = ::write(out, buffer + written, size_t(n - written));
             if (w < 0 && errno == EINTR)
                 continue;

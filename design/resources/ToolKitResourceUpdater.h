@@ -46,6 +46,8 @@ constexpr VError VE_RESOURCES_OUTSIDE = MakeError(kCOMPONENT_TOOLBOX, 655);
 
 // The block size of the copies (8142, as the folder copies always used).
 constexpr size_t kResourceCopyBlockSize = 8142;
+// Blocks moved by one in-kernel copy call.
+constexpr size_t kResourceKernelBlocks = 16;
 
 struct VResourceFileItem {
     int32_t fRef = 0;
