@@ -69,6 +69,26 @@ void MD_SplitTime(const VTime& inTime, VJSONValue& outDate, int32_t& outSeconds)
     outSeconds = hour * 3600 + minute * 60 + second;
 }
 
+// The row (from 1) of an ID in a list's IDs through the list's index,
+// which is rebuilt when it no longer matches them (a form's method may sort
+// the rows); -1 when the ID is not there.
+int32_t MD_RowOfID(const std::vector<double>& inIDs, std::unordered_map<int32_t, int32_t>& ioIndex, int32_t inID)
+{
+    if (auto found = ioIndex.find(inID); found != ioIndex.end())
+        if (found->second >= 1 && size_t(found->second) <= inIDs.size() &&
+            int32_t(inIDs[size_t(found->second) - 1]) == inID)
+            return found->second;
+    ioIndex.clear();
+    int32_t row = -1;
+    for (size_t i = 0; i < inIDs.size(); ++i) {
+        const int32_t id = int32_t(inIDs[i]);
+        ioIndex.emplace(id, int32_t(i) + 1);   // the first row of an ID wins
+        if (id == inID && row < 0)
+            row = int32_t(i) + 1;
+    }
+    return row;
+}
+
 // A dirty variable name the form can hold (31 characters at most).
 bool MD_IsSettableName(const VString& inName) { return !inName.IsEmpty() && inName.GetLength() <= 31; }
 
@@ -543,13 +563,18 @@ void V8ZMonitorDialog::_UpdateUIIfNeeded(bool inForce)
 
 int32_t V8ZMonitorDialog::_GetIndexForID(const VString& inArray, int32_t inID) const
 {
+    return _GetIndexForID(inArray, inID, &fRowIndex[inArray]);
+}
+
+int32_t V8ZMonitorDialog::_GetIndexForID(const VString& inArray, int32_t inID,
+                                         std::unordered_map<int32_t, int32_t>* ioIndex) const
+{
     if (inArray.IsEmpty() || fPageDialog == nullptr)
         return -1;
     // The rows of each ID array are indexed once; a form's method may sort
     // the arrays, so a cached row is checked and the index rebuilt when it
     // no longer holds the ID.
-    const std::string key = inArray.ToStdString();
-    auto& index = fRowIndex[key];
+    auto& index = *ioIndex;
     VJSONValue value;
     if (auto found = index.find(inID); found != index.end())
         if (fPageDialog->GetArrayElement(inArray, found->second, value) && value.IsNumber() &&
@@ -603,7 +628,7 @@ void V8ZMonitorDialog::_UpdateDeletedObjects(const std::map<int32_t, int64_t>& i
         const int32_t row = _GetIndexForID(names.front(), id);
         if (row < 0)
             continue;
-        fRowIndex.erase(names.front().ToStdString());
+        fRowIndex.erase(names.front());
         for (const VString& name : names)
             if (fPageDialog->GetArraySize(name) >= row)
                 fPageDialog->DeleteArrayElements(name, row, 1);
@@ -698,7 +723,7 @@ void V8ZMonitorDialog::_UpdateAddedObjects(const std::map<int32_t, int64_t>& inA
             continue;
         const VString& idArray = row->GetIDVariableName();
         _EnsureArray(idArray);
-        fRowIndex.erase(idArray.ToStdString());
+        fRowIndex.erase(idArray);
         fPageDialog->SetArrayElement(idArray, -1, VJSONValue(double(id)));
         const int32_t n = fPageDialog->GetArraySize(idArray);
         const char* isNew = nullptr;
@@ -775,14 +800,71 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
     if (!fUIReady || fPageDialog == nullptr)
         return;
     bool users = false, processes = false, console = false;
+    std::vector<VObjectsArrayController*> touched;
+    VObjectController* lastRow = nullptr;
+    int32_t lastIndex = -1;
+    VObjectsArrayController* lastList = nullptr;
+    std::unordered_map<int32_t, int32_t>* lastListIndex = nullptr;
+    std::vector<double> lastIDs;
+    std::vector<VJSONArray*> lastColumns;   // the list's column arrays, by position in a row
     for (VValueController* value : inValues) {
         if (value == nullptr)
             continue;
         if (VObjectController* row = value->GetParentObjectController()) {
-            const int32_t index = _GetIndexForID(row->GetIDVariableName(), row->GetID());
+            // The values of one row come together: its row is found once.
+            if (row != lastRow) {
+                lastRow = row;
+                // Rows of one list share their ID array: its index is found
+                // by the list, not by hashing the array's name each time.
+                VObjectsArrayController* list = row->GetParentArrayController();
+                if (list != lastList) {
+                    // The list's IDs are read once for the cycle: each row is
+                    // checked against them, not read again from the page.
+                    lastList = list;
+                    lastColumns.clear();
+                    lastListIndex = &fRowIndex[row->GetIDVariableName()];
+                    (void)fPageDialog->GetNumberArray(row->GetIDVariableName(), lastIDs);
+                }
+                lastIndex = MD_RowOfID(lastIDs, *lastListIndex, row->GetID());
+            }
+            const int32_t index = lastIndex;
             if (index < 0)
                 continue;
-            _WriteRowValue(value, index, false);
+            // A one-array column is written through its array, found once
+            // per column of the list in the cycle.
+            const int32_t type = value->GetValueType();
+            VJSONArray* column = nullptr;
+            if (type == kValueType_String || type == kValueType_Real || type == kValueType_Long ||
+                type == kValueType_Time) {
+                const auto& siblings = row->GetValues();
+                const size_t position = size_t(std::find(siblings.begin(), siblings.end(), value) - siblings.begin());
+                if (position < siblings.size()) {
+                    if (lastColumns.size() <= position)
+                        lastColumns.resize(position + 1, nullptr);
+                    if (lastColumns[position] == nullptr)
+                        lastColumns[position] = fPageDialog->GetArrayForWriting(value->GetVariableName());
+                    column = lastColumns[position];
+                }
+            }
+            if (column != nullptr && size_t(index) <= column->GetCount()) {
+                VJSONValue cell;
+                if (type == kValueType_String) {
+                    VString text;
+                    value->GetFormattedString(text);
+                    cell = VJSONValue(text);
+                } else if (type == kValueType_Real) {
+                    cell = VJSONValue(value->GetReal());
+                } else if (type == kValueType_Long) {
+                    cell = VJSONValue(double(value->GetLong()));
+                } else {
+                    VTime time;
+                    value->GetTime(time);
+                    cell = VJSONValue(double(time.GetStamp() / 1000));
+                }
+                (void)column->SetAt(size_t(index) - 1, cell);   // inside the array: always set
+            } else {
+                _WriteRowValue(value, index, false);
+            }
             if (value->GetControllerType() == 27 && value->GetValueType() == kValueType_Real &&
                 fCurrentPage == kMonitorDialog_Processes && fMultiGraph != nullptr &&
                 _GetSelectedLineIndex(VString("_Moni_Process_LB"), index) > 0)
@@ -790,9 +872,9 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
             _SetDirtyVariable(value);
             VObjectsArrayController* array = row->GetParentArrayController();
             if (array != nullptr) {
-                const VString update = array->GetGlobalUpdateVariableName();
-                if (!update.IsEmpty())
-                    fPageDialog->SetBool(update, true, false);
+                // Each list's update variable is set once, after the values.
+                if (std::find(touched.begin(), touched.end(), array) == touched.end())
+                    touched.push_back(array);
                 if (model != nullptr) {
                     users |= array == model->GetUsersArray();
                     processes |= array == model->GetProcessesArray();
@@ -863,6 +945,11 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
             _FeedGraph(fMainGraph, value, int32_t(value->GetHistoryDuration()), 0);
         }
         _SetDirtyVariable(value);
+    }
+    for (VObjectsArrayController* array : touched) {
+        const VString update = array->GetGlobalUpdateVariableName();
+        if (!update.IsEmpty())
+            fPageDialog->SetBool(update, true, false);
     }
     if (outUsersChanged != nullptr)
         *outUsersChanged = users;

@@ -85,6 +85,7 @@ public:
     VString _GetSelectedLinesIDInListBox(const VString& inList, const VString& inIDs, const VString& inHidden) const;
     // The row of an ID in an ID array (from 1), -1 when absent.
     int32_t _GetIndexForID(const VString& inArray, int32_t inID) const;
+    int32_t _GetIndexForID(const VString& inArray, int32_t inID, std::unordered_map<int32_t, int32_t>* ioIndex) const;
     // The rank of row n among the selected rows 1..n, 0 when not selected.
     int32_t _GetSelectedLineIndex(const VString& inArray, int32_t inRow) const;
 
@@ -171,7 +172,8 @@ private:
     std::vector<std::unique_ptr<VFormObject_MonitorGraph>> fGraphObjects;
     std::vector<obj**> fGraphRecords;
     // Row of each ID, by ID array (checked at each use, rebuilt when stale).
-    mutable std::map<std::string, std::unordered_map<int32_t, int32_t>> fRowIndex;
+    mutable std::unordered_map<VString, std::unordered_map<int32_t, int32_t>, hash_VString, hash_VString::equal_to>
+        fRowIndex;
 };
 
 }   // namespace ovak
