@@ -247,9 +247,8 @@ void V8ZMonitorDialog::GoToDialogNumber(int32_t inPage)
         if (previous == kMonitorDialog_Users)
             fMonitor->RemoveDataFamilyRequester(VUUID(), kMonitorFamily_Users);
         if (fCurrentPage == kMonitorDialog_Users || fCurrentPage == kMonitorDialog_Processes) {
-            fMonitor->AddDataFamilyRequester(VUUID(), fCurrentPage == kMonitorDialog_Users
-                                                          ? kMonitorFamily_Users
-                                                          : kMonitorFamily_Processes);
+            fMonitor->AddDataFamilyRequester(VUUID(), fCurrentPage == kMonitorDialog_Users ? kMonitorFamily_Users
+                                                                                           : kMonitorFamily_Processes);
             fMonitor->ForceValuesUpdate(_IsWindowTask() ? false : true);
             if (_IsWindowTask()) {
                 _UpdateUIIfNeeded(true);
@@ -277,8 +276,8 @@ void V8ZMonitorDialog::_MakeGraphObjects()
     static const char* const kGraphNames[] = {"Moni_MainGraph", "Moni_MultiGraph"};
     for (const char* name : kGraphNames) {
         const VString graphName(name);
-        if (!fPageDialog->HasObject(graphName) || !fPageDialog->GetObjectType(graphName, false).EqualToString(
-                                                       VString("plugin"), true))
+        if (!fPageDialog->HasObject(graphName) ||
+            !fPageDialog->GetObjectType(graphName, false).EqualToString(VString("plugin"), true))
             continue;
         obj** record = newpcplugin();
         if (record == nullptr)
@@ -289,10 +288,10 @@ void V8ZMonitorDialog::_MakeGraphObjects()
         const int16_t w = fPageDialog->GetObjectAttribute(graphName, false, VString("width"), width) && width.IsNumber()
                               ? int16_t(width.GetNumber())
                               : 600;
-        const int16_t h = fPageDialog->GetObjectAttribute(graphName, false, VString("height"), height) &&
-                                  height.IsNumber()
-                              ? int16_t(height.GetNumber())
-                              : 200;
+        const int16_t h =
+            fPageDialog->GetObjectAttribute(graphName, false, VString("height"), height) && height.IsNumber()
+                ? int16_t(height.GetNumber())
+                : 200;
         (*record)->bounds = Rect{0, 0, h, w};
         reinterpret_cast<pcplugin*>(*record)->areaKind = VString("!mogr");
         fGraphRecords.push_back(record);
@@ -384,7 +383,6 @@ void V8ZMonitorDialog::_V8ZMonitor_WantsToOpenLogFile(VString inPath)
     fPageDialog->SetBool(MD_Name("Moni_X_MNTCE_LogPath_U"), true, false);
     fPageDialog->SetString(MD_Name("Moni_C_MNTCE_LogPath"), inPath, false);
 }
-
 
 void V8ZMonitorDialog::DoDialogWillShow(V8ZDialog* inDialog)
 {
@@ -642,7 +640,8 @@ void V8ZMonitorDialog::_UpdateDeletedObjects(const std::map<int32_t, int64_t>& i
         for (size_t l = 0; l < std::size(kListArrays); ++l) {
             if (!names.front().EqualToString(VString(kListArrays[l][0]), true))
                 continue;
-            for (const VString& extra : {VString(kListArrays[l][1]), VString(kListArrays[l][2]), VString(kSelections[l])})
+            for (const VString& extra :
+                 {VString(kListArrays[l][1]), VString(kListArrays[l][2]), VString(kSelections[l])})
                 if (fPageDialog->GetArraySize(extra) >= row)
                     fPageDialog->DeleteArrayElements(extra, row, 1);
         }
@@ -691,8 +690,7 @@ void V8ZMonitorDialog::_WriteRowValue(VValueController* inValue, int32_t inRow, 
         case kValueType_Time: {
             VTime time;
             inValue->GetTime(time);
-            fPageDialog->SetArrayElement(inValue->GetVariableName(), at,
-                                         VJSONValue(double(time.GetStamp() / 1000)));
+            fPageDialog->SetArrayElement(inValue->GetVariableName(), at, VJSONValue(double(time.GetStamp() / 1000)));
             break;
         }
         case kValueType_DateAndTime: {

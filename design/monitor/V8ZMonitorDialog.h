@@ -136,8 +136,8 @@ private:
     void _EnsureArray(const VString& inName);
     void _SetDirtyVariable(VValueController* inValue);
     void _WriteRowValue(VValueController* inValue, int32_t inRow, bool inAppend);
-    void _FillInvisibilityArray(const VString& inHidden, const VString& inText,
-                                const std::vector<VString>& inColumns, int32_t inPage);
+    void _FillInvisibilityArray(const VString& inHidden, const VString& inText, const std::vector<VString>& inColumns,
+                                int32_t inPage);
     VString _CollectSessionNames(const VString& inList, const VString& inSessions) const;
     void _V8ZMonitorWillDeinit();
     void _V8ZMonitor_WantsToOpenLogFile(VString inPath);

@@ -36,13 +36,13 @@ struct MonitorActionName {
     bool fConfirmed;   // asks the server quit dialog first
 };
 constexpr MonitorActionName kMonitorActionNames[] = {
-    {"S8Z_Publish", 1, false},       {"SQL_StartStop", 6, false},  {"HTTP_StartStop", 2, false},
-    {"WEB_StartStop", 3, false},     {"SOAP_StartStop", 4, false}, {"HTTP_ClearCache", 5, false},
-    {"VerifyRecords", 7, false},     {"VerifyApplication", 8, false}, {"GetVerifyLog", 23, false},
-    {"CompactRecords", 9, true},     {"GetCompactLog", 25, false}, {"RequestLog", 26, false},
-    {"GetRequestLog", 27, false},    {"RestartServer", 11, true},  {"BackupRecords", 10, false},
-    {"UsersMessage", 30, false},     {"UsersDeconnect", 31, false}, {"ProcessKill", 32, false},
-    {"ProcessPause", 33, false},     {"ProcessRun", 34, false},    {"ProcessDebug", 35, false},
+    {"S8Z_Publish", 1, false},    {"SQL_StartStop", 6, false},     {"HTTP_StartStop", 2, false},
+    {"WEB_StartStop", 3, false},  {"SOAP_StartStop", 4, false},    {"HTTP_ClearCache", 5, false},
+    {"VerifyRecords", 7, false},  {"VerifyApplication", 8, false}, {"GetVerifyLog", 23, false},
+    {"CompactRecords", 9, true},  {"GetCompactLog", 25, false},    {"RequestLog", 26, false},
+    {"GetRequestLog", 27, false}, {"RestartServer", 11, true},     {"BackupRecords", 10, false},
+    {"UsersMessage", 30, false},  {"UsersDeconnect", 31, false},   {"ProcessKill", 32, false},
+    {"ProcessPause", 33, false},  {"ProcessRun", 34, false},       {"ProcessDebug", 35, false},
 };
 
 const VString kActionPrefix("Moni_UIAction_");
@@ -56,10 +56,14 @@ bool MA_Begins(const VString& inName, const char* inText) { return inName.Begins
 VString MA_SearchField(int32_t inPage)
 {
     switch (inPage) {
-        case kMonitorDialog_Users: return VString("Moni_Users_SearchValue");
-        case kMonitorDialog_Processes: return VString("Moni_Process_SearchValue");
-        case kMonitorDialog_Console: return VString("Moni_Console_SearchValue");
-        default: return VString();
+        case kMonitorDialog_Users:
+            return VString("Moni_Users_SearchValue");
+        case kMonitorDialog_Processes:
+            return VString("Moni_Process_SearchValue");
+        case kMonitorDialog_Console:
+            return VString("Moni_Console_SearchValue");
+        default:
+            return VString();
     }
 }
 
@@ -194,11 +198,11 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
         } else if (fMonitor != nullptr) {
             const VString message = gs(code == 9 ? "MONI_MSG_Compact" : "MONI_MSG_Restart",
                                        code == 9 ? "The data file is being compacted." : "The database restarts.");
-            V8ZDialog* quit = VShutdownDialogDelegate::Create(
-                nullptr, 2, eShutdown_AfterDelay, &message,
-                [this, code](VValueBag* inChoices, VDatabaseStartupParameters*) {
-                    _ShutdownDialogValidated(code, inChoices);
-                });
+            V8ZDialog* quit =
+                VShutdownDialogDelegate::Create(nullptr, 2, eShutdown_AfterDelay, &message,
+                                                [this, code](VValueBag* inChoices, VDatabaseStartupParameters*) {
+                                                    _ShutdownDialogValidated(code, inChoices);
+                                                });
             if (quit != nullptr) {
                 if (quit->Show(V8ZDialog::kWindow_Modal, 0))
                     quit->RunEventLoop();
@@ -261,8 +265,8 @@ void V8ZMonitorDialog::_DialogTriggerAction_Message(VString inName)
     } else if (code >= 32 && code <= 35) {
         // Pausing and resuming need no confirmation; killing and debugging do.
         if (okVariable() || code == 33 || code == 34) {
-            const VString ids = _GetSelectedLinesIDInListBox(VString("_Moni_Process_LB"), VString("_Moni_PS_Process_ID"),
-                                                             VString("_Moni_PS_Process_Hidden"));
+            const VString ids = _GetSelectedLinesIDInListBox(
+                VString("_Moni_Process_LB"), VString("_Moni_PS_Process_ID"), VString("_Moni_PS_Process_Hidden"));
             if (!ids.IsEmpty()) {
                 bag.SetString(VValueBag::StKey("IDs"), ids);
                 trigger(code);
@@ -333,11 +337,16 @@ VString V8ZMonitorDialog::GetActionErrorText(VError inError)
     const int32_t number = int32_t(uint32_t(uint64_t(inError)));
     if (component == kCOMPONENT_MONITOR) {
         switch (number) {
-            case 2: return gs("MONI_ERR_VerifyRunning", "A verification is running.");
-            case 3: return gs("MONI_ERR_CompactRunning", "A compaction is running.");
-            case 4: return gs("MONI_ERR_BackupRunning", "A backup is running.");
-            case 5: return gs("MONI_ERR_RestartRunning", "The database is restarting.");
-            default: break;
+            case 2:
+                return gs("MONI_ERR_VerifyRunning", "A verification is running.");
+            case 3:
+                return gs("MONI_ERR_CompactRunning", "A compaction is running.");
+            case 4:
+                return gs("MONI_ERR_BackupRunning", "A backup is running.");
+            case 5:
+                return gs("MONI_ERR_RestartRunning", "The database is restarting.");
+            default:
+                break;
         }
     }
     VString text = gs("MONI_ERR_MonitorError", "The server could not do it (error {errNum}{component}).");
@@ -399,10 +408,10 @@ void V8ZMonitorDialog::SearchStringInDialog(const VString& inText, int32_t inPag
     fLastSearchPage = inPage;
     V8ZServerDataController* model = fMonitor != nullptr ? fMonitor->GetDataController() : nullptr;
     if (inPage == kMonitorDialog_Users) {
-        _FillInvisibilityArray(VString("_Moni_US_User_Hidden"), inText,
-                               {VString("_Moni_US_User_MachineName"), VString("_Moni_US_User_Name"),
-                                VString("_Moni_US_User_SessionName")},
-                               inPage);
+        _FillInvisibilityArray(
+            VString("_Moni_US_User_Hidden"), inText,
+            {VString("_Moni_US_User_MachineName"), VString("_Moni_US_User_Name"), VString("_Moni_US_User_SessionName")},
+            inPage);
     } else if (inPage == kMonitorDialog_Processes) {
         const VString hidden("_Moni_PS_Process_Hidden"), ids("_Moni_PS_Process_ID");
         _FillInvisibilityArray(hidden, inText,

@@ -50,9 +50,9 @@ bool V8ZMonitorDialogTask::StartTaskAndShow()
     auto* params = new V8ZMonitorDialogTask_Parameters(object);
     sInstance = object;
     int32_t number = 0;
-    const bool started = New8ZTask(&V8ZMonitorDialogTask::_RunProc, 0,
-                                   gs("WinTitle_8ZServerAdministration", "Server Administration"), kProcessType,
-                                   nullptr, params, &number);
+    const bool started =
+        New8ZTask(&V8ZMonitorDialogTask::_RunProc, 0, gs("WinTitle_8ZServerAdministration", "Server Administration"),
+                  kProcessType, nullptr, params, &number);
     params->Release();   // the process holds its own reference while it runs
     if (!started || number <= 0) {
         if (sInstance == object)

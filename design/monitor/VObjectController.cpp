@@ -542,7 +542,8 @@ void VObjectsArrayController::GetUpdatedValueControllerIDsSince(int64_t inVersio
     }
 }
 
-void VObjectsArrayController::RetainUpdatedValuesSince(int64_t inVersion, std::vector<VValueController*>& ioValues) const
+void VObjectsArrayController::RetainUpdatedValuesSince(int64_t inVersion,
+                                                       std::vector<VValueController*>& ioValues) const
 {
     StLocker lock(&fLock);
     for (VObjectController* row : fRows) {

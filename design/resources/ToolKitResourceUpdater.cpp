@@ -72,12 +72,13 @@ VString RU_Description(const fs::path& inPath)
     static const struct {
         const char* fExtension;
         const char* fDescription;
-    } kKinds[] = {{".png", "PNG picture"}, {".jpg", "JPEG picture"}, {".jpeg", "JPEG picture"},
-                  {".svg", "SVG picture"}, {".gif", "GIF picture"},  {".html", "HTML document"},
-                  {".css", "Style sheet"}, {".js", "JavaScript"},    {".json", "JSON document"},
-                  {".xml", "XML document"}, {".txt", "Text"},        {".xlf", "XLIFF document"}};
+    } kKinds[] = {{".png", "PNG picture"},  {".jpg", "JPEG picture"}, {".jpeg", "JPEG picture"},
+                  {".svg", "SVG picture"},  {".gif", "GIF picture"},  {".html", "HTML document"},
+                  {".css", "Style sheet"},  {".js", "JavaScript"},    {".json", "JSON document"},
+                  {".xml", "XML document"}, {".txt", "Text"},         {".xlf", "XLIFF document"}};
     std::string extension = inPath.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const auto& kind : kKinds)
         if (extension == kind.fExtension)
             return VString(kind.fDescription);
@@ -87,9 +88,12 @@ VString RU_Description(const fs::path& inPath)
 VError RU_Errno(int inErrno)
 {
     switch (inErrno) {
-        case ENOENT: return VE_RESOURCES_FILE_MISSING;
-        case EISDIR: return VE_RESOURCES_IS_FOLDER;
-        default: return MakeError(kCOMPONENT_TOOLBOX, 1000 + uint32_t(inErrno));
+        case ENOENT:
+            return VE_RESOURCES_FILE_MISSING;
+        case EISDIR:
+            return VE_RESOURCES_IS_FOLDER;
+        default:
+            return MakeError(kCOMPONENT_TOOLBOX, 1000 + uint32_t(inErrno));
     }
 }
 
@@ -226,8 +230,9 @@ VResourceFolderItem* ToolKitResourceUpdater::FindFolderByPath(const std::string&
 
 bool ToolKitResourceUpdater::_FileExist(const VResourceFolderItem* inFolder, const VString& inName) const
 {
-    return inFolder != nullptr && std::any_of(inFolder->fFiles.begin(), inFolder->fFiles.end(),
-                                              [&](const VResourceFileItem& inFile) { return RU_Same(inFile.fName, inName); });
+    return inFolder != nullptr &&
+           std::any_of(inFolder->fFiles.begin(), inFolder->fFiles.end(),
+                       [&](const VResourceFileItem& inFile) { return RU_Same(inFile.fName, inName); });
 }
 
 bool ToolKitResourceUpdater::_FolderExist(VResourceFolderItem* inParent, const VString& inName) const
@@ -242,8 +247,8 @@ bool ToolKitResourceUpdater::IsAcceptableName(const VString& inName)
     const std::string name = inName.ToStdString();
     if (name.empty() || name == "." || name.find("..") != std::string::npos)
         return false;
-    for (UniChar c : std::u16string_view(reinterpret_cast<const char16_t*>(inName.GetCPointer()),
-                                         size_t(inName.GetLength())))
+    for (UniChar c :
+         std::u16string_view(reinterpret_cast<const char16_t*>(inName.GetCPointer()), size_t(inName.GetLength())))
         if (c == u'/' || c == u'\\' || c == 0 || c == u':')
             return false;
     return true;
@@ -292,7 +297,8 @@ VError ToolKitResourceUpdater::_NewFolder(VResourceFolderItem* inParent, const V
     if (inParent == nullptr || inParent->fPath.empty())
         return VE_OK;
     if (!IsAcceptableName(inName))
-        return _Show(vThrowError(VE_RESOURCES_BAD_NAME, VString("A folder name may not hold \"/\", \"\\\", \":\" or \"..\".")));
+        return _Show(
+            vThrowError(VE_RESOURCES_BAD_NAME, VString("A folder name may not hold \"/\", \"\\\", \":\" or \"..\".")));
     const fs::path folder = inParent->fPath / inName.ToStdString();
     if (!_IsInside(folder))
         return _Show(vThrowError(VE_RESOURCES_OUTSIDE));
@@ -326,13 +332,14 @@ VError ToolKitResourceUpdater::_RenameFolder(VResourceFolderItem* inItem, const 
     if (inItem == nullptr || inItem == fRoot.get() || inItem->fPath.empty())
         return VE_OK;
     if (!IsAcceptableName(inName))
-        return _Show(vThrowError(VE_RESOURCES_BAD_NAME, VString("A folder name may not hold \"/\", \"\\\", \":\" or \"..\".")));
+        return _Show(
+            vThrowError(VE_RESOURCES_BAD_NAME, VString("A folder name may not hold \"/\", \"\\\", \":\" or \"..\".")));
     const fs::path renamed = inItem->fPath.parent_path() / inName.ToStdString();
     if (!_IsInside(renamed))
         return _Show(vThrowError(VE_RESOURCES_OUTSIDE));
     if (fRemote)
-        if (VError err = RenameFolderOnServer(fHost, kServerResourcesKind, _ServerPath(inItem->fPath, true), inName,
-                                              nullptr);
+        if (VError err =
+                RenameFolderOnServer(fHost, kServerResourcesKind, _ServerPath(inItem->fPath, true), inName, nullptr);
             err != VE_OK)
             return _Show(err);
     std::error_code ec;
@@ -349,7 +356,8 @@ VError ToolKitResourceUpdater::_DeleteFolder(VResourceFolderItem* inItem)
     if (inItem == nullptr || inItem == fRoot.get() || inItem->fParent == nullptr || !_IsInside(inItem->fPath))
         return VE_OK;
     if (fRemote)
-        if (VError err = DeleteFolderOnServer(fHost, kServerResourcesKind, _ServerPath(inItem->fPath, true), 1, nullptr);
+        if (VError err =
+                DeleteFolderOnServer(fHost, kServerResourcesKind, _ServerPath(inItem->fPath, true), 1, nullptr);
             err != VE_OK)
             return _Show(err);
     std::error_code ec;
@@ -369,7 +377,8 @@ VError ToolKitResourceUpdater::_RenameFile(VResourceFolderItem* inFolder, const 
     if (inFolder == nullptr || !_FileExist(inFolder, inFile))
         return VE_OK;
     if (!IsAcceptableName(inName))
-        return _Show(vThrowError(VE_RESOURCES_BAD_NAME, VString("A file name may not hold \"/\", \"\\\", \":\" or \"..\".")));
+        return _Show(
+            vThrowError(VE_RESOURCES_BAD_NAME, VString("A file name may not hold \"/\", \"\\\", \":\" or \"..\".")));
     const fs::path from = inFolder->fPath / inFile.ToStdString(), to = inFolder->fPath / inName.ToStdString();
     if (!_IsInside(to))
         return _Show(vThrowError(VE_RESOURCES_OUTSIDE));
@@ -566,8 +575,8 @@ VError _LocPutOneFile(const fs::path& inRoot, const fs::path& inSource, const fs
         ssize_t n = -1;
         if (inKernel) {
             n = ::copy_file_range(in, nullptr, out, nullptr, kResourceCopyBlockSize * kResourceKernelBlocks, 0);
-            if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                          errno == EBADF)) {
+            if (n < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
                 inKernel = false;
                 continue;
             }
@@ -663,8 +672,8 @@ VError CopyFileToResourceFolder(V8ZDatabase_application* inHost, const VString& 
         std::string serverPath = inside.generic_string();
         std::replace(serverPath.begin(), serverPath.end(), '/', ':');
         VFile file(VFilePath(VString(source.c_str())));
-        if (VError err = PutOneFileOnServer(inHost, kServerResourcesKind, VString(serverPath.c_str()), file,
-                                            inProgress, nullptr);
+        if (VError err = PutOneFileOnServer(inHost, kServerResourcesKind, VString(serverPath.c_str()), file, inProgress,
+                                            nullptr);
             err != VE_OK)
             return err;
     }
@@ -677,7 +686,8 @@ void ToolKitResourceUpdater::ConnectFolderSignal()
 {
     if (!fRemote || fHost == nullptr || fConnected)
         return;
-    fHost->CreateSignalMail(VString(kSignal_ResourceFolderUpdated))->Connect(this, &ToolKitResourceUpdater::_FolderUpdated);
+    fHost->CreateSignalMail(VString(kSignal_ResourceFolderUpdated))
+        ->Connect(this, &ToolKitResourceUpdater::_FolderUpdated);
     fConnected = true;
 }
 

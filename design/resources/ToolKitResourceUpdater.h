@@ -55,7 +55,7 @@ struct VResourceFileItem {
     int64_t fLastModif = 0;   // milliseconds since the epoch
     VString fDesc;            // the file kind's description, or empty
     bool fThumbDirty = true;
-    uint32_t fSize = 0;       // the low 32 bits of the size
+    uint32_t fSize = 0;   // the low 32 bits of the size
 };
 
 struct VResourceFolderItem {

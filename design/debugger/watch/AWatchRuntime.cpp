@@ -38,20 +38,34 @@ struct RuntimeWord {
     const char* fText;
 };
 constexpr RuntimeWord kRuntimeWords[] = {
-    {50, 7, "True"},           {50, 8, "False"},
-    {852, 6, " records"},      {852, 7, "Owner: "},
-    {852, 8, " records in "},  {852, 25, "Current selection"},
-    {852, 26, "Set "},         {852, 27, "Named selection "},
-    {852, 28, "Variable "},    {852, 55, "Locked records in "},
-    {856, 4, "In transaction"}, {856, 6, "Default table"},
-    {856, 7, "Automatic relations (many to one)"}, {856, 8, "Automatic relations (one to many)"},
-    {856, 9, "Query destination"}, {856, 10, "Trigger level"},
-    {856, 11, "Web file to send"}, {856, 12, "Query limit"},
-    {856, 15, "Web cache"},    {856, 16, "Web server running for"},
-    {856, 17, "Web hits"},     {856, 18, "Web processes"},
-    {205, 1, "Running"},       {205, 2, "Delayed"},
-    {205, 3, "Waiting for user event"}, {205, 4, "Waiting for input/output"},
-    {205, 5, "Waiting for internal flag"}, {205, 6, "Paused"},
+    {50, 7, "True"},
+    {50, 8, "False"},
+    {852, 6, " records"},
+    {852, 7, "Owner: "},
+    {852, 8, " records in "},
+    {852, 25, "Current selection"},
+    {852, 26, "Set "},
+    {852, 27, "Named selection "},
+    {852, 28, "Variable "},
+    {852, 55, "Locked records in "},
+    {856, 4, "In transaction"},
+    {856, 6, "Default table"},
+    {856, 7, "Automatic relations (many to one)"},
+    {856, 8, "Automatic relations (one to many)"},
+    {856, 9, "Query destination"},
+    {856, 10, "Trigger level"},
+    {856, 11, "Web file to send"},
+    {856, 12, "Query limit"},
+    {856, 15, "Web cache"},
+    {856, 16, "Web server running for"},
+    {856, 17, "Web hits"},
+    {856, 18, "Web processes"},
+    {205, 1, "Running"},
+    {205, 2, "Delayed"},
+    {205, 3, "Waiting for user event"},
+    {205, 4, "Waiting for input/output"},
+    {205, 5, "Waiting for internal flag"},
+    {205, 6, "Paused"},
 };
 
 VString RW_Word(int16_t inList, int16_t inIndex)
@@ -100,7 +114,8 @@ bool RW_ReadNumber(const VJSONObject* inObject, const char* inKey, int32_t& outN
 std::string RW_Grouped(int64_t inValue)
 {
     char digits[32];
-    const int count = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(inValue < 0 ? -inValue : inValue));
+    const int count =
+        std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(inValue < 0 ? -inValue : inValue));
     std::string text;
     if (inValue < 0)
         text.push_back('-');
@@ -113,15 +128,39 @@ std::string RW_Grouped(int64_t inValue)
 }
 
 constexpr const char* kCommSlotNames[] = {
-    "c_Init",         "c_Idle",         "c_DeInit",        "c_Publish",       "c_unPublish",
-    "c_Listen",       "c_FindAddr",     "c_Open",          "c_Close",         "c_Read",
-    "c_Write",        "c_SetOption",    "c_GetOption",     "c_AltListen",     "c_AltIdle",
-    "c_AltClose",     "c_AltRead",      "c_AltWrite",      "c_AltPublish",    "c_AltUnpublish",
-    "c_WriteBegin",   "c_AltOpen",      "c_InetInterfaceInfo", "c_LoadTCPIPNetworkShortcuts",
-    "c_OpenBroadcast", "c_CloseBroadcast", "c_DoBroadcast", "c_ReadBroadcast", "c_ReadBroadcastZones",
-    "c_ToggleReject", "c_AltOpen",
+    "c_Init",
+    "c_Idle",
+    "c_DeInit",
+    "c_Publish",
+    "c_unPublish",
+    "c_Listen",
+    "c_FindAddr",
+    "c_Open",
+    "c_Close",
+    "c_Read",
+    "c_Write",
+    "c_SetOption",
+    "c_GetOption",
+    "c_AltListen",
+    "c_AltIdle",
+    "c_AltClose",
+    "c_AltRead",
+    "c_AltWrite",
+    "c_AltPublish",
+    "c_AltUnpublish",
+    "c_WriteBegin",
+    "c_AltOpen",
+    "c_InetInterfaceInfo",
+    "c_LoadTCPIPNetworkShortcuts",
+    "c_OpenBroadcast",
+    "c_CloseBroadcast",
+    "c_DoBroadcast",
+    "c_ReadBroadcast",
+    "c_ReadBroadcastZones",
+    "c_ToggleReject",
+    "c_AltOpen",
 };
-constexpr const char* kSchedulerSlotNames[] = {"sch_Scheduler", "sch_Process",     "sch_System", "sch_Network",
+constexpr const char* kSchedulerSlotNames[] = {"sch_Scheduler",    "sch_Process", "sch_System",  "sch_Network",
                                                "sch_DirectUpdate", "sch_ToolBar", "sch_KillTask"};
 static_assert(std::size(kCommSlotNames) == size_t(kCommTimeSlots));
 static_assert(std::size(kSchedulerSlotNames) == size_t(kSchedulerTimeSlots));
@@ -446,19 +485,44 @@ void AWatchStateItem::GetLabelString(VString& ioText, AWatchContext&, uint32_t) 
 {
     int16_t index = 0;
     switch (GetType()) {
-        case eWatchType_InTransaction: index = 4; break;
-        case eWatchType_DefaultTable: index = 6; break;
-        case eWatchType_AutoAller: index = 7; break;
-        case eWatchType_AutoRetour: index = 8; break;
-        case eWatchType_SearchDestination: index = 9; break;
-        case eWatchType_TriggerLevel: index = 10; break;
-        case eWatchType_WebFileToSend: index = 11; break;
-        case eWatchType_SearchLimit: index = 12; break;
-        case eWatchType_WebCache: index = 15; break;
-        case eWatchType_WebElapsed: index = 16; break;
-        case eWatchType_WebHits: index = 17; break;
-        case eWatchType_WebRunningTasks: index = 18; break;
-        default: break;
+        case eWatchType_InTransaction:
+            index = 4;
+            break;
+        case eWatchType_DefaultTable:
+            index = 6;
+            break;
+        case eWatchType_AutoAller:
+            index = 7;
+            break;
+        case eWatchType_AutoRetour:
+            index = 8;
+            break;
+        case eWatchType_SearchDestination:
+            index = 9;
+            break;
+        case eWatchType_TriggerLevel:
+            index = 10;
+            break;
+        case eWatchType_WebFileToSend:
+            index = 11;
+            break;
+        case eWatchType_SearchLimit:
+            index = 12;
+            break;
+        case eWatchType_WebCache:
+            index = 15;
+            break;
+        case eWatchType_WebElapsed:
+            index = 16;
+            break;
+        case eWatchType_WebHits:
+            index = 17;
+            break;
+        case eWatchType_WebRunningTasks:
+            index = 18;
+            break;
+        default:
+            break;
     }
     ioText = index != 0 ? RW_Word(856, index) : VString();
 }
@@ -493,13 +557,20 @@ void AWatchStateItem::GetValueString(VString& ioText, AWatchContext&, uint32_t) 
 AWatch* AWatch_NewRuntimeItem(eWatchType inType)
 {
     switch (inType) {
-        case eWatchType_NamedSet: return new (std::nothrow) AWatchSet();
-        case eWatchType_NamedSelection: return new (std::nothrow) AWatchNamedSelection();
-        case eWatchType_LockedRecords: return new (std::nothrow) AWatchLockedRecords();
-        case eWatchType_Semaphore: return new (std::nothrow) AWatchSemaphore();
-        case eWatchType_Process: return new (std::nothrow) AWatchProcess(1);
-        case eWatchType_CommTime: return new (std::nothrow) AWatchTimeInComm();
-        case eWatchType_SchedulerTime: return new (std::nothrow) AWatchSchedulerTime();
+        case eWatchType_NamedSet:
+            return new (std::nothrow) AWatchSet();
+        case eWatchType_NamedSelection:
+            return new (std::nothrow) AWatchNamedSelection();
+        case eWatchType_LockedRecords:
+            return new (std::nothrow) AWatchLockedRecords();
+        case eWatchType_Semaphore:
+            return new (std::nothrow) AWatchSemaphore();
+        case eWatchType_Process:
+            return new (std::nothrow) AWatchProcess(1);
+        case eWatchType_CommTime:
+            return new (std::nothrow) AWatchTimeInComm();
+        case eWatchType_SchedulerTime:
+            return new (std::nothrow) AWatchSchedulerTime();
         default:
             return AWatchStateItem::IsStateType(inType) ? new (std::nothrow) AWatchStateItem(inType) : nullptr;
     }

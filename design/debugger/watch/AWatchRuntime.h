@@ -24,8 +24,7 @@ class AWatchNamedList : public AWatch {
 public:
     AWatchNamedList(eWatchType inType, const ovak::VString& inName, int16_t inTable, int32_t inCount)
         : AWatch(inType), fName(inName), fTable(inTable), fCount(inCount)
-    {
-    }
+    {}
     bool IsEqual(const AWatch& inOther, AWatchContext& ioContext) const override;
     void GetLabelString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
     void GetValueString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
@@ -47,8 +46,7 @@ public:
     AWatchSet() : AWatchNamedList(eWatchType_NamedSet, ovak::VString(), 0, 0) {}
     AWatchSet(const ovak::VString& inName, int16_t inTable, int32_t inCount)
         : AWatchNamedList(eWatchType_NamedSet, inName, inTable, inCount)
-    {
-    }
+    {}
     AWatch* Clone() const override { return new AWatchSet(*this); }
     int16_t GetIconID() const override { return 867; }
 };
@@ -58,8 +56,7 @@ public:
     AWatchNamedSelection() : AWatchNamedList(eWatchType_NamedSelection, ovak::VString(), 0, 0) {}
     AWatchNamedSelection(const ovak::VString& inName, int16_t inTable, int32_t inCount)
         : AWatchNamedList(eWatchType_NamedSelection, inName, inTable, inCount)
-    {
-    }
+    {}
     AWatch* Clone() const override { return new AWatchNamedSelection(*this); }
     int16_t GetIconID() const override { return 872; }
 };
@@ -87,8 +84,7 @@ public:
     AWatchSemaphore(const ovak::VString& inName = ovak::VString(),
                     ENamedSemaphoreRange inRange = eSemaphoreRange_Global)
         : AWatch(eWatchType_Semaphore), fName(inName), fRange(inRange)
-    {
-    }
+    {}
     AWatch* Clone() const override { return new AWatchSemaphore(*this); }
     bool IsEqual(const AWatch& inOther, AWatchContext& ioContext) const override;
     void GetLabelString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;

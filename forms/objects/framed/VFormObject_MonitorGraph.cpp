@@ -11,8 +11,7 @@ using namespace ovak;
 VFormObject_MonitorGraph::VFormObject_MonitorGraph(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                                    const VJSONObject* inDefinition)
     : VFormObject_CPlugin(inContext, inRecord, inPage, inDefinition)
-{
-}
+{}
 
 VFormObject_MonitorGraph::~VFormObject_MonitorGraph() = default;
 

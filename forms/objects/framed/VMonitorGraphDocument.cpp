@@ -16,8 +16,7 @@ using namespace ovak;
 namespace {
 
 // The curve colours, in drawing order (then again from the first).
-constexpr uint32_t kGraphPalette[] = {0x1F77B4, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD, 0x8C564B, 0xE377C2,
-                                      0x17BECF};
+constexpr uint32_t kGraphPalette[] = {0x1F77B4, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD, 0x8C564B, 0xE377C2, 0x17BECF};
 constexpr int kGraphGridLines = 4;
 constexpr double kGraphLegendHeight = 14;
 
@@ -94,8 +93,7 @@ void VMonitorGraphDocument::Draw(VGraphicContext& ioContext, const VRect& inBoun
     ioContext.SetFillColor(VColor(255, 255, 255));
     ioContext.FillRect(inBounds);
     const std::vector<int32_t> drawn = GetDrawnCurves();
-    const double legend = std::min(kGraphLegendHeight * double(std::max<size_t>(drawn.size(), 1)),
-                                   inBounds.height / 2);
+    const double legend = std::min(kGraphLegendHeight * double(std::max<size_t>(drawn.size(), 1)), inBounds.height / 2);
     const VRect plot{inBounds.x + 1, inBounds.y + legend, inBounds.width - 2, inBounds.height - legend - 1};
     ioContext.SetLineWidth(1);
     ioContext.SetLineColor(VColor(224, 224, 224));

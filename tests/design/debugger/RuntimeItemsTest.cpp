@@ -85,7 +85,8 @@ TEST(RuntimeWatchItems, EachComesBackFromTheStoredFormsAndComparesByItsFields)
         bool fJSON;                       // has a JSON form of its own
     };
     Case cases[] = {
-        {std::make_unique<AWatchSet>(VString("$Seen"), 0, 0), std::make_unique<AWatchSet>(VString("Other"), 0, 0), true},
+        {std::make_unique<AWatchSet>(VString("$Seen"), 0, 0), std::make_unique<AWatchSet>(VString("Other"), 0, 0),
+         true},
         {std::make_unique<AWatchNamedSelection>(VString("<>Picked"), 0, 0),
          std::make_unique<AWatchNamedSelection>(VString("Other"), 0, 0), true},
         {std::make_unique<AWatchLockedRecords>(3), std::make_unique<AWatchLockedRecords>(4), true},

@@ -172,8 +172,8 @@ protected:
         for (int32_t i = 1; i <= size; ++i) {
             VJSONValue v;
             values.push_back(inDialog->GetArrayElement(VString(inArray), i, v) && v.IsNumber() ? v.GetNumber()
-                             : v.IsTrue()                                                       ? 1
-                                                                                                : 0);
+                             : v.IsTrue()                                                      ? 1
+                                                                                               : 0);
         }
         return values;
     }
@@ -321,8 +321,8 @@ TEST_F(MonitorWindow, TheSearchHidesRowsWithoutRemovingThem)
     } cases[] = {
         {"  ;alice; ;bob ", {0, 0, 0, 1}},   // two words; "bob" also finds the machine name
         {"", {0, 0, 0, 0}},
-        {" ; ; ", {0, 0, 0, 0}},            // only separators: every row
-        {"elise", {1, 1, 1, 0}},            // no diacritic sensitivity
+        {" ; ; ", {0, 0, 0, 0}},   // only separators: every row
+        {"elise", {1, 1, 1, 0}},   // no diacritic sensitivity
         {"nobody", {1, 1, 1, 1}},
     };
     for (const Case& c : cases) {
@@ -339,17 +339,19 @@ TEST_F(MonitorWindow, TheSearchHidesRowsWithoutRemovingThem)
 
     // Selected IDs: selected, visible and not 0, each followed by a blank.
     window->SearchStringInDialog(VString("a"), 2, true);   // Dave is hidden? no: "a" is in all but Bob's row
-    Fill(page, "_Moni_Users_LB", {VJSONValue::Bool(true), VJSONValue::Bool(true), VJSONValue::Bool(true),
-                                  VJSONValue::Bool(false)});
-    Fill(page, "_Moni_US_User_Hidden", {VJSONValue::Bool(false), VJSONValue::Bool(true), VJSONValue::Bool(false),
-                                        VJSONValue::Bool(false)});
-    EXPECT_EQ(window->_GetSelectedLinesIDInListBox(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
-                                                   VString("_Moni_US_User_Hidden"))
+    Fill(page, "_Moni_Users_LB",
+         {VJSONValue::Bool(true), VJSONValue::Bool(true), VJSONValue::Bool(true), VJSONValue::Bool(false)});
+    Fill(page, "_Moni_US_User_Hidden",
+         {VJSONValue::Bool(false), VJSONValue::Bool(true), VJSONValue::Bool(false), VJSONValue::Bool(false)});
+    EXPECT_EQ(window
+                  ->_GetSelectedLinesIDInListBox(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
+                                                 VString("_Moni_US_User_Hidden"))
                   .ToStdString(),
               "12 ");
     Fill(page, "_Moni_US_User_Hidden", {});
-    EXPECT_EQ(window->_GetSelectedLinesIDInListBox(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
-                                                   VString("_Moni_US_User_Hidden"))
+    EXPECT_EQ(window
+                  ->_GetSelectedLinesIDInListBox(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"),
+                                                 VString("_Moni_US_User_Hidden"))
                   .ToStdString(),
               "12 15 ");
     EXPECT_EQ(window->_GetSelectedLineIndex(VString("_Moni_Users_LB"), 2), 2);
@@ -406,7 +408,8 @@ TEST_F(MonitorWindow, ActionsChangePagesAndTheGraphAndAskTheMonitor)
     window->_DialogTriggerAction_Message(VString("VerifyApplication"));
     VScriptedQuestion alert;
     ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(alert));
-    EXPECT_EQ(alert.fMessage.ToStdString(), V8ZMonitorDialog::GetActionErrorText(VE_MONITOR_VERIFY_RUNNING).ToStdString());
+    EXPECT_EQ(alert.fMessage.ToStdString(),
+              V8ZMonitorDialog::GetActionErrorText(VE_MONITOR_VERIFY_RUNNING).ToStdString());
     // A compaction is refused while it runs: no quit dialog.
     window->_DialogTriggerAction_Message(VString("CompactRecords"));
     EXPECT_EQ(std::count(fPresenter.fShown.begin(), fPresenter.fShown.end(), "ServerQuit"), 0);
@@ -441,7 +444,8 @@ TEST_F(MonitorWindow, TheWindowRunsInAProcessOfItsOwnThatItsCommandsEnd)
     ASSERT_TRUE(V8ZMonitorDialogTask::StartTaskAndShow());
     V8ZMonitorDialogTask* task = V8ZMonitorDialogTask::sInstance;
     ASSERT_NE(task, nullptr);
-    ASSERT_TRUE(Drive([] { return V8ZMonitorDialog::sInstance != nullptr && V8ZMonitorDialog::sInstance->IsUIReady(); }));
+    ASSERT_TRUE(
+        Drive([] { return V8ZMonitorDialog::sInstance != nullptr && V8ZMonitorDialog::sInstance->IsUIReady(); }));
     const int32_t number = task->GetProcessNumber();
     VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
     ASSERT_TRUE(process);
@@ -456,7 +460,8 @@ TEST_F(MonitorWindow, TheWindowRunsInAProcessOfItsOwnThatItsCommandsEnd)
     ASSERT_TRUE(Drive([] { return V8ZMonitorDialog::sInstance->GetDataVersion() > 0; }));
 
     ASSERT_TRUE(Post8ZCommand(number, FourCC("ClMo"), 0, 0));
-    ASSERT_TRUE(Drive([] { return V8ZMonitorDialogTask::sInstance == nullptr && V8ZMonitorDialog::sInstance == nullptr; }));
+    ASSERT_TRUE(
+        Drive([] { return V8ZMonitorDialogTask::sInstance == nullptr && V8ZMonitorDialog::sInstance == nullptr; }));
     EXPECT_TRUE(OpenAtStartup()) << "ending the process is no closing by the user";
 }
 

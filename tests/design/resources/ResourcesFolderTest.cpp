@@ -143,8 +143,8 @@ TEST_F(ResourcesFolder, NamesThatLeaveTheirFolderAreRefusedAndNothingChanges)
     VString withNul(nul.c_str());
     withNul.AppendUniChar(0);
     withNul += "b";
-    const VString bad[] = {VString("a/b"), VString("..\\up"), VString(".."), VString("../../outside"),
-                           VString("x..y"), withNul, VString("")};
+    const VString bad[] = {VString("a/b"),  VString("..\\up"), VString(".."), VString("../../outside"),
+                           VString("x..y"), withNul,           VString("")};
     for (const VString& name : bad) {
         SCOPED_TRACE(name.ToStdString());
         EXPECT_EQ(model->_NewFolder(root, name), VE_RESOURCES_BAD_NAME);
@@ -222,7 +222,8 @@ TEST_F(ResourcesFolder, AStoppedCopyLeavesNoHalfFile)
     auto model = Model();
     WriteBytes(fDir / "in" / "big.bin", kResourceCopyBlockSize * 4);
     VRefPtr<VProgressIndicator> progress = AdoptRef(new StoppedProgress);
-    EXPECT_EQ(model->_CopyFileOrFolder(fDir / "in" / "big.bin", model->GetRoot(), progress.Get()), VE_RESOURCES_STOPPED);
+    EXPECT_EQ(model->_CopyFileOrFolder(fDir / "in" / "big.bin", model->GetRoot(), progress.Get()),
+              VE_RESOURCES_STOPPED);
     EXPECT_FALSE(fs::exists(fRes / "big.bin"));
     EXPECT_FALSE(model->_FileExist(model->GetRoot(), VString("big.bin")));
     for (const auto& entry : fs::directory_iterator(fRes))
@@ -237,7 +238,8 @@ TEST_F(ResourcesFolder, DeletingStopsAtTheFirstFileThatCannotGo)
     auto model = Model();
     VResourceFolderItem* root = model->GetRoot();
     fs::remove(fRes / "two.txt");   // listed, but gone from the disk
-    EXPECT_TRUE(model->_DeleteFiles({{root, VString("one.txt")}, {root, VString("two.txt")}, {root, VString("three.txt")}}));
+    EXPECT_TRUE(
+        model->_DeleteFiles({{root, VString("one.txt")}, {root, VString("two.txt")}, {root, VString("three.txt")}}));
     EXPECT_FALSE(fs::exists(fRes / "one.txt"));
     EXPECT_TRUE(fs::exists(fRes / "three.txt"));
     EXPECT_TRUE(model->_FileExist(root, VString("three.txt")));

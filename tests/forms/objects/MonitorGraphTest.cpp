@@ -173,7 +173,7 @@ TEST_F(MonitorGraphTest, TheCurvesToShowChooseAndOrderTheLegend)
     doc.SetCurveLabel(9, VString("Proc nine"));
     doc.SetCurveLabel(12, VString("Proc twelve"));
     EXPECT_EQ(doc.GetDrawnCurves(), (std::vector<int32_t>{5, 9, 12}));   // no list: all of them
-    doc.SetCurvesToShow({12, 77, 9, 12});   // unknown and repeated IDs are skipped
+    doc.SetCurvesToShow({12, 77, 9, 12});                                // unknown and repeated IDs are skipped
     EXPECT_EQ(doc.GetDrawnCurves(), (std::vector<int32_t>{12, 9}));
 
     VRecordingGraphicContext rec;
