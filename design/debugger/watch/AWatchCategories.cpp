@@ -443,6 +443,19 @@ void AWatchInfoCategory::aAddDependencies(AWatchContext& ioContext, int32_t inRo
     }
 }
 
+void AWatchListCategory::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    std::vector<AWatch*> items;
+    AWatch_GetListCategoryItems(ioContext, GetCategory(), items);
+    int32_t after = LastChild(ioContext.GetTree(), inRow);
+    for (AWatch* item : items) {
+        const int32_t row = ioContext.AddWatch(inRow, after, *item);
+        if (row != -1)
+            after = row;
+        delete item;
+    }
+}
+
 int16_t AWatchListCategory::GetIconID() const { return GetCategory() == eWatchCategory_CurrentFormObjects ? 601 : 877; }
 
 // ---------------------------------------------------------------------------

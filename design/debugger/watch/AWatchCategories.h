@@ -118,6 +118,8 @@ public:
     explicit AWatchListCategory(eWatchCategories inCategory) : AWatchCategory(inCategory) {}
     AWatch* Clone() const override { return new AWatchListCategory(*this); }
     int16_t GetIconID() const override;
+    // Sets, named selections, semaphores and processes list their items.
+    void Reload(AWatchContext& ioContext, int32_t inRow) override;
 };
 
 class AWatchConstantGroup : public AWatch {

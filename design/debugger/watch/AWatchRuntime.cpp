@@ -575,3 +575,66 @@ AWatch* AWatch_NewRuntimeItem(eWatchType inType)
             return AWatchStateItem::IsStateType(inType) ? new (std::nothrow) AWatchStateItem(inType) : nullptr;
     }
 }
+
+void AWatch_GetListCategoryItems(AWatchContext& ioContext, eWatchCategories inCategory, std::vector<AWatch*>& outItems)
+{
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    switch (inCategory) {
+        case eWatchCategory_Sets:
+        case eWatchCategory_Selections: {
+            if (context == nullptr)
+                return;
+            const bool sets = inCategory == eWatchCategory_Sets;
+            const bool remote = ens_IsRemoteClient(context);
+            // The interprocess names first, then the process's own.
+            for (const short range : {short(2), short(remote ? 3 : 1)}) {
+                std::vector<VString> names;
+                if (sets) {
+                    if (VNamedSetList* list = ens_GetNamedSetList(context, range, false))
+                        list->GetNames(names);
+                } else if (VNamedSelectionList* list = sel_GetNamedSelectionList(context, range, false)) {
+                    list->GetNames(names);
+                }
+                for (const VString& bare : names) {
+                    VString decorated;
+                    if (sets)
+                        ens_GetDecoratedName(range, bare, decorated);
+                    else
+                        sel_GetDecoratedName(range, bare, decorated);
+                    AWatch* item = sets ? static_cast<AWatch*>(new (std::nothrow) AWatchSet(decorated, 0, 0))
+                                        : new (std::nothrow) AWatchNamedSelection(decorated, 0, 0);
+                    if (item != nullptr)
+                        outItems.push_back(item);
+                }
+            }
+            return;
+        }
+        case eWatchCategory_Semaphores: {
+            VDBLanguageContext_interpreted* interpreted = ioContext.GetInterpreted();
+            V8ZSemaphoreList* list =
+                interpreted != nullptr ? V8ZSemaphoreList::GetForRoot(interpreted->GetRoot()) : nullptr;
+            if (list == nullptr)
+                return;
+            std::vector<VString> names;
+            list->GetSemaphoreNames(names);
+            const bool remote = context != nullptr && ens_IsRemoteClient(context);
+            for (const VString& name : names)
+                if (AWatch* item = new (std::nothrow)
+                        AWatchSemaphore(name, remote ? eSemaphoreRange_Local : eSemaphoreRange_Global))
+                    outItems.push_back(item);
+            return;
+        }
+        case eWatchCategory_Processes: {
+            const int32_t greatest = GetGreatest8ZTaskID();
+            for (int32_t number = 1; number <= greatest; ++number) {
+                VRefPtr<V8ZTaskConcrete> process = AdoptRef(Get8ZTask(number));
+                if (process && process->IsAlive())
+                    if (AWatch* item = new (std::nothrow) AWatchProcess(number))
+                        outItems.push_back(item);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}

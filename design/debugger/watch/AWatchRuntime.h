@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "design/debugger/watch/AWatch.h"
 #include "interpreter/V8ZSemaphore.h"
@@ -168,3 +169,9 @@ public:
 
 // The item of one of this file's types, or null.
 AWatch* AWatch_NewRuntimeItem(eWatchType inType);
+
+// The children of a list category (sets, named selections, semaphores,
+// processes) for the watched process, new items owned by the caller; the
+// other categories give none. Sets and selections: the interprocess ones,
+// then the process's own, each name decorated for its range.
+void AWatch_GetListCategoryItems(AWatchContext& ioContext, eWatchCategories inCategory, std::vector<AWatch*>& outItems);
