@@ -11,6 +11,7 @@
 #include "database/VDBNamedSelections.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskStates.h"
@@ -586,8 +587,22 @@ void AWatch_GetListCategoryItems(AWatchContext& ioContext, eWatchCategories inCa
                 return;
             const bool sets = inCategory == eWatchCategory_Sets;
             const bool remote = ens_IsRemoteClient(context);
-            // The interprocess names first, then the process's own.
+            auto add = [&](const VString& inName) {
+                AWatch* item = sets ? static_cast<AWatch*>(new (std::nothrow) AWatchSet(inName, 0, 0))
+                                    : new (std::nothrow) AWatchNamedSelection(inName, 0, 0);
+                if (item != nullptr)
+                    outItems.push_back(item);
+            };
+            // The interprocess names first, those of the server on a remote
+            // client (as the server names them), then the process's own.
             for (const short range : {short(2), short(remote ? 3 : 1)}) {
+                if (range != 2 && remote)
+                    if (IProcessServerRequests* server = GetProcessServerRequests()) {
+                        std::vector<VString> served;
+                        if (server->GetInterprocessNamesOnServer(!sets, served))
+                            for (const VString& name : served)
+                                add(name);
+                    }
                 std::vector<VString> names;
                 if (sets) {
                     if (VNamedSetList* list = ens_GetNamedSetList(context, range, false))
@@ -601,10 +616,7 @@ void AWatch_GetListCategoryItems(AWatchContext& ioContext, eWatchCategories inCa
                         ens_GetDecoratedName(range, bare, decorated);
                     else
                         sel_GetDecoratedName(range, bare, decorated);
-                    AWatch* item = sets ? static_cast<AWatch*>(new (std::nothrow) AWatchSet(decorated, 0, 0))
-                                        : new (std::nothrow) AWatchNamedSelection(decorated, 0, 0);
-                    if (item != nullptr)
-                        outItems.push_back(item);
+                    add(decorated);
                 }
             }
             return;

@@ -343,6 +343,10 @@ std::vector<int32_t> RowsOf(const std::string& inLine)
 
 TEST_F(RemoteMonitor, TheAdministrationWindowOfARemoteClientFollowsTheServer)
 {
+    // The runtime explorer's set and selection lists ask the server for its
+    // interprocess names (none here).
+    Send("names");
+    EXPECT_EQ(Expect("names"), "names 1 0 0");
     Send(std::string("window ") + OVAK_SOURCE_DIR + "/app_resources");
     EXPECT_EQ(Expect("window"), "window 1 1") << "remote context, page 1";
     // The users page asks the server for the user rows, and only for them.

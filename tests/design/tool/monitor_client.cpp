@@ -18,6 +18,9 @@
 //   page <n>              -> "page <n> <users requested> <processes requested>"
 //   rows                  -> "rows <page> <rows> <new rows> <hidden rows>"
 //                            of the list the page shows
+//   names                 -> "names <ok> <sets> <selections>": how many
+//                            interprocess sets and named selections the
+//                            server lists (requests 39 and 25)
 // What the server posts prints "server_message <text>",
 // "do_on_remote <kind> <path>", "shutdown notice" and "shutdown canceled".
 // End of input ends the process. With "watch" after the log folder it
@@ -32,11 +35,14 @@
 #include <sstream>
 #include <string>
 
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorDialog.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -175,6 +181,8 @@ int main(int argc, char** argv)
     auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
     db->SetRemote(true);
     SetHostDatabase(db.Get());
+    gDatabase_application = db.Get();
+    db_SetHostDatabase(db.Get());
     auto params = AdoptRef(new VDatabaseStartupParameters());
     params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
     void* where = nullptr;
@@ -192,6 +200,8 @@ int main(int argc, char** argv)
     db->SetRemoteServerAddress(VString(address.c_str()));
     db->SetSharedConnection(connection);
     db->SetOpenStatus(0);
+    // The process requests go to the server, as the connector sets them up.
+    clientserver_InstallProcessRequests(true);
     Printer printer;
     for (const char* kind : {"server_message", "monitor_DoOnRemote"})
         db->CreateSignalMail(VString(kind))->Connect(&printer, &Printer::OnMail);
@@ -240,7 +250,10 @@ int main(int argc, char** argv)
         }
         monitor->RemoveRequester(VUUID());
         (void)V8ZMonitor::DeInit();
+        clientserver_InstallProcessRequests(false);
         closecomm(connection);
+        gDatabase_application = nullptr;
+        db_SetHostDatabase(nullptr);
         SetHostDatabase(nullptr);
         return exitCode;
     }
@@ -303,6 +316,13 @@ int main(int argc, char** argv)
                 std::to_string(requested(kMonitorFamily_Processes)));
         } else if (command == "rows" && V8ZMonitorDialog::sInstance != nullptr) {
             Say(ListLine(V8ZMonitorDialog::sInstance));
+        } else if (command == "names") {
+            std::vector<VString> sets, selections;
+            IProcessServerRequests* server = GetProcessServerRequests();
+            const bool ok = server != nullptr && server->GetInterprocessNamesOnServer(false, sets) &&
+                            server->GetInterprocessNamesOnServer(true, selections);
+            Say("names " + std::to_string(ok ? 1 : 0) + " " + std::to_string(sets.size()) + " " +
+                std::to_string(selections.size()));
         } else if (command == "stage") {
             auto* remote = dynamic_cast<V8ZMonitorRemoteDelegate*>(monitor->GetDelegate());
             Say("stage " + std::to_string(remote != nullptr ? remote->GetCompactionStage() : -1));
@@ -313,7 +333,10 @@ int main(int argc, char** argv)
     gDatabase_dial8z = nullptr;
     monitor->RemoveRequester(VUUID());
     (void)V8ZMonitor::DeInit();
+    clientserver_InstallProcessRequests(false);
     closecomm(connection);
+    gDatabase_application = nullptr;
+    db_SetHostDatabase(nullptr);
     SetHostDatabase(nullptr);
     return 0;
 }
