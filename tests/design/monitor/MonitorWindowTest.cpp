@@ -294,6 +294,24 @@ TEST_F(MonitorWindow, RowsAreNewForOneCycleAndReopeningRereadsTheWholeModel)
     EXPECT_EQ(Numbers(page, "_Moni_PS_Process_ID"), ids) << "no row twice";
     EXPECT_GT(window->GetDataVersion(), 0);
 
+    // The multi graph follows the selection of the list: the selected,
+    // visible rows become its curves, each labelled with its process.
+    page->NewArray(VString("_Moni_Process_LB"));
+    for (size_t i = 0; i < ids.size(); ++i)
+        page->SetArrayElement(VString("_Moni_Process_LB"), -1, VJSONValue::Bool(i == 0));
+    window->GetSignal_ProcessSelection()();
+    ASSERT_EQ(window->GetSelectedProcessIDs(), std::vector<int32_t>{int32_t(ids[0])});
+    ASSERT_NE(window->GetMultiGraph(), nullptr);
+    VMonitorGraphDocument* multi = window->GetMultiGraph()->GetGraphDocument();
+    EXPECT_EQ(multi->GetCurvesToShow(), std::vector<int32_t>{int32_t(ids[0])});
+    ASSERT_NE(multi->GetCurve(int32_t(ids[0])), nullptr);
+    EXPECT_FALSE(multi->GetCurve(int32_t(ids[0]))->fLabel.IsEmpty());
+    // A hidden row is no curve.
+    page->SetArrayElement(VString("_Moni_PS_Process_Hidden"), 1, VJSONValue::Bool(true));
+    window->GetSignal_ProcessSelection()();
+    EXPECT_TRUE(window->GetSelectedProcessIDs().empty());
+    page->SetArrayElement(VString("_Moni_PS_Process_Hidden"), 1, VJSONValue::Bool(false));
+
     // Closing and opening again starts from version 0: the lists are rebuilt.
     window->Close();
     EXPECT_EQ(V8ZMonitorDialog::sInstance, nullptr);
