@@ -3,12 +3,15 @@
 // database, and their stored forms.
 #include "design/debugger/watch/AWatchRuntime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
 
+#include "database/V8ZDatabase.h"
 #include "database/VDBNamedSelections.h"
+#include "design/debugger/watch/AWatchCategories.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
@@ -619,6 +622,29 @@ void AWatch_GetListCategoryItems(AWatchContext& ioContext, eWatchCategories inCa
                     add(decorated);
                 }
             }
+            return;
+        }
+        case eWatchCategory_Fields: {
+            // One item a table: in number order, or in name order with the
+            // sorting view option.
+            V8ZDatabase* database = ioContext.GetDatabase();
+            if (database == nullptr)
+                return;
+            std::vector<std::pair<VString, int16_t>> tables;
+            for (int16_t table = 1; table > 0 && table <= database->GetLastTableNo(); ++table)
+                if (database->GetCritHandle(table) != nullptr) {
+                    AWatchTable item(table);
+                    VString label;
+                    item.GetLabelString(label, ioContext, 0);
+                    tables.emplace_back(label, table);
+                }
+            if ((ioContext.GetViewOptions() & kWatchView_SortFields) != 0)
+                std::stable_sort(tables.begin(), tables.end(), [](const auto& inA, const auto& inB) {
+                    return inA.first.CompareToString(inB.first, false) == CR_SMALLER;
+                });
+            for (const auto& [label, table] : tables)
+                if (AWatch* item = new (std::nothrow) AWatchTable(table))
+                    outItems.push_back(item);
             return;
         }
         case eWatchCategory_Semaphores: {

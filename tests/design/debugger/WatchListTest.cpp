@@ -763,5 +763,16 @@ TEST_F(WatchLists, TheSemaphoreAndProcessCategoriesListWhatTheDatabaseHolds)
                 ++alive;
         EXPECT_EQ(int32_t(list.Rows(processes).size()), alive);
     }
+    // The tables category lists one item a table of the database.
+    const int32_t tables = list.Find(-1, "Tables");
+    if (tables != -1) {
+        list.Tree()->ExpandItem(tables);
+        AWatchContext context = list.Context();
+        int32_t count = 0;
+        for (int16_t t = 1; t <= context.GetDatabase()->GetLastTableNo(); ++t)
+            if (context.GetDatabase()->GetCritHandle(t) != nullptr)
+                ++count;
+        EXPECT_EQ(int32_t(list.Rows(tables).size()), count);
+    }
     ASSERT_EQ(fHarness.Run("Release semaphore(\"Stock\")"), 0);
 }
