@@ -74,7 +74,8 @@ SAME_FLOOR_ORDER = {
     "formeditor": {"forms", "plugins", "pictures", "design/toolbox", "listbox"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
-    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
+    # The runtime explorer shows the statistics of the web server.
+    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "web"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
     # draws its graphs with graph objects of the forms.

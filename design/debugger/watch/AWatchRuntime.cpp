@@ -23,7 +23,10 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "platform/ipc/VTask.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTimingCounters.h"
+#include "values/DateTime8Z.h"
+#include "web/VWebServerInfos.h"
 #include "values/VLocalizedStrings.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/tokens/TokenFormat.h"
@@ -85,6 +88,8 @@ VString RW_Word(int16_t inList, int16_t inIndex)
 }
 
 VString RW_LegacyText(const VStr<4>& inText) { return VString(inText); }
+
+VString RW_Number(int64_t inValue) { return VString(std::to_string(inValue).c_str()); }
 
 // The decorated name of a table (its name in the language's brackets).
 VString RW_TableText(int16_t inTable)
@@ -531,8 +536,38 @@ void AWatchStateItem::GetLabelString(VString& ioText, AWatchContext&, uint32_t) 
     ioText = index != 0 ? RW_Word(856, index) : VString();
 }
 
-void AWatchStateItem::GetValueString(VString& ioText, AWatchContext&, uint32_t) const
+void AWatchStateItem::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
 {
+    // The web items read the web server of the watched database; "-" while
+    // it does not run.
+    V8ZDatabase* database = ioContext.GetDatabase();
+    const bool web = database != nullptr && WebServerInfos::IsWebServerRunning(database);
+    switch (GetType()) {
+        case eWatchType_WebCache:
+            if (!web)
+                break;
+            ioText = RW_Word(401, 27);
+            ioText.Exchange(VString("^"), RW_Number(int64_t(WebServerInfos::GetCachedElementsCount(database))), 1, 1);
+            ioText.Exchange(VString("^"), RW_Number(int64_t(WebServerInfos::GetCachePercentUsed(database))), 1, 1);
+            return;
+        case eWatchType_WebElapsed:
+            if (!web)
+                break;
+            FormatVDuration(VDuration(WebServerInfos::GetSecondsSinceStart(database) * 1000), 1, ioText);
+            return;
+        case eWatchType_WebRunningTasks: {
+            if (!web)
+                break;
+            int running = 0, peak = 0;
+            WatchCountWebTasks(&running, &peak);
+            ioText = "^ : ^";
+            ioText.Exchange(VString("^"), RW_Number(running), 1, 1);
+            ioText.Exchange(VString("^"), RW_Number(peak), 1, 1);
+            return;
+        }
+        default:
+            break;
+    }
     // Without the database context they read, the state items show their
     // second text or 0, and the web items "-" (the file to send: nothing).
     switch (GetType()) {
@@ -554,6 +589,23 @@ void AWatchStateItem::GetValueString(VString& ioText, AWatchContext&, uint32_t) 
             ioText = VString("-");
             break;
     }
+}
+
+void AWatchWebNumHits::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+{
+    V8ZDatabase* database = ioContext.GetDatabase();
+    const bool web = database != nullptr && WebServerInfos::IsWebServerRunning(database);
+    const uint32_t now = VTickClock::GetTicks();
+    const uint32_t hits = web ? uint32_t(WebServerInfos::GetHitsCount(database)) : 0;
+    ioText = VString("-");
+    if (web && fLastTicks != 0 && fLastTicks != now) {
+        const double seconds = double(now - fLastTicks) / 60.0;
+        ioText = RW_Word(401, 28);
+        ioText.Exchange(VString("^"), RW_Number(hits), 1, 1);
+        ioText.Exchange(VString("^"), RW_Number(int64_t(double(int64_t(hits) - int64_t(fLastHits)) / seconds)), 1, 1);
+    }
+    fLastTicks = now;
+    fLastHits = hits;
 }
 
 // ---------------------------------------------------------------- creator

@@ -167,6 +167,20 @@ public:
     static bool IsStateType(eWatchType inType);
 };
 
+// The web server's hits: the rate since the previous display, which the
+// item remembers (a new item or a copy starts without one).
+class AWatchWebNumHits : public AWatchStateItem {
+public:
+    AWatchWebNumHits() : AWatchStateItem(eWatchType_WebHits) {}
+    AWatchWebNumHits(const AWatchWebNumHits& inOther) : AWatchStateItem(inOther) {}
+    AWatch* Clone() const override { return new AWatchWebNumHits(*this); }
+    void GetValueString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+
+private:
+    mutable uint32_t fLastTicks = 0;
+    mutable uint32_t fLastHits = 0;
+};
+
 // The item of one of this file's types, or null.
 AWatch* AWatch_NewRuntimeItem(eWatchType inType);
 

@@ -153,6 +153,10 @@ TEST(RuntimeWatchItems, LabelsNameTheirSlotsAndRanges)
     std::unique_ptr<AWatch> cache(AWatch::NewWatch(eWatchType_WebCache, eWatchCategory_None));
     ASSERT_NE(cache, nullptr);
     EXPECT_EQ(Value(*cache), "-");
+    std::unique_ptr<AWatch> hits(AWatch::NewWatch(eWatchType_WebHits, eWatchCategory_None));
+    ASSERT_NE(dynamic_cast<AWatchWebNumHits*>(hits.get()), nullptr);
+    EXPECT_EQ(Value(*hits), "-");
+    EXPECT_EQ(Value(*hits), "-") << "no rate while the server is off";
     std::unique_ptr<AWatch> file(AWatch::NewWatch(eWatchType_WebFileToSend, eWatchCategory_None));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Value(*file), "");
