@@ -627,6 +627,8 @@ AWatch* AWatch_NewRuntimeItem(eWatchType inType)
             return new (std::nothrow) AWatchTimeInComm();
         case eWatchType_SchedulerTime:
             return new (std::nothrow) AWatchSchedulerTime();
+        case eWatchType_WebHits:
+            return new (std::nothrow) AWatchWebNumHits();
         default:
             return AWatchStateItem::IsStateType(inType) ? new (std::nothrow) AWatchStateItem(inType) : nullptr;
     }
