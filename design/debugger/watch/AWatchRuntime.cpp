@@ -10,6 +10,8 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBDatabaseContext.h"
 #include "database/VDBNamedSelections.h"
 #include "design/debugger/watch/AWatchCategories.h"
 #include "database/VDBNamedSets.h"
@@ -567,6 +569,25 @@ void AWatchStateItem::GetValueString(VString& ioText, AWatchContext& ioContext, 
         }
         default:
             break;
+    }
+    // The process state items read the watched process's database context.
+    if (VDBBaseContext* base = db_GetBaseContext(ioContext.GetLanguageContext())) {
+        switch (GetType()) {
+            case eWatchType_InTransaction:
+                ioText = RW_Word(50, base->InTransaction() ? 7 : 8);
+                return;
+            case eWatchType_AutoAller:
+                ioText = RW_Word(50, base->IsForcedManyToOneAuto() ? 7 : 8);
+                return;
+            case eWatchType_AutoRetour:
+                ioText = RW_Word(50, base->IsForcedOneToManyAuto() ? 7 : 8);
+                return;
+            case eWatchType_TriggerLevel:
+                ioText = RW_Number(base->GetTriggerDepth());
+                return;
+            default:
+                break;
+        }
     }
     // Without the database context they read, the state items show their
     // second text or 0, and the web items "-" (the file to send: nothing).

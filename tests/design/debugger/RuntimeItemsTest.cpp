@@ -157,6 +157,13 @@ TEST(RuntimeWatchItems, LabelsNameTheirSlotsAndRanges)
     ASSERT_NE(dynamic_cast<AWatchWebNumHits*>(hits.get()), nullptr);
     EXPECT_EQ(Value(*hits), "-");
     EXPECT_EQ(Value(*hits), "-") << "no rate while the server is off";
+    // The process state items without the database context they read.
+    std::unique_ptr<AWatch> transaction(AWatch::NewWatch(eWatchType_InTransaction, eWatchCategory_None));
+    std::unique_ptr<AWatch> triggers(AWatch::NewWatch(eWatchType_TriggerLevel, eWatchCategory_None));
+    ASSERT_NE(transaction, nullptr);
+    ASSERT_NE(triggers, nullptr);
+    EXPECT_EQ(Value(*transaction), "False");
+    EXPECT_EQ(Value(*triggers), "0");
     std::unique_ptr<AWatch> file(AWatch::NewWatch(eWatchType_WebFileToSend, eWatchCategory_None));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(Value(*file), "");
