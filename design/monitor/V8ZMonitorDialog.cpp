@@ -555,8 +555,9 @@ void V8ZMonitorDialog::_UpdateUIIfNeeded(bool inForce)
         fPageDialog->AskSynchronize();
         fPageDialog->AskOutsideCall();
     }
-    if (fPageDialog != nullptr)
-        fUIReady = wasReady || !inForce ? fUIReady : wasReady;
+    // A forced cycle leaves the window as ready as it found it.
+    if (inForce && fPageDialog != nullptr)
+        fUIReady = wasReady;
 }
 
 int32_t V8ZMonitorDialog::_GetIndexForID(const VString& inArray, int32_t inID) const
