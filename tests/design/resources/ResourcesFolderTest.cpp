@@ -16,6 +16,7 @@
 
 #include "design/resources/ToolKitResourceUpdater.h"
 #include "opening/V8ZDatabase_application.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
@@ -281,17 +282,43 @@ TEST_F(ResourcesFolder, ARemoteChangeTheServerRefusesIsNotMadeLocally)
 
 TEST_F(ResourcesFolder, ExistenceAndCopiesByRelativePath)
 {
-    // The host's own Resources folder is the one these reach: a model over
-    // the test's folder stands in through the destination paths.
-    const fs::path target = fRes / "pages";
     WriteBytes(fDir / "in" / "pic.png", 30);
-    ToolKitResourceUpdater model(fHost.Get(), fRes);
     EXPECT_EQ(_LocPutOneFile(fRes, fDir / "in" / "pic.png", "pages/pic.png", nullptr), VE_OK);
-    EXPECT_EQ(ReadBytes(target / "pic.png"), ReadBytes(fDir / "in" / "pic.png"));
+    EXPECT_EQ(ReadBytes(fRes / "pages" / "pic.png"), ReadBytes(fDir / "in" / "pic.png"));
     EXPECT_EQ(_LocPutOneFile(fRes, fDir / "in" / "none.png", "pages/none.png", nullptr), VE_RESOURCES_FILE_MISSING);
     EXPECT_EQ(_LocPutOneFile(fRes, fDir / "in" / "pic.png", "pages", nullptr), VE_RESOURCES_IS_FOLDER);
     // Without a Resources folder of its own the host has none to look in.
     EXPECT_EQ(ResourceFolder_FileExist(fHost.Get(), VString("pages")), VE_RESOURCES_NO_FOLDER);
+
+    // A database whose structure lies beside the folder: the paths are
+    // relative to its Resources folder, ":" or "/" apart, and stay inside it.
+    VRefPtr<VFile> structure = AdoptRef(new VFile(VFilePath(VString((fDir / "base.8ZB").c_str()))));
+    VRefPtr<V8ZDatabase_application> host =
+        AdoptRef(new V8ZDatabase_application(structure.Get(), nullptr, false, false));
+    struct Case {
+        const char* fPath;
+        VError fResult;
+    } cases[] = {
+        {"pages", VE_RESOURCES_IS_FOLDER},
+        {"pages:index.html", VE_OK},
+        {"pages/index.html", VE_OK},
+        {"missing.png", VE_RESOURCES_FILE_MISSING},
+        {"../outside/secret.txt", VE_RESOURCES_OUTSIDE},
+        {"linked:secret.txt", VE_RESOURCES_OUTSIDE},   // through a link that leaves the folder
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResourceFolder_FileExist(host.Get(), VString(c.fPath)), c.fResult) << c.fPath;
+    ASSERT_EQ(CopyFileToResourceFolder(host.Get(), VString((fDir / "in" / "pic.png").c_str()), VString("images"), false,
+                                       nullptr),
+              VE_OK);
+    EXPECT_EQ(ReadBytes(fRes / "images" / "pic.png"), ReadBytes(fDir / "in" / "pic.png"));
+    // Into its own folder: nothing; out of the folder: refused.
+    EXPECT_EQ(CopyFileToResourceFolder(host.Get(), VString((fRes / "logo.png").c_str()), VString(""), false, nullptr),
+              VE_OK);
+    EXPECT_NE(CopyFileToResourceFolder(host.Get(), VString((fDir / "in" / "pic.png").c_str()), VString("../.."), false,
+                                       nullptr),
+              VE_OK);
+    EXPECT_FALSE(fs::exists(fDir.parent_path() / "pic.png"));
     VErrorContext::Current().Clear();
 }
 
