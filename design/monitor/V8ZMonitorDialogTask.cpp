@@ -87,7 +87,9 @@ void V8ZMonitorDialogTask::_Run(V8ZTaskConcrete* inProcess)
     }
     if (V8ZMonitorDialog::sInstance != nullptr)
         return;
-    V8ZMonitor* monitor = V8ZMonitor::Get();
+    // Held for the process's life: closing de-initialises the monitor, whose
+    // singleton may go before the process disconnects from it.
+    VRefPtr<V8ZMonitor> monitor(V8ZMonitor::Get());
     monitor->GetSignal_WillDeInit().Connect(this, &V8ZMonitorDialogTask::_MonitorWillDeInit_Message_CloseIt);
     OpenMonitor();
     VTask* self = VTask::GetCurrent();
