@@ -348,6 +348,15 @@ TEST_F(MonitorWindow, TheSearchHidesRowsWithoutRemovingThem)
         EXPECT_EQ(Numbers(page, "_Moni_US_User_Hidden"), c.fHidden) << c.fText;
         EXPECT_EQ(page->GetArraySize(VString("_Moni_US_User_Name")), 4) << "rows stay";
     }
+    // Typing in the page's search field searches too.
+    page->SetString(VString("Moni_Users_SearchValue"), VString("carol"), false);
+    page->DoObjectAction(VString("Moni_Users_SearchValue"));
+    EXPECT_EQ(Numbers(page, "_Moni_US_User_Hidden"), (std::vector<double>{1, 1, 0, 1}));
+    // "SearchClear" empties the field and shows every row.
+    window->_DialogTriggerAction_Message(VString("SearchClear"));
+    EXPECT_EQ(Numbers(page, "_Moni_US_User_Hidden"), (std::vector<double>{0, 0, 0, 0}));
+    window->SearchStringInDialog(VString("nobody"), 2, false);
+
     // The same text on the same page again does nothing unless forced.
     page->SetArrayElement(VString("_Moni_US_User_Hidden"), 1, VJSONValue::Bool(false));
     window->SearchStringInDialog(VString("nobody"), 2, false);
