@@ -237,6 +237,21 @@ TEST_F(MonitorWindow, OpensOnTheOverviewAndSwitchingPagesMovesTheRequesters)
     EXPECT_EQ(window->GetMainGraph()->GetGraphDocument()->GetDisplayMode(), 3);
     EXPECT_NE(window->GetMainGraph()->GetGraphDocument()->GetCurve(0), nullptr) << "the processors' curve";
 
+    // The time span of the main graph: at least a minute, sampled no more
+    // often than a second, across the graph's 600 points of width.
+    VRefPtr<VValueController> processors = AdoptRef(fModel->RetainValueControllerWithType(20));
+    ASSERT_TRUE(processors);
+    struct Span {
+        int32_t fSeconds;
+        uint32_t fDuration;
+        int32_t fInterval;
+    } spans[] = {{30, 60000, 1000}, {3600, 3600000, 6000}, {600, 600000, 1000}};
+    for (const Span& span : spans) {
+        window->SetCurrentGraphTimeLength(span.fSeconds);
+        EXPECT_EQ(processors->GetHistoryDuration(), span.fDuration) << span.fSeconds;
+        EXPECT_EQ(processors->GetMinimumIntervalUpdate(), span.fInterval) << span.fSeconds;
+    }
+
     // Pages outside 1..10 change nothing.
     V8ZDialog* first = window->GetPageDialog();
     const int32_t windowNumber = first->GetWindowNumber();
