@@ -39,6 +39,7 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/ipc/VTask.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/design/monitor/MonitorTestSupport.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -463,6 +464,30 @@ TEST_F(MonitorWindow, ActionsChangePagesAndTheGraphAndAskTheMonitor)
     EXPECT_EQ(std::count(fPresenter.fShown.begin(), fPresenter.fShown.end(), "ServerQuit"), 1);
     EXPECT_FALSE(delegate->GetSimpleMultiTaskBlocker(nullptr));
     EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked);
+}
+
+TEST_F(MonitorWindow, ChangedValuesSetTheirDirtyFlagsOnlyWhenTheFormCanHoldTheName)
+{
+    V8ZMonitorDialog* window = Open();
+    // Two values of the page: one whose dirty flag fits a form variable, one
+    // whose flag name would be 32 characters or more.
+    auto* shortOne = new monitortest::CountingValue("Moni_C_Short", -1, 300);
+    auto* longOne = new monitortest::CountingValue("Moni_C_AVeryLongValueNameOfTheModel", -1, 301);
+    for (monitortest::CountingValue* value : {shortOne, longOne}) {
+        value->SetNeedsIsDirty8ZVariable(true);
+        value->fValue = 7;
+        fModel->_AddValueController(value, 0);
+    }
+    ASSERT_LE(shortOne->GetDirtyVariableName().GetLength(), 31);
+    ASSERT_GE(longOne->GetDirtyVariableName().GetLength(), 32);
+    fModel->UpdateValuesIfNeeded();
+    window->_UpdateUIIfNeeded(true);
+    V8ZDialog* page = window->GetPageDialog();
+    EXPECT_EQ(page->GetLong(VString("Moni_C_Short")), 7);
+    bool dirty = false;
+    EXPECT_TRUE(page->GetBool(shortOne->GetDirtyVariableName(), dirty));
+    EXPECT_TRUE(dirty);
+    EXPECT_FALSE(page->HasVariable(longOne->GetDirtyVariableName()));
 }
 
 TEST_F(MonitorWindow, TheWindowRunsInAProcessOfItsOwnThatItsCommandsEnd)
