@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "database/VDBSetRanges.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/watch/AWatchRuntime.h"
 #include "design/debugger/watch/AWatchValues.h"
@@ -443,10 +444,35 @@ void AWatchInfoCategory::aAddDependencies(AWatchContext& ioContext, int32_t inRo
     }
 }
 
+bool AWatchListCategory::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo)
+{
+    const bool expanded = AWatchCategory::UpdateContents(ioContext, inRow, inForce, inInfo);
+    const eWatchCategories category = GetCategory();
+    const bool listed = category == eWatchCategory_Semaphores || category == eWatchCategory_Processes ||
+                        category == eWatchCategory_Sets || category == eWatchCategory_Selections;
+    if (!expanded || !listed)
+        return expanded;
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    if ((category == eWatchCategory_Sets || category == eWatchCategory_Selections) && context != nullptr &&
+        ens_IsRemoteClient(context))
+        return expanded;
+    std::vector<AWatch*> items;
+    AWatch_GetListCategoryItems(ioContext, category, items);
+    const int32_t count = int32_t(items.size());
+    for (AWatch* item : items)
+        delete item;
+    if (count != fCount) {
+        TVDeleteChildren(ioContext.GetTree(), inRow);
+        Reload(ioContext, inRow);
+    }
+    return expanded;
+}
+
 void AWatchListCategory::Reload(AWatchContext& ioContext, int32_t inRow)
 {
     std::vector<AWatch*> items;
     AWatch_GetListCategoryItems(ioContext, GetCategory(), items);
+    fCount = int32_t(items.size());
     int32_t after = LastChild(ioContext.GetTree(), inRow);
     for (AWatch* item : items) {
         const int32_t row = ioContext.AddWatch(inRow, after, *item);

@@ -120,6 +120,12 @@ public:
     int16_t GetIconID() const override;
     // Sets, named selections, semaphores and processes list their items.
     void Reload(AWatchContext& ioContext, int32_t inRow) override;
+    // An expanded category lists its items again when their count changed
+    // (a remote client's sets and selections wait for a reload).
+    bool UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo) override;
+
+private:
+    int32_t fCount = -1;   // items at the last reload
 };
 
 class AWatchConstantGroup : public AWatch {

@@ -749,6 +749,11 @@ TEST_F(WatchLists, TheSemaphoreAndProcessCategoriesListWhatTheDatabaseHolds)
     const std::vector<std::string> held = list.Rows(semaphores, true);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].rfind("Stock=", 0), 0u) << held[0];
+    // A semaphore taken since shows at the next refresh of the list.
+    ASSERT_EQ(fHarness.Run("vTaken:=Take semaphore(\"Other\")"), 0);
+    list.fDelegate.UpdateContents(false);
+    EXPECT_EQ(list.Rows(semaphores).size(), 2u);
+    ASSERT_EQ(fHarness.Run("Release semaphore(\"Other\")"), 0);
     // Collapsing drops the rows; the processes list every live process.
     list.Tree()->CollapseItem(semaphores);
     EXPECT_TRUE(list.Rows(semaphores).empty());
