@@ -7,6 +7,8 @@
 // open-at-startup setting.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -43,6 +45,8 @@
 #include "tests/platform/engine/base/EngineFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "toolbox/tasks/VPreferences.h"
+#include "values/ChampVar.h"
+#include "values/calling/Runtime8zLink.h"
 #include "values/calling/VDialogPresenter.h"
 
 namespace ovak {
@@ -488,6 +492,53 @@ TEST_F(MonitorWindow, ChangedValuesSetTheirDirtyFlagsOnlyWhenTheFormCanHoldTheNa
     EXPECT_TRUE(page->GetBool(shortOne->GetDirtyVariableName(), dirty));
     EXPECT_TRUE(dirty);
     EXPECT_FALSE(page->HasVariable(longOne->GetDirtyVariableName()));
+}
+
+namespace {
+
+// Runs a private command of the window's forms with long parameters; its
+// long result, or INT32_MIN when it returned none.
+int32_t RunPrivateCommand(V8ZDatabase* inDialogs, const char* inName, std::vector<int32_t> inParameters = {})
+{
+    V8ZDatabase::ProjectMethodPatch patch = inDialogs->GetProjectMethodPatch(VString(inName));
+    if (patch == nullptr)
+        return INT32_MIN;
+    std::vector<champvar_template<256>> cells(inParameters.size() + 1);
+    for (auto& cell : cells) {
+        std::memset(&cell, 0, sizeof cell);
+        cell.fKind = CV_Undefined;
+    }
+    std::vector<champvar_template<256>*> pointers;
+    for (size_t i = 0; i < inParameters.size(); ++i) {
+        cells[i + 1].fKind = CV_Long;
+        cv_Set(cells[i + 1], kCVOffPayload, inParameters[i]);
+        pointers.push_back(&cells[i + 1]);
+    }
+    runtime8zLink link;
+    link.fResult = &cells[0];
+    link.fParameters = pointers.data();
+    link.fParameterCount = int32_t(pointers.size());
+    patch(&link);
+    return cells[0].fKind == CV_Long ? cv_Get<int32_t>(cells[0], kCVOffPayload) : INT32_MIN;
+}
+
+}   // namespace
+
+TEST_F(MonitorWindow, ThePrivateCommandsAnswerForTheMonitorAndTheWindow)
+{
+    V8ZMonitorDialog* window = Open();
+    (void)window;
+    fMonitor->SetLocalUpdateInterval(1500);
+    EXPECT_EQ(RunPrivateCommand(fDialogs.Get(), "C_PROCESS_GET_UPDATE_INTERVALL", {1}),
+              fMonitor->GetLocalUpdateInterval());
+    EXPECT_EQ(RunPrivateCommand(fDialogs.Get(), "C_PROCESS_GET_UPDATE_INTERVALL", {3}), -1);
+    (void)RunPrivateCommand(fDialogs.Get(), "C_PROCESS_SET_UPDATE_INTERVALL", {2, 4000});
+    EXPECT_EQ(fMonitor->GetRemoteUpdateInterval(), 4000);
+    // The backup kind needs the window, its monitor and its database; without
+    // the window it answers -1 rather than reading what is not there.
+    EXPECT_NE(RunPrivateCommand(fDialogs.Get(), "C_GET_CURRENT_BACKUP_KIND"), INT32_MIN);
+    delete V8ZMonitorDialog::sInstance;
+    EXPECT_EQ(RunPrivateCommand(fDialogs.Get(), "C_GET_CURRENT_BACKUP_KIND"), -1);
 }
 
 TEST_F(MonitorWindow, TheWindowRunsInAProcessOfItsOwnThatItsCommandsEnd)
