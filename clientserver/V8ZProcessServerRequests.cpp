@@ -101,6 +101,31 @@ bool V8ZProcessServerRequests::CountServerUserProcesses(int16_t& outCount)
     return true;
 }
 
+bool V8ZProcessServerRequests::GetInterprocessNamesOnServer(bool inSelections, std::vector<VString>& outNames)
+{
+    outNames.clear();
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, inSelections ? kRequest_InterprocessSelectionNames : kRequest_InterprocessSetNames);
+    if (request->Send() != VE_OK)
+        return false;
+    VStream* reply = request->GetInputStream();
+    const int32_t count = reply->GetLong();
+    if (reply->GetLastError() != VE_OK || count < 0)
+        return false;
+    // The names up to the empty one; the count bounds what is kept, so a
+    // reply that claims more than it holds stops at its end.
+    for (int32_t i = 0; i <= count; ++i) {
+        VString name;
+        if (reply->GetString(name) != VE_OK || name.IsEmpty())
+            break;
+        if (i < count)
+            outNames.push_back(name);
+    }
+    return true;
+}
+
 bool V8ZProcessServerRequests::CountConnectedUsers(int32_t& outCount)
 {
     outCount = 0;

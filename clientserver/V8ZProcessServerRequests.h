@@ -13,6 +13,7 @@ public:
     bool FindServerProcess(const VString& inName, int16_t& outNumber) override;
     bool CountServerUserProcesses(int16_t& outCount) override;
     bool CountConnectedUsers(int32_t& outCount) override;
+    bool GetInterprocessNamesOnServer(bool inSelections, std::vector<VString>& outNames) override;
     bool GetServerActivity(VString& outJSON, VError& outError) override;
     bool SwapsBytes() const override;
     bool RunOnServer(const VString& inMethod, const VString& inProcessName, int32_t inStackSize, int16_t inCount,

@@ -186,6 +186,22 @@ void sel_GetDecoratedName(short inRange, const VString& inBare, VString& outName
     dbsets_Decorate(inRange, inBare, outName, false);
 }
 
+void ens_GetInterprocessNames(const VDBLanguageRoot* inRoot, bool inSelections, std::vector<VString>& outNames)
+{
+    outNames.clear();
+    std::lock_guard<std::mutex> lock(dbsets_GetRegistry().fMutex);
+    auto& shared = dbsets_GetRegistry().fShared;
+    const auto found = shared.find(inRoot);
+    if (found == shared.end())
+        return;
+    if (inSelections) {
+        if (found->second.fSelections)
+            found->second.fSelections->GetNames(outNames);
+    } else if (found->second.fSets) {
+        found->second.fSets->GetNames(outNames);
+    }
+}
+
 VNamedSetList* ens_GetNamedSetList(VDBLanguageContext* inContext, short inRange, bool inCreate)
 {
     std::lock_guard<std::mutex> lock(dbsets_GetRegistry().fMutex);

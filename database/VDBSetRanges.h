@@ -10,6 +10,8 @@
 // lists are thread-safe and their registry is guarded by a mutex.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "database/VDBNamedSelections.h"
@@ -53,6 +55,9 @@ void sel_GetDecoratedName(short inRange, const ovak::VString& inBare, ovak::VStr
 // inCreate; null otherwise when there is none.
 VNamedSetList* ens_GetNamedSetList(VDBLanguageContext* inContext, short inRange, bool inCreate);
 VNamedSelectionList* sel_GetNamedSelectionList(VDBLanguageContext* inContext, short inRange, bool inCreate);
+// The names of the interprocess sets (inSelections: named selections) of a
+// language root, as the server lists them for its clients.
+void ens_GetInterprocessNames(const VDBLanguageRoot* inRoot, bool inSelections, std::vector<ovak::VString>& outNames);
 // Drops the process lists of a context that ends, or the shared lists of a
 // root (the language context and the root call these when they end).
 void ens_ForgetProcessLists(VDBLanguageContext* inContext);

@@ -11,6 +11,7 @@
 
 #include "interpreter/V8ZPeriodicCheck.h"
 #include "platform/ipc/VSliceWatch.h"
+#include "platform/ipc/VTimingCounters.h"
 #include "interpreter/V8ZTask.h"
 
 namespace ovak {
@@ -233,6 +234,7 @@ bool V8ZScheduler::_AnyOtherReady(const processinfo* inRecord)
 
 bool V8ZScheduler::ScheduleOneProcess(int32_t inNumber, int32_t inFlags)
 {
+    const StTimingScope timing(ETimingFamily::kScheduler, 1);   // "sch_Process"
     processinfo* r = inNumber >= 1 ? GetRecord(inNumber) : nullptr;
     if (r == nullptr || r->fSuspendCount != 0)
         return false;
@@ -554,6 +556,7 @@ void interp_SetPeriodicCheck(void (*inCheck)(), int32_t inMinTicks)
 
 void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
 {
+    const StTimingScope timing(ETimingFamily::kScheduler, 0);   // "sch_Scheduler"
     if (void (*check)() = sPeriodicCheck.load(); check != nullptr && inMainLoop) {
         const int64_t now = VTaskMgr::GetMilliseconds();
         if (now - sPeriodicLastMs >= TicksToMs(sPeriodicTicks.load())) {

@@ -44,7 +44,7 @@ FLOORS = [
     ["Sources/CoreRuntime"],
     ["compiler", "plugins", "plugins/areas", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
-     "quickreport", "formeditor", "formeditor/objectlib", "design", "design/toolbox", "design/monitor", "areas", "pictures",
+     "quickreport", "formeditor", "formeditor/objectlib", "design", "design/toolbox", "design/monitor", "design/resources", "areas", "pictures",
      "conversion", "build", "selfcheck"],
     ["app"],
 ]
@@ -83,11 +83,16 @@ SAME_FLOOR_ORDER = {
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
     # The Explorer copies, pastes and duplicates design objects through the
-    # design transfer.
-    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion"},
+    # design transfer; the runtime explorer shows the statistics of the web
+    # server.
+    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion", "web"},
     # The server administration data model samples the servers, the web
-    # server and the maintenance of the database it watches.
-    "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance"},
+    # server and the maintenance of the database it watches; its window
+    # draws its graphs with graph objects of the forms.
+    "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance", "forms"},
+    # The Resources folder model makes its changes on the server through the
+    # remote file requests of the client.
+    "design/resources": {"clientserver"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager.

@@ -70,6 +70,13 @@ public:
         outError = VE_UNIMPLEMENTED;
         return false;
     }
+    // The names of the server's interprocess sets (inSelections: named
+    // selections), as the server gives them.
+    [[nodiscard]] virtual bool GetInterprocessNamesOnServer(bool /*inSelections*/, std::vector<VString>& outNames)
+    {
+        outNames.clear();
+        return false;
+    }
     virtual void SetRegisterPolling(int32_t /*inTicks*/) {}
     [[nodiscard]] virtual bool RegisterClient(const VString& /*inName*/, bool /*inLocal*/) { return false; }
     [[nodiscard]] virtual bool UnregisterClient() { return false; }

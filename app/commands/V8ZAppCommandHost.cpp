@@ -10,6 +10,7 @@
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "clientserver/VShutdownDialogDelegate.h"
+#include "design/monitor/V8ZMonitorDialogTask.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/V8ZTask.h"
 #include "maintenance/centre/MSC_Verify.h"
@@ -176,6 +177,10 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         // The maintenance centre: a page switch in the centre's process, or
         // the count task's results for its page.
         (void)MSC_Verify::ProcessCentreCommand(inCommand, CurrentProcess());
+        return true;
+    case FourCC("OpMo"):
+        // The administration window, in its own process.
+        (void)V8ZMonitorDialogTask::StartTaskAndShow();
         return true;
     case FourCC("EXDX"):
         ExportDBStructureToXMLFile();

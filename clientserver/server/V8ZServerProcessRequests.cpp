@@ -8,6 +8,7 @@
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
+#include "database/VDBSetRanges.h"
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "platform/core/VJSONWriter.h"
@@ -24,6 +25,20 @@ constexpr int32_t kMaxValuesSize = 16 * 1024 * 1024;
 int16_t CountUsers(V8ZServerSession& ioSession, VStream&, VStream& outReply)
 {
     (void)outReply.PutLong(ioSession.fServer->GetRemoteServerUsersCount());
+    return kReplyStatus_OK;
+}
+
+// The interprocess sets or named selections of the served database.
+int16_t InterprocessNames(bool inSelections, V8ZServerSession& ioSession, VStream& outReply)
+{
+    if (ioSession.fUser == nullptr)
+        return kCloseSession;
+    std::vector<VString> names;
+    ens_GetInterprocessNames(ioSession.fServer->GetLanguageRoot(), inSelections, names);
+    (void)outReply.PutLong(int32_t(names.size()));
+    for (const VString& name : names)
+        (void)outReply.PutString(name);
+    (void)outReply.PutString(VString());   // the end of the list
     return kReplyStatus_OK;
 }
 
@@ -194,6 +209,14 @@ void server_RegisterProcessRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, &ExecuteOnServer);
     V8ZServer::RegisterRequestHandler(kRequest_FindProcess, &FindProcess);
     V8ZServer::RegisterRequestHandler(kRequest_Semaphore, &Semaphore);
+    V8ZServer::RegisterRequestHandler(kRequest_InterprocessSetNames,
+                                      [](V8ZServerSession& ioSession, VStream&, VStream& outReply) {
+                                          return InterprocessNames(false, ioSession, outReply);
+                                      });
+    V8ZServer::RegisterRequestHandler(kRequest_InterprocessSelectionNames,
+                                      [](V8ZServerSession& ioSession, VStream&, VStream& outReply) {
+                                          return InterprocessNames(true, ioSession, outReply);
+                                      });
     V8ZServer::RegisterRequestHandler(kRequest_SetProcessVariables,
                                       [](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
                                           return ProcessVariables(false, ioSession, inBody, outReply);

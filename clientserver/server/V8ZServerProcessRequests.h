@@ -23,6 +23,10 @@ enum : int16_t {
     kRequest_ExecuteOnClient = 77,
     kRequest_Semaphore = 88,
     kRequest_ServerActivity = 96,
+    // The names of the server's interprocess named selections (25) and
+    // sets (39): a 32-bit count, then the names, then an empty name.
+    kRequest_InterprocessSelectionNames = 25,
+    kRequest_InterprocessSetNames = 39,
 };
 
 // Operations of request 88: the name, the operation byte, the time-out in

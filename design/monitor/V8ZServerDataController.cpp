@@ -301,16 +301,17 @@ int64_t V8ZServerDataController::RetainUpdatedVVCsAndTheirVOCsSince(int64_t inVe
     StLocker lock(&fLock);
     if (inVersion >= fVersion)
         return fVersion;
-    std::vector<int32_t> ids;
-    GetUpdatedValueControllerIDsSince(inVersion, ids, nullptr);
-    for (int32_t id : ids) {
-        VValueController* value = RetainValueControllerWithID(id);
-        if (value == nullptr)
-            continue;
-        if (VObjectController* row = value->GetParentObjectController())
-            row->Retain();
-        outValues.push_back(value);
-    }
+    // The stand-alone values by their change records, the rows' values in
+    // one walk of the arrays: looking each changed ID up again would walk
+    // every row once per change.
+    for (auto it = fChangesByVersion.rbegin(); it != fChangesByVersion.rend() && it->first > inVersion; ++it)
+        if (const auto found = fValuesByID.find(it->second); found != fValuesByID.end()) {
+            if (VObjectController* row = found->second->GetParentObjectController())
+                row->Retain();   // released with the value
+            outValues.push_back(RetainRefCountable(found->second));
+        }
+    for (const VObjectsArrayController* array : fArrays)
+        array->RetainUpdatedValuesSince(inVersion, outValues);
     return fVersion;
 }
 

@@ -542,6 +542,23 @@ void VObjectsArrayController::GetUpdatedValueControllerIDsSince(int64_t inVersio
     }
 }
 
+void VObjectsArrayController::RetainUpdatedValuesSince(int64_t inVersion,
+                                                       std::vector<VValueController*>& ioValues) const
+{
+    StLocker lock(&fLock);
+    for (VObjectController* row : fRows) {
+        if (row->GetLastValueChangeVersion() <= inVersion)
+            continue;   // none of its values changed
+        for (VValueController* value : row->GetValues()) {
+            if (value->GetLastChangeVersion() <= inVersion)
+                continue;
+            value->Retain();
+            row->Retain();   // the row of each value, as the callers release both
+            ioValues.push_back(value);
+        }
+    }
+}
+
 VObjectController* VObjectsArrayController::GetObjectWithID(int32_t inID) const
 {
     StLocker lock(&fLock);

@@ -86,6 +86,13 @@ public:
     bool ShouldBeAlwaysHidden() const;
     void UpdateVVCSiblingsWithIDs(bool inForce);
     bool IsUpdatedOnce() const { return fUpdatedOnce; }
+    // The newest change version of the row's values (told by each value).
+    void NoteValueChange(int64_t inVersion)
+    {
+        if (inVersion > fLastValueChange)
+            fLastValueChange = inVersion;
+    }
+    int64_t GetLastValueChangeVersion() const { return fLastValueChange; }
 
 protected:
     // Drops the sibling links of the values before the row loses its main
@@ -112,6 +119,7 @@ private:
     bool fMainBrotherChanged = false;
     bool fReadValuesInMainBrother = true;
     bool fUpdatedOnce = false;
+    int64_t fLastValueChange = 0;
 };
 
 // Versions at which rows were added or deleted: (version, row ID), ordered
@@ -166,6 +174,8 @@ public:
                                                           std::map<int32_t, int64_t>& outDeleted) const;
     void GetUpdatedValueControllerIDsSince(int64_t inVersion, std::vector<int32_t>& ioValueIDs,
                                            std::vector<int32_t>& ioRowIDs) const;
+    // Each value of a row changed after inVersion, retained with its row.
+    void RetainUpdatedValuesSince(int64_t inVersion, std::vector<VValueController*>& ioValues) const;
     VObjectController* GetObjectWithID(int32_t inID) const;
     VObjectController* RetainObjectWithID(int32_t inID) const;
     VValueController* RetainValueControllerWithID(int32_t inID) const;

@@ -131,6 +131,8 @@ bool VValueController::UpdateIfNeeded(uint32_t inTime, int64_t inVersion)
     if (!changed)
         return false;
     fLastChangeVersion = inVersion;
+    if (fParentObject != nullptr)
+        fParentObject->NoteValueChange(inVersion);
     fUpdatedOnce = true;
     fPendingChange = false;
     return true;

@@ -8,6 +8,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFormObject_MonitorGraph.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -108,6 +109,8 @@ VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inR
         return new VFormObject_ObjectGroup(inContext, inRecord, inPage, inDefinition);
     if (type == kObjType_Picture)
         return new VFromObject_StaticPicture(inContext, inRecord, inPage, inDefinition);
+    if (VFormObject_MonitorGraph::IsMonitorGraphRecord(inRecord))
+        return new VFormObject_MonitorGraph(inContext, inRecord, inPage, inDefinition);
     if (VFormObject_runtime::IsWebAreaRecord(inRecord))
         return VFormObject_WebView::Instantiate(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);

@@ -949,6 +949,14 @@ void V8ZDialog::SetArrayElement(const VString& inName, int32_t inIndex, const VJ
     fArrayZeros.emplace_back(inName, inValue);
 }
 
+VJSONArray* V8ZDialog::GetArrayForWriting(const VString& inName)
+{
+    VJSONArray* array = _ArrayOf(inName);
+    if (array != nullptr)
+        fNeedsRedisplay = true;
+    return array;
+}
+
 void V8ZDialog::DeleteArrayElements(const VString& inName, int32_t inStart, int32_t inCount)
 {
     VJSONArray* array = _ArrayOf(inName);

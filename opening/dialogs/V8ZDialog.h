@@ -293,6 +293,10 @@ public:
     bool GetArrayElement(const ovak::VString& inName, int32_t inIndex, ovak::VJSONValue& outValue) const;
     void SetArrayElement(const ovak::VString& inName, int32_t inIndex, const ovak::VJSONValue& inValue);
     void DeleteArrayElements(const ovak::VString& inName, int32_t inStart, int32_t inCount);
+    // The array of that name for many writes in a row (null when it is no
+    // array); it stays valid until the variable is set anew or the dialog
+    // goes, and counts as a change of the dialog's variables.
+    ovak::VJSONArray* GetArrayForWriting(const ovak::VString& inName);
 
     // The form's objects, by object name or (inByVariable) by the variable
     // they show.

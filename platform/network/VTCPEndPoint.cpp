@@ -2,6 +2,8 @@
 // wait a poll with the time left, and OpenSSL on the same descriptor.
 #include "platform/network/VTCPEndPoint.h"
 
+#include "platform/ipc/VTimingCounters.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -394,6 +396,7 @@ bool VTCPEndPoint::_RestoreIfPostponed()
 
 VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, int32_t inTimeoutMs)
 {
+    const StTimingScope timing(ETimingFamily::kComm, 10);   // "c_Write"
     if (!_RestoreIfPostponed())
         return EResult::kFailed;
     if (fFD < 0)
@@ -486,6 +489,7 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
 
 VTCPEndPoint::EResult VTCPEndPoint::ReadExactly(void* outBytes, size_t inCount, int32_t inTimeoutMs)
 {
+    const StTimingScope timing(ETimingFamily::kComm, 9);   // "c_Read"
     if (!_RestoreIfPostponed())
         return EResult::kFailed;
     if (fFD < 0)
@@ -511,6 +515,7 @@ VTCPEndPoint::EResult VTCPEndPoint::ReadExactly(void* outBytes, size_t inCount, 
 
 VTCPEndPoint::EResult VTCPEndPoint::ReadSome(void* outBytes, size_t& ioCount, int32_t inTimeoutMs)
 {
+    const StTimingScope timing(ETimingFamily::kComm, 9);   // "c_Read"
     const size_t wanted = ioCount;
     ioCount = 0;
     if (!_RestoreIfPostponed())

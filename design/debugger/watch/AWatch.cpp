@@ -223,7 +223,7 @@ AWatch* AWatch::NewWatch(eWatchType inType, eWatchCategories inCategory)
         case eWatchType_Expression:
             return new (std::nothrow) AWatchDataSource(static_cast<calcrec**>(nullptr), true);
         default:
-            return AWatchServerItem::NewServerItem(inType);
+            return AWatch_NewServerItem(inType);
     }
 }
 

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "database/VDBSetRanges.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/watch/AWatchRuntime.h"
 #include "design/debugger/watch/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/V8ZTask.h"
@@ -433,12 +435,50 @@ void AWatchInfoCategory::aAddDependencies(AWatchContext& ioContext, int32_t inRo
         if (child == nullptr)
             continue;
         if (type == eWatchType_SchedulerTime)
-            if (AWatchServerItem* item = dynamic_cast<AWatchServerItem*>(child))
-                item->SetNumber(slot++);
+            if (auto* item = dynamic_cast<AWatchSchedulerTime*>(child))
+                item->SetSlot(int16_t(slot++));
         const int32_t row = ioContext.AddWatch(inRow, after, *child);
         if (row != -1)
             after = row;
         delete child;
+    }
+}
+
+bool AWatchListCategory::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo)
+{
+    const bool expanded = AWatchCategory::UpdateContents(ioContext, inRow, inForce, inInfo);
+    const eWatchCategories category = GetCategory();
+    const bool listed = category == eWatchCategory_Semaphores || category == eWatchCategory_Processes ||
+                        category == eWatchCategory_Sets || category == eWatchCategory_Selections;
+    if (!expanded || !listed)
+        return expanded;
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    if ((category == eWatchCategory_Sets || category == eWatchCategory_Selections) && context != nullptr &&
+        ens_IsRemoteClient(context))
+        return expanded;
+    std::vector<AWatch*> items;
+    AWatch_GetListCategoryItems(ioContext, category, items);
+    const int32_t count = int32_t(items.size());
+    for (AWatch* item : items)
+        delete item;
+    if (count != fCount) {
+        TVDeleteChildren(ioContext.GetTree(), inRow);
+        Reload(ioContext, inRow);
+    }
+    return expanded;
+}
+
+void AWatchListCategory::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    std::vector<AWatch*> items;
+    AWatch_GetListCategoryItems(ioContext, GetCategory(), items);
+    fCount = int32_t(items.size());
+    int32_t after = LastChild(ioContext.GetTree(), inRow);
+    for (AWatch* item : items) {
+        const int32_t row = ioContext.AddWatch(inRow, after, *item);
+        if (row != -1)
+            after = row;
+        delete item;
     }
 }
 
@@ -613,141 +653,16 @@ void AVObjectWatch_Base::GetValueString(VString& ioText, AWatchContext&, uint32_
 // ---------------------------------------------------------------------------
 // Administration items
 
-AWatch* AWatchServerItem::NewServerItem(eWatchType inType)
+AWatch* AWatch_NewServerItem(eWatchType inType)
 {
     switch (inType) {
         case eWatchType_Table:
             return new (std::nothrow) AWatchTable(1);
         case eWatchType_Field:
             return new (std::nothrow) AWatchField(1, 1);
-        case eWatchType_NamedSet:
-        case eWatchType_Semaphore:
-        case eWatchType_NamedSelection:
-        case eWatchType_InTransaction:
-        case eWatchType_DefaultTable:
-        case eWatchType_AutoAller:
-        case eWatchType_AutoRetour:
-        case eWatchType_TriggerLevel:
-        case eWatchType_WebFileToSend:
-        case eWatchType_SearchDestination:
-        case eWatchType_SearchLimit:
-        case eWatchType_LockedRecords:
-        case eWatchType_CommTime:
-        case eWatchType_SchedulerTime:
-        case eWatchType_WebCache:
-        case eWatchType_WebElapsed:
-        case eWatchType_WebHits:
-        case eWatchType_WebRunningTasks:
-            return new (std::nothrow) AWatchServerItem(inType);
-        case eWatchType_Process: {
-            AWatchServerItem* item = new (std::nothrow) AWatchServerItem(inType);
-            if (item != nullptr)
-                item->SetNumber(1);
-            return item;
-        }
         default:
-            return nullptr;
+            return AWatch_NewRuntimeItem(inType);
     }
-}
-
-bool AWatchServerItem::HasName() const
-{
-    return GetType() == eWatchType_NamedSet || GetType() == eWatchType_Semaphore ||
-           GetType() == eWatchType_NamedSelection;
-}
-
-bool AWatchServerItem::HasNumber() const
-{
-    return GetType() == eWatchType_Process || GetType() == eWatchType_LockedRecords ||
-           GetType() == eWatchType_CommTime || GetType() == eWatchType_SchedulerTime;
-}
-
-const char* AWatchServerItem::KeyOf() const
-{
-    switch (GetType()) {
-        case eWatchType_NamedSet:
-            return "setName";
-        case eWatchType_NamedSelection:
-            return "selectionName";
-        case eWatchType_Semaphore:
-            return "semaphoreName";
-        case eWatchType_Process:
-            return "processNumber";
-        case eWatchType_LockedRecords:
-            return "table";
-        case eWatchType_SchedulerTime:
-            return "slot";
-        default:
-            return nullptr;
-    }
-}
-
-bool AWatchServerItem::IsEqual(const AWatch& inOther, AWatchContext&) const
-{
-    const AWatchServerItem* other = dynamic_cast<const AWatchServerItem*>(&inOther);
-    return other != nullptr && other->GetType() == GetType() && other->fName == fName && other->fNumber == fNumber;
-}
-
-void AWatchServerItem::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
-{
-    ioText = fName;
-    if (HasNumber() && !HasName()) {
-        ioText.Clear();
-        ioText.AppendLong(fNumber);
-    }
-}
-
-VError AWatchServerItem::ReadFromStream(VStream* ioStream, int32_t)
-{
-    if (HasName())
-        return ioStream->GetString(fName);
-    if (HasNumber()) {
-        fNumber = ioStream->GetLong();
-        return ioStream->GetLastError();
-    }
-    return VE_OK;
-}
-
-VError AWatchServerItem::WriteToStream(VStream* ioStream) const
-{
-    if (HasName())
-        return ioStream->PutString(fName);
-    if (HasNumber())
-        return ioStream->PutLong(fNumber);
-    return VE_OK;
-}
-
-bool AWatchServerItem::DoLoadFromJSON(AWatchContext&, const VJSONObject* inObject)
-{
-    const char* key = KeyOf();
-    if (key == nullptr)
-        return true;
-    const VJSONValue value = inObject->GetProperty(VString(key));
-    if (HasName()) {
-        if (!value.IsString())
-            return false;
-        value.GetString(fName);
-        return true;
-    }
-    if (!value.IsNumber())
-        return false;
-    const double number = value.GetNumber();
-    if (!(number >= -2147483648.0 && number <= 2147483647.0))
-        return false;
-    fNumber = int32_t(number);
-    return true;
-}
-
-bool AWatchServerItem::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
-{
-    const char* key = KeyOf();
-    if (key == nullptr)
-        return true;
-    if (HasName())
-        (void)ioObject->SetProperty(VString(key), VJSONValue(fName));
-    else
-        (void)ioObject->SetProperty(VString(key), VJSONValue(double(fNumber)));
-    return true;
 }
 
 bool AWatchTable::IsEqual(const AWatch& inOther, AWatchContext&) const

@@ -118,6 +118,14 @@ public:
     explicit AWatchListCategory(eWatchCategories inCategory) : AWatchCategory(inCategory) {}
     AWatch* Clone() const override { return new AWatchListCategory(*this); }
     int16_t GetIconID() const override;
+    // Sets, named selections, semaphores and processes list their items.
+    void Reload(AWatchContext& ioContext, int32_t inRow) override;
+    // An expanded category lists its items again when their count changed
+    // (a remote client's sets and selections wait for a reload).
+    bool UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo) override;
+
+private:
+    int32_t fCount = -1;   // items at the last reload
 };
 
 class AWatchConstantGroup : public AWatch {
@@ -205,35 +213,9 @@ public:
     bool UpdateContents(AWatchContext&, int32_t, bool, const TVItemInfo&) override { return false; }
 };
 
-// The administration items in their least form.
-class AWatchServerItem : public AWatch {
-public:
-    explicit AWatchServerItem(eWatchType inType) : AWatch(inType) {}
-    // The item of an administration type, or null for a type that is none.
-    static AWatch* NewServerItem(eWatchType inType);
-    AWatch* Clone() const override { return new AWatchServerItem(*this); }
-    bool IsEqual(const AWatch& inOther, AWatchContext& ioContext) const override;
-    void GetLabelString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
-    [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inParam) override;
-    [[nodiscard]] ovak::VError WriteToStream(ovak::VStream* ioStream) const override;
-    bool DoLoadFromJSON(AWatchContext& ioContext, const ovak::VJSONObject* inObject) override;
-    bool DoSaveToJSON(AWatchContext& ioContext, ovak::VJSONObject* ioObject) const override;
-
-    // The name of named sets, selections and semaphores; the number of a
-    // process, a table or a slot.
-    const ovak::VString& GetName() const { return fName; }
-    int32_t GetNumber() const { return fNumber; }
-    void SetName(const ovak::VString& inName) { fName = inName; }
-    void SetNumber(int32_t inNumber) { fNumber = inNumber; }
-
-private:
-    bool HasName() const;
-    bool HasNumber() const;
-    const char* KeyOf() const;
-
-    ovak::VString fName;
-    int32_t fNumber = 0;
-};
+// The item of a type of the database's life (tables, fields, sets,
+// semaphores, processes, timings, process state), or null for another type.
+AWatch* AWatch_NewServerItem(eWatchType inType);
 
 // A table (type 8) and a field (type 9); saved as expressions.
 class AWatchTable : public AWatch {

@@ -5,6 +5,8 @@
 // and sets of another table.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -333,6 +335,14 @@ TEST_F(NamedSetsTest, ProcessAndInterprocessSetsByName)
     EXPECT_EQ(ens_cardinal(B(), VString("<>shared"), &count), 0);
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(ens_GetNamedSet(B(), VString("<>shared"))->IsThreadSafe());
+    // The server lists the interprocess names of its root for its clients
+    // (contexts without a root share the application's list).
+    std::vector<VString> shared;
+    ens_GetInterprocessNames(nullptr, false, shared);
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].ToStdString(), "shared");
+    ens_GetInterprocessNames(nullptr, true, shared);
+    EXPECT_TRUE(shared.empty());
     // On a local database "$" names a process set that keeps its "$".
     ASSERT_EQ(ens_createemptyset(A(), VString("$d"), 1), 0);
     EXPECT_TRUE(ens_GetLocalNamedSet(A(), 1, VString("$d")));

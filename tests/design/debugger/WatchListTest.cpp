@@ -22,6 +22,7 @@
 #include "design/debugger/watch/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "language/definition/V8ZConstantsManager.h"
@@ -735,4 +736,48 @@ TEST_F(WatchLists, TheConstantsCategoryListsEachGroupAndItsConstantsReadOnly)
     EXPECT_EQ(categories.Value(categories.Find(group, "Answer constant")), "42");
 
     fHarness.SetConstants(nullptr);
+}
+
+TEST_F(WatchLists, TheSemaphoreAndProcessCategoriesListWhatTheDatabaseHolds)
+{
+    ASSERT_EQ(fHarness.Run("vTaken:=Take semaphore(\"Stock\")"), 0);
+    wl_List list(kWatchView_Icons, false, &fHarness.Context());
+    list.fDelegate.FillWithCategories();
+    const int32_t semaphores = list.Find(-1, "Semaphores");
+    ASSERT_NE(semaphores, -1);
+    list.Tree()->ExpandItem(semaphores);
+    const std::vector<std::string> held = list.Rows(semaphores, true);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].rfind("Stock=", 0), 0u) << held[0];
+    // A semaphore taken since shows at the next refresh of the list.
+    ASSERT_EQ(fHarness.Run("vTaken:=Take semaphore(\"Other\")"), 0);
+    list.fDelegate.UpdateContents(false);
+    EXPECT_EQ(list.Rows(semaphores).size(), 2u);
+    ASSERT_EQ(fHarness.Run("Release semaphore(\"Other\")"), 0);
+    // Collapsing drops the rows; the processes list every live process.
+    list.Tree()->CollapseItem(semaphores);
+    EXPECT_TRUE(list.Rows(semaphores).empty());
+    // The processes category shows while language processes exist.
+    const int32_t processes = list.Find(-1, "Processes");
+    EXPECT_EQ(processes != -1, GetGreatest8ZTaskID() > 0);
+    if (processes != -1) {
+        list.Tree()->ExpandItem(processes);
+        int32_t alive = 0;
+        for (int32_t n = 1; n <= GetGreatest8ZTaskID(); ++n)
+            if (VRefPtr<V8ZTaskConcrete> p = AdoptRef(Get8ZTask(n)); p && p->IsAlive())
+                ++alive;
+        EXPECT_EQ(int32_t(list.Rows(processes).size()), alive);
+    }
+    // The tables category lists one item a table of the database.
+    const int32_t tables = list.Find(-1, "Tables");
+    if (tables != -1) {
+        list.Tree()->ExpandItem(tables);
+        AWatchContext context = list.Context();
+        int32_t count = 0;
+        for (int16_t t = 1; t <= context.GetDatabase()->GetLastTableNo(); ++t)
+            if (context.GetDatabase()->GetCritHandle(t) != nullptr)
+                ++count;
+        EXPECT_EQ(int32_t(list.Rows(tables).size()), count);
+    }
+    ASSERT_EQ(fHarness.Run("Release semaphore(\"Stock\")"), 0);
 }

@@ -322,3 +322,63 @@ TEST_F(RemoteMonitor, ACompactionFromTheClientCancelsTheRestartItAskedForAndRuns
 
 }   // namespace
 }   // namespace ovak
+
+namespace ovak {
+namespace {
+
+// The numbers after the word of a "rows" line.
+std::vector<int32_t> RowsOf(const std::string& inLine)
+{
+    std::istringstream words(inLine);
+    std::string word;
+    words >> word;
+    std::vector<int32_t> numbers;
+    int32_t n = 0;
+    while (words >> n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+}   // namespace
+
+TEST_F(RemoteMonitor, TheAdministrationWindowOfARemoteClientFollowsTheServer)
+{
+    // The runtime explorer's set and selection lists ask the server for its
+    // interprocess names (none here).
+    Send("names");
+    EXPECT_EQ(Expect("names"), "names 1 0 0");
+    Send(std::string("window ") + OVAK_SOURCE_DIR + "/app_resources");
+    EXPECT_EQ(Expect("window"), "window 1 1") << "remote context, page 1";
+    // The users page asks the server for the user rows, and only for them.
+    Send("page 2");
+    EXPECT_EQ(Expect("page"), "page 2 1 0");
+    ASSERT_TRUE(Drive([&] { return fModel->DoUpdateUsersVVCs(); }));
+    // The client's own user appears, shown (its search ran), and is new
+    // for one refresh only.
+    std::vector<int32_t> rows;
+    ASSERT_TRUE(Drive([&] {
+        Send("rows");
+        rows = RowsOf(Expect("rows"));
+        return rows.size() == 4 && rows[1] >= 1;
+    })) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0], 2);
+    ASSERT_TRUE(Drive([&] {
+        Send("rows");
+        rows = RowsOf(Expect("rows"));
+        return rows.size() == 4 && rows[2] == 0;
+    })) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[3], 0) << "no row stays hidden";
+    // The processes page swaps the requested family; a process of the
+    // server shows in it.
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&RemoteWaiterBody, 0, VString("waiter"), 4, nullptr, nullptr, &number));
+    Send("page 3");
+    EXPECT_EQ(Expect("page"), "page 3 0 1");
+    ASSERT_TRUE(Drive([&] {
+        Send("rows");
+        rows = RowsOf(Expect("rows"));
+        return rows.size() == 4 && rows[0] == 3 && rows[1] >= 1;
+    })) << ::testing::PrintToString(rows);
+}
+
+}   // namespace ovak

@@ -11,6 +11,16 @@
 //   compact               -> "posted" (the restart request, then the
 //                            handshake with the server's shutdown notices)
 //   stage                 -> "stage <n>" (the compaction handshake's stage)
+//   window <resources>    -> "window <remote> <page>": the administration
+//                            window opened over the built-in dialogs of
+//                            that resources folder (its refresh then runs
+//                            while the client waits for input)
+//   page <n>              -> "page <n> <users requested> <processes requested>"
+//   rows                  -> "rows <page> <rows> <new rows> <hidden rows>"
+//                            of the list the page shows
+//   names                 -> "names <ok> <sets> <selections>": how many
+//                            interprocess sets and named selections the
+//                            server lists (requests 39 and 25)
 // What the server posts prints "server_message <text>",
 // "do_on_remote <kind> <path>", "shutdown notice" and "shutdown canceled".
 // End of input ends the process. With "watch" after the log folder it
@@ -19,17 +29,25 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "design/monitor/V8ZMonitor.h"
+#include "design/monitor/V8ZMonitorDialog.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "values/calling/VDialogPresenter.h"
 #include "design/monitor/V8ZMonitorRemoteDelegate.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VObjectController.h"
@@ -54,6 +72,8 @@ bool ReadLine(std::string& outLine)
     for (;;) {
         (void)VTask::ExecuteMessages();
         V8ZMonitor::Idle();
+        if (V8ZMonitorDialog* window = V8ZMonitorDialog::sInstance)
+            window->Idle();
         const size_t end = sBuffer.find('\n');
         if (end != std::string::npos) {
             outLine = sBuffer.substr(0, end);
@@ -100,6 +120,42 @@ public:
     }
 };
 
+// The administration window's presenter: windows open, nothing is drawn,
+// modal questions end cancelled.
+class WindowPresenter : public I8ZDialogPresenter {
+public:
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+};
+
+// The rows of the list a page shows: IDs, then new and hidden elements.
+std::string ListLine(V8ZMonitorDialog* inWindow)
+{
+    static const char* const kArrays[][3] = {
+        {"_Moni_US_User_ID", "_Moni_US_User_IsNew", "_Moni_US_User_Hidden"},
+        {"_Moni_PS_Process_ID", "_Moni_PS_Process_IsNew", "_Moni_PS_Process_Hidden"},
+        {"_Moni_CO_Console_ID", "_Moni_CO_Console_IsNew", "_Moni_CO_Console_Hidden"},
+    };
+    const int32_t page = inWindow->GetCurrentPage();
+    V8ZDialog* dialog = inWindow->GetPageDialog();
+    if (dialog == nullptr || page < 2 || page > 4)
+        return "rows " + std::to_string(page) + " 0 0 0";
+    const auto& names = kArrays[page - 2];
+    const int32_t rows = std::max(0, dialog->GetArraySize(VString(names[0])));
+    auto count = [&](const char* inArray) {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= rows; ++i) {
+            VJSONValue v;
+            if (dialog->GetArrayElement(VString(inArray), i, v) && v.IsTrue())
+                ++n;
+        }
+        return n;
+    };
+    return "rows " + std::to_string(page) + " " + std::to_string(rows) + " " + std::to_string(count(names[1])) + " " +
+           std::to_string(count(names[2]));
+}
+
 size_t RowCount(VObjectsArrayController* inArray) { return inArray != nullptr ? inArray->GetObjects().size() : 0; }
 
 }   // namespace
@@ -125,6 +181,8 @@ int main(int argc, char** argv)
     auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
     db->SetRemote(true);
     SetHostDatabase(db.Get());
+    gDatabase_application = db.Get();
+    db_SetHostDatabase(db.Get());
     auto params = AdoptRef(new VDatabaseStartupParameters());
     params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
     void* where = nullptr;
@@ -142,6 +200,8 @@ int main(int argc, char** argv)
     db->SetRemoteServerAddress(VString(address.c_str()));
     db->SetSharedConnection(connection);
     db->SetOpenStatus(0);
+    // The process requests go to the server, as the connector sets them up.
+    clientserver_InstallProcessRequests(true);
     Printer printer;
     for (const char* kind : {"server_message", "monitor_DoOnRemote"})
         db->CreateSignalMail(VString(kind))->Connect(&printer, &Printer::OnMail);
@@ -190,11 +250,20 @@ int main(int argc, char** argv)
         }
         monitor->RemoveRequester(VUUID());
         (void)V8ZMonitor::DeInit();
+        clientserver_InstallProcessRequests(false);
         closecomm(connection);
+        gDatabase_application = nullptr;
+        db_SetHostDatabase(nullptr);
         SetHostDatabase(nullptr);
         return exitCode;
     }
 
+    WindowPresenter presenter;
+    VRefPtr<V8ZDatabase_dial8z> dialogs;
+    auto requested = [monitor](E8ZMonitorDataFamily inFamily) {
+        const std::vector<VUUID> ids = monitor->GetDataFamilyRequesters(inFamily);
+        return std::count(ids.begin(), ids.end(), monitor->GetOwnUUID()) > 0 ? 1 : 0;
+    };
     std::string line;
     while (ReadLine(line)) {
         std::istringstream words(line);
@@ -222,14 +291,52 @@ int main(int argc, char** argv)
         } else if (command == "compact") {
             (void)monitor->TriggerAction(kMonitorAction_CompactData, V8ZMonitor::kOwnSourceID, bag, nullptr);
             Say("posted");
+        } else if (command == "window") {
+            std::string folder;
+            words >> folder;
+            VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((folder + "/").c_str()))));
+            dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+            gDatabase_dial8z = dialogs.Get();
+            I8ZDialogPresenter::Current() = &presenter;
+            // The client asked for both row families itself: only the
+            // window's requests count from here.
+            monitor->RemoveDataFamilyRequester(VUUID(), kMonitorFamily_Both);
+            auto* window = new V8ZMonitorDialog(monitor);
+            (void)window->Show(true);
+            bool remote = false;
+            if (window->GetPageDialog() != nullptr)
+                (void)window->GetPageDialog()->GetBool(VString("Moni_C_Context_Remote"), remote);
+            Say("window " + std::to_string(remote ? 1 : 0) + " " + std::to_string(window->GetCurrentPage()));
+        } else if (command == "page" && V8ZMonitorDialog::sInstance != nullptr) {
+            int32_t page = 0;
+            words >> page;
+            V8ZMonitorDialog::sInstance->GoToDialogNumber(page);
+            Say("page " + std::to_string(V8ZMonitorDialog::sInstance->GetCurrentPage()) + " " +
+                std::to_string(requested(kMonitorFamily_Users)) + " " +
+                std::to_string(requested(kMonitorFamily_Processes)));
+        } else if (command == "rows" && V8ZMonitorDialog::sInstance != nullptr) {
+            Say(ListLine(V8ZMonitorDialog::sInstance));
+        } else if (command == "names") {
+            std::vector<VString> sets, selections;
+            IProcessServerRequests* server = GetProcessServerRequests();
+            const bool ok = server != nullptr && server->GetInterprocessNamesOnServer(false, sets) &&
+                            server->GetInterprocessNamesOnServer(true, selections);
+            Say("names " + std::to_string(ok ? 1 : 0) + " " + std::to_string(sets.size()) + " " +
+                std::to_string(selections.size()));
         } else if (command == "stage") {
             auto* remote = dynamic_cast<V8ZMonitorRemoteDelegate*>(monitor->GetDelegate());
             Say("stage " + std::to_string(remote != nullptr ? remote->GetCompactionStage() : -1));
         }
     }
+    delete V8ZMonitorDialog::sInstance;
+    I8ZDialogPresenter::Current() = nullptr;
+    gDatabase_dial8z = nullptr;
     monitor->RemoveRequester(VUUID());
     (void)V8ZMonitor::DeInit();
+    clientserver_InstallProcessRequests(false);
     closecomm(connection);
+    gDatabase_application = nullptr;
+    db_SetHostDatabase(nullptr);
     SetHostDatabase(nullptr);
     return 0;
 }

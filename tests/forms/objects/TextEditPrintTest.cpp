@@ -33,7 +33,7 @@ public:
     bool IsPrinting() const override { return true; }
 };
 
-struct Settings {
+struct PrintSettingsCase {
     VString text;
     const char* font = "";
     int32_t justification = VLayoutObjectFontSpec::kJust_Default;
@@ -54,7 +54,7 @@ protected:
         for (VDSCell& cell : fCells)
             DisposeCV(&cell);
     }
-    VFormObject_TextEdit& Make(const Settings& inSettings)
+    VFormObject_TextEdit& Make(const PrintSettingsCase& inSettings)
     {
         obj** r = newlien();
         lienobj* record = ObjRecord<lienobj>(r);
@@ -106,7 +106,7 @@ TEST_F(TextEditPrintTest, PrintsTheDisplayFormJustifiedAndNeverAPassword)
     constexpr int32_t kRight = VLayoutObjectFontSpec::kJust_Right, kCenter = VLayoutObjectFontSpec::kJust_Center;
     struct Case {
         const char* what;
-        Settings settings;
+        PrintSettingsCase settings;
         const char* box;   // the box the text is drawn in, "" for no text
         int align, wrap;
     } cases[] = {
@@ -150,7 +150,7 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Settings settings{VString("Turned")};
+        PrintSettingsCase settings{VString("Turned")};
         settings.enterable = c.enterable;
         settings.verticalScrollBar = c.scrollBar;
         settings.angle = 90;
@@ -166,7 +166,7 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
     for (bool printed : {true, false})
         for (int32_t angle : {0, 90}) {
             SCOPED_TRACE(std::to_string(angle) + (printed ? " printed" : " drawn"));
-            Settings settings{VString("Turned text")};
+            PrintSettingsCase settings{VString("Turned text")};
             settings.enterable = false;
             settings.angle = angle;
             settings.bounds = Rect{0, 0, 120, 120};
@@ -200,9 +200,9 @@ TEST_F(TextEditPrintTest, OnlyTextsThatNeverTakeTheFocusTurn)
 TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
 {
     const VString longText(std::string(60, 'w').c_str());
-    VFormObject_TextEdit& one = Make(Settings{VString("Hi")});
-    VFormObject_TextEdit& wrapped = Make(Settings{longText});
-    VFormObject_TextEdit& password = Make(Settings{longText, "%password"});
+    VFormObject_TextEdit& one = Make(PrintSettingsCase{VString("Hi")});
+    VFormObject_TextEdit& wrapped = Make(PrintSettingsCase{longText});
+    VFormObject_TextEdit& password = Make(PrintSettingsCase{longText, "%password"});
     double lineHeight = 0;
     const double oneHeight = one.GetTextHeightForPrinting(lineHeight);
     EXPECT_GT(lineHeight, 0);
@@ -228,7 +228,7 @@ TEST_F(TextEditPrintTest, HeightsForPrintingAndBestSizesFollowTheFontMetrics)
     password.GetBestSize(nullptr, width, height, 0);
     EXPECT_EQ(width, 6);
     // A turned text swaps its sides.
-    Settings settings{VString("Hi")};
+    PrintSettingsCase settings{VString("Hi")};
     settings.enterable = false;
     settings.angle = 270;
     VFormObject_TextEdit& turned = Make(settings);
@@ -250,7 +250,7 @@ TEST_F(TextEditPrintTest, AnEntryOfAStyleSheetDrawsInTheSheetsFont)
     VRefPtr<VStyleSheet> sheet = AdoptRef(VStyleSheet::Create(4, description));
     ASSERT_TRUE(sheets._RegisterStyleSheet(sheet.Get()));
 
-    VFormObject_TextEdit& entry = Make(Settings{VString("Sheet")});
+    VFormObject_TextEdit& entry = Make(PrintSettingsCase{VString("Sheet")});
     lienobj* record = entry.GetActiveRecord();
     record->font.SetStyleSheetID(4);
     record->font.ApplyStyleSheet(nullptr, &sheets, true);
@@ -261,7 +261,7 @@ TEST_F(TextEditPrintTest, AnEntryOfAStyleSheetDrawsInTheSheetsFont)
         all += line + "\n";
     EXPECT_TRUE(Has(all, "font \"DejaVu Serif\"/16/" + std::to_string(kFontFaceBold))) << all;
     // Measured as an entry given that font itself.
-    Settings direct{VString("Sheet")};
+    PrintSettingsCase direct{VString("Sheet")};
     direct.font = "DejaVu Serif";
     VFormObject_TextEdit& same = Make(direct);
     same.GetActiveRecord()->font.SetSize(16);
@@ -278,7 +278,7 @@ TEST_F(TextEditPrintTest, AnEntryOfAStyleSheetDrawsInTheSheetsFont)
 TEST_F(TextEditPrintTest, EntriesUseTheirRecordsFontAndColours)
 {
     const VColor red(200, 0, 0), yellow(255, 255, 0);
-    Settings settings{VString("Styled")};
+    PrintSettingsCase settings{VString("Styled")};
     settings.font = "DejaVu Serif";
     VFormObject_TextEdit& styled = Make(settings);
     lienobj* record = styled.GetActiveRecord();
@@ -287,7 +287,7 @@ TEST_F(TextEditPrintTest, EntriesUseTheirRecordsFontAndColours)
     record->drawing.SetLineColor(V8ZColor(red, V8ZColor::kKind_RGB));
     record->drawing.SetFillColor(V8ZColor(yellow, V8ZColor::kKind_RGB));
     record->drawing.SetFillMode(1);
-    VFormObject_TextEdit& plain = Make(Settings{VString("Styled")});
+    VFormObject_TextEdit& plain = Make(PrintSettingsCase{VString("Styled")});
 
     const std::vector<std::string> printed = PrintedTexts(styled);
     ASSERT_EQ(printed.size(), 1u);
@@ -342,7 +342,7 @@ TEST_F(TextEditPrintTest, AnUnfocusedEntryShowsItsSelectionOnlyWhenItsRecordSays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Settings settings{VString("Hello world")};
+        PrintSettingsCase settings{VString("Hello world")};
         settings.font = c.font;
         VFormObject_TextEdit& text = Make(settings);
         text.GetActiveRecord()->showSelection = c.showSelection;
