@@ -343,8 +343,12 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
         std::memcpy(*handle, inData, inSize);
         VScrambleKey blockKey, passwordKey;
         sec_GetScrambleKeys(fDatabase != nullptr ? fDatabase->GetDatabaseSettings() : nullptr, blockKey, passwordKey);
-        // An inconsistent block is flagged; what its counts describe is read.
-        (void)SwapPA8Z_60(true, inSize, reinterpret_cast<uint8_t*>(*handle), blockKey);
+        // A block whose counts do not describe its size is no block of
+        // users and groups: refused before anything is replaced.
+        if (!SwapPA8Z_60(true, inSize, reinterpret_cast<uint8_t*>(*handle), blockKey)) {
+            effhandle(handle);
+            return false;
+        }
         imported = AdoptRef(new VSecurityProvider(this, eSMR_Admin, nullptr));
         (void)_LoadProviderOldHandle(eSMR_Admin, handle, nullptr, imported.Get());
         effhandle(handle);

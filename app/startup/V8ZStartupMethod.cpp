@@ -94,6 +94,8 @@
 #include "app/V8ZCoreApplication.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "design/toolkit/VToolKit.h"
+#include "app/commands/V8ZAppMenus.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -457,6 +459,14 @@ void MakeLanguage()
         V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetPreferences() : nullptr;
     });
+    // The toolbox window: the language's access command opens it, and its
+    // pages mark their commands in the application's menus.
+    toolkit_Install();
+    VToolKitServices toolkit;
+    toolkit.fSetMenuCommandChecked = [](OsType inCode, bool inChecked, bool& ioChanged) {
+        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, ioChanged);
+    };
+    toolkit_SetServices(toolkit);
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

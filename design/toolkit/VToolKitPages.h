@@ -1,0 +1,130 @@
+// The pages of the toolbox window, each the delegate of its built-in
+// dialog: users and groups (with the export and import of all of them),
+// menus, the picture library, help tips, choice lists, style sheets,
+// entry filters and the Resources folder.
+// Thread rule: as ToolKit (the process that opened the toolbox).
+#pragma once
+
+#include <cstdint>
+
+#include "design/toolkit/VToolKit.h"
+#include "platform/core/VFilePath.h"
+
+namespace ovak {
+
+class VSecurityManager;
+
+// The change notices a remote client sends to its server, by page.
+enum : int32_t {
+    kToolKitNotice_Users = 0x70000,
+    kToolKitNotice_Groups = 0x70001,
+    kToolKitNotice_Menus = 0x70002,
+    kToolKitNotice_StyleSheets = 0x70005,
+    kToolKitNotice_Filters = 0x70006,
+};
+
+// Pages 1 and 2: the users and the groups. The page lock is the
+// users-and-groups lock of the security manager, lent to the language
+// context of the dialog's process while the dialog lives, so that the
+// form's user and group commands may change them.
+class ToolKitUsersGroups : public ToolKit {
+public:
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+
+    // The exported file: the security manager's block of users and groups,
+    // at the path given the extension "8UG", created readable by its owner
+    // only (it holds password digests). False when nothing was written.
+    [[nodiscard]] bool ExportTo(const VFilePath& inPath);
+    // The users and groups of an exported file; false when it cannot be
+    // read or its block is refused (nothing is then replaced).
+    [[nodiscard]] bool ImportFrom(const VFilePath& inPath);
+
+    // The read-only variable of the page.
+    virtual const char* GetReadOnlyVariable() const = 0;
+
+protected:
+    void _SetReadOnly();
+    void _Export();
+    void _Import();
+
+    VSecurityManager* fManager = nullptr;   // one reference while the page lives
+    bool fLent = false;
+
+public:
+    ~ToolKitUsersGroups() override;
+};
+
+class ToolKitUsers : public ToolKitUsersGroups {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Users; }
+    const char* GetReadOnlyVariable() const override { return "TB_C_USER_ReadOnly"; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Users); }
+};
+
+class ToolKitGroups : public ToolKitUsersGroups {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Groups; }
+    const char* GetReadOnlyVariable() const override { return "TB_C_GROUP_ReadOnly"; }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Groups); }
+};
+
+// Page 3: the menu bars and menus of the database.
+class ToolKitMenus : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Menus; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Menus); }
+};
+
+// Page 4: the picture library of a binary database.
+class ToolKitPictureLibrary : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_PictureLibrary; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+};
+
+// Page 5: the help tips.
+class ToolKitTips : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Tips; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUpdateServer() override { ClearModified(); }
+};
+
+// Page 6: the choice lists.
+class ToolKitEnums : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Lists; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+};
+
+// Page 7: the style sheets.
+class ToolKitStyles : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_StyleSheets; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_StyleSheets); }
+};
+
+// Page 8: the entry filters.
+class ToolKitFilters : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Filters; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Filters); }
+};
+
+// Page 9: the Resources folder. It opens and holds no lock until the
+// resources editor exists.
+class ToolKitResourceUpdater : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Resources; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+};
+
+}   // namespace ovak
