@@ -12,7 +12,12 @@
 
 namespace ovak {
 
+class VEnumManager;
+class VFilterManager;
+class VMouseEvent;
 class VSecurityManager;
+class VStyleSheetManager_resource;
+class VTipsManager;
 
 // The change notices a remote client sends to its server, by page.
 enum : int32_t {
@@ -87,36 +92,113 @@ public:
     void DoDialogLoaded(V8ZDialog* inDialog) override;
 };
 
-// Page 5: the help tips.
+// Page 5: the help tips, edited through the tips manager of the host.
 class ToolKitTips : public ToolKit {
 public:
+    ToolKitTips();
+    ~ToolKitTips() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_Tips; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogActivated(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     void DoUpdateServer() override { ClearModified(); }
+    bool IsLocked() const override;
+    VTipsManager* GetTipsManager() const { return fTips; }
+
+    // The private commands.
+    static void C_LIST_OF_TIPS(runtime8zLink* ioLink);
+    static void C_SAVE_TIP(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+
+private:
+    VTipsManager* fTips = nullptr;   // one reference
 };
 
-// Page 6: the choice lists.
+// Page 6: the choice lists; the Explorer's lists follow the saved changes.
 class ToolKitEnums : public ToolKit {
 public:
+    ~ToolKitEnums() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_Lists; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogActivated(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    bool IsLocked() const override;
+    int32_t GetChangeCount() const { return fChanges; }
+
+    static void C_LOAD_LIST(runtime8zLink* ioLink);
+    static void C_LIST_APPEND(runtime8zLink* ioLink);
+    static void C_SAVE_LIST(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+    static void C_LIST_OF_CHOICE_LISTS(runtime8zLink* ioLink);
+
+private:
+    VEnumManager* _Manager() const { return fEnums; }
+    VEnumManager* fEnums = nullptr;   // one reference
+    int32_t fChanges = 0;
 };
 
-// Page 7: the style sheets.
+// Page 7: the style sheets of a binary database (a project's page is
+// read-only).
 class ToolKitStyles : public ToolKit {
 public:
+    ~ToolKitStyles() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_StyleSheets; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_StyleSheets); }
+
+    static void C_LIST_OF_STYLES(runtime8zLink* ioLink);
+    static void C_LOAD_STYLE(runtime8zLink* ioLink);
+    static void C_STYLE_APPEND(runtime8zLink* ioLink);
+    static void C_STYLE_RENAME(runtime8zLink* ioLink);
+    static void C_STYLE_SAVE(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+
+private:
+    void _FillFontArrays();
+    VStyleSheetManager_resource* fSheets = nullptr;   // one reference; null in a project
 };
 
-// Page 8: the entry filters.
+// Page 8: the entry filters, edited in a manager of the page's own and
+// stored after each change.
 class ToolKitFilters : public ToolKit {
 public:
+    ToolKitFilters();
+    ~ToolKitFilters() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_Filters; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Filters); }
+    bool IsLocked() const override;
+    VFilterManager* GetFilterManager() const { return fFilters; }
+
+    static void C_BAT_APPEND(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+    static void C_BAT_DUPLICATE(runtime8zLink* ioLink);
+    static void C_FILTERS_UPDATE(runtime8zLink* ioLink);
+
+private:
+    void _FillArrays(bool inFirst);
+    void _Store(bool inSave);
+    // The id and name of the filter at a position of the arrays (from 1);
+    // false when there is none.
+    bool _FilterAt(int32_t inIndex, int32_t& outID, VString& outName) const;
+
+    int32_t fCurrent = -1;
+    bool fNameRefused = false;
+    VFilterManager* fFilters = nullptr;   // one reference
 };
 
 // Page 9: the Resources folder. It opens and holds no lock until the

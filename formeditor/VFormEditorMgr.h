@@ -1,0 +1,31 @@
+// What the form editors are told of design changes made elsewhere: the
+// entry filters and the formats changed (the toolbox's filters page says
+// so after each change). Until the editors read them, the flags are only
+// kept, so that the editors find them set when they open.
+// Thread rule: any task (atomic flags).
+#pragma once
+
+#include <atomic>
+
+namespace ovak {
+
+class VFormEditorMgr {
+public:
+    static void Set_FiltersHaveChanged(bool inChanged) { Flags().fFilters.store(inChanged); }
+    static void Set_FormatsHaveChanged(bool inChanged) { Flags().fFormats.store(inChanged); }
+    static bool Get_FiltersHaveChanged() { return Flags().fFilters.load(); }
+    static bool Get_FormatsHaveChanged() { return Flags().fFormats.load(); }
+
+private:
+    struct ChangeFlags {
+        std::atomic<bool> fFilters{false};
+        std::atomic<bool> fFormats{false};
+    };
+    static ChangeFlags& Flags()
+    {
+        static ChangeFlags sFlags;
+        return sFlags;
+    }
+};
+
+}   // namespace ovak
