@@ -96,6 +96,7 @@
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/toolkit/VToolKit.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZShortcutDialog.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -465,6 +466,18 @@ void MakeLanguage()
     VToolKitServices toolkit;
     toolkit.fSetMenuCommandChecked = [](OsType inCode, bool inChecked, bool& ioChanged) {
         V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, ioChanged);
+    };
+    toolkit.fGetKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
+        GetModKeyStruct keys;
+        keys.fKeyText = ioKeyText;
+        keys.fKeyCode = ioKeyCode;
+        keys.fModifiers = ioModifiers;
+        if (!DialModKeys(keys, kModKeys_Toolbox))
+            return false;
+        ioKeyText = keys.fKeyText;
+        ioKeyCode = keys.fKeyCode;
+        ioModifiers = keys.fModifiers;
+        return true;
     };
     toolkit_SetServices(toolkit);
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);

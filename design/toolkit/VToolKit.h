@@ -29,6 +29,7 @@ struct V8ZCommand;
 class V8ZDatabase;
 class V8ZUserLock;
 class VTree;
+class VTreeMenu;
 
 // The pages of the toolbox.
 enum EToolKitPage : int32_t {
@@ -60,6 +61,12 @@ struct VToolKitServices {
     void (*fUpdateMenuBar)() = nullptr;
     // Installs standard menu bar n in the calling process.
     void (*fSetStandardMenuBar)(int32_t inBar) = nullptr;
+    // The shortcut dialog on a key (text or navigation key code) and
+    // shortcut modifiers: true when the user validated, the three then
+    // replaced.
+    bool (*fGetKeys)(VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) = nullptr;
+    // Tests a menu bar of the host database in a new process.
+    void (*fTestMenuBar)(int32_t inBarNumber) = nullptr;
 };
 void toolkit_SetServices(const VToolKitServices& inServices);
 const VToolKitServices& toolkit_GetServices();
@@ -91,7 +98,7 @@ public:
 
     // The menu bars the page shows (none by default), and the filling of
     // a list of them.
-    virtual VTree* GetMenuBarTree() { return nullptr; }
+    virtual VTreeMenu* GetMenuBarTree() { return nullptr; }
     virtual void RempliListeMenuBar(VTree* /*ioBars*/) {}
     // Tells the server what changed on a remote client (nothing by default).
     virtual void DoUpdateServer() {}

@@ -14,10 +14,12 @@ namespace ovak {
 
 class VEnumManager;
 class VFilterManager;
+class VMenuList;
 class VMouseEvent;
 class VSecurityManager;
 class VStyleSheetManager_resource;
 class VTipsManager;
+class VTreeMenu;
 
 // The change notices a remote client sends to its server, by page.
 enum : int32_t {
@@ -77,13 +79,68 @@ public:
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Groups); }
 };
 
-// Page 3: the menu bars and menus of the database.
+// Page 3: the menu bars and menus of the database. Two menu lists show
+// them to the form: the bar list (an item per bar, its sub-menu the bar)
+// and the menu list (an item per stored menu); the form's code edits the
+// real menus through them and says what it touched in the status arrays,
+// read when the page saves (at each deactivation and before closing).
 class ToolKitMenus : public ToolKit {
 public:
+    ToolKitMenus();
+    ~ToolKitMenus() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_Menus; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoDialogActivated(V8ZDialog* inDialog) override;
+    void DoDialogDeactivated(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    VTreeMenu* GetMenuBarTree() override { return fBars.Get(); }
     void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Menus); }
+    bool IsLocked() const override;
+
+    VTreeMenu* GetMenuListTree() const { return fMenus.Get(); }
+    // The named value that carries an item's unique number.
+    static const char* const kUniqueNumber;
+
+    void LoadListeMenuBar(V8ZDialog* inDialog);
+    void _FillMenus();
+    void SaveListeMenuBar();
+    [[nodiscard]] bool SaveToJSON();
+    // Reloads the menus from storage when the page may not edit; whether
+    // the page may edit.
+    bool ReloadMenus();
+
+    static void C_TOUCH_METHOD(runtime8zLink* ioLink);
+    static void C_METHOD_LIST(runtime8zLink* ioLink);
+    static void C_MenuEditor_Get_Menu_ID(runtime8zLink* ioLink);
+    static void C_MenuEditor_Get_Bar_ID(runtime8zLink* ioLink);
+    static void C_MenuEditor_Get_MenuItem_UniqueID(runtime8zLink* ioLink);
+    static void C_MNU_RELOAD(runtime8zLink* ioLink);
+    static void TB_C_MNU_TestMenuBar(runtime8zLink* ioLink);
+    static void C_GET_KEYS(runtime8zLink* ioLink);
+    static void C_GET_SHORTCUT_STRING(runtime8zLink* ioLink);
+
+private:
+    void _PublishLists();
+    void _SaveBinary();
+    VMenuList* _MenuList() const;
+
+    VRefPtr<VTreeMenu> fBars;
+    VRefPtr<VTreeMenu> fMenus;
+    VString fBarsReference, fMenusReference;
 };
+
+// The display text of a shortcut: the modifier symbols (command, option,
+// shift, control), then the localized name of a named key code (list
+// 9000), else the character (after a backslash below code 32, after a
+// blank otherwise). Modifiers: 1 command, 2 or 4 shift, 8 option, 16
+// control.
+void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint16_t inModifiers, VString& outText);
+// The index of a key code in the key names of list 9000 (0: none).
+int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
 
 // Page 4: the picture library of a binary database.
 class ToolKitPictureLibrary : public ToolKit {

@@ -97,6 +97,28 @@ bool SetPointedText(runtime8zLink* ioLink, int inNumber, const VString& inText)
     return ReportDataSourceError(ioLink->fBlock, target->SetValue(cell, kDSOpt_HandOver), CV_StrUnicode);
 }
 
+bool GetPointedLong(runtime8zLink* ioLink, int inNumber, int32_t& outValue)
+{
+    outValue = 0;
+    VDSCell cell;
+    if (!ReadPointed(ioLink, inNumber, cell))
+        return false;
+    return CVToLong(cell, &outValue, true, nullptr);
+}
+
+bool SetPointedLong(runtime8zLink* ioLink, int inNumber, int32_t inValue)
+{
+    if (ParamCount(ioLink) < inNumber)
+        return false;
+    VRefPtr<VDataSource> target = AdoptRef(CreateDataSourceFromPointerParam(ioLink, inNumber));
+    if (!target)
+        return false;
+    VDSCell cell = EmptyCell();
+    cell.fKind = CV_Long;
+    cv_Set<int32_t>(cell, kCVOffPayload, inValue);
+    return ReportDataSourceError(ioLink->fBlock, target->SetValue(cell, kDSOpt_HandOver), CV_Long);
+}
+
 bool SetPointedTexts(runtime8zLink* ioLink, int inNumber, const std::vector<VString>& inElements)
 {
     return DeliverArray(ioLink, inNumber, CV_StrUnicodeArray, [&inElements](VDSCell& ioArray) {

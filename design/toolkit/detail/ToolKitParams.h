@@ -24,6 +24,8 @@ VString TextParam(runtime8zLink* ioLink, int inNumber);
 // designates none.
 bool GetPointedText(runtime8zLink* ioLink, int inNumber, VString& outText);
 bool SetPointedText(runtime8zLink* ioLink, int inNumber, const VString& inText);
+bool GetPointedLong(runtime8zLink* ioLink, int inNumber, int32_t& outValue);
+bool SetPointedLong(runtime8zLink* ioLink, int inNumber, int32_t inValue);
 // The arrays pointer parameters designate: replaced whole by text or
 // longint arrays of these elements; read element by element.
 bool SetPointedTexts(runtime8zLink* ioLink, int inNumber, const std::vector<VString>& inElements);

@@ -44,6 +44,7 @@
 #include "resources/CPseudoResManager.h"
 #include "security/VSecurityManager.h"
 #include "security/VUsersGroupsLockLoan.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/support/VGuiDriver.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/calling/VDialogPresenter.h"
@@ -253,6 +254,7 @@ protected:
     int32_t fPreviousProcess = 0;
     std::map<OsType, bool> fMarks;
     VGuiDriver fDriver;
+    ApplicationStrings fStrings;
 };
 
 }   // namespace toolkit_test
