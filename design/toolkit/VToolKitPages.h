@@ -8,13 +8,23 @@
 #include <cstdint>
 
 #include "design/toolkit/VToolKit.h"
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "design/toolkit/VNewPictureDialog.h"
 #include "platform/core/VFilePath.h"
+#include "platform/core/VUUID.h"
 
 namespace ovak {
 
 class VEnumManager;
 class VFilterManager;
 class VMenuList;
+class VPicture;
+class VPictureLibrary;
+class VScrap;
+class VValueBag;
 class VMouseEvent;
 class VSecurityManager;
 class VStyleSheetManager_resource;
@@ -142,11 +152,69 @@ void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint
 // The index of a key code in the key names of list 9000 (0: none).
 int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
 
-// Page 4: the picture library of a binary database.
+// Page 4: the picture library of a binary database: a list of its
+// pictures (ids and names in the dialog's arrays) with the preview of the
+// current one; each change takes the library's locks for its time, and the
+// library's "PictureLibrary" signal refreshes the list.
+class ToolKitPictLibSignalHandler1;
+
 class ToolKitPictureLibrary : public ToolKit {
 public:
+    ToolKitPictureLibrary();
+    ~ToolKitPictureLibrary() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_PictureLibrary; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    bool DoObjectCopy(V8ZDialog*, VFormObject*) override { return true; }
+    bool DoObjectPaste(V8ZDialog*, VFormObject*) override { return true; }
+
+    // The current picture page (the private commands reach it here).
+    static ToolKitPictureLibrary* sToolKitPictLib1;
+    // The pasteboard kind that marks what a page copied or dragged.
+    static const char* const kScrapKind;
+
+    int32_t GetCurrent() const { return fCurrent; }
+    const VPicture& GetPreview() const;
+    VPictureLibrary* GetLibrary() const { return fLibrary; }
+    const VUUID& GetPageID() const { return fPageID; }
+
+    void BuildList();
+    void SetCurrent(int32_t inID, bool inUpdateView);
+    void UpdatePictureView(int32_t inID);
+    // The library changed somewhere: the list is built again unless only
+    // the pictures' contents may have changed (the preview then follows).
+    void Signaled_PictLibChange(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    // Adds a picture with the settings under the library lock; true when
+    // it was added (its row appended and made current).
+    bool AddNewPicture(V8ZUserLock* inLock, const pictsetting& inSettings, const VPicture& inPicture);
+    // A picture dropped on the page (ioPasteboard the drag's): a new picture
+    // for -1, the content of picture inID otherwise. A drag of this very
+    // page, or one without a picture, does nothing.
+    void DropPicture(int32_t inID, const VScrap& inPasteboard);
+
+    static void C_PICTURE_VIEW(runtime8zLink* ioLink);
+    static void C_PICTURES_NEW(runtime8zLink* ioLink);
+    static void C_PICTURES_PROPERTIES(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+    static void C_PICTURES_OPEN(runtime8zLink* ioLink);
+    static void C_PICTURES_COPY(runtime8zLink* ioLink);
+    static void C_ON_DROP(runtime8zLink* ioLink);
+
+private:
+    std::vector<std::pair<int32_t, VString>> _Entries() const;
+    void _FlushRows(const std::vector<int32_t>& inIDs, const std::vector<VString>& inNames);
+    int32_t _RowOf(int32_t inID) const;
+
+    int32_t fCurrent = -1;
+    VPictureLibrary* fLibrary = nullptr;   // one reference
+    std::vector<std::pair<int32_t, VString>> fSeen;
+    std::unique_ptr<ToolKitPictLibSignalHandler1> fHandler;
+    VRefPtr<V8ZUserLock> fPictureLock;
+    VUUID fPageID;
+    std::unique_ptr<VPicture> fPreview;
 };
 
 // Page 5: the help tips, edited through the tips manager of the host.
