@@ -70,7 +70,13 @@ VString LocalizedItem(int32_t inList, int32_t inItem, const char* inDefault)
     return text;
 }
 
-V8ZDialog* ShowForLanguageLoop(int32_t inPage) { return ToolKit::Show(inPage, nullptr); }
+V8ZDialog* ShowForLanguageLoop(int32_t inPage)
+{
+    V8ZDialog* dialog = ToolKit::Show(inPage, nullptr);
+    if (dialog != nullptr && ToolKit::sCurrentToolkit != nullptr)
+        ToolKit::sCurrentToolkit->SetRunInCallersLoop(true);
+    return dialog;
+}
 
 int32_t PageToGoForLanguageLoop() { return ToolKit::sPageToGo; }
 
@@ -256,7 +262,7 @@ void ToolKit::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inA
     const int32_t page = digit - '0';
     if (page == GetToolKitPage())
         return;
-    if (fOpenedFromLanguage) {
+    if (fOpenedFromLanguage || fInCallersLoop) {
         // The calling loop reopens the toolbox on that page.
         sPageToGo = page;
         inDialog->Cancel();
@@ -352,8 +358,16 @@ bool toolkit_ProcessCommand(const V8ZCommand& inCommand)
     else if (page == 0 && inCommand.fCode != FourCC("TXST"))
         return false;
     V8ZDialog* dialog = ToolKit::Show(page, nullptr);
-    if (dialog != nullptr)
+    if (dialog == nullptr)
+        return true;
+    if (dialog->IsVisible() || dialog->IsDone() || ToolKit::sCurrentToolkit == nullptr) {
         dialog->Release();   // the window holds it while it is shown
+        return true;
+    }
+    // Built-in dialogs that show only modally: the pages run here one
+    // after the other, as the access command runs them.
+    dialog->Release();
+    (void)RunToolboxWindow(page);
     return true;
 }
 

@@ -117,6 +117,11 @@ public:
     bool IsOpenedFromLanguage() const { return fOpenedFromLanguage; }
     int16_t GetProcessNumber() const { return fProcessNumber; }
     bool IsModified() const { return fModified; }
+    // The caller runs the page's dialog in a loop of its own (the access
+    // command, or the Design process on a display that shows built-in
+    // dialogs modally): a page switch then ends the dialog and names the
+    // page to go to.
+    void SetRunInCallersLoop(bool inLoop) { fInCallersLoop = inLoop; }
 
     // The class-wide state.
     static ToolKit* sCurrentToolkit;
@@ -167,6 +172,7 @@ private:
     V8ZDialog* fDialog = nullptr;
     bool fModified = false;
     bool fClosed = false;
+    bool fInCallersLoop = false;
     std::vector<PrivateCommand> fPrivateCommands;
 };
 

@@ -70,7 +70,7 @@ public:
     bool OpenWindow(V8ZDialog* inDialog) override
     {
         fShown.push_back(inDialog->GetFormName().ToStdString());
-        return true;
+        return !fModalOnly || inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal;
     }
     bool RunModal(V8ZDialog* inDialog) override
     {
@@ -92,6 +92,8 @@ public:
     std::map<std::string, std::vector<std::function<void(V8ZDialog*)>>> fScripts;
     std::vector<std::string> fShown;
     std::vector<std::string> fIntercepted;
+    // As the application's presenter on a display: only modal windows.
+    bool fModalOnly = false;
 };
 
 // A binary host whose remoteness the test decides.
@@ -99,7 +101,9 @@ class ToolKitHost : public V8ZDatabase_application {
 public:
     explicit ToolKitHost(VFile* inStructure) : V8ZDatabase_application(inStructure, nullptr, false, false) {}
     bool IsRemote() const override { return fRemote; }
+    bool IsProject() const override { return fProject; }
     bool fRemote = false;
+    bool fProject = false;
 };
 
 inline std::vector<VStructInfo>& ToolKitNotices()

@@ -45,6 +45,20 @@ TEST_F(ToolKitWindowTest, PagesOpenOnTheirFormsWithTheBaseVariables)
     EXPECT_EQ(ToolKit::sCurrentToolkit, nullptr);
 }
 
+// A project has no picture library page: page 4 opens page 1 there; its
+// style sheets page is read-only and its commands answer -1.
+TEST_F(ToolKitWindowTest, AProjectOpensTheUsersPageForThePictureLibrary)
+{
+    fHost->fProject = true;
+    EXPECT_EQ(Open(kToolKitPage_PictureLibrary), kToolKitPage_Users);
+    CloseToolKit();
+    ASSERT_EQ(Open(kToolKitPage_StyleSheets), kToolKitPage_StyleSheets);
+    EXPECT_EQ(Dialog()->GetLong(VString("TB_C_STYLE_ReadOnly")), 1);
+    EXPECT_FALSE(ToolKit::sCurrentToolkit->IsLocked());
+    CloseToolKit();
+    fHost->fProject = false;
+}
+
 // In the Design process a page switch shows the new page in the same
 // window; the page already shown opens nothing; the users page given a
 // user number shows that user.
@@ -75,6 +89,29 @@ TEST_F(ToolKitWindowTest, SwitchingPagesKeepsTheWindow)
         ASSERT_NE(Dialog(), nullptr) << button;
         EXPECT_EQ(ToolKit::sCurrentToolkit->GetToolKitPage(), 8) << button;
     }
+}
+
+// Where built-in dialogs show only modally, the Design process runs the
+// pages one after the other: a page switch button ends the page and the
+// next one opens; accepting ends the toolbox.
+TEST_F(ToolKitWindowTest, TheDesignProcessRunsModalPagesInTurn)
+{
+    fPresenter->fModalOnly = true;
+    std::vector<int32_t> seen;
+    fPresenter->Play("BAT_Dialog_5", {[&](V8ZDialog* d) {
+                         seen.push_back(5);
+                         d->DoObjectAction(VString("bat_bEditor6"));
+                     }});
+    fPresenter->Play("BAT_Dialog_6", {[&](V8ZDialog* d) {
+                         seen.push_back(6);
+                         d->DoObjectAction(VString("bOK"));
+                     }});
+    V8ZCommand tips;
+    tips.fCode = FourCC("TXHM");
+    EXPECT_TRUE(toolkit_ProcessCommand(tips));
+    EXPECT_EQ(seen, (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(ToolKit::sCurrentToolkit, nullptr);
+    EXPECT_EQ(ToolKit::sTKLastPageOpened, 6);
 }
 
 // Another process asking for the toolbox gets the alert and no window.
