@@ -220,7 +220,8 @@ void ToolKitEnums::DoDialogLoaded(V8ZDialog* inDialog)
                              {"C_LIST_APPEND", &C_LIST_APPEND},
                              {"C_SAVE_LIST", &C_SAVE_LIST},
                              {"C_BAT_DELETE", &C_BAT_DELETE},
-                             {"C_LIST_OF_CHOICE_LISTS", &C_LIST_OF_CHOICE_LISTS}});
+                             {"C_LIST_OF_CHOICE_LISTS", &C_LIST_OF_CHOICE_LISTS},
+                             {"C_GET_STANDARD_ACTIONS_NAMES", &toolkit_C_GET_STANDARD_ACTIONS_NAMES}});
     fEnums = VEnumManager::RetainManager(GetHost());
     if (fEnums != nullptr)
         SetPageLock(AdoptRef(fEnums->Lock(VWindow(), nullptr)).Get());

@@ -18,6 +18,7 @@
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/runtime/VKeyNames.h"
 #include "formeditor/VFormEditorMgr.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "resources/CPseudoResContainer.h"
@@ -182,6 +183,7 @@ void ToolKitMenus::DoDialogLoaded(V8ZDialog* inDialog)
                              {"C_MNU_RELOAD", &C_MNU_RELOAD},
                              {"TB_C_MNU_TestMenuBar", &TB_C_MNU_TestMenuBar},
                              {"C_GET_KEYS", &C_GET_KEYS},
+                             {"C_GET_STANDARD_ACTIONS_NAMES", &toolkit_C_GET_STANDARD_ACTIONS_NAMES},
                              {"C_GET_SHORTCUT_STRING", &C_GET_SHORTCUT_STRING}});
     inDialog->SetBool(VString("with_feature_28711"), true, false);
     _PublishLists();
@@ -442,6 +444,23 @@ bool ToolKitMenus::ReloadMenus()
         VRefPtr<V8ZUserLock> reread = AdoptRef(ReloadMenuList(GetHost(), 1));
     }
     return IsLocked();
+}
+
+void toolkit_C_GET_STANDARD_ACTIONS_NAMES(runtime8zLink* ioLink)
+{
+    if (ParamCount(ioLink) < 2)
+        return;
+    std::vector<VString> shown, names;
+    if (!GetPointedTexts(ioLink, 1, shown) || !GetPointedTexts(ioLink, 2, names))
+        return;
+    std::vector<VString> actions, display;
+    V8ZActionManager::Get().GetActionListAndDisplayNames(actions, display, -1);
+    for (size_t i = 0; i < actions.size() && i < display.size(); ++i) {
+        shown.push_back(display[i]);
+        names.push_back(actions[i]);
+    }
+    (void)SetPointedTexts(ioLink, 1, shown);
+    (void)SetPointedTexts(ioLink, 2, names);
 }
 
 void ToolKitMenus::C_TOUCH_METHOD(runtime8zLink*) {}

@@ -149,6 +149,11 @@ private:
 // blank otherwise). Modifiers: 1 command, 2 or 4 shift, 8 option, 16
 // control.
 void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint16_t inModifiers, VString& outText);
+// "C_GET_STANDARD_ACTIONS_NAMES" of the menus and choice lists pages: the
+// standard actions of every object kind appended pairwise, the display
+// names to the first pointed array and the action names to the second
+// (nothing when either pointer is missing).
+void toolkit_C_GET_STANDARD_ACTIONS_NAMES(runtime8zLink* ioLink);
 // The index of a key code in the key names of list 9000 (0: none).
 int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
 

@@ -152,8 +152,9 @@ TEST_F(ToolKitMenusTest, PrivateCommandsGiveNumbersShortcutsAndKeys)
     };
     toolkit_SetServices(services);
     Harness h;
-    const std::vector<std::string> names = {"C_MenuEditor_Get_Menu_ID", "C_MenuEditor_Get_Bar_ID", "C_MNU_RELOAD",
-                                            "C_GET_SHORTCUT_STRING", "C_GET_KEYS"};
+    const std::vector<std::string> names = {
+        "C_MenuEditor_Get_Menu_ID",    "C_MenuEditor_Get_Bar_ID", "C_MNU_RELOAD", "C_GET_SHORTCUT_STRING", "C_GET_KEYS",
+        "C_GET_STANDARD_ACTIONS_NAMES"};
     h.DeclareMethods(names);
     for (const std::string& name : names) {
         const VString method(name.c_str());
@@ -171,6 +172,16 @@ TEST_F(ToolKitMenusTest, PrivateCommandsGiveNumbersShortcutsAndKeys)
                              "F5");
     EXPECT_EQ(h.Text("vKey"), "[F2]");
     EXPECT_EQ(h.Real("vMods"), 2048);
+    // The standard actions, appended pairwise after what the arrays held.
+    ASSERT_EQ(h.Run("Declare text array(aShown;1)\nDeclare text array(aNames;1)\naShown{1}:=\"mine\"\n"
+                    "aNames{1}:=\"mine\"\nC_GET_STANDARD_ACTIONS_NAMES(->aShown;->aNames)\n"
+                    "vShown:=Array length(aShown)\nvNames:=Array length(aNames)\nvFirst:=aShown{1}\n"
+                    "C_GET_STANDARD_ACTIONS_NAMES(->aShown)\nvAfter:=Array length(aShown)\n"),
+              0);
+    EXPECT_GT(h.Real("vShown"), 2);
+    EXPECT_EQ(h.Real("vShown"), h.Real("vNames"));
+    EXPECT_EQ(h.Text("vFirst"), "mine");
+    EXPECT_EQ(h.Real("vAfter"), h.Real("vShown")) << "one pointer only: nothing";
     sValidate = false;
     ASSERT_EQ(h.Run("vKey:=\"Q\"\nvMods:=256+512\nC_GET_KEYS(->vKey;->vMods)\n"), 0);
     EXPECT_EQ(h.Text("vKey"), "Q");
