@@ -65,8 +65,6 @@ struct VToolKitServices {
     // shortcut modifiers: true when the user validated, the three then
     // replaced.
     bool (*fGetKeys)(VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) = nullptr;
-    // Tests a menu bar of the host database in a new process.
-    void (*fTestMenuBar)(int32_t inBarNumber) = nullptr;
 };
 void toolkit_SetServices(const VToolKitServices& inServices);
 const VToolKitServices& toolkit_GetServices();

@@ -4,6 +4,7 @@
 // resources by the status arrays, a project's menus file), the reload, and
 // the shortcut texts and the shortcut dialog.
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "design/toolkit/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/runtime/VKeyNames.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTaskManager.h"
 #include "formeditor/VFormEditorMgr.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -97,7 +100,66 @@ VTreeMenuItem* ItemWithNumber(VTreeMenu* inList, int64_t inNumber)
     return nullptr;
 }
 
+// The menu bar a test process installs.
+class TestBarParams : public VObject, public IRefCountable {
+public:
+    explicit TestBarParams(const VString& inName) : fName(inName) {}
+    VString fName;
+};
+
+// The test processes of the bars, by bar number.
+std::map<int32_t, int32_t>& TestProcesses()
+{
+    static std::map<int32_t, int32_t> sProcesses;
+    return sProcesses;
+}
+
+// A process that shows the bar until it is asked to quit.
+void TestMenuBarTask(V8ZTaskConcrete* inTask, IRefCountable* inParams)
+{
+    auto* params = dynamic_cast<TestBarParams*>(inParams);
+    VTreeMenuManager* registry = VTreeMenuManager::GetTreeMenuManager();
+    if (params == nullptr || registry == nullptr ||
+        !registry->Command8Z_MenuBar(params->fName, 0, inTask->GetNumber(), false, ToolKit::GetHost()))
+        return;
+    V8ZCommand command;
+    while (!inTask->IsAbortRequested() && !quit.load() && !quitglobal.load()) {
+        if (RetainNext8ZEvent(200, command) && command.fCode == FourCC("QUIT"))
+            break;
+    }
+}
+
 }   // namespace
+
+int32_t testMenuWithNumber(int32_t inBarNumber)
+{
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(ToolKit::GetHost()));
+    VTreeMenuManager* registry = VTreeMenuManager::GetTreeMenuManager();
+    if (!list || registry == nullptr)
+        return 0;
+    VRefPtr<VTreeMenu> bar = AdoptRef(registry->GetVTreeMenu(list->GetTreeMenuRefFrom8ZID(inBarNumber)));
+    if (!bar)
+        return 0;
+    const VString barName = bar->GetMenuDistantName().IsEmpty() ? bar->GetName() : bar->GetMenuDistantName();
+    V8ZTaskManager* tasks = V8ZTaskManager::Get();
+    auto running = TestProcesses().find(inBarNumber);
+    if (running != TestProcesses().end() && tasks != nullptr && tasks->IsValidPID(running->second))
+        return running->second;   // already tested: that process stays
+    VString name("Test of #");
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
+        VString found;
+        if (manager->LocalizeStringWithKey(VString("MenuEditorTestTheMenuBar"), found) && !found.IsEmpty())
+            name = found;
+    }
+    if (const VIndex at = name.FindUniChar(UniChar('#')); at > 0)
+        name.Replace(barName, at, 1);
+    VRefPtr<TestBarParams> params = AdoptRef(new TestBarParams(barName));
+    int32_t number = 0;
+    if (!New8ZTask(&TestMenuBarTask, 0, name, 0, nullptr, params.Get(), &number))
+        return 0;
+    TestProcesses()[inBarNumber] = number;
+    return number;
+}
 
 int32_t toolkit_KeyNameIndex(uint32_t inKeyCode)
 {
@@ -514,8 +576,7 @@ void ToolKitMenus::TB_C_MNU_TestMenuBar(runtime8zLink* ioLink)
     if (page == nullptr)
         return;
     page->SaveListeMenuBar();
-    if (toolkit_GetServices().fTestMenuBar != nullptr)
-        toolkit_GetServices().fTestMenuBar(LongParam(ioLink, 1));
+    (void)testMenuWithNumber(LongParam(ioLink, 1));
 }
 
 void ToolKitMenus::C_GET_KEYS(runtime8zLink* ioLink)

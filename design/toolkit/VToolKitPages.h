@@ -154,6 +154,10 @@ void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint
 // names to the first pointed array and the action names to the second
 // (nothing when either pointer is missing).
 void toolkit_C_GET_STANDARD_ACTIONS_NAMES(runtime8zLink* ioLink);
+// Tests the host database's menu bar of that own number in a new process
+// that shows it (named after the bar), or gives the process that already
+// does; its number, 0 when no such bar exists.
+int32_t testMenuWithNumber(int32_t inBarNumber);
 // The index of a key code in the key names of list 9000 (0: none).
 int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
 

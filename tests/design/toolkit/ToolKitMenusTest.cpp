@@ -5,6 +5,9 @@
 // reload command, and the shortcut texts and dialog of its private
 // commands.
 #include "InterpreterHarness.h"
+#include "ProcessTurns.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTaskManager.h"
 #include "ToolKitFixture.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "formeditor/VFormEditorMgr.h"
@@ -199,6 +202,22 @@ TEST_F(ToolKitMenusTest, PrivateCommandsGiveNumbersShortcutsAndKeys)
     } keys[] = {{112, 5}, {123, 16}, {8, 33}, {13, 37}, {46, 21}, {65, 0}, {124, 0}};
     for (const auto& k : keys)
         EXPECT_EQ(toolkit_KeyNameIndex(k.fCode), k.fIndex) << k.fCode;
+}
+
+// Testing a bar starts a process of its own named after the bar, which
+// shows it; asked again while it runs, the same process answers.
+TEST_F(ToolKitMenusTest, ABarIsTestedInAProcessOfItsOwn)
+{
+    ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
+    EXPECT_EQ(testMenuWithNumber(42), 0) << "no such bar";
+    const int32_t process = testMenuWithNumber(1);
+    ASSERT_GT(process, 0);
+    EXPECT_EQ(testMenuWithNumber(1), process);
+    VString name;
+    V8ZTaskManager::Get()->GetTaskName(process, name);
+    EXPECT_NE(name.ToStdString().find("Main"), std::string::npos) << name.ToStdString();
+    ASSERT_TRUE(Post8ZCommand(process, FourCC("QUIT"), 0, 0));
+    EXPECT_TRUE(interp_test::RunUntilIdle(20000));
 }
 
 // The reload command gives the form new lists and says it reloaded.
