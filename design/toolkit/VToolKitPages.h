@@ -210,6 +210,7 @@ public:
     static void C_BAT_DELETE(runtime8zLink* ioLink);
     static void C_PICTURES_OPEN(runtime8zLink* ioLink);
     static void C_PICTURES_COPY(runtime8zLink* ioLink);
+    static void C_ON_DRAG(runtime8zLink* ioLink);
     static void C_ON_DROP(runtime8zLink* ioLink);
 
 private:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/params/VDragContext.h"
 #include "database/V8ZDatabase.h"
 #include "design/toolkit/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
@@ -21,6 +22,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VSignal.h"
@@ -145,6 +147,7 @@ void ToolKitPictureLibrary::DoDialogLoaded(V8ZDialog* inDialog)
                              // What a paste on this page should do is not
                              // settled: the form's paste copies.
                              {"C_PICTURES_PASTE", &C_PICTURES_COPY},
+                             {"C_ON_DRAG", &C_ON_DRAG},
                              {"C_ON_DROP", &C_ON_DROP}});
 }
 
@@ -427,12 +430,31 @@ void ToolKitPictureLibrary::C_PICTURES_COPY(runtime8zLink* ioLink)
     (void)clipboard.PutData(VString(kScrapKind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+void ToolKitPictureLibrary::C_ON_DRAG(runtime8zLink*)
+{
+    // The drag the form is starting carries the current picture and the
+    // page's mark.
+    ToolKitPictureLibrary* page = PicturePage();
+    VDragContext* drag = GetApplicationDragContext();
+    VPicture picture;
+    if (page == nullptr || drag == nullptr || page->fLibrary == nullptr || page->fCurrent == -1 ||
+        !page->fLibrary->GetPicture(page->fCurrent, picture))
+        return;
+    VScrap& pasteboard = drag->GetScrap();
+    (void)pasteboard.PutPicture(picture);
+    VString mark;
+    page->fPageID.GetString(mark);
+    const std::string bytes = mark.ToStdString();
+    (void)pasteboard.PutData(VString(kScrapKind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
 void ToolKitPictureLibrary::C_ON_DROP(runtime8zLink* ioLink)
 {
-    // The pasteboard of the drop the form is taking (the public one while
-    // drops land on the clipboard's data).
-    if (ToolKitPictureLibrary* page = PicturePage())
-        page->DropPicture(ParamCount(ioLink) >= 1 ? LongParam(ioLink, 1) : -1, VScrap::GetPublicScrap());
+    // The pasteboard of the drop the form is taking.
+    ToolKitPictureLibrary* page = PicturePage();
+    VDragContext* drag = GetApplicationDragContext();
+    if (page != nullptr && drag != nullptr)
+        page->DropPicture(ParamCount(ioLink) >= 1 ? LongParam(ioLink, 1) : -1, drag->GetScrap());
 }
 
 }   // namespace ovak

@@ -14,6 +14,8 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
+#include "Sources/CoreRuntime/params/VDragContext.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
 
@@ -22,6 +24,13 @@ namespace {
 
 using namespace toolkit_test;
 using interp_test::Harness;
+
+// A drag in progress over the page, on the system pasteboard.
+class ToolKitTestDrag : public VDragContext {
+public:
+    bool GetCanOpenWindowOnDragOver() const override { return false; }
+    VPasteboard& GetScrap() override { return VPasteboard::Get(); }
+};
 
 class ToolKitPicturesTest : public ToolKitWindowTest {
 protected:
@@ -218,12 +227,22 @@ TEST_F(ToolKitPicturesTest, PicturesAreRenamedDeletedCopiedDroppedAndFollowed)
     ASSERT_TRUE(fLibrary->GetPictureName(first, stored));
     EXPECT_EQ(stored.ToStdString(), "uno");
 
-    // Copied, then dropped back on the page: nothing happens.
+    // Copied: the clipboard holds the picture and the page's mark.
     Call("C_PICTURES_COPY", std::to_string(second));
+    VPicture copied;
+    EXPECT_TRUE(VScrap::GetPublicScrap().GetPicture(copied));
+    EXPECT_TRUE(VScrap::GetPublicScrap().IsDataAvailable(VString(ToolKitPictureLibrary::kScrapKind)));
+    // Dragged, then dropped back on the page: nothing happens.
+    ToolKitTestDrag drag;
+    SetApplicationDragContext(&drag);
+    drag.GetScrap().ClearAllData();
+    Call("C_ON_DRAG");
+    VPicture dragged;
+    ASSERT_TRUE(drag.GetScrap().GetPicture(dragged)) << "the drag carries the current picture";
     Call("C_ON_DROP", "-1");
     EXPECT_EQ(fLibrary->GetCount(), 2);
     // A picture from elsewhere dropped on the list: a new picture.
-    VScrap& clipboard = VScrap::GetPublicScrap();
+    VScrap& clipboard = drag.GetScrap();
     VPicture foreign;
     ASSERT_TRUE(fLibrary->GetPicture(first, foreign));
     clipboard.ClearAllData();
@@ -234,6 +253,7 @@ TEST_F(ToolKitPicturesTest, PicturesAreRenamedDeletedCopiedDroppedAndFollowed)
                      }});
     Call("C_ON_DROP", "-1");
     EXPECT_EQ(Names(), (std::vector<std::string>{"uno", "two", "dropped"}));
+    SetApplicationDragContext(nullptr);
 
     // Deleted after confirmation: the last row's deletion makes the
     // previous one current.
