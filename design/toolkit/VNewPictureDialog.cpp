@@ -34,7 +34,7 @@ VString NewPictureString(int32_t inItem, const char* inDefault)
 
 void SetEnterableFlag(V8ZDialog* inDialog, const VString& inName, bool inEnterable)
 {
-    inDialog->SetObjectAttribute(inName, false, VString("enterable"), VJSONValue(inEnterable));
+    inDialog->SetObjectAttribute(inName, false, VString("enterable"), VJSONValue::Bool(inEnterable));
 }
 
 }   // namespace

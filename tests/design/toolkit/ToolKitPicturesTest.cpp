@@ -153,6 +153,9 @@ TEST_F(ToolKitPicturesTest, TheNewPictureDialogChecksCellsAndIds)
                                             enterableRows = enterable.GetBool() ? 1 : 0;
                                             d->SetLong(VString("bPictArray"), 1);
                                             d->DoObjectAction(VString("bPictArray"));
+                                            (void)d->GetObjectAttribute(VString("vLine"), false, VString("enterable"),
+                                                                        enterable);
+                                            EXPECT_TRUE(enterable.GetBool()) << "split: rows can be entered";
                                             d->SetLong(VString("vLine"), 0);
                                             d->DoObjectEdited(VString("vLine"));
                                             EXPECT_EQ(d->GetLong(VString("vLine")), 1) << "0 rows are refused";
@@ -196,6 +199,27 @@ TEST_F(ToolKitPicturesTest, TheNewPictureDialogChecksCellsAndIds)
                      }});
     ASSERT_TRUE(VDU_NewPicture::Show(result, fLibrary, &picture, &existing, false));
     EXPECT_EQ(result.fID, used);
+}
+
+// A picture whose lock another holder has opens its settings read-only.
+TEST_F(ToolKitPicturesTest, ALockedPictureOpensItsSettingsReadOnly)
+{
+    ASSERT_EQ(Open(kToolKitPage_PictureLibrary), kToolKitPage_PictureLibrary);
+    AddFromFile(fPNG);
+    const int32_t id = Page()->GetCurrent();
+    VRefPtr<V8ZUserLock> held = AdoptRef(fLibrary->LockPicture(id, nullptr));
+    ASSERT_TRUE(held);
+    bool nameEnterable = true, splitEnabled = true;
+    fPresenter->Play("ice_NewPicture", {[&](V8ZDialog* d) {
+                         VJSONValue enterable;
+                         (void)d->GetObjectAttribute(VString("vPictName"), false, VString("enterable"), enterable);
+                         nameEnterable = enterable.GetBool();
+                         splitEnabled = d->GetEnabled(VString("bPictArray"), true);
+                         d->DoObjectAction(VString("bCancel"));
+                     }});
+    Call("C_PICTURES_PROPERTIES", std::to_string(id));
+    EXPECT_FALSE(nameEnterable);
+    EXPECT_FALSE(splitEnabled);
 }
 
 // Renaming through the settings, deleting (the next row, then the

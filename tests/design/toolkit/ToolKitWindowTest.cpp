@@ -199,15 +199,16 @@ TEST_F(ToolKitWindowTest, PagesHoldTheirLocksWhileOpen)
     CloseToolKit();
 }
 
-// A remote client's users, groups, style sheets and filters pages tell the
-// server when something was done on them, once; other pages send nothing.
+// A remote client's users, groups, menus, style sheets and filters pages
+// tell the server when something was done on them, once; the others send
+// nothing.
 TEST_F(ToolKitWindowTest, RemoteClientsSendTheChangeNotices)
 {
     fHost->fRemote = true;
     const struct {
         int32_t fPage;
         int32_t fAction;   // 0: none
-    } cases[] = {{1, 0x70000}, {2, 0x70001}, {5, 0}, {6, 0}, {7, 0x70005}, {8, 0x70006}};
+    } cases[] = {{1, 0x70000}, {2, 0x70001}, {3, 0x70002}, {5, 0}, {6, 0}, {7, 0x70005}, {8, 0x70006}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fPage);
         ToolKitNotices().clear();
