@@ -21,6 +21,8 @@
 #include "platform/core/VValues.h"
 #include "platform/gui/VFileDialog.h"
 #include "platform/mac/MacHandles.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
 #include "security/VSecurityManager.h"
 #include "security/VUsersGroupsLockLoan.h"
 
@@ -61,6 +63,22 @@ VFilePath WithUserGroupExtension(const VFilePath& inPath)
 }
 
 void PushFileError(const VFilePath& inPath, VError inError) { (void)vThrowError(inError, inPath.GetPath()); }
+
+// The refusal of an export or import to a user who may not manage users.
+constexpr VError kToolKitErr_NotAllowed = MakeError(FourCC("TLKT"), 1);
+
+// Only the designer and administrators take every user's password digest
+// out of the database, or replace its users and groups: the page is also
+// reached by any user's own password change.
+bool MayExchangeUsers()
+{
+    const V8ZCurrentUser current(GetAppSecurity());
+    if (current.IsCurrentUserDesigner(true) || current.IsCurrentUserAdmin())
+        return true;
+    (void)vThrowError(kToolKitErr_NotAllowed,
+                      VString("Only the designer or an administrator may export or import users and groups."));
+    return false;
+}
 
 }   // namespace
 
@@ -186,7 +204,7 @@ void ToolKitUsersGroups::_Import()
 
 bool ToolKitUsersGroups::ExportTo(const VFilePath& inPath)
 {
-    if (fManager == nullptr)
+    if (fManager == nullptr || !MayExchangeUsers())
         return false;
     const VFilePath path = WithUserGroupExtension(inPath);
     const std::string native = path.GetPath().ToStdString();
@@ -227,7 +245,7 @@ bool ToolKitUsersGroups::ExportTo(const VFilePath& inPath)
 
 bool ToolKitUsersGroups::ImportFrom(const VFilePath& inPath)
 {
-    if (fManager == nullptr || !IsLocked())
+    if (fManager == nullptr || !IsLocked() || !MayExchangeUsers())
         return false;
     VFile file(inPath);
     VMemoryBuffer<> content;

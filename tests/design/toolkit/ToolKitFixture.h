@@ -30,6 +30,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/V8ZToolboxWindow.h"

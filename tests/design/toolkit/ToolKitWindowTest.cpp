@@ -285,6 +285,20 @@ TEST_F(ToolKitWindowTest, GroupsPageExportsAndImportsTheUsersAndGroups)
     EXPECT_NE(fSecurity->FindUserByName(VString("Ann")), 0);
     VErrorContext::Current().Clear();
 
+    // Once the designer has a password, nobody logged in here is the
+    // designer or an administrator: neither export nor import happens.
+    ASSERT_TRUE(fSecurity->ChangeUserPassword(1, VString("boss-pw")));
+    V8ZDatabase_application* previousHost = gDatabase_application;
+    gDatabase_application = fHost.Get();
+    const std::string refused = fDir + "/refused.8UG";
+    EXPECT_FALSE(page->ExportTo(VFilePath(VString(refused.c_str()))));
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_FALSE(page->ImportFrom(VFilePath(VString(exported.c_str()))));
+    EXPECT_NE(fSecurity->FindUserByName(VString("Cy")), 0);
+    gDatabase_application = previousHost;
+    VErrorContext::Current().Clear();
+    ASSERT_TRUE(fSecurity->ChangeUserPassword(1, VString()));
+
     // "bAction" with neither choice does nothing; a cancelled dialog
     // writes nothing.
     Dialog()->DoObjectAction(VString("bAction"));
