@@ -380,6 +380,16 @@ void ToolKitMenus::SaveListeMenuBar()
     else if (IsLocked())
         (void)SaveToJSON();
     dialog->SetLong(VString("bat_X_MNU_Backup"), 0);
+    // The host database reads its menus again from what was saved; the
+    // page keeps editing them under the lock it holds.
+    if (ReloadMenuBars(GetHost())) {
+        if (VMenuList* list = _MenuList())
+            list->SetLocked(HostIsProject() ? !ToolKit::IsLocked() && list->IsLocked() : !ToolKit::IsLocked());
+        fBars = AdoptRef(new VTreeMenu);
+        fMenus = AdoptRef(new VTreeMenu);
+        _FillMenus();
+        _PublishLists();
+    }
     if (VObjectsLists* lists = VObjectsLists::Get())
         lists->UpdateMenusInList(0);
 }
@@ -421,6 +431,7 @@ void ToolKitMenus::_SaveBinary()
                     if (inBars) {
                         menu->Set8ZID(int32_t(item->GetLong(kBarID, 0)));
                         menu->SetName(item->GetMenuItemTitle());
+                        menu->SetMenuDistantName(item->GetMenuItemTitle());
                         if (menu->GetResourceID() == 0 && store != nullptr) {
                             int16_t err = 0;
                             menu->SetResourceID(store->UniqueID32(kMenuBarResourceType, &err));
@@ -469,6 +480,7 @@ bool ToolKitMenus::SaveToJSON()
         if (bar == nullptr)
             continue;
         bar->SetName(item->GetMenuItemTitle());
+        bar->SetMenuDistantName(item->GetMenuItemTitle());
         bar->Set8ZID(int32_t(item->GetLong(kBarID, 0)));
         bars.emplace_back(bar);
     }

@@ -9,7 +9,9 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "ToolKitFixture.h"
+#include "design/explorer/VObjectsLists.h"
 #include "design/toolbox/VTreeMenu.h"
+#include "values/VTree.h"
 #include "formeditor/VFormEditorMgr.h"
 
 namespace ovak {
@@ -51,7 +53,19 @@ protected:
         list->AddMenuBarResource(ToolKitKeepMenu(1, 0, "Main", {"File"}), 0);
         lock = nullptr;
         ASSERT_TRUE(ReloadMenuBars(fHost.Get()));
+        const std::string resources = std::string(OVAK_SOURCE_DIR) + "/app_resources/";
+        fExplorerLists = VObjectsLists::Create(fHost.Get(), nullptr, VFilePath(VString(resources.c_str())));
+        ASSERT_NE(fExplorerLists, nullptr);
+        fExplorerLists->UseList(kObjectsList_MenuBars);
+        fExplorerLists->UpdateMenusInList(0);
     }
+    void TearDown() override
+    {
+        CloseToolKit();
+        VObjectsLists::Destroy();
+        ToolKitWindowTest::TearDown();
+    }
+    VObjectsLists* fExplorerLists = nullptr;
     ToolKitMenus* Page() const { return dynamic_cast<ToolKitMenus*>(ToolKit::sCurrentToolkit); }
     static std::vector<int> Numbers(VTreeMenu* inList)
     {
@@ -127,12 +141,26 @@ TEST_F(ToolKitMenusTest, SavingFollowsTheStatusArrays)
     EXPECT_EQ(Array("bat_X_MNU_Menu_Statuts"), (std::vector<double>{0}));
     EXPECT_FALSE(fStore->FindID(kMenuType, 3));
     EXPECT_TRUE(fStore->FindID(kMenuType, 1));
-    CloseToolKit();
-    // Read again from the store.
-    ASSERT_TRUE(ReloadMenuBars(fHost.Get()));
+    // The host reads the saved menus again and the page goes on with them:
+    // the Explorer's list of menu bars shows the new title.
     VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
     EXPECT_FALSE(list->FindMenuBar(VString("Principal")).IsEmpty());
     EXPECT_TRUE(list->GetTreeMenuRefFromDistantID(3).IsEmpty());
+    EXPECT_FALSE(list->IsLocked()) << "the page still edits";
+    EXPECT_EQ(Page()->GetMenuListTree()->GetMenuItemCount(), 1);
+    std::vector<std::string> shown;
+    for (const VTreeItem& item : fExplorerLists->GetSharedTree(kObjectsList_MenuBars)->GetTree()->GetItems())
+        shown.push_back(item.GetText().ToStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Principal"}));
+    // A second save with the reloaded lists.
+    Page()->GetMenuBarTree()->GetMenuItemAt(1)->SetMenuItemTitle(VString("Main again"));
+    Dialog()->SetNumberArray(VString("bat_R_MNU_Bar_References"), {1});
+    Dialog()->SetNumberArray(VString("bat_X_MNU_Bar_Statuts"), {2});
+    Dialog()->SetLong(VString("bat_X_MNU_Backup"), 1);
+    (void)Dialog()->DoCycle(kFormEvent_Deactivate);
+    list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
+    EXPECT_FALSE(list->FindMenuBar(VString("Main again")).IsEmpty());
+    CloseToolKit();
 }
 
 // The private commands: numbers for new menus and bars, the reload of an
