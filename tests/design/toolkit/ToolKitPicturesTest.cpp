@@ -146,36 +146,35 @@ TEST_F(ToolKitPicturesTest, TheNewPictureDialogChecksCellsAndIds)
 
     pictsetting result;
     int32_t enterableRows = -1;
-    fPresenter->Play("ice_NewPicture", {[&](V8ZDialog* d) {
-                                            VJSONValue enterable;
-                                            (void)d->GetObjectAttribute(VString("vLine"), false, VString("enterable"),
-                                                                        enterable);
-                                            enterableRows = enterable.GetBool() ? 1 : 0;
-                                            d->SetLong(VString("bPictArray"), 1);
-                                            d->DoObjectAction(VString("bPictArray"));
-                                            (void)d->GetObjectAttribute(VString("vLine"), false, VString("enterable"),
-                                                                        enterable);
-                                            EXPECT_TRUE(enterable.GetBool()) << "split: rows can be entered";
-                                            d->SetLong(VString("vLine"), 0);
-                                            d->DoObjectEdited(VString("vLine"));
-                                            EXPECT_EQ(d->GetLong(VString("vLine")), 1) << "0 rows are refused";
-                                            d->SetLong(VString("vLine"), 500);
-                                            d->DoObjectEdited(VString("vLine"));
-                                            EXPECT_EQ(d->GetLong(VString("vLine")), 1) << "cells under one pixel";
-                                            d->SetLong(VString("vCol"), 2);
-                                            d->DoObjectEdited(VString("vCol"));
-                                            EXPECT_EQ(d->GetLong(VString("vSizeH")), 150);
-                                            // The id of a stored picture: refused, the dialog stays.
-                                            d->SetLong(VString("vPictID"), used);
-                                            d->DoObjectEdited(VString("vPictID"));
-                                            d->DoObjectAction(VString("bOK"));
-                                        },
-                                        [&](V8ZDialog* d) {
-                                            EXPECT_FALSE(d->IsDone()) << "kept open by the used id";
-                                            d->SetLong(VString("vPictID"), used + 10);
-                                            d->DoObjectEdited(VString("vPictID"));
-                                            d->DoObjectAction(VString("bOK"));
-                                        }});
+    fPresenter->Play("ice_NewPicture",
+                     {[&](V8ZDialog* d) {
+                          VJSONValue enterable;
+                          (void)d->GetObjectAttribute(VString("vLine"), false, VString("enterable"), enterable);
+                          enterableRows = enterable.GetBool() ? 1 : 0;
+                          d->SetLong(VString("bPictArray"), 1);
+                          d->DoObjectAction(VString("bPictArray"));
+                          (void)d->GetObjectAttribute(VString("vLine"), false, VString("enterable"), enterable);
+                          EXPECT_TRUE(enterable.GetBool()) << "split: rows can be entered";
+                          d->SetLong(VString("vLine"), 0);
+                          d->DoObjectEdited(VString("vLine"));
+                          EXPECT_EQ(d->GetLong(VString("vLine")), 1) << "0 rows are refused";
+                          d->SetLong(VString("vLine"), 500);
+                          d->DoObjectEdited(VString("vLine"));
+                          EXPECT_EQ(d->GetLong(VString("vLine")), 1) << "cells under one pixel";
+                          d->SetLong(VString("vCol"), 2);
+                          d->DoObjectEdited(VString("vCol"));
+                          EXPECT_EQ(d->GetLong(VString("vSizeH")), 150);
+                          // The id of a stored picture: refused, the dialog stays.
+                          d->SetLong(VString("vPictID"), used);
+                          d->DoObjectEdited(VString("vPictID"));
+                          d->DoObjectAction(VString("bOK"));
+                      },
+                      [&](V8ZDialog* d) {
+                          EXPECT_FALSE(d->IsDone()) << "kept open by the used id";
+                          d->SetLong(VString("vPictID"), used + 10);
+                          d->DoObjectEdited(VString("vPictID"));
+                          d->DoObjectAction(VString("bOK"));
+                      }});
     const size_t alertsBefore = std::count(fPresenter->fShown.begin(), fPresenter->fShown.end(), "MESSAGE");
     ASSERT_TRUE(VDU_NewPicture::Show(result, fLibrary, &picture, nullptr, false));
     EXPECT_EQ(enterableRows, 0) << "rows cannot be entered without a split";
