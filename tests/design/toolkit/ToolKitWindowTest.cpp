@@ -32,8 +32,14 @@ TEST_F(ToolKitWindowTest, PagesOpenOnTheirFormsWithTheBaseVariables)
         for (int32_t other = 1; other <= 9; ++other)
             if (other != page)
                 EXPECT_FALSE(Marks()[toolkit_CommandOfPage(other)]) << other;
+        const std::string title = dialog->GetWindowTitle().ToStdString();
+        EXPECT_EQ(title.rfind("Base - Toolbox - ", 0), 0u) << title;
         CloseToolKit();
         ASSERT_EQ(ToolKit::sCurrentToolkit, nullptr);
+        // No page's private command outlives its dialog.
+        for (const char* name : {"C_BAT_DELETE", "C_SAVE_TIP", "C_LOAD_LIST", "C_STYLE_SAVE", "C_FILTERS_UPDATE",
+                                 "C_MNU_RELOAD", "C_GET_KEYS"})
+            EXPECT_EQ(gDatabase_dial8z->GetProjectMethodPatch(VString(name)), nullptr) << name;
     }
     EXPECT_EQ(Open(0), 9) << "the last page opened";
     CloseToolKit();
