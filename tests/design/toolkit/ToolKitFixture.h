@@ -46,6 +46,7 @@
 #include "security/VSecurityManager.h"
 #include "security/VUsersGroupsLockLoan.h"
 #include "tests/support/ApplicationStrings.h"
+#include "tests/support/ProgramOutput.h"
 #include "tests/support/VGuiDriver.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/calling/VDialogPresenter.h"
@@ -238,6 +239,16 @@ protected:
         VRefPtr<V8ZUserLock> other = AdoptRef(
             fHost->GetUserLockManager()->AcquireUsersGroups(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
         return other.Get() != nullptr;
+    }
+    // What sqlite3 reads in the resources table of the host's store (its
+    // first output line; "?" when it cannot read it).
+    std::string StoreQuery(const std::string& inSQL) const
+    {
+        const std::optional<std::string> out =
+            testsupport::ProgramOutput({"sqlite3", "-readonly", fDir + "/Base.8zb-resources-data", inSQL});
+        if (!out)
+            return "?";
+        return out->substr(0, out->find('\n'));
     }
     static std::string ReadAll(const std::string& inPath)
     {

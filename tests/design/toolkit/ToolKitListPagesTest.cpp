@@ -106,6 +106,10 @@ TEST_F(ToolKitListPagesTest, TipsAreListedSavedAndDeleted)
     EXPECT_EQ(ToolKitTexts(h, "aNames"), (std::vector<std::string>{"Hint 2", "Other"}));
     EXPECT_EQ(ToolKitTexts(h, "aTexts"), (std::vector<std::string>{"Type a full name", "Second"}));
     EXPECT_EQ(ToolKitLongs(h, "aIds"), (std::vector<int>{created, int(h.Real("vOther"))}));
+    // The store's table holds the two tips' texts.
+    EXPECT_EQ(
+        StoreQuery("SELECT count(*) FROM Resources WHERE type=" + std::to_string(VTipsManager_resource::kTextType)),
+        "2");
     Run(h, "vDel:=C_BAT_DELETE(vNew)\nvDel2:=C_BAT_DELETE(vNew)\n");
     EXPECT_EQ(h.Real("vDel"), 0);
     EXPECT_EQ(h.Real("vDel2"), -1);
@@ -166,6 +170,10 @@ TEST_F(ToolKitListPagesTest, ChoiceListsAreAppendedRenamedAndDeleted)
     EXPECT_EQ(h.Real("vDel"), 0);
     EXPECT_EQ(h.Real("vZero"), -1);
     EXPECT_EQ(ToolKitTexts(h, "aNames"), (std::vector<std::string>{"Widths"}));
+    // The store's table holds the one list left.
+    EXPECT_EQ(
+        StoreQuery("SELECT count(*) FROM Resources WHERE type=" + std::to_string(VEnumManager_resource::kListType)),
+        "1");
 }
 
 // Style sheets of a binary database: appended (a used name refused),

@@ -141,6 +141,10 @@ TEST_F(ToolKitMenusTest, SavingFollowsTheStatusArrays)
     EXPECT_EQ(Array("bat_X_MNU_Menu_Statuts"), (std::vector<double>{0}));
     EXPECT_FALSE(fStore->FindID(kMenuType, 3));
     EXPECT_TRUE(fStore->FindID(kMenuType, 1));
+    // Read by sqlite3 in the store's table: the bar's resource under its
+    // new name, and one menu left.
+    EXPECT_EQ(StoreQuery("SELECT name FROM Resources WHERE type=" + std::to_string(kMenuBarType)), "Principal");
+    EXPECT_EQ(StoreQuery("SELECT count(*) FROM Resources WHERE type=" + std::to_string(kMenuType)), "1");
     // The host reads the saved menus again and the page goes on with them:
     // the Explorer's list of menu bars shows the new title.
     VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
