@@ -10,6 +10,7 @@
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "ToolKitFixture.h"
 #include "pictures/V8ZPictureManager.h"
+#include "values/PictureFiles8Z.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -93,9 +94,9 @@ protected:
 };
 
 // An empty library: no current picture and an empty preview. A PNG added
-// through the dialog gets the suggested name of an unnamed picture's source
-// file, a row, and becomes current with its preview; a file that does not
-// decode adds nothing.
+// through the dialog gets its source file's name as the suggested name, a
+// row, and becomes current with its preview; a JPEG adds the same way; a
+// file that does not decode adds nothing.
 TEST_F(ToolKitPicturesTest, PicturesAreAddedFromFiles)
 {
     ASSERT_EQ(Open(kToolKitPage_PictureLibrary), kToolKitPage_PictureLibrary);
@@ -124,12 +125,30 @@ TEST_F(ToolKitPicturesTest, PicturesAreAddedFromFiles)
     EXPECT_FALSE(Page()->GetPreview().IsPictEmpty());
     EXPECT_EQ(fLibrary->GetCount(), 1);
 
+    // A JPEG made from the same picture by the graphics layer's encoder.
+    VPicture png;
+    ASSERT_TRUE(fLibrary->GetPicture(Page()->GetCurrent(), png));
+    VPicture jpeg = png;
+    VString jpegExtension(".jpg");
+    ASSERT_EQ(ConvertImageToPreferredFormat(jpeg, {&jpegExtension}), VE_OK);
+    ASSERT_GT(jpeg.GetDataSize(), 2u);
+    ASSERT_EQ(jpeg.GetDataPtr()[0], 0xFF);
+    ASSERT_EQ(jpeg.GetDataPtr()[1], 0xD8) << "JPEG bytes";
+    const std::string jpegPath = fDir + "/photo.jpg";
+    {
+        std::ofstream out(jpegPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(jpeg.GetDataPtr()), std::streamsize(jpeg.GetDataSize()));
+    }
+    AddFromFile(jpegPath);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"logo", "photo"}));
+    EXPECT_EQ(fLibrary->GetCount(), 2);
+
     const std::string junk = fDir + "/junk.png";
     std::ofstream(junk) << "these bytes are no picture";
     fDriver.AnswerNextOpenFile(VString(junk.c_str()));
     Call("C_PICTURES_NEW");
-    EXPECT_EQ(fLibrary->GetCount(), 1);
-    EXPECT_EQ(Names().size(), 1u);
+    EXPECT_EQ(fLibrary->GetCount(), 2);
+    EXPECT_EQ(Names().size(), 2u);
 }
 
 // The new picture dialog: rows giving cells under one pixel are refused
