@@ -22,6 +22,7 @@
 #include "app/dialogs/V8ZDialogWindow.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "design/toolkit/VToolKit.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
@@ -732,10 +733,12 @@ bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
     V8ZAppCommandHost host(*this);
     if (AppProcess8ZCommand(host, inCommand))
         return true;
-    // The Explorer's commands ("EXPL", its pages, "UPFL") that the
-    // dispatch left to this process: the Design process, or the process at
-    // hand when there is none.
-    return explorer_ProcessCommand(inCommand);
+    // The Explorer's commands ("EXPL", its pages, "UPFL") and the toolbox's
+    // ("TXUS" ... "TXRE", "TXST", "TOOL") that the dispatch left to this
+    // process: the Design process, or the process at hand when there is none.
+    if (explorer_ProcessCommand(inCommand))
+        return true;
+    return toolkit_ProcessCommand(inCommand);
 }
 
 void V8ZApplication::Signal_Interrupt(int)

@@ -305,6 +305,9 @@ bool VSecurityManager::_LoadProviderOldHandle(ESecurityManagerResource inSet, ch
 char** VSecurityManager::CreateUGHandle(bool inBothSets) const
 {
     std::lock_guard lock(fLock);
+    // A project has one set: its block is that set's.
+    if (fIsProject && !inBothSets && fDesign)
+        return fDesign->CreateHandleFromSourceBag();
     if (!fAdmin)
         return nullptr;
     char** handle = fAdmin->CreateHandleFromSourceBag();
@@ -336,6 +339,9 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
         if (stream.OpenReading() != VE_OK || bag->ReadFromStream(&stream) != VE_OK)
             return false;
         imported = AdoptRef(new VSecurityProvider(this, eSMR_Admin, bag.Get()));
+        // A project's own block holds its one set, numbered as a design set.
+        if (fIsProject && imported->GetUsers()->GetCount() == 0)
+            imported = AdoptRef(new VSecurityProvider(this, eSMR_Design, bag.Get()));
     } else {
         char** handle = nouvhandle(int32_t(inSize));
         if (handle == nullptr)
@@ -343,8 +349,12 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
         std::memcpy(*handle, inData, inSize);
         VScrambleKey blockKey, passwordKey;
         sec_GetScrambleKeys(fDatabase != nullptr ? fDatabase->GetDatabaseSettings() : nullptr, blockKey, passwordKey);
-        // An inconsistent block is flagged; what its counts describe is read.
-        (void)SwapPA8Z_60(true, inSize, reinterpret_cast<uint8_t*>(*handle), blockKey);
+        // A block whose counts do not describe its size is no block of
+        // users and groups: refused before anything is replaced.
+        if (!SwapPA8Z_60(true, inSize, reinterpret_cast<uint8_t*>(*handle), blockKey)) {
+            effhandle(handle);
+            return false;
+        }
         imported = AdoptRef(new VSecurityProvider(this, eSMR_Admin, nullptr));
         (void)_LoadProviderOldHandle(eSMR_Admin, handle, nullptr, imported.Get());
         effhandle(handle);
@@ -363,6 +373,10 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
     fDesign->DeleteAllAverageUsersAndGroups();
     std::map<int32_t, int32_t> ids;
     imported->GetUsers()->ForEach([&](VUser* inUser) {
+        // Users 1 and 2 stay the project's own: a project's block holds
+        // its designer and administrator too.
+        if (inUser->GetID() == 1 || inUser->GetID() == 2)
+            return;
         VString name = inUser->GetName();
         _RenameIfEmpty(fDesign.Get(), nullptr, true, name, inUser->GetID());
         VRefPtr<VUser> user = AdoptRef(new VUser(*inUser));

@@ -28,6 +28,7 @@
 #include "platform/core/VPasswordHash.h"
 #include "platform/network/IHTTPServer.h"
 #include "security/V8ZCurrentUser.h"
+#include "security/VUsersGroupsLockLoan.h"
 #include "security/VAppSecurity.h"
 #include "security/VChangePasswordTempo.h"
 #include "security/VSecurityLogin.h"
@@ -92,7 +93,12 @@ public:
     explicit StUsersLock(VSecurityManager& ioManager) : fGuard(ioManager.GetLock())
     {
         if (ioManager.GetDatabase() != nullptr) {
-            fLock = AdoptRef(ioManager.Lock(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+            // A design window of this process that holds the lock lent it
+            // to the process: the commands of its form use that one.
+            V8ZTaskConcrete* task = GetCurrent8ZTask();
+            VRefPtr<V8ZUserLock> lent =
+                AdoptRef(sec_RetainLentUsersGroupsLock(task != nullptr ? task->GetLanguageContext() : nullptr));
+            fLock = AdoptRef(ioManager.Lock(V8ZUserLockManager::kLockOption_OneAttempt, lent.Get()));
             fHeld = fLock && ioManager.IsWritable(true);
         } else {
             fHeld = ioManager.IsWritable(true);

@@ -31,6 +31,7 @@ const VString k8ZPreferencesExtension("8ZPreferences");
 const VString k8ZSettingsExtension("8ZSettings");
 const VString k8ZProjectExtension("8ZProject");
 const VString k8ZFormExtension("8ZForm");
+const VString k8ZUserGroupExtension("8UG");
 const VString k8ZCatalogExtension("8ZCatalog");
 const VString k8ZSyncHeaderExtension("8ZSyncHeader");
 const VString k8ZSyncDataExtension("8ZSyncData");
@@ -60,6 +61,7 @@ const VString k8ZProjectFileKind("kestrune.8z.project");
 const VString k8ZCatalogKind("kestrune.8z.catalog");
 const VString k8ZFormFileKind("kestrune.8z.form");
 const VString k8ZListFileKind("kestrune.8z.list");
+const VString k8ZUserGroupFileKind("kestrune.8z.userGroup");
 const VString k8ZSQLScriptKind("public.sql");
 
 const VString k8ZLogFolderName("Logs");
@@ -83,9 +85,13 @@ std::vector<KindEntry> sv8zKindTable()
     return {
         {&k8ZPackageFileKind, "database package", {&k8ZPackageExtension}, {}},
         {&k8ZStructureFileKind, "structure file", {}, {}},
-        {&k8ZInterpretedStructureFileKind, "interpreted structure file", {&k8ZStructureFileExtension},
+        {&k8ZInterpretedStructureFileKind,
+         "interpreted structure file",
+         {&k8ZStructureFileExtension},
          {&k8ZStructureFileKind}},
-        {&k8ZCompiledStructureFileKind, "compiled structure file", {&k8ZCompiledStructureFileExtension},
+        {&k8ZCompiledStructureFileKind,
+         "compiled structure file",
+         {&k8ZCompiledStructureFileExtension},
          {&k8ZStructureFileKind}},
         {&k8ZPackedProjectFileKind, "packed project", {&k8ZPackedProjectExtension}, {}},
         {&k8ZDataFileKind, "data file", {&k8ZDataFileExtension}, {}},
@@ -107,6 +113,7 @@ std::vector<KindEntry> sv8zKindTable()
         {&k8ZCatalogKind, "catalog", {&k8ZCatalogExtension}, {}},
         {&k8ZFormFileKind, "form file", {&k8ZFormExtension}, {}},
         {&k8ZListFileKind, "list", {}, {}},
+        {&k8ZUserGroupFileKind, "users and groups", {&k8ZUserGroupExtension}, {}},
     };
 }
 

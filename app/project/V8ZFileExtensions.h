@@ -28,6 +28,7 @@ extern const VString k8ZPreferencesExtension;              // "8ZPreferences"
 extern const VString k8ZSettingsExtension;                 // "8ZSettings"
 extern const VString k8ZProjectExtension;                  // "8ZProject"
 extern const VString k8ZFormExtension;                     // "8ZForm"
+extern const VString k8ZUserGroupExtension;                // "8UG"
 extern const VString k8ZCatalogExtension;                  // "8ZCatalog"
 extern const VString k8ZSyncHeaderExtension;               // "8ZSyncHeader"
 extern const VString k8ZSyncDataExtension;                 // "8ZSyncData"
@@ -59,6 +60,8 @@ extern const VString k8ZProjectFileKind;
 extern const VString k8ZCatalogKind;
 extern const VString k8ZFormFileKind;
 extern const VString k8ZListFileKind;
+// The users and groups exported by the toolbox (password digests inside).
+extern const VString k8ZUserGroupFileKind;
 extern const VString k8ZSQLScriptKind;
 
 // Fixed folder and file names.

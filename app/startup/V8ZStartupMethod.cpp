@@ -99,6 +99,9 @@
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
+#include "design/toolkit/VToolKit.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "app/dialogs/V8ZShortcutDialog.h"
 #include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
@@ -482,6 +485,26 @@ void MakeLanguage()
         V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetPreferences() : nullptr;
     });
+    // The toolbox window: the language's access command opens it, and its
+    // pages mark their commands in the application's menus.
+    toolkit_Install();
+    VToolKitServices toolkit;
+    toolkit.fSetMenuCommandChecked = [](OsType inCode, bool inChecked, bool& ioChanged) {
+        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, ioChanged);
+    };
+    toolkit.fGetKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
+        GetModKeyStruct keys;
+        keys.fKeyText = ioKeyText;
+        keys.fKeyCode = ioKeyCode;
+        keys.fModifiers = ioModifiers;
+        if (!DialModKeys(keys, kModKeys_Toolbox))
+            return false;
+        ioKeyText = keys.fKeyText;
+        ioKeyCode = keys.fKeyCode;
+        ioModifiers = keys.fModifiers;
+        return true;
+    };
+    toolkit_SetServices(toolkit);
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

@@ -127,3 +127,18 @@ TEST(AppMenus, WindowAndSQLCommandsFollowTheState)
         EXPECT_EQ(checked("SQLS"), r.fChecked);
     }
 }
+
+// The Design menu's toolbox submenu holds a command per toolbox page, which
+// the open page marks.
+TEST(AppMenus, TheToolboxPagesAreMarkedInTheDesignMenu)
+{
+    V8ZAppMenus menus;
+    menus._Init_Menus(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str())), VFilePath());
+    ASSERT_NE(menus.GetMenuBar().GetMenuBar(), nullptr);
+    for (OsType code : {FourCC("TXST"), FourCC("TXUS"), FourCC("TXUG"), FourCC("TXME"), FourCC("TXPL"), FourCC("TXHM"),
+                        FourCC("TXLI"), FourCC("TXSH"), FourCC("TXFI"), FourCC("TXRE")})
+        EXPECT_NE(menus.GetMenuBar().GetMenuBar()->FindItemByCommand(code), nullptr) << code;
+    bool changed = false;
+    menus.GetMenuBar().SetMenuCommandChecked(FourCC("TXHM"), true, changed);
+    EXPECT_TRUE(changed);
+}

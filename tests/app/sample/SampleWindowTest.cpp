@@ -647,3 +647,49 @@ TEST(BinaryDatabaseLogin, TheLoginWindowListsTheUsers)
 }
 
 }   // namespace
+
+// The access command of the language, run by the desktop method of a copy
+// of the sample's project on the display, opens the toolbox on its users
+// page in a window of the method's process and waits for the user; Return
+// (the page's Done button) closes it and the method goes on.
+TEST(SampleProjectToolbox, TheAccessCommandOpensTheUsersPageOnTheDisplay)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    apptest::WriteFile(
+        (root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+        "ShopLog(\"toolbox: opening\")\nChange own password(\"\";\"\";\"\")\nShopLog(\"toolbox: closed\")\n"
+        "Quit application\n");
+    std::string title;
+    bool answered = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (answered || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Users"}));
+        std::string window;
+        if (!std::getline(found, window) || window.empty())
+            return false;
+        title = xvfb::Run({"xdotool", "getwindowname", window});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+        xvfb::Run({"xdotool", "key", "Return"});
+        answered = true;
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                     (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_TRUE(answered) << r.fOut << r.fErr;
+    EXPECT_NE(title.find("Toolbox - Users"), std::string::npos) << title;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: toolbox: "), "shop: toolbox: opening\nshop: toolbox: closed\n")
+        << r.fErr;
+}

@@ -1,0 +1,347 @@
+// The pages of the toolbox window, each the delegate of its built-in
+// dialog: users and groups (with the export and import of all of them),
+// menus, the picture library, help tips, choice lists, style sheets,
+// entry filters and the Resources folder.
+// Thread rule: as ToolKit (the process that opened the toolbox).
+#pragma once
+
+#include <cstdint>
+
+#include "design/toolkit/VToolKit.h"
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "design/toolkit/VNewPictureDialog.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VUUID.h"
+
+namespace ovak {
+
+class VEnumManager;
+class VFilterManager;
+class VMenuList;
+class VPicture;
+class VPictureLibrary;
+class VScrap;
+class VValueBag;
+class VMouseEvent;
+class VSecurityManager;
+class VStyleSheetManager_resource;
+class VTipsManager;
+class VTreeMenu;
+
+// The change notices a remote client sends to its server, by page.
+enum : int32_t {
+    kToolKitNotice_Users = 0x70000,
+    kToolKitNotice_Groups = 0x70001,
+    kToolKitNotice_Menus = 0x70002,
+    kToolKitNotice_StyleSheets = 0x70005,
+    kToolKitNotice_Filters = 0x70006,
+};
+
+// Pages 1 and 2: the users and the groups. The page lock is the
+// users-and-groups lock of the security manager, lent to the language
+// context of the dialog's process while the dialog lives, so that the
+// form's user and group commands may change them.
+class ToolKitUsersGroups : public ToolKit {
+public:
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+
+    // The exported file: the security manager's block of users and groups,
+    // at the path given the extension "8UG", created readable by its owner
+    // only (it holds password digests). False when nothing was written.
+    [[nodiscard]] bool ExportTo(const VFilePath& inPath);
+    // The users and groups of an exported file; false when it cannot be
+    // read or its block is refused (nothing is then replaced).
+    [[nodiscard]] bool ImportFrom(const VFilePath& inPath);
+
+    // The read-only variable of the page.
+    virtual const char* GetReadOnlyVariable() const = 0;
+
+protected:
+    void _SetReadOnly();
+    void _Export();
+    void _Import();
+
+    VSecurityManager* fManager = nullptr;   // one reference while the page lives
+    bool fLent = false;
+
+public:
+    ~ToolKitUsersGroups() override;
+};
+
+class ToolKitUsers : public ToolKitUsersGroups {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Users; }
+    const char* GetReadOnlyVariable() const override { return "TB_C_USER_ReadOnly"; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Users); }
+};
+
+class ToolKitGroups : public ToolKitUsersGroups {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Groups; }
+    const char* GetReadOnlyVariable() const override { return "TB_C_GROUP_ReadOnly"; }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Groups); }
+};
+
+// Page 3: the menu bars and menus of the database. Two menu lists show
+// them to the form: the bar list (an item per bar, its sub-menu the bar)
+// and the menu list (an item per stored menu); the form's code edits the
+// real menus through them and says what it touched in the status arrays,
+// read when the page saves (at each deactivation and before closing).
+class ToolKitMenus : public ToolKit {
+public:
+    ToolKitMenus();
+    ~ToolKitMenus() override;
+    int32_t GetToolKitPage() const override { return kToolKitPage_Menus; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoDialogActivated(V8ZDialog* inDialog) override;
+    void DoDialogDeactivated(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    VTreeMenu* GetMenuBarTree() override { return fBars.Get(); }
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Menus); }
+    bool IsLocked() const override;
+
+    VTreeMenu* GetMenuListTree() const { return fMenus.Get(); }
+    // The named value that carries an item's unique number.
+    static const char* const kUniqueNumber;
+
+    void LoadListeMenuBar(V8ZDialog* inDialog);
+    void _FillMenus();
+    void SaveListeMenuBar();
+    [[nodiscard]] bool SaveToJSON();
+    // Reloads the menus from storage when the page may not edit; whether
+    // the page may edit.
+    bool ReloadMenus();
+
+    static void C_TOUCH_METHOD(runtime8zLink* ioLink);
+    static void C_METHOD_LIST(runtime8zLink* ioLink);
+    static void C_MenuEditor_Get_Menu_ID(runtime8zLink* ioLink);
+    static void C_MenuEditor_Get_Bar_ID(runtime8zLink* ioLink);
+    static void C_MenuEditor_Get_MenuItem_UniqueID(runtime8zLink* ioLink);
+    static void C_MNU_RELOAD(runtime8zLink* ioLink);
+    static void TB_C_MNU_TestMenuBar(runtime8zLink* ioLink);
+    static void C_GET_KEYS(runtime8zLink* ioLink);
+    static void C_GET_SHORTCUT_STRING(runtime8zLink* ioLink);
+
+private:
+    void _PublishLists();
+    void _SaveBinary();
+    VMenuList* _MenuList() const;
+
+    VRefPtr<VTreeMenu> fBars;
+    VRefPtr<VTreeMenu> fMenus;
+    VString fBarsReference, fMenusReference;
+};
+
+// The display text of a shortcut: the modifier symbols (command, option,
+// shift, control), then the localized name of a named key code (list
+// 9000), else the character (after a backslash below code 32, after a
+// blank otherwise). Modifiers: 1 command, 2 or 4 shift, 8 option, 16
+// control.
+void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint16_t inModifiers, VString& outText);
+// "C_GET_STANDARD_ACTIONS_NAMES" of the menus and choice lists pages: the
+// standard actions of every object kind appended pairwise, the display
+// names to the first pointed array and the action names to the second
+// (nothing when either pointer is missing).
+void toolkit_C_GET_STANDARD_ACTIONS_NAMES(runtime8zLink* ioLink);
+// Tests the host database's menu bar of that own number in a new process
+// that shows it (named after the bar), or gives the process that already
+// does; its number, 0 when no such bar exists.
+int32_t testMenuWithNumber(int32_t inBarNumber);
+// The index of a key code in the key names of list 9000 (0: none).
+int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
+
+// Page 4: the picture library of a binary database: a list of its
+// pictures (ids and names in the dialog's arrays) with the preview of the
+// current one; each change takes the library's locks for its time, and the
+// library's "PictureLibrary" signal refreshes the list.
+class ToolKitPictLibSignalHandler1;
+
+class ToolKitPictureLibrary : public ToolKit {
+public:
+    ToolKitPictureLibrary();
+    ~ToolKitPictureLibrary() override;
+    int32_t GetToolKitPage() const override { return kToolKitPage_PictureLibrary; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    bool DoObjectCopy(V8ZDialog*, VFormObject*) override { return true; }
+    bool DoObjectPaste(V8ZDialog*, VFormObject*) override { return true; }
+
+    // The current picture page (the private commands reach it here).
+    static ToolKitPictureLibrary* sToolKitPictLib1;
+    // The pasteboard kind that marks what a page copied or dragged.
+    static const char* const kScrapKind;
+
+    int32_t GetCurrent() const { return fCurrent; }
+    const VPicture& GetPreview() const;
+    VPictureLibrary* GetLibrary() const { return fLibrary; }
+    const VUUID& GetPageID() const { return fPageID; }
+
+    void BuildList();
+    void SetCurrent(int32_t inID, bool inUpdateView);
+    void UpdatePictureView(int32_t inID);
+    // The library changed somewhere: the list is built again unless only
+    // the pictures' contents may have changed (the preview then follows).
+    void Signaled_PictLibChange(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    // Adds a picture with the settings under the library lock; true when
+    // it was added (its row appended and made current).
+    bool AddNewPicture(V8ZUserLock* inLock, const pictsetting& inSettings, const VPicture& inPicture);
+    // A picture dropped on the page (ioPasteboard the drag's): a new picture
+    // for -1, the content of picture inID otherwise. A drag of this very
+    // page, or one without a picture, does nothing.
+    void DropPicture(int32_t inID, const VScrap& inPasteboard);
+
+    static void C_PICTURE_VIEW(runtime8zLink* ioLink);
+    static void C_PICTURES_NEW(runtime8zLink* ioLink);
+    static void C_PICTURES_PROPERTIES(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+    static void C_PICTURES_OPEN(runtime8zLink* ioLink);
+    static void C_PICTURES_COPY(runtime8zLink* ioLink);
+    static void C_ON_DRAG(runtime8zLink* ioLink);
+    static void C_ON_DROP(runtime8zLink* ioLink);
+
+private:
+    std::vector<std::pair<int32_t, VString>> _Entries() const;
+    void _FlushRows(const std::vector<int32_t>& inIDs, const std::vector<VString>& inNames);
+    int32_t _RowOf(int32_t inID) const;
+
+    int32_t fCurrent = -1;
+    VPictureLibrary* fLibrary = nullptr;   // one reference
+    std::vector<std::pair<int32_t, VString>> fSeen;
+    std::unique_ptr<ToolKitPictLibSignalHandler1> fHandler;
+    VRefPtr<V8ZUserLock> fPictureLock;
+    VUUID fPageID;
+    std::unique_ptr<VPicture> fPreview;
+};
+
+// Page 5: the help tips, edited through the tips manager of the host.
+class ToolKitTips : public ToolKit {
+public:
+    ToolKitTips();
+    ~ToolKitTips() override;
+    int32_t GetToolKitPage() const override { return kToolKitPage_Tips; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogActivated(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoUpdateServer() override { ClearModified(); }
+    bool IsLocked() const override;
+    VTipsManager* GetTipsManager() const { return fTips; }
+
+    // The private commands.
+    static void C_LIST_OF_TIPS(runtime8zLink* ioLink);
+    static void C_SAVE_TIP(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+
+private:
+    VTipsManager* fTips = nullptr;   // one reference
+};
+
+// Page 6: the choice lists; the Explorer's lists follow the saved changes.
+class ToolKitEnums : public ToolKit {
+public:
+    ~ToolKitEnums() override;
+    int32_t GetToolKitPage() const override { return kToolKitPage_Lists; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogActivated(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    bool IsLocked() const override;
+    int32_t GetChangeCount() const { return fChanges; }
+
+    static void C_LOAD_LIST(runtime8zLink* ioLink);
+    static void C_LIST_APPEND(runtime8zLink* ioLink);
+    static void C_SAVE_LIST(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+    static void C_LIST_OF_CHOICE_LISTS(runtime8zLink* ioLink);
+
+private:
+    VEnumManager* _Manager() const { return fEnums; }
+    VEnumManager* fEnums = nullptr;   // one reference
+    int32_t fChanges = 0;
+};
+
+// Page 7: the style sheets of a binary database (a project's page is
+// read-only).
+class ToolKitStyles : public ToolKit {
+public:
+    ~ToolKitStyles() override;
+    int32_t GetToolKitPage() const override { return kToolKitPage_StyleSheets; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_StyleSheets); }
+
+    static void C_LIST_OF_STYLES(runtime8zLink* ioLink);
+    static void C_LOAD_STYLE(runtime8zLink* ioLink);
+    static void C_STYLE_APPEND(runtime8zLink* ioLink);
+    static void C_STYLE_RENAME(runtime8zLink* ioLink);
+    static void C_STYLE_SAVE(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+
+private:
+    void _FillFontArrays();
+    VStyleSheetManager_resource* fSheets = nullptr;   // one reference; null in a project
+};
+
+// Page 8: the entry filters, edited in a manager of the page's own and
+// stored after each change.
+class ToolKitFilters : public ToolKit {
+public:
+    ToolKitFilters();
+    ~ToolKitFilters() override;
+    int32_t GetToolKitPage() const override { return kToolKitPage_Filters; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoObjectBeginDrag(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoObjectOnDrop(V8ZDialog*, VFormObject*, const VMouseEvent&) override {}
+    void DoUpdateServer() override { SendChangeNotice(kToolKitNotice_Filters); }
+    bool IsLocked() const override;
+    VFilterManager* GetFilterManager() const { return fFilters; }
+
+    static void C_BAT_APPEND(runtime8zLink* ioLink);
+    static void C_BAT_DELETE(runtime8zLink* ioLink);
+    static void C_BAT_DUPLICATE(runtime8zLink* ioLink);
+    static void C_FILTERS_UPDATE(runtime8zLink* ioLink);
+
+private:
+    void _FillArrays(bool inFirst);
+    void _Store(bool inSave);
+    // The id and name of the filter at a position of the arrays (from 1);
+    // false when there is none.
+    bool _FilterAt(int32_t inIndex, int32_t& outID, VString& outName) const;
+
+    int32_t fCurrent = -1;
+    bool fNameRefused = false;
+    VFilterManager* fFilters = nullptr;   // one reference
+};
+
+// Page 9: the Resources folder. It opens and holds no lock until the
+// resources editor exists.
+class ToolKitResourceUpdater : public ToolKit {
+public:
+    int32_t GetToolKitPage() const override { return kToolKitPage_Resources; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+};
+
+}   // namespace ovak

@@ -1,0 +1,460 @@
+// The picture library page of the toolbox: the list of the library's
+// pictures and the preview of the current one, pictures added from files
+// through the new picture dialog, their settings edited, their contents
+// replaced, deleted, copied, and dropped pictures taken; the library's
+// change signal refreshes the page.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sources/CoreRuntime/params/VDragContext.h"
+#include "database/V8ZDatabase.h"
+#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/ToolKitParams.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/gui/VScrap.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/tasks/VSignal.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "values/PictureFiles8Z.h"
+
+namespace ovak {
+
+using namespace toolkit_detail;
+
+// Connects the page to the host database's "PictureLibrary" signal, the
+// deliveries running in the page's task.
+class ToolKitPictLibSignalHandler1 : public VObject {
+public:
+    ToolKitPictLibSignalHandler1(ToolKitPictureLibrary* inPage, V8ZDatabase* inDatabase)
+        : fPage(inPage), fDatabase(inDatabase)
+    {
+        if (fDatabase == nullptr)
+            return;
+        fSignal = fDatabase->CreateSignalMail(VString("PictureLibrary"));
+        if (fSignal != nullptr)
+            fSignal->Connect(this, VTask::GetCurrent(), &ToolKitPictLibSignalHandler1::Signaled_PictLibChange);
+    }
+    ~ToolKitPictLibSignalHandler1() override
+    {
+        if (fSignal != nullptr)
+            fSignal->Disconnect(this);
+    }
+    void Signaled_PictLibChange(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+    {
+        if (fPage != nullptr)
+            fPage->Signaled_PictLibChange(inDatabase, inBag);
+    }
+
+private:
+    ToolKitPictureLibrary* fPage;
+    V8ZDatabase* fDatabase;
+    V8ZDatabase::SignalMail* fSignal = nullptr;
+};
+
+ToolKitPictureLibrary* ToolKitPictureLibrary::sToolKitPictLib1 = nullptr;
+const char* const ToolKitPictureLibrary::kScrapKind = "kestrune.8z.private.picturelibuuid";
+
+namespace {
+
+const VString kIDs("BAT_PICTLIB_ID"), kNames("BAT_PICTLIB_NAME");
+
+// The page of the private commands: the current picture page while it is
+// the current toolbox.
+ToolKitPictureLibrary* PicturePage()
+{
+    ToolKitPictureLibrary* page = ToolKitPictureLibrary::sToolKitPictLib1;
+    return page != nullptr && ToolKit::CurrentPage<ToolKitPictureLibrary>(kToolKitPage_PictureLibrary) == page
+               ? page
+               : nullptr;
+}
+
+// A picture read from a file the user chooses; false when cancelled or
+// when the file holds no picture.
+bool ChoosePictureFile(VPicture& outPicture)
+{
+    VRefPtr<VFile> file = AdoptRef(GetVPictureFile(nullptr));
+    if (!file)
+        return false;
+    VMemoryBuffer<> bytes;
+    if (file->GetContent(bytes) != VE_OK)
+        return false;
+    VString extension;
+    (void)file->GetPath().GetExtension(extension);
+    VString kind(".");
+    kind += extension;
+    if (outPicture.FromPtr(bytes.GetDataPtr(), bytes.GetDataSize(), kind) != VE_OK || outPicture.IsPictEmpty())
+        return false;
+    VRefPtr<VPictureData> decoded;
+    if (VPictureData::CreateFromPicture(outPicture, decoded) != VE_OK || !decoded)
+        return false;   // bytes of no known picture format add nothing
+    VString name;
+    file->GetPath().GetFileName(name, false);
+    outPicture.SetSourceFileName(name);
+    return true;
+}
+
+bool SamePictureName(const VString& inA, const VString& inB)
+{
+    const VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+    return intl != nullptr ? intl->EqualString(inA, inB, false) : inA.EqualToString(inB, false);
+}
+
+}   // namespace
+
+ToolKitPictureLibrary::ToolKitPictureLibrary() : fPageID(true), fPreview(std::make_unique<VPicture>())
+{
+    sToolKitPictLib1 = this;
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(GetHost()));
+    fLibrary = manager ? RetainRefCountable(manager->GetPictureLibrary()) : nullptr;
+}
+
+ToolKitPictureLibrary::~ToolKitPictureLibrary()
+{
+    fHandler.reset();
+    fPictureLock = nullptr;
+    if (fLibrary != nullptr)
+        fLibrary->Release();
+    if (sToolKitPictLib1 == this)
+        sToolKitPictLib1 = nullptr;
+}
+
+const VPicture& ToolKitPictureLibrary::GetPreview() const { return *fPreview; }
+
+void ToolKitPictureLibrary::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    ToolKit::DoDialogLoaded(inDialog);
+    MarkMenuCommand();
+    inDialog->SetNumberArray(kIDs, {});
+    inDialog->SetTextArray(kNames, {});
+    RegisterPrivateCommands({{"C_PICTURE_VIEW", &C_PICTURE_VIEW},
+                             {"C_PICTURES_NEW", &C_PICTURES_NEW},
+                             {"C_PICTURES_PROPERTIES", &C_PICTURES_PROPERTIES},
+                             {"C_BAT_DELETE", &C_BAT_DELETE},
+                             {"C_PICTURES_OPEN", &C_PICTURES_OPEN},
+                             {"C_PICTURES_COPY", &C_PICTURES_COPY},
+                             // What a paste on this page should do is not
+                             // settled: the form's paste copies.
+                             {"C_PICTURES_PASTE", &C_PICTURES_COPY},
+                             {"C_ON_DRAG", &C_ON_DRAG},
+                             {"C_ON_DROP", &C_ON_DROP}});
+}
+
+void ToolKitPictureLibrary::DoDialogWillShow(V8ZDialog*)
+{
+    BuildList();
+    fHandler = std::make_unique<ToolKitPictLibSignalHandler1>(this, GetHost());
+}
+
+void ToolKitPictureLibrary::DoDialogWillClose(V8ZDialog*) { fHandler.reset(); }
+
+std::vector<std::pair<int32_t, VString>> ToolKitPictureLibrary::_Entries() const
+{
+    std::vector<std::pair<int32_t, VString>> entries;
+    if (fLibrary != nullptr)
+        for (const VRefPtr<VPictureLibraryEntry>& entry : fLibrary->GetEntryList())
+            entries.emplace_back(entry->GetID(), entry->GetName());
+    return entries;
+}
+
+void ToolKitPictureLibrary::_FlushRows(const std::vector<int32_t>& inIDs, const std::vector<VString>& inNames)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    dialog->SetNumberArray(kIDs, std::vector<double>(inIDs.begin(), inIDs.end()));
+    dialog->SetTextArray(kNames, inNames);
+}
+
+int32_t ToolKitPictureLibrary::_RowOf(int32_t inID) const
+{
+    std::vector<double> ids;
+    if (GetDialog() == nullptr || !GetDialog()->GetNumberArray(kIDs, ids))
+        return 0;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (int32_t(ids[i]) == inID)
+            return int32_t(i + 1);
+    return 0;
+}
+
+void ToolKitPictureLibrary::BuildList()
+{
+    fSeen = _Entries();
+    std::vector<int32_t> ids;
+    std::vector<VString> names;
+    for (const auto& [id, name] : fSeen) {
+        ids.push_back(id);
+        names.push_back(name);
+    }
+    _FlushRows(ids, names);
+    int32_t current = ids.empty() ? -1 : ids.front();
+    if (fCurrent != -1 && std::find(ids.begin(), ids.end(), fCurrent) != ids.end())
+        current = fCurrent;
+    fCurrent = -1;
+    if (current == -1)
+        UpdatePictureView(-1);
+    else
+        SetCurrent(current, true);
+}
+
+void ToolKitPictureLibrary::SetCurrent(int32_t inID, bool inUpdateView)
+{
+    if (inID == -1) {
+        fCurrent = -1;
+        if (inUpdateView)
+            UpdatePictureView(-1);
+        return;
+    }
+    const int32_t row = _RowOf(inID);
+    if (row == 0)
+        return;
+    fCurrent = inID;
+    GetDialog()->SetArraySelection(kIDs, row);
+    GetDialog()->SetArraySelection(kNames, row);
+    if (inUpdateView)
+        UpdatePictureView(inID);
+}
+
+void ToolKitPictureLibrary::UpdatePictureView(int32_t inID)
+{
+    fPreview->Clear();
+    if (inID != -1 && fLibrary != nullptr)
+        (void)fLibrary->GetPicture(inID, *fPreview);
+}
+
+void ToolKitPictureLibrary::Signaled_PictLibChange(V8ZDatabase*, VRefPtr<VValueBag>)
+{
+    if (_Entries() == fSeen) {
+        UpdatePictureView(fCurrent);
+        return;
+    }
+    BuildList();
+}
+
+bool ToolKitPictureLibrary::AddNewPicture(V8ZUserLock* inLock, const pictsetting& inSettings, const VPicture& inPicture)
+{
+    if (fLibrary == nullptr)
+        return false;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(fLibrary->Lock(inLock));
+    if (!lock)
+        return false;
+    // The split of a picture into cells is not kept by pictures yet: the
+    // settings give the name and the id.
+    int32_t id = inSettings.fID;
+    if (fLibrary->AddPicture(lock.Get(), id, inSettings.fName, inPicture, 0) != VE_OK)
+        return false;
+    std::vector<double> ids;
+    std::vector<VString> names;
+    (void)GetDialog()->GetNumberArray(kIDs, ids);
+    (void)GetDialog()->GetTextArray(kNames, names);
+    ids.push_back(id);
+    names.push_back(inSettings.fName);
+    GetDialog()->SetNumberArray(kIDs, ids);
+    GetDialog()->SetTextArray(kNames, names);
+    fSeen = _Entries();
+    SetCurrent(id, true);
+    return true;
+}
+
+void ToolKitPictureLibrary::DropPicture(int32_t inID, const VScrap& inPasteboard)
+{
+    std::vector<uint8_t> mark;
+    VString own;
+    fPageID.GetString(own);
+    if (inPasteboard.GetData(VString(kScrapKind), mark) && std::string(mark.begin(), mark.end()) == own.ToStdString())
+        return;   // the page's own drag dropped on itself
+    VPicture dropped;
+    if (!inPasteboard.GetPicture(dropped) || dropped.IsPictEmpty() || fLibrary == nullptr)
+        return;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(fLibrary->Lock(nullptr));
+    if (!lock)
+        return;
+    if (inID == -1) {
+        pictsetting settings;
+        settings.fName = dropped.GetSourceFileName();
+        if (VDU_NewPicture::Show(settings, fLibrary, &dropped, nullptr, false))
+            (void)AddNewPicture(lock.Get(), settings, dropped);
+        return;
+    }
+    VRefPtr<V8ZUserLock> pictureLock = AdoptRef(fLibrary->LockPicture(inID, nullptr));
+    if (pictureLock && fLibrary->UpdatePicture(pictureLock.Get(), inID, dropped) == VE_OK)
+        UpdatePictureView(inID);
+}
+
+void ToolKitPictureLibrary::C_PICTURE_VIEW(runtime8zLink* ioLink)
+{
+    if (ToolKitPictureLibrary* page = PicturePage())
+        page->SetCurrent(LongParam(ioLink, 1), true);
+}
+
+void ToolKitPictureLibrary::C_PICTURES_NEW(runtime8zLink* ioLink)
+{
+    ReturnLong(ioLink, 1);
+    ToolKitPictureLibrary* page = PicturePage();
+    if (page == nullptr || page->fLibrary == nullptr)
+        return;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(page->fLibrary->Lock(nullptr));
+    if (!lock)
+        return;
+    VPicture picture;
+    if (!ChoosePictureFile(picture))
+        return;
+    pictsetting settings;
+    settings.fName = picture.GetSourceFileName();
+    if (VDU_NewPicture::Show(settings, page->fLibrary, &picture, nullptr, false))
+        (void)page->AddNewPicture(lock.Get(), settings, picture);
+}
+
+void ToolKitPictureLibrary::C_PICTURES_PROPERTIES(runtime8zLink* ioLink)
+{
+    ToolKitPictureLibrary* page = PicturePage();
+    const int32_t id = LongParam(ioLink, 1);
+    if (page == nullptr || page->fLibrary == nullptr || id == -1)
+        return;
+    VPictureLibrary* library = page->fLibrary;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(library->Lock(nullptr));
+    if (!lock)
+        return;
+    pictsetting stored;
+    stored.fID = id;
+    (void)library->GetPictureName(id, stored.fName);
+    VPicture picture;
+    if (library->GetPicture(id, picture)) {
+        VRefPtr<VPictureData> data;
+        if (VPictureData::CreateFromPicture(picture, data) == VE_OK && data) {
+            stored.fWidth = int16_t(data->GetWidth());
+            stored.fHeight = int16_t(data->GetHeight());
+        }
+    }
+    page->fPictureLock = AdoptRef(library->LockPicture(id, page->fPictureLock.Get()));
+    pictsetting edited;
+    if (VDU_NewPicture::Show(edited, library, &picture, &stored, !page->fPictureLock)) {
+        if (!SamePictureName(edited.fName, stored.fName) &&
+            library->RenamePicture(lock.Get(), id, edited.fName, true) == VE_OK) {
+            std::vector<VString> names;
+            (void)page->GetDialog()->GetTextArray(kNames, names);
+            if (const int32_t row = page->_RowOf(id); row > 0 && size_t(row) <= names.size()) {
+                names[size_t(row - 1)] = edited.fName;
+                page->GetDialog()->SetTextArray(kNames, names);
+            }
+            page->fSeen = page->_Entries();
+        }
+    }
+    page->fPictureLock = nullptr;
+}
+
+void ToolKitPictureLibrary::C_BAT_DELETE(runtime8zLink* ioLink)
+{
+    ReturnLong(ioLink, 1);
+    ToolKitPictureLibrary* page = PicturePage();
+    const int32_t id = LongParam(ioLink, 1);
+    if (page == nullptr || page->fLibrary == nullptr || !page->fLibrary->CanDeletePicture(id))
+        return;
+    VPictureLibrary* library = page->fLibrary;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(library->Lock(nullptr));
+    VRefPtr<V8ZUserLock> pictureLock = lock ? AdoptRef(library->LockPicture(id, nullptr)) : nullptr;
+    if (!lock || !pictureLock)
+        return;
+    VString question("Do you want to delete the selected picture?");
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
+        VString found;
+        if (manager->LocalizeStringWithKey(VString("DelSelectedPicture"), found) && !found.IsEmpty())
+            question = found;
+    }
+    if (!daccord(nullptr, question, VString()))
+        return;
+    const int32_t row = page->_RowOf(id);
+    if (library->DeletePicture(lock.Get(), pictureLock.Get(), id) != VE_OK || row == 0)
+        return;
+    std::vector<double> ids;
+    std::vector<VString> names;
+    (void)page->GetDialog()->GetNumberArray(kIDs, ids);
+    (void)page->GetDialog()->GetTextArray(kNames, names);
+    ids.erase(ids.begin() + (row - 1));
+    if (size_t(row) <= names.size())
+        names.erase(names.begin() + (row - 1));
+    page->GetDialog()->SetNumberArray(kIDs, ids);
+    page->GetDialog()->SetTextArray(kNames, names);
+    page->fSeen = page->_Entries();
+    if (ids.empty()) {
+        page->SetCurrent(-1, true);
+        return;
+    }
+    const size_t next = std::min(size_t(row), ids.size());
+    page->SetCurrent(int32_t(ids[next - 1]), true);
+}
+
+void ToolKitPictureLibrary::C_PICTURES_OPEN(runtime8zLink* ioLink)
+{
+    ReturnLong(ioLink, 0);
+    ToolKitPictureLibrary* page = PicturePage();
+    const int32_t id = LongParam(ioLink, 1);
+    if (page == nullptr || page->fLibrary == nullptr || id == -1)
+        return;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(page->fLibrary->Lock(nullptr));
+    if (!lock)
+        return;
+    VRefPtr<V8ZUserLock> pictureLock = AdoptRef(page->fLibrary->LockPicture(id, nullptr));
+    VPicture picture;
+    if (!pictureLock || !ChoosePictureFile(picture))
+        return;
+    if (page->fLibrary->UpdatePicture(pictureLock.Get(), id, picture) == VE_OK)
+        page->UpdatePictureView(id);
+}
+
+void ToolKitPictureLibrary::C_PICTURES_COPY(runtime8zLink* ioLink)
+{
+    ReturnLong(ioLink, 0);
+    ToolKitPictureLibrary* page = PicturePage();
+    const int32_t id = LongParam(ioLink, 1);
+    VPicture picture;
+    if (page == nullptr || page->fLibrary == nullptr || !page->fLibrary->GetPicture(id, picture))
+        return;
+    VScrap& clipboard = VScrap::GetPublicScrap();
+    clipboard.ClearAllData();
+    (void)clipboard.PutPicture(picture);
+    VString mark;
+    page->fPageID.GetString(mark);
+    const std::string bytes = mark.ToStdString();
+    (void)clipboard.PutData(VString(kScrapKind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void ToolKitPictureLibrary::C_ON_DRAG(runtime8zLink*)
+{
+    // The drag the form is starting carries the current picture and the
+    // page's mark.
+    ToolKitPictureLibrary* page = PicturePage();
+    VDragContext* drag = GetApplicationDragContext();
+    VPicture picture;
+    if (page == nullptr || drag == nullptr || page->fLibrary == nullptr || page->fCurrent == -1 ||
+        !page->fLibrary->GetPicture(page->fCurrent, picture))
+        return;
+    VScrap& pasteboard = drag->GetScrap();
+    (void)pasteboard.PutPicture(picture);
+    VString mark;
+    page->fPageID.GetString(mark);
+    const std::string bytes = mark.ToStdString();
+    (void)pasteboard.PutData(VString(kScrapKind), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void ToolKitPictureLibrary::C_ON_DROP(runtime8zLink* ioLink)
+{
+    // The pasteboard of the drop the form is taking.
+    ToolKitPictureLibrary* page = PicturePage();
+    VDragContext* drag = GetApplicationDragContext();
+    if (page != nullptr && drag != nullptr)
+        page->DropPicture(ParamCount(ioLink) >= 1 ? LongParam(ioLink, 1) : -1, drag->GetScrap());
+}
+
+}   // namespace ovak

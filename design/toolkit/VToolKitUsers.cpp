@@ -1,0 +1,264 @@
+// The users and groups pages of the toolbox: the users-and-groups lock
+// taken at loading and lent to the dialog's process, the read-only rule of
+// the page, the file unlocking of a project, and on the groups page the
+// export of all users and groups to an ".8UG" file and their import back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "app/project/V8ZFileExtensions.h"
+#include "database/V8ZUserLockManager.h"
+#include "design/toolkit/VToolKitPages.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VValues.h"
+#include "platform/gui/VFileDialog.h"
+#include "platform/mac/MacHandles.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityManager.h"
+#include "security/VUsersGroupsLockLoan.h"
+
+namespace ovak {
+
+namespace {
+
+VDBLanguageContext* CurrentLanguageContext()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetLanguageContext() : nullptr;
+}
+
+VFileDialogFilter* RetainUserGroupFilter()
+{
+    V8ZRegisterDocumentKinds();
+    VFileDialogFilter* filter = new VFileDialogFilter();
+    if (!filter->AddFileKind(k8ZUserGroupFileKind))
+        filter->AddTransientFileKind(k8ZUserGroupFileKind, VString("users and groups"), {k8ZUserGroupExtension});
+    return filter;
+}
+
+// The path with its extension replaced by (or given) "8UG".
+VFilePath WithUserGroupExtension(const VFilePath& inPath)
+{
+    VString path = inPath.GetPath();
+    VString name;
+    inPath.GetFileName(name, true);
+    VString extension;
+    inPath.GetExtension(extension);
+    if (!extension.IsEmpty()) {
+        // Drop ".ext" from the end.
+        path.Truncate(path.GetLength() - extension.GetLength() - 1);
+    }
+    path += VString(".");
+    path += k8ZUserGroupExtension;
+    return VFilePath(path);
+}
+
+void PushFileError(const VFilePath& inPath, VError inError) { (void)vThrowError(inError, inPath.GetPath()); }
+
+// The refusal of an export or import to a user who may not manage users.
+constexpr VError kToolKitErr_NotAllowed = MakeError(FourCC("TLKT"), 1);
+
+// Only the designer and administrators take every user's password digest
+// out of the database, or replace its users and groups: the page is also
+// reached by any user's own password change.
+bool MayExchangeUsers()
+{
+    const V8ZCurrentUser current(GetAppSecurity());
+    if (current.IsCurrentUserDesigner(true) || current.IsCurrentUserAdmin())
+        return true;
+    (void)vThrowError(kToolKitErr_NotAllowed,
+                      VString("Only the designer or an administrator may export or import users and groups."));
+    return false;
+}
+
+}   // namespace
+
+ToolKitUsersGroups::~ToolKitUsersGroups()
+{
+    if (fLent) {
+        sec_LendUsersGroupsLock(CurrentLanguageContext(), nullptr);
+        fLent = false;
+    }
+    if (fManager != nullptr)
+        fManager->Release();
+    fManager = nullptr;
+}
+
+void ToolKitUsersGroups::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    ToolKit::DoDialogLoaded(inDialog);
+    MarkMenuCommand();
+    fManager = RetainSecurityManager();
+    if (fManager != nullptr)
+        SetPageLock(AdoptRef(fManager->Lock(V8ZUserLockManager::kLockOption_AskUser, nullptr)).Get());
+    if (IsLocked()) {
+        sec_LendUsersGroupsLock(CurrentLanguageContext(), GetPageLock());
+        fLent = true;
+    }
+    _SetReadOnly();
+    inDialog->SetLong(VString("bat_Call_From_Language"), IsOpenedFromLanguage() ? 1 : 0);
+}
+
+void ToolKitUsersGroups::_SetReadOnly()
+{
+    if (GetDialog() == nullptr)
+        return;
+    bool readOnly = !IsLocked();
+    if (!readOnly && fManager != nullptr && fManager->IsProject())
+        readOnly = !fManager->IsWritable(true);
+    GetDialog()->SetLong(VString(GetReadOnlyVariable()), readOnly ? 1 : 0);
+}
+
+void ToolKitUsersGroups::DoDialogWillClose(V8ZDialog*)
+{
+    if (fLent) {
+        sec_LendUsersGroupsLock(CurrentLanguageContext(), nullptr);
+        fLent = false;
+    }
+}
+
+void ToolKitUsersGroups::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
+{
+    if (inActionName.EqualToString(VString("bCancel"), true)) {
+        inDialog->Cancel();
+    } else if (inActionName.EqualToString(VString("readOnlyIcon"), true)) {
+        if (fManager != nullptr && fManager->IsProject() && IsLocked())
+            (void)fManager->UnlockFile(true);
+        _SetReadOnly();
+    } else {
+        ToolKit::DoUserAction(inDialog, inObject, inActionName);
+    }
+    DoUpdateServer();
+}
+
+void ToolKitUsers::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    ToolKitUsersGroups::DoDialogLoaded(inDialog);
+    if (auto* user = dynamic_cast<VLong*>(GetObjectParameter()))
+        inDialog->SetLong(VString("bat_userID"), user->Get());
+}
+
+void ToolKitGroups::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
+{
+    const VString exportName("bat_bExport"), importName("bat_bImport");
+    if (inActionName.EqualToString(VString("bAction"), true)) {
+        if (inDialog->GetLong(exportName) == 1) {
+            inDialog->SetLong(exportName, 0);
+            _Export();
+        } else if (inDialog->GetLong(importName) == 1) {
+            inDialog->SetLong(importName, 0);
+            _Import();
+        }
+    } else if (inActionName.EqualToString(exportName, true)) {
+        _Export();
+    } else if (inActionName.EqualToString(importName, true)) {
+        _Import();
+    } else {
+        ToolKitUsersGroups::DoUserAction(inDialog, inObject, inActionName);
+        return;   // the change notice was sent
+    }
+    DoUpdateServer();
+}
+
+void ToolKitUsersGroups::_Export()
+{
+    VRefPtr<VFileDialogFilter> filter = AdoptRef(RetainUserGroupFilter());
+    VPutFileDialog dialog;
+    VString prompt("Export users and groups as:");
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
+        VString found;
+        if (manager->LocalizeStrSharpCode(141, 5, found) && !found.IsEmpty())
+            prompt = found;
+    }
+    dialog.SetMessage(prompt);
+    dialog.SetFilter(filter.Get());
+    VFilePath path;
+    if (!dialog.RunAndGetFilePath(path))
+        return;
+    (void)ExportTo(path);
+    ShowErrors();
+}
+
+void ToolKitUsersGroups::_Import()
+{
+    VRefPtr<VFileDialogFilter> filter = AdoptRef(RetainUserGroupFilter());
+    VGetFileDialog dialog;
+    dialog.SetFilter(filter.Get());
+    VFilePath path;
+    if (!dialog.RunAndGetFilePath(path))
+        return;
+    (void)ImportFrom(path);
+    ShowErrors();
+    if (GetDialog() != nullptr)
+        GetDialog()->AskSynchronize();
+}
+
+bool ToolKitUsersGroups::ExportTo(const VFilePath& inPath)
+{
+    if (fManager == nullptr || !MayExchangeUsers())
+        return false;
+    const VFilePath path = WithUserGroupExtension(inPath);
+    const std::string native = path.GetPath().ToStdString();
+    // The block holds password digests: readable by its owner only, an
+    // existing file included.
+    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        PushFileError(path, VE_FILE_CANNOT_CREATE);
+        return false;
+    }
+    bool written = ::fchmod(fd, 0600) == 0;
+    fManager->Validate(false);
+    char** block = fManager->CreateUGHandle(false);
+    if (block != nullptr) {
+        const size_t size = size_t(GetHandleSize(block));
+        size_t done = 0;
+        while (written && done < size) {
+            const ssize_t n = ::write(fd, *block + done, size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                written = false;
+            else
+                done += size_t(n);
+        }
+        effhandle(block);
+    } else {
+        written = false;
+    }
+    if (::close(fd) != 0)
+        written = false;
+    if (!written) {
+        PushFileError(path, VE_FILE_CANNOT_WRITE);
+        (void)::unlink(native.c_str());   // nothing half-written is left
+    }
+    return written;
+}
+
+bool ToolKitUsersGroups::ImportFrom(const VFilePath& inPath)
+{
+    if (fManager == nullptr || !IsLocked() || !MayExchangeUsers())
+        return false;
+    VFile file(inPath);
+    VMemoryBuffer<> content;
+    if (file.GetContent(content) != VE_OK) {
+        PushFileError(inPath, VE_FILE_CANNOT_READ);
+        return false;
+    }
+    if (!fManager->LoadFromUGHandle(content.GetDataPtr(), content.GetDataSize())) {
+        PushFileError(inPath, VE_FILE_CANNOT_READ);
+        return false;
+    }
+    fManager->Validate(false);
+    return true;
+}
+
+}   // namespace ovak
