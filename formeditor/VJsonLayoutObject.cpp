@@ -2,6 +2,8 @@
 // their common slots and registry, and their geometry kept in step with
 // the geometry keys.
 #include "formeditor/VJsonLayoutObject.h"
+
+#include "formeditor/VJSONEnumWords.h"
 #include "formeditor/widgets/VJsonWidgets.h"
 
 #include <algorithm>
@@ -20,35 +22,8 @@ namespace ovak {
 
 namespace {
 
-struct Word {
-    int32_t value;
-    const char* word;
-};
-
-template <class E, size_t N>
-bool ToEnum(const Word (&inTable)[N], E inDefault, const VString& inWord, E& outValue, int& outError)
-{
-    outError = 0;
-    outValue = inDefault;
-    for (const Word& w : inTable)
-        if (inWord.EqualToStringRaw(VString(w.word))) {
-            outValue = E(w.value);
-            return true;
-        }
-    outError = 1;
-    return false;
-}
-
-template <size_t N>
-const char* ToWord(const Word (&inTable)[N], const char* inFallback, int32_t inValue, int& outError)
-{
-    outError = 0;
-    for (const Word& w : inTable)
-        if (w.value == inValue)
-            return w.word;
-    outError = 1;
-    return inFallback;
-}
+using formeditor::EnumWord;
+using Word = EnumWord;
 
 const Word kVisibility[] = {{0, "hidden"}, {1, "visible"}, {2, "selectedRows"}, {3, "unselectedRows"}};
 const Word kSizing[] = {{1, "fixed"}, {2, "grow"}, {3, "move"}};
@@ -73,11 +48,11 @@ const Word kDataSourceKinds[] = {
 #define OVAK_ENUM_WORDS(E, TABLE, DEFAULT, FALLBACK)                                                                   \
     bool VJsonLayoutObject::Prop2Enum(const VString& inWord, E& outValue, int& outError)                               \
     {                                                                                                                  \
-        return ToEnum(TABLE, E(DEFAULT), inWord, outValue, outError);                                                  \
+        return formeditor::WordToEnum(TABLE, E(DEFAULT), inWord, outValue, outError);                                  \
     }                                                                                                                  \
     const char* VJsonLayoutObject::Enum2Prop(const E& inValue, int& outError)                                          \
     {                                                                                                                  \
-        return ToWord(TABLE, FALLBACK, int32_t(inValue), outError);                                                    \
+        return formeditor::EnumToWord(TABLE, FALLBACK, int32_t(inValue), outError);                                    \
     }
 
 OVAK_ENUM_WORDS(e_visibility, kVisibility, 1, "visible")
@@ -109,7 +84,7 @@ bool VJsonLayoutObject::Prop2Enum(const VString& inWord, unsigned char& outValue
 
 const char* VJsonLayoutObject::Enum2Prop(const unsigned char& inValue, int& outError)
 {
-    return ToWord(kDataSourceKinds, "undefined", int32_t(inValue), outError);
+    return formeditor::EnumToWord(kDataSourceKinds, "undefined", int32_t(inValue), outError);
 }
 
 int VJsonLayoutObject::e_textalign2ObjTextJust(int inAlign)

@@ -612,6 +612,10 @@ protected:
     // before calling these.
     virtual VJSONLayoutProp* GetOwnSlot(ObjectProperty) { return nullptr; }
     virtual void OwnSlotChanged(ObjectProperty inID);
+    // The other own properties a change of one of them may change too (a
+    // style that resets what it does not allow): its undo record keeps
+    // them, and applying it reloads them before the property itself.
+    virtual void GetUndoCompanions(ObjectProperty, std::vector<ObjectProperty>&) {}
     virtual void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     virtual bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                bool& outRelayout);

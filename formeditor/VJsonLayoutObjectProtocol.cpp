@@ -611,8 +611,15 @@ bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
 
 VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
 {
-    if (VJSONLayoutProp* own = GetOwnSlot(inID))
-        return new VJSONUndo_JSONProp(this, inID, own, true);
+    if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
+        auto* record = new VJSONUndo_JSONProp(this, inID, own, true);
+        std::vector<ObjectProperty> companions;
+        GetUndoCompanions(inID, companions);
+        for (ObjectProperty companion : companions)
+            if (VJSONLayoutProp* slot = GetOwnSlot(companion))
+                record->AddProperty(*slot);
+        return record;
+    }
     switch (inID) {
         case kProp_Visibility:
             return new VJSONUndo_JSONProp(this, inID, &fVisibility, true);
@@ -662,6 +669,13 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
     const ObjectProperty id = ioRecord.GetID();
     if (VJSONLayoutProp* own = GetOwnSlot(id)) {
+        std::vector<ObjectProperty> companions;
+        GetUndoCompanions(id, companions);
+        for (ObjectProperty companion : companions)
+            if (VJSONLayoutProp* slot = GetOwnSlot(companion)) {
+                slot->Reload(fAccessor);
+                OwnSlotChanged(companion);
+            }
         own->Reload(fAccessor);
         OwnSlotChanged(id);
         return true;

@@ -502,33 +502,13 @@ bool ButtonBase::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioComman
     }
 }
 
-VJSONUndo_JSONProp* ButtonBase::DoCreateUndoCommand(ObjectProperty inID)
+void ButtonBase::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
 {
-    if (inID != kProp_Style)
-        return VJsonLayoutObject::DoCreateUndoCommand(inID);
     // The style decides which of the other properties apply: its record
     // keeps them all.
-    auto* record = new VJSONUndo_JSONProp(this, inID, &fStyle, true);
-    for (const VJSONLayoutProp* other :
-         {(const VJSONLayoutProp*)&fText, (const VJSONLayoutProp*)&fTextPlacement,
-          (const VJSONLayoutProp*)&fCustomOffset, (const VJSONLayoutProp*)&fCustomBorderY,
-          (const VJSONLayoutProp*)&fCustomBorderX, (const VJSONLayoutProp*)&fIconFrames,
-          (const VJSONLayoutProp*)&fCustomBackgroundPicture, (const VJSONLayoutProp*)&fIcon})
-        record->AddProperty(*other);
-    return record;
-}
-
-bool ButtonBase::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() != kProp_Style)
-        return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-    VJSONFormPropsAccessor& a = GetAccessor();
-    for (VJSONLayoutProp* slot :
-         {(VJSONLayoutProp*)&fText, (VJSONLayoutProp*)&fTextPlacement, (VJSONLayoutProp*)&fCustomOffset,
-          (VJSONLayoutProp*)&fCustomBorderY, (VJSONLayoutProp*)&fCustomBorderX, (VJSONLayoutProp*)&fIconFrames,
-          (VJSONLayoutProp*)&fCustomBackgroundPicture, (VJSONLayoutProp*)&fIcon})
-        slot->Reload(a);
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);   // the style itself
+    if (inID == kProp_Style)
+        ioIDs.insert(ioIDs.end(), {kProp_Text, kProp_TextPlacement, kProp_CustomOffset, kProp_CustomBorderY,
+                                   kProp_CustomBorderX, kProp_IconFrames, kProp_CustomBackgroundPicture, kProp_Icon});
 }
 
 void ButtonBase::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -907,23 +887,11 @@ bool VJsonWidgetPushButton::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
     }
 }
 
-VJSONUndo_JSONProp* VJsonWidgetPushButton::DoCreateUndoCommand(ObjectProperty inID)
+void VJsonWidgetPushButton::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
 {
-    VJSONUndo_JSONProp* record = VJsonWidgetButton_Base::DoCreateUndoCommand(inID);
-    if (inID == kProp_Style && record != nullptr) {
-        record->AddProperty(fDefaultButton);
-        record->AddProperty(fPopupPlacement);
-    }
-    return record;
-}
-
-bool VJsonWidgetPushButton::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() == kProp_Style) {
-        fDefaultButton.Reload(GetAccessor());
-        fPopupPlacement.Reload(GetAccessor());
-    }
-    return VJsonWidgetButton_Base::DoApplyUndoCommand(ioRecord);
+    VJsonWidgetButton_Base::GetUndoCompanions(inID, ioIDs);
+    if (inID == kProp_Style)
+        ioIDs.insert(ioIDs.end(), {kProp_DefaultButton, kProp_PopupPlacement});
 }
 
 void VJsonWidgetPushButton::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
@@ -1154,19 +1122,11 @@ bool VJsonWidgetCheckBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand*
     }
 }
 
-VJSONUndo_JSONProp* VJsonWidgetCheckBox::DoCreateUndoCommand(ObjectProperty inID)
+void VJsonWidgetCheckBox::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
 {
-    VJSONUndo_JSONProp* record = VJsonWidgetBoolButton::DoCreateUndoCommand(inID);
-    if (inID == kProp_Style && record != nullptr)
-        record->AddProperty(fThreeState);
-    return record;
-}
-
-bool VJsonWidgetCheckBox::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() == kProp_Style)
-        fThreeState.Reload(GetAccessor());
-    return VJsonWidgetBoolButton::DoApplyUndoCommand(ioRecord);
+    VJsonWidgetBoolButton::GetUndoCompanions(inID, ioIDs);
+    if (inID == kProp_Style)
+        ioIDs.push_back(kProp_ThreeState);
 }
 
 void VJsonWidgetCheckBox::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

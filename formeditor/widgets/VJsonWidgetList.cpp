@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "forms/drawing/EAutoStyleSheetType.h"
@@ -19,36 +20,19 @@ namespace ovak {
 
 namespace {
 namespace K = VJSONFormKeys;
+constexpr formeditor::EnumWord kSelectionModeWords[] = {{VJsonWidgetList::e_selection_single, "single"},
+                                                        {VJsonWidgetList::e_selection_multiple, "multiple"}};
 constexpr unsigned char kListTypeUndefined = 5;
 }   // namespace
 
 bool VJsonWidgetList::Prop2Enum(const VString& inWord, e_list_selectionmode& outValue, int& outError)
 {
-    outError = 0;
-    if (inWord.EqualToStringRaw(VString("single"))) {
-        outValue = e_selection_single;
-        return true;
-    }
-    if (inWord.EqualToStringRaw(VString("multiple"))) {
-        outValue = e_selection_multiple;
-        return true;
-    }
-    outValue = e_selection_single;
-    outError = 1;
-    return false;
+    return formeditor::WordToEnum(kSelectionModeWords, e_selection_single, inWord, outValue, outError);
 }
 
 const char* VJsonWidgetList::Enum2Prop(const e_list_selectionmode& inValue, int& outError)
 {
-    outError = 0;
-    switch (inValue) {
-        case e_selection_single:
-            return "single";
-        case e_selection_multiple:
-            return "multiple";
-    }
-    outError = 1;
-    return "single";
+    return formeditor::EnumToWord(kSelectionModeWords, "single", int32_t(inValue), outError);
 }
 
 VJsonWidgetList::VJsonWidgetList(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
@@ -244,19 +228,11 @@ bool VJsonWidgetList::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioC
     }
 }
 
-VJSONUndo_JSONProp* VJsonWidgetList::DoCreateUndoCommand(ObjectProperty inID)
+void VJsonWidgetList::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
 {
-    VJSONUndo_JSONProp* record = VJsonLayoutObject::DoCreateUndoCommand(inID);
-    if (inID == kProp_Enterable && record != nullptr)
-        record->AddProperty(fFocusable);
-    return record;
-}
-
-bool VJsonWidgetList::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    if (ioRecord.GetID() == kProp_Enterable)
-        fFocusable.Reload(GetAccessor());
-    return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
+    // An enterable list takes the focus.
+    if (inID == kProp_Enterable)
+        ioIDs.push_back(kProp_Focusable);
 }
 
 void VJsonWidgetList::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
@@ -16,36 +17,19 @@ namespace ovak {
 
 namespace {
 namespace K = VJSONFormKeys;
+constexpr formeditor::EnumWord kSplitterModeWords[] = {{VJsonWidgetSplitter::e_splitter_resize, "resize"},
+                                                       {VJsonWidgetSplitter::e_splitter_move, "move"}};
 constexpr unsigned char kSplitterTypeInteger = 9;
 }   // namespace
 
 bool VJsonWidgetSplitter::Prop2Enum(const VString& inWord, e_splitter_mode& outValue, int& outError)
 {
-    outError = 0;
-    if (inWord.EqualToStringRaw(VString("resize"))) {
-        outValue = e_splitter_resize;
-        return true;
-    }
-    if (inWord.EqualToStringRaw(VString("move"))) {
-        outValue = e_splitter_move;
-        return true;
-    }
-    outValue = e_splitter_resize;
-    outError = 1;
-    return false;
+    return formeditor::WordToEnum(kSplitterModeWords, e_splitter_resize, inWord, outValue, outError);
 }
 
 const char* VJsonWidgetSplitter::Enum2Prop(const e_splitter_mode& inValue, int& outError)
 {
-    outError = 0;
-    switch (inValue) {
-        case e_splitter_resize:
-            return "resize";
-        case e_splitter_move:
-            return "move";
-    }
-    outError = 1;
-    return "resize";
+    return formeditor::EnumToWord(kSplitterModeWords, "resize", int32_t(inValue), outError);
 }
 
 VJsonWidgetSplitter::VJsonWidgetSplitter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
@@ -173,20 +157,11 @@ bool VJsonWidgetSplitter::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand*
     }
 }
 
-VJSONUndo_JSONProp* VJsonWidgetSplitter::DoCreateUndoCommand(ObjectProperty inID)
+void VJsonWidgetSplitter::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
 {
-    VJSONUndo_JSONProp* record = VJsonLayoutObject::DoCreateUndoCommand(inID);
-    if (inID == kProp_BorderStyle && record != nullptr)
-        record->AddProperty(fStroke);
-    return record;
-}
-
-bool VJsonWidgetSplitter::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
-{
-    const bool applied = VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-    if (ioRecord.GetID() == kProp_BorderStyle)
-        ReLoadStrokeColor(*this, fStroke);
-    return applied;
+    // A border without a line resets the line colour.
+    if (inID == kProp_BorderStyle)
+        ioIDs.push_back(kProp_Stroke);
 }
 
 void VJsonWidgetSplitter::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,

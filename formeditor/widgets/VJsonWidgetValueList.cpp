@@ -224,31 +224,25 @@ VJSONUndo_JSONProp* VJsonWidgetValueList::DoCreateUndoCommand(ObjectProperty inI
         VJSONLayoutProp_VString* slot = FormatOfType(fTypeHint.Get());
         return slot != nullptr ? new VJSONUndo_JSONProp(this, inID, slot, true) : nullptr;
     }
-    if (inID == kProp_DataSourceTypeHint) {
-        // A new kind resets a format: the record keeps the four.
-        auto* record = new VJSONUndo_JSONProp(this, inID, &fTypeHint, true);
-        for (const VJSONLayoutProp* slot :
-             {(const VJSONLayoutProp*)&fTextFormat, (const VJSONLayoutProp*)&fDateFormat,
-              (const VJSONLayoutProp*)&fTimeFormat, (const VJSONLayoutProp*)&fNumberFormat})
-            record->AddProperty(*slot);
-        return record;
-    }
     return VJsonLayoutObject::DoCreateUndoCommand(inID);
+}
+
+void VJsonWidgetValueList::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
+{
+    // A new kind resets a format: the record keeps the four.
+    if (inID == kProp_DataSourceTypeHint)
+        ioIDs.insert(ioIDs.end(), {kProp_TextFormat, kProp_DateFormat, kProp_TimeFormat, kProp_NumberFormat});
 }
 
 bool VJsonWidgetValueList::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
-    switch (ioRecord.GetID()) {
-        case kProp_DataSourceTypeHint:
-        case kProp_BlankIfNull:
-            for (VJSONLayoutProp* slot :
-                 {(VJSONLayoutProp*)&fTypeHint, (VJSONLayoutProp*)&fTextFormat, (VJSONLayoutProp*)&fDateFormat,
-                  (VJSONLayoutProp*)&fTimeFormat, (VJSONLayoutProp*)&fNumberFormat})
-                slot->Reload(GetAccessor());
-            return true;
-        default:
-            return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
-    }
+    if (ioRecord.GetID() != kProp_BlankIfNull)
+        return VJsonLayoutObject::DoApplyUndoCommand(ioRecord);
+    // The record holds the format of the kind the flag was set in.
+    for (VJSONLayoutProp* slot : {(VJSONLayoutProp*)&fTextFormat, (VJSONLayoutProp*)&fDateFormat,
+                                  (VJSONLayoutProp*)&fTimeFormat, (VJSONLayoutProp*)&fNumberFormat})
+        slot->Reload(GetAccessor());
+    return true;
 }
 
 void VJsonWidgetValueList::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

@@ -61,6 +61,7 @@ protected:
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
+    void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
