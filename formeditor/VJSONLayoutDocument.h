@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,8 @@ class VJSONUndo_JSONProp;
 class VJSONValue;
 class VView;
 class VJsonLayoutObject;
+class VLayoutNamedSelection;
+class VScrap;
 
 // The rectangles of objects, kept to move them back (an undo of a move or
 // resize).
@@ -59,10 +63,18 @@ struct VLayoutMethodInfo {
     int fBits = 0;
 };
 
-// What a question to the user left: 1 means duplicate the method file.
+// One question asked through a whole paste or duplication: what it left
+// (for use-or-duplicate 1 means duplicate the method file, 0 use the file
+// there), whether the question may offer to answer every later case at
+// once, and whether that was chosen (later cases then get fAnswer unasked).
 struct UserActionRequestCtx {
     int fAnswer = 0;
+    bool fOfferApplyToAll = false;
+    bool fApplyToAll = false;
 };
+
+// Where each file reference a paste renamed went, by object name.
+using VPasteRenameMap = std::map<std::string, std::vector<std::pair<VString, VString>>>;
 
 class VJSONLayoutDocument {
 public:
@@ -400,7 +412,8 @@ public:
     // (VE_OK, nothing done, for any other method).
     [[nodiscard]] VError DeleteFormMethodFile() const;
     // Whether the method file of a deleted object goes too (1) or stays;
-    // headless, the answer given by SetDeleteOrKeepAnswer (0: keep).
+    // headless, the answer given by SetDeleteOrKeepAnswer, else the silent
+    // answer (0: keep).
     void RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
                                         UserActionRequestCtx& ioContext);
     void SetDeleteOrKeepAnswer(std::function<int(const VString&, const VString&)> inAnswer)
@@ -414,14 +427,64 @@ public:
     // destination must not exist.
     [[nodiscard]] VError DuplicateMethod(const VString& inFrom, const VString& inTo);
     // Asks whether a duplicated object uses the same method file or a copy;
-    // the answer (1 = a copy) goes into ioContext. Headless, the answer
-    // given by SetUseOrDuplicateAnswer (0 until then).
+    // the answer (1 = a copy) goes into ioContext; once apply-to-all was
+    // chosen, ioContext answers by itself.
     void RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                           UserActionRequestCtx& ioContext);
-    void SetUseOrDuplicateAnswer(std::function<int(const VString&, const VString&)> inAnswer)
-    {
-        fUseOrDuplicate = std::move(inAnswer);
-    }
+    // With an answer or a dialog set (what an attached editor asks), the
+    // question is put to it: a dialog told that it may offer apply-to-all
+    // can answer for every later case of the operation. With neither, the
+    // silent answer of the question is given and holds for the rest of the
+    // operation.
+    void SetUseOrDuplicateAnswer(std::function<int(const VString&, const VString&)> inAnswer);
+    using UseOrDuplicateDialog = std::function<int(const VString& inName, const VString& inMethodPath,
+                                                   bool inOfferApplyToAll, bool& outApplyToAll)>;
+    void SetUseOrDuplicateDialog(UseOrDuplicateDialog inDialog) { fUseOrDuplicate = std::move(inDialog); }
+    // The answers given when no editor asks: type 2 delete-or-keep of a
+    // method file, type 3 use-or-duplicate (both 0 in a new document); any
+    // other type does nothing.
+    static constexpr int kQuestionDeleteOrKeep = 2, kQuestionUseOrDuplicate = 3;
+    void RequestUserActionDialog_SetSilentAnswer(int inType, int inValue);
+
+    // ---- Clipboard (the format is described in VLayoutClipboard.h)
+    // Copies the selected top-level objects of the current page (every one
+    // without inSelectedOnly) to the scrap, or to the system pasteboard
+    // (emptied first) for null: their JSON, method texts, the files they
+    // reference and their groups. False, the scrap untouched, when only
+    // the selection is copied and nothing is selected; else whether the
+    // objects' JSON was put.
+    bool CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelectedOnly);
+    bool _CopyLayoutObjects(VScrap& ioScrap, bool inSelectedOnly);
+    // Pastes what the scrap (the system pasteboard for null) holds into the
+    // current page as one undo step: the objects under free names, in front
+    // of the others and selected, their method files made or shared, their
+    // files written under free names inside the form's folder, their
+    // groups. False, nothing changed, when the scrap has no JSON object of
+    // the clipboard's kind. outPasted gets the pasted objects in order.
+    bool DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject*>* outPasted);
+    // Writes the files of a paste (records of the written files go to
+    // ioUndo) and notes the references it renamed.
+    void _PasteDependencies(const VJSONObject* inExternalData, const std::vector<uint8_t>& inBlob, bool inSameDatabase,
+                            std::vector<std::unique_ptr<VUndoCmd>>& ioUndo, VPasteRenameMap& ioRenames);
+    // The name itself when the folder has no such file, else the first free
+    // "base_n.ext" (n from 1).
+    static void FindUniqueFileName(const VFilePath& inFolder, const VString& inName, VString& outName);
+    // Makes a pasted group's name free (objects of every page, groups of
+    // every page, the pending duplicates, inNames) and gives it to the
+    // group; ioName gets the name given.
+    void AcceptGroupName(VString& ioName, VLayoutNamedSelection* inGroup, std::vector<VString>* inNames);
+    // The drop road: the objects of the scrap's clipboard JSON as a chain of
+    // new objects (owned by the caller until pasted), names made acceptable;
+    // null when there are none. No methods, files or groups.
+    ::LayoutObject* GetLayoutObjectsFromScrap(const VScrap& inScrap);
+    ::LayoutObject* GetLayoutObjectsFromJSON(const VJSONObject* inObjects, bool inAcceptNames, bool inClone);
+    // Puts such a chain in front of the current page's objects, selected,
+    // as one undo step (the document owns them from then on; the flag is
+    // not used).
+    void PasteLayoutObjects(::LayoutObject* inFirst, bool inUnused);
+    // What tells this document's database from another's on the clipboard:
+    // its engine base's UUID, else its project file's path.
+    VString GetDatabaseIdentity() const;
 
     // ---- Undo
     // Opens an undo step for the property; the records added go into it
@@ -444,6 +507,15 @@ private:
                                      bool inTopLevel);
     bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                             const std::vector<VString>* inOtherNames) const;
+    // The method rule of a pasted object: its name made free, its method
+    // file made or shared.
+    void _PasteObjectMethod(VJsonLayoutObject* inObject, const VJSONObject* inMethods, UserActionRequestCtx& ioContext,
+                            std::vector<VString>& ioGiven, std::vector<std::unique_ptr<VUndoCmd>>& ioUndo);
+    // A file reference of the clipboard: a file of one of the database's
+    // file systems ("/NAME/…", inside its root) or relative to the form's
+    // folder (inside it). False for anything else. outInForm: the file lies
+    // in the form's folder and the reference is relative to it.
+    bool _ResolveClipboardReference(const VString& inReference, VFilePath& outFile, bool& outInForm) const;
     // Moves the z-order with one of the walks; inKind 0 back one level, 1
     // up one level, 2 to the back, 3 to the front.
     bool _MoveZOrder(int inKind);
@@ -478,8 +550,10 @@ private:
     uint32_t fActivationStamp = 1;
     bool fDirty = false;
     VUndoLayout fUndo;
-    std::function<int(const VString&, const VString&)> fUseOrDuplicate;
+    UseOrDuplicateDialog fUseOrDuplicate;
     std::function<int(const VString&, const VString&)> fDeleteOrKeep;
+    int fSilentDeleteOrKeep = 0;
+    int fSilentUseOrDuplicate = 0;
     std::function<bool()> fCreatePageAnswer;
     uint32_t fNameCounters[kNameCounters] = {};
     mutable int32_t fFormID = 0;
