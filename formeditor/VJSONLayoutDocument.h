@@ -44,7 +44,10 @@ class VJSONUndo_JSONProp;
 class VJSONValue;
 class VView;
 class VJsonLayoutObject;
+class VColor;
+class VGraphicContext;
 class VLayoutNamedSelection;
+class VPicture;
 class VScrap;
 
 // The rectangles of objects, kept to move them back (an undo of a move or
@@ -202,6 +205,29 @@ public:
     // the selected ones with inSelectionOnly), with page 0 and the
     // inherited form with inWithBase; (0, 0, 0, 0) for nothing.
     void GetPreviewBounds(bool inSelectionOnly, int inPage, bool inWithBase, Rect* outBounds);
+
+    // ---- Previews
+    // Draws a page's objects (-1: the current page; only the selected ones
+    // of the current page with inSelectedOnly) into the context, offset by
+    // inH and inV: first inColor, or white with inEraseBackground, over
+    // inRect; with inWithBaseForm the inherited forms, then page 0 beneath.
+    void DrawPreview(VGraphicContext& ioContext, bool inSelectedOnly, int inPage, bool inWithBaseForm,
+                     bool inEraseBackground, const Rect& inRect, short inH, short inV, const VColor* inColor);
+    // The same for page 1 of a document drawn as an inherited form.
+    void _DrawBaseFormPreview(VGraphicContext& ioContext, bool inSelectedOnly, bool inWithBaseForm,
+                              bool inEraseBackground, const Rect& inRect, short inH, short inV, const VColor* inColor);
+    // The inherited form, loaded once, drawn with its own inherited forms.
+    void DrawBaseForm(VGraphicContext& ioContext, const Rect& inRect, short inH, short inV);
+    // A PNG picture of what DrawPreview draws: from 0,0 to the objects'
+    // right and bottom edges, or for the selection its bounds moved inward
+    // by inInset (outward when negative); never wider than
+    // kPreviewMaxWidth. At a main-screen scale factor above 1 it holds that
+    // many pixels per point and says so in its resolution; out* get its
+    // size in points. False, the picture empty, with nothing to draw.
+    static constexpr int kPreviewMaxWidth = 4000;
+    bool BuildPreview(bool inSelectedOnly, int inPage, bool inWithBaseForm, bool inEraseBackground,
+                      const VColor* inColor, short inInset, VPicture& outPicture, double* outPointWidth = nullptr,
+                      double* outPointHeight = nullptr);
 
     // ---- Form-level properties through the property protocol
     // 1 handled and enabled, -1 handled but disabled, 0 not handled (the

@@ -34,6 +34,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
@@ -291,7 +292,12 @@ bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelect
     (void)bag->SetString(VValueBag::StKey("source_database_uuid"), GetDatabaseIdentity());
     (void)bag->SetString(VValueBag::StKey("form_json_filepath"), fFormFile.GetPath());
     (void)scrap.PutBag(VString(kLayoutScrapKindEditor), *bag);
-    return _CopyLayoutObjects(scrap, inSelectedOnly);
+    const bool copied = _CopyLayoutObjects(scrap, inSelectedOnly);
+    // A picture of what was copied, for other applications.
+    VPicture picture;
+    if (copied && BuildPreview(inSelectedOnly, -1, false, true, nullptr, 0, picture))
+        (void)scrap.PutPicture(picture);
+    return copied;
 }
 
 bool VJSONLayoutDocument::_CopyLayoutObjects(VScrap& ioScrap, bool inSelectedOnly)
@@ -465,10 +471,13 @@ void VJSONLayoutDocument::_PasteDependencies(const VJSONObject* inExternalData, 
         if (size > 0) {
             if (write) {
                 auto record = std::make_unique<VJSONUndo_File>(this, newReference);
-                if (!record->IsRefused() && clip_WriteNewFile(file, inBlob.data() + offset, size))
+                if (!record->IsRefused() && clip_WriteNewFile(file, inBlob.data() + offset, size)) {
                     ioUndo.push_back(std::move(record));
-                else
+                } else {
+                    // Not written: the objects keep the reference they came with.
                     (void)vThrowError(kErrClipboardFile, newReference);
+                    newReference = oldReference;
+                }
             }
             offset += size;
         } else if (write) {

@@ -677,6 +677,13 @@ TEST_F(FormDocumentCommands, ACopiedButtonPastedIntoItsFormGetsANewNameAndItsOwn
     ASSERT_TRUE(document->Save());
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
 
+    // A picture of the button for other applications.
+    VString pictureKind;
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetPictureData(pictureKind, picture));
+    EXPECT_EQ(pictureKind.ToStdString(), SCRAP_KIND_PNG);
+    ASSERT_GT(picture.size(), 24u);
+    EXPECT_EQ(picture[19], 80);   // the PNG's width: 80 points
     // The clipboard document: the object, its method text, the source form.
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetData(VString(SCRAP_KIND_UTF16_TEXT), bytes));
