@@ -677,6 +677,12 @@ TEST_F(FormDocumentCommands, ACopiedButtonPastedIntoItsFormGetsANewNameAndItsOwn
     ASSERT_TRUE(document->Save());
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
 
+    // Redone: the copy and its file are back.
+    ASSERT_EQ(fHarness->Run("vRedone:=_8Z FORM REDO(vRef)\n"), 0);
+    EXPECT_TRUE(fHarness->Bool("vRedone"));
+    EXPECT_EQ(PageNames(*document), "B1,B2,T1,B3");
+    EXPECT_EQ(ReadBytes(Method("B3.8zm")), kB1Method);
+
     // A picture of the button for other applications.
     VString pictureKind;
     std::vector<uint8_t> picture;
