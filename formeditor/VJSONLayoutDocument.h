@@ -332,6 +332,21 @@ public:
     // read-only.
     static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 20;
     bool DuplicateObjects(short inOffset);
+    // Named groups of the current page, each one undo step. Group: with
+    // one group selected, the selected objects of no group join it;
+    // otherwise the selected objects (two at least) leave their groups and
+    // form a new one, named "Group" made free, selected. UnGroup: the
+    // selected groups go and the selected objects leave theirs. A group
+    // left with one member goes too. False when nothing changed.
+    static constexpr VUndoLayout::UndoSTRID kGroupUndoID = 30, kUnGroupUndoID = 31;
+    bool Group();
+    bool UnGroup();
+    // Makes a group name free ("Group" for an empty one, control
+    // characters removed): no object or group of any page, pending
+    // duplicate, entry of inNames or existing standard method file of that
+    // name; a taken name gets a number in place of its trailing digits.
+    // True when the name came out as given.
+    bool MakeUniqueGroupName(VString& ioName, std::vector<VString>* inNames) const;
     // The page whose chain holds the top-level object, -1 for none.
     int GetPageOfObject(const ::LayoutObject* inObject) const;
     // Selected objects of the current page, into groups and containers.

@@ -948,3 +948,73 @@ TEST_F(FormDocumentCommands, DroppedObjectsArePastedWithoutTheirFiles)
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(PageNames(document), "B1,B2,T1");
 }
+
+// ---- Named groups
+
+namespace {
+
+// The current page's groups as "name:member+member", in order.
+std::string GroupsOf(VJSONLayoutDocument& inDocument)
+{
+    std::string text;
+    for (const auto& group : inDocument.GetNamedSelections(-1)->GetGroups()) {
+        text += (text.empty() ? "" : " ") + group->GetName().ToStdString() + ":";
+        for (size_t i = 0; i < group->GetMembers().size(); ++i)
+            text += (i == 0 ? "" : "+") + group->GetMembers()[i]->GetName().ToStdString();
+    }
+    return text;
+}
+
+void SelectOnly(VJSONLayoutDocument& ioDocument, std::initializer_list<const char*> inNames)
+{
+    ioDocument.DeselectAll();
+    ioDocument.GetNamedSelections(-1)->Deselect();
+    for (const char* name : inNames)
+        ioDocument.FindObject(VString(name))->SelectObject(nullptr, true);
+}
+
+}   // namespace
+
+TEST_F(FormDocumentCommands, GroupsTakeFreeNamesAndNeverKeepASingleMember)
+{
+    // A method file of that name takes the name too.
+    WriteBytes(Method("Group1.8zm"), "");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    SelectOnly(document, {"B1"});
+    EXPECT_FALSE(document.Group());
+    SelectOnly(document, {"B1", "B2"});
+    ASSERT_TRUE(document.Group());
+    EXPECT_EQ(GroupsOf(document), "Group:B1+B2");
+    // B2 leaves "Group" for a new group, which leaves B1 alone: "Group"
+    // goes. The new name skips the group there and the method file.
+    SelectOnly(document, {"B2", "T1"});
+    ASSERT_TRUE(document.Group());
+    EXPECT_EQ(GroupsOf(document), "Group2:B2+T1");
+    EXPECT_EQ(document.FindObject(VString("B1"))->GetNamedSelection(), nullptr);
+
+    // Ungrouped with the group selected as a whole, then undone step by step.
+    document.GetNamedSelections(-1)->GetGroups()[0]->SetSelected(true);
+    ASSERT_TRUE(document.UnGroup());
+    EXPECT_EQ(GroupsOf(document), "");
+    EXPECT_EQ(document.FindObject(VString("T1"))->GetNamedSelection(), nullptr);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(GroupsOf(document), "Group2:B2+T1");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(GroupsOf(document), "Group:B1+B2");
+    EXPECT_EQ(document.FindObject(VString("B2"))->GetNamedSelection(),
+              document.GetNamedSelections(-1)->GetGroups()[0].get());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(GroupsOf(document), "");
+
+    const struct {
+        const char* fName;
+        const char* fFree;
+    } kNames[] = {{"", "Group"}, {"B1", "B3"}, {"Gr\toup", "Group"}, {"Group1", "Group2"}, {"Free7", "Free7"}};
+    for (const auto& test : kNames) {
+        VString name(test.fName);
+        const bool unchanged = document.MakeUniqueGroupName(name, nullptr);
+        EXPECT_EQ(name.ToStdString(), test.fFree) << test.fName;
+        EXPECT_EQ(unchanged, std::string(test.fName) == test.fFree) << test.fName;
+    }
+}
