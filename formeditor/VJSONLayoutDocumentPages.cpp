@@ -8,6 +8,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
 
@@ -20,6 +21,7 @@ constexpr VUndoLayout::UndoSTRID kPagesUndoGoToPage = 33;
 constexpr VUndoLayout::UndoSTRID kPagesUndoInsertPage = 34;
 constexpr VUndoLayout::UndoSTRID kPagesUndoDeletePage = 19;
 constexpr VUndoLayout::UndoSTRID kPagesUndoZOrder = 35;
+constexpr ::LayoutObject::ObjectProperty kPagesFormSizing = 150;
 
 // A list box header keeps its place in the list box: only its width is
 // recorded.
@@ -276,9 +278,36 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
     fUndo.StartCmd(inID);
     fUndo.AddCmd(new VJSONUndo_ObjZOrder(this));
     fUndo.AddCmd(new VJSONUndo_EntryOrder(this));
+    // The groups as they were: undone after the objects are back, they
+    // give each member its group again.
+    const bool grouped = std::any_of(doomed.begin(), doomed.end(), [](const VJsonLayoutObject* inObject) {
+        return inObject->GetNamedSelection() != nullptr;
+    });
+    if (grouped)
+        fUndo.AddCmd(new VJSONUndo_NamedSelectionManager(this));
+    // The form sized by a deleted object sizes itself again.
+    const VString anchor = fProps->Get_FormSizeAnchor();
+    if (!anchor.IsEmpty() && std::any_of(doomed.begin(), doomed.end(), [&](const VJsonLayoutObject* inObject) {
+            return inObject->GetName().EqualToStringRaw(anchor);
+        })) {
+        if (VJSONUndo_JSONProp* record = CreateUndoCommand(kPagesFormSizing))
+            fUndo.AddCmd(record);
+        VJSONFormPropsAccessor& accessor = fProps->GetAccessor();
+        fProps->fFormSizeAnchor.Default(accessor);
+        fProps->fWidth.Default(accessor);
+        fProps->fHeight.Default(accessor);
+    }
     UserActionRequestCtx context;
     for (VJsonLayoutObject* object : doomed) {
+        VLayoutNamedSelection* group = object->GetNamedSelection();
         (void)RemoveObject(object);
+        // A group never keeps a single member.
+        if (group != nullptr && group->GetMembers().size() <= 1) {
+            group->SetSelected(false);
+            group->RemoveAll(false);
+            if (VLayoutNamedSelectionMgr* groups = GetNamedSelections(fCurrentPage))
+                (void)groups->Remove(group);
+        }
         object->DeselectObject();
         VString path, text;
         PagesDeleteMethodFile(*this, object, context, path, text);
@@ -294,6 +323,7 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
         }
         fUndo.AddCmd(record);
     }
+    (void)MakeLimits();
     TouchGeometryStamp();
     fDirty = true;
     return true;

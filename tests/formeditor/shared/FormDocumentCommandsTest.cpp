@@ -22,6 +22,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJSONLayoutPageList.h"
@@ -1017,4 +1018,29 @@ TEST_F(FormDocumentCommands, GroupsTakeFreeNamesAndNeverKeepASingleMember)
         EXPECT_EQ(name.ToStdString(), test.fFree) << test.fName;
         EXPECT_EQ(unchanged, std::string(test.fName) == test.fFree) << test.fName;
     }
+}
+
+TEST_F(FormDocumentCommands, DeletingAGroupMemberOrTheSizeAnchorIsUndoneWithIt)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    SelectOnly(document, {"B1", "B2"});
+    ASSERT_TRUE(document.Group());
+    VLayoutDocumentProps& props = document.GetProps();
+    props.fFormSizeAnchor.Set(VString("B2"), props.GetAccessor(), nullptr);
+
+    // B2 goes: its group would keep B1 alone and goes too, and the form
+    // sizes itself again, in the same step.
+    SelectOnly(document, {"B2"});
+    ASSERT_TRUE(document.DelObjects(1));
+    EXPECT_EQ(GroupsOf(document), "");
+    EXPECT_EQ(document.FindObject(VString("B1"))->GetNamedSelection(), nullptr);
+    EXPECT_EQ(props.Get_FormSizeAnchor().ToStdString(), "");
+
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    EXPECT_EQ(GroupsOf(document), "Group:B1+B2");
+    EXPECT_EQ(document.FindObject(VString("B2"))->GetNamedSelection(),
+              document.GetNamedSelections(-1)->GetGroups()[0].get());
+    EXPECT_EQ(props.Get_FormSizeAnchor().ToStdString(), "B2");
 }
