@@ -327,9 +327,12 @@ public:
     // none is selected or the document is read-only.
     bool DelObjects(VUndoLayout::UndoSTRID inID);
     // Copies the selected top-level objects of the current page (their
-    // method files as Duplicate says), moved by inOffset right and down, as
-    // one undo step. False when none is selected or the document is
-    // read-only.
+    // method files as Duplicate says), moved by inOffset right and down, or,
+    // when the first selected object is the last duplication's first copy,
+    // by the distance that copy has from its source; a copy ending left of
+    // (above) the form is moved back to its left (top) edge. The copies
+    // end selected in front, as one undo step. False when none is selected
+    // or the document is read-only.
     static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 20;
     bool DuplicateObjects(short inOffset);
     // Named groups of the current page, each one undo step. Group: with
@@ -598,6 +601,11 @@ private:
     std::function<bool()> fCreatePageAnswer;
     uint32_t fNameCounters[kNameCounters] = {};
     mutable int32_t fFormID = 0;
+    // The first copy of the last duplication (compared, never followed,
+    // until found on the page) and where its source was.
+    VJsonLayoutObject* fDupCopy = nullptr;
+    short fDupSourceLeft = 0;
+    short fDupSourceTop = 0;
     VRefPtr<V8ZUserLock> fLock;
     VJSONLayoutDocument* fParentDocument = nullptr;
     std::unique_ptr<VJSONLayoutDocument> fBaseForm;

@@ -167,6 +167,15 @@ VString clip_FolderPart(const VString& inReference)
     return folder;
 }
 
+// An implicit entry order follows the z-order by itself: only a page's
+// explicit order lists what is added.
+void clip_AppendToExplicitOrder(VJSONLayoutDocument& ioDocument, VJsonLayoutObject* inObject)
+{
+    VJSONLayoutEntryOrder* order = ioDocument.GetEntryOrder(-1);
+    if (order != nullptr && order->IsExplicit())
+        ioDocument.AppendToEntryOrder(inObject);
+}
+
 }   // namespace
 
 // ---- Identity and names
@@ -655,7 +664,7 @@ bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject
     }
     for (VJsonLayoutObject* object : pasted) {
         object->SelectObject(nullptr, true);
-        AppendToEntryOrder(object);
+        clip_AppendToExplicitOrder(*this, object);
         if (outPasted != nullptr)
             outPasted->push_back(object);
     }
@@ -740,7 +749,7 @@ void VJSONLayoutDocument::PasteLayoutObjects(::LayoutObject* inFirst, bool)
             AcceptObjectName(name, part, nullptr);
         }
         fUndo.AddCmd(new VJSONUndo_CreateWidgetCmd(this, object));
-        AppendToEntryOrder(object);
+        clip_AppendToExplicitOrder(*this, object);
     }
     TouchGeometryStamp();
     fDirty = true;

@@ -338,20 +338,37 @@ bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
         if (object->IsSelected())
             if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
                 originals.push_back(json);
+    // Duplicating the last copy again repeats the way it was moved from its
+    // source (the copy is looked for on the page: it may be gone).
+    short dh = inOffset, dv = inOffset;
+    if (fDupCopy != nullptr && !originals.empty() && originals.front() == fDupCopy) {
+        dh = short(fDupCopy->GetBounds().left - fDupSourceLeft);
+        dv = short(fDupCopy->GetBounds().top - fDupSourceTop);
+    }
+    fDupCopy = nullptr;
     if (originals.empty())
         return false;
     fUndo.StartCmd(kDuplicateUndoID);
     UserActionRequestCtx context;
+    context.fOfferApplyToAll = originals.size() > 1;
     for (VJsonLayoutObject* original : originals) {
         VError err = VE_OK;
         VJsonLayoutObject* copy = original->Duplicate(true, context, &err);
         if (copy == nullptr)
             continue;
-        copy->Move(inOffset, inOffset);
+        if (fDupCopy == nullptr) {
+            fDupCopy = copy;
+            fDupSourceLeft = original->GetBounds().left;
+            fDupSourceTop = original->GetBounds().top;
+        }
+        copy->Move(dh, dv);
+        // A copy pushed out of the form's top or left comes back to its edge.
+        const Rect& moved = copy->GetBounds();
+        copy->Move(moved.right <= 0 ? short(-moved.left) : short(0), moved.bottom <= 0 ? short(-moved.top) : short(0));
         copy->Bounds2Props();
         AddObjectToPage(copy, fCurrentPage);
         original->DeselectObject();
-        copy->DeselectObject();
+        copy->SelectObject(nullptr, true);
     }
     TouchGeometryStamp();
     fDirty = true;

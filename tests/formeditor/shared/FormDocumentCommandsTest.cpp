@@ -667,7 +667,8 @@ TEST_F(FormDocumentCommands, ACopiedButtonPastedIntoItsFormGetsANewNameAndItsOwn
     EXPECT_EQ(MethodOf(copy), "ObjectMethods/B3.8zm");
     EXPECT_EQ(ReadBytes(Method("B3.8zm")), kB1Method);
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
-    EXPECT_GT(document->GetEntryOrderIndex(copy, false, false), 0);
+    // The page's entry order is implicit: it stays so.
+    EXPECT_FALSE(document->GetEntryOrder(-1)->IsExplicit());
 
     // One undo: the copy and its file are gone, the form as it was.
     ASSERT_EQ(fHarness->Run("vUndone:=_8Z FORM UNDO(vRef)\n"), 0);
@@ -1043,4 +1044,34 @@ TEST_F(FormDocumentCommands, DeletingAGroupMemberOrTheSizeAnchorIsUndoneWithIt)
     EXPECT_EQ(document.FindObject(VString("B2"))->GetNamedSelection(),
               document.GetNamedSelections(-1)->GetGroups()[0].get());
     EXPECT_EQ(props.Get_FormSizeAnchor().ToStdString(), "B2");
+}
+
+TEST_F(FormDocumentCommands, DuplicatingAMovedCopyRepeatsTheMoveAndCopiesStayInView)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    auto where = [&](const char* inName) {
+        const Rect& r = document.FindObject(VString(inName))->GetBounds();
+        return std::to_string(r.left) + "," + std::to_string(r.top);
+    };
+    SelectOnly(document, {"T1"});   // at 10, 70
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("T2"), "30,90");
+    EXPECT_TRUE(document.FindObject(VString("T2"))->IsSelected());
+    // The copy moved 50 further right, then duplicated: the same 70, 20.
+    document.FindObject(VString("T2"))->Move(50, 0);
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("T3"), "150,110");
+    // Another object: the plain offset again.
+    SelectOnly(document, {"B2"});   // at 10, 40
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("B3"), "30,60");
+    // Pushed out past the left and top edges: back at 0, 0.
+    SelectOnly(document, {"T1"});
+    ASSERT_TRUE(document.DuplicateObjects(-200));
+    EXPECT_EQ(where("T4"), "0,0");
+    EXPECT_EQ(PageNames(document), "B1,B2,T1,T2,T3,B3,T4");
+    for (int step = 0; step < 4; ++step)
+        ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
 }
