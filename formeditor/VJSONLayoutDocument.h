@@ -311,6 +311,15 @@ public:
     VJSONLayoutEntryOrder* GetEntryOrder(int inPage);
     VLayoutNamedSelectionMgr* GetNamedSelections(int inPage);
 
+    // ---- Creation
+    // A new object of the kind (the object kinds of the forms' table, 100
+    // and above a plug-in area; null for any other) from its type's
+    // template, named freely. With inBestSize it is given its kind's
+    // default size or the widget's best size, from inPoint; else an empty
+    // rectangle at inPoint. With inInsert it is put in front of the current
+    // page's objects as one undo step; without, the caller owns it.
+    VJsonLayoutObject* CreateNewObject(int inKind, Point inPoint, bool inBestSize, bool inInsert);
+
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
     // Takes the object out (not disposed of: the caller owns it again).

@@ -1075,3 +1075,56 @@ TEST_F(FormDocumentCommands, DuplicatingAMovedCopyRepeatsTheMoveAndCopiesStayInV
         ASSERT_TRUE(document.Undo());
     EXPECT_EQ(PageNames(document), "B1,B2,T1");
 }
+
+TEST_F(FormDocumentCommands, NewObjectsOfEachKindTakeTheirDefaultOrBestSize)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    const Point at{20, 30};   // v, h
+    struct Case {
+        int fKind;
+        const char* fType;     // null: nothing is made
+        int fWidth, fHeight;   // -1: the template's (best) size
+    };
+    const Case kCases[] = {
+        {1, "rectangle", 100, 50}, {8, "groupBox", 100, 50}, {4, "line", 100, -1}, {14, "button", -1, -1},
+        {150, "plugin", 100, -1},  {46, nullptr, 0, 0},      {99, nullptr, 0, 0},  {2, nullptr, 0, 0},
+        {0, nullptr, 0, 0},        {-3, nullptr, 0, 0},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.fKind);
+        std::unique_ptr<VJsonLayoutObject> object(document.CreateNewObject(test.fKind, at, true, false));
+        if (test.fType == nullptr) {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        VString type;
+        object->GetObjectType(type);
+        EXPECT_EQ(type.ToStdString(), test.fType);
+        EXPECT_FALSE(object->GetName().IsEmpty());
+        short bestWidth = 0, bestHeight = 0;
+        object->BestSize(bestWidth, bestHeight);
+        const Rect& r = object->GetBounds();
+        EXPECT_EQ(r.top, 20);
+        EXPECT_EQ(r.left, 30);
+        EXPECT_EQ(r.right - r.left, test.fWidth < 0 ? bestWidth : test.fWidth);
+        EXPECT_EQ(r.bottom - r.top, test.fHeight < 0 ? bestHeight : test.fHeight);
+    }
+    // Without a size: an empty rectangle at the point.
+    std::unique_ptr<VJsonLayoutObject> empty(document.CreateNewObject(1, at, false, false));
+    EXPECT_EQ(empty->GetBounds().right, 30);
+    EXPECT_EQ(empty->GetBounds().bottom, 20);
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+
+    // Inserted: in front of every other object, under its kind's default
+    // name, as one step.
+    const size_t steps = document.CountUndoSteps();
+    VJsonLayoutObject* button = document.CreateNewObject(14, at, true, true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(document.GetLastOfPage(1), button);
+    EXPECT_EQ(button->GetName().ToStdString(), "Button1");
+    EXPECT_EQ(document.CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+}
