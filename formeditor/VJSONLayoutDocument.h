@@ -476,6 +476,19 @@ public:
     // The file of a path relative to the form's folder; false when the path
     // is empty or leaves the folder.
     bool ResolveFormPath(const VString& inRelativePath, VFilePath& outPath) const;
+    // Writes the text into the standard object method file of the name
+    // (outReference gets its reference; nothing for an empty name), as
+    // CreateMethodFile does: 616 for an existing file unless inOverwrite.
+    [[nodiscard]] VError CreateStdObjectMethodFile(const VString& inName, const VString& inText, VString& outReference,
+                                                   bool inOverwrite) const;
+    // The bytes of a file the reference names (a root of the database, or
+    // relative to the form's folder and inside it): error 682 when it names
+    // no such file, 1 for an empty reference or a file past the clipboard's
+    // file cap; VE_OK and outFound false when there is no file.
+    [[nodiscard]] VError GetFileContent(const VString& inReference, std::vector<uint8_t>& outBytes,
+                                        bool& outFound) const;
+    // The same as UTF-8 text.
+    [[nodiscard]] VError GetMethodContent(const VString& inReference, VString& outText, bool& outFound) const;
     // Copies a method file of the form (paths relative to its folder); the
     // destination must not exist.
     [[nodiscard]] VError DuplicateMethod(const VString& inFrom, const VString& inTo);

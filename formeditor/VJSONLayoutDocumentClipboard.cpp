@@ -281,6 +281,47 @@ bool VJSONLayoutDocument::_ResolveClipboardReference(const VString& inReference,
     return true;
 }
 
+// ---- Method and file contents
+
+VError VJSONLayoutDocument::CreateStdObjectMethodFile(const VString& inName, const VString& inText,
+                                                      VString& outReference, bool inOverwrite) const
+{
+    outReference.Clear();
+    if (!VJsonLayoutObject::MakeStdObjectMethodPath(inName, outReference) || outReference.IsEmpty())
+        return VE_OK;
+    return CreateMethodFile(outReference, inText, inOverwrite);
+}
+
+VError VJSONLayoutDocument::GetFileContent(const VString& inReference, std::vector<uint8_t>& outBytes,
+                                           bool& outFound) const
+{
+    outBytes.clear();
+    outFound = false;
+    if (inReference.IsEmpty())
+        return MakeError(kCOMPONENT_TOOLBOX, 1);
+    VFilePath file;
+    bool inForm = false;
+    if (!_ResolveClipboardReference(inReference, file, inForm))
+        return MakeError(kCOMPONENT_TOOLBOX, 682);
+    std::error_code ec;
+    if (!fs::exists(file.GetPath().ToStdString(), ec))
+        return VE_OK;
+    if (!clip_ReadFile(file, kLayoutClipboardMaxFile, outBytes))
+        return MakeError(kCOMPONENT_TOOLBOX, 1);
+    outFound = true;
+    return VE_OK;
+}
+
+VError VJSONLayoutDocument::GetMethodContent(const VString& inReference, VString& outText, bool& outFound) const
+{
+    outText.Clear();
+    std::vector<uint8_t> bytes;
+    VError err = GetFileContent(inReference, bytes, outFound);
+    if (err == VE_OK && outFound)
+        outText.FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return err;
+}
+
 // ---- Copy
 
 bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelectedOnly)
@@ -363,14 +404,12 @@ bool VJSONLayoutDocument::_CopyLayoutObjects(VScrap& ioScrap, bool inSelectedOnl
             VJSONValue present;
             if (methods->GetProperty(info.fText, present))
                 continue;
-            std::vector<uint8_t> bytes;
-            if (!inFolder || !exists) {
+            VString text;
+            bool found = false;
+            if (!inFolder || !exists)
                 (void)methods->SetProperty(info.fText, VJSONValue(JSON_null));
-            } else if (clip_ReadFile(file, kLayoutClipboardMaxFile, bytes)) {
-                VString text;
-                text.FromUTF8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-                (void)methods->SetProperty(info.fText, VJSONValue(text));
-            }
+            else if (GetMethodContent(info.fText, text, found) == VE_OK)
+                (void)methods->SetProperty(info.fText, found ? VJSONValue(text) : VJSONValue(JSON_null));
         }
     }
     // The files, in reference order; what cannot be read travels empty.
@@ -541,8 +580,10 @@ void VJSONLayoutDocument::_PasteObjectMethod(VJsonLayoutObject* inObject, const 
             VJSONValue text;
             if (inMethods != nullptr && inMethods->GetProperty(reference, text) && text.IsString()) {
                 auto record = std::make_unique<VJSONUndo_File>(this, newReference);
+                VString made;
                 VError err = record->IsRefused() ? MakeError(kCOMPONENT_TOOLBOX, 619)
-                                                 : CreateMethodFile(newReference, *text.GetStringPtr(), false);
+                             : keepReference     ? CreateMethodFile(newReference, *text.GetStringPtr(), false)
+                                                 : CreateStdObjectMethodFile(name, *text.GetStringPtr(), made, false);
                 if (err == VE_OK)
                     ioUndo.push_back(std::move(record));
                 else

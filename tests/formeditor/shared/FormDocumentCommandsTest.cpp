@@ -1128,3 +1128,37 @@ TEST_F(FormDocumentCommands, NewObjectsOfEachKindTakeTheirDefaultOrBestSize)
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(PageNames(document), "B1,B2,T1");
 }
+
+TEST_F(FormDocumentCommands, MethodFilesAreMadeAndReadInsideTheFormFolderOnly)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    VString reference;
+    EXPECT_EQ(document.CreateStdObjectMethodFile(VString("Button"), VString("// made\n"), reference, false), VE_OK);
+    EXPECT_EQ(reference.ToStdString(), "ObjectMethods/Button.8zm");
+    EXPECT_EQ(ReadBytes(Method("Button.8zm")), "// made\n");
+    EXPECT_EQ(document.CreateStdObjectMethodFile(VString("Button"), VString("// again\n"), reference, false),
+              MakeError(kCOMPONENT_TOOLBOX, 616));
+    EXPECT_EQ(ReadBytes(Method("Button.8zm")), "// made\n");
+
+    const struct {
+        const char* fReference;
+        VError fError;
+        bool fFound;
+        const char* fText;
+    } kReads[] = {
+        {"ObjectMethods/B1.8zm", VE_OK, true, kB1Method},
+        {"ObjectMethods/None.8zm", VE_OK, false, ""},
+        {"", MakeError(kCOMPONENT_TOOLBOX, 1), false, ""},
+        {"../../../../Shop.8ZProject", MakeError(kCOMPONENT_TOOLBOX, 682), false, ""},
+        {"/etc/hostname", MakeError(kCOMPONENT_TOOLBOX, 682), false, ""},
+    };
+    for (const auto& test : kReads) {
+        SCOPED_TRACE(test.fReference);
+        VString text;
+        bool found = true;
+        EXPECT_EQ(document.GetMethodContent(VString(test.fReference), text, found), test.fError);
+        EXPECT_EQ(found, test.fFound);
+        EXPECT_EQ(text.ToStdString(), test.fText);
+    }
+}
