@@ -359,6 +359,12 @@ public:
     // name; a taken name gets a number in place of its trailing digits.
     // True when the name came out as given.
     bool MakeUniqueGroupName(VString& ioName, std::vector<VString>* inNames) const;
+    // The selected objects (into groups and containers) lose their
+    // methods: a standard method file goes with its reference, another
+    // object method file when the delete-or-keep answer says so; one undo
+    // step brings references and files back. False when none had a method.
+    static constexpr VUndoLayout::UndoSTRID kClearScriptsUndoID = 12;
+    bool ClearObjectScripts();
     // The page whose chain holds the top-level object, -1 for none.
     int GetPageOfObject(const ::LayoutObject* inObject) const;
     // Selected objects of the current page, into groups and containers.

@@ -2,6 +2,8 @@
 // changes, insertion and deletion with their undo steps, z-order moves and
 // the rectangles kept to move objects back.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
@@ -22,6 +24,7 @@ constexpr VUndoLayout::UndoSTRID kPagesUndoInsertPage = 34;
 constexpr VUndoLayout::UndoSTRID kPagesUndoDeletePage = 19;
 constexpr VUndoLayout::UndoSTRID kPagesUndoZOrder = 35;
 constexpr ::LayoutObject::ObjectProperty kPagesFormSizing = 150;
+constexpr ::LayoutObject::ObjectProperty kPagesObjectMethod = 245;
 
 // A list box header keeps its place in the list box: only its width is
 // recorded.
@@ -371,6 +374,47 @@ bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
         copy->SelectObject(nullptr, true);
     }
     TouchGeometryStamp();
+    fDirty = true;
+    return true;
+}
+
+bool VJSONLayoutDocument::ClearObjectScripts()
+{
+    if (!fPages || !fEditable)
+        return false;
+    std::vector<VJsonLayoutObject*> selected;
+    VJsonLayoutObjectIterator it(GetFirstObject(), true, true, true);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+            selected.push_back(json);
+    UserActionRequestCtx context;
+    context.fOfferApplyToAll = selected.size() > 1;
+    std::vector<std::unique_ptr<VUndoCmd>> records;
+    for (VJsonLayoutObject* object : selected) {
+        VLayoutMethodInfo info;
+        const int kind = GetObjectMethodInfo(&info, object);
+        if (kind <= 0)
+            continue;
+        const bool exists = (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
+        bool deleteFile = kind == 1 && exists;
+        if (kind == 2 && exists && (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0) {
+            RequestUserAction_DeleteOrKeep(object->GetName(), info.fText, context);
+            deleteFile = context.fAnswer == 1;
+        }
+        if (deleteFile) {
+            auto file = std::make_unique<VJSONUndo_File>(this, info.fText);
+            if (!file->IsRefused() && object->DeleteObjectMethod(true) == VE_OK)
+                records.push_back(std::move(file));
+        }
+        if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(kPagesObjectMethod))
+            records.emplace_back(record);
+        object->PropReset_ObjectMethod();
+    }
+    if (records.empty())
+        return false;
+    fUndo.StartCmd(kClearScriptsUndoID);
+    for (std::unique_ptr<VUndoCmd>& record : records)
+        fUndo.AddCmd(record.release());
     fDirty = true;
     return true;
 }

@@ -1162,3 +1162,23 @@ TEST_F(FormDocumentCommands, MethodFilesAreMadeAndReadInsideTheFormFolderOnly)
         EXPECT_EQ(text.ToStdString(), test.fText);
     }
 }
+
+TEST_F(FormDocumentCommands, ClearingMethodsDeletesStandardFilesAndKeepsSharedOnesAsAnswered)
+{
+    WriteBytes(Method("Shared.8zm"), "// shared\n");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    document.FindObject(VString("B2"))->PropSet_ObjectMethod(VString("ObjectMethods/Shared.8zm"));
+    SelectOnly(document, {"T1"});
+    EXPECT_FALSE(document.ClearObjectScripts());
+    SelectOnly(document, {"B1", "B2", "T1"});
+    ASSERT_TRUE(document.ClearObjectScripts());
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B1"))), "");
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B2"))), "");
+    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    EXPECT_EQ(ReadBytes(Method("Shared.8zm")), "// shared\n");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B1"))), "ObjectMethods/B1.8zm");
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B2"))), "ObjectMethods/Shared.8zm");
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+}
