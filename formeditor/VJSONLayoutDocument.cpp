@@ -816,7 +816,7 @@ VError VJSONLayoutDocument::DeleteFormMethodFile() const
 void VJSONLayoutDocument::RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
                                                          UserActionRequestCtx& ioContext)
 {
-    ioContext.fAnswer = fDeleteOrKeep ? fDeleteOrKeep(inName, inMethodPath) : 0;
+    ioContext.fAnswer = fDeleteOrKeep ? fDeleteOrKeep(inName, inMethodPath) : fSilentDeleteOrKeep;
 }
 
 VError VJSONLayoutDocument::DuplicateMethod(const VString& inFrom, const VString& inTo)
@@ -837,7 +837,37 @@ VError VJSONLayoutDocument::DuplicateMethod(const VString& inFrom, const VString
 void VJSONLayoutDocument::RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                                            UserActionRequestCtx& ioContext)
 {
-    ioContext.fAnswer = fUseOrDuplicate ? fUseOrDuplicate(inName, inMethodPath) : 0;
+    if (ioContext.fApplyToAll)
+        return;
+    if (!fUseOrDuplicate) {
+        ioContext.fAnswer = fSilentUseOrDuplicate;
+        ioContext.fApplyToAll = true;
+        return;
+    }
+    bool applyToAll = false;
+    ioContext.fAnswer = fUseOrDuplicate(inName, inMethodPath, ioContext.fOfferApplyToAll, applyToAll);
+    ioContext.fApplyToAll = ioContext.fOfferApplyToAll && applyToAll;
+}
+
+void VJSONLayoutDocument::SetUseOrDuplicateAnswer(std::function<int(const VString&, const VString&)> inAnswer)
+{
+    if (!inAnswer) {
+        fUseOrDuplicate = nullptr;
+        return;
+    }
+    fUseOrDuplicate = [answer = std::move(inAnswer)](const VString& inName, const VString& inPath, bool,
+                                                     bool& outApplyToAll) {
+        outApplyToAll = false;
+        return answer(inName, inPath);
+    };
+}
+
+void VJSONLayoutDocument::RequestUserActionDialog_SetSilentAnswer(int inType, int inValue)
+{
+    if (inType == kQuestionDeleteOrKeep)
+        fSilentDeleteOrKeep = inValue;
+    else if (inType == kQuestionUseOrDuplicate)
+        fSilentUseOrDuplicate = inValue;
 }
 
 // ---- Undo

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,11 @@ class VJSONUndo_JSONProp;
 class VJSONValue;
 class VView;
 class VJsonLayoutObject;
+class VColor;
+class VGraphicContext;
+class VLayoutNamedSelection;
+class VPicture;
+class VScrap;
 
 // The rectangles of objects, kept to move them back (an undo of a move or
 // resize).
@@ -59,10 +66,18 @@ struct VLayoutMethodInfo {
     int fBits = 0;
 };
 
-// What a question to the user left: 1 means duplicate the method file.
+// One question asked through a whole paste or duplication: what it left
+// (for use-or-duplicate 1 means duplicate the method file, 0 use the file
+// there), whether the question may offer to answer every later case at
+// once, and whether that was chosen (later cases then get fAnswer unasked).
 struct UserActionRequestCtx {
     int fAnswer = 0;
+    bool fOfferApplyToAll = false;
+    bool fApplyToAll = false;
 };
+
+// Where each file reference a paste renamed went, by object name.
+using VPasteRenameMap = std::map<std::string, std::vector<std::pair<VString, VString>>>;
 
 class VJSONLayoutDocument {
 public:
@@ -191,6 +206,29 @@ public:
     // inherited form with inWithBase; (0, 0, 0, 0) for nothing.
     void GetPreviewBounds(bool inSelectionOnly, int inPage, bool inWithBase, Rect* outBounds);
 
+    // ---- Previews
+    // Draws a page's objects (-1: the current page; only the selected ones
+    // of the current page with inSelectedOnly) into the context, offset by
+    // inH and inV: first inColor, or white with inEraseBackground, over
+    // inRect; with inWithBaseForm the inherited forms, then page 0 beneath.
+    void DrawPreview(VGraphicContext& ioContext, bool inSelectedOnly, int inPage, bool inWithBaseForm,
+                     bool inEraseBackground, const Rect& inRect, short inH, short inV, const VColor* inColor);
+    // The same for page 1 of a document drawn as an inherited form.
+    void _DrawBaseFormPreview(VGraphicContext& ioContext, bool inSelectedOnly, bool inWithBaseForm,
+                              bool inEraseBackground, const Rect& inRect, short inH, short inV, const VColor* inColor);
+    // The inherited form, loaded once, drawn with its own inherited forms.
+    void DrawBaseForm(VGraphicContext& ioContext, const Rect& inRect, short inH, short inV);
+    // A PNG picture of what DrawPreview draws: from 0,0 to the objects'
+    // right and bottom edges, or for the selection its bounds moved inward
+    // by inInset (outward when negative); never wider than
+    // kPreviewMaxWidth. At a main-screen scale factor above 1 it holds that
+    // many pixels per point and says so in its resolution; out* get its
+    // size in points. False, the picture empty, with nothing to draw.
+    static constexpr int kPreviewMaxWidth = 4000;
+    bool BuildPreview(bool inSelectedOnly, int inPage, bool inWithBaseForm, bool inEraseBackground,
+                      const VColor* inColor, short inInset, VPicture& outPicture, double* outPointWidth = nullptr,
+                      double* outPointHeight = nullptr);
+
     // ---- Form-level properties through the property protocol
     // 1 handled and enabled, -1 handled but disabled, 0 not handled (the
     // property list hides it).
@@ -273,6 +311,15 @@ public:
     VJSONLayoutEntryOrder* GetEntryOrder(int inPage);
     VLayoutNamedSelectionMgr* GetNamedSelections(int inPage);
 
+    // ---- Creation
+    // A new object of the kind (the object kinds of the forms' table, 100
+    // and above a plug-in area; null for any other) from its type's
+    // template, named freely. With inBestSize it is given its kind's
+    // default size or the widget's best size, from inPoint; else an empty
+    // rectangle at inPoint. With inInsert it is put in front of the current
+    // page's objects as one undo step; without, the caller owns it.
+    VJsonLayoutObject* CreateNewObject(int inKind, Point inPoint, bool inBestSize, bool inInsert);
+
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
     // Takes the object out (not disposed of: the caller owns it again).
@@ -289,11 +336,35 @@ public:
     // none is selected or the document is read-only.
     bool DelObjects(VUndoLayout::UndoSTRID inID);
     // Copies the selected top-level objects of the current page (their
-    // method files as Duplicate says), moved by inOffset right and down, as
-    // one undo step. False when none is selected or the document is
-    // read-only.
+    // method files as Duplicate says), moved by inOffset right and down, or,
+    // when the first selected object is the last duplication's first copy,
+    // by the distance that copy has from its source; a copy ending left of
+    // (above) the form is moved back to its left (top) edge. The copies
+    // end selected in front, as one undo step. False when none is selected
+    // or the document is read-only.
     static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 20;
     bool DuplicateObjects(short inOffset);
+    // Named groups of the current page, each one undo step. Group: with
+    // one group selected, the selected objects of no group join it;
+    // otherwise the selected objects (two at least) leave their groups and
+    // form a new one, named "Group" made free, selected. UnGroup: the
+    // selected groups go and the selected objects leave theirs. A group
+    // left with one member goes too. False when nothing changed.
+    static constexpr VUndoLayout::UndoSTRID kGroupUndoID = 30, kUnGroupUndoID = 31;
+    bool Group();
+    bool UnGroup();
+    // Makes a group name free ("Group" for an empty one, control
+    // characters removed): no object or group of any page, pending
+    // duplicate, entry of inNames or existing standard method file of that
+    // name; a taken name gets a number in place of its trailing digits.
+    // True when the name came out as given.
+    bool MakeUniqueGroupName(VString& ioName, std::vector<VString>* inNames) const;
+    // The selected objects (into groups and containers) lose their
+    // methods: a standard method file goes with its reference, another
+    // object method file when the delete-or-keep answer says so; one undo
+    // step brings references and files back. False when none had a method.
+    static constexpr VUndoLayout::UndoSTRID kClearScriptsUndoID = 12;
+    bool ClearObjectScripts();
     // The page whose chain holds the top-level object, -1 for none.
     int GetPageOfObject(const ::LayoutObject* inObject) const;
     // Selected objects of the current page, into groups and containers.
@@ -400,7 +471,8 @@ public:
     // (VE_OK, nothing done, for any other method).
     [[nodiscard]] VError DeleteFormMethodFile() const;
     // Whether the method file of a deleted object goes too (1) or stays;
-    // headless, the answer given by SetDeleteOrKeepAnswer (0: keep).
+    // headless, the answer given by SetDeleteOrKeepAnswer, else the silent
+    // answer (0: keep).
     void RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
                                         UserActionRequestCtx& ioContext);
     void SetDeleteOrKeepAnswer(std::function<int(const VString&, const VString&)> inAnswer)
@@ -410,18 +482,81 @@ public:
     // The file of a path relative to the form's folder; false when the path
     // is empty or leaves the folder.
     bool ResolveFormPath(const VString& inRelativePath, VFilePath& outPath) const;
+    // Writes the text into the standard object method file of the name
+    // (outReference gets its reference; nothing for an empty name), as
+    // CreateMethodFile does: 616 for an existing file unless inOverwrite.
+    [[nodiscard]] VError CreateStdObjectMethodFile(const VString& inName, const VString& inText, VString& outReference,
+                                                   bool inOverwrite) const;
+    // The bytes of a file the reference names (a root of the database, or
+    // relative to the form's folder and inside it): error 682 when it names
+    // no such file, 1 for an empty reference or a file past the clipboard's
+    // file cap; VE_OK and outFound false when there is no file.
+    [[nodiscard]] VError GetFileContent(const VString& inReference, std::vector<uint8_t>& outBytes,
+                                        bool& outFound) const;
+    // The same as UTF-8 text.
+    [[nodiscard]] VError GetMethodContent(const VString& inReference, VString& outText, bool& outFound) const;
     // Copies a method file of the form (paths relative to its folder); the
     // destination must not exist.
     [[nodiscard]] VError DuplicateMethod(const VString& inFrom, const VString& inTo);
     // Asks whether a duplicated object uses the same method file or a copy;
-    // the answer (1 = a copy) goes into ioContext. Headless, the answer
-    // given by SetUseOrDuplicateAnswer (0 until then).
+    // the answer (1 = a copy) goes into ioContext; once apply-to-all was
+    // chosen, ioContext answers by itself.
     void RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                           UserActionRequestCtx& ioContext);
-    void SetUseOrDuplicateAnswer(std::function<int(const VString&, const VString&)> inAnswer)
-    {
-        fUseOrDuplicate = std::move(inAnswer);
-    }
+    // With an answer or a dialog set (what an attached editor asks), the
+    // question is put to it: a dialog told that it may offer apply-to-all
+    // can answer for every later case of the operation. With neither, the
+    // silent answer of the question is given and holds for the rest of the
+    // operation.
+    void SetUseOrDuplicateAnswer(std::function<int(const VString&, const VString&)> inAnswer);
+    using UseOrDuplicateDialog = std::function<int(const VString& inName, const VString& inMethodPath,
+                                                   bool inOfferApplyToAll, bool& outApplyToAll)>;
+    void SetUseOrDuplicateDialog(UseOrDuplicateDialog inDialog) { fUseOrDuplicate = std::move(inDialog); }
+    // The answers given when no editor asks: type 2 delete-or-keep of a
+    // method file, type 3 use-or-duplicate (both 0 in a new document); any
+    // other type does nothing.
+    static constexpr int kQuestionDeleteOrKeep = 2, kQuestionUseOrDuplicate = 3;
+    void RequestUserActionDialog_SetSilentAnswer(int inType, int inValue);
+
+    // ---- Clipboard (the format is described in VLayoutClipboard.h)
+    // Copies the selected top-level objects of the current page (every one
+    // without inSelectedOnly) to the scrap, or to the system pasteboard
+    // (emptied first) for null: their JSON, method texts, the files they
+    // reference and their groups. False, the scrap untouched, when only
+    // the selection is copied and nothing is selected; else whether the
+    // objects' JSON was put.
+    bool CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelectedOnly);
+    bool _CopyLayoutObjects(VScrap& ioScrap, bool inSelectedOnly);
+    // Pastes what the scrap (the system pasteboard for null) holds into the
+    // current page as one undo step: the objects under free names, in front
+    // of the others and selected, their method files made or shared, their
+    // files written under free names inside the form's folder, their
+    // groups. False, nothing changed, when the scrap has no JSON object of
+    // the clipboard's kind. outPasted gets the pasted objects in order.
+    bool DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject*>* outPasted);
+    // Writes the files of a paste (records of the written files go to
+    // ioUndo) and notes the references it renamed.
+    void _PasteDependencies(const VJSONObject* inExternalData, const std::vector<uint8_t>& inBlob, bool inSameDatabase,
+                            std::vector<std::unique_ptr<VUndoCmd>>& ioUndo, VPasteRenameMap& ioRenames);
+    // The name itself when the folder has no such file, else the first free
+    // "base_n.ext" (n from 1).
+    static void FindUniqueFileName(const VFilePath& inFolder, const VString& inName, VString& outName);
+    // Makes a pasted group's name free (objects of every page, groups of
+    // every page, the pending duplicates, inNames) and gives it to the
+    // group; ioName gets the name given.
+    void AcceptGroupName(VString& ioName, VLayoutNamedSelection* inGroup, std::vector<VString>* inNames);
+    // The drop road: the objects of the scrap's clipboard JSON as a chain of
+    // new objects (owned by the caller until pasted), names made acceptable;
+    // null when there are none. No methods, files or groups.
+    ::LayoutObject* GetLayoutObjectsFromScrap(const VScrap& inScrap);
+    ::LayoutObject* GetLayoutObjectsFromJSON(const VJSONObject* inObjects, bool inAcceptNames, bool inClone);
+    // Puts such a chain in front of the current page's objects, selected,
+    // as one undo step (the document owns them from then on; the flag is
+    // not used).
+    void PasteLayoutObjects(::LayoutObject* inFirst, bool inUnused);
+    // What tells this document's database from another's on the clipboard:
+    // its engine base's UUID, else its project file's path.
+    VString GetDatabaseIdentity() const;
 
     // ---- Undo
     // Opens an undo step for the property; the records added go into it
@@ -444,6 +579,15 @@ private:
                                      bool inTopLevel);
     bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                             const std::vector<VString>* inOtherNames) const;
+    // The method rule of a pasted object: its name made free, its method
+    // file made or shared.
+    void _PasteObjectMethod(VJsonLayoutObject* inObject, const VJSONObject* inMethods, UserActionRequestCtx& ioContext,
+                            std::vector<VString>& ioGiven, std::vector<std::unique_ptr<VUndoCmd>>& ioUndo);
+    // A file reference of the clipboard: a file of one of the database's
+    // file systems ("/NAME/…", inside its root) or relative to the form's
+    // folder (inside it). False for anything else. outInForm: the file lies
+    // in the form's folder and the reference is relative to it.
+    bool _ResolveClipboardReference(const VString& inReference, VFilePath& outFile, bool& outInForm) const;
     // Moves the z-order with one of the walks; inKind 0 back one level, 1
     // up one level, 2 to the back, 3 to the front.
     bool _MoveZOrder(int inKind);
@@ -478,11 +622,18 @@ private:
     uint32_t fActivationStamp = 1;
     bool fDirty = false;
     VUndoLayout fUndo;
-    std::function<int(const VString&, const VString&)> fUseOrDuplicate;
+    UseOrDuplicateDialog fUseOrDuplicate;
     std::function<int(const VString&, const VString&)> fDeleteOrKeep;
+    int fSilentDeleteOrKeep = 0;
+    int fSilentUseOrDuplicate = 0;
     std::function<bool()> fCreatePageAnswer;
     uint32_t fNameCounters[kNameCounters] = {};
     mutable int32_t fFormID = 0;
+    // The first copy of the last duplication (compared, never followed,
+    // until found on the page) and where its source was.
+    VJsonLayoutObject* fDupCopy = nullptr;
+    short fDupSourceLeft = 0;
+    short fDupSourceTop = 0;
     VRefPtr<V8ZUserLock> fLock;
     VJSONLayoutDocument* fParentDocument = nullptr;
     std::unique_ptr<VJSONLayoutDocument> fBaseForm;

@@ -2,12 +2,15 @@
 // changes, insertion and deletion with their undo steps, z-order moves and
 // the rectangles kept to move objects back.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
 
@@ -20,6 +23,8 @@ constexpr VUndoLayout::UndoSTRID kPagesUndoGoToPage = 33;
 constexpr VUndoLayout::UndoSTRID kPagesUndoInsertPage = 34;
 constexpr VUndoLayout::UndoSTRID kPagesUndoDeletePage = 19;
 constexpr VUndoLayout::UndoSTRID kPagesUndoZOrder = 35;
+constexpr ::LayoutObject::ObjectProperty kPagesFormSizing = 150;
+constexpr ::LayoutObject::ObjectProperty kPagesObjectMethod = 245;
 
 // A list box header keeps its place in the list box: only its width is
 // recorded.
@@ -276,9 +281,36 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
     fUndo.StartCmd(inID);
     fUndo.AddCmd(new VJSONUndo_ObjZOrder(this));
     fUndo.AddCmd(new VJSONUndo_EntryOrder(this));
+    // The groups as they were: undone after the objects are back, they
+    // give each member its group again.
+    const bool grouped = std::any_of(doomed.begin(), doomed.end(), [](const VJsonLayoutObject* inObject) {
+        return inObject->GetNamedSelection() != nullptr;
+    });
+    if (grouped)
+        fUndo.AddCmd(new VJSONUndo_NamedSelectionManager(this));
+    // The form sized by a deleted object sizes itself again.
+    const VString anchor = fProps->Get_FormSizeAnchor();
+    if (!anchor.IsEmpty() && std::any_of(doomed.begin(), doomed.end(), [&](const VJsonLayoutObject* inObject) {
+            return inObject->GetName().EqualToStringRaw(anchor);
+        })) {
+        if (VJSONUndo_JSONProp* record = CreateUndoCommand(kPagesFormSizing))
+            fUndo.AddCmd(record);
+        VJSONFormPropsAccessor& accessor = fProps->GetAccessor();
+        fProps->fFormSizeAnchor.Default(accessor);
+        fProps->fWidth.Default(accessor);
+        fProps->fHeight.Default(accessor);
+    }
     UserActionRequestCtx context;
     for (VJsonLayoutObject* object : doomed) {
+        VLayoutNamedSelection* group = object->GetNamedSelection();
         (void)RemoveObject(object);
+        // A group never keeps a single member.
+        if (group != nullptr && group->GetMembers().size() <= 1) {
+            group->SetSelected(false);
+            group->RemoveAll(false);
+            if (VLayoutNamedSelectionMgr* groups = GetNamedSelections(fCurrentPage))
+                (void)groups->Remove(group);
+        }
         object->DeselectObject();
         VString path, text;
         PagesDeleteMethodFile(*this, object, context, path, text);
@@ -294,6 +326,7 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
         }
         fUndo.AddCmd(record);
     }
+    (void)MakeLimits();
     TouchGeometryStamp();
     fDirty = true;
     return true;
@@ -308,22 +341,80 @@ bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
         if (object->IsSelected())
             if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
                 originals.push_back(json);
+    // Duplicating the last copy again repeats the way it was moved from its
+    // source (the copy is looked for on the page: it may be gone).
+    short dh = inOffset, dv = inOffset;
+    if (fDupCopy != nullptr && !originals.empty() && originals.front() == fDupCopy) {
+        dh = short(fDupCopy->GetBounds().left - fDupSourceLeft);
+        dv = short(fDupCopy->GetBounds().top - fDupSourceTop);
+    }
+    fDupCopy = nullptr;
     if (originals.empty())
         return false;
     fUndo.StartCmd(kDuplicateUndoID);
     UserActionRequestCtx context;
+    context.fOfferApplyToAll = originals.size() > 1;
     for (VJsonLayoutObject* original : originals) {
         VError err = VE_OK;
         VJsonLayoutObject* copy = original->Duplicate(true, context, &err);
         if (copy == nullptr)
             continue;
-        copy->Move(inOffset, inOffset);
+        if (fDupCopy == nullptr) {
+            fDupCopy = copy;
+            fDupSourceLeft = original->GetBounds().left;
+            fDupSourceTop = original->GetBounds().top;
+        }
+        copy->Move(dh, dv);
+        // A copy pushed out of the form's top or left comes back to its edge.
+        const Rect& moved = copy->GetBounds();
+        copy->Move(moved.right <= 0 ? short(-moved.left) : short(0), moved.bottom <= 0 ? short(-moved.top) : short(0));
         copy->Bounds2Props();
         AddObjectToPage(copy, fCurrentPage);
         original->DeselectObject();
-        copy->DeselectObject();
+        copy->SelectObject(nullptr, true);
     }
     TouchGeometryStamp();
+    fDirty = true;
+    return true;
+}
+
+bool VJSONLayoutDocument::ClearObjectScripts()
+{
+    if (!fPages || !fEditable)
+        return false;
+    std::vector<VJsonLayoutObject*> selected;
+    VJsonLayoutObjectIterator it(GetFirstObject(), true, true, true);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+            selected.push_back(json);
+    UserActionRequestCtx context;
+    context.fOfferApplyToAll = selected.size() > 1;
+    std::vector<std::unique_ptr<VUndoCmd>> records;
+    for (VJsonLayoutObject* object : selected) {
+        VLayoutMethodInfo info;
+        const int kind = GetObjectMethodInfo(&info, object);
+        if (kind <= 0)
+            continue;
+        const bool exists = (info.fBits & VLayoutMethodInfo::kFileExists) != 0;
+        bool deleteFile = kind == 1 && exists;
+        if (kind == 2 && exists && (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0) {
+            RequestUserAction_DeleteOrKeep(object->GetName(), info.fText, context);
+            deleteFile = context.fAnswer == 1;
+        }
+        if (deleteFile) {
+            auto file = std::make_unique<VJSONUndo_File>(this, info.fText);
+            if (!file->IsRefused() && object->DeleteObjectMethod(true) == VE_OK)
+                records.push_back(std::move(file));
+        }
+        if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(kPagesObjectMethod))
+            records.emplace_back(record);
+        object->PropReset_ObjectMethod();
+    }
+    if (records.empty())
+        return false;
+    fUndo.StartCmd(kClearScriptsUndoID);
+    for (std::unique_ptr<VUndoCmd>& record : records)
+        fUndo.AddCmd(record.release());
     fDirty = true;
     return true;
 }

@@ -47,8 +47,6 @@ constexpr int32_t kRewriteJSONFirst = 210, kRewriteJSONLast = 215;
 // The undo id of a deletion of objects.
 constexpr int32_t kDeleteObjectsUndoID = 1;
 constexpr int32_t kNewObjectUndoID = 2;
-// Kinds of the stored answers to the document's questions.
-constexpr int32_t kAnswerDeleteOrKeep = 2, kAnswerUseOrDuplicate = 3;
 constexpr int kFormEventCount = 61;
 constexpr short kDuplicateOffset = 20;
 
@@ -289,8 +287,7 @@ void do_JFO_OpenLayoutDoc(runtime8zLink* ioLink)
     auto document = std::make_unique<VJSONLayoutDocument>(form.GetCritRoot(), reference, database);
     if (document->GetDocumentPath().GetPath().IsEmpty() || !document->ReadLayout(0, false))
         return;
-    document->SetDeleteOrKeepAnswer([](const VString&, const VString&) { return 0; });
-    document->SetUseOrDuplicateAnswer([](const VString&, const VString&) { return 0; });
+    // No editor asks: the document gives its silent answers (1675).
     Repository()[reference] = std::move(document);
     returnLong(ioLink, reference);
 }
@@ -808,13 +805,30 @@ void do_JFO_SetSilentUserAction(runtime8zLink* ioLink)
     VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
     if (document == nullptr)
         return;
-    const int32_t kind = GetLongParam(ioLink, 2);
-    const int32_t answer = GetLongParam(ioLink, 3);
-    auto fixed = [answer](const VString&, const VString&) { return int(answer); };
-    if (kind == kAnswerDeleteOrKeep)
-        document->SetDeleteOrKeepAnswer(fixed);
-    else if (kind == kAnswerUseOrDuplicate)
-        document->SetUseOrDuplicateAnswer(fixed);
+    document->RequestUserActionDialog_SetSilentAnswer(int(GetLongParam(ioLink, 2)), int(GetLongParam(ioLink, 3)));
+}
+
+// 1664: the named objects (every object of the current page without names)
+// go to the system pasteboard with their methods, files and groups.
+void do_JFO_Copy(runtime8zLink* ioLink)
+{
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr)
+        return;
+    if (le_SelectByNames(ioLink, *document, 2))
+        (void)document->CopyLayoutObjectToScrap(nullptr, true);
+    le_DeselectEverything(*document);
+}
+
+// 1665: pastes the system pasteboard's form objects into the current page
+// (they stay selected); false when it holds none, or without document.
+void do_JFO_Paste(runtime8zLink* ioLink)
+{
+    returnBool(ioLink, false);
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    if (document == nullptr || document->IsLocked())
+        return;
+    returnBool(ioLink, document->DoPaste(nullptr, nullptr));
 }
 
 }   // namespace
@@ -849,6 +863,8 @@ void InstallLayoutEditorCommands()
         {1620, &do_JFO_ObjectSetProp},
         {1623, &do_JFO_GetRegisteredJSONProp},
         {1663, &do_JFO_DuplicateObject},
+        {1664, &do_JFO_Copy},
+        {1665, &do_JFO_Paste},
         {1622, &do_JFO_ObjectCanHandleProp},
         {1624, &do_JFO_ObjectGetJSONProp},
         {1625, &do_JFO_Init},

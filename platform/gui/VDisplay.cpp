@@ -5,6 +5,23 @@
 
 namespace ovak {
 
+namespace {
+
+// The main screen's pixels per point; the main task alone sets it.
+double sMainScaleFactor = 1.0;
+
+}   // namespace
+
+double VDisplay::GetScaleFactor() const { return fIndex == 0 ? sMainScaleFactor : 1.0; }
+
+bool VDisplay::SetMainScaleFactor(double inFactor)
+{
+    if (!(inFactor >= 1 && inFactor <= 16))
+        return false;
+    sMainScaleFactor = inFactor;
+    return true;
+}
+
 int32_t VDisplay::GetCount()
 {
     return int32_t(VWindowServer::Get().GetScreenCount());

@@ -32,8 +32,11 @@ public:
     int32_t GetIndex() const { return fIndex; }
     VRect GetScreenRect() const;
     VRect GetVisibleFrame() const;
-    // Points to pixels: 1 for every screen here, and 1 without a screen.
-    double GetScaleFactor() const { return 1.0; }
+    // Points to pixels: the main screen's factor (1 unless set: headless
+    // runs and tests set it), 1 for every other screen and without one.
+    double GetScaleFactor() const;
+    // Values below 1 or not finite are refused (false).
+    [[nodiscard]] static bool SetMainScaleFactor(double inFactor);
 
 private:
     explicit VDisplay(int32_t inIndex) : fIndex(inIndex) {}

@@ -32,6 +32,7 @@ struct KindName {
 
 const KindName kKnownKinds[] = {
     {SCRAP_KIND_TEXT, "Text", nullptr},
+    {SCRAP_KIND_UTF16_TEXT, "UTF-16 text", nullptr},
     {SCRAP_KIND_FILE_URL, "File reference", nullptr},
     {SCRAP_KIND_PNG, "PNG picture", "png"},
     {SCRAP_KIND_JPEG, "JPEG picture", "jpg"},

@@ -26,6 +26,8 @@ class VValueBag;
 // Kinds the layer knows. Any other text is a kind too (private kinds of
 // the application begin with "private." or a reversed domain name).
 inline constexpr char SCRAP_KIND_TEXT[] = "public.utf8-plain-text";
+// Text as UTF-16 code units of the machine's byte order.
+inline constexpr char SCRAP_KIND_UTF16_TEXT[] = "public.utf16-plain-text";
 inline constexpr char SCRAP_KIND_FILE_URL[] = "public.file-url";
 inline constexpr char SCRAP_KIND_PNG[] = "public.png";
 inline constexpr char SCRAP_KIND_JPEG[] = "public.jpeg";

@@ -371,9 +371,12 @@ TEST_F(FormFiles, DuplicatingAnObjectCopiesItsStandardMethodFile)
     TestButton* shared = AddButton(R"({"type":"button","method":"ObjectMethods/Common.8zm"})", "Shared");
     std::unique_ptr<VJsonLayoutObject> sharedCopy(shared->Duplicate(false, context));
     EXPECT_EQ(Method(sharedCopy.get()), "ObjectMethods/Common.8zm");
+    // A question's context lives for one operation: the silent answer
+    // above held for the rest of it, a new duplication asks again.
     fDocument->SetUseOrDuplicateAnswer([](const VString&, const VString&) { return 1; });
-    std::unique_ptr<VJsonLayoutObject> ownCopy(shared->Duplicate(false, context));
-    EXPECT_EQ(context.fAnswer, 1);
+    UserActionRequestCtx asked;
+    std::unique_ptr<VJsonLayoutObject> ownCopy(shared->Duplicate(false, asked));
+    EXPECT_EQ(asked.fAnswer, 1);
     EXPECT_EQ(Method(ownCopy.get()), "ObjectMethods/Shared1.8zm");
     EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared1.8zm"), "ALERT(\"c\")\n");
 

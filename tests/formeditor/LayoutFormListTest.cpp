@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "forms/records/VFormInfo.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/gui/VDisplay.h"
 #include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;
@@ -29,6 +32,26 @@ using namespace testwidgets;
 namespace {
 
 namespace fs = std::filesystem;
+
+// A PNG's size in pixels and its pixels per metre ("0" without a
+// resolution), read from its header and "pHYs" chunk.
+std::string PNGSize(const VPicture& inPicture)
+{
+    const uint8_t* bytes = inPicture.GetDataPtr();
+    const size_t size = inPicture.GetDataSize();
+    auto be32 = [&](size_t inAt) {
+        return inAt + 4 <= size ? (uint32_t(bytes[inAt]) << 24) | (uint32_t(bytes[inAt + 1]) << 16) |
+                                      (uint32_t(bytes[inAt + 2]) << 8) | uint32_t(bytes[inAt + 3])
+                                : 0u;
+    };
+    if (size < 24 || std::memcmp(bytes + 1, "PNG", 3) != 0)
+        return "no PNG";
+    std::string resolution = "0";
+    for (size_t at = 8; at + 8 <= size; at += 12 + be32(at))
+        if (std::memcmp(bytes + at + 4, "pHYs", 4) == 0)
+            resolution = std::to_string(be32(at + 8)) + "/" + std::to_string(be32(at + 12));
+    return std::to_string(be32(16)) + "x" + std::to_string(be32(20)) + "@" + resolution;
+}
 
 std::string Bounds(const Rect& inRect)
 {
@@ -64,6 +87,9 @@ protected:
                       R"("left":0,"top":0,"width":60,"height":60}}}]})");
         Form("Loop3", R"({"inheritedForm":"Loop1","pages":[null,{"objects":{"C":{"type":"button",)"
                       R"("left":0,"top":0,"width":90,"height":90}}}]})");
+        // Objects spanning 5000 points, wider than any preview.
+        Form("Wide", R"({"pages":[null,{"objects":{"W":{"type":"button","left":0,"top":0,)"
+                     R"("width":5000,"height":30}}}]})");
         fDatabase = AdoptRef(new V8ZDatabase);
         VFile project(VFilePath(VString((fRoot / "Project" / "Shop.8ZProject").c_str())));
         ASSERT_TRUE(fDatabase->_Init_Project(&project));
@@ -344,4 +370,48 @@ TEST(LayoutFormPreview, TheChoicesOfTheFormSizingAndOfTheDestination)
     VJSONLayoutCommand other(101);
     document.UpdateChoiceList(101, &other);
     EXPECT_EQ(other.GetChoiceListEx(nullptr), nullptr);
+}
+
+TEST_F(FormListDocuments, PreviewsAreCutInsetScaledAndDrawInheritedForms)
+{
+    VPicture picture;
+    double width = 0, height = 0;
+    std::unique_ptr<VJSONLayoutDocument> wide = Open("Wide");
+    Rect bounds{};
+    wide->GetPreviewBounds(false, 1, true, &bounds);
+    ASSERT_TRUE(wide->BuildPreview(false, 1, true, true, nullptr, 0, picture, &width, &height));
+    EXPECT_EQ(PNGSize(picture), "4000x" + std::to_string(bounds.bottom) + "@0");
+
+    // The selection (50 x 20 at 10, 10) grown or shrunk by the inset.
+    std::unique_ptr<VJSONLayoutDocument> form = Open("F");
+    EXPECT_FALSE(form->BuildPreview(true, -1, false, false, nullptr, 0, picture));
+    EXPECT_TRUE(picture.IsPictEmpty());
+    form->FindObject(VString("A"))->SelectObject(nullptr, true);
+    const struct {
+        short fInset;
+        const char* fSize;
+    } kInsets[] = {{0, "50x20@0"}, {-4, "58x28@0"}, {4, "42x12@0"}, {10, "30x0@0"}};
+    for (const auto& test : kInsets) {
+        SCOPED_TRACE(test.fInset);
+        const bool built = form->BuildPreview(true, -1, false, false, nullptr, test.fInset, picture);
+        EXPECT_EQ(built ? PNGSize(picture) : std::string("30x0@0"), test.fSize);
+    }
+
+    // Twice the pixels at scale factor 2, the size in points kept.
+    ASSERT_TRUE(VDisplay::SetMainScaleFactor(2));
+    const bool scaled = form->BuildPreview(true, -1, false, false, nullptr, 0, picture, &width, &height);
+    ASSERT_TRUE(VDisplay::SetMainScaleFactor(1));
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(PNGSize(picture), "100x40@5669/5669");
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 20);
+    EXPECT_FALSE(VDisplay::SetMainScaleFactor(0.5));
+
+    // Forms inheriting each other in a ring: drawn once each, and done.
+    std::unique_ptr<VJSONLayoutDocument> loop = Open("Loop1");
+    ASSERT_TRUE(loop->BuildPreview(false, 1, true, true, nullptr, 0, picture, &width, &height));
+    EXPECT_EQ(width, 90);
+    ASSERT_NE(loop->GetBaseFormDocument(), nullptr);
+    ASSERT_NE(loop->GetBaseFormDocument()->GetBaseFormDocument(), nullptr);
+    EXPECT_EQ(loop->GetBaseFormDocument()->GetBaseFormDocument()->GetBaseFormDocument(), nullptr);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +22,10 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/VLayoutClipboard.h"
+#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "language/definition/VCommandRegistration.h"
 #include "forms/records/VFormInfo.h"
@@ -32,6 +37,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VLog.h"
+#include "platform/core/VValueBag.h"
+#include "platform/gui/VScrap.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "tests/formeditor/support/TestWidgets.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
@@ -583,4 +590,595 @@ TEST_F(FormDocumentCommands, PagesResetsAndTheUndoHistoryAreDrivenByMethods)
     EXPECT_NE(saved.find("\"left\": 44"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("ObjectMethods/B1.8zm"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"Hello\""), std::string::npos) << saved;
+}
+
+// ---- Copy and paste
+
+namespace {
+
+// A pasteboard as another copy left it: the clipboard document (UTF-16,
+// ended by a zero unit), the resources blob and the source's identity.
+void PutClipboard(VScrap& ioScrap, const std::string& inJSON, const std::string& inBlob, const VString& inSource)
+{
+    ioScrap.ClearAllData();
+    VRefPtr<VValueBag> bag(new VValueBag(), false);
+    (void)bag->SetString(VValueBag::StKey("source_database_uuid"), inSource);
+    ASSERT_TRUE(ioScrap.PutBag(VString(kLayoutScrapKindEditor), *bag));
+    VString text;
+    text.FromStdString(inJSON);
+    std::vector<uint8_t> units(size_t(text.GetLength() + 1) * 2, 0);
+    std::memcpy(units.data(), text.GetCPointer(), size_t(text.GetLength()) * 2);
+    ASSERT_TRUE(ioScrap.PutData(VString(kLayoutScrapKindObjectJSON), units));
+    if (!inBlob.empty())
+        ASSERT_TRUE(ioScrap.PutData(VString(kLayoutScrapKindResources), inBlob.data(), inBlob.size()));
+}
+
+// Every file below a folder with its bytes.
+std::map<std::string, std::string> FileTree(const fs::path& inRoot)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(inRoot))
+        if (entry.is_regular_file() || entry.is_symlink())
+            tree[fs::relative(entry.path(), inRoot).string()] = ReadBytes(entry.path());
+    return tree;
+}
+
+std::string MethodOf(VJsonLayoutObject* inObject)
+{
+    VString path;
+    return inObject != nullptr && inObject->GetObjectMethod(path) ? path.ToStdString() : std::string("-");
+}
+
+std::string IconOf(VJsonLayoutObject* inObject)
+{
+    std::vector<VString> files;
+    inObject->GetListExternalDependencies(files);
+    return files.empty() ? std::string() : files.front().ToStdString();
+}
+
+std::string PageNames(VJSONLayoutDocument& inDocument)
+{
+    std::string names;
+    for (::LayoutObject* object = inDocument.GetFirstObject(); object != nullptr; object = object->GetNextObject())
+        names += (names.empty() ? "" : ",") + object->GetName().ToStdString();
+    return names;
+}
+
+}   // namespace
+
+TEST_F(FormDocumentCommands, ACopiedButtonPastedIntoItsFormGetsANewNameAndItsOwnMethodFile)
+{
+    VScrap::GetPublicScrap().ClearAllData();
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vNames:=JSON Parse(\"[\\\"B1\\\"]\")\n"
+                            "_8Z FORM COPY OBJECTS(vRef;vNames)\n"
+                            "vOK:=_8Z Form Paste(vRef)\n"
+                            "vList:=_8Z Form Get Objects List(vRef)\n"
+                            "vText:=vList.join(\",\")\n"),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vOK"));
+    // The copy is in front of every other object, under a free name.
+    EXPECT_EQ(fHarness->Text("vText"), "H0,B1,B2,T1,B3");
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    auto* copy = static_cast<VJsonLayoutObject*>(document->GetLastOfPage(1));
+    EXPECT_TRUE(copy->IsSelected());
+    EXPECT_FALSE(document->FindObject(VString("B1"))->IsSelected());
+    EXPECT_EQ(MethodOf(copy), "ObjectMethods/B3.8zm");
+    EXPECT_EQ(ReadBytes(Method("B3.8zm")), kB1Method);
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+    // The page's entry order is implicit: it stays so.
+    EXPECT_FALSE(document->GetEntryOrder(-1)->IsExplicit());
+
+    // One undo: the copy and its file are gone, the form as it was.
+    ASSERT_EQ(fHarness->Run("vUndone:=_8Z FORM UNDO(vRef)\n"), 0);
+    EXPECT_TRUE(fHarness->Bool("vUndone"));
+    EXPECT_EQ(PageNames(*document), "B1,B2,T1");
+    EXPECT_FALSE(fs::exists(Method("B3.8zm")));
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+    ASSERT_TRUE(document->Save());
+    EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
+
+    // Redone: the copy and its file are back.
+    ASSERT_EQ(fHarness->Run("vRedone:=_8Z FORM REDO(vRef)\n"), 0);
+    EXPECT_TRUE(fHarness->Bool("vRedone"));
+    EXPECT_EQ(PageNames(*document), "B1,B2,T1,B3");
+    EXPECT_EQ(ReadBytes(Method("B3.8zm")), kB1Method);
+
+    // A picture of the button for other applications.
+    VString pictureKind;
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetPictureData(pictureKind, picture));
+    EXPECT_EQ(pictureKind.ToStdString(), SCRAP_KIND_PNG);
+    ASSERT_GT(picture.size(), 24u);
+    EXPECT_EQ(picture[19], 80);   // the PNG's width: 80 points
+    // The clipboard document: the object, its method text, the source form.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetData(VString(SCRAP_KIND_UTF16_TEXT), bytes));
+    VString text(reinterpret_cast<const UniChar*>(bytes.data()), VIndex(bytes.size() / 2 - 1));
+    EXPECT_EQ(SortedJSONText(fRoot / "clip.json", text.ToStdString()),
+              SortedJSONText(fRoot / "want.json", R"({"objects": {"B1": {"type": "button", "left": 10, "top": 10,
+                  "width": 80, "height": 22, "method": "ObjectMethods/B1.8zm"}},
+                  "methods": {"ObjectMethods/B1.8zm": "ALERT(\"one\")\n"},
+                  "externalData": {"info": {"formName": "F"}, "data": []}})"));
+}
+
+TEST_F(FormDocumentCommands, CopyingAnEmptySelectionLeavesThePasteboardAlone)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutText(VString("kept")));
+    Document()->DeselectAll();
+    EXPECT_FALSE(Document()->CopyLayoutObjectToScrap(&scrap, true));
+    VString text;
+    EXPECT_TRUE(scrap.GetText(text));
+    EXPECT_EQ(text.ToStdString(), "kept");
+    EXPECT_FALSE(scrap.IsDataAvailable(VString(kLayoutScrapKindObjectJSON)));
+}
+
+TEST_F(FormDocumentCommands, ACustomMethodFileThereAlreadyIsSharedOrDuplicatedAsAnswered)
+{
+    WriteBytes(Method("Shared.8zm"), "// there\n");
+    const std::string clip = R"({"objects": {
+        "P1": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "method": "ObjectMethods/Shared.8zm"},
+        "P2": {"type": "button", "left": 0, "top": 20, "width": 10, "height": 10, "method": "ObjectMethods/Shared.8zm"}},
+        "methods": {"ObjectMethods/Shared.8zm": "// copied\n"}})";
+    struct Case {
+        const char* fName;
+        int fDialog;        // -1 no dialog (the silent answer), else its answer
+        bool fApplyToAll;   // what the dialog chooses
+        int fSilent;
+        int fQuestions;         // how often the dialog is asked
+        const char* fMethods;   // of P1 and P2
+    };
+    const Case kCases[] = {
+        {"silent use", -1, false, 0, 0, "ObjectMethods/Shared.8zm,ObjectMethods/Shared.8zm"},
+        {"silent duplicate", -1, false, 1, 0, "ObjectMethods/P1.8zm,ObjectMethods/P2.8zm"},
+        {"asked per object", 1, false, 0, 2, "ObjectMethods/P1.8zm,ObjectMethods/P2.8zm"},
+        {"asked once for all", 0, true, 1, 1, "ObjectMethods/Shared.8zm,ObjectMethods/Shared.8zm"},
+    };
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.fName);
+        int questions = 0;
+        if (test.fDialog < 0)
+            document.SetUseOrDuplicateDialog(nullptr);
+        else
+            document.SetUseOrDuplicateDialog([&](const VString&, const VString&, bool inOffer, bool& outAll) {
+                ++questions;
+                EXPECT_TRUE(inOffer);
+                outAll = test.fApplyToAll;
+                return test.fDialog;
+            });
+        document.RequestUserActionDialog_SetSilentAnswer(VJSONLayoutDocument::kQuestionUseOrDuplicate, test.fSilent);
+        VScrap scrap;
+        PutClipboard(scrap, clip, "", VString("elsewhere"));
+        std::vector<VJsonLayoutObject*> pasted;
+        ASSERT_TRUE(document.DoPaste(&scrap, &pasted));
+        ASSERT_EQ(pasted.size(), 2u);
+        EXPECT_EQ(questions, test.fQuestions);
+        EXPECT_EQ(MethodOf(pasted[0]) + "," + MethodOf(pasted[1]), test.fMethods);
+        EXPECT_EQ(ReadBytes(Method("Shared.8zm")), "// there\n");
+        const bool duplicated = MethodOf(pasted[0]) != "ObjectMethods/Shared.8zm";
+        EXPECT_EQ(fs::exists(Method("P1.8zm")), duplicated);
+        if (duplicated)
+            EXPECT_EQ(ReadBytes(Method("P2.8zm")), "// copied\n");
+        ASSERT_TRUE(document.Undo());
+        EXPECT_FALSE(fs::exists(Method("P1.8zm")));
+        EXPECT_FALSE(fs::exists(Method("P2.8zm")));
+        EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    }
+}
+
+TEST_F(FormDocumentCommands, PastedMethodsFilesAndGroupsFollowTheirRules)
+{
+    WriteBytes(FormFolder() / "Images" / "pic.png", "old picture");
+    WriteBytes(FormFolder() / "Images" / "pic_1.png", "older picture");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    const auto before = FileTree(fRoot);
+    // From another database: the picture there already is written beside it
+    // under the next free name; "methods": null names the file without
+    // making it; a new custom file is made at its reference; the group goes
+    // with its members, a group naming nothing pasted is not made.
+    const std::string clip = R"({"objects": {
+        "X1": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "method": "ObjectMethods/X1.8zm",
+               "icon": "Images/pic.png"},
+        "X2": {"type": "button", "left": 0, "top": 20, "width": 10, "height": 10, "method": "Own/x2.8zm"},
+        "B1": {"type": "text", "left": 0, "top": 40, "width": 10, "height": 10, "text": "T"}},
+        "methods": {"ObjectMethods/X1.8zm": null, "Own/x2.8zm": "// two\n"},
+        "externalData": {"info": {"formName": "F"},
+                         "data": [{"path": "Images/pic.png", "size": 4, "targets": ["X1"]}]},
+        "editor": {"groups": {"B2": ["X1", "X2"], "Lonely": ["Nobody"], "Odd": 3}}})";
+    VScrap scrap;
+    PutClipboard(scrap, clip, "PNG!", VString("another database"));
+    std::vector<VJsonLayoutObject*> pasted;
+    ASSERT_TRUE(document.DoPaste(&scrap, &pasted));
+    ASSERT_EQ(pasted.size(), 3u);
+    EXPECT_EQ(PageNames(document), "B1,B2,T1,X1,X2,B3");
+    EXPECT_EQ(MethodOf(pasted[0]), "ObjectMethods/X1.8zm");
+    EXPECT_FALSE(fs::exists(Method("X1.8zm")));
+    EXPECT_EQ(MethodOf(pasted[1]), "Own/x2.8zm");
+    EXPECT_EQ(ReadBytes(FormFolder() / "Own" / "x2.8zm"), "// two\n");
+    EXPECT_EQ(IconOf(pasted[0]), "Images/pic_2.png");
+    EXPECT_EQ(ReadBytes(FormFolder() / "Images" / "pic_2.png"), "PNG!");
+    EXPECT_EQ(ReadBytes(FormFolder() / "Images" / "pic.png"), "old picture");
+    for (VJsonLayoutObject* object : pasted)
+        EXPECT_TRUE(object->IsSelected());
+    // The group's name was an object's: it took the next free one.
+    VLayoutNamedSelectionMgr* groups = document.GetNamedSelections(-1);
+    ASSERT_EQ(groups->GetCount(), 1u);
+    EXPECT_EQ(groups->GetGroups()[0]->GetName().ToStdString(), "B4");
+    EXPECT_EQ(groups->GetGroups()[0]->GetMembers().size(), 2u);
+    EXPECT_EQ(pasted[0]->GetNamedSelection(), groups->GetGroups()[0].get());
+
+    // One undo: objects, group and every file written are gone.
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    EXPECT_EQ(groups->GetCount(), 0u);
+    EXPECT_EQ(FileTree(fRoot), before);
+
+    // From the same form of the same database the picture file is used as
+    // it is.
+    PutClipboard(scrap, clip, "PNG!", document.GetDatabaseIdentity());
+    ASSERT_TRUE(document.DoPaste(&scrap, &pasted));
+    EXPECT_EQ(IconOf(pasted[0]), "Images/pic.png");
+    EXPECT_FALSE(fs::exists(FormFolder() / "Images" / "pic_2.png"));
+}
+
+TEST_F(FormDocumentCommands, APasteboardWithoutAClipboardObjectChangesNothing)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    struct Case {
+        const char* fName;
+        std::vector<uint8_t> fBytes;   // of the JSON kind; none: the kind is absent
+        bool fPut;
+    };
+    auto units = [](const char* inText) {
+        VString text(inText);
+        std::vector<uint8_t> bytes(size_t(text.GetLength()) * 2);
+        std::memcpy(bytes.data(), text.GetCPointer(), bytes.size());
+        return bytes;
+    };
+    const Case kCases[] = {
+        {"no JSON kind", {}, false},
+        {"empty data", {}, true},
+        {"only a zero unit", {0, 0}, true},
+        {"not JSON", units("{\"objects\": "), true},
+        {"an array", units("[{\"objects\": {}}]"), true},
+        {"a text", units("\"objects\""), true},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.fName);
+        VScrap scrap;
+        ASSERT_TRUE(scrap.PutText(VString("{\"objects\": {\"Z\": {\"type\": \"button\"}}}")));
+        if (test.fPut)
+            (void)scrap.PutData(VString(kLayoutScrapKindObjectJSON), test.fBytes);
+        std::vector<VJsonLayoutObject*> pasted{nullptr};
+        EXPECT_FALSE(document.DoPaste(&scrap, &pasted));
+        EXPECT_TRUE(pasted.empty());
+        EXPECT_EQ(document.GetLayoutObjectsFromScrap(scrap), nullptr);
+        EXPECT_EQ(document.CountUndoSteps(), 0u);
+        EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    }
+    // A clipboard object whose "objects" is no object pastes nothing.
+    VScrap scrap;
+    PutClipboard(scrap, R"({"objects": ["B1"]})", "", VString());
+    EXPECT_TRUE(document.DoPaste(&scrap, nullptr));
+    EXPECT_EQ(document.CountUndoSteps(), 0u);
+}
+
+TEST_F(FormDocumentCommands, AHostileClipboardWritesNothingOutsideTheFormFolder)
+{
+    WriteBytes(fRoot / "Project" / "Resources" / "logo.png", "resource");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    const auto before = FileTree(fRoot);
+    // References leaving the form's folder every way there is, methods
+    // among them, then an entry past the blob's end and one after it.
+    const std::string clip = R"({"objects": {
+        "H1": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "../../../../escape.txt",
+               "method": "../../../../evil.8zm"},
+        "H2": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "/tmp/absolute.txt",
+               "method": "/SOURCES/evil.8zm"},
+        "H3": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "Images/../../G/x.png"},
+        "H4": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "/RESOURCES/logo.png"},
+        "H5": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "/RESOURCES/../../up.txt"},
+        "H6": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "Images/ok.png"},
+        "H7": {"type": "button", "left": 0, "top": 0, "width": 10, "height": 10, "icon": "Images/late.png"},
+        "Bad": 12},
+        "methods": {"../../../../evil.8zm": "bad", "/SOURCES/evil.8zm": "bad"},
+        "externalData": {"info": {"formName": "G"}, "data": [
+            {"path": "../../../../escape.txt", "size": 2, "targets": ["H1"]},
+            {"path": "/tmp/absolute.txt", "size": 2, "targets": ["H2"]},
+            {"path": "Images/../../G/x.png", "size": 2, "targets": ["H3"]},
+            {"path": "/RESOURCES/logo.png", "size": 2, "targets": ["H4"]},
+            {"path": "/RESOURCES/../../up.txt", "size": 2, "targets": ["H5"]},
+            {"path": "Images/ok.png", "size": 2, "targets": ["H6"]},
+            {"path": "Images/late.png", "size": 1e12, "targets": ["H7"]},
+            {"path": "Images/after.png", "size": 1, "targets": ["H7"]}]},
+        "editor": {"groups": {"G1": ["Bad", 7, null]}}})";
+    VScrap scrap;
+    PutClipboard(scrap, clip, "aabbccddeeffgg", VString("elsewhere"));
+    std::vector<VJsonLayoutObject*> pasted;
+    ASSERT_TRUE(document.DoPaste(&scrap, &pasted));
+    EXPECT_EQ(pasted.size(), 7u);
+    EXPECT_EQ(document.GetNamedSelections(-1)->GetCount(), 0u);
+    auto after = FileTree(fRoot);
+    // The one file written is the valid one, inside the form's folder, with
+    // its own bytes; nothing else changed or appeared.
+    const std::string written = fs::path("Project/Sources/Forms/F/Images/ok.png").string();
+    ASSERT_EQ(after.count(written), 1u);
+    EXPECT_EQ(after[written], "ff");
+    after.erase(written);
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(FileTree(fRoot), before);
+
+    // Sizes that are no whole number stop the files there.
+    for (const char* size : {"-2", "1.5", "\"2\""}) {
+        SCOPED_TRACE(size);
+        PutClipboard(scrap,
+                     std::string(R"({"objects": {"S": {"type": "button", "icon": "Images/s.png"}},
+                     "externalData": {"data": [{"path": "Images/s.png", "size": )") +
+                         size + R"(, "targets": ["S"]}]}})",
+                     "abc", VString("elsewhere"));
+        ASSERT_TRUE(document.DoPaste(&scrap, nullptr));
+        EXPECT_EQ(FileTree(fRoot), before);
+        ASSERT_TRUE(document.Undo());
+    }
+}
+
+TEST_F(FormDocumentCommands, DroppedObjectsArePastedWithoutTheirFiles)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    VScrap scrap;
+    PutClipboard(scrap, R"({"objects": {"B1": {"type": "button", "left": 5, "top": 5, "width": 10, "height": 10,
+        "method": "ObjectMethods/B1.8zm"}, "B9": {"type": "button"}, "X": "no object"},
+        "methods": {"ObjectMethods/B1.8zm": "// dropped\n"}})",
+                 "", VString());
+    ::LayoutObject* chain = document.GetLayoutObjectsFromScrap(scrap);
+    ASSERT_NE(chain, nullptr);
+    document.PasteLayoutObjects(chain, false);
+    EXPECT_EQ(PageNames(document), "B1,B2,T1,B3,B9");
+    EXPECT_TRUE(document.GetLastOfPage(1)->IsSelected());
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+    EXPECT_FALSE(fs::exists(Method("B3.8zm")));
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+}
+
+// ---- Named groups
+
+namespace {
+
+// The current page's groups as "name:member+member", in order.
+std::string GroupsOf(VJSONLayoutDocument& inDocument)
+{
+    std::string text;
+    for (const auto& group : inDocument.GetNamedSelections(-1)->GetGroups()) {
+        text += (text.empty() ? "" : " ") + group->GetName().ToStdString() + ":";
+        for (size_t i = 0; i < group->GetMembers().size(); ++i)
+            text += (i == 0 ? "" : "+") + group->GetMembers()[i]->GetName().ToStdString();
+    }
+    return text;
+}
+
+void SelectOnly(VJSONLayoutDocument& ioDocument, std::initializer_list<const char*> inNames)
+{
+    ioDocument.DeselectAll();
+    ioDocument.GetNamedSelections(-1)->Deselect();
+    for (const char* name : inNames)
+        ioDocument.FindObject(VString(name))->SelectObject(nullptr, true);
+}
+
+}   // namespace
+
+TEST_F(FormDocumentCommands, GroupsTakeFreeNamesAndNeverKeepASingleMember)
+{
+    // A method file of that name takes the name too.
+    WriteBytes(Method("Group1.8zm"), "");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    SelectOnly(document, {"B1"});
+    EXPECT_FALSE(document.Group());
+    SelectOnly(document, {"B1", "B2"});
+    ASSERT_TRUE(document.Group());
+    EXPECT_EQ(GroupsOf(document), "Group:B1+B2");
+    // B2 leaves "Group" for a new group, which leaves B1 alone: "Group"
+    // goes. The new name skips the group there and the method file.
+    SelectOnly(document, {"B2", "T1"});
+    ASSERT_TRUE(document.Group());
+    EXPECT_EQ(GroupsOf(document), "Group2:B2+T1");
+    EXPECT_EQ(document.FindObject(VString("B1"))->GetNamedSelection(), nullptr);
+
+    // Ungrouped with the group selected as a whole, then undone step by step.
+    document.GetNamedSelections(-1)->GetGroups()[0]->SetSelected(true);
+    ASSERT_TRUE(document.UnGroup());
+    EXPECT_EQ(GroupsOf(document), "");
+    EXPECT_EQ(document.FindObject(VString("T1"))->GetNamedSelection(), nullptr);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(GroupsOf(document), "Group2:B2+T1");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(GroupsOf(document), "Group:B1+B2");
+    EXPECT_EQ(document.FindObject(VString("B2"))->GetNamedSelection(),
+              document.GetNamedSelections(-1)->GetGroups()[0].get());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(GroupsOf(document), "");
+
+    const struct {
+        const char* fName;
+        const char* fFree;
+    } kNames[] = {{"", "Group"}, {"B1", "B3"}, {"Gr\toup", "Group"}, {"Group1", "Group2"}, {"Free7", "Free7"}};
+    for (const auto& test : kNames) {
+        VString name(test.fName);
+        const bool unchanged = document.MakeUniqueGroupName(name, nullptr);
+        EXPECT_EQ(name.ToStdString(), test.fFree) << test.fName;
+        EXPECT_EQ(unchanged, std::string(test.fName) == test.fFree) << test.fName;
+    }
+}
+
+TEST_F(FormDocumentCommands, DeletingAGroupMemberOrTheSizeAnchorIsUndoneWithIt)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    SelectOnly(document, {"B1", "B2"});
+    ASSERT_TRUE(document.Group());
+    VLayoutDocumentProps& props = document.GetProps();
+    props.fFormSizeAnchor.Set(VString("B2"), props.GetAccessor(), nullptr);
+
+    // B2 goes: its group would keep B1 alone and goes too, and the form
+    // sizes itself again, in the same step.
+    SelectOnly(document, {"B2"});
+    ASSERT_TRUE(document.DelObjects(1));
+    EXPECT_EQ(GroupsOf(document), "");
+    EXPECT_EQ(document.FindObject(VString("B1"))->GetNamedSelection(), nullptr);
+    EXPECT_EQ(props.Get_FormSizeAnchor().ToStdString(), "");
+
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    EXPECT_EQ(GroupsOf(document), "Group:B1+B2");
+    EXPECT_EQ(document.FindObject(VString("B2"))->GetNamedSelection(),
+              document.GetNamedSelections(-1)->GetGroups()[0].get());
+    EXPECT_EQ(props.Get_FormSizeAnchor().ToStdString(), "B2");
+}
+
+TEST_F(FormDocumentCommands, DuplicatingAMovedCopyRepeatsTheMoveAndCopiesStayInView)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    auto where = [&](const char* inName) {
+        const Rect& r = document.FindObject(VString(inName))->GetBounds();
+        return std::to_string(r.left) + "," + std::to_string(r.top);
+    };
+    SelectOnly(document, {"T1"});   // at 10, 70
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("T2"), "30,90");
+    EXPECT_TRUE(document.FindObject(VString("T2"))->IsSelected());
+    // The copy moved 50 further right, then duplicated: the same 70, 20.
+    document.FindObject(VString("T2"))->Move(50, 0);
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("T3"), "150,110");
+    // Another object: the plain offset again.
+    SelectOnly(document, {"B2"});   // at 10, 40
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("B3"), "30,60");
+    // Pushed out past the left and top edges: back at 0, 0.
+    SelectOnly(document, {"T1"});
+    ASSERT_TRUE(document.DuplicateObjects(-200));
+    EXPECT_EQ(where("T4"), "0,0");
+    EXPECT_EQ(PageNames(document), "B1,B2,T1,T2,T3,B3,T4");
+    for (int step = 0; step < 4; ++step)
+        ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+}
+
+TEST_F(FormDocumentCommands, NewObjectsOfEachKindTakeTheirDefaultOrBestSize)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    const Point at{20, 30};   // v, h
+    struct Case {
+        int fKind;
+        const char* fType;     // null: nothing is made
+        int fWidth, fHeight;   // -1: the template's (best) size
+    };
+    const Case kCases[] = {
+        {1, "rectangle", 100, 50}, {8, "groupBox", 100, 50}, {4, "line", 100, -1}, {14, "button", -1, -1},
+        {150, "plugin", 100, -1},  {46, nullptr, 0, 0},      {99, nullptr, 0, 0},  {2, nullptr, 0, 0},
+        {0, nullptr, 0, 0},        {-3, nullptr, 0, 0},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.fKind);
+        std::unique_ptr<VJsonLayoutObject> object(document.CreateNewObject(test.fKind, at, true, false));
+        if (test.fType == nullptr) {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        VString type;
+        object->GetObjectType(type);
+        EXPECT_EQ(type.ToStdString(), test.fType);
+        EXPECT_FALSE(object->GetName().IsEmpty());
+        short bestWidth = 0, bestHeight = 0;
+        object->BestSize(bestWidth, bestHeight);
+        const Rect& r = object->GetBounds();
+        EXPECT_EQ(r.top, 20);
+        EXPECT_EQ(r.left, 30);
+        EXPECT_EQ(r.right - r.left, test.fWidth < 0 ? bestWidth : test.fWidth);
+        EXPECT_EQ(r.bottom - r.top, test.fHeight < 0 ? bestHeight : test.fHeight);
+    }
+    // Without a size: an empty rectangle at the point.
+    std::unique_ptr<VJsonLayoutObject> empty(document.CreateNewObject(1, at, false, false));
+    EXPECT_EQ(empty->GetBounds().right, 30);
+    EXPECT_EQ(empty->GetBounds().bottom, 20);
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+
+    // Inserted: in front of every other object, under its kind's default
+    // name, as one step.
+    const size_t steps = document.CountUndoSteps();
+    VJsonLayoutObject* button = document.CreateNewObject(14, at, true, true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(document.GetLastOfPage(1), button);
+    EXPECT_EQ(button->GetName().ToStdString(), "Button1");
+    EXPECT_EQ(document.CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(PageNames(document), "B1,B2,T1");
+}
+
+TEST_F(FormDocumentCommands, MethodFilesAreMadeAndReadInsideTheFormFolderOnly)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    VString reference;
+    EXPECT_EQ(document.CreateStdObjectMethodFile(VString("Button"), VString("// made\n"), reference, false), VE_OK);
+    EXPECT_EQ(reference.ToStdString(), "ObjectMethods/Button.8zm");
+    EXPECT_EQ(ReadBytes(Method("Button.8zm")), "// made\n");
+    EXPECT_EQ(document.CreateStdObjectMethodFile(VString("Button"), VString("// again\n"), reference, false),
+              MakeError(kCOMPONENT_TOOLBOX, 616));
+    EXPECT_EQ(ReadBytes(Method("Button.8zm")), "// made\n");
+
+    const struct {
+        const char* fReference;
+        VError fError;
+        bool fFound;
+        const char* fText;
+    } kReads[] = {
+        {"ObjectMethods/B1.8zm", VE_OK, true, kB1Method},
+        {"ObjectMethods/None.8zm", VE_OK, false, ""},
+        {"", MakeError(kCOMPONENT_TOOLBOX, 1), false, ""},
+        {"../../../../Shop.8ZProject", MakeError(kCOMPONENT_TOOLBOX, 682), false, ""},
+        {"/etc/hostname", MakeError(kCOMPONENT_TOOLBOX, 682), false, ""},
+    };
+    for (const auto& test : kReads) {
+        SCOPED_TRACE(test.fReference);
+        VString text;
+        bool found = true;
+        EXPECT_EQ(document.GetMethodContent(VString(test.fReference), text, found), test.fError);
+        EXPECT_EQ(found, test.fFound);
+        EXPECT_EQ(text.ToStdString(), test.fText);
+    }
+}
+
+TEST_F(FormDocumentCommands, ClearingMethodsDeletesStandardFilesAndKeepsSharedOnesAsAnswered)
+{
+    WriteBytes(Method("Shared.8zm"), "// shared\n");
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"), 0);
+    VJSONLayoutDocument& document = *Document();
+    document.FindObject(VString("B2"))->PropSet_ObjectMethod(VString("ObjectMethods/Shared.8zm"));
+    SelectOnly(document, {"T1"});
+    EXPECT_FALSE(document.ClearObjectScripts());
+    SelectOnly(document, {"B1", "B2", "T1"});
+    ASSERT_TRUE(document.ClearObjectScripts());
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B1"))), "");
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B2"))), "");
+    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    EXPECT_EQ(ReadBytes(Method("Shared.8zm")), "// shared\n");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B1"))), "ObjectMethods/B1.8zm");
+    EXPECT_EQ(MethodOf(document.FindObject(VString("B2"))), "ObjectMethods/Shared.8zm");
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
 }

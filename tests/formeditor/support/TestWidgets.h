@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 #include "formeditor/VJSONFontSpec.h"
@@ -86,6 +87,19 @@ protected:
         fEvents.SetDefaultFlags(defaults);
     }
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
+    // The file an "icon" names, as a picture button's.
+    void GetListExternalDependencies(std::vector<VString>& ioList) const override
+    {
+        VJSONValue icon;
+        (void)const_cast<TestButton*>(this)->GetAccessor().GetValue(VString("icon"), icon, false);
+        if (icon.IsString())
+            ioList.push_back(*icon.GetStringPtr());
+    }
+    void UpdateExternalDependencies(const std::vector<VString>& inList) override
+    {
+        if (!inList.empty())
+            GetAccessor().SetValue(VString("icon"), VJSONValue(inList.front()), nullptr);
+    }
     bool IsPropertyListed(ObjectProperty inID) const override
     {
         if (inID >= kProp_FirstEvent && inID <= kProp_LastEvent)
