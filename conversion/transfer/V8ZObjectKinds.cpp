@@ -1230,27 +1230,19 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 ioName = found->second;
                 return true;
             });
-            forms_ForEachNumberedTip(content, [&tipNumbers](int32_t& ioNumber) {
-                const auto found = tipNumbers.find(ioNumber);
-                if (found == tipNumbers.end())
-                    return false;
-                ioNumber = found->second;
-                return true;
-            });
-            forms_ForEachStyleSheet(content, [&sheetNumbers](int32_t& ioSheet) {
-                const auto found = sheetNumbers.find(ioSheet);
-                if (found == sheetNumbers.end())
-                    return false;
-                ioSheet = found->second;
-                return true;
-            });
-            forms_ForEachChoiceList(content, [&listNumbers](int32_t& ioList) {
-                const auto found = listNumbers.find(ioList);
-                if (found == listNumbers.end())
-                    return false;
-                ioList = found->second;
-                return true;
-            });
+            // A number of the source given its number in the target.
+            auto renumber = [](const auto& inNumbers) {
+                return [&inNumbers](int32_t& ioNumber) {
+                    const auto found = inNumbers.find(ioNumber);
+                    if (found == inNumbers.end())
+                        return false;
+                    ioNumber = found->second;
+                    return true;
+                };
+            };
+            forms_ForEachNumberedTip(content, renumber(tipNumbers));
+            forms_ForEachStyleSheet(content, renumber(sheetNumbers));
+            forms_ForEachChoiceList(content, renumber(listNumbers));
             forms_ForEachLibraryPicture(content, [&pictureNumbers](int32_t& ioNumber, VString& ioName) {
                 const auto found = pictureNumbers.find(ioNumber);
                 if (found == pictureNumbers.end())
