@@ -611,6 +611,9 @@ protected:
     // changes); a widget handles its properties with rules of their own
     // before calling these.
     virtual VJSONLayoutProp* GetOwnSlot(ObjectProperty) { return nullptr; }
+    // The own slot of a help tip (property 246): read and written through
+    // the help tips' rules, reset and undone as any own slot.
+    VJSONLayoutProp_VJSONValue* GetOwnHelpTip(ObjectProperty inID);
     virtual void OwnSlotChanged(ObjectProperty inID);
     // The other own properties a change of one of them may change too (a
     // style that resets what it does not allow): its undo record keeps

@@ -22,6 +22,8 @@ namespace {
 constexpr int kEventCount = 61;   // event ids 355 + 0 to 355 + 60
 // The property number of a data source, whichever widget owns it.
 constexpr ::LayoutObject::ObjectProperty kOwnDataSourceProperty = 241;
+// The property number of a help tip, whichever widget owns it.
+constexpr ::LayoutObject::ObjectProperty kOwnHelpTipProperty = 246;
 
 bool IsEventID(::LayoutObject::ObjectProperty inID)
 {
@@ -300,8 +302,17 @@ int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
     }
 }
 
+VJSONLayoutProp_VJSONValue* VJsonLayoutObject::GetOwnHelpTip(ObjectProperty inID)
+{
+    return inID == kOwnHelpTipProperty ? dynamic_cast<VJSONLayoutProp_VJSONValue*>(GetOwnSlot(inID)) : nullptr;
+}
+
 void VJsonLayoutObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
+    if (VJSONLayoutProp_VJSONValue* tip = GetOwnHelpTip(inID)) {
+        (void)HelpTips_GetProp(*tip, ioCommand);
+        return;
+    }
     if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
         ioCommand->SetValue(*own);
         return;
@@ -451,6 +462,8 @@ bool VJsonLayoutObject::SetGeometryProperty(ObjectProperty inID, VJSONLayoutComm
 bool VJsonLayoutObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                       bool& outRelayout)
 {
+    if (VJSONLayoutProp_VJSONValue* tip = GetOwnHelpTip(inID))
+        return HelpTips_SetProp(ioCommand, *tip, outRefreshList, outRelayout);
     switch (inID) {
         case kProp_ObjectKind:
             return true;

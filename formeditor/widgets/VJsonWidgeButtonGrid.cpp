@@ -102,15 +102,6 @@ int VJsonWidgeButtonGrid::DoCanHandleProperty(ObjectProperty inID)
     }
 }
 
-void VJsonWidgeButtonGrid::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (inID == kProp_Tooltip) {
-        (void)HelpTips_GetProp(fTooltip, ioCommand);
-        return;
-    }
-    VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 bool VJsonWidgeButtonGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                          bool& outRelayout)
 {
@@ -121,8 +112,6 @@ bool VJsonWidgeButtonGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand
             SetDirtyForCompiler();
             outRefreshList = outRelayout = true;
             return ioCommand->GetError() == 0;
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_RowCount:
         case kProp_ColumnCount:
             // A count of 0 or less typed into the list becomes 1.

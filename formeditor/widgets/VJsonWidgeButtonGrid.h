@@ -40,7 +40,6 @@ protected:
     void DoReadFromJson() override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     int DoCanHandleProperty(ObjectProperty inID) override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;

@@ -319,14 +319,6 @@ int ButtonBase::DoCanHandleProperty(ObjectProperty inID)
     }
 }
 
-void ButtonBase::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (inID == kProp_Tooltip)
-        (void)HelpTips_GetProp(fTooltip, ioCommand);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 VJSONLayoutProp* ButtonBase::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
@@ -417,8 +409,6 @@ bool ButtonBase::SetFamilyProperty(ObjectProperty inID, VJSONLayoutCommand* ioCo
             MarkStale();
             outRefreshList = outRelayout = true;
             return true;
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_Focusable:
             fFocusable.Set(*ioCommand, a);
             AddOrRemoveFromEntryOrder();
@@ -476,7 +466,6 @@ bool ButtonBase::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioComman
         case kProp_Stroke:
         case kProp_DataSource:
         case kProp_Text:
-        case kProp_Tooltip:
         case kProp_Focusable:
         case kProp_TextPlacement:
         case kProp_Style:

@@ -97,14 +97,6 @@ bool VJsonWidgetIndicator::IsSharedID(ObjectProperty inID) const
     return const_cast<VJsonWidgetIndicator*>(this)->SharedSlot(inID) != nullptr;
 }
 
-void VJsonWidgetIndicator::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (inID == kProp_Tooltip)
-        (void)HelpTips_GetProp(fTooltip, ioCommand);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 VJSONLayoutProp* VJsonWidgetIndicator::GetOwnSlot(ObjectProperty inID) { return SharedSlot(inID); }
 
 void VJsonWidgetIndicator::OwnSlotChanged(ObjectProperty inID)
@@ -127,8 +119,6 @@ bool VJsonWidgetIndicator::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand
             SetDirtyForCompiler();
             outRefreshList = outRelayout = true;
             return ioCommand->GetError() == 0;
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_Enterable:
             if (!HasEnterable())
                 break;

@@ -59,7 +59,6 @@ protected:
 
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void OwnSlotChanged(ObjectProperty inID) override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;

@@ -160,14 +160,6 @@ void VJsonWidgetList::OwnSlotChanged(ObjectProperty inID)
     VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
-void VJsonWidgetList::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (inID == kProp_Tooltip)
-        (void)HelpTips_GetProp(fTooltip, ioCommand);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 bool VJsonWidgetList::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                     bool& outRelayout)
 {
@@ -188,8 +180,6 @@ bool VJsonWidgetList::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioC
             outRelayout = true;
             return set;
         }
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_Focusable:
             fFocusable.Set(*ioCommand, a);
             AddOrRemoveFromEntryOrder();

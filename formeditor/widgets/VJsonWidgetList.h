@@ -64,7 +64,6 @@ protected:
     int DoCanHandleProperty(ObjectProperty inID) override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void OwnSlotChanged(ObjectProperty inID) override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;

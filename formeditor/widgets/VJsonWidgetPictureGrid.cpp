@@ -90,15 +90,6 @@ VJSONLayoutProp* VJsonWidgetPictureGrid::GetOwnSlot(ObjectProperty inID)
     }
 }
 
-void VJsonWidgetPictureGrid::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (inID == kProp_Tooltip) {
-        (void)HelpTips_GetProp(fTooltip, ioCommand);
-        return;
-    }
-    VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 bool VJsonWidgetPictureGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                            bool& outRelayout)
 {
@@ -126,8 +117,6 @@ bool VJsonWidgetPictureGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutComma
             outRefreshList = outRelayout = true;
             return set;
         }
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_Picture:
             fPicture.Set(*ioCommand, a);
             fPictureChanged = true;
@@ -144,7 +133,9 @@ bool VJsonWidgetPictureGrid::DoSetProperty(ObjectProperty inID, VJSONLayoutComma
         default:
             break;
     }
-    if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
+    // The subclass's own plain slots; the help tip has rules of its own.
+    VJSONLayoutProp* own = GetOwnSlot(inID);
+    if (own != nullptr && GetOwnHelpTip(inID) == nullptr) {
         own->Set(*ioCommand, a);
         return true;
     }

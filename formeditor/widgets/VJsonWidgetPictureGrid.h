@@ -52,7 +52,6 @@ protected:
     void DoReadFromJson() override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void OwnSlotChanged(ObjectProperty inID) override;
-    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     // The widget's own slots are set as they come; a widget with rules of
     // its own handles them before calling this.
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,

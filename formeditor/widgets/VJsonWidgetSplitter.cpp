@@ -117,14 +117,6 @@ void VJsonWidgetSplitter::OwnSlotChanged(ObjectProperty inID)
     VJsonLayoutObject::OwnSlotChanged(inID);
 }
 
-void VJsonWidgetSplitter::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
-{
-    if (inID == kProp_Tooltip)
-        (void)HelpTips_GetProp(fTooltip, ioCommand);
-    else
-        VJsonLayoutObject::DoGetProperty(inID, ioCommand);
-}
-
 bool VJsonWidgetSplitter::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                         bool& outRelayout)
 {
@@ -141,8 +133,6 @@ bool VJsonWidgetSplitter::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand*
             outRefreshList = outRelayout = true;
             return set;
         }
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_BorderStyle: {
             // A border without a line takes no line colour.
             const bool hadLine = HasLineColour();

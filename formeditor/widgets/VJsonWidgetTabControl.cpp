@@ -119,9 +119,6 @@ int VJsonWidgetTabControl::DoCanHandleProperty(ObjectProperty inID)
 void VJsonWidgetTabControl::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
     switch (inID) {
-        case kProp_Tooltip:
-            (void)HelpTips_GetProp(fTooltip, ioCommand);
-            return;
         case kProp_Labels: {
             const VJSONValue& labels = fLabels.Get();
             if (fLabels.IsDefault() && labels.IsUndefined()) {
@@ -156,8 +153,6 @@ bool VJsonWidgetTabControl::DoSetProperty(ObjectProperty inID, VJSONLayoutComman
             outRefreshList = outRelayout = true;
             return set;
         }
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_LabelsPlacement:
         case kProp_Action:
             (inID == kProp_Action ? fAction : fLabelsPlacement).Set(*ioCommand, a);

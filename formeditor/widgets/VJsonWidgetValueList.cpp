@@ -143,9 +143,6 @@ void VJsonWidgetValueList::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand
                 ioCommand->SetDefault(slot->IsDefault());
             }
             return;
-        case kProp_Tooltip:
-            (void)HelpTips_GetProp(fTooltip, ioCommand);
-            return;
         case kProp_ChoiceList:
             if (fChoiceList.IsDefault() && fChoiceList.Get().IsUndefined()) {
                 ioCommand->SetValue(VJSONValue(), true);
@@ -208,8 +205,6 @@ bool VJsonWidgetValueList::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand
             SetDirtyForCompiler();
             outRefreshList = outRelayout = true;
             return ioCommand->GetError() == 0;
-        case kProp_Tooltip:
-            return HelpTips_SetProp(ioCommand, fTooltip, outRefreshList, outRelayout);
         case kProp_ChoiceList:
         case kProp_EditChoiceList:
             return ChoiceListEmbedded_SetProp(inID, ioCommand, fChoiceList, outRefreshList, outRelayout);

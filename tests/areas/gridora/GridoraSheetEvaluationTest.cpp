@@ -91,7 +91,7 @@ std::vector<std::vector<std::string>> ReadCSV(const std::string& inPath)
 TEST(GridoraSheetEvaluation, ConvertedFormulasGiveTheDocumentsValues)
 {
     if (RunProgram({"ssconvert", "--version"}) != 0)
-        GTEST_SKIP() << "ssconvert is installed by scripts/install-deps.sh";
+        GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
     const std::vector<uint8_t> bytes = gridora_test::FullDocument(true);
     VRefPtr<VJSONObject> doc = AdoptRef(VGridoraConverter::CreateJSONDocument(bytes.data(), bytes.size()));
     VJSONArray* cells = doc->GetProperty(VString("cells")).GetArray();

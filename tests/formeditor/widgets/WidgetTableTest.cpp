@@ -104,3 +104,37 @@ TEST(WidgetTable, EveryPropertyResetIsUndoneExactly)
         }
     }
 }
+
+// Every type that offers a help tip takes it by the tips' rules: a text or a
+// reference is stored, an empty text removes the key, anything else is
+// refused, and the undo of each gives the object back.
+TEST(WidgetTable, EveryHelpTipFollowsTheTipsRules)
+{
+    const char* const kTypes[] = {"button",        "checkbox",     "radio",      "progress", "ruler",
+                                  "stepper",       "spinner",      "buttonGrid", "tab",      "combo",
+                                  "pictureButton", "picturePopup", "splitter",   "dropdown", "list"};
+    constexpr ::LayoutObject::ObjectProperty kHelpTip = 246;
+    for (const char* type : kTypes) {
+        SCOPED_TRACE(type);
+        WidgetDocument doc;
+        VJsonLayoutObject* object = Load(doc.fDocument, std::string(R"({"type":")") + type + R"(","tooltip":"Old"})");
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->CanHandleProperty(kHelpTip), 1);
+        EXPECT_EQ(Shown(*object, kHelpTip), R"("Old")");
+        const std::string before = ObjectText(*object);
+        SetResult set = SetWithUndo(doc.fDocument, *object, kHelpTip, R"("Hello")");
+        EXPECT_TRUE(set.handled);
+        EXPECT_TRUE(set.refreshList);
+        EXPECT_EQ(KeyText(*object, "tooltip"), R"("Hello")");
+        set = SetWithUndo(doc.fDocument, *object, kHelpTip, R"("")");
+        EXPECT_TRUE(set.handled);
+        EXPECT_EQ(KeyText(*object, "tooltip"), "undefined");
+        set = SetWithUndo(doc.fDocument, *object, kHelpTip, "5");
+        EXPECT_FALSE(set.handled);
+        EXPECT_EQ(KeyText(*object, "tooltip"), "undefined");
+        ASSERT_TRUE(doc.fDocument.Undo());   // the refused one made no change
+        ASSERT_TRUE(doc.fDocument.Undo());
+        ASSERT_TRUE(doc.fDocument.Undo());
+        EXPECT_EQ(ObjectText(*object), before);
+    }
+}
