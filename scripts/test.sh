@@ -20,11 +20,19 @@ scripts/install-deps.sh
 python3 scripts/layers.py check
 # Changed C++ lines follow .clang-format (skipped without a base branch).
 scripts/format-check.sh
-build=${BUILD_DIR:-build}
-options=()
+# The tests build in a folder of their own: the libraries they exercise are
+# compiled at -O1, a quarter quicker to build than the -O2 of the product
+# (scripts/run-sample.sh, folder build) and of the benchmarks
+# (scripts/bench.sh, build-bench), and the test programs themselves without
+# debug information (a failing check names its file and line by itself).
+build=${BUILD_DIR:-build-tests}
+optimise="-O1 -g1 -DNDEBUG"
+options=("-DCMAKE_C_FLAGS_RELWITHDEBINFO=$optimise" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$optimise"
+  "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g0")
 if [ -n "$sanitize" ]; then
   build=${BUILD_DIR:-build-${sanitize//,/-}}
-  options+=("-DSANITIZE=$sanitize")
+  # A sanitizer's report names the test's own lines too.
+  options+=("-DSANITIZE=$sanitize" "-DOVAK_TEST_COMPILE_OPTIONS=-O0;-g1")
   supp="$PWD/tests/sanitizers"
   export TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 suppressions=$supp/tsan.supp ${TSAN_OPTIONS:-}"
   export ASAN_OPTIONS="detect_leaks=1 abort_on_error=0 detect_stack_use_after_return=0 ${ASAN_OPTIONS:-}"
@@ -32,7 +40,7 @@ if [ -n "$sanitize" ]; then
   export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$supp/ubsan.supp ${UBSAN_OPTIONS:-}"
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVAK_TESTS=ON -DOVAK_WERROR=ON \
-  ${options[@]+"${options[@]}"} >/dev/null
+  "${options[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 # gcc's ThreadSanitizer keeps its shadow memory at fixed addresses; a kernel
 # that randomises mappings over more bits places libraries there and every

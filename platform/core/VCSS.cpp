@@ -852,7 +852,7 @@ namespace {
 // "#" and 3, 4, 6 or 8 hex digits given without the "#".
 bool css_HexColor(const char* inHex, size_t inSize, uint32_t& outARGB)
 {
-    int d[8];
+    int d[8] = {};
     if (inSize != 3 && inSize != 4 && inSize != 6 && inSize != 8)
         return false;
     for (size_t i = 0; i < inSize; ++i)
