@@ -199,14 +199,20 @@ endfunction()
 set(OVAK_TEST_SHARDS "test_forms_runtime=4;test_app_usermode=2;test_web_e2e=2;test_clientserver_legacy=2"
     CACHE STRING "Test programs run as several shards: name=count, separated by semicolons")
 
-# ovak_tests(<target> LIBS <targets>... [DIR <dir>] [EXCLUDE <subfolders>...])
-# One test executable from the .cpp files of DIR (default: this folder).
+# ovak_tests(<target> LIBS <targets>... [DIR <dir>] [EXCLUDE <subfolders>...]
+#            [SOURCES <files>...])
+# One test executable from the .cpp files of DIR (default: this folder), or
+# from the SOURCES given.
 function(ovak_tests target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;EXCLUDE;SOURCES" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(ARG_SOURCES)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  endif()
   # EXCLUDE: subfolders that make a test program of their own.
   foreach(sub IN LISTS ARG_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "^${ARG_DIR}/${sub}/")
@@ -276,21 +282,51 @@ function(ovak_fuzz_target name)
   endif()
 endfunction()
 
-# ovak_tests_by_subfolder(<prefix> LIBS <targets>...)
+# ovak_tests_by_subfolder(<prefix> LIBS <targets>... [JOIN] [OWN <subfolders>...])
 # One test executable per subfolder of this tests/ folder (test_<prefix>_<sub>),
 # so that topics build and fail on their own. "data" holds fixtures and
 # "tool" small programs that the folder's CMakeLists builds itself.
 # Subfolders "data" (fixtures), "tool" (helper programs) and "support"
 # (code shared by several test executables) make no executable.
+# With JOIN the subfolders make one executable (test_<prefix>) instead: a
+# test program's compile starts with a second of fixed work (the framework's
+# precompiled header, the common headers) and ends with a link, which small
+# topics paid once each. A subfolder named in OWN, one with fixtures of its
+# own (a "data" folder), one whose sources name their fixture folder and one
+# that sets up the whole process for its tests (a global test environment)
+# keep an executable of their own.
 function(ovak_tests_by_subfolder prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "JOIN" "" "LIBS;OWN" ${ARGN})
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  set(joined)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${child})
       get_filename_component(sub ${child} NAME)
       if(NOT sub STREQUAL "data" AND NOT sub STREQUAL "tool" AND NOT sub STREQUAL "support" AND NOT sub STREQUAL "fake")
-        ovak_tests(test_${prefix}_${sub} LIBS ${ARG_LIBS} DIR ${child})
+        set(own ON)
+        if(ARG_JOIN AND NOT sub IN_LIST ARG_OWN AND NOT IS_DIRECTORY ${child}/data)
+          file(GLOB_RECURSE found CONFIGURE_DEPENDS ${child}/*.cpp)
+          file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${child}/*.h)
+          set(own OFF)
+          foreach(src IN LISTS found headers)
+            file(READ ${src} text)
+            string(FIND "${text}" "OVAK_TEST_DATA_DIR" at)
+            string(FIND "${text}" "AddGlobalTestEnvironment" env)
+            if(NOT at EQUAL -1 OR NOT env EQUAL -1)
+              set(own ON)
+            endif()
+          endforeach()
+          if(NOT own)
+            list(APPEND joined ${found})
+          endif()
+        endif()
+        if(own)
+          ovak_tests(test_${prefix}_${sub} LIBS ${ARG_LIBS} DIR ${child})
+        endif()
       endif()
     endif()
   endforeach()
+  if(joined)
+    ovak_tests(test_${prefix} LIBS ${ARG_LIBS} SOURCES ${joined})
+  endif()
 endfunction()

@@ -19,7 +19,7 @@ using namespace ovak;
 
 namespace {
 
-std::string U8(const VString& s) { return s.ToStdString(); }
+std::string ProjU8(const VString& s) { return s.ToStdString(); }
 
 class ProjectLayout : public ::testing::Test {
 protected:
@@ -44,8 +44,8 @@ protected:
         EXPECT_EQ(file.SetContentAsString(VString(inJSON), VTC_UTF_8, eCRM_NONE, true), VE_OK);
         return AdoptRef(V8ZProject::Create(&file, nullptr));
     }
-    std::string Path(const VFolder* inFolder) { return inFolder ? U8(inFolder->GetPath().GetPath()) : "(null)"; }
-    std::string Path(const VFile* inFile) { return inFile ? U8(inFile->GetPath().GetPath()) : "(null)"; }
+    std::string Path(const VFolder* inFolder) { return inFolder ? ProjU8(inFolder->GetPath().GetPath()) : "(null)"; }
+    std::string Path(const VFile* inFile) { return inFile ? ProjU8(inFile->GetPath().GetPath()) : "(null)"; }
     std::string fRoot;
 };
 
@@ -53,7 +53,7 @@ template <class T>
 std::string PathOf(T* inObject)
 {
     VRefPtr<T> held = AdoptRef(inObject);
-    return held ? U8(held->GetPath().GetPath()) : "(null)";
+    return held ? ProjU8(held->GetPath().GetPath()) : "(null)";
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ TEST_F(ProjectLayout, DefaultTreeOfAPlainProject)
     VRefPtr<V8ZProject> p = Make("Base.8zbase/Project/Base.8ZProject");
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->IsWritable());
-    EXPECT_EQ(U8(p->GetName()), "Base");
+    EXPECT_EQ(ProjU8(p->GetName()), "Base");
     const std::string pkg = fRoot + "Base.8zbase/";
     const std::string prj = pkg + "Project/";
     const std::string src = prj + "Sources/";
@@ -121,14 +121,14 @@ TEST_F(ProjectLayout, DefaultTreeOfAPlainProject)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.fGot, c.fWant);
-    EXPECT_EQ(U8(V8ZProject::GetFormObjectMethodFileName(VString("Button 1"))), "ObjectMethods/Button 1.8zm");
+    EXPECT_EQ(ProjU8(V8ZProject::GetFormObjectMethodFileName(VString("Button 1"))), "ObjectMethods/Button 1.8zm");
 
     // User preferences: "userPreferences." + the login user's name.
     VRefPtr<VFolder> user = AdoptRef(p->RetainUserPreferencesFolder(eCheckNone));
     ASSERT_TRUE(user);
     VString userName;
     user->GetName(userName);
-    EXPECT_EQ(U8(userName).rfind("userPreferences.", 0), 0u);
+    EXPECT_EQ(ProjU8(userName).rfind("userPreferences.", 0), 0u);
     EXPECT_EQ(PathOf(p->RetainBreakpointsFile(eCheckNone)), Path(user.Get()) + "breakpoints.json");
     EXPECT_EQ(PathOf(p->RetainUserPreferencesFile(eCheckNone)), Path(user.Get()) + "preferences.8ZPreferences");
     // These three create the folder and return their file unchecked.
@@ -162,7 +162,7 @@ TEST_F(ProjectLayout, AccessibilityModes)
     VString name;
     VRefPtr<VFile> method = AdoptRef(p->RetainFileForNewFormMethod(0, VString("Dialog"), name));
     ASSERT_TRUE(method);
-    EXPECT_EQ(U8(name), "method.8zm");
+    EXPECT_EQ(ProjU8(name), "method.8zm");
     VRefPtr<VFolder> dialog = AdoptRef(method->RetainParentFolder());
     EXPECT_TRUE(dialog->Exists());
 
@@ -273,7 +273,7 @@ TEST_F(ProjectLayout, HostileNamesStayInTheirFolder)
     for (const char* n : names) {
         VString encoded = EncodeReservedFileCharacters(VString(n));
         EXPECT_EQ(encoded.FindUniChar('/'), 0) << n;
-        EXPECT_EQ(U8(DecodeReservedFileCharacters(encoded)), n);
+        EXPECT_EQ(ProjU8(DecodeReservedFileCharacters(encoded)), n);
     }
 }
 
@@ -352,7 +352,7 @@ TEST_F(ProjectLayout, NewDefaultProject)
     EXPECT_FALSE(V8ZProject::CreateDefaultProjectFolder(&file, false));
     VString text;
     ASSERT_EQ(file.GetContentAsString(text), VE_OK);
-    EXPECT_EQ(U8(text), "{\"keep\":1}");
+    EXPECT_EQ(ProjU8(text), "{\"keep\":1}");
     EXPECT_FALSE(V8ZProject::CreateDefaultProjectFolder(nullptr, false));
 }
 
@@ -382,7 +382,7 @@ TEST(FileExtensions, KindsFoundFromExtensions)
     EXPECT_FALSE(structure.ConformsTo(k8ZDataFileKind));
     VFile text{VFilePath(VString("/x/readme.txt"))};
     EXPECT_FALSE(text.ConformsTo(k8ZProjectFileKind));
-    EXPECT_EQ(U8(k8ZPackageExtension), "8zbase");
-    EXPECT_EQ(U8(k8ZMethodKind), "kestrune.8z.method");
-    EXPECT_EQ(U8(k8ZSQLScriptKind), "public.sql");
+    EXPECT_EQ(ProjU8(k8ZPackageExtension), "8zbase");
+    EXPECT_EQ(ProjU8(k8ZMethodKind), "kestrune.8z.method");
+    EXPECT_EQ(ProjU8(k8ZSQLScriptKind), "public.sql");
 }

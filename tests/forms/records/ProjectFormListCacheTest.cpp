@@ -18,6 +18,7 @@
 #include "database/V8ZDatabase.h"
 #include "forms/records/VFormInfo.h"
 #include "opening/host/V8ZProjectFormLists.h"
+#include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"

@@ -15,13 +15,13 @@ using namespace gridtest;
 
 namespace {
 
-struct Grid {
+struct SizerGrid {
     ArrayController controller;
     VGridModel model{&controller};
     VGridView view{&controller, &model};
 
     // Columns of 100 (min 30, max 150), then 80 (no limits).
-    Grid()
+    SizerGrid()
     {
         view.InsertColumns(1, 2);
         view.GetColumn(1)->SetWidth(100);
@@ -37,7 +37,7 @@ struct Grid {
 
 TEST(GridColumnWidths, WidthsStayWithinTheLimitsAndAnswerWhatWasAsked)
 {
-    Grid grid;
+    SizerGrid grid;
     struct Case {
         int32_t column;
         int16_t asked, width;
@@ -66,7 +66,7 @@ TEST(GridColumnWidths, WidthsStayWithinTheLimitsAndAnswerWhatWasAsked)
 
 TEST(GridColumnWidths, TheFillerClosesTheColumnList)
 {
-    Grid grid;
+    SizerGrid grid;
     VFakeColumn* filler = grid.view.GetFakeColumn();
     EXPECT_EQ(grid.view.GetColumn(3), filler);
     EXPECT_TRUE(grid.view.IsFakeColumn(3));
@@ -86,7 +86,7 @@ TEST(GridColumnSizer, TheWidthFollowsTheMouseBetweenTheLimitPositions)
 {
     // Column 2 starts at 100 in the cells; the frame is scrolled by 10, so
     // its right border (width 80) is at 170 in the frame.
-    Grid grid;
+    SizerGrid grid;
     grid.view.SetHorizontalScroll(10);
     grid.view.GetColumn(2)->SetMinWidth(40);
     grid.view.GetColumn(2)->SetMaxWidth(120);
@@ -120,7 +120,7 @@ TEST(GridColumnSizer, TheWidthFollowsTheMouseBetweenTheLimitPositions)
 
 TEST(GridColumnSizer, AColumnWithoutMaximumGrowsTo32000)
 {
-    Grid grid;
+    SizerGrid grid;
     VGridColumnSizer sizer(&grid.view, &grid.view, 180, grid.view.GetColumn(2), 2);
     sizer.DoStart();
     EXPECT_EQ(sizer.GetMaxPosition(), 100 + 32000);
@@ -147,7 +147,7 @@ TEST(GridColumnBlocks, InsertingAndRemovingKeepTheLockedAndFixedBlocks)
         {"removing every column", 3, 2, 0, false, 1, 3, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Grid grid;
+        SizerGrid grid;
         grid.view.RemoveColumns(1, -1);
         grid.view.InsertColumns(1, c.columns);
         grid.view.SetLockedColumnCount(c.locked);
@@ -163,7 +163,7 @@ TEST(GridColumnBlocks, InsertingAndRemovingKeepTheLockedAndFixedBlocks)
     }
 
     // One column always scrolls; the locked frames follow the count.
-    Grid grid;
+    SizerGrid grid;
     grid.view.InsertColumns(3, 1);
     grid.view.SetLockedColumnCount(5);
     EXPECT_EQ(grid.view.GetLockedColumnCount(), 2);
@@ -175,7 +175,7 @@ TEST(GridColumnBlocks, InsertingAndRemovingKeepTheLockedAndFixedBlocks)
 
 TEST(GridColumnBlocks, ColumnsMoveWithinTheirGroupBeyondTheFixedOnes)
 {
-    Grid grid;
+    SizerGrid grid;
     grid.view.InsertColumns(3, 2);   // four columns
     struct Case {
         int32_t locked, fixed;

@@ -22,8 +22,8 @@ using filetest::TempFolder;
 
 namespace {
 
-VFilePath Folder(const std::string& inPath) { return VFilePath(VString((inPath + "/").c_str())); }
-VFilePath FilePath(const std::string& inPath) { return VFilePath(VString(inPath.c_str())); }
+VFilePath DialogFolder(const std::string& inPath) { return VFilePath(VString((inPath + "/").c_str())); }
+VFilePath DialogFilePath(const std::string& inPath) { return VFilePath(VString(inPath.c_str())); }
 
 std::string Text(V8ZDialog* inDialog, const char* inVariable)
 {
@@ -44,9 +44,9 @@ protected:
         VArchiveStreamWrapper writer;
         writer.SetCompressionMode(1);
         writer.SetRedundancy(8);
-        VFile archive(FilePath(fArchive));
+        VFile archive(DialogFilePath(fArchive));
         writer.SetDestinationFile(&archive);
-        VFolder folder(Folder(fTemp.P("src/Shop")));
+        VFolder folder(DialogFolder(fTemp.P("src/Shop")));
         ASSERT_EQ(writer.AddFolder(&folder), VE_OK);
         ASSERT_EQ(writer.Proceed(), VE_OK);
     }
@@ -76,7 +76,7 @@ TEST_F(RestoreDialog, TheUserChoosesTheFolderAndStartsTheRestore)
         d->SetString(VString("var_DestinationFolder"), VString(fTemp.P("chosen").c_str()), true);
         d->DoObjectAction(VString("b_ok"));
     });
-    VFilePath archive = FilePath(fArchive), restored;
+    VFilePath archive = DialogFilePath(fArchive), restored;
     EXPECT_TRUE(xBackupOpenRestoreDialog(restored, &archive, nullptr, false));
     EXPECT_EQ(proposed, fTemp.P("data[0001]/"));
     EXPECT_TRUE(chooseEnabled);
@@ -95,7 +95,7 @@ TEST_F(RestoreDialog, AGivenDestinationRestoresAtOnceWithoutAsking)
     // Shown to a user: the folder choice is off and nothing is asked.
     {
         dialogtest::ScriptedUser user;
-        VFilePath archive = FilePath(fArchive), destination = Folder(fTemp.P("given")), restored;
+        VFilePath archive = DialogFilePath(fArchive), destination = DialogFolder(fTemp.P("given")), restored;
         EXPECT_TRUE(xBackupOpenRestoreDialog(restored, &archive, &destination, false));
         EXPECT_EQ(user.fShown, std::vector<std::string>{"BackupRestoreP"});
         EXPECT_TRUE(user.fAlerts.empty());
@@ -111,7 +111,7 @@ TEST_F(RestoreDialog, AGivenDestinationRestoresAtOnceWithoutAsking)
         } headless;
         I8ZDialogPresenter* previous = I8ZDialogPresenter::Current();
         I8ZDialogPresenter::Current() = &headless;
-        VFilePath archive = FilePath(fArchive), destination = Folder(fTemp.P("headless")), restored;
+        VFilePath archive = DialogFilePath(fArchive), destination = DialogFolder(fTemp.P("headless")), restored;
         EXPECT_TRUE(xBackupOpenRestoreDialog(restored, &archive, &destination, false));
         I8ZDialogPresenter::Current() = previous;
         ExpectRestored(fTemp.P("headless"));
@@ -122,7 +122,7 @@ TEST_F(RestoreDialog, AGivenDestinationRestoresAtOnceWithoutAsking)
 TEST_F(RestoreDialog, CancelledOrRefusedRestoresAnswerFalse)
 {
     dialogtest::ScriptedUser user;
-    VFilePath archive = FilePath(fArchive), restored;
+    VFilePath archive = DialogFilePath(fArchive), restored;
     // Cancelled in the dialog: nothing restored.
     user.Click("BackupRestoreP", "b_Cancel");
     EXPECT_FALSE(xBackupOpenRestoreDialog(restored, &archive, nullptr, false));
@@ -139,7 +139,7 @@ TEST_F(RestoreDialog, CancelledOrRefusedRestoresAnswerFalse)
     // A damaged archive: false, and the user is told.
     fTemp.Write("bad[0001].8BK", "BK07 this is not an archive");
     user.fAlerts.clear();
-    VFilePath bad = FilePath(fTemp.P("bad[0001].8BK")), destination = Folder(fTemp.P("bad"));
+    VFilePath bad = DialogFilePath(fTemp.P("bad[0001].8BK")), destination = DialogFolder(fTemp.P("bad"));
     user.Click("BackupRestoreP", "b_ok");
     EXPECT_FALSE(xBackupOpenRestoreDialog(restored, &bad, nullptr, false));
     EXPECT_EQ(user.fAlerts.size(), 1u);
@@ -206,7 +206,7 @@ TEST(JournalDialogs, MissingJournalOpensCreatesOrGoesOnWithout)
     dialogtest::ScriptedUser user;
     TempFolder temp("ovak-journal-dialog");
     temp.Write("old.journal", "");
-    VJournalOpenCreateDelegate dialog(FilePath(temp.P("Invoices.8ZD")));
+    VJournalOpenCreateDelegate dialog(DialogFilePath(temp.P("Invoices.8ZD")));
     EXPECT_EQ(dialog.GetProposedName().ToStdString(), "Invoices.journal");
     struct Case {
         const char* fButton;

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const std::string& inPath)
+std::string ReadJournalText(const std::string& inPath)
 {
     std::ifstream in(inPath, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -221,7 +221,7 @@ TEST_F(JournalAnalysis, ExportWritesOneLinePerOperationIndentedByTransaction)
     ASSERT_TRUE(task->WaitForDeath(10000));
     EXPECT_TRUE(task->IsDone());
     EXPECT_EQ(task->GetError(), VE_OK);
-    const std::string text = Read(P("export.txt"));
+    const std::string text = ReadJournalText(P("export.txt"));
     const std::vector<std::string> lines = Lines(text);
     ASSERT_GE(lines.size(), 10u) << text;
     EXPECT_EQ(lines[0], kJournalExportHeader);
@@ -282,7 +282,7 @@ TEST_F(JournalAnalysis, UnbalancedTransactionKindsNeverWriteNegativeTabs)
     ASSERT_TRUE(task->Run());
     ASSERT_TRUE(task->WaitForDeath(10000));
     ASSERT_EQ(task->GetError(), VE_OK);
-    const std::vector<std::string> lines = Lines(Read(P("odd.txt")));
+    const std::vector<std::string> lines = Lines(ReadJournalText(P("odd.txt")));
     ASSERT_EQ(lines.size(), 7u);
     const size_t tabs[] = {0, 0, 0, 0, 0};   // levels -1, -2, -2, -1, -1 after the first two closings
     for (size_t i = 0; i < 5; ++i)

@@ -11,7 +11,7 @@
 namespace ovak::restest {
 namespace {
 
-constexpr uint32_t kT = Code("TEST");
+constexpr uint32_t kClientT = Code("TEST");
 
 // A server in memory speaking the resource requests.
 class FakeServer : public IPseudoResServerLink {
@@ -156,10 +156,10 @@ void Listen(uint32_t, int32_t inID, int16_t inKind)
 
 TEST_F(ClientStoreTest, OpeningSynchronisesAndDataIsFetchedOnce)
 {
-    fServer.fRes[{kT, 1}] = {"hello", "greeting", 5};
-    fServer.fRes[{kT, 2}] = {"second", "", 6};
+    fServer.fRes[{kClientT, 1}] = {"hello", "greeting", 5};
+    fServer.fRes[{kClientT, 2}] = {"second", "", 6};
     fServer.fRes[{1, 1}] = {"bookkeeping", "", 7};   // types 0 and 1 are not mirrored
-    fServer.fSyncRemovals = {{int32_t(kT), 99}, {0, int32_t(Code("GONE"))}};   // absent: not an error
+    fServer.fSyncRemovals = {{int32_t(kClientT), 99}, {0, int32_t(Code("GONE"))}};   // absent: not an error
     for (bool swap : {false, true}) {
         SCOPED_TRACE(swap);
         fServer.fSwap = swap;
@@ -171,25 +171,25 @@ TEST_F(ClientStoreTest, OpeningSynchronisesAndDataIsFetchedOnce)
         EXPECT_EQ(fManager.FindRemoteFileByServerFileID(7), store);
         EXPECT_EQ(store->GetDatabaseStamp(), 10u);
         EXPECT_EQ(store->GetCache()->ReadCacheFileMarker(), 1234u);
-        EXPECT_TRUE(store->FindID(kT, 1));
+        EXPECT_TRUE(store->FindID(kClientT, 1));
         EXPECT_FALSE(store->FindID(1, 1));
         VString name;
-        ASSERT_EQ(store->GetResName(kT, 1, name), 0);
+        ASSERT_EQ(store->GetResName(kClientT, 1, name), 0);
         EXPECT_EQ(name.ToStdString(), "greeting");
 
         int16_t err = -1;
-        EXPECT_EQ(HandleText(store->GetRes(kT, 1, &err)), "hello");
+        EXPECT_EQ(HandleText(store->GetRes(kClientT, 1, &err)), "hello");
         EXPECT_EQ(err, 0);
-        EXPECT_EQ(HandleText(fManager.GetRes(kT, 1, nullptr)), "hello");
+        EXPECT_EQ(HandleText(fManager.GetRes(kClientT, 1, nullptr)), "hello");
         EXPECT_EQ(fServer.fCounts[kResRequest_Fetch], 1);
-        EXPECT_EQ(store->GetResSize(kT, 2), 6);   // fetches what is not cached
+        EXPECT_EQ(store->GetResSize(kClientT, 2), 6);   // fetches what is not cached
         EXPECT_EQ(fServer.fCounts[kResRequest_Fetch], 2);
-        EXPECT_EQ(store->GetResSize(kT, 2), 6);
+        EXPECT_EQ(store->GetResSize(kClientT, 2), 6);
         EXPECT_EQ(fServer.fCounts[kResRequest_Fetch], 2);
         uint32_t stamp = 0;
-        ASSERT_EQ(store->GetResStamp(kT, 1, stamp), 0);
+        ASSERT_EQ(store->GetResStamp(kClientT, 1, stamp), 0);
         EXPECT_EQ(stamp, 5u);
-        EXPECT_EQ(store->UniqueID32(kT, &err), 42);
+        EXPECT_EQ(store->UniqueID32(kClientT, &err), 42);
         store->Close(true);
         EXPECT_EQ(fManager.FindRemoteFileByServerFileID(7), nullptr);
     }
@@ -197,15 +197,15 @@ TEST_F(ClientStoreTest, OpeningSynchronisesAndDataIsFetchedOnce)
 
 TEST_F(ClientStoreTest, AClaimedSizeBeyondTheReplyIsRefused)
 {
-    fServer.fRes[{kT, 1}] = {"abc", "", 5};
+    fServer.fRes[{kClientT, 1}] = {"abc", "", 5};
     CPseudoResClientServer* store = Open();
     ASSERT_NE(store, nullptr);
     fServer.fSizeLie = 1000000;
     int16_t err = 0;
-    EXPECT_EQ(store->GetRes(kT, 1, &err), nullptr);
+    EXPECT_EQ(store->GetRes(kClientT, 1, &err), nullptr);
     EXPECT_EQ(err, kPseudoRes_Failed);
     fServer.fSizeLie = 0;
-    EXPECT_EQ(HandleText(store->GetRes(kT, 1, &err)), "abc");
+    EXPECT_EQ(HandleText(store->GetRes(kClientT, 1, &err)), "abc");
     store->Close(true);
 }
 
@@ -213,45 +213,45 @@ TEST_F(ClientStoreTest, OwnChangesAndServerActionsKeepTheCacheStampInOrder)
 {
     gSeen.clear();
     LiveProcesses() = {2};
-    resdetail::AddListenerForProcess(kT, &Listen, 2);
+    resdetail::AddListenerForProcess(kClientT, &Listen, 2);
     CPseudoResClientServer* store = Open();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->GetDatabaseStamp(), 10u);
 
     // Accepted with the next stamp: the cache stamp moves at once.
     uint32_t stamp = 0;
-    ASSERT_EQ(store->AddResData("mine", 4, kT, 1, nullptr, &stamp, true), 0);
+    ASSERT_EQ(store->AddResData("mine", 4, kClientT, 1, nullptr, &stamp, true), 0);
     EXPECT_EQ(stamp, 11u);
     EXPECT_EQ(store->GetDatabaseStamp(), 11u);
-    EXPECT_EQ(HandleText(store->GetRes(kT, 1, nullptr)), "mine");
+    EXPECT_EQ(HandleText(store->GetRes(kClientT, 1, nullptr)), "mine");
     EXPECT_EQ(fServer.fCounts[kResRequest_Fetch], 0);
 
     // Accepted after another user's change: it waits for that action.
     fServer.fForced = {13};
-    ASSERT_EQ(store->AddResData("late", 4, kT, 2, nullptr, &stamp, true), 0);
+    ASSERT_EQ(store->AddResData("late", 4, kClientT, 2, nullptr, &stamp, true), 0);
     EXPECT_EQ(store->GetDatabaseStamp(), 11u);
     EXPECT_EQ(store->GetPendingStamps(), (std::set<uint32_t>{13}));
     VResourceAction other;
     other.fKind = 3;
     other.fFileID = 7;
-    other.fType = kT;
+    other.fType = kClientT;
     other.fID = 5;
     other.fStamp = 12;
     other.fName = VString("theirs");
     CPseudoResClientServer::ExecOneResourceAction(&other, &fManager);
     EXPECT_EQ(store->GetDatabaseStamp(), 13u);
-    EXPECT_TRUE(store->FindID(kT, 5));
+    EXPECT_TRUE(store->FindID(kClientT, 5));
 
     // Every resource of the type removed: announced with ID 0.
     VResourceAction removal;
     removal.fKind = 5;
     removal.fFileID = 7;
-    removal.fType = kT;
+    removal.fType = kClientT;
     removal.fStamp = 14;
     CPseudoResClientServer::ExecOneResourceAction(&removal, &fManager);
     EXPECT_EQ(store->GetDatabaseStamp(), 14u);
     EXPECT_TRUE(store->GetPendingStamps().empty());
-    EXPECT_EQ(store->CountRes(kT), 0);
+    EXPECT_EQ(store->CountRes(kClientT), 0);
     // An action for a file no store mirrors is dropped.
     removal.fFileID = 99;
     removal.fStamp = 30;
@@ -260,12 +260,12 @@ TEST_F(ClientStoreTest, OwnChangesAndServerActionsKeepTheCacheStampInOrder)
 
     // A refused change leaves the cache as it was.
     fServer.fRefuse = true;
-    EXPECT_EQ(store->AddResData("no", 2, kT, 3, nullptr, &stamp, true), -77);
-    EXPECT_FALSE(store->FindID(kT, 3));
+    EXPECT_EQ(store->AddResData("no", 2, kClientT, 3, nullptr, &stamp, true), -77);
+    EXPECT_FALSE(store->FindID(kClientT, 3));
 
     resdetail::CheckResMessagesOfProcess(2);
     EXPECT_EQ(gSeen, (std::vector<std::string>{"1:3", "2:3", "5:3", "0:5", "3:3"}));
-    DelListener(kT, &Listen);
+    DelListener(kClientT, &Listen);
     store->Close(true);
 }
 
@@ -277,7 +277,7 @@ TEST(ResourceActionStream, RoundTripAndTruncation)
         a.fUnused = 77;
         a.fKind = kind;
         a.fFileID = -3;
-        a.fType = kT;
+        a.fType = kClientT;
         a.fID = -12;
         a.fStamp = 0xFFFFFFF0u;
         a.fModificationTime = VTime::Now();
@@ -293,7 +293,7 @@ TEST(ResourceActionStream, RoundTripAndTruncation)
         EXPECT_EQ(b.fUnused, 77u);
         EXPECT_EQ(b.fKind, kind);
         EXPECT_EQ(b.fFileID, -3);
-        EXPECT_EQ(b.fType, kT);
+        EXPECT_EQ(b.fType, kClientT);
         EXPECT_EQ(b.fID, -12);
         EXPECT_EQ(b.fStamp, kind <= 5 ? 0xFFFFFFF0u : 0u);
         if (kind == 1 || kind == 3) {

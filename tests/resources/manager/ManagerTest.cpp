@@ -77,16 +77,16 @@ private:
     }
 };
 
-constexpr uint32_t kT = Code("TEST");
+constexpr uint32_t kManagerT = Code("TEST");
 
 TEST_F(ResTest, EmptyChainAnswersNotFoundNoCurrentAndUnknownHandle)
 {
     CPseudoResManager manager;
     int16_t err = 0;
-    EXPECT_EQ(manager.GetRes(kT, 1, &err), nullptr);
+    EXPECT_EQ(manager.GetRes(kManagerT, 1, &err), nullptr);
     EXPECT_EQ(err, kPseudoRes_NotFound);
     char** h = MakeHandle("x");
-    EXPECT_EQ(manager.AddRes(h, kT, 1, true), kPseudoRes_NoCurrent);
+    EXPECT_EQ(manager.AddRes(h, kManagerT, 1, true), kPseudoRes_NoCurrent);
     int32_t id = 0;
     uint32_t type = 0;
     EXPECT_FALSE(manager.GetResInfo(h, &id, &type));
@@ -94,7 +94,7 @@ TEST_F(ResTest, EmptyChainAnswersNotFoundNoCurrentAndUnknownHandle)
     EXPECT_EQ(id, -10000);
     EXPECT_EQ(manager.WriteResource(h), kPseudoRes_UnknownHandle);
     uint32_t stamp = 7;
-    EXPECT_EQ(manager.GetResStamp(kT, 1, stamp), kPseudoRes_UnknownHandle);
+    EXPECT_EQ(manager.GetResStamp(kManagerT, 1, stamp), kPseudoRes_UnknownHandle);
     EXPECT_EQ(stamp, 0u);
     effhandle(h);
 }
@@ -106,19 +106,19 @@ TEST_F(ResTest, ChainWalksStartAtTheCurrentStoreAndRemovalMovesIt)
     auto* newer = new MemoryStore(&manager);
     manager.AddResFile(older);
     manager.AddResFile(newer);   // head of the chain, current
-    older->Put(kT, 1, "old");
-    newer->Put(kT, 2, "new");
-    newer->Put(kT, 1, "shadow");
+    older->Put(kManagerT, 1, "old");
+    newer->Put(kManagerT, 2, "new");
+    newer->Put(kManagerT, 1, "shadow");
 
-    EXPECT_EQ(HandleText(manager.GetRes(kT, 1, nullptr)), "shadow");
-    EXPECT_EQ(HandleText(manager.GetRes(kT, 2, nullptr)), "new");
+    EXPECT_EQ(HandleText(manager.GetRes(kManagerT, 1, nullptr)), "shadow");
+    EXPECT_EQ(HandleText(manager.GetRes(kManagerT, 2, nullptr)), "new");
     // From the older store on, the newer one is skipped.
     manager.SetCurFile(older);
-    EXPECT_EQ(HandleText(manager.GetRes(kT, 1, nullptr)), "old");
-    EXPECT_EQ(manager.GetRes(kT, 2, nullptr), nullptr);
-    EXPECT_EQ(manager.FindID(kT, 2), nullptr);
+    EXPECT_EQ(HandleText(manager.GetRes(kManagerT, 1, nullptr)), "old");
+    EXPECT_EQ(manager.GetRes(kManagerT, 2, nullptr), nullptr);
+    EXPECT_EQ(manager.FindID(kManagerT, 2), nullptr);
     // Handle walks see every open store whatever the current one.
-    char** h = newer->fData[{kT, 2}];
+    char** h = newer->fData[{kManagerT, 2}];
     EXPECT_EQ(manager.FindRes(h), newer);
     int32_t id = 0;
     uint32_t type = 0;
@@ -181,14 +181,14 @@ TEST_F(ResTest, NotificationsQueueInEachListeningProcess)
 {
     gCalls.clear();
     LiveProcesses() = {5, 6};
-    resdetail::AddListenerForProcess(kT, &ListenerA, 6);
-    resdetail::AddListenerForProcess(kT, &ListenerA, 5);   // moves the record to 5
-    resdetail::AddListenerForProcess(kT, &ListenerB, 6);
+    resdetail::AddListenerForProcess(kManagerT, &ListenerA, 6);
+    resdetail::AddListenerForProcess(kManagerT, &ListenerA, 5);   // moves the record to 5
+    resdetail::AddListenerForProcess(kManagerT, &ListenerB, 6);
     resdetail::AddListenerForProcess(Code("OTHR"), &ListenerA, 6);
-    resdetail::AddListenerForProcess(kT, &ListenerC, 77);   // a process that does not exist
+    resdetail::AddListenerForProcess(kManagerT, &ListenerC, 77);   // a process that does not exist
 
-    NotifyResChanged(kT, 1, kResChange_Added);
-    NotifyResChanged(kT, 2, kResChange_Removed);
+    NotifyResChanged(kManagerT, 1, kResChange_Added);
+    NotifyResChanged(kManagerT, 2, kResChange_Removed);
     EXPECT_TRUE(gCalls.empty());   // nothing runs inside the notifier
     EXPECT_EQ(resdetail::CountPendingMessages(5), 2u);
     EXPECT_EQ(resdetail::CountPendingMessages(6), 2u);
@@ -210,15 +210,15 @@ TEST_F(ResTest, NotificationsQueueInEachListeningProcess)
     // An ending process loses its queue and its listeners.
     DeinitResMessages(nullptr, 6);
     gCalls.clear();
-    NotifyResChanged(kT, 3, kResChange_Renamed);
+    NotifyResChanged(kManagerT, 3, kResChange_Renamed);
     EXPECT_EQ(resdetail::CountPendingMessages(6), 0u);
-    DelListener(kT, &ListenerA);
-    NotifyResChanged(kT, 4, kResChange_Renamed);
+    DelListener(kManagerT, &ListenerA);
+    NotifyResChanged(kManagerT, 4, kResChange_Renamed);
     resdetail::CheckResMessagesOfProcess(5);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"A3:2"}));
     DelListener(Code("OTHR"), &ListenerA);
-    DelListener(kT, &ListenerB);
-    DelListener(kT, &ListenerC);
+    DelListener(kManagerT, &ListenerB);
+    DelListener(kManagerT, &ListenerC);
 }
 
 TEST_F(ResTest, CloneOfAnEmptySourceEmptiesTheDestination)
@@ -226,7 +226,7 @@ TEST_F(ResTest, CloneOfAnEmptySourceEmptiesTheDestination)
     CPseudoResManager manager;
     MemoryStore source(&manager);
     MemoryStore destination(&manager);
-    destination.Put(kT, 9, "stale");
+    destination.Put(kManagerT, 9, "stale");
     EXPECT_TRUE(destination.Clone(&source, nullptr));
     EXPECT_TRUE(destination.fData.empty());
 }

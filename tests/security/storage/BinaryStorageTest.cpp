@@ -27,7 +27,7 @@ using namespace ovak;
 namespace {
 
 // The resources of one structure, in memory.
-class MemoryStore : public CPseudoResContainer {
+class BinaryMemoryStore : public CPseudoResContainer {
 public:
     int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
                        uint32_t*, bool) override
@@ -54,19 +54,19 @@ public:
     std::map<int32_t, int> fWrites;
 };
 
-constexpr uint32_t kPA8Z = FourCC("PA8Z");
+constexpr uint32_t kStoragePA8Z = FourCC("PA8Z");
 
 TEST(BinaryStorage, AStructureWithoutResourcesGetsTheDefaultsAndSavesAllFour)
 {
-    MemoryStore store;
+    BinaryMemoryStore store;
     {
         auto m = AdoptRef(new VSecurityManager(&store));
         ASSERT_TRUE(m->BaseOpened());
         EXPECT_TRUE(m->Exists(1) && m->Exists(2));
         EXPECT_TRUE(m->SQLSchemaExists(VString("DEFAULT_SCHEMA")));
         for (int32_t id = 0; id < 4; ++id) {
-            ASSERT_TRUE(store.FindID(kPA8Z, id)) << id;
-            const std::vector<uint8_t>& bytes = store.fResources[std::make_pair(kPA8Z, id)];
+            ASSERT_TRUE(store.FindID(kStoragePA8Z, id)) << id;
+            const std::vector<uint8_t>& bytes = store.fResources[std::make_pair(kStoragePA8Z, id)];
             ASSERT_GE(bytes.size(), 4u) << id;
             EXPECT_EQ(std::memcmp(bytes.data(), "GABV", 4), 0) << "a tagged bag stream";
         }
@@ -268,8 +268,8 @@ TEST(LegacyBlocks, BlocksOfTheOtherByteOrderReadThroughTheResourcesConversion)
     damaged.Put<int16_t>(PA8ZLegacy::kNewerHeader + PA8ZLegacy::kUserRecord + PA8ZLegacy::kGroupCount2, 7);
     const std::vector<uint8_t> foreignSound = stored(sound.fBytes);
     ASSERT_NE(foreignSound, sound.fBytes);
-    const std::vector<FixtureRes> resources = {{kPA8Z, 0, {Raw(foreignSound)}},
-                                               {kPA8Z, 1, {Raw(stored(damaged.fBytes))}}};
+    const std::vector<FixtureRes> resources = {{kStoragePA8Z, 0, {Raw(foreignSound)}},
+                                               {kStoragePA8Z, 1, {Raw(stored(damaged.fBytes))}}};
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pa8z-order-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -284,7 +284,7 @@ TEST(LegacyBlocks, BlocksOfTheOtherByteOrderReadThroughTheResourcesConversion)
 
     VSwapMgr::SetErrSwap(true);
     int16_t error = 0;
-    char** handle = store->GetRes(kPA8Z, 0, &error);
+    char** handle = store->GetRes(kStoragePA8Z, 0, &error);
     ASSERT_NE(handle, nullptr) << error;
     EXPECT_FALSE(VSwapMgr::GetErrSwap());
     std::vector<uint8_t> got(*handle, *handle + GetHandleSize(handle));
@@ -299,7 +299,7 @@ TEST(LegacyBlocks, BlocksOfTheOtherByteOrderReadThroughTheResourcesConversion)
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].fMembers, (std::vector<int32_t>{1, 3}));
 
-    ASSERT_NE(store->GetRes(kPA8Z, 1, &error), nullptr);
+    ASSERT_NE(store->GetRes(kStoragePA8Z, 1, &error), nullptr);
     EXPECT_TRUE(VSwapMgr::GetErrSwap()) << "inconsistent group records are flagged";
     store->Close(false);   // deletes the store
     VSwapMgr::SetErrSwap(false);

@@ -25,13 +25,13 @@ using interp_test::Harness;
 
 namespace {
 
-const bool kInstalled = (ovak::InstallXMLCommands(), true);
+const bool kSaxInstalled = (ovak::InstallXMLCommands(), true);
 
 class SaxCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(kInstalled);
+        ASSERT_TRUE(kSaxInstalled);
         fDir = std::filesystem::temp_directory_path() / ("xmlsax-" + std::to_string(::getpid()));
         std::filesystem::remove_all(fDir);
         std::filesystem::create_directories(fDir);

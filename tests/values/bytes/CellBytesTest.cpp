@@ -16,7 +16,7 @@ namespace {
 
 using Cell = champvar_template<256>;
 
-Cell Undefined()
+Cell BytesUndefined()
 {
     Cell c;
     std::memset(&c, 0, sizeof c);
@@ -26,32 +26,32 @@ Cell Undefined()
 
 Cell Unicode(const char* s)
 {
-    Cell c = Undefined();
+    Cell c = BytesUndefined();
     EXPECT_EQ(VStringToCV(ovak::VString(s), &c), kCV_OK);
     return c;
 }
 
-Cell Alpha(const char* s)
+Cell BytesAlpha(const char* s)
 {
-    Cell c = Undefined();
+    Cell c = BytesUndefined();
     c.fKind = CV_Alpha;
     c.fPayload[0] = uint8_t(std::strlen(s));
     std::memcpy(c.fPayload + 1, s, std::strlen(s));
     return c;
 }
 
-Cell Text(const char* s)
+Cell BytesText(const char* s)
 {
-    Cell c = Undefined();
+    Cell c = BytesUndefined();
     c.fKind = CV_Text;
     EXPECT_TRUE(ccrecord_FromConcat(reinterpret_cast<const unsigned char*>(s), nullptr, int(std::strlen(s)), 0,
                                     reinterpret_cast<ccrecord*>(cv_Bytes(c) + kCVOffTextLength)));
     return c;
 }
 
-Cell Long(int32_t v)
+Cell BytesLong(int32_t v)
 {
-    Cell c = Undefined();
+    Cell c = BytesUndefined();
     c.fKind = CV_Long;
     cv_Set(c, kCVOffPayload, v);
     return c;
@@ -71,10 +71,10 @@ using BytesTest = values_test::HandleLeakCheck;
 
 TEST_F(BytesTest, CharactersOfEveryTextKindInBothModes)
 {
-    Cell strvar = Undefined();
+    Cell strvar = BytesUndefined();
     BuildEmptyCV(CV_StrVar, 10, &strvar);
     transhandle(reinterpret_cast<const unsigned char*>("\x03" "abc"), &strvar);
-    Cell values[] = {Alpha("abc"), Text("abc"), strvar, Unicode("abc")};
+    Cell values[] = {BytesAlpha("abc"), BytesText("abc"), strvar, Unicode("abc")};
     for (Cell& v : values) {
         SCOPED_TRACE(int(v.fKind));
         for (bool unicode : {true, false}) {
@@ -99,21 +99,21 @@ TEST_F(BytesTest, CharactersOfEveryTextKindInBothModes)
             EXPECT_EQ(Str(v), unicode ? "aXc" : "aQc") << "refusals change nothing";
             effcv(&x);
             effcv(&empty);
-            Cell undo = Alpha("b");
+            Cell undo = BytesAlpha("b");
             ASSERT_EQ(SetCVIndexedChar(&v, 2, undo, unicode), kCV_OK);
         }
     }
     // A shared Unicode buffer is not changed behind the other holder's back.
-    Cell shared = Undefined();
+    Cell shared = BytesUndefined();
     ASSERT_TRUE(copycv(&values[3], &shared));
-    Cell z = Alpha("z");
+    Cell z = BytesAlpha("z");
     ASSERT_EQ(SetCVIndexedChar(&values[3], 1, z, true), kCV_OK);
     EXPECT_EQ(Str(values[3]), "zbc");
     EXPECT_EQ(Str(shared), "abc");
     effcv(&shared);
     for (Cell& v : values)
         effcv(&v);
-    Cell n = Long(1);
+    Cell n = BytesLong(1);
     int length = -1;
     EXPECT_EQ(GetCVCharLength(n, &length, true), kCV_BadKind);
     EXPECT_EQ(length, 0);
@@ -124,7 +124,7 @@ TEST_F(BytesTest, CharactersOfEveryTextKindInBothModes)
 
 TEST_F(BytesTest, BlobBytesAndSizes)
 {
-    Cell b = Undefined();
+    Cell b = BytesUndefined();
     BuildEmptyCV(CV_Blob, 0, &b);
     ASSERT_EQ(SetBlobSize(&b, 0, false, 0), kCV_OK);
     EXPECT_EQ(cv_Get<char**>(b, kCVOffBlobHandle), nullptr) << "size 0 keeps it without handle";
@@ -137,12 +137,12 @@ TEST_F(BytesTest, BlobBytesAndSizes)
     EXPECT_EQ(GetByteInBlob(b, 10, &out), kCV_OutOfRange);
     EXPECT_EQ(cv_Get<int32_t>(out, kCVOffPayload), 0);
     EXPECT_EQ(GetByteInBlob(b, -1, &out), kCV_OutOfRange);
-    Cell v = Long(300);
+    Cell v = BytesLong(300);
     ASSERT_EQ(SetByteInBlob(&b, 0, v), kCV_OK);
     ASSERT_EQ(GetByteInBlob(b, 0, &out), kCV_OK);
     EXPECT_EQ(cv_Get<int32_t>(out, kCVOffPayload), 44);
     EXPECT_EQ(SetByteInBlob(&b, 10, v), kCV_OutOfRange);
-    Cell t = Text("x");
+    Cell t = BytesText("x");
     EXPECT_EQ(SetByteInBlob(&b, 0, t), kCV_BadKind);
     ASSERT_EQ(SetBlobSize(&b, 12, false, 0), kCV_OK);
     ASSERT_EQ(GetByteInBlob(b, 11, &out), kCV_OK);
@@ -160,7 +160,7 @@ TEST_F(BytesTest, BlobBytesAndSizes)
     EXPECT_EQ(SetBlobSize(&t, 1, false, 0), kCV_BadKind);
     effcv(&t);
 
-    Cell fresh = Undefined();
+    Cell fresh = BytesUndefined();
     BuildEmptyCV(CV_Blob, 0, &fresh);
     MacHandle_FailNextAllocations(1);
     EXPECT_EQ(SetBlobSize(&fresh, 5, false, 0), kCV_NoMemory);
@@ -170,8 +170,8 @@ TEST_F(BytesTest, BlobBytesAndSizes)
 TEST_F(BytesTest, AssignmentByKindAndOwnership)
 {
     // A text into a longint variable: refused, unless the kind may change.
-    Cell target = Long(5);
-    Cell text = Text("abc");
+    Cell target = BytesLong(5);
+    Cell text = BytesText("abc");
     EXPECT_EQ(DataSourceSetValue(&target, &text, false, 0), kCV_BadKind);
     EXPECT_EQ(cv_Get<int32_t>(target, kCVOffPayload), 5);
     EXPECT_EQ(DataSourceSetValue(&target, &text, false, kCVSetConvert), kCV_BadKind);
@@ -185,20 +185,20 @@ TEST_F(BytesTest, AssignmentByKindAndOwnership)
     EXPECT_EQ(cv_Get<char**>(target, kCVOffTextHandle), h);
     EXPECT_EQ(text.fKind, CV_Undefined);
     // Converted into the target's kind.
-    Cell number = Long(12);
-    Cell real = Undefined();
+    Cell number = BytesLong(12);
+    Cell real = BytesUndefined();
     real.fKind = CV_Real;
     ASSERT_EQ(DataSourceSetValue(&real, &number, false, kCVSetConvert), kCV_OK);
     EXPECT_EQ(cv_Get<double>(real, kCVOffPayload), 12.0);
     // A handed-over value that is converted is disposed of here.
-    Cell other = Text("zz");
-    Cell alpha = Alpha("");
+    Cell other = BytesText("zz");
+    Cell alpha = BytesAlpha("");
     ASSERT_EQ(DataSourceSetValue(&alpha, &other, false, kCVSetConvert | kCVSetHandOver), kCV_OK);
     EXPECT_EQ(Str(alpha), "zz");
-    Cell refused = Text("no");
+    Cell refused = BytesText("no");
     EXPECT_EQ(DataSourceSetValue(&number, &refused, false, kCVSetHandOver), kCV_BadKind);
     // The copy fails for want of memory: the target keeps its value.
-    Cell big = Text("payload");
+    Cell big = BytesText("payload");
     MacHandle_FailNextAllocations(1);
     EXPECT_EQ(DataSourceSetValue(&number, &big, true, 0), kCV_NoMemory);
     EXPECT_EQ(number.fKind, CV_Long);
@@ -208,7 +208,7 @@ TEST_F(BytesTest, AssignmentByKindAndOwnership)
 
 TEST_F(BytesTest, StoredTextLengthsNeverReachPastTheHandle)
 {
-    Cell t = Text("abc");
+    Cell t = BytesText("abc");
     cv_Set<int16_t>(t, kCVOffTextLength, 30000);   // a length that the handle does not hold
     int length = 0;
     ASSERT_EQ(GetCVCharLength(t, &length, false), kCV_OK);

@@ -17,7 +17,7 @@ using ovak::VString;
 
 namespace {
 
-std::string Str(const VString& s) { return s.ToStdString(); }
+std::string DateStr(const VString& s) { return s.ToStdString(); }
 
 // Zones written out as rules, so that no zone database is needed: New York,
 // and the zones 14 hours ahead of UTC and 11 hours behind it (Kiritimati,
@@ -186,9 +186,9 @@ TEST_F(DateTimeTest, CenturyAndPivotSetting)
     // The same setting decides when format 4 shortens the year.
     VString out;
     Format8ZDate(datum{5, 3, 2051}, 0, 4, out);
-    EXPECT_EQ(Str(out), "03/05/51");
+    EXPECT_EQ(DateStr(out), "03/05/51");
     Format8ZDate(datum{5, 3, 2049}, 0, 4, out);
-    EXPECT_EQ(Str(out), "03/05/2049");
+    EXPECT_EQ(DateStr(out), "03/05/2049");
 }
 
 TEST_F(DateTimeTest, ReadsTheLocaleDateOrder)
@@ -201,7 +201,7 @@ TEST_F(DateTimeTest, ReadsTheLocaleDateOrder)
     EXPECT_EQ(Date(d), "25.12.2024");
     VString out;
     Format8ZDate(datum{5, 3, 2024}, 0, 7, out);
-    EXPECT_EQ(Str(out), "05.03.2024");
+    EXPECT_EQ(DateStr(out), "05.03.2024");
 }
 
 TEST_F(DateTimeTest, IsoDateTimeWithZoneUsesLocalTime)
@@ -249,11 +249,11 @@ TEST_F(DateTimeTest, NullDateFormats)
     for (const Case& c : cases) {
         VString out("junk");
         dt8z::FormatVTimeWith(ovak::VTime(), c.format, out, true, Order(c.order));
-        EXPECT_EQ(Str(out), c.text) << c.order << " " << c.format;
+        EXPECT_EQ(DateStr(out), c.text) << c.order << " " << c.format;
     }
     VString out;
     Format8ZDate(datum{0, 3, 2024}, 0, 7, out);   // a zero day counts as null
-    EXPECT_EQ(Str(out), "00/00/0000");
+    EXPECT_EQ(DateStr(out), "00/00/0000");
 }
 
 TEST_F(DateTimeTest, NumericFormatsFollowTheOrder)
@@ -269,7 +269,7 @@ TEST_F(DateTimeTest, NumericFormatsFollowTheOrder)
     for (const Case& c : cases) {
         VString out;
         dt8z::FormatVTimeWith(t, c.format, out, false, Order(c.order, c.sep));
-        EXPECT_EQ(Str(out), c.text) << c.order << " " << c.format;
+        EXPECT_EQ(DateStr(out), c.text) << c.order << " " << c.format;
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(DateTimeTest, FormatsOfADate)
     for (const Case& c : cases) {
         VString out;
         Format8ZDate(c.date, c.seconds, c.format, out);
-        EXPECT_EQ(Str(out), c.text) << Date(c.date) << " " << c.seconds << " " << c.format;
+        EXPECT_EQ(DateStr(out), c.text) << Date(c.date) << " " << c.seconds << " " << c.format;
     }
 }
 
@@ -305,16 +305,16 @@ TEST_F(DateTimeTest, CalendarDateNeverShiftsInOtherZones)
         UseZone(zone);
         VString out;
         Format8ZDate(datum{5, 3, 2024}, 0, 7, out);
-        EXPECT_EQ(Str(out), "03/05/2024") << zone;
+        EXPECT_EQ(DateStr(out), "03/05/2024") << zone;
         Format8ZDate(datum{5, 3, 2024}, 0, 1, out);
-        EXPECT_EQ(Str(out), "3/5/24") << zone;
+        EXPECT_EQ(DateStr(out), "3/5/24") << zone;
         Format8ZDate(datum{5, 3, 2024}, 0, 8, out);
-        EXPECT_EQ(Str(out), "2024-03-05T00:00:00") << zone;
+        EXPECT_EQ(DateStr(out), "2024-03-05T00:00:00") << zone;
     }
     UseZone(kNewYork);
     VString out;
     Format8ZDate(datum{5, 3, 2024}, 0, 9, out);   // local midnight shown in UTC
-    EXPECT_EQ(Str(out), "2024-03-05T05:00:00Z");
+    EXPECT_EQ(DateStr(out), "2024-03-05T05:00:00Z");
 }
 
 TEST_F(DateTimeTest, SystemDateFormats)
@@ -323,9 +323,9 @@ TEST_F(DateTimeTest, SystemDateFormats)
     Format8ZDate(datum{5, 3, 2024}, 0, 1, shortText);
     Format8ZDate(datum{5, 3, 2024}, 0, 2, mediumText);
     Format8ZDate(datum{5, 3, 2024}, 0, 3, longText);
-    EXPECT_EQ(Str(shortText), "3/5/24");
-    EXPECT_NE(Str(mediumText).find("2024"), std::string::npos);
-    EXPECT_NE(Str(longText).find("March"), std::string::npos);
+    EXPECT_EQ(DateStr(shortText), "3/5/24");
+    EXPECT_NE(DateStr(mediumText).find("2024"), std::string::npos);
+    EXPECT_NE(DateStr(longText).find("March"), std::string::npos);
 }
 
 TEST_F(DateTimeTest, TimeFormats)
@@ -345,7 +345,7 @@ TEST_F(DateTimeTest, TimeFormats)
     for (const Case& c : cases) {
         VString out("junk");
         FormatVDuration(ovak::VDuration(c.seconds * 1000), c.format, out);
-        EXPECT_EQ(Str(out), c.text) << c.seconds << " " << c.format;
+        EXPECT_EQ(DateStr(out), c.text) << c.seconds << " " << c.format;
     }
 }
 
@@ -353,8 +353,8 @@ TEST_F(DateTimeTest, SystemTimeFormats)
 {
     VString out;
     FormatVDuration(ovak::VDuration(int64_t(13 * 3600 + 5 * 60) * 1000), 9, out);
-    EXPECT_EQ(Str(out).rfind("1:05", 0), 0u) << Str(out);
-    EXPECT_NE(Str(out).find("PM"), std::string::npos) << Str(out);
+    EXPECT_EQ(DateStr(out).rfind("1:05", 0), 0u) << DateStr(out);
+    EXPECT_NE(DateStr(out).find("PM"), std::string::npos) << DateStr(out);
 }
 
 TEST_F(DateTimeTest, PascalStringForms)

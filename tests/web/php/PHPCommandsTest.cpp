@@ -31,9 +31,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool kInstalled = (ovak::web_InstallPHPCommands(), true);
+const bool kPHPInstalled = (ovak::web_InstallPHPCommands(), true);
 
-std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
+std::string PhpQ(const std::string& inText) { return "\"" + inText + "\""; }
 
 std::string ReadFile(const fs::path& inPath)
 {
@@ -58,7 +58,7 @@ class PHPCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(kInstalled);
+        ASSERT_TRUE(kPHPInstalled);
         if (!fs::exists("/usr/bin/php-cgi"))
             GTEST_SKIP() << "php-cgi is not installed (scripts/install-deps.sh installs it)";
         fRoot = fs::temp_directory_path() / ("php-test-" + std::to_string(::getpid()));
@@ -147,21 +147,22 @@ TEST_F(PHPCommands, SendsParametersAsJSONAndRunsScriptFiles)
                                                         "echo 'body of the script';\n");
     Harness h;
     ASSERT_EQ(
-        h.Run("vT:=?25:01:01?\nvOK:=Script call script(" + Q(script) + ";\"echo_args\";vJSON;\"abc\";12;True;vT)"), 0);
+        h.Run("vT:=?25:01:01?\nvOK:=Script call script(" + PhpQ(script) + ";\"echo_args\";vJSON;\"abc\";12;True;vT)"),
+        0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_EQ(h.Text("vJSON"), R"(["abc",12,true,"25:01:01"])");
     // A file URL with a percent escape; no function: the body is the result.
     std::string url = "file://" + script;
     url.replace(url.find(' '), 1, "%20");
-    ASSERT_EQ(h.Run("vOK:=Script call script(" + Q(url) + ";\"\";vBody)"), 0);
+    ASSERT_EQ(h.Run("vOK:=Script call script(" + PhpQ(url) + ";\"\";vBody)"), 0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_EQ(h.Text("vBody"), "body of the script");
     // With the raw option the text keeps the headers; a longint ignores it.
-    ASSERT_EQ(h.Run("Script set option(2;True;*)\nvOK:=Script call script(" + Q(script) + ";\"\";vRaw)"), 0);
+    ASSERT_EQ(h.Run("Script set option(2;True;*)\nvOK:=Script call script(" + PhpQ(script) + ";\"\";vRaw)"), 0);
     EXPECT_NE(h.Text("vRaw").find("Content-type"), std::string::npos) << h.Text("vRaw");
     EXPECT_TRUE(h.Text("vRaw").ends_with("\r\n\r\nbody of the script")) << h.Text("vRaw");
     // A PHP error: false, the error headers listed by 1061.
-    ASSERT_EQ(h.Run("vOK:=Script call script(" + Q(script) +
+    ASSERT_EQ(h.Run("vOK:=Script call script(" + PhpQ(script) +
                     ";\"fails\";*)\n"
                     "Declare text array(aEN;0)\nDeclare text array(aEV;0)\nDeclare text array(aHN;0)\n"
                     "Declare text array(aHV;0)\nScript get more results(*;aEN;aEV;aHN;aHV)\n"
@@ -170,9 +171,9 @@ TEST_F(PHPCommands, SendsParametersAsJSONAndRunsScriptFiles)
     EXPECT_FALSE(h.Bool("vOK"));
     EXPECT_NE(h.Text("vMessage").find("undefined_function_here"), std::string::npos) << h.Text("vMessage");
     // A script that does not exist: -43; neither script nor function: false.
-    EXPECT_EQ(h.Run("vOK:=Script call script(" + Q((fRoot / "none.php").string()) + ";\"\")"), -43);
+    EXPECT_EQ(h.Run("vOK:=Script call script(" + PhpQ((fRoot / "none.php").string()) + ";\"\")"), -43);
     // An escaped NUL names no file, though the path before it is the script.
-    EXPECT_EQ(h.Run("vOK:=Script call script(" + Q("file://" + script + "%00.txt") + ";\"\")"), -43);
+    EXPECT_EQ(h.Run("vOK:=Script call script(" + PhpQ("file://" + script + "%00.txt") + ";\"\")"), -43);
     EXPECT_NE(h.Run("vOK:=Script call script(\"\";\"\")"), 0);
 }
 
@@ -368,7 +369,7 @@ namespace {
 
 TEST(PHPDatabaseParameters, ASetForcesTheBoundedValueAndAnswersTheOneBefore)
 {
-    ASSERT_TRUE(kInstalled);
+    ASSERT_TRUE(kPHPInstalled);
     ovak::VPHPFastCGIHandler& handler = ovak::VPHPFastCGIHandler::Get();
     handler.ResetForcedSettings();
     struct Case {

@@ -16,7 +16,7 @@ using interp_test::Harness;
 
 namespace {
 
-const bool kInstalled = (ovak::web_InstallAnswerCommands(), true);
+const bool kTagsInstalled = (ovak::web_InstallAnswerCommands(), true);
 
 // JSON text of a string, for SetJSON.
 std::string JSONString(const std::string& inText)
@@ -48,7 +48,7 @@ std::string JSONString(const std::string& inText)
 
 class TagsParser : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(kInstalled); }
+    void SetUp() override { ASSERT_TRUE(kTagsInstalled); }
     // The page expanded by 816 with the extra values (method text).
     std::string Expand(const std::string& inPage, const std::string& inExtra = {})
     {

@@ -20,7 +20,7 @@ using namespace ovak;
 
 namespace {
 
-const bool kInstalled = (web_InstallWebAreaCommands(), true);
+const bool kWebAreaInstalled = (web_InstallWebAreaCommands(), true);
 
 // A form object with a name; a web area when it has a viewer.
 class AreaObject : public VFormObject {
@@ -53,7 +53,7 @@ class WebAreaCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(kInstalled);
+        ASSERT_TRUE(kWebAreaInstalled);
         fForm.fObjects = {&fMain, &fSide, &fButton};
     }
     // A call of the command on the objects the name designates.

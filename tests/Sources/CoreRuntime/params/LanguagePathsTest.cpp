@@ -34,7 +34,7 @@ public:
 };
 
 std::string gChosenPath;
-bool ScriptedDialog(const VLanguageFileDialogRequest&, VFilePath& outPath)
+bool ScriptedFileDialog(const VLanguageFileDialogRequest&, VFilePath& outPath)
 {
     if (gChosenPath.empty())
         return false;
@@ -226,7 +226,7 @@ TEST_F(LanguagePaths, OpenDialogReaderSetsDocument)
     VFile* file = nullptr;
 
     // Headless: the dialog is logged and cancelled, without error.
-    SetLanguageFileDialogRunner(&ScriptedDialog);
+    SetLanguageFileDialogRunner(&ScriptedFileDialog);
     gChosenPath = fBase + "Data";
     EXPECT_FALSE(RetainVFileParam_WithGetDialog(b.Link(), 1, VString("txt"), true, file, false, false));
     EXPECT_EQ(file, nullptr);
@@ -286,7 +286,7 @@ TEST_F(LanguagePaths, SaveDialogReaderAndExtensions)
     EXPECT_FALSE(RetainVFileParam_WithPutDialog(b.Link(), 3, VString("txt"), true, file));
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(Document(b), "");
-    SetLanguageFileDialogRunner(&ScriptedDialog);
+    SetLanguageFileDialogRunner(&ScriptedFileDialog);
     gChosenPath = fBase + "chosen";
     EXPECT_TRUE(RetainVFileParam_WithPutDialog(b.Link(), 3, VString(".txt"), true, file));
     EXPECT_EQ(Document(b), fBase + "chosen.txt");

@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const VColor kRed(255, 0, 0);
-const VColor kBlue(0, 0, 255);
+const VColor kPrintRed(255, 0, 0);
+const VColor kPrintBlue(0, 0, 255);
 
 // Output of a command (the paths in it are the test's own).
 std::string RunCommand(const std::string& inCommand)
@@ -131,7 +131,7 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
     gc->GetPrinterScale(h, v);
     EXPECT_EQ(h, 1);
     EXPECT_EQ(v, 1);
-    gc->SetFillColor(kRed);
+    gc->SetFillColor(kPrintRed);
     gc->FillRect(settings.GetAdjustedPageRect(72));
     gc->SetTextColor(VColor(0, 0, 0));
     gc->DrawText(VString("First page of two"), {100, 200});
@@ -142,9 +142,9 @@ TEST_F(PrintJobTest, TwoPagesOfTheirOwnSizesReadBackFromThePdf)
     job.SetOrientation(EPrintOrientation::kLandscape);
     ASSERT_TRUE(job.BeginPage());
     EXPECT_NE(job.GetGraphicContext(), held.Get());
-    held->SetFillColor(kBlue);
+    held->SetFillColor(kPrintBlue);
     held->FillRect({0, 0, 1000, 1000});
-    job.GetGraphicContext()->SetFillColor(kBlue);
+    job.GetGraphicContext()->SetFillColor(kPrintBlue);
     job.GetGraphicContext()->FillRect({100, 100, 50, 50});
     job.GetGraphicContext()->DrawText(VString("Second page, landscape"), {300, 400});
     EXPECT_EQ(job.GetCurrentPage(), 2);
@@ -184,9 +184,9 @@ TEST_F(PrintJobTest, PathsPatternsDashesAndBitmapsReachThePage)
     VGCOffScreen offscreen;
     VGraphicContext* bitmap = offscreen.BeginDrawing(20, 10);
     ASSERT_NE(bitmap, nullptr);
-    bitmap->SetFillColor(kRed);
+    bitmap->SetFillColor(kPrintRed);
     bitmap->FillRect({0, 0, 10, 10});
-    bitmap->SetFillColor(kBlue);
+    bitmap->SetFillColor(kPrintBlue);
     bitmap->FillRect({10, 0, 10, 10});
     offscreen.EndDrawing();
 
@@ -197,8 +197,8 @@ TEST_F(PrintJobTest, PathsPatternsDashesAndBitmapsReachThePage)
     ASSERT_TRUE(job.BeginPage());
     VGraphicContext& gc = *job.GetGraphicContext();
     VRefPtr<VGraphicPattern> gradient = VGraphicPattern::CreateLinearGradient({100, 0}, {300, 0});
-    gradient->AddColorStop(0, kRed);
-    gradient->AddColorStop(1, kBlue);
+    gradient->AddColorStop(0, kPrintRed);
+    gradient->AddColorStop(1, kPrintBlue);
     VGraphicPath triangle;
     triangle.MoveTo({100, 100});
     triangle.LineTo({300, 100});
@@ -250,7 +250,7 @@ TEST_F(PrintJobTest, PageScaleAndPageRangeShapeWhatIsPrinted)
         EXPECT_TRUE(job.GetGraphicContext()->IsPrinting());
         // At 50% the page is twice as large in drawing units; a square of
         // 200 units lands as 100 points.
-        job.GetGraphicContext()->SetFillColor(page == 2 ? kRed : kBlue);
+        job.GetGraphicContext()->SetFillColor(page == 2 ? kPrintRed : kPrintBlue);
         job.GetGraphicContext()->FillRect({0, 0, 200, 200});
         job.EndPage();
     }

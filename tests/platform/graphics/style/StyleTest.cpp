@@ -14,10 +14,10 @@
 namespace ovak {
 namespace {
 
-const VColor kRed(255, 0, 0);
-const VColor kBlue(0, 0, 255);
+const VColor kStyleRed(255, 0, 0);
+const VColor kStyleBlue(0, 0, 255);
 const VColor kBlack(0, 0, 0);
-const VColor kTransparent(0, 0, 0, 0);
+const VColor kStyleTransparent(0, 0, 0, 0);
 
 TEST(LineStyle, DashesLeaveGapsAndClearingGivesSolidLines)
 {
@@ -28,15 +28,15 @@ TEST(LineStyle, DashesLeaveGapsAndClearingGivesSolidLines)
     gc.DrawLine({0, 5}, {60, 5});
     // Dashes 0-10, 15-25, 30-40; gaps 10-15, 25-30.
     EXPECT_EQ(gc.GetPixel(5, 5), kBlack);
-    EXPECT_EQ(gc.GetPixel(12, 5), kTransparent);
+    EXPECT_EQ(gc.GetPixel(12, 5), kStyleTransparent);
     EXPECT_EQ(gc.GetPixel(20, 5), kBlack);
-    EXPECT_EQ(gc.GetPixel(27, 5), kTransparent);
+    EXPECT_EQ(gc.GetPixel(27, 5), kStyleTransparent);
 
     // An offset moves the pattern along the line.
     gc.SetLineDashPattern(5, {10, 5});
     gc.DrawLine({0, 10}, {60, 10});
     EXPECT_EQ(gc.GetPixel(2, 10), kBlack);
-    EXPECT_EQ(gc.GetPixel(7, 10), kTransparent);
+    EXPECT_EQ(gc.GetPixel(7, 10), kStyleTransparent);
 
     gc.ClearLineDashPattern(0);
     EXPECT_TRUE(gc.GetLineDashPattern().empty());
@@ -63,7 +63,7 @@ TEST(LineStyle, SquareCapsReachBeyondTheEndsAndButtCapsDoNot)
     gc.SetLineColor(kBlack);
     gc.SetLineWidth(4);
     gc.DrawLine({10, 5}, {30, 5});
-    EXPECT_EQ(gc.GetPixel(9, 5), kTransparent);
+    EXPECT_EQ(gc.GetPixel(9, 5), kStyleTransparent);
     gc.SetLineCap(ELineCap::kSquare);
     gc.DrawLine({10, 15}, {30, 15});
     EXPECT_EQ(gc.GetPixel(9, 15), kBlack);
@@ -74,8 +74,8 @@ TEST(Patterns, LinearAndRadialGradientsRunThroughTheirStops)
 {
     VImageGraphicContext gc(100, 60);
     VRefPtr<VGraphicPattern> linear = VGraphicPattern::CreateLinearGradient({0, 0}, {100, 0});
-    linear->AddColorStop(0, kRed);
-    linear->AddColorStop(1, kBlue);
+    linear->AddColorStop(0, kStyleRed);
+    linear->AddColorStop(1, kStyleBlue);
     gc.SetFillPattern(linear.Get());
     gc.FillRect({0, 0, 100, 20});
     const VColor left = gc.GetPixel(0, 10), middle = gc.GetPixel(50, 10), right = gc.GetPixel(99, 10);
@@ -88,16 +88,16 @@ TEST(Patterns, LinearAndRadialGradientsRunThroughTheirStops)
     // A radial gradient with a sharp edge at half its radius; beyond its
     // outer circle the last colour goes on.
     VRefPtr<VGraphicPattern> radial = VGraphicPattern::CreateRadialGradient({50, 40}, 0, {50, 40}, 20);
-    radial->AddColorStop(0, kRed);
-    radial->AddColorStop(0.5, kRed);
-    radial->AddColorStop(0.5, kBlue);
-    radial->AddColorStop(1, kBlue);
+    radial->AddColorStop(0, kStyleRed);
+    radial->AddColorStop(0.5, kStyleRed);
+    radial->AddColorStop(0.5, kStyleBlue);
+    radial->AddColorStop(1, kStyleBlue);
     gc.SetFillPattern(radial.Get());
     gc.FillRect({0, 20, 100, 40});
-    EXPECT_EQ(gc.GetPixel(50, 40), kRed);
-    EXPECT_EQ(gc.GetPixel(50 + 5, 40), kRed);
-    EXPECT_EQ(gc.GetPixel(50 + 15, 40), kBlue);
-    EXPECT_EQ(gc.GetPixel(95, 55), kBlue);
+    EXPECT_EQ(gc.GetPixel(50, 40), kStyleRed);
+    EXPECT_EQ(gc.GetPixel(50 + 5, 40), kStyleRed);
+    EXPECT_EQ(gc.GetPixel(50 + 15, 40), kStyleBlue);
+    EXPECT_EQ(gc.GetPixel(95, 55), kStyleBlue);
 
     // A colour replaces the pattern; a pattern as the line source strokes.
     gc.SetFillColor(kBlack);
@@ -114,8 +114,8 @@ TEST(Patterns, TheLogNamesPatternsDashesCapsAndJoinsInDeviceSpace)
 {
     VRecordingGraphicContext gc;
     VRefPtr<VGraphicPattern> radial = VGraphicPattern::CreateRadialGradient({0, 0}, -5, {10, 0}, 8);
-    radial->AddColorStop(-1, kRed);
-    radial->AddColorStop(2, kBlue);
+    radial->AddColorStop(-1, kStyleRed);
+    radial->AddColorStop(2, kStyleBlue);
     gc.Translate(10, 20);
     gc.SetFillPattern(radial.Get());
     gc.FillRect({0, 0, 4, 4});
@@ -191,27 +191,27 @@ TEST(ComputingContext, KeepsTheBoundsOfWhatWouldBeDrawnCutToTheClip)
 TEST(Scopes, PutClipAntialiasingAndUseBack)
 {
     VImageGraphicContext* gc = new VImageGraphicContext(40, 40);
-    gc->SetFillColor(kRed);
+    gc->SetFillColor(kStyleRed);
     {
         StSetClipping clipping(gc);
         EXPECT_EQ(gc->GetRefCount(), 2);
         gc->ClipRect({0, 0, 10, 10});
         // Settings made inside the scope stay after it; only the clip goes.
-        gc->SetFillColor(kBlue);
+        gc->SetFillColor(kStyleBlue);
         gc->Translate(1, 1);
-        gc->SetTextColor(kRed);
+        gc->SetTextColor(kStyleRed);
         gc->FillRect({0, 0, 40, 40});
     }
-    EXPECT_EQ(gc->GetTextColor(), kRed);
+    EXPECT_EQ(gc->GetTextColor(), kStyleRed);
     EXPECT_EQ(gc->GetRefCount(), 1);
     EXPECT_FALSE(gc->GetClip().has_value());
-    EXPECT_EQ(gc->GetFillColor(), kBlue);
+    EXPECT_EQ(gc->GetFillColor(), kStyleBlue);
     EXPECT_EQ(gc->GetTransform(), VAffineTransform::MakeTranslation(1, 1));
     EXPECT_EQ(gc->GetStateDepth(), 0);
-    EXPECT_EQ(gc->GetPixel(5, 5), kBlue);
-    EXPECT_EQ(gc->GetPixel(20, 20), kTransparent);
+    EXPECT_EQ(gc->GetPixel(5, 5), kStyleBlue);
+    EXPECT_EQ(gc->GetPixel(20, 20), kStyleTransparent);
     gc->FillRect({20, 20, 5, 5});
-    EXPECT_EQ(gc->GetPixel(22, 22), kBlue);   // the clip is gone from the drawing too
+    EXPECT_EQ(gc->GetPixel(22, 22), kStyleBlue);   // the clip is gone from the drawing too
 
     {
         StSetAntiAliasing off(gc, false);

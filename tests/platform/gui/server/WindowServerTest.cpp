@@ -26,7 +26,7 @@ struct RecordingListener : IWindowServerListener {
     void WindowWillClose(const VWindow& w) override { fNews.push_back("close " + w.GetTitle().ToStdString()); }
 };
 
-struct RecordingDispatcher : IEventDispatcher {
+struct ServerRecordingDispatcher : IEventDispatcher {
     std::vector<VRefPtr<VEvent>> fEvents;
     std::vector<VWindow> fWindows;
     std::vector<uint32_t> fModifiersSeen;   // the keys down while each event was handled
@@ -59,7 +59,7 @@ protected:
 
     VWindowServer& server = VWindowServer::Get();
     RecordingListener listener;
-    RecordingDispatcher dispatcher;
+    ServerRecordingDispatcher dispatcher;
 };
 
 TEST_F(WindowServerTest, NewWindowsComeInFrontAndMainIsTheFrontVisibleDocument)

@@ -16,7 +16,7 @@ using namespace ovak;
 
 namespace {
 
-std::string S(const VString& inText) { return inText.ToStdString(); }
+std::string StyledStr(const VString& inText) { return inText.ToStdString(); }
 
 VStyledText Parse(const char* inSpan)
 {
@@ -95,11 +95,11 @@ TEST(StyledText, SpanTextKeepsTheNineAttributesAndBothReferenceKinds)
         "<span 8Z-ref-kind=\"1\" 8Z-ref-src=\"http://x.org/?a=1&amp;b=2\">site</span>"
         "<span 8Z-ref-kind=\"0\" 8Z-ref-src=\"Current date\"> </span></span>";
     VStyledText text = Parse(span);
-    EXPECT_EQ(S(text.GetText()), "A bic <&>\rsite ");
+    EXPECT_EQ(StyledStr(text.GetText()), "A bic <&>\rsite ");
     uint32_t mixed = 0;
     VTextStyle b = text.GetStyle(2, 3, mixed);
     EXPECT_TRUE(b.Has(VTextStyle::kBold) && b.fBold);
-    EXPECT_EQ(S(b.fFont), "DejaVu Sans");
+    EXPECT_EQ(StyledStr(b.fFont), "DejaVu Sans");
     EXPECT_EQ(b.fSize, 12);
     VTextStyle i = text.GetStyle(3, 4, mixed);
     EXPECT_TRUE(i.fItalic && i.fUnderline && i.fStrike);
@@ -111,27 +111,28 @@ TEST(StyledText, SpanTextKeepsTheNineAttributesAndBothReferenceKinds)
     const auto refs = text.GetRefs(0, -1);
     ASSERT_EQ(refs.size(), 2u);
     EXPECT_EQ(refs[0].fKind, 1);
-    EXPECT_EQ(S(refs[0].fSource), "http://x.org/?a=1&b=2");
-    EXPECT_EQ(S(refs[0].fShown), "site");
+    EXPECT_EQ(StyledStr(refs[0].fSource), "http://x.org/?a=1&b=2");
+    EXPECT_EQ(StyledStr(refs[0].fShown), "site");
     EXPECT_EQ(refs[1].fKind, 0);
     EXPECT_EQ(refs[1].fStart, 14);
 
     // Written and read again, the text, styles and references are the same.
     const VString written = text.ToSpan();
-    EXPECT_EQ(S(written).rfind("<span style=\"font-family:'DejaVu Sans';font-size:12pt\">", 0), 0u) << S(written);
-    VStyledText again = Parse(S(written).c_str());
-    EXPECT_EQ(S(again.ToSpan()), S(written));
-    EXPECT_EQ(S(again.GetText()), S(text.GetText()));
+    EXPECT_EQ(StyledStr(written).rfind("<span style=\"font-family:'DejaVu Sans';font-size:12pt\">", 0), 0u)
+        << StyledStr(written);
+    VStyledText again = Parse(StyledStr(written).c_str());
+    EXPECT_EQ(StyledStr(again.ToSpan()), StyledStr(written));
+    EXPECT_EQ(StyledStr(again.GetText()), StyledStr(text.GetText()));
     ASSERT_EQ(again.GetRefs(0, -1).size(), 2u);
-    EXPECT_EQ(S(again.GetRefs(0, -1)[0].fSource), "http://x.org/?a=1&b=2");
+    EXPECT_EQ(StyledStr(again.GetRefs(0, -1)[0].fSource), "http://x.org/?a=1&b=2");
 }
 
 TEST(StyledText, PlainTextIsTakenAsItStandsAndBadSpanTextDoesNotParse)
 {
     VStyledText text;
     ASSERT_TRUE(VStyledText::ParseSpan(VString("a < b & c"), text));
-    EXPECT_EQ(S(text.GetText()), "a < b & c");
-    EXPECT_EQ(S(text.ToSpan()), "<span>a &lt; b &amp; c</span>");
+    EXPECT_EQ(StyledStr(text.GetText()), "a < b & c");
+    EXPECT_EQ(StyledStr(text.ToSpan()), "<span>a &lt; b &amp; c</span>");
     for (const char* bad : {"<span>open", "<span>a</span></span>", "<span><b>x</b></span>", "<span style=x>y</span>",
                             "<span 8Z-ref-kind=\"9\">r</span>", "<br/><span"}) {
         VStyledText out(VString("kept"));
@@ -148,20 +149,20 @@ TEST(StyledText, RangesReplaceStyleAndReadBack)
     EXPECT_EQ(mixed, uint32_t(VTextStyle::kBold));
     // Plain text takes the style of the character before.
     text.ReplacePlain(9, 9, VString("ger"));
-    EXPECT_EQ(S(text.GetText()), "Hello bigger world");
+    EXPECT_EQ(StyledStr(text.GetText()), "Hello bigger world");
     EXPECT_TRUE(text.GetStyle(9, 12, mixed).fBold);
     EXPECT_EQ(mixed, 0u);
     VTextStyle italic;
     italic.fItalic = true;
     italic.fSet = VTextStyle::kItalic;
     text.ApplyStyle(0, 5, italic);
-    EXPECT_EQ(S(text.Slice(0, 5).ToSpan()), "<span><span style=\"font-style:italic\">Hello</span></span>");
-    EXPECT_EQ(S(text.Slice(6, -1).GetText()), "bigger world");
+    EXPECT_EQ(StyledStr(text.Slice(0, 5).ToSpan()), "<span><span style=\"font-style:italic\">Hello</span></span>");
+    EXPECT_EQ(StyledStr(text.Slice(6, -1).GetText()), "bigger world");
     // A range that cuts a reference takes all of it.
     text.ReplaceByRef(13, 13, kSpanTextRef_URL, VString("http://a.b"), VString("link"));
-    EXPECT_EQ(S(text.Slice(14, 15).GetText()), "link");
+    EXPECT_EQ(StyledStr(text.Slice(14, 15).GetText()), "link");
     text.Replace(15, 19, VStyledText(VString("!")));
-    EXPECT_EQ(S(text.GetText()), "Hello bigger !rld");
+    EXPECT_EQ(StyledStr(text.GetText()), "Hello bigger !rld");
 }
 
 TEST(StyledText, PlainTextShowsReferencesByOption)
@@ -174,14 +175,14 @@ TEST(StyledText, PlainTextShowsReferencesByOption)
         outValue = "2";
         return true;
     };
-    EXPECT_EQ(S(text.GetPlainText()), "d= ; A");
-    EXPECT_EQ(S(text.GetPlainText(kSpanRefs_AllValues, &evaluate)), "d=2; A");
-    EXPECT_EQ(S(text.GetPlainText(0x0A)), "d=1+1; http://a.b");
+    EXPECT_EQ(StyledStr(text.GetPlainText()), "d= ; A");
+    EXPECT_EQ(StyledStr(text.GetPlainText(kSpanRefs_AllValues, &evaluate)), "d=2; A");
+    EXPECT_EQ(StyledStr(text.GetPlainText(0x0A)), "d=1+1; http://a.b");
     EXPECT_TRUE(text.ComputeExpressions(0, -1, evaluate));
-    EXPECT_EQ(S(text.GetText()), "d=2; A");
+    EXPECT_EQ(StyledStr(text.GetText()), "d=2; A");
     EXPECT_TRUE(text.FreezeExpressions(0, -1, nullptr));
     EXPECT_EQ(text.GetRefs(0, -1).size(), 1u);
-    EXPECT_EQ(S(text.ToSpan()), "<span>d=2; <span 8Z-ref-kind=\"1\" 8Z-ref-src=\"http://a.b\">A</span></span>");
+    EXPECT_EQ(StyledStr(text.ToSpan()), "<span>d=2; <span 8Z-ref-kind=\"1\" 8Z-ref-src=\"http://a.b\">A</span></span>");
 }
 
 TEST(StyledText, RTFWrittenIsReadByUnrtfAndByUs)
@@ -194,15 +195,15 @@ TEST(StyledText, RTFWrittenIsReadByUnrtfAndByUs)
                              "</span>");
     const VString rtf = text.ToRTF();
     ASSERT_TRUE(VStyledText::IsRTF(rtf));
-    EXPECT_EQ(UnrtfText(S(rtf)), "First {line} \\ bold\nSecond under");
+    EXPECT_EQ(UnrtfText(StyledStr(rtf)), "First {line} \\ bold\nSecond under");
     VStyledText back;
     ASSERT_TRUE(VStyledText::ParseRTF(rtf, back));
-    EXPECT_EQ(S(back.GetText()), S(text.GetText()));
+    EXPECT_EQ(StyledStr(back.GetText()), StyledStr(text.GetText()));
     uint32_t mixed = 0;
     const VTextStyle bold = back.GetStyle(15, 19, mixed);
     EXPECT_TRUE(bold.fBold);
     EXPECT_EQ(bold.fColor & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(S(bold.fFont), "DejaVu Serif");
+    EXPECT_EQ(StyledStr(bold.fFont), "DejaVu Serif");
     EXPECT_EQ(bold.fSize, 14);
     const VTextStyle under = back.GetStyle(27, 32, mixed);
     EXPECT_TRUE(under.fUnderline);
@@ -212,7 +213,7 @@ TEST(StyledText, RTFWrittenIsReadByUnrtfAndByUs)
     VStyledText accents(VString(u"caf\u00e9 \u20ac"));
     VStyledText accentsBack;
     ASSERT_TRUE(VStyledText::ParseRTF(accents.ToRTF(), accentsBack));
-    EXPECT_EQ(S(accentsBack.GetText()), S(accents.GetText()));
+    EXPECT_EQ(StyledStr(accentsBack.GetText()), StyledStr(accents.GetText()));
 }
 
 TEST(StyledText, RTFFromPandocKeepsTextAndStyles)
@@ -224,12 +225,12 @@ TEST(StyledText, RTFFromPandocKeepsTextAndStyles)
                         "<p>Hello <b>bold</b> and <i>it</i> caf\xc3\xa9</p><p>Second <u>u</u> {b}</p>", rtf));
     VStyledText text;
     ASSERT_TRUE(VStyledText::ParseRTF(VString(rtf.c_str()), text));
-    EXPECT_EQ(S(text.GetText()), "Hello bold and it caf\xc3\xa9\rSecond u {b}");
+    EXPECT_EQ(StyledStr(text.GetText()), "Hello bold and it caf\xc3\xa9\rSecond u {b}");
     uint32_t mixed = 0;
     EXPECT_TRUE(text.GetStyle(6, 10, mixed).fBold);
     EXPECT_TRUE(text.GetStyle(15, 17, mixed).fItalic);
     EXPECT_TRUE(text.GetStyle(30, 31, mixed).fUnderline);
-    EXPECT_EQ(S(text.GetStyle(0, 1, mixed).fFont), "Helvetica");
+    EXPECT_EQ(StyledStr(text.GetStyle(0, 1, mixed).fFont), "Helvetica");
     (void)text.GetStyle(0, 10, mixed);
     EXPECT_EQ(mixed, uint32_t(VTextStyle::kBold));
     // Not RTF, or groups that do not balance: no text.
