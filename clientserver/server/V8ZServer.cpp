@@ -195,6 +195,11 @@ struct V8ZServerHandlers {
         (void)info.SetBool(key(ServerInfoBagKeys::is_data_writable), db.fDataWritable);
         (void)info.SetLong8(key(ServerInfoBagKeys::min_client_version), int64_t(xxminnum));
         (void)info.SetLong8(key(ServerInfoBagKeys::max_client_version), int64_t(xxmaxnum));
+        if (server.fBuiltClientVersions[2] != 0) {
+            (void)info.SetLong8(key(ServerInfoBagKeys::base_version), int64_t(server.fBuiltClientVersions[0]));
+            (void)info.SetLong8(key(ServerInfoBagKeys::min_base_version), int64_t(server.fBuiltClientVersions[1]));
+            (void)info.SetLong8(key(ServerInfoBagKeys::max_base_version), int64_t(server.fBuiltClientVersions[2]));
+        }
         (void)info.SetBool(key(ServerInfoBagKeys::small_endian), std::endian::native == std::endian::little);
         (void)info.SetLong8(key(ServerInfoBagKeys::time), VTime::Now().GetStamp());
         (void)info.SetLong(key(ServerInfoBagKeys::server_maintenance_mode), 0);
