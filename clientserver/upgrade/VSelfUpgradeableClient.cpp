@@ -52,6 +52,8 @@ constexpr int32_t kErr_NotAnObject = -10654;
 constexpr int32_t kErr_NoUpgrade = -10655;
 constexpr int32_t kErr_UpdaterTool = -10603;
 constexpr int32_t kErr_UpdaterStart = -10609;
+// The longest description read.
+constexpr size_t kMaxDescriptionSize = 1 << 20;
 
 // Raises the error with its "path" (and "name") parameters.
 VError upg_Raise(VError inCode, const std::string& inMessage, const VString* inPath = nullptr, bool inWithName = false)
@@ -263,10 +265,14 @@ VError VSelfUpgradeableClient::_DownloadNewClient(VFolder* inFolder, void* inCon
         if (!in)
             return end(upg_Raise(Make8ZLanguageError(kErr_NoDescription), "The client upgrade description is missing.",
                                  &infoName));
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // A description is a few lines: what is longer is no description.
+        text.resize(kMaxDescriptionSize + 1);
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(size_t(in.gcount()));
     }
     VJSONValue description;
-    if (VJSONImporter::ParseUTF8(text.data(), VSize(text.size()), description) != VE_OK ||
+    if (text.size() > kMaxDescriptionSize ||
+        VJSONImporter::ParseUTF8(text.data(), VSize(text.size()), description) != VE_OK ||
         description.GetObject() == nullptr) {
         VErrorContext::Current().Clear();
         return end(
