@@ -1025,8 +1025,10 @@ bool server_MayServeBeforeLogin(int16_t inKind)
     // The users document (its digests masked) belongs to the login: a
     // client lists its users and checks a typed password against the server
     // before any of its users has logged in. So do the packed project, which
-    // holds those users, and the shared folders a client mirrors while it
-    // opens: the file handlers serve no other folder before the login.
+    // holds those users, the shared folders a client mirrors while it
+    // opens, and the client-upgrade folder an older built client fetches
+    // its replacement from: the file handlers serve no other folder before
+    // the login.
     return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
            inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync ||
            inKind == kRequest_DownloadFork || inKind == kRequest_ListFolder;
