@@ -1442,6 +1442,18 @@ TEST_F(ClientUpgrade, OnlyAServerWhoseCertificateWasVerifiedCanReplaceTheClient)
     EXPECT_NE(Errors().find("certificate was not verified"), std::string::npos) << Errors();
     EXPECT_EQ(fHandOver.fHandOvers, 0);
     EXPECT_FALSE(fs::exists(UpgradeFolder()));
+    // TLS with a certificate this client does not trust: the same.
+    fServer.Unpublish();
+    Publish(true);
+    const fs::path other = fRoot.fPath / "other";
+    fs::create_directories(other);
+    ASSERT_TRUE(nettest::MakeTestCertificate(other));
+    ::setenv("SSL_CERT_FILE", (other / "cert.pem").c_str(), 1);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Connect(), -9956);
+    EXPECT_NE(Errors().find("certificate was not verified"), std::string::npos) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 0);
+    EXPECT_FALSE(fs::exists(UpgradeFolder()));
 }
 
 TEST_F(ClientUpgrade, AskingClientsAcceptHeadlessWithALogLineAndMatchingOnesConnect)
