@@ -2,7 +2,8 @@
 // ("--serve") on 127.0.0.1 at a port the test reserves: the listener's
 // address, the product's executable as a client ("--connect") that reads
 // and saves through it, two clients of this process whose engine bases
-// share the server's records and locks, the administration commands run on
+// share the server's records and locks, a product client killed while it
+// holds a record's lock, the administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
 // with the shutdown notice and On Server Shutdown, a server killed while eight clients write
@@ -698,6 +699,69 @@ TEST_F(ServedByTheExecutable, AServerKilledWhileEightClientsWriteKeepsEveryAckno
         VErrorContext::Current().Clear();
     }
     EXPECT_GT(acknowledged.size(), size_t(kClients * kRounds));
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// A product client (its own process) loads the first customer read-write
+// and keeps it; a client of this process sees it locked and cannot save it;
+// once the holder's process is killed (SIGKILL, nothing said) the server
+// gives the lock back and the record is the other's, read-write.
+TEST_F(ServedByTheExecutable, AKilledClientsLockGoesWithItsProcess)
+{
+    Write(fRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm",
+          "Set read write([Customer])\nSelect all records([Customer])\nGo to first record([Customer])\n"
+          "LOG EVENT(6;\"holding \"+[Customer]Name+Character of code(10))\n"
+          "Delay process(Current process number;60*60*10)\n");
+    ASSERT_TRUE(StartServer());
+    testdaemon::Daemon holder({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    std::string said;
+    for (std::string line = holder.ReadLine(30000); !line.empty(); line = holder.ReadLine(30000))
+        if (line.rfind("holding ", 0) == 0) {
+            said = line;
+            break;
+        }
+    ASSERT_EQ(said, "holding Ann");
+
+    VRefPtr<V8ZDatabase_application> client;
+    ASSERT_EQ(Connect(client), 0);
+    V8ZNetworkManager toServer(client.Get(), true);
+    VError err = VE_OK;
+    fs::create_directories(fRoot / "CopyB");
+    VRefPtr<CDB8ZBase> base =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toServer, VUUID(), VString((fRoot / "CopyB").c_str()), err));
+    ASSERT_TRUE(base);
+    VRefPtr<CDB8ZTable> customers = AdoptRef(base->RetainTable(1));
+    VRefPtr<CDB8ZField> nameField = AdoptRef(customers->RetainFieldByName(VString("Name")));
+    ASSERT_TRUE(nameField);
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(base->NewContext());
+    VRefPtr<CDB8ZRecord> seen = AdoptRef(customers->LoadRecord(1, DB8Z_Lock, context.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->IsReadOnly());
+    EXPECT_NE(seen->GetLockOwner(), nullptr);
+    EXPECT_EQ(seen->SetFieldValue(nameField->GetPosInRec(), VString("Not mine")), VE_OK);
+    EXPECT_NE(seen->Save(), VE_OK);
+    seen = nullptr;
+    VErrorContext::Current().Clear();
+
+    ::kill(holder.GetPID(), SIGKILL);
+    bool mine = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!mine && std::chrono::steady_clock::now() < deadline) {
+        seen = AdoptRef(customers->LoadRecord(1, DB8Z_Lock, context.Get(), err));
+        mine = seen && !seen->IsReadOnly();
+        if (!mine)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(seen->SetFieldValue(nameField->GetPosInRec(), VString("Anne")), VE_OK);
+    EXPECT_EQ(seen->Save(), VE_OK);
+    seen = nullptr;
+    context = nullptr;
+    VErrorContext::Current().Clear();
+    base->Close();
     for (void* c : fConnections)
         (void)closecomm(c);
     fConnections.clear();
