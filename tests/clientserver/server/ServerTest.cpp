@@ -40,6 +40,8 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -1454,6 +1456,51 @@ TEST_F(ClientUpgrade, OnlyAServerWhoseCertificateWasVerifiedCanReplaceTheClient)
     EXPECT_NE(Errors().find("certificate was not verified"), std::string::npos) << Errors();
     EXPECT_EQ(fHandOver.fHandOvers, 0);
     EXPECT_FALSE(fs::exists(UpgradeFolder()));
+}
+
+// A user who is asked: the built-in "UpgradeClient" dialog, answered by a
+// scripted user; a cancel keeps the client and clears the upgrade folder.
+TEST_F(ClientUpgrade, TheUserAcceptsOrDeclinesInTheUpgradeDialog)
+{
+    class User : public I8ZDialogPresenter {
+    public:
+        User() : fPrevious(Current()) { Current() = this; }
+        ~User() override { Current() = fPrevious; }
+        V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+        bool InterceptDialog(const VString&) override { return false; }
+        bool OpenWindow(V8ZDialog*) override { return true; }
+        bool RunModal(V8ZDialog* inDialog) override
+        {
+            fAsked.push_back(inDialog->GetFormName().ToStdString());
+            inDialog->DoObjectAction(VString(fButton.c_str()));
+            return true;
+        }
+        std::string fButton;
+        std::vector<std::string> fAsked;
+
+    private:
+        I8ZDialogPresenter* fPrevious;
+    } user;
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    Publish(true);
+    const std::string digest = PutArchive("client.8zarchive");
+    PutDescription(R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + R"("})");
+    V8ZBuiltClientSignature asking;
+    asking.fCurrentVersion = 4;
+    clientserver_SetBuiltClientSignature(asking);
+    user.fButton = "bCancel";
+    EXPECT_EQ(Connect(), -9956);
+    EXPECT_EQ(fHandOver.fHandOvers, 0);
+    EXPECT_FALSE(fs::exists(UpgradeFolder()));
+    user.fButton = "bOk";
+    EXPECT_EQ(Connect(), kConnect_ClientReplaced) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 1);
+    EXPECT_EQ(user.fAsked, (std::vector<std::string>{"UpgradeClient", "UpgradeClient"}));
+    gDatabase_dial8z = nullptr;
 }
 
 TEST_F(ClientUpgrade, AskingClientsAcceptHeadlessWithALogLineAndMatchingOnesConnect)
