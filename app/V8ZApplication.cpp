@@ -1,6 +1,7 @@
 // The application object: command line, information list, settings of a
 // built application, the main loop with quit and restart, headless logging.
 #include "app/V8ZApplication.h"
+#include "app/V8ZClientUpgradeHandOver.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
 
@@ -523,6 +524,9 @@ bool V8ZApplication::ReadBuiltApplicationSettings(const VXmlPrefsFile* inList)
 bool V8ZApplication::Start()
 {
     bool ok = ReadBuiltApplicationSettings(fInfoList.get());
+    // A built client compares its signature with its server's and may
+    // replace itself through the updater tool.
+    app_InstallClientUpgradeHandOver();
     if (ok) {
         auto params = AdoptRef(new VDatabaseStartupParameters());
         if (fBuiltClient) {

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/upgrade/VSelfUpgradeableClient.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -80,7 +82,47 @@ uint32_t connect_ULong(const VValueBag& inBag, const char* inKey, uint32_t inDef
     return inBag.GetLong8(StPackedDictionaryKey(inKey), value) ? uint32_t(value) : inDefault;
 }
 
+std::mutex sBuiltClientMutex;
+V8ZBuiltClientSignature& connect_BuiltClientStore()
+{
+    static V8ZBuiltClientSignature sSignature;
+    return sSignature;
+}
+
+V8ZBuiltClientSignature connect_BuiltClient()
+{
+    std::lock_guard<std::mutex> lock(sBuiltClientMutex);
+    return connect_BuiltClientStore();
+}
+
+// The client is older or newer than the built clients the server serves:
+// an upgrade when the server offers one and everything of it checks out
+// (VSelfUpgradeableClient), else the versions stay apart.
+int16_t connect_UpgradeOrRefuse(void* inConnection, const V8ZBuiltClientSignature& inBuilt)
+{
+    bool available = false;
+    if (VSelfUpgradeableClient::CheckUpgradeAvailability(inConnection, available) != VE_OK || !available) {
+        (void)vThrowError(Make8ZLanguageError(-10655), VString("No client upgrade is available."));
+        return -9956;
+    }
+    if (!inBuilt.fNoQueryForUpgrade && !VSelfUpgradeableClient::ConfirmUpgradeClient()) {
+        (void)VSelfUpgradeableClient::DeleteTemporaryUpdateFolder();
+        return -9956;
+    }
+    const size_t before = VErrorContext::Current().GetCount();
+    VSelfUpgradeableClient::LoadNewClient(inConnection, inBuilt.fNoQueryForUpgrade ? 2 : 1);
+    if (VErrorContext::Current().GetCount() != before)
+        return -10650;
+    return kConnect_ClientReplaced;
+}
+
 }   // namespace
+
+void clientserver_SetBuiltClientSignature(const V8ZBuiltClientSignature& inSignature)
+{
+    std::lock_guard<std::mutex> lock(sBuiltClientMutex);
+    connect_BuiltClientStore() = inSignature;
+}
 
 void clientserver_SetRequireTLSForLogin(bool inRequire) { sRequireTLSForLogin.store(inRequire); }
 bool clientserver_GetRequireTLSForLogin() { return sRequireTLSForLogin.load(); }
@@ -200,26 +242,26 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
         const uint32_t minClient = connect_ULong(*server, ServerInfoBagKeys::min_client_version, 0);
         const uint32_t maxClient = connect_ULong(*server, ServerInfoBagKeys::max_client_version, 0);
         const bool versionsMatch = !VersionLess(xxmaxnum, minClient) && !VersionLess(maxClient, xxminnum);
-        // This client is no built application: its version is 0.
-        const uint32_t current = 0;
+        const V8ZBuiltClientSignature built = connect_BuiltClient();
+        const uint32_t current = built.fCurrentVersion;
         const uint32_t base = connect_ULong(*server, ServerInfoBagKeys::base_version, 0);
         const uint32_t minBase = connect_ULong(*server, ServerInfoBagKeys::min_base_version, 0);
         const uint32_t maxBase = connect_ULong(*server, ServerInfoBagKeys::max_base_version, 0);
-        const bool builtMatches = current == base || (!VersionLess(current, minBase) && !VersionLess(maxBase, current));
+        // A server that names no built client version serves any client.
+        const bool builtMatches = (base == 0 && minBase == 0 && maxBase == 0) || current == base ||
+                                  (!VersionLess(current, minBase) && !VersionLess(maxBase, current));
         VString signature;
         (void)server->GetString(StPackedDictionaryKey(ServerInfoBagKeys::engine_signature), signature);
         int32_t maintenance = 0;
         (void)server->GetLong(StPackedDictionaryKey(ServerInfoBagKeys::server_maintenance_mode), maintenance);
-        if (!signature.IsEmpty()) {
+        if (!signature.IsEmpty() && !signature.EqualToString(built.fHardLink, true)) {
             result = -9956;
         } else if (versionsMatch && builtMatches) {
             result = sslError != VE_OK ? kNetErr_Failed : maintenance != 0 ? -10516 : 0;
         } else if (maxBase == 0) {
             result = -10004;
         } else {
-            // Self-upgrade of the client is not offered: the versions stay apart.
-            (void)vThrowError(Make8ZLanguageError(-10655), VString("No client upgrade is available."));
-            result = -9956;
+            result = connect_UpgradeOrRefuse(connection, built);
         }
     }
     if (result != 0) {

@@ -77,6 +77,20 @@ extern bool gServerUseSSL;
 // (the server's name began with "^"): the process connections are too.
 extern bool gServerLegacySecure;
 
+// The built client application this one is, from its build settings
+// (version, hard link, whether to upgrade without asking); a client
+// without build settings is of version 0 with no hard link.
+struct V8ZBuiltClientSignature {
+    uint32_t fCurrentVersion = 0;
+    VString fHardLink;
+    bool fNoQueryForUpgrade = false;
+};
+void clientserver_SetBuiltClientSignature(const V8ZBuiltClientSignature& inSignature);
+
+// The connect result of a client that downloaded its replacement and
+// quits.
+constexpr int16_t kConnect_ClientReplaced = -30000;
+
 // Whether a process connection may carry its user's password only over TLS
 // (on by default): without TLS it is refused before anything is sent.
 void clientserver_SetRequireTLSForLogin(bool inRequire);

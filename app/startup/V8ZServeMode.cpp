@@ -85,6 +85,14 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     const int32_t minutes = settings != nullptr ? int32_t(settings->GetValue(SettingsServer::connections_timeout))
                                                 : int32_t(SettingsServer::connections_timeout.GetDefault());
     server->SetSessionTimeOut(std::clamp(minutes, 1, 24 * 60) * 60000);
+    // The built clients it serves, from the build settings: a highest
+    // version offers their upgrade from the client-upgrade folder.
+    if (const V8ZApplication* app = V8ZApplication::sSingleton) {
+        EnginedServerSignature signature;
+        app->GetEnginedClientInfo(signature);
+        server->SetBuiltClientVersions(uint32_t(signature.fCurrentVersion), uint32_t(signature.fLowestVersion),
+                                       uint32_t(signature.fHighestVersion));
+    }
     // The clients' "Execute on server" methods run over the host's root.
     server->SetLanguageRoot(GetHostLanguageRoot());
     // TLS when the settings ask for encryption and the package holds the

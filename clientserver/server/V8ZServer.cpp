@@ -195,6 +195,11 @@ struct V8ZServerHandlers {
         (void)info.SetBool(key(ServerInfoBagKeys::is_data_writable), db.fDataWritable);
         (void)info.SetLong8(key(ServerInfoBagKeys::min_client_version), int64_t(xxminnum));
         (void)info.SetLong8(key(ServerInfoBagKeys::max_client_version), int64_t(xxmaxnum));
+        if (server.fBuiltClientVersions[2] != 0) {
+            (void)info.SetLong8(key(ServerInfoBagKeys::base_version), int64_t(server.fBuiltClientVersions[0]));
+            (void)info.SetLong8(key(ServerInfoBagKeys::min_base_version), int64_t(server.fBuiltClientVersions[1]));
+            (void)info.SetLong8(key(ServerInfoBagKeys::max_base_version), int64_t(server.fBuiltClientVersions[2]));
+        }
         (void)info.SetBool(key(ServerInfoBagKeys::small_endian), std::endian::native == std::endian::little);
         (void)info.SetLong8(key(ServerInfoBagKeys::time), VTime::Now().GetStamp());
         (void)info.SetLong(key(ServerInfoBagKeys::server_maintenance_mode), 0);
@@ -1020,8 +1025,10 @@ bool server_MayServeBeforeLogin(int16_t inKind)
     // The users document (its digests masked) belongs to the login: a
     // client lists its users and checks a typed password against the server
     // before any of its users has logged in. So do the packed project, which
-    // holds those users, and the shared folders a client mirrors while it
-    // opens: the file handlers serve no other folder before the login.
+    // holds those users, the shared folders a client mirrors while it
+    // opens, and the client-upgrade folder an older built client fetches
+    // its replacement from: the file handlers serve no other folder before
+    // the login.
     return inKind == kRequest_Handshake || inKind == kRequest_OpenProcessConnection ||
            inKind == VSecurityManager::kRequest_Identify || inKind == VSecurityManager::kRequest_Sync ||
            inKind == kRequest_DownloadFork || inKind == kRequest_ListFolder;

@@ -166,6 +166,15 @@ public:
     // TLS on every client connection, over the PEM files given.
     void SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, const VString& inKeyPath);
     void SetUseSSL(bool inUseSSL) { fUseSSL = inUseSSL; }
+    // The built client application this server expects (its current
+    // version and the range it accepts), told to clients at the handshake;
+    // a highest version of 0 offers no client upgrade.
+    void SetBuiltClientVersions(uint32_t inCurrent, uint32_t inLowest, uint32_t inHighest)
+    {
+        fBuiltClientVersions[0] = inCurrent;
+        fBuiltClientVersions[1] = inLowest;
+        fBuiltClientVersions[2] = inHighest;
+    }
     bool UsesSSL() const { return fUseSSL; }
     // How long a client may leave the server waiting: a reply or a message
     // it does not take, or a connection whose peer no longer answers the
@@ -330,6 +339,7 @@ private:
     VString fKeyPath;
     bool fUseSSL = false;
     std::atomic<int32_t> fSessionTimeOutMs{60000};
+    uint32_t fBuiltClientVersions[3] = {0, 0, 0};
     ::ssl_ctx_st* fSSLContext = nullptr;
     VRefPtr<VSecurityManager> fSecurityManager;
     VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock

@@ -47,10 +47,13 @@ files_detail::FolderResolverSlot sServerFolders;
 std::mutex sCacheLock;
 
 // Kinds a client may read, and the fewer it may change.
-constexpr int32_t kReadableKinds[] = {19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 36, 40, 41, 42, 44, 51};
+constexpr int32_t kReadableKinds[] = {16, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 36, 40, 41, 42, 44, 51};
 constexpr int32_t kWritableKinds[] = {36, 40, 42, 51};
 // The database's folder: only its packed project is read, by its name.
 constexpr int32_t kStructureFolderKind = 3;
+// The client-upgrade folder: what a built client fetches before it may log
+// in, when it is older than the clients the server serves.
+constexpr int32_t kClientUpgradeFolderKind = 16;
 
 bool IsIn(const int32_t* inBegin, const int32_t* inEnd, int32_t inKind)
 {
@@ -147,11 +150,12 @@ std::string PluginBlockPath(int32_t inType, int16_t inID, int16_t inIndex, bool 
 }
 
 // A client opens the packed project and mirrors the project's shared
-// folders (through their caches) to reach its login: before the login those
-// are all it lists and downloads.
+// folders (through their caches) to reach its login, and an older built
+// client fetches its replacement: before the login those are all it lists
+// and downloads.
 bool MayReadBeforeLogin(V8ZServerSession& ioSession, int32_t inKind)
 {
-    if (server_ConnectionHasLoggedIn(ioSession) || inKind == kStructureFolderKind)
+    if (server_ConnectionHasLoggedIn(ioSession) || inKind == kStructureFolderKind || inKind == kClientUpgradeFolderKind)
         return true;
     const int32_t shared = GetSharedKindOfCache(inKind);
     const int32_t folder = shared >= 0 ? shared : inKind;

@@ -494,6 +494,7 @@ void CDB8ZBase::Close()
 {
     CDB8ZManager::Get()->_RemoveBase(this);
     fRemoteClosed = true;
+    db8z_ForgetNetworkLink(this);
     {
         // The context that stands for other clients' lock holders keeps
         // the base alive: it goes first.
@@ -1739,7 +1740,7 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
     if (fServerHasContext && fBase->IsRemote() && !fBase->_IsRemoteClosed()) {
         StErrorDrop quiet;
         if (std::unique_ptr<IDB8ZStreamRequest> request =
-                fBase->_GetNetworkManager()->CreateRequest(nullptr, kDB8ZRequest_EndContext)) {
+                db8z_CreateRemoteRequest(fBase.Get(), nullptr, kDB8ZRequest_EndContext)) {
             (void)request->GetOutputStream()->PutLong8(_GetRemoteID());
             (void)request->Send();
         }

@@ -1,6 +1,7 @@
 // The engine's error table and the helpers that raise its errors on the
 // current task's error stack with the component signature "dbmg".
 #include "platform/core/VError.h"
+#include "platform/engine/DB8ZRemote.h"
 #include "platform/engine/DB8ZTypes.h"
 
 namespace ovak {
@@ -40,6 +41,7 @@ const DB8ZErrorEntry kDB8ZErrors[] = {
     {DB8Z_ERR_DATA_DAMAGED, "The data file is damaged."},
     {DB8Z_ERR_DATA_KEY, "The data file is encrypted and the pass phrase given does not open it."},
     {DB8Z_ERR_OUTSIDE_FILE, "The file that keeps a value outside the data file cannot be written."},
+    {DB8Z_ERR_SERVER_GONE, "The base's way to its server is gone: nothing more is sent to it."},
     {0, nullptr},
 };
 

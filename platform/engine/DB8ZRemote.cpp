@@ -124,6 +124,18 @@ namespace {
 // session's thread).
 std::timed_mutex sServedWriteTurn;
 
+// The link to its network manager of each open remote base.
+std::mutex& remote_LinksMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>>& remote_Links()
+{
+    static std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>> sLinks;
+    return sLinks;
+}
+
 }   // namespace
 
 bool db8z_IsRemoteRequestKind(int16_t inKind)
@@ -133,6 +145,41 @@ bool db8z_IsRemoteRequestKind(int16_t inKind)
 
 // ---------------------------------------------------------------------------
 // The client
+
+DB8ZNetworkManager::DB8ZNetworkManager() : fLink(std::make_shared<DB8ZNetworkLink>()) { fLink->fManager = this; }
+
+DB8ZNetworkManager::~DB8ZNetworkManager()
+{
+    // Waits for the requests being made through it; the bases that still
+    // hold the link send nothing more.
+    std::unique_lock<std::shared_mutex> lock(fLink->fMutex);
+    fLink->fManager = nullptr;
+}
+
+std::unique_ptr<IDB8ZStreamRequest> db8z_CreateRemoteRequest(const CDB8ZBase* inBase, CDB8ZBaseContext* inContext,
+                                                             int16_t inKind)
+{
+    std::shared_ptr<DB8ZNetworkLink> link;
+    if (inBase != nullptr && !inBase->_IsRemoteClosed()) {
+        std::lock_guard<std::mutex> lock(remote_LinksMutex());
+        const auto found = remote_Links().find(inBase);
+        if (found != remote_Links().end())
+            link = found->second;
+    }
+    if (link) {
+        std::shared_lock<std::shared_mutex> lock(link->fMutex);
+        if (DB8ZNetworkManager* manager = link->fManager.load())
+            return manager->CreateRequest(inContext, inKind);
+    }
+    (void)db8z_ThrowError(DB8Z_ERR_SERVER_GONE);
+    return nullptr;
+}
+
+void db8z_ForgetNetworkLink(const CDB8ZBase* inBase)
+{
+    std::lock_guard<std::mutex> lock(remote_LinksMutex());
+    remote_Links().erase(inBase);
+}
 
 CDB8ZBase* CDB8ZManager::OpenRemoteBase(DB8ZNetworkManager* inManager, const VUUID& inDatabaseUUID,
                                         const VString& inLocalFolder, VError& outError)
@@ -203,6 +250,10 @@ CDB8ZBase* CDB8ZManager::OpenRemoteBase(DB8ZNetworkManager* inManager, const VUU
         return nullptr;
     }
     base->fNetworkManager = inManager;
+    {
+        std::lock_guard<std::mutex> lock(remote_LinksMutex());
+        remote_Links()[base.Get()] = inManager->_GetLink();
+    }
     // The server's serial the copy was taken at (a server that does not
     // say: from its start).
     int64_t serial = 0;
@@ -216,7 +267,7 @@ VError CDB8ZBase::TakeUpServedStructure(bool& outChanged)
     outChanged = false;
     if (!IsRemote())
         return VE_OK;
-    std::unique_ptr<IDB8ZStreamRequest> request = fNetworkManager->CreateRequest(nullptr, kDB8ZRequest_Structure);
+    std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(this, nullptr, kDB8ZRequest_Structure);
     if (!request)
         return vGetLastError();
     if (VError err = request->Send(); err != VE_OK)
@@ -250,7 +301,7 @@ VError CDB8ZBaseContext::_RemoteApply(DataOperation& ioOp)
                 return err;
         }
     }
-    std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Apply);
+    std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(fBase.Get(), this, kDB8ZRequest_Apply);
     // The server makes a context for this one at such a request.
     fServerHasContext = true;
     if (!request)
@@ -284,8 +335,7 @@ VError CDB8ZBaseContext::_RemoteApply(DataOperation& ioOp)
 
 VError CDB8ZBaseContext::_RemoteTransaction(uint8_t inWhat)
 {
-    std::unique_ptr<IDB8ZStreamRequest> request =
-        fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Transaction);
+    std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(fBase.Get(), this, kDB8ZRequest_Transaction);
     // The server makes a context for this one at such a request.
     fServerHasContext = true;
     if (!request)
@@ -299,8 +349,7 @@ VError CDB8ZBaseContext::_RemoteTransaction(uint8_t inWhat)
 
 int64_t CDB8ZBaseContext::_RemoteSequence(int16_t inTable, VError& outError)
 {
-    std::unique_ptr<IDB8ZStreamRequest> request =
-        fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Sequence);
+    std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(fBase.Get(), this, kDB8ZRequest_Sequence);
     // The server makes a context for this one at such a request.
     fServerHasContext = true;
     if (!request) {
@@ -336,7 +385,7 @@ constexpr int32_t kMaxChangesPerReply = 4096;
 bool CDB8ZBaseContext::_RemoteLock(uint8_t inOperation, const std::vector<std::pair<int16_t, int32_t>>& inRecords,
                                    VValueBag* outHolder)
 {
-    std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Lock);
+    std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(fBase.Get(), this, kDB8ZRequest_Lock);
     // The server makes a context for this one at such a request.
     fServerHasContext = true;
     if (!request)
@@ -444,8 +493,7 @@ void CDB8ZBaseContext::_TakeUpServedChanges(VStream* inFirstReply)
         (ReadOutcome(*inFirstReply) != VE_OK || !_TakeUpChangesReply(*inFirstReply, more) || !more))
         return;
     for (int round = 0; round < 64; ++round) {
-        std::unique_ptr<IDB8ZStreamRequest> request =
-            fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Changes);
+        std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(fBase.Get(), this, kDB8ZRequest_Changes);
         if (!request)
             return;
         (void)request->GetOutputStream()->PutLong8(_GetRemoteID());
@@ -1123,7 +1171,7 @@ VError CDB8ZBaseContext::_RemoteSelect(uint8_t inWhat, int16_t inTable, const VP
     // Even inside a run that asked already: the answer may name records
     // committed since, and taking them up costs no request of its own.
     const bool takesUp = _MayCatchUp(true);
-    std::unique_ptr<IDB8ZStreamRequest> request = fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Select);
+    std::unique_ptr<IDB8ZStreamRequest> request = db8z_CreateRemoteRequest(fBase.Get(), this, kDB8ZRequest_Select);
     if (!request)
         return vGetLastError();
     VStream& out = *request->GetOutputStream();

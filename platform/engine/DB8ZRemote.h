@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <map>
+#include <atomic>
 #include <memory>
+#include <shared_mutex>
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
@@ -54,10 +56,28 @@ public:
     virtual VStream* GetInputStream() = 0;
 };
 
-// What the application gives the engine to reach a server.
+class DB8ZNetworkManager;
+
+// A remote request of a base whose network manager went.
+constexpr uint32_t DB8Z_ERR_SERVER_GONE = 1703;
+
+// What the bases opened through a network manager hold: the manager while
+// it lives, null once it went.
+struct DB8ZNetworkLink {
+    std::shared_mutex fMutex;   // shared while a request is made, exclusive to end it
+    std::atomic<DB8ZNetworkManager*> fManager{nullptr};
+};
+
+// What the application gives the engine to reach a server. It may go
+// before the bases opened through it are closed: they then send nothing
+// more (their remote requests fail with DB8Z_ERR_SERVER_GONE, their
+// contexts end without a word).
 class DB8ZNetworkManager {
 public:
-    virtual ~DB8ZNetworkManager() = default;
+    DB8ZNetworkManager();
+    DB8ZNetworkManager(const DB8ZNetworkManager&) = delete;
+    DB8ZNetworkManager& operator=(const DB8ZNetworkManager&) = delete;
+    virtual ~DB8ZNetworkManager();
     // A request of the engine's kind on the connection of the context's
     // process (null: no connection, error pushed).
     virtual std::unique_ptr<IDB8ZStreamRequest> CreateRequest(CDB8ZBaseContext* inContext, int16_t inKind) = 0;
@@ -65,7 +85,21 @@ public:
     // The server's address text and port (-1: none known).
     virtual void GetServerAddressAndPort(VString& outAddress, int32_t* outPort) const = 0;
     virtual int32_t GetServerVersion() const = 0;
+
+    const std::shared_ptr<DB8ZNetworkLink>& _GetLink() const { return fLink; }
+
+private:
+    std::shared_ptr<DB8ZNetworkLink> fLink;
 };
+
+// A request of the engine's kind through the network manager the base was
+// opened with; null with the error pushed when it gives none, when the
+// base is not remote or closed, or DB8Z_ERR_SERVER_GONE once the manager
+// went.
+std::unique_ptr<IDB8ZStreamRequest> db8z_CreateRemoteRequest(const CDB8ZBase* inBase, CDB8ZBaseContext* inContext,
+                                                             int16_t inKind);
+// The base closes: it holds its manager's link no more.
+void db8z_ForgetNetworkLink(const CDB8ZBase* inBase);
 
 // The serving side of one client connection: the client's contexts, each a
 // base context of the served base, made on first use and released (their

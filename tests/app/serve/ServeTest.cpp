@@ -2,12 +2,14 @@
 // ("--serve") on 127.0.0.1 at a port the test reserves: the listener's
 // address, the product's executable as a client ("--connect") that reads
 // and saves through it, two clients of this process whose engine bases
-// share the server's records and locks, the administration commands run on
+// share the server's records and locks, a product client killed while it
+// holds a record's lock, the administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
 // with the shutdown notice and On Server Shutdown, a server killed while eight clients write
 // (every acknowledged record there after the restart, the data file whole),
-// and a data file that cannot be opened.
+// a data file that cannot be opened, and a built server that upgrades its
+// older built clients.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,12 +34,18 @@
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VServerMessageBox.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
+#include "clientserver/upgrade/VSelfUpgradeableClient.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VChecksum.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
@@ -45,6 +53,7 @@
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
 #include "tests/clientserver/support/ClientConnections.h"
+#include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -696,6 +705,69 @@ TEST_F(ServedByTheExecutable, AServerKilledWhileEightClientsWriteKeepsEveryAckno
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
+// A product client (its own process) loads the first customer read-write
+// and keeps it; a client of this process sees it locked and cannot save it;
+// once the holder's process is killed (SIGKILL, nothing said) the server
+// gives the lock back and the record is the other's, read-write.
+TEST_F(ServedByTheExecutable, AKilledClientsLockGoesWithItsProcess)
+{
+    Write(fRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm",
+          "Set read write([Customer])\nSelect all records([Customer])\nGo to first record([Customer])\n"
+          "LOG EVENT(6;\"holding \"+[Customer]Name+Character of code(10))\n"
+          "Delay process(Current process number;60*60*10)\n");
+    ASSERT_TRUE(StartServer());
+    testdaemon::Daemon holder({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    std::string said;
+    for (std::string line = holder.ReadLine(30000); !line.empty(); line = holder.ReadLine(30000))
+        if (line.rfind("holding ", 0) == 0) {
+            said = line;
+            break;
+        }
+    ASSERT_EQ(said, "holding Ann");
+
+    VRefPtr<V8ZDatabase_application> client;
+    ASSERT_EQ(Connect(client), 0);
+    V8ZNetworkManager toServer(client.Get(), true);
+    VError err = VE_OK;
+    fs::create_directories(fRoot / "CopyB");
+    VRefPtr<CDB8ZBase> base =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toServer, VUUID(), VString((fRoot / "CopyB").c_str()), err));
+    ASSERT_TRUE(base);
+    VRefPtr<CDB8ZTable> customers = AdoptRef(base->RetainTable(1));
+    VRefPtr<CDB8ZField> nameField = AdoptRef(customers->RetainFieldByName(VString("Name")));
+    ASSERT_TRUE(nameField);
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(base->NewContext());
+    VRefPtr<CDB8ZRecord> seen = AdoptRef(customers->LoadRecord(1, DB8Z_Lock, context.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->IsReadOnly());
+    EXPECT_NE(seen->GetLockOwner(), nullptr);
+    EXPECT_EQ(seen->SetFieldValue(nameField->GetPosInRec(), VString("Not mine")), VE_OK);
+    EXPECT_NE(seen->Save(), VE_OK);
+    seen = nullptr;
+    VErrorContext::Current().Clear();
+
+    ::kill(holder.GetPID(), SIGKILL);
+    bool mine = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!mine && std::chrono::steady_clock::now() < deadline) {
+        seen = AdoptRef(customers->LoadRecord(1, DB8Z_Lock, context.Get(), err));
+        mine = seen && !seen->IsReadOnly();
+        if (!mine)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(seen->SetFieldValue(nameField->GetPosInRec(), VString("Anne")), VE_OK);
+    EXPECT_EQ(seen->Save(), VE_OK);
+    seen = nullptr;
+    context = nullptr;
+    VErrorContext::Current().Clear();
+    base->Close();
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
 // A remote administration client (the monitor's client tool) watching the
 // served executable: its model gets the server's values, its own user row
 // and the server's processes, which the server's timer process samples.
@@ -715,5 +787,123 @@ TEST_F(ServedByTheExecutable, ARemoteAdministrationClientFollowsTheServedDatabas
     }
     EXPECT_TRUE(caughtUp) << last;
     EXPECT_EQ(client.WaitForExit(15000), 0);
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// A built server (a bundle of the product's executable whose build settings
+// give the built clients it serves, with its certificate beside the packed
+// project) and an older built client of this process: the client fetches
+// the description and the archive from the bundle's Upgrade8ZClient folder
+// over TLS, unpacks it and hands over; a client of the served version just
+// connects.
+TEST_F(ServedByTheExecutable, ABuiltServerUpgradesItsOlderBuiltClients)
+{
+    // The bundle: the executable itself, its resources shared with the
+    // build's, build settings of version 5 serving 5 to 5.
+    const fs::path built = fRoot / "Built";
+    const fs::path exe = fs::canonical(OVAK_8Z_EXE);
+    const fs::path devRoot = exe.parent_path().parent_path();
+    fs::create_directories(built / "bin");
+    std::error_code ec;
+    fs::create_hard_link(exe, built / "bin/8z", ec);
+    if (ec)
+        fs::copy_file(exe, built / "bin/8z");
+    fs::create_directory_symlink(exe.parent_path() / "fonts", built / "bin/fonts");
+    for (const char* folder : {"Resources", "Components", "Extensions"})
+        fs::create_directory_symlink(devRoot / folder, built / folder);
+    std::string plist;
+    {
+        std::ifstream in(devRoot / "Info.plist", std::ios::binary);
+        plist.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t dict = plist.find("<dict>");
+    ASSERT_NE(dict, std::string::npos);
+    plist.insert(dict + 6, "<key>BuildCurrentVers</key><integer>5</integer><key>BuildRangeVersMin</key>"
+                           "<integer>5</integer><key>BuildRangeVersMax</key><integer>5</integer>");
+    Write(built / "Info.plist", plist);
+    // TLS: the certificate and key beside the packed project, trusted here.
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot));
+    const char* oldTrust = std::getenv("SSL_CERT_FILE");
+    const std::string savedTrust = oldTrust != nullptr ? oldTrust : "";
+    ::setenv("SSL_CERT_FILE", (fRoot / "cert.pem").c_str(), 1);
+    // The new client on the server, described with its digest.
+    const fs::path source = fRoot / "NewClient";
+    Write(source / "bin/8z", "the new client");
+    fs::create_directories(built / "Upgrade8ZClient");
+    {
+        VArchiveStreamWrapper writer;
+        VFile archive(VFilePath(VString((built / "Upgrade8ZClient/client.8zarchive").c_str())));
+        writer.SetDestinationFile(&archive);
+        writer.SetRelativeFolderSource(VFilePath(VString((source.string() + "/").c_str())));
+        VFolder folder(VFilePath(VString((source.string() + "/").c_str())));
+        ASSERT_EQ(writer.AddFolder(&folder), VE_OK);
+        ASSERT_EQ(writer.Proceed(), VE_OK);
+    }
+    std::string bytes;
+    {
+        std::ifstream in(built / "Upgrade8ZClient/client.8zarchive", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Write(built / "Upgrade8ZClient/info.json",
+          R"({"macUpdate": "client.8zarchive", "sha256": ")" +
+              VDigest::GetHexa(VDigest::kSHA256, bytes.data(), bytes.size()).ToStdString() + R"("})");
+
+    WriteSettings("");
+    std::vector<std::string> args = ServeArgs(fRoot / "Data/Shop.8ZD", true);
+    args[0] = (built / "bin/8z").string();
+    fServer = std::make_unique<testdaemon::Daemon>(args);
+    for (std::string line = fServer->ReadLine(15000); !line.empty(); line = fServer->ReadLine(15000))
+        if (line.rfind("Serving ", 0) == 0) {
+            fServingLine = line;
+            break;
+        }
+    ASSERT_EQ(fServingLine, "Serving Shop on 127.0.0.1:" + std::to_string(fPort) + " (TLS)");
+
+    struct RecordingHandOver : IClientUpgradeHandOver {
+        bool UpgradeUpdaterTool() override { return true; }
+        EHandOver HandOver(const VFilePath& inNewClient, const VFilePath&, VProgressIndicator*) override
+        {
+            std::ifstream in(fs::path(inNewClient.GetPath().ToStdString()) / "bin/8z", std::ios::binary);
+            fUnpacked.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            return kHandOver_Ready;
+        }
+        void Quit() override { ++fQuits; }
+        std::string fUnpacked;
+        int fQuits = 0;
+    } handOver;
+    clientserver_SetClientUpgradeHandOver(&handOver);
+    const fs::path upgrade = fRoot / "ClientUpgrade";
+    clientserver_SetClientFolderResolver([&upgrade](int32_t inKind, bool inCreate) -> VFolder* {
+        if (inKind != 17)
+            return nullptr;
+        if (inCreate)
+            fs::create_directories(upgrade);
+        return fs::exists(upgrade) ? new VFolder(VFilePath(VString((upgrade.string() + "/").c_str()))) : nullptr;
+    });
+    V8ZBuiltClientSignature older;
+    older.fCurrentVersion = 4;
+    older.fNoQueryForUpgrade = true;
+    clientserver_SetBuiltClientSignature(older);
+    VRefPtr<V8ZDatabase_application> client;
+    EXPECT_EQ(Connect(client), kConnect_ClientReplaced);
+    EXPECT_EQ(handOver.fUnpacked, "the new client");
+    EXPECT_EQ(handOver.fQuits, 1);
+    // A client of the served version connects as any other.
+    V8ZBuiltClientSignature current;
+    current.fCurrentVersion = 5;
+    clientserver_SetBuiltClientSignature(current);
+    VRefPtr<V8ZDatabase_application> second;
+    EXPECT_EQ(Connect(second), 0);
+
+    clientserver_SetBuiltClientSignature(V8ZBuiltClientSignature());
+    clientserver_SetClientFolderResolver(nullptr);
+    clientserver_SetClientUpgradeHandOver(nullptr);
+    if (oldTrust != nullptr)
+        ::setenv("SSL_CERT_FILE", savedTrust.c_str(), 1);
+    else
+        ::unsetenv("SSL_CERT_FILE");
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }

@@ -2,15 +2,17 @@
 // opening of the served sample through the opening chain up to the server's
 // bag, process connections logged in as one server user, TLS on every
 // connection, the refusals of malformed peers and of clients of another
-// version, the session time-out of a client that stops answering, and the
-// registry.
+// version, the session time-out of a client that stops answering, a built
+// client's self-upgrade from its server, and the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,6 +31,8 @@
 #include "clientserver/V8ZUserLockProxy.h"
 #include "database/V8ZUserLockManager.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
+#include "clientserver/upgrade/VSelfUpgradeableClient.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZEntity.h"
@@ -36,6 +40,9 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VChecksum.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONWriter.h"
@@ -49,6 +56,7 @@
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/support/InterceptingPresenter.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
@@ -1233,4 +1241,293 @@ TEST(NetworkComponentChoice, IsReadByAClientWhileAServerPublishes)
     EXPECT_TRUE(server.IsPublished());
     EXPECT_FALSE(gUseLegacyNetworkComponent);
     server.Stop();
+}
+
+// A built client older than the built clients its server serves replaces
+// itself from the server's client-upgrade folder: over the served sample
+// with TLS, the description and archive on the server, the client's folders
+// and the updater's hand-over of the test's own.
+class ClientUpgrade : public ServedSample {
+protected:
+    // Records the hand-over and answers as told.
+    struct RecordingHandOver : IClientUpgradeHandOver {
+        bool UpgradeUpdaterTool() override { return true; }
+        EHandOver HandOver(const VFilePath& inNewClient, const VFilePath& inClientInfo, VProgressIndicator*) override
+        {
+            ++fHandOvers;
+            fNewClient = fs::path(inNewClient.GetPath().ToStdString());
+            fInfo = fs::path(inClientInfo.GetPath().ToStdString());
+            // What the updater would take over, seen while it is there.
+            std::error_code ec;
+            fUnpacked = fs::exists(fNewClient / "bin/8z", ec) ? nettest::ReadFile(fNewClient / "bin/8z") : "";
+            return fAnswer;
+        }
+        void Quit() override { ++fQuits; }
+        EHandOver fAnswer = kHandOver_Ready;
+        int fHandOvers = 0;
+        int fQuits = 0;
+        fs::path fNewClient;
+        fs::path fInfo;
+        std::string fUnpacked;
+    };
+
+    void SetUp() override
+    {
+        ServedSample::SetUp();
+        fServer.SetBuiltClientVersions(5, 5, 5);
+        V8ZBuiltClientSignature built;
+        built.fCurrentVersion = 4;
+        built.fNoQueryForUpgrade = true;
+        clientserver_SetBuiltClientSignature(built);
+        clientserver_SetClientUpgradeHandOver(&fHandOver);
+        clientserver_SetClientFolderResolver([this](int32_t inKind, bool inCreate) -> VFolder* {
+            const fs::path path = ClientFolder(inKind);
+            if (inCreate)
+                fs::create_directories(path);
+            return fs::exists(path) ? new VFolder(VFilePath(VString((path.string() + "/").c_str()))) : nullptr;
+        });
+        fs::create_directories(ServerUpgradeFolder());
+    }
+    void TearDown() override
+    {
+        clientserver_SetClientFolderResolver(nullptr);
+        clientserver_SetClientUpgradeHandOver(nullptr);
+        clientserver_SetBuiltClientSignature(V8ZBuiltClientSignature());
+        ServedSample::TearDown();
+    }
+    static void WriteText(const fs::path& inPath, const std::string& inText)
+    {
+        std::ofstream(inPath, std::ios::binary) << inText;
+    }
+    fs::path ClientFolder(int32_t inKind) const { return fRoot.fPath / "client" / std::to_string(inKind); }
+    fs::path UpgradeFolder() const { return ClientFolder(17); }
+    fs::path ServerUpgradeFolder() const { return fRoot.fPath / "served/16"; }
+
+    // The new client's archive in the server's folder, from a folder that
+    // holds bin/8z (and a link to the folder inLink, when one is asked
+    // for); its SHA-256.
+    std::string PutArchive(const std::string& inName, const std::string& inLink = std::string())
+    {
+        const fs::path source = fRoot.fPath / ("new-client-" + inName);
+        fs::create_directories(source / "bin");
+        WriteText(source / "bin/8z", "the new client");
+        if (!inLink.empty()) {
+            fs::create_directories(inLink);
+            fs::create_directory_symlink(inLink, source / "bin/escape");
+        }
+        VArchiveStreamWrapper writer;
+        writer.SetRelativeFolderSource(VFilePath(VString((source.string() + "/").c_str())));
+        VFile archive(VFilePath(VString((ServerUpgradeFolder() / inName).c_str())));
+        writer.SetDestinationFile(&archive);
+        VFolder folder(VFilePath(VString((source.string() + "/").c_str())));
+        EXPECT_EQ(writer.AddFolder(&folder), VE_OK);
+        EXPECT_EQ(writer.Proceed(), VE_OK) << Errors();
+        const std::string bytes = nettest::ReadFile(ServerUpgradeFolder() / inName);
+        return VDigest::GetHexa(VDigest::kSHA256, bytes.data(), bytes.size()).ToStdString();
+    }
+    void PutDescription(const std::string& inJSON) { WriteText(ServerUpgradeFolder() / "info.json", inJSON); }
+    int16_t Connect()
+    {
+        auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        db->SetRemote(true);
+        SetHostDatabase(db.Get());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
+        void* address = nullptr;
+        void* connection = nullptr;
+        const int16_t result =
+            connect8ZServer(params.Get(), &address, nullptr, nullptr, &connection, nullptr, VString(), true);
+        if (connection != nullptr)
+            (void)closecomm(connection);
+        freefindAddrPtr(address);
+        SetHostDatabase(nullptr);
+        return result;
+    }
+    // The "path" parameter of the first raised error of that number, or
+    // "-" when none was raised.
+    static std::string RaisedPath(int32_t inNumber)
+    {
+        for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i) {
+            VErrorBase* error = VErrorContext::Current().GetNth(i);
+            if (error->GetError() == Make8ZLanguageError(inNumber)) {
+                VString path;
+                (void)error->GetString("path", path);
+                return path.ToStdString();
+            }
+        }
+        return "-";
+    }
+
+    RecordingHandOver fHandOver;
+};
+
+TEST_F(ClientUpgrade, AVerifiedArchiveIsUnpackedInsideTheUpgradeFolderAndHandedOver)
+{
+    Publish(true);
+    const std::string digest = PutArchive("client.8zarchive");
+    PutDescription(R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + R"("})");
+    // The client quits once the updater is ready: the connect says so.
+    EXPECT_EQ(Connect(), kConnect_ClientReplaced) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 1);
+    EXPECT_EQ(fHandOver.fQuits, 1);
+    EXPECT_EQ(fHandOver.fNewClient, UpgradeFolder() / "Client MAC/a/");
+    EXPECT_EQ(fHandOver.fInfo, UpgradeFolder() / "info.json");
+    EXPECT_EQ(fHandOver.fUnpacked, "the new client");
+    // The upgrade folder stays for the updater.
+    EXPECT_TRUE(fs::exists(UpgradeFolder() / "Client MAC/a/bin/8z"));
+}
+
+TEST_F(ClientUpgrade, AnythingThatDoesNotCheckOutRefusesTheUpgradeAndKeepsTheClient)
+{
+    Publish(true);
+    const std::string digest = PutArchive("client.8zarchive");
+    const std::string escaping = PutArchive("escaping.8zarchive", (fRoot.fPath / "outside").string());
+    const std::string other(64, '0');
+    struct Case {
+        const char* fName;
+        std::string fDescription;   // empty: none on the server
+        int32_t fRaised;            // the error raised with it
+        std::string fPath;          // its "path" parameter
+    };
+    const Case cases[] = {
+        {"digest of other bytes", R"({"macUpdate": "client.8zarchive", "sha256": ")" + other + R"("})", -10653,
+         "client.8zarchive"},
+        {"no digest", R"({"macUpdate": "client.8zarchive"})", -10652, "sha256"},
+        {"digest not hexadecimal", R"({"macUpdate": "client.8zarchive", "sha256": "x"})", -10652, "sha256"},
+        {"empty archive name", R"({"macUpdate": "", "sha256": ")" + digest + R"("})", -10652, "macUpdate"},
+        {"archive name leaves the folder", R"({"macUpdate": "../client.8zarchive", "sha256": ")" + digest + R"("})",
+         -10652, "macUpdate"},
+        {"archive missing on the server", R"({"macUpdate": "none.8zarchive", "sha256": ")" + digest + R"("})", -10653,
+         "none.8zarchive"},
+        {"description not an object", R"(["client.8zarchive"])", -10654, ""},
+        {"description longer than any description",
+         R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + "\"" + std::string(2 << 20, ' ') + "}", -10654,
+         ""},
+        {"a link of the archive leaves the folder",
+         R"({"macUpdate": "escaping.8zarchive", "sha256": ")" + escaping + R"("})", -10651,
+         (UpgradeFolder() / "escaping.8zarchive").string()},
+        {"no description", "", -10655, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        fs::remove(ServerUpgradeFolder() / "info.json");
+        if (!c.fDescription.empty())
+            PutDescription(c.fDescription);
+        VErrorContext::Current().Clear();
+        const int16_t result = Connect();
+        EXPECT_EQ(result, c.fDescription.empty() ? -9956 : -10650);
+        EXPECT_EQ(RaisedPath(c.fRaised), c.fPath) << Errors();
+        EXPECT_EQ(fHandOver.fHandOvers, 0);
+        EXPECT_EQ(fHandOver.fQuits, 0);
+        // Nothing of the upgrade stays, nothing was written outside it.
+        EXPECT_FALSE(fs::exists(UpgradeFolder()));
+        EXPECT_TRUE(fs::is_empty(fRoot.fPath / "outside"));
+    }
+    // An updater that does not get ready leaves the client running too.
+    PutDescription(R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + R"("})");
+    fHandOver.fAnswer = IClientUpgradeHandOver::kHandOver_NotReady;
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Connect(), -10650);
+    EXPECT_EQ(fHandOver.fHandOvers, 1);
+    EXPECT_EQ(fHandOver.fQuits, 0);
+    EXPECT_EQ(RaisedPath(-10609), "");
+    EXPECT_FALSE(fs::exists(UpgradeFolder()));
+}
+
+TEST_F(ClientUpgrade, OnlyAServerWhoseCertificateWasVerifiedCanReplaceTheClient)
+{
+    // The same description and archive, but no TLS: nothing is fetched.
+    Publish(false);
+    const std::string digest = PutArchive("client.8zarchive");
+    PutDescription(R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + R"("})");
+    EXPECT_EQ(Connect(), -9956);
+    EXPECT_NE(Errors().find("certificate was not verified"), std::string::npos) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 0);
+    EXPECT_FALSE(fs::exists(UpgradeFolder()));
+    // TLS with a certificate this client does not trust: the same.
+    fServer.Unpublish();
+    Publish(true);
+    const fs::path other = fRoot.fPath / "other";
+    fs::create_directories(other);
+    ASSERT_TRUE(nettest::MakeTestCertificate(other));
+    ::setenv("SSL_CERT_FILE", (other / "cert.pem").c_str(), 1);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Connect(), -9956);
+    EXPECT_NE(Errors().find("certificate was not verified"), std::string::npos) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 0);
+    EXPECT_FALSE(fs::exists(UpgradeFolder()));
+}
+
+// A user who is asked: the built-in "UpgradeClient" dialog, answered by a
+// scripted user; a cancel keeps the client and clears the upgrade folder.
+TEST_F(ClientUpgrade, TheUserAcceptsOrDeclinesInTheUpgradeDialog)
+{
+    class User : public I8ZDialogPresenter {
+    public:
+        User() : fPrevious(Current()) { Current() = this; }
+        ~User() override { Current() = fPrevious; }
+        V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+        bool InterceptDialog(const VString&) override { return false; }
+        bool OpenWindow(V8ZDialog*) override { return true; }
+        bool RunModal(V8ZDialog* inDialog) override
+        {
+            fAsked.push_back(inDialog->GetFormName().ToStdString());
+            inDialog->DoObjectAction(VString(fButton.c_str()));
+            return true;
+        }
+        std::string fButton;
+        std::vector<std::string> fAsked;
+
+    private:
+        I8ZDialogPresenter* fPrevious;
+    } user;
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    Publish(true);
+    const std::string digest = PutArchive("client.8zarchive");
+    PutDescription(R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + R"("})");
+    V8ZBuiltClientSignature asking;
+    asking.fCurrentVersion = 4;
+    clientserver_SetBuiltClientSignature(asking);
+    user.fButton = "bCancel";
+    EXPECT_EQ(Connect(), -9956);
+    EXPECT_EQ(fHandOver.fHandOvers, 0);
+    EXPECT_FALSE(fs::exists(UpgradeFolder()));
+    user.fButton = "bOk";
+    EXPECT_EQ(Connect(), kConnect_ClientReplaced) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 1);
+    EXPECT_EQ(user.fAsked, (std::vector<std::string>{"UpgradeClient", "UpgradeClient"}));
+    gDatabase_dial8z = nullptr;
+}
+
+TEST_F(ClientUpgrade, AskingClientsAcceptHeadlessWithALogLineAndMatchingOnesConnect)
+{
+    Publish(true);
+    const std::string digest = PutArchive("client.8zarchive");
+    PutDescription(R"({"macUpdate": "client.8zarchive", "sha256": ")" + digest + R"("})");
+    V8ZBuiltClientSignature asking;
+    asking.fCurrentVersion = 4;
+    {
+        InterceptingPresenter headless;
+        clientserver_SetBuiltClientSignature(asking);
+        EXPECT_EQ(Connect(), kConnect_ClientReplaced) << Errors();
+        const std::vector<std::string> texts = headless.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& inText) {
+            return inText.find("Client is automatically updated") != std::string::npos;
+        }));
+    }
+    EXPECT_EQ(fHandOver.fHandOvers, 1);
+    // A client within the server's range, or one whose server names no
+    // built version, connects without an upgrade.
+    V8ZBuiltClientSignature current;
+    current.fCurrentVersion = 5;
+    clientserver_SetBuiltClientSignature(current);
+    EXPECT_EQ(Connect(), 0) << Errors();
+    fServer.SetBuiltClientVersions(0, 0, 0);
+    clientserver_SetBuiltClientSignature(asking);
+    EXPECT_EQ(Connect(), 0) << Errors();
+    EXPECT_EQ(fHandOver.fHandOvers, 1);
 }

@@ -848,4 +848,29 @@ TEST_F(RemoteBaseTest, AClientContextThatGoesEndsItsTransactionOnTheServer)
     other->Close();
 }
 
+// The network manager goes while the base it opened is still open (the
+// application let go of its connection first): the base's remote work and
+// its contexts' ends send nothing through it any more.
+TEST_F(RemoteBaseTest, ABaseWhoseNetworkManagerWentSendsNothingMore)
+{
+    fClient = Adopt(Open());
+    ASSERT_TRUE(fClient);
+    auto context = Adopt(fClient->NewContext());
+    ASSERT_EQ(context->StartTransaction(), VE_OK);
+    Add(*fClient, context.Get(), "Cy", 3);
+    fManager.reset();
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    VError err = VE_OK;
+    auto record = Adopt(table->NewRecord(context.Get(), err));
+    if (record) {
+        EXPECT_EQ(record->SetFieldValue(kString, VString("Dee")), VE_OK);
+        err = record->Save();
+    }
+    EXPECT_EQ(Number(err), uint32_t(DB8Z_ERR_SERVER_GONE));
+    record = nullptr;
+    // Its end, transaction open, asks nothing of the manager that went.
+    context = nullptr;
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 ");
+}
+
 }   // namespace ovak::test
