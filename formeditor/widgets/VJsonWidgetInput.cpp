@@ -608,6 +608,9 @@ void VJsonWidgetInput::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* io
                 ioCommand->SetDefault(slot->IsDefault());
             }
             return;
+        case kProp_DataSource:
+            fDataSource.UpdateCommand(*ioCommand);
+            return;
         default:
             VJsonLayoutObject::DoGetProperty(inID, ioCommand);
     }
@@ -757,15 +760,11 @@ bool VJsonWidgetInput::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* io
             outRelayout = true;
             return true;
         case kProp_DataSource: {
-            const VString before = fDataSource.Get();
-            fDataSource.Set(*ioCommand, a);
+            // Stored in English (US), shown in the user's language.
+            const bool set = fDataSource.SetFormulaText(ioCommand->GetString(), a, ioCommand);
             SetDirtyForCompiler();
             outRefreshList = outRelayout = true;
-            if (ioCommand->GetError() != 0) {
-                ioCommand->SetString(before, true);
-                return false;
-            }
-            return true;
+            return set;
         }
         case kProp_Focusable:
             fFocusable.Set(*ioCommand, a);
@@ -936,7 +935,7 @@ void VJsonWidgetInput::DrawObject(VGraphicContext& ioContext, const ILayoutEdito
 {
     GCSetupDrawing(ioContext);
     VString caption;
-    _GetDataSourceNameForDisplay(fDataSource.Get(), caption);
+    _GetDataSourceNameForDisplay(fDataSource.GetForDisplay(), caption);
     const Rect bounds = GetScreenRect(inEditor, inDX, inDY);
     VIObj area;
     InitVIParms(area, kVI_Area, bounds, nullptr, nullptr);
@@ -1091,7 +1090,7 @@ bool VJsonWidgetInput::HandleDrop(const VScrap& inScrap, Point)
     }
     SetDataSource(name);
     SetDirtyForCompiler();
-    const unsigned char kind = InputKindOfField(VDB8ZTableProxy::GetFieldKind(table, field, nullptr, true));
+    const unsigned char kind = InputKindOfField(VDB8ZTableProxy::GetFieldKind(table, field, nullptr, false));
     if (kind == 0)
         return true;
     if (document != nullptr)

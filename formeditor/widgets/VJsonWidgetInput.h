@@ -86,7 +86,7 @@ public:
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
-    void GetVarName(VString& outName) const override { outName = fDataSource.Get(); }
+    void GetVarName(VString& outName) const override { outName = fDataSource.GetForDisplay(); }
     void SetVarName(const VString& inName) override;
 
     // The data source text, analysed against the database, without an

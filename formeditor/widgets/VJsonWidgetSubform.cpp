@@ -300,12 +300,12 @@ void VJsonWidgetSubform::GetUndoCompanions(ObjectProperty inID, std::vector<Obje
                                               kProp_PrintFrame};
     switch (inID) {
         case kProp_Table:
-            // A new table clears both names.
+            // A new table clears both names, the list form's even when no
+            // table made it count: the undo brings both back.
             ioIDs.push_back(kProp_DetailForm);
-            if (GetCritRoot() != nullptr) {
-                ioIDs.push_back(kProp_ListForm);
+            ioIDs.push_back(kProp_ListForm);
+            if (GetCritRoot() != nullptr)
                 ioIDs.insert(ioIDs.end(), std::begin(kListProperties), std::end(kListProperties));
-            }
             break;
         case kProp_ListForm:
             ioIDs.insert(ioIDs.end(), std::begin(kListProperties), std::end(kListProperties));

@@ -47,6 +47,8 @@ public:
     int GetObjectKind() const override { return kObjectKind; }
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
+    // The data source in the user's language.
+    void GetVarName(VString& outName) const override { outName = fDataSource.GetForDisplay(); }
 
     // The table "table" names: a table name or a number of 1 or more;
     // null for anything else (a project form).

@@ -245,7 +245,7 @@ void VJsonWidgetWrite::_UpdateText()
     if (!fView)
         return;
     VString caption;
-    _GetDataSourceNameForDisplay(fDataSource.Get(), caption);
+    _GetDataSourceNameForDisplay(fDataSource.GetForDisplay(), caption);
     fView->SetCaptionPage(MakeCaptionPage(caption), caption.IsEmpty() ? VString(" ") : caption);
 }
 

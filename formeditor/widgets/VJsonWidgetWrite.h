@@ -97,6 +97,8 @@ public:
     int GetObjectKind() const override { return kObjectKind; }
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     void GetDataSource(VString& outSource) const override { outSource = fDataSource.Get(); }
+    // The data source in the user's language.
+    void GetVarName(VString& outName) const override { outName = fDataSource.GetForDisplay(); }
     void SetName(const VString& inName) override;
     VJsonWriteView* GetView() const { return fView.get(); }
 
