@@ -114,10 +114,8 @@ void VJsonWidgetInput::_InitProperties()
     InitProp(fScrollbarHorizontal, e_sb_hidden, &K::scrollbarHorizontal, true);
     InitProp(fScrollbarVertical, e_sb_hidden, &K::scrollbarVertical, true);
     InitProp(fBorderStyle, e_border_none, &K::borderStyle, true);
-    // An absent colour or format is the drawing's automatic one, not a word
-    // written for it.
-    InitProp(fStroke, VString(), &K::stroke, true);
-    InitProp(fFill, VString(), &K::fill, true);
+    InitProp(fStroke, VString("automatic"), &K::stroke, true);
+    InitProp(fFill, VString("automatic"), &K::fill, true);
     InitProp(fTextAngle, int32_t(0), &K::textAngle, true);
     InitProp(fMultiline, e_auto, &K::multiline, true);
     InitProp(fWordwrap, e_wrap_automatic, &K::wordwrap, true);
@@ -941,11 +939,7 @@ void VJsonWidgetInput::DrawObject(VGraphicContext& ioContext, const ILayoutEdito
     InitVIParms(area, kVI_Area, bounds, nullptr, nullptr);
     area.Set8ZObjectType(0, true);
     area.SetFlag(kVI_FlagEnterable, fEnterable.Get());
-    VColor fore, back;
-    area.VIGetColor(fore, back);
-    ioContext.SetTextColor(fore);
-    ioContext.SetLineColor(fore);
-    ioContext.SetFillColor(back);
+    area.fStyle = 0;   // the border goes around the scroll bars, below
     widgetdrawing::DrawClipped(ioContext, area);
 
     const bool picture = fTypeHint.Get() == kKind_Picture;
@@ -962,8 +956,17 @@ void VJsonWidgetInput::DrawObject(VGraphicContext& ioContext, const ILayoutEdito
         well.SetFlag(kVI_FlagEnterable, true);
         widgetdrawing::DrawClipped(ioContext, well);
     }
-    if (spec.GetFillMode() != 0)
+    // The object's own colours, an automatic one as the drawing layer has it.
+    if (spec.GetFillMode() != 0) {
+        VColor fill;
+        spec.GetFillColor().ResolveColor(fill, nullptr, false, kAutoStyleSheet_None);
+        ioContext.SetFillColor(fill);
         ioContext.FillRect(rect);
+    }
+    VColor text;
+    spec.GetLineColor().ResolveColor(text, nullptr, false, kAutoStyleSheet_None);
+    ioContext.SetTextColor(text);
+    ioContext.SetLineColor(text);
 
     AlignStyle horizontal = AL_DEFAULT;
     if (fTextAlign == e_left)

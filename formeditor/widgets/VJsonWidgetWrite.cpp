@@ -26,8 +26,8 @@ namespace K = VJSONFormKeys;
 constexpr uint32_t kWriteDefaultDPI = 72;
 // Both rulers, each one bit.
 constexpr uint32_t kRulerHorizontal = 1, kRulerVertical = 2;
-// The object type of the border's drawing description.
-constexpr char kWriteBorderObjectType = 39;
+// The object type of the border's drawing description: a plain frame.
+constexpr char kWriteBorderObjectType = 23;
 
 VJsonWidgetWrite::ViewFactory sWriteViewFactory = nullptr;
 
@@ -441,23 +441,25 @@ void VJsonWidgetWrite::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRec
 void VJsonWidgetWrite::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
 {
     const Rect rect = GetScreenRect(inEditor, inDX, inDY);
+    // The view's page first: the border goes over its edge.
+    if (fView) {
+        VRect box;
+        MacRectToVRect(rect, box);
+        fView->SetBounds(box, false);
+        ioContext.SaveContext();
+        ioContext.ClipRect(box);
+        fView->Paint(ioContext, box);
+        (void)ioContext.RestoreContext();
+    }
     GCSetupDrawing(ioContext);
     if (fBorderStyle != e_border_none) {
         VIObj frame;
-        InitVIParms(frame, kVI_Area, rect, nullptr, nullptr);
         frame.Set8ZObjectType(kWriteBorderObjectType, false);
+        InitVIParms(frame, kVI_Area, rect, nullptr, nullptr);
+        frame.fForeColor = V8ZColor::sBlackColor;   // the area has no colours of its own
         frame.VIDraw(&ioContext, 1);
     }
     GCRestoreDrawing(ioContext);
-    if (!fView)
-        return;
-    VRect box;
-    MacRectToVRect(rect, box);
-    fView->SetBounds(box, false);
-    ioContext.SaveContext();
-    ioContext.ClipRect(box);
-    fView->Paint(ioContext, box);
-    (void)ioContext.RestoreContext();
 }
 
 }   // namespace ovak

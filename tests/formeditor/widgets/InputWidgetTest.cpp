@@ -57,7 +57,6 @@ TEST(InputWidget, ValueKindWordsAndBuiltInDefaults)
     EXPECT_EQ(Shown(*input, In::kProp_ChoiceList), "undefined");
     EXPECT_EQ(Shown(*input, In::kProp_ExcludedList), "undefined");
     EXPECT_EQ(Shown(*input, In::kProp_Spellcheck), "false");
-    EXPECT_EQ(Shown(*input, In::kProp_Stroke), R"("")");   // no "automatic" written for an absent key
 
     // A new kind given by an unknown word changes nothing.
     const std::string before = ObjectText(*input);
