@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "formeditor/widgets/VJsonWidgetMoverScrap.h"
 #include "forms/drawing/GCVI_Handler.h"
@@ -17,6 +19,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
+#include "platform/core/VBlob.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "values/VLocalizedStrings.h"
@@ -176,7 +179,7 @@ void VJsonWidgetSubform::SetDroppedForm(short inTable, const VString& inName)
 
 bool VJsonWidgetSubform::LoadSubform()
 {
-    if (fLoaded)
+    if (HasLoadedForm())
         return false;
     fLoadTried = true;
     VJSONLayoutDocument* host = GetDocument();
@@ -188,7 +191,10 @@ bool VJsonWidgetSubform::LoadSubform()
         if (document->GetDatabase() == host->GetDatabase() && document->GetCritRoot() == info->GetTable() &&
             document->GetResourceID() == info->GetFormID())
             return false;
-    auto inner = std::make_unique<VJSONLayoutDocument>(info->GetTable(), info->GetFormID(), host->GetDatabase());
+    V8ZDatabase* database = host->GetDatabase();
+    if (database != nullptr && database->GetProject() == nullptr)
+        return LoadBinaryForm(*info);
+    auto inner = std::make_unique<VJSONLayoutDocument>(info->GetTable(), info->GetFormID(), database);
     inner->SetShowAlertOnParsingError(false);
     inner->SetParentDocument(host);
     if (!inner->ReadLayout(unsigned(-1), true))
@@ -197,9 +203,28 @@ bool VJsonWidgetSubform::LoadSubform()
     return true;
 }
 
+bool VJsonWidgetSubform::LoadBinaryForm(const VFormInfo& inInfo)
+{
+    V8ZDatabase* database = GetDocument()->GetDatabase();
+    IDBResourceStore* store = database->GetFirstResourceStore();
+    if (store == nullptr)
+        return false;
+    VBlobWithPtr bytes;
+    bool swap = false;
+    StErrorDrop quiet;   // a form that does not read shows nothing
+    if (store->GetResBlob(kFormResourceTypeFO8Z, inInfo.GetFormID(), false, bytes, &swap) != 0)
+        return false;
+    auto inner = std::make_unique<::VIFFLayoutContent>();
+    if (inner->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), size_t(bytes.GetSize())) != 0)
+        return false;
+    fLoadedBinary = std::move(inner);
+    return true;
+}
+
 void VJsonWidgetSubform::UnloadSubform()
 {
     fLoaded.reset();
+    fLoadedBinary.reset();
     fLoadTried = false;
 }
 
@@ -410,7 +435,7 @@ void VJsonWidgetSubform::InitVIParms(VIObj& ioObj, short inKind, const Rect& inR
 
 void VJsonWidgetSubform::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
 {
-    if (!fLoaded && !fLoadTried)
+    if (!HasLoadedForm() && !fLoadTried)
         (void)LoadSubform();   // the editor has no page events: the first drawing loads it
     Rect rect = GetScreenRect(inEditor, inDX, inDY);
     GCSetupDrawing(ioContext);
@@ -420,6 +445,8 @@ void VJsonWidgetSubform::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
     ioContext.ClipRect(box);
     if (fLoaded) {
         fLoaded->DrawPreview(ioContext, false, 1, true, false, rect, rect.left, rect.top, nullptr);
+    } else if (fLoadedBinary) {
+        fLoadedBinary->DrawPreview(ioContext, false, 1, true, nullptr, rect, rect.left, rect.top);
     } else {
         VString text;
         V8ZDatabase* database = GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr;
@@ -477,12 +504,15 @@ void VJsonWidgetSubform::BestSize(short& outWidth, short& outHeight) const
         rows = true;
     }
     auto* self = const_cast<VJsonWidgetSubform*>(this);
-    if (!self->fLoaded)
+    if (!self->HasLoadedForm())
         (void)self->LoadSubform();
-    if (!self->fLoaded)
-        return;
     Rect bounds{0, 0, 0, 0};
-    self->fLoaded->GetPreviewBounds(false, 1, true, &bounds);
+    if (self->fLoaded)
+        self->fLoaded->GetPreviewBounds(false, 1, true, &bounds);
+    else if (self->fLoadedBinary)
+        bounds = self->fLoadedBinary->GetPreviewBounds(false, 1, true);
+    else
+        return;
     outWidth = bounds.right;
     if (!rows)
         outHeight = bounds.bottom;

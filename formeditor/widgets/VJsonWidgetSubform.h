@@ -1,7 +1,8 @@
 // The subform of a project form in the editor ("subform"): the form it
 // shows by name ("detailForm", else "listForm"), of the table "table" names
 // by name or number (none: a project form), loaded as a second document
-// whose parent is the host's and drawn as a preview inside the widget; a
+// whose parent is the host's (a binary database's form from its stored
+// document) and drawn as a preview inside the widget; a
 // form that is, or contains, one of the documents showing it is never
 // loaded. A form dropped from the Explorer becomes its form in one undo
 // step; the list-form properties are offered only with a table and a list
@@ -13,6 +14,8 @@
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
+
+class VIFFLayoutContent;
 
 namespace ovak {
 
@@ -72,7 +75,10 @@ public:
     // named, no file, already loaded, or a document showing it already).
     bool LoadSubform();
     void UnloadSubform();
+    // The form loaded: a project's JSON form, or a binary database's form.
     VJSONLayoutDocument* GetLoadedForm() const { return fLoaded.get(); }
+    const ::VIFFLayoutContent* GetLoadedBinaryForm() const { return fLoadedBinary.get(); }
+    bool HasLoadedForm() const { return fLoaded != nullptr || fLoadedBinary != nullptr; }
 
     void InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
                      const VString* inTitle) const override;
@@ -102,7 +108,11 @@ private:
     bool HasListForm() const;
     void ReloadSubform();
 
+    // A binary database's form read from its stored document.
+    bool LoadBinaryForm(const VFormInfo& inInfo);
+
     std::unique_ptr<VJSONLayoutDocument> fLoaded;
+    std::unique_ptr<::VIFFLayoutContent> fLoadedBinary;
     // The loads tried since the form's names last changed: a form that
     // cannot be shown is not looked for at every drawing.
     bool fLoadTried = false;
