@@ -565,8 +565,6 @@ void VJsonWidgetInput::GetUndoCompanions(ObjectProperty inID, std::vector<Object
         case kProp_Multiline:
             ioIDs.push_back(kProp_ScrollbarVertical);
             break;
-        case kProp_BlankIfNull:
-            break;
         default:
             break;
     }

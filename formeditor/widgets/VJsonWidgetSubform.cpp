@@ -399,8 +399,6 @@ bool VJsonWidgetSubform::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     }
 }
 
-bool VJsonWidgetSubform::DoResetProperty(ObjectProperty inID) { return VJsonLayoutObject::DoResetProperty(inID); }
-
 bool VJsonWidgetSubform::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
     const bool applied = VJsonLayoutObject::DoApplyUndoCommand(ioRecord);

@@ -97,7 +97,6 @@ protected:
     void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
-    bool DoResetProperty(ObjectProperty inID) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
