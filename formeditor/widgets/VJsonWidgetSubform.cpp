@@ -8,6 +8,8 @@
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
+#include "database/VDB8ZTableProxy.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -416,10 +418,35 @@ bool VJsonWidgetSubform::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 
 void VJsonWidgetSubform::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
-    if (inID == kProp_DataSourceTypeHint)
-        _UpdateChoiceList(ioCommand, VString("subform::dataSourceTypeHint"), VJSONLayoutCommand::eChoiceList_Positions);
-    else
-        VJsonLayoutObject::DoUpdateChoiceList(inID, ioCommand);
+    using Globals = LayoutEditor_Globals_JSONForm;
+    switch (inID) {
+        case kProp_DataSourceTypeHint:
+            _UpdateChoiceList(ioCommand, VString("subform::dataSourceTypeHint"),
+                              VJSONLayoutCommand::eChoiceList_Positions);
+            return;
+        case kProp_Table:
+        case kProp_ListForm:
+        case kProp_DetailForm: {
+            // The forms of the subform's table, or the project forms.
+            Globals* globals = GetContext();
+            if (globals == nullptr || GetDocument() == nullptr || ioCommand == nullptr)
+                return;
+            VDB8ZTableProxy* table = GetCritRoot();
+            globals->Synchronize_SubformTable(table != nullptr ? table->GetTableNumber() : 0, *GetDocument());
+            if (inID == kProp_Table) {
+                VJsonLayoutObject::DoUpdateChoiceList(inID, ioCommand);
+                return;
+            }
+            const char* list = inID == kProp_ListForm ? Globals::kSubformListForms
+                               : table != nullptr     ? Globals::kSubformDetailForms
+                                                      : Globals::kSubformProjectForms;
+            ioCommand->SetChoiceListEx(globals->GetChoiceListEx(VString(list)), VJSONLayoutCommand::eChoiceList_Values,
+                                       true, false);
+            return;
+        }
+        default:
+            VJsonLayoutObject::DoUpdateChoiceList(inID, ioCommand);
+    }
 }
 
 // ---- Drawing and size

@@ -19,6 +19,7 @@
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
@@ -790,6 +791,17 @@ TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
     subform->BestSize(w, h);
     EXPECT_EQ(w, 95);   // the inner form's right edge
     EXPECT_EQ(h, 70);
+
+    // The detail form is picked among the project's forms.
+    VJSONLayoutCommand choices(VJsonWidgetSubform::kProp_DetailForm);
+    subform->UpdateChoiceList(VJsonWidgetSubform::kProp_DetailForm, &choices);
+    bool dependent = false;
+    VChoiceListEx* forms = choices.GetChoiceListEx(&dependent);
+    ASSERT_NE(forms, nullptr);
+    std::vector<std::string> names;
+    for (const VChoiceListEx::Entry& entry : forms->GetEntries())
+        names.push_back(entry.fLabel.ToStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"F", "Inner", "Other"}));
 
     // Inside the inner form, the subform naming the host loads nothing.
     auto* back = dynamic_cast<VJsonWidgetSubform*>(subform->GetLoadedForm()->FindObject(VString("Back")));
