@@ -1,6 +1,7 @@
 // The editor's formula property over a real structure: the kind of formula
 // its text is, and the field a single-field formula names; the canonical
-// parts of an object of a table's form; a field dropped on an input.
+// parts of an object of a table's form; a field dropped on an input; the
+// table a subform names.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/widgets/VJsonWidgetInput.h"
+#include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokenizer/VCommandFilter.h"
@@ -362,4 +364,38 @@ TEST_F(FormulaPropTest, TheLevelsOfAHierarchicalColumn)
     // On again over an expression: its text is level 1, unchecked.
     column.SetHierarchical(true, accessor);
     EXPECT_EQ(column.Get(0).ToStdString(), "[Clients]Name");
+}
+
+// The table of a subform: a table's name and its number name the same
+// table; 0, a negative number, a boolean and an unknown name none. With a
+// table the list form is offered, its properties only once it is named.
+TEST_F(FormulaPropTest, TheTableOfASubformByNameOrNumber)
+{
+    VJSONLayoutDocument document(fDatabase, VFilePath(VString("/nowhere/Forms/F/form.8ZForm")));
+    const struct {
+        const char* table;
+        short number;   // 0: no table
+    } rows[] = {{R"("Clients")", 1}, {"1", 1},    {"2.9", 2},       {"0", 0},
+                {"-2", 0},           {"true", 0}, {R"("Nope")", 0}, {R"("")", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.table);
+        VJsonLayoutObject* object = nullptr;
+        ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(
+            VString("S1"),
+            VJSONValue(testwidgets::Parse(std::string(R"({"type":"subform","table":)") + row.table + "}").Get()),
+            &document, object));
+        std::unique_ptr<VJsonLayoutObject> owned(object);
+        auto* subform = dynamic_cast<VJsonWidgetSubform*>(object);
+        ASSERT_NE(subform, nullptr);
+        EXPECT_EQ(subform->GetCritRoot(), row.number != 0 ? GetCritHandle(row.number) : nullptr);
+        EXPECT_EQ(subform->CanHandleProperty(VJsonWidgetSubform::kProp_ListForm), row.number != 0 ? 1 : 0);
+        EXPECT_EQ(subform->CanHandleProperty(VJsonWidgetSubform::kProp_SelectionMode), 0);
+    }
+    VJsonLayoutObject* object = nullptr;
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(
+        VString("S2"), VJSONValue(testwidgets::Parse(R"({"type":"subform","table":1,"listForm":"Rows"})").Get()),
+        &document, object));
+    std::unique_ptr<VJsonLayoutObject> owned(object);
+    EXPECT_EQ(object->CanHandleProperty(VJsonWidgetSubform::kProp_SelectionMode), 1);
+    EXPECT_EQ(object->CanHandleProperty(VJsonWidgetSubform::kProp_PrintFrame), 1);
 }
