@@ -24,6 +24,42 @@ VString RenderFormula(calcrec** inTokens, VLegacyLanguage* inLanguage)
     return text;
 }
 
+// The kind of a text (1 when it does not tokenize, 2 empty or a variable,
+// 4 a field, 8 any other expression), parsed in English (US); its tokens
+// go to *outTokens when asked (the caller disposes of them).
+int ParseFormulaKind(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inText, calcrec*** outTokens)
+{
+    if (outTokens != nullptr)
+        *outTokens = nullptr;
+    VString text = inText;
+    text.TrimeSpaces();
+    if (text.IsEmpty())
+        return 2;
+    CParser parser(true, inDatabase, false, &VLegacyLanguage::sInstance, CParser::kObjectSyntaxFromDatabase);
+    const int32_t result = parser.Parse(inTable, text, false, nullptr);
+    calcrec** tokens = parser.CreateFormula();
+    if (tokens == nullptr || result != CParser::kParseOK) {
+        DisposeFormula(tokens);
+        return 1;
+    }
+    champoper first{}, next{};
+    short position = 0;
+    getchamp(tokens, &first, &position);
+    getchamp(tokens, &next, &position);
+    const bool single = first.kind != plusrien && next.kind == plusrien;
+    int kind = 8;
+    if (single &&
+        (first.kind == variab || first.kind == localvar || first.kind == globglobvar || first.kind == tokenVariable))
+        kind = 2;
+    else if (single && first.kind == xcritere)
+        kind = 4;
+    if (outTokens != nullptr)
+        *outTokens = tokens;
+    else
+        DisposeFormula(tokens);
+    return kind;
+}
+
 }   // namespace
 
 using Formula = _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>;
@@ -137,30 +173,16 @@ bool Formula::GetFieldInfo(VString& outName, VDB8ZTableProxy*& outTable, short& 
 int Formula::_TokenizeString(const VString& inText, VString& outStored) const
 {
     outStored = inText;
-    VString text = inText;
-    text.TrimeSpaces();
-    if (text.IsEmpty())
-        return kFormula_Variable;
-    CParser parser(true, fDatabase, false, &VLegacyLanguage::sInstance, CParser::kObjectSyntaxFromDatabase);
-    const int32_t result = parser.Parse(fTable, text, false, nullptr);
-    calcrec** tokens = parser.CreateFormula();
-    if (tokens == nullptr || result != CParser::kParseOK) {
-        DisposeFormula(tokens);
-        return kFormula_NotTokenized;
-    }
-    champoper first{}, next{};
-    short position = 0;
-    getchamp(tokens, &first, &position);
-    getchamp(tokens, &next, &position);
-    const bool single = first.kind != plusrien && next.kind == plusrien;
-    int kind = kFormula_Expression;
-    if (single &&
-        (first.kind == variab || first.kind == localvar || first.kind == globglobvar || first.kind == tokenVariable))
-        kind = kFormula_Variable;
-    else if (single && first.kind == xcritere)
-        kind = kFormula_Field;
-    outStored = RenderFormula(tokens, nullptr);
+    calcrec** tokens = nullptr;
+    const int kind = ParseFormulaKind(fDatabase, fTable, inText, &tokens);
+    if (tokens == nullptr)
+        return kind;
+    // The English (US) text is kept only when it reads back as the same
+    // formula: a table the renderer cannot reach would lose a field.
+    const VString rendered = RenderFormula(tokens, nullptr);
     DisposeFormula(tokens);
+    if (!rendered.IsEmpty() && ParseFormulaKind(fDatabase, fTable, rendered, nullptr) == kind)
+        outStored = rendered;
     return kind;
 }
 

@@ -316,6 +316,22 @@ TEST_F(FormulaPropTest, StoredInEnglishShownInTheUsersLanguage)
     renaming->Release();
 }
 
+// Where the renderer reaches no structure the English text would lose the
+// field: the formula is then kept as typed.
+TEST_F(FormulaPropTest, AFormulaTheRendererCannotWriteIsKeptAsTyped)
+{
+    values_test::InitSharedLanguage();
+    VRefPtr<VJSONObject> json(new VJSONObject, false);
+    VJSONFormPropsAccessor accessor(json.Get(), nullptr);
+    Formula source;
+    source.Init(VString(), &VJSONFormKeys::dataSource, true);
+    source.SetFormulaContext(fDatabase, nullptr);
+    source.Load(accessor);
+    ASSERT_TRUE(source.SetFormulaText(VString("[Clients]Name"), accessor, nullptr));
+    EXPECT_EQ(source.Get().ToStdString(), "[Clients]Name");
+    EXPECT_EQ(source.GetFormulaKind(), Formula::kFormula_Field);
+}
+
 TEST_F(FormulaPropTest, TheLevelsOfAHierarchicalColumn)
 {
     values_test::InitSharedLanguage();
