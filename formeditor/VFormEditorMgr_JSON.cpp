@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "platform/core/VJSONWriter.h"
 
@@ -79,6 +82,28 @@ void LayoutEditor_Globals_JSONForm::Synchronize_SizingNames(const std::vector<VS
                    }))
         return;   // unchanged: its stamp stays, and the list is not rebuilt
     SetChoiceListEx(VString("OP_FormSizing"), std::move(entries));
+}
+
+void LayoutEditor_Globals_JSONForm::Synchronize_SubformTable(short inTable, const VJSONLayoutDocument& inDocument)
+{
+    V8ZDatabase* database = inDocument.GetDatabase();
+    if (database == fSubformDatabase && inTable == fSubformTable)
+        return;
+    fSubformDatabase = database;
+    fSubformTable = inTable;
+    VDB8ZTableProxy* table = inTable > 0 && database != nullptr ? database->GetCritHandle(inTable) : nullptr;
+    std::vector<VChoiceListEx::Entry> details, lists;
+    if (database != nullptr && (inTable <= 0 || table != nullptr))
+        for (VFormListIterator it(database, table, 0); it.IsValid(); ++it) {
+            const VChoiceListEx::Entry entry{VJSONValue(it->fName), it->fName};
+            const int16_t kind = it->fKind;
+            if (table == nullptr || kind == 0 || kind == 1 || kind == 3)
+                details.push_back(entry);
+            if (table == nullptr || kind == 0 || kind == 2 || kind == 4)
+                lists.push_back(entry);
+        }
+    SetChoiceListEx(VString(kSubformDetailForms), std::move(details));
+    SetChoiceListEx(VString(table != nullptr ? kSubformListForms : kSubformProjectForms), std::move(lists));
 }
 
 void LayoutEditor_Globals_JSONForm::SetControlDefinition(int inKind, std::set<int32_t> inIDs)

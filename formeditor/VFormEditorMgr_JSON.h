@@ -20,6 +20,9 @@
 
 namespace ovak {
 
+class V8ZDatabase;
+class VJSONLayoutDocument;
+
 class VChoiceListEx {
 public:
     struct Entry {
@@ -63,6 +66,17 @@ public:
     // of the form's objects that may anchor its size.
     void Synchronize_SizingNames(const std::vector<VString>& inNames);
     void Synchronize_Enums() {}
+    // The lists a subform picks its forms from, for a table of the
+    // document's database (0: the project forms): "subform::detailForms"
+    // (a table's forms of kinds 0, 1 and 3, else every project form) and
+    // "subform::listForms" (a table's forms of kinds 0, 2 and 4) or
+    // "subform::projectForms". Built again only for another table or
+    // database, or after ForgetSubformTable.
+    static constexpr const char* kSubformDetailForms = "subform::detailForms";
+    static constexpr const char* kSubformListForms = "subform::listForms";
+    static constexpr const char* kSubformProjectForms = "subform::projectForms";
+    void Synchronize_SubformTable(short inTable, const VJSONLayoutDocument& inDocument);
+    void ForgetSubformTable() { fSubformTable = -1; }
 
     // The property ids the list shows for an object kind (and for a
     // sub-object kind). A kind without a definition lists every id.
@@ -91,6 +105,8 @@ private:
     std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
     uint32_t fTipsStamp = 0;
+    short fSubformTable = -1;
+    const V8ZDatabase* fSubformDatabase = nullptr;
 };
 
 class VFormEditorMgr_JSON {

@@ -77,7 +77,7 @@ VJsonLayoutObject* VJSONLayoutDocument::CreateNewObject(int inKind, Point inPoin
     const CreateKind* kind = create_Find(inKind);
     if (kind == nullptr || (inInsert && (!fPages || !fEditable)))
         return nullptr;
-    VRefPtr<VJSONObject> json = AdoptRef(VJsonWidgetTemplateMgr::GetWidget(VString(kind->fType)));
+    VRefPtr<VJSONObject> json = AdoptRef(VJsonWidgetTemplateMgr::NewWidgetJSON(VString(kind->fType)));
     if (!json)
         return nullptr;
     fPostInit.clear();

@@ -151,7 +151,7 @@ VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObjec
 {}
 
 VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, const VString& inType)
-    : VJsonLayoutObject(inDocument, VRefPtr<VJSONObject>(VJsonWidgetTemplateMgr::GetWidget(inType), false).Get(),
+    : VJsonLayoutObject(inDocument, VRefPtr<VJSONObject>(VJsonWidgetTemplateMgr::NewWidgetJSON(inType), false).Get(),
                         VJsonWidgetDefaultForm::GetDefaults(inType))
 {}
 
@@ -579,7 +579,7 @@ bool VJsonLayoutObject::CreateForTestU(const VString& inName, const VString& inT
     outObject = nullptr;
     for (const WidgetClass& c : WidgetClasses())
         if (c.type.EqualToString(inType, false)) {
-            VRefPtr<VJSONObject> json(VJsonWidgetTemplateMgr::GetWidget(c.type), false);
+            VRefPtr<VJSONObject> json(VJsonWidgetTemplateMgr::NewWidgetJSON(c.type), false);
             VJsonLayoutObject* object = c.builder(inDocument, json.Get());
             if (object == nullptr)
                 return false;

@@ -1,5 +1,5 @@
-// The widget types' defaults, read from the application's resources, and
-// their templates, parsed from the built-in text.
+// The widget types' defaults and their templates, read from the
+// application's resources.
 #include "formeditor/VJsonWidgetDefaults.h"
 
 #include <atomic>
@@ -15,10 +15,6 @@
 
 namespace ovak {
 
-namespace formeditor {
-extern const char* const kTemplateJsonFormObjectsText;
-}   // namespace formeditor
-
 namespace {
 
 constexpr VError kDefaultsNoResourcesFolder = MakeError(kCOMPONENT_TOOLBOX, 650);
@@ -27,18 +23,6 @@ constexpr VError kDefaultsNotAnObject = MakeError(kCOMPONENT_TOOLBOX, 905);
 
 std::atomic<VJsonWidgetDefaultForm*> sDefaultForm{nullptr};
 std::mutex sDefaultFormInitMutex;
-
-const VJSONObject* DefaultsTemplates()
-{
-    static const VRefPtr<VJSONObject> sTemplates = [] {
-        VJSONValue root;
-        const char* text = formeditor::kTemplateJsonFormObjectsText;
-        if (VJSONImporter::ParseUTF8(text, VSize(std::strlen(text)), root) != VE_OK || root.GetObject() == nullptr)
-            return VRefPtr<VJSONObject>();
-        return VRefPtr<VJSONObject>(root.GetObject());
-    }();
-    return sTemplates.Get();
-}
 
 }   // namespace
 
@@ -132,23 +116,86 @@ const VJSONObject* VJsonWidgetDefaultForm::GetWidget(const VString& inType) cons
     return fDefaultForm->GetProperty(inType).GetObject();
 }
 
-VJSONObject* VJsonWidgetTemplateMgr::GetWidget(const VString& inType)
+VJsonWidgetTemplateMgr VJsonWidgetTemplateMgr::sInstance;
+
+VJsonWidgetTemplateMgr::~VJsonWidgetTemplateMgr() = default;
+
+void VJsonWidgetTemplateMgr::_LoadTemplate(const VString& inFileName, VRefPtr<VJSONObject>& outTemplates)
+{
+    VFilePath resources;
+    if (!GetToolboxFolderPath(FourCC("RSRC"), resources))
+        return;
+    VFile file(VFilePath(resources, inFileName));
+    if (!file.Exists())
+        return;
+    VString text;
+    VJSONValue root;
+    if (file.GetContentAsString(text, VTC_UTF_8) != VE_OK || VJSONImporter::ParseString(text, root) != VE_OK ||
+        root.GetObject() == nullptr)
+        return;
+    outTemplates = VRefPtr<VJSONObject>(root.GetObject());
+}
+
+void VJsonWidgetTemplateMgr::_LoadObjectTemplateIfNecessary() const
+{
+    if (fTemplates)
+        return;
+    VRefPtr<VJSONObject> templates;
+    _LoadTemplate(VString(kFileName), templates);
+    if (!templates)
+        return;   // tried again at the next request
+    // A new list box column starts as the list box's first one.
+    const VJSONValue listbox = templates->GetProperty(VJSONFormKeys::listbox);
+    const VJSONObject* listboxObject = listbox.GetObject();
+    const VJSONValue columns = listboxObject != nullptr ? listboxObject->GetProperty(VString("columns")) : VJSONValue();
+    const VJSONArray* array = columns.GetArray();
+    if (array != nullptr && array->GetCount() > 0 && array->GetAt(0).IsObject()) {
+        VJSONValue column;
+        VJSONCloner cloner;
+        if (cloner.CloneValue(array->GetAt(0), column) == VE_OK)
+            (void)templates->SetProperty(VString("listboxColumn"), column);
+    }
+    fTemplates = templates;
+}
+
+void VJsonWidgetTemplateMgr::Reset()
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fTemplates = nullptr;
+}
+
+VJSONObject* VJsonWidgetTemplateMgr::GetWidget(const VString& inType) const
+{
+    VRefPtr<VJSONObject> templates;
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        _LoadObjectTemplateIfNecessary();
+        templates = fTemplates;
+    }
+    if (!templates)
+        return nullptr;
+    const VJSONValue source = templates->GetProperty(inType);
+    if (!source.IsObject())
+        return nullptr;
+    VJSONValue copy;
+    VJSONCloner cloner;
+    if (cloner.CloneValue(source, copy) != VE_OK || copy.GetObject() == nullptr)
+        return nullptr;
+    VJSONObject* object = copy.GetObject();
+    object->Retain();
+    return object;
+}
+
+VJSONObject* VJsonWidgetTemplateMgr::NewWidgetJSON(const VString& inType)
 {
     if (VJSONLayoutDocument::ObjectKindFromJSONKind(inType) < 0)
         return nullptr;
-    VJSONValue copy(new VJSONObject);
-    copy.GetObject()->Release();   // the value holds the one count
-    if (const VJSONObject* templates = DefaultsTemplates()) {
-        VJSONValue source = templates->GetProperty(inType);
-        VJSONCloner cloner;
-        if (source.IsObject() && cloner.CloneValue(source, copy) != VE_OK)
-            return nullptr;
-    }
-    VJSONObject* object = copy.GetObject();
-    if (object == nullptr || !object->SetPropertyAsString(VJSONFormKeys::type, inType))
+    VRefPtr<VJSONObject> object = AdoptRef(sInstance.GetWidget(inType));
+    if (!object)
+        object = AdoptRef(new VJSONObject);
+    if (!object->SetPropertyAsString(VJSONFormKeys::type, inType))
         return nullptr;
-    object->Retain();
-    return object;
+    return object.Forget();
 }
 
 }   // namespace ovak

@@ -3,8 +3,8 @@
 // the values a key has when an object's JSON leaves it out, read from
 // "DefaultJsonForm.json" in the application's resources at the first
 // lookup. One instance per application, counted by Init and DeInit.
-// VJsonWidgetTemplateMgr: the JSON a new object of a type starts from
-// (built into the library).
+// VJsonWidgetTemplateMgr: the JSON a new object of a type starts from, read
+// from "templateJsonFormObjects.json" in the application's resources.
 // Thread rule: Init, DeInit and the first lookup on the main task; the
 // load itself is serialised, so a lookup from another task is safe once
 // the instance exists. The templates are parsed once, thread-safely.
@@ -50,12 +50,34 @@ private:
     mutable VRefPtr<VJSONObject> fDefaultForm;
 };
 
-class VJsonWidgetTemplateMgr {
+// The templates: "templateJsonFormObjects.json" of the application's
+// resources, one JSON definition per type word, read at the first request
+// (again at the next one while it cannot be read), with the template of a
+// list box column made from the list box's first column.
+class VJsonWidgetTemplateMgr : public VObject {
 public:
+    static VJsonWidgetTemplateMgr sInstance;
+    static constexpr const char* kFileName = "templateJsonFormObjects.json";
+
+    ~VJsonWidgetTemplateMgr() override;
+    // A deep copy (one count for the caller) of the type's template; null
+    // without templates, for a type without one, or one that is no object.
+    VJSONObject* GetWidget(const VString& inType) const;
+    // The file of the resources folder parsed into outTemplates when it is
+    // a JSON object; outTemplates is left as it was otherwise.
+    static void _LoadTemplate(const VString& inFileName, VRefPtr<VJSONObject>& outTemplates);
+    void _LoadObjectTemplateIfNecessary() const;
+    // Forgets the templates read (the next request reads the file again).
+    void Reset();
+
     // A new JSON object (one count for the caller) for a new object of the
-    // type: its "type" and the type's template keys; null for a type the
-    // forms do not know.
-    static VJSONObject* GetWidget(const VString& inType);
+    // type: the type's template (nothing without one) and its "type"; null
+    // for a type the forms do not know.
+    static VJSONObject* NewWidgetJSON(const VString& inType);
+
+private:
+    mutable std::mutex fMutex;
+    mutable VRefPtr<VJSONObject> fTemplates;
 };
 
 }   // namespace ovak

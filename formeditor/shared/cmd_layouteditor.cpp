@@ -589,7 +589,7 @@ void do_JFO_ObjectNew(runtime8zLink* ioLink)
     const int16_t top = coordinate(GetLongParam(ioLink, 5));
     const int64_t width = std::max<int64_t>(0, GetLongParam(ioLink, 6));
     const int64_t height = std::max<int64_t>(0, GetLongParam(ioLink, 7));
-    VRefPtr<VJSONObject> json = AdoptRef(VJsonWidgetTemplateMgr::GetWidget(type));
+    VRefPtr<VJSONObject> json = AdoptRef(VJsonWidgetTemplateMgr::NewWidgetJSON(type));
     if (!json)
         return;
     VString unique = name;

@@ -12,12 +12,15 @@
 #include "formeditor/widgets/VJsonWidgetAreas.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
+#include "formeditor/widgets/VJsonWidgetInput.h"
 #include "formeditor/widgets/VJsonWidgetList.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetSplitter.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
+#include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "formeditor/widgets/VJsonWidgetTabControl.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
+#include "formeditor/widgets/VJsonWidgetWrite.h"
 
 namespace ovak {
 namespace VJsonWidgets {
@@ -73,6 +76,9 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgeDropDown>("dropdown"),
     Entry<VJsonWidgetStaticPicture>("picture"),
     Entry<VJsonWidgetList>("list"),
+    Entry<VJsonWidgetInput>("input"),
+    Entry<VJsonWidgetSubform>("subform"),
+    Entry<VJsonWidgetWrite>("write"),
 };
 
 }   // namespace

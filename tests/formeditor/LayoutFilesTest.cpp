@@ -2,7 +2,8 @@
 // repository: the method file renamed with the object, refused renames,
 // deleted, copied with a duplicated object; pictures pasted into the form's
 // "Images" folder through the picture codecs or from a scrap, picture paths
-// and URLs, and the form read into the document with its style sheets.
+// and URLs, the form read into the document with its style sheets, and
+// subforms showing other forms of the project.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -18,10 +19,15 @@
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
+#include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "methods/V8ZRepository.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_json.h"
@@ -30,6 +36,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/core/VValueBag.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrap.h"
@@ -737,4 +744,99 @@ TEST_F(FormFiles, AStaticPictureShowsItsFileAndFollowsItAfterTheBackground)
     EXPECT_EQ(back.GetString().ToStdString(), "Images/none.png");
     picture->BestSize(w, h);
     EXPECT_EQ(w, 50);
+}
+
+namespace {
+
+// A pasteboard holding a form dragged from the Explorer.
+void PutDraggedForm(VScrap& ioScrap, int inTable, const char* inName)
+{
+    VValueBag bag;
+    VRefPtr<VValueBag> object = AdoptRef(new VValueBag);
+    ASSERT_TRUE(object->SetString(VValueBag::StKey("kind"), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)));
+    ASSERT_TRUE(object->SetString(VValueBag::StKey("name"), VString(inName)));
+    ASSERT_TRUE(object->SetLong(VValueBag::StKey("table_id"), inTable));
+    ASSERT_TRUE(bag.AddElement(VValueBag::StKey("objects"), object.Get()));
+    ASSERT_TRUE(ioScrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag));
+}
+
+}   // namespace
+
+// A subform shows the project form it names, drawn from that form's own
+// document, and takes its size; it never loads the form it is in, nor a
+// form that would show that one again; a form dropped on it is its new
+// form in one undo step, the host form is refused.
+TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
+{
+    const fs::path inner = fRoot / "Project" / "Sources" / "Forms" / "Inner";
+    Write(inner / "form.8ZForm",
+          R"({"pages":[{"objects":{}},{"objects":{)"
+          R"("I1":{"type":"input","left":5,"top":6,"width":80,"height":20,"dataSource":"vInner"},)"
+          R"("Back":{"type":"subform","left":5,"top":40,"width":90,"height":30,"detailForm":"F"}}}]})");
+    Write(Form() / "form.8ZForm",
+          R"({"pages":[{"objects":{}},{"objects":{)"
+          R"("S1":{"type":"subform","left":10,"top":10,"width":50,"height":40,"detailForm":"Inner"}}}]})");
+    Write(fRoot / "Project" / "Sources" / "Forms" / "Other" / "form.8ZForm", R"({"pages":[{"objects":{}}]})");
+    fDatabase->SetProjectFormList(VFormList_json::Create(fDatabase.Get(), 0));
+    ASSERT_TRUE(fDocument->ReadLayout());
+    auto* subform = dynamic_cast<VJsonWidgetSubform*>(fDocument->FindObject(VString("S1")));
+    ASSERT_NE(subform, nullptr);
+    VRecordingGraphicContext drawn;
+    subform->DrawObject(drawn, nullptr, 0, 0);
+    EXPECT_EQ(drawn.GetStateDepth(), 0);
+    ASSERT_NE(subform->GetLoadedForm(), nullptr);
+    EXPECT_EQ(subform->GetLoadedForm()->GetParentDocument(), fDocument.get());
+    EXPECT_NE(drawn.GetLog().find("vInner"), std::string::npos) << drawn.GetLog();
+    short w = 0, h = 0;
+    subform->BestSize(w, h);
+    EXPECT_EQ(w, 95);   // the inner form's right edge
+    EXPECT_EQ(h, 70);
+
+    // The detail form is picked among the project's forms.
+    VJSONLayoutCommand choices(VJsonWidgetSubform::kProp_DetailForm);
+    subform->UpdateChoiceList(VJsonWidgetSubform::kProp_DetailForm, &choices);
+    bool dependent = false;
+    VChoiceListEx* forms = choices.GetChoiceListEx(&dependent);
+    ASSERT_NE(forms, nullptr);
+    std::vector<std::string> names;
+    for (const VChoiceListEx::Entry& entry : forms->GetEntries())
+        names.push_back(entry.fLabel.ToStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"F", "Inner", "Other"}));
+
+    // Inside the inner form, the subform naming the host loads nothing.
+    auto* back = dynamic_cast<VJsonWidgetSubform*>(subform->GetLoadedForm()->FindObject(VString("Back")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->LoadSubform());
+    EXPECT_EQ(back->GetLoadedForm(), nullptr);
+
+    // Named after its own form, the subform shows nothing and keeps its size.
+    VJSONLayoutCommand command(VJsonWidgetSubform::kProp_DetailForm);
+    command.SetString(VString("F"), true);
+    fDocument->StartUndoCommand(VJsonWidgetSubform::kProp_DetailForm);
+    fDocument->AddUndoCommand(subform->CreateUndoCommand(VJsonWidgetSubform::kProp_DetailForm));
+    bool refresh = false, redraw = false;
+    ASSERT_TRUE(subform->SetProperty(VJsonWidgetSubform::kProp_DetailForm, &command, refresh, redraw));
+    EXPECT_EQ(subform->GetLoadedForm(), nullptr);
+    subform->BestSize(w, h);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, 40);
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_NE(subform->GetLoadedForm(), nullptr);   // "Inner" again, loaded by the undo
+
+    // Drops: the host form is refused, another form taken with one undo.
+    VScrap host;
+    PutDraggedForm(host, 0, "F");
+    EXPECT_FALSE(subform->AllowDrop(&host, Point{1, 1}, false));
+    EXPECT_FALSE(subform->HandleDrop(host, Point{1, 1}));
+    VScrap other;
+    PutDraggedForm(other, 0, "Other");
+    ASSERT_TRUE(subform->AllowDrop(&other, Point{1, 1}, false));
+    ASSERT_TRUE(subform->HandleDrop(other, Point{1, 1}));
+    VJSONLayoutCommand shown(VJsonWidgetSubform::kProp_DetailForm);
+    subform->GetProperty(VJsonWidgetSubform::kProp_DetailForm, &shown);
+    EXPECT_EQ(shown.GetString().ToStdString(), "Other");
+    ASSERT_TRUE(fDocument->Undo());
+    VJSONLayoutCommand again(VJsonWidgetSubform::kProp_DetailForm);
+    subform->GetProperty(VJsonWidgetSubform::kProp_DetailForm, &again);
+    EXPECT_EQ(again.GetString().ToStdString(), "Inner");
 }

@@ -1,7 +1,8 @@
 // The widgets' defaults read from the application's resources: the entries
 // of the bundle's file, the errors of a missing folder, a missing file and a
 // file that is no JSON object (reported at each lookup, the slots then on
-// their init values), and the instance's count.
+// their init values), and the instance's count; the templates new objects
+// start from.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "platform/core/VError.h"
+#include "platform/core/VJSONWriter.h"
 #include "tests/formeditor/support/TestWidgets.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
 
@@ -173,4 +175,107 @@ TEST(WidgetDefaults, TheInstanceLivesWhileItIsHeld)
     VJsonWidgetDefaultForm::DeInit();
     EXPECT_EQ(VJsonWidgetDefaultForm::Get(), nullptr);
     EXPECT_EQ(VJsonWidgetDefaultForm::GetDefaults(VString("button")), nullptr);
+}
+
+namespace {
+
+// The templates of another bundle while it lives: "templateJsonFormObjects.json"
+// holds inTemplates (no file for null); the tests' own come back afterwards.
+class TemplatesElsewhere {
+public:
+    explicit TemplatesElsewhere(const char* inTemplates)
+    {
+        std::string pattern = (fs::temp_directory_path() / "templatesXXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        fs::create_directories(fRoot / "bin");
+        fs::create_directories(fRoot / "Resources");
+        if (inTemplates != nullptr) {
+            std::ofstream out(fRoot / "Resources" / VJsonWidgetTemplateMgr::kFileName, std::ios::binary);
+            out << inTemplates;
+        }
+        SetExecutablePathForTesting(VFilePath(VString((fRoot / "bin" / "app").string().c_str())));
+        VJsonWidgetTemplateMgr::sInstance.Reset();
+    }
+    ~TemplatesElsewhere()
+    {
+        SetExecutablePathForTesting(VFilePath(VString(DefaultsBundleExecutable().c_str())));
+        VJsonWidgetTemplateMgr::sInstance.Reset();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    void Write(const char* inTemplates)
+    {
+        std::ofstream out(fRoot / "Resources" / VJsonWidgetTemplateMgr::kFileName, std::ios::binary);
+        out << inTemplates;
+    }
+
+private:
+    fs::path fRoot;
+};
+
+std::string TemplateText(const VJSONObject* inObject)
+{
+    if (inObject == nullptr)
+        return "none";
+    VString text;
+    EXPECT_EQ(VJSONWriter().StringifyValue(VJSONValue(const_cast<VJSONObject*>(inObject)), text), VE_OK);
+    return text.ToStdString();
+}
+
+}   // namespace
+
+// New objects start from the bundle's templates: each request a copy of its
+// own, the list box column made from the list box's first column.
+TEST(WidgetTemplates, EachRequestIsACopyAndTheColumnComesFromTheListBox)
+{
+    VJsonWidgetTemplateMgr::sInstance.Reset();
+    VRefPtr<VJSONObject> first = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("button")));
+    VRefPtr<VJSONObject> second = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("button")));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.Get(), second.Get());
+    ASSERT_TRUE(first->SetPropertyAsString(VString("text"), VString("Changed")));
+    EXPECT_EQ(TemplateText(second.Get()), R"({"text":"Button"})");
+    VRefPtr<VJSONObject> third = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("button")));
+    EXPECT_EQ(TemplateText(third.Get()), R"({"text":"Button"})");
+
+    VRefPtr<VJSONObject> listbox = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("listbox")));
+    VRefPtr<VJSONObject> column = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("listboxColumn")));
+    ASSERT_TRUE(listbox && column);
+    const VJSONArray* columns = listbox->GetProperty(VString("columns")).GetArray();
+    ASSERT_NE(columns, nullptr);
+    ASSERT_EQ(columns->GetCount(), 1u);
+    EXPECT_EQ(TemplateText(column.Get()), TemplateText(columns->GetAt(0).GetObject()));
+    EXPECT_EQ(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("nothingKnown")), nullptr);
+    // Every type of the forms has its template.
+    for (const char* type : {"input", "subform", "write", "list", "dropdown", "picture", "splitter"}) {
+        VRefPtr<VJSONObject> made = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString(type)));
+        EXPECT_TRUE(made) << type;
+    }
+    // A new object's JSON is its template with its type.
+    VRefPtr<VJSONObject> input = AdoptRef(VJsonWidgetTemplateMgr::NewWidgetJSON(VString("input")));
+    EXPECT_EQ(TemplateText(input.Get()), R"({"type":"input"})");
+    EXPECT_EQ(VJsonWidgetTemplateMgr::NewWidgetJSON(VString("nothingKnown")), nullptr);
+}
+
+TEST(WidgetTemplates, AMissingOrWrongFileGivesNoTemplatesUntilItIsRight)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } rows[] = {{"no file", nullptr}, {"an array", R"([{"button":{}}])"}, {"not JSON", R"({"button":)"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemplatesElsewhere elsewhere(row.file);
+        EXPECT_EQ(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("button")), nullptr);
+        // A new object still gets its type.
+        VRefPtr<VJSONObject> made = AdoptRef(VJsonWidgetTemplateMgr::NewWidgetJSON(VString("button")));
+        EXPECT_EQ(TemplateText(made.Get()), R"({"type":"button"})");
+        // Put right, the file is read at the next request.
+        elsewhere.Write(R"({"button":{"text":"B"},"listbox":{"columns":[5]}})");
+        VRefPtr<VJSONObject> read = AdoptRef(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("button")));
+        EXPECT_EQ(TemplateText(read.Get()), R"({"text":"B"})");
+        // A first column that is no object makes no column template.
+        EXPECT_EQ(VJsonWidgetTemplateMgr::sInstance.GetWidget(VString("listboxColumn")), nullptr);
+    }
 }

@@ -4,6 +4,7 @@
 // packs to the same bytes; the chunk walker in tests/tools accepts them.
 // Short "Vers" and "FLAG" chunks of older forms, page tables and groups
 // that break the rules, and chunks without a reader here are pinned too.
+// A project form's subform previews such a form of a binary database.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,15 +20,24 @@
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "listbox/VGridColumn.h"
 #include "language/streams/TokenStreams.h"
 #include "platform/core/VBitField.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
+#include "resources/CPseudoResContainer.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/importexport/RunProgram.h"
@@ -2545,4 +2555,88 @@ TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
             EXPECT_NE(Dump(doc).find(c.expected), std::string::npos) << c.label << "\n" << Dump(doc);
         }
     }
+}
+
+namespace {
+
+// A binary database's one form "Legacy" (number 7), its stored document in
+// the database's first store.
+ovak::VJSONValue ParseForm(const std::string& inText)
+{
+    ovak::VJSONValue value;
+    EXPECT_EQ(ovak::VJSONImporter::ParseUTF8(inText.data(), inText.size(), value), ovak::VE_OK);
+    return value;
+}
+
+class LegacyForms : public ovak::VFormList {
+public:
+    ovak::VFormInfo* RetainFormInfo(const ovak::VString& inName) const override
+    {
+        if (!inName.EqualToString(ovak::VString("Legacy"), true))
+            return nullptr;
+        rform record{};
+        record.formID = 7;
+        record.formKind = 1;
+        return new ovak::VFormInfo(this, nullptr, record, nullptr);
+    }
+    int32_t GetFormIDFromName(const ovak::VString& inName) const override
+    {
+        return inName.EqualToString(ovak::VString("Legacy"), true) ? 7 : 0;
+    }
+};
+
+class FormStore : public ovak::CPseudoResContainer {
+public:
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, ovak::VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        if (inType != ovak::kFormResourceTypeFO8Z || inID != 7 || fBytes.empty())
+            return ovak::kPseudoRes_NotFound;
+        if (ioBlob.SetSize(0) != ovak::VE_OK || ioBlob.PutData(fBytes.data(), fBytes.size()) != ovak::VE_OK)
+            return -1;
+        return 0;
+    }
+    std::vector<uint8_t> fBytes;
+};
+
+}   // namespace
+
+// A subform of a form shown over a binary database previews that database's
+// stored form and takes its size.
+TEST(BinarySubform, PreviewsTheStoredFormOfABinaryDatabase)
+{
+    VIFFLayoutContent stored;
+    auto* text = new TextObject();
+    text->SetBounds(Rect{8, 4, 28, 140});   // top, left, bottom, right
+    text->_SetText(ovak::VString("Hello from the binary form"));
+    text->SetName(ovak::VString("Caption"));
+    stored.AppendObject(1, text);
+    FormStore store;
+    ASSERT_EQ(stored.PackFormat(store.fBytes), 0);
+    ovak::V8ZDatabase database;
+    database.SetFirstResourceContainer(&store);
+    database.SetProjectFormList(new LegacyForms);
+    ovak::VJSONLayoutDocument host(&database, ovak::VFilePath(ovak::VString("/nowhere/Forms/Host/form.8ZForm")));
+    ovak::VJsonLayoutObject* object = nullptr;
+    ASSERT_TRUE(ovak::VJsonLayoutObject::CreateFromJSON(
+        ovak::VString("S1"),
+        ovak::VJSONValue(
+            ParseForm(R"({"type":"subform","left":0,"top":0,"width":50,"height":20,"detailForm":"Legacy"})")),
+        &host, object));
+    host.AddObject(object);
+    auto* subform = dynamic_cast<ovak::VJsonWidgetSubform*>(object);
+    ASSERT_NE(subform, nullptr);
+    ovak::VRecordingGraphicContext drawn;
+    subform->DrawObject(drawn, nullptr, 0, 0);
+    ASSERT_NE(subform->GetLoadedBinaryForm(), nullptr);
+    EXPECT_EQ(subform->GetLoadedForm(), nullptr);
+    EXPECT_NE(drawn.GetLog().find("Hello from the binary form"), std::string::npos) << drawn.GetLog();
+    short w = 0, h = 0;
+    subform->BestSize(w, h);
+    const Rect bounds = subform->GetLoadedBinaryForm()->GetPreviewBounds(false, 1, true);
+    EXPECT_EQ(w, bounds.right);
+    EXPECT_EQ(h, bounds.bottom);
+    EXPECT_GE(w, 140);
+    database.SetFirstResourceContainer(nullptr);
 }

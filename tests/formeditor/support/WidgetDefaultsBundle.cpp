@@ -32,6 +32,8 @@ public:
         fs::create_directories(fRoot / "Resources");
         fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "DefaultJsonForm.json",
                       fRoot / "Resources" / "DefaultJsonForm.json");
+        fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "templateJsonFormObjects.json",
+                      fRoot / "Resources" / "templateJsonFormObjects.json");
         // The pictures the widgets draw as placeholders.
         fs::copy(fs::path(OVAK_APP_RESOURCES) / "Images", fRoot / "Resources" / "Images", fs::copy_options::recursive);
         BundleExecutable() = (fRoot / "bin" / "test_formeditor").string();

@@ -18,7 +18,8 @@ TEST(WidgetTable, EveryTypeMakesReadsDrawsAndMeasures)
     const char* const kTypes[] = {"button",        "checkbox",     "radio",    "text",     "groupBox", "rectangle",
                                   "oval",          "line",         "progress", "ruler",    "stepper",  "spinner",
                                   "buttonGrid",    "tab",          "combo",    "webArea",  "view",     "listbox",
-                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture",  "list"};
+                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture",  "list",
+                                  "input",         "subform",      "write"};
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
         WidgetDocument doc;
@@ -58,7 +59,8 @@ TEST(WidgetTable, EveryPropertyResetIsUndoneExactly)
     const char* const kTypes[] = {"button",        "checkbox",     "radio",    "text",     "groupBox", "rectangle",
                                   "oval",          "line",         "progress", "ruler",    "stepper",  "spinner",
                                   "buttonGrid",    "tab",          "combo",    "webArea",  "view",     "listbox",
-                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture",  "list"};
+                                  "pictureButton", "picturePopup", "splitter", "dropdown", "picture",  "list",
+                                  "input",         "subform",      "write"};
     // Values away from every default, for whichever keys a type reads.
     const std::string kKeys =
         R"("left":5,"top":6,"width":90,"height":40,"text":"Hello","focusable":false,"stroke":"#FF0000",)"
@@ -110,9 +112,9 @@ TEST(WidgetTable, EveryPropertyResetIsUndoneExactly)
 // refused, and the undo of each gives the object back.
 TEST(WidgetTable, EveryHelpTipFollowsTheTipsRules)
 {
-    const char* const kTypes[] = {"button",        "checkbox",     "radio",      "progress", "ruler",
-                                  "stepper",       "spinner",      "buttonGrid", "tab",      "combo",
-                                  "pictureButton", "picturePopup", "splitter",   "dropdown", "list"};
+    const char* const kTypes[] = {"button",   "checkbox",   "radio", "progress", "ruler",         "stepper",
+                                  "spinner",  "buttonGrid", "tab",   "combo",    "pictureButton", "picturePopup",
+                                  "splitter", "dropdown",   "list",  "input"};
     constexpr ::LayoutObject::ObjectProperty kHelpTip = 246;
     for (const char* type : kTypes) {
         SCOPED_TRACE(type);
