@@ -14,7 +14,9 @@
 #include <set>
 #include <vector>
 
+#include "formeditor/VFormEditorPref.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
@@ -93,18 +95,78 @@ private:
     uint32_t fTipsStamp = 0;
 };
 
+class V8ZDatabase;
+class VFilePath;
+class VPreferences;
+
+// What the manager knows of an open editor window (the window library
+// implements it).
+class IFormEditorWindow {
+public:
+    virtual ~IFormEditorWindow() = default;
+    // The form file the window edits.
+    virtual const VFilePath& GetFormFile() const = 0;
+    virtual void BringToFront() = 0;
+    // Closes the window (its editor saves as closing asks).
+    virtual void CloseWindow() = 0;
+    // The editor draws its content again.
+    virtual void RedrawEditor() = 0;
+};
+
 class VFormEditorMgr_JSON {
 public:
-    // Null before Init.
+    // Null before the first Init and after the last DeInit.
     static VFormEditorMgr_JSON* Get();
-    // Makes the manager and its globals once.
-    static void Init(bool inUnused);
+    // Makes the manager and its globals at the first call; each call adds
+    // a reference. True when the manager exists.
+    static bool Init(bool inUnused);
+    // Gives one reference back; the last one destroys the manager.
+    static void DeInit();
 
     LayoutEditor_Globals_JSONForm& GetGlobals() { return fGlobals; }
+    // The preferences every editor reads (never null).
+    VFormEditorPref* GetPreferences() const { return fPreferences.Get(); }
+    // The preferences changed: they are read again and every editor redraws.
+    static void DoPreferencesChanged(const VPreferences* inPreferences);
+    static void RefreshAllEditors();
+
+    // ---- Editor windows (most recently registered first)
+    void RegisterEditor(IFormEditorWindow* inWindow);
+    void UnregisterEditor(IFormEditorWindow* inWindow);
+    const std::vector<IFormEditorWindow*>& GetEditors() const { return fEditors; }
+    // The first window editing that file, null for none.
+    IFormEditorWindow* FindDelegate(const VFilePath& inFormFile) const;
+    // Brings the window editing that file forward; false when none does.
+    bool FindAndSelectEditor(const VFilePath& inFormFile);
+    static void CloseAllEditors();
+    // A ".json" file that reads as a form.
+    static bool IsJSONForm(const VFilePath& inFile);
+    // Opens the form file in an editor window, or brings its window
+    // forward; false when no window library is installed or the form could
+    // not be opened.
+    using EditorOpener = bool (*)(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+    static void SetEditorOpener(EditorOpener inOpener);
+    bool EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+
+    // ---- Window positions ("formWindowPositions.json" of the project's
+    // user preferences): keys are the forms' POSIX paths relative to the
+    // project folder, values their "left", "top", "width" and "height".
+    // The entries already in the file are kept when one is written; values
+    // read back are clamped to the screens.
+    bool SaveFormWindowPosition(V8ZDatabase* inDatabase, const VFilePath& inFormFile, const VRect& inRect);
+    bool LoadFormWindowPosition(V8ZDatabase* inDatabase, const VFilePath& inFormFile, VRect& ioRect);
+    static bool _GetFormKey(const VFilePath& inFormFile, V8ZDatabase* inDatabase, VString& outKey);
+    // The file itself, for a database whose project is elsewhere (tests).
+    static bool SaveFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, const VRect& inRect);
+    static bool LoadFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, VRect& ioRect);
 
 private:
-    VFormEditorMgr_JSON() = default;
+    VFormEditorMgr_JSON();
+    ~VFormEditorMgr_JSON();
     LayoutEditor_Globals_JSONForm fGlobals;
+    VRefPtr<VFormEditorPref> fPreferences;
+    std::vector<IFormEditorWindow*> fEditors;
+    int fReferences = 1;
 };
 
 }   // namespace ovak
