@@ -14,7 +14,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
-#include "formeditor/layout_jsonform/VLayoutEditorTrackerJSON.h"
+#include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
 #include "platform/gui/VEvent.h"
 
 namespace ovak {
@@ -556,7 +556,7 @@ bool LayoutEditor_JSONForm::DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool
     if ((inModifiers & (kModifier_Command | kModifier_Control | kModifier_Option)) != 0)
         return false;
     if (inKey < 128 && std::isalpha(int(inKey)) && fHost != nullptr)
-        return fHost->UpdateToolFromKeyboardEvent(char(inKey), true);
+        return fHost->UpdateToolFromKeyboardEvent(char(inKey), (inModifiers & kModifier_Shift) != 0);
     return false;
 }
 
@@ -570,11 +570,15 @@ bool LayoutEditor_JSONForm::SaveWindow(bool inSynchronous, bool inCheckFile)
         return false;
     if (fDocument->IsDirty() && inCheckFile && fDocument->CheckDocumentTimeStamp()) {
         // Never written over silently: the user chooses.
-        (void)inSynchronous;   // the host's question is answered before the save goes on
-        if (fHost != nullptr && fHost->AskReload() == 1) {
+        // Never written over silently: without an answer to save over it,
+        // nothing is saved (the host's question is answered before the save
+        // goes on, synchronous or not).
+        (void)inSynchronous;
+        const int answer = fHost != nullptr ? fHost->AskReload() : 2;
+        if (answer == 1)
             (void)RevertToSaved();
+        if (answer != 0)
             return false;
-        }
     }
     if (!fDocument->IsDirty())
         return false;

@@ -43,9 +43,10 @@ public:
         (void)inCycle;
         return false;
     }
-    // The form file changed on disk while edits are pending: 1 reloads the
-    // file (the edits are dropped), anything else saves over it.
-    virtual int AskReload() { return 0; }
+    // The form file changed on disk while edits are pending: 0 saves over
+    // it, 1 reloads the file (the edits are dropped), 2 leaves both as they
+    // are.
+    virtual int AskReload() { return 2; }
     virtual void UpdateLockStatus() {}
     virtual void UpdateZoomFactor(double inFactor) { (void)inFactor; }
     virtual void UpdatePage() {}
@@ -172,7 +173,7 @@ public:
     // Keys: arrows move the selection by one point (the keyboard step
     // with Shift), each press but repeats one undo step; Control with a
     // digit is taken and does nothing; letters choose tools through the
-    // window. inKey is the character, or 28 to 31 for the left, right, up
+    // window (Shift steps to the next tool of the letter's group). inKey is the character, or 28 to 31 for the left, right, up
     // and down arrows. True when taken.
     bool DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool inRepeat);
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "formeditor/VJSONLayoutPageList.h"
-#include "formeditor/layout_jsonform/VLayoutEditorTrackerJSON.h"
+#include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
