@@ -32,6 +32,8 @@ public:
     // editors' object library action), show the standard library read-only;
     // "OPOL" otherwise asks for a library file or package and opens it.
     bool RunDesignCommand(const V8ZCommand& inCommand) override;
+    // "OPFM": asks for a project form file and opens it in its editor.
+    bool OpenProjectFormInEditor();
     void ShowAbout() override;
     void ShowClipboard() override;
     // The application's preferences, or the settings of the host database

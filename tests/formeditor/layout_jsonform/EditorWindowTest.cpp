@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,8 @@ protected:
         VFormEditorDialogDelegate_JSONForm::SetReloadAnswerForTesting(-1);
         fDatabase = nullptr;
         std::error_code ec;
+        if (::geteuid() == 0)
+            xvfb::Run({"chattr", "-i", FormFile().string()});
         fs::permissions(FormFile(), fs::perms::owner_read | fs::perms::owner_write, ec);
         fs::remove_all(fRoot, ec);
     }
@@ -313,9 +316,14 @@ TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
 
 TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
 {
+    // The super-user writes files of any mode, but not immutable ones.
+    int status = 0;
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes any file";
-    fs::permissions(FormFile(), fs::perms::owner_read);
+        xvfb::Run({"chattr", "+i", FormFile().string()}, &status);
+    else
+        fs::permissions(FormFile(), fs::perms::owner_read);
+    if (status != 0 || ::access(FormFile().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the form file cannot be made unwritable here";
     ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
     VFormEditorDialogDelegate_JSONForm* window = Window();
     ASSERT_NE(window, nullptr);
