@@ -7,6 +7,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -290,6 +291,78 @@ void VJsonLayoutEditorTracker_RectangularSel::DoMouseUp(Point inScreenPoint)
 }
 
 void VJsonLayoutEditorTracker_RectangularSel::DoCancelTracking() { fEditor->SetRubberBand(nullptr); }
+
+// ---- Markers
+
+VJsonLayoutEditorTracker_Taquet::VJsonLayoutEditorTracker_Taquet(LayoutEditor_JSONForm* inEditor, bool inWidthMarker,
+                                                                 int inIndex, bool inMoveFollowing, int inLower,
+                                                                 int inUpper, int inStart)
+    : VLayoutEditorTrackerJSON(inEditor, 1), fWidthMarker(inWidthMarker), fIndex(inIndex),
+      fMoveFollowing(inMoveFollowing), fLower(inLower), fUpper(inUpper), fStart(inStart), fCurrent(inStart)
+{
+    if (VJSONLayoutDocument* document = inEditor->GetDocument()) {
+        StartState state = SelectedAtPress(*document);
+        fStartObjects = std::move(state.fObjects);
+        fStartGroups = std::move(state.fGroups);
+    }
+}
+
+void VJsonLayoutEditorTracker_Taquet::MoveTo(int inPosition)
+{
+    VJSONLayoutDocument* document = fEditor->GetDocument();
+    const int position = std::clamp(inPosition, fLower, fUpper);
+    if (document == nullptr || position == fCurrent)
+        return;
+    if (fWidthMarker) {
+        fEditor->SetWidthMarker(position);
+        fCurrent = position;
+        fEditor->RedrawContent(false);
+        return;
+    }
+    (void)document->GetProps().fMarkers.SetValue(fIndex, position, fMoveFollowing, false,
+                                                 document->GetProps().GetAccessor());
+    fCurrent = position;
+    // From their places at the press: below the marker an object moves, an
+    // object across it stretches; above the band it stays.
+    const int d = position - fStart;
+    auto follow = [&](const Rect& inStart, bool inAtLeastOne) {
+        Rect r = inStart;
+        if (inStart.bottom < fLower)
+            return r;
+        if (inStart.top < fStart) {
+            r.bottom = Clamp16(inStart.bottom + d);
+        } else {
+            r.top = Clamp16(inStart.top + d);
+            r.bottom = Clamp16(inStart.bottom + d);
+        }
+        if (r.bottom < r.top + (inAtLeastOne ? 1 : 0))
+            r.bottom = Clamp16(r.top + (inAtLeastOne ? 1 : 0));
+        return r;
+    };
+    for (const auto& [object, start] : fStartObjects)
+        object->SetBounds(follow(start, false));
+    for (const auto& [group, start] : fStartGroups)
+        group->SetBounds(follow(start, true));
+    document->TouchGeometryStamp();
+    document->SetDirty(true);
+    fEditor->RedrawContent(true);
+}
+
+void VJsonLayoutEditorTracker_Taquet::DoMouseMove(Point inScreenPoint)
+{
+    Point form = inScreenPoint;
+    fEditor->ScreenToForm(&form);
+    MoveTo(fWidthMarker ? form.h : form.v);
+}
+
+void VJsonLayoutEditorTracker_Taquet::DoMouseUp(Point)
+{
+    fEditor->RedrawContent(false);
+    if (ILayoutEditorHost_JSONForm* host = fEditor->GetHost())
+        host->UpdateFromSelection();
+}
+
+void VJsonLayoutEditorTracker_Taquet::DoCancelTracking() { MoveTo(fStart); }
 
 // ---- Hand
 

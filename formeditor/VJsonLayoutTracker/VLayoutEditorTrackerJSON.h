@@ -142,6 +142,33 @@ protected:
     void DoCancelTracking() override;
 };
 
+// Drags a marker of a list form: the width marker of the horizontal ruler
+// (the editor's own), or marker inIndex of the form's markers in display
+// order, between inLower and inUpper. With inMoveFollowing (Shift at the
+// press) the markers after it move along. Moving a marker of the vertical
+// ruler moves the selected objects below it and stretches those that
+// straddle it (a named group selected as a whole as one rectangle, never
+// below 1 point wide or high), from their places at the press.
+class VJsonLayoutEditorTracker_Taquet : public VLayoutEditorTrackerJSON {
+public:
+    VJsonLayoutEditorTracker_Taquet(LayoutEditor_JSONForm* inEditor, bool inWidthMarker, int inIndex,
+                                    bool inMoveFollowing, int inLower, int inUpper, int inStart);
+
+protected:
+    void DoMouseMove(Point inScreenPoint) override;
+    void DoMouseUp(Point inScreenPoint) override;
+    void DoCancelTracking() override;
+
+private:
+    void MoveTo(int inPosition);
+    bool fWidthMarker;
+    int fIndex;
+    bool fMoveFollowing;
+    int fLower, fUpper, fStart, fCurrent;
+    std::vector<std::pair<VJsonLayoutObject*, Rect>> fStartObjects;
+    std::vector<std::pair<VLayoutNamedSelection*, Rect>> fStartGroups;
+};
+
 // Scrolls the form with the mouse.
 class VJsonLayoutEditorTracker_Hand : public VLayoutEditorTrackerJSON {
 public:

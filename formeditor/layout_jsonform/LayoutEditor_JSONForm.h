@@ -167,6 +167,12 @@ public:
     bool DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount = 1, bool inContextual = false);
     void DoMouseMove(Point inScreenPoint, uint32_t inModifiers);
     void DoMouseUp(Point inScreenPoint, uint32_t inModifiers);
+    // A press on a marker: the width marker of the horizontal ruler
+    // (inWidthMarker) or marker inIndex of the form's markers in display
+    // order. Command deletes a header or break line, Option drags a copy of
+    // one; otherwise the marker is dragged (Shift: the markers after it
+    // follow). One undo step puts the markers and the objects back.
+    void TrackTaquet(int inIndex, Point inScreenPoint, uint32_t inModifiers, bool inWidthMarker);
     // The tracker of a press in progress, null when none.
     VLayoutEditorTrackerJSON* GetTracker() const { return fTracker.get(); }
     void CancelTracking();
