@@ -27,6 +27,8 @@ public:
     struct Entry {
         VJSONValue fValue;
         VString fLabel;
+        // The entry's number (an enumeration's value, a kind).
+        int32_t fEnum = 0;
     };
     VChoiceListEx() = default;
     explicit VChoiceListEx(std::vector<Entry> inEntries) : fEntries(std::move(inEntries)) {}
@@ -50,7 +52,29 @@ private:
 
 class LayoutEditor_Globals_JSONForm {
 public:
-    LayoutEditor_Globals_JSONForm();
+    // The property list definition, a JSON file of the application's
+    // resources (the editor manager names "PropertyListJson.json").
+    explicit LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile = VString("PropertyListJson.json"));
+
+    // Builds the definition's lists and kinds and the built-in lists, once.
+    // A missing or invalid definition leaves the built-in lists alone.
+    void Init(bool inUnused);
+    bool IsInitialized() const { return fInitialized; }
+    // The definition read (undefined when there is none).
+    const VJSONValue& GetDefinition() const { return fDefinition; }
+    // The array at the top of the definition under the key, or null.
+    VJSONArray* _GetJSONArray(const VString& inKey) const;
+    // The largest number in the arrays under the key of the array's
+    // objects, truncated, never below 633.
+    static int32_t GetMaxProp(const VJSONArray* inArray, const VString& inKey);
+    // The name of an object kind (1 to 45, 100 a plug-in area) or of a list
+    // box part (1001 to 1003); empty when the definition names none.
+    VString GetKindName(int inKind) const;
+    // The kind families: 1 shapes, 2 pictures, 3 texts, 4 fields and
+    // inputs, 5 buttons, 6 lists, 7 pop-ups, 8 indicators, 9 plug-in areas
+    // (-1 stands for an empty name).
+    static constexpr int kKindFamilies = 9;
+    const std::vector<int32_t>* GetKindFamily(int inFamily) const { return GetTransformKindList(inFamily - 1); }
 
     // Null for an unknown name.
     VChoiceListEx* GetChoiceListEx(const VString& inName) const;
@@ -84,6 +108,22 @@ public:
     VJSONArray* GetKindNames(int inKind) const;
 
 private:
+    void _LoadPropList();
+    void _LoadChoiceListEx();
+    void _LoadFormObjects();
+    void _InitChoiceListEx();
+    void _InitFontListEx();
+    void _InitObjectKind();
+    void _InitObjectKindNames();
+    // A list made only when the definition gave none of that name.
+    void _DefaultList(const char* inName, std::vector<VChoiceListEx::Entry> inEntries);
+
+    VString fDefinitionFile;
+    VJSONValue fDefinition;
+    bool fInitialized = false;
+    // Slot k: kind k (1 to 45), slot 46 the plug-in area.
+    std::vector<VString> fKindNameSlots;
+    VString fSubObjectNames[3];
     struct KindList {
         std::vector<int32_t> fKinds;
         VRefPtr<VJSONArray> fNames;
