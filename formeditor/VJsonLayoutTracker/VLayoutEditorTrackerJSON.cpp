@@ -11,6 +11,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "platform/gui/VEvent.h"
 
 namespace ovak {
 
@@ -273,6 +274,7 @@ void VJsonLayoutEditorTracker_RectangularSel::DoMouseUp(Point inScreenPoint)
         return;
     Rect band = BandOf(fStart, inScreenPoint);
     fEditor->ScreenToForm(&band);
+    const bool entryOrder = fEditor->GetCurrentTool() == LayoutEditor_JSONForm::kTool_EntryOrder;
     for (::LayoutObject* o = document->GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
         auto* json = dynamic_cast<VJsonLayoutObject*>(o);
         if (json == nullptr || json->IsSelected())
@@ -288,9 +290,38 @@ void VJsonLayoutEditorTracker_RectangularSel::DoMouseUp(Point inScreenPoint)
         else
             fEditor->SelectObject(json);
     }
+    // With the entry-order tool the band orders what it met by place, or
+    // with Shift takes it out of the entry order; nothing stays selected.
+    if (entryOrder) {
+        const bool shift =
+            (fModifiers & (kModifier_Command | kModifier_Shift | kModifier_Option | kModifier_Control)) ==
+            kModifier_Shift;
+        fEditor->ReorderSelectedEntries(shift);
+        fEditor->DeselectObjects(nullptr);
+    }
 }
 
-void VJsonLayoutEditorTracker_RectangularSel::DoCancelTracking() { fEditor->SetRubberBand(nullptr); }
+void VJsonLayoutEditorTracker_RectangularSel::DoCancelTracking()
+{
+    fEditor->SetRubberBand(nullptr);
+    if (fEditor->GetCurrentTool() == LayoutEditor_JSONForm::kTool_EntryOrder)
+        fEditor->DeselectObjects(nullptr);
+}
+
+// ---- Entry order
+
+void VJsonLayoutEditorTracker_EntryOrder::DoMouseUp(Point inScreenPoint)
+{
+    Point form = inScreenPoint;
+    fEditor->ScreenToForm(&form);
+    VJsonLayoutObject* target = fBegan ? fEditor->QuelObject(form, false) : nullptr;
+    if (target != nullptr && target != fSource)
+        fEditor->SetObjectPosInEntryOrder(target, fSource);
+    else if (!fBegan && (fModifiers & (kModifier_Command | kModifier_Shift | kModifier_Option | kModifier_Control)) ==
+                            kModifier_Shift)
+        fEditor->RemoveFromEntryOrder(fSource);
+    fEditor->RedrawContent(false);
+}
 
 // ---- Markers
 

@@ -169,6 +169,23 @@ private:
     std::vector<std::pair<VLayoutNamedSelection*, Rect>> fStartGroups;
 };
 
+// The entry-order tool's press on an object: released over another object
+// that may take part in the entry order, that object comes right after
+// the pressed one; a Shift-click takes the pressed object out of it. One
+// undo step each.
+class VJsonLayoutEditorTracker_EntryOrder : public VLayoutEditorTrackerJSON {
+public:
+    VJsonLayoutEditorTracker_EntryOrder(LayoutEditor_JSONForm* inEditor, VJsonLayoutObject* inSource)
+        : VLayoutEditorTrackerJSON(inEditor, 3), fSource(inSource)
+    {}
+
+protected:
+    void DoMouseUp(Point inScreenPoint) override;
+
+private:
+    VJsonLayoutObject* fSource;
+};
+
 // Scrolls the form with the mouse.
 class VJsonLayoutEditorTracker_Hand : public VLayoutEditorTrackerJSON {
 public:

@@ -360,6 +360,69 @@ void LayoutEditor_JSONForm::SetCurrentTool(int inTool, bool inPermanent)
     RedrawContent(false);
 }
 
+// ---- Entry order
+
+namespace {
+
+// The page's entry order, made explicit from the z-order when the page
+// had none (the order the user sees is kept).
+VJSONLayoutEntryOrder* ExplicitEntryOrder(VJSONLayoutDocument& ioDocument)
+{
+    VJSONLayoutEntryOrder* order = ioDocument.GetPageList() != nullptr ? ioDocument.GetEntryOrder(-1) : nullptr;
+    if (order != nullptr && !order->IsExplicit())
+        order->CreateFromZOrder(dynamic_cast<VJsonLayoutObject*>(ioDocument.GetFirstObject()));
+    return order;
+}
+
+}   // namespace
+
+void LayoutEditor_JSONForm::SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter)
+{
+    if (fDocument == nullptr || IsLocked() || inObject == nullptr || !inObject->CanBeInEntryOrder())
+        return;
+    fDocument->StartUndoCommand(11);
+    fDocument->AddUndoCommand(new VJSONUndo_EntryOrder(fDocument));
+    if (VJSONLayoutEntryOrder* order = ExplicitEntryOrder(*fDocument)) {
+        order->SetObjectPos(inObject, inAfter);
+        fDocument->SetDirty(true);
+    }
+    RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::RemoveFromEntryOrder(VJsonLayoutObject* inObject)
+{
+    if (fDocument == nullptr || IsLocked() || inObject == nullptr)
+        return;
+    fDocument->StartUndoCommand(11);
+    fDocument->AddUndoCommand(new VJSONUndo_EntryOrder(fDocument));
+    if (VJSONLayoutEntryOrder* order = ExplicitEntryOrder(*fDocument))
+        if (order->RemoveObject(inObject))
+            fDocument->SetDirty(true);
+    RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::ReorderSelectedEntries(bool inRemove)
+{
+    if (fDocument == nullptr || IsLocked() || CountSelectedObjects() == 0)
+        return;
+    fDocument->StartUndoCommand(11);
+    fDocument->AddUndoCommand(new VJSONUndo_EntryOrder(fDocument));
+    VJSONLayoutEntryOrder* order = ExplicitEntryOrder(*fDocument);
+    if (order == nullptr)
+        return;
+    bool changed = false;
+    if (inRemove) {
+        for (::LayoutObject* o = fDocument->GetFirstObject(); o != nullptr; o = o->GetNextObject())
+            if (o->IsSelected())
+                changed = order->RemoveObject(dynamic_cast<VJsonLayoutObject*>(o)) || changed;
+    } else {
+        changed = order->AutoReOrder(dynamic_cast<VJsonLayoutObject*>(fDocument->GetFirstObject()), true);
+    }
+    if (changed)
+        fDocument->SetDirty(true);
+    RedrawContent(false);
+}
+
 // ---- Mouse
 
 void LayoutEditor_JSONForm::_StartTracker(std::unique_ptr<VLayoutEditorTrackerJSON> inTracker, Point inScreenPoint,
@@ -389,8 +452,19 @@ bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifier
         case kTool_Zoom:
             _TrackZoom(inScreenPoint, inModifiers);
             return true;
-        case kTool_EntryOrder:
+        case kTool_EntryOrder: {
+            if (IsLocked())
+                return true;
+            Point form = inScreenPoint;
+            ScreenToForm(&form);
+            if (VJsonLayoutObject* object = QuelObject(form, false))
+                _StartTracker(std::make_unique<VJsonLayoutEditorTracker_EntryOrder>(this, object), inScreenPoint,
+                              inModifiers);
+            else
+                _StartTracker(std::make_unique<VJsonLayoutEditorTracker_RectangularSel>(this, kDragThreshold),
+                              inScreenPoint, inModifiers);
             return true;
+        }
         default:
             return _TrackArrow(inScreenPoint, inModifiers, inClickCount, inContextual);
     }

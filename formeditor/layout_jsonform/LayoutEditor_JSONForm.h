@@ -162,6 +162,15 @@ public:
     int GetCurrentTool() const { return fTool; }
     void SetCurrentTool(int inTool, bool inPermanent);
 
+    // ---- Entry order of the current page (each one undo step)
+    // The object comes right after inAfter (nothing for an object that
+    // may not take part in the entry order).
+    void SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter);
+    void RemoveFromEntryOrder(VJsonLayoutObject* inObject);
+    // The selected objects ordered by their places, or taken out of the
+    // entry order with inRemove; nothing without a selection.
+    void ReorderSelectedEntries(bool inRemove);
+
     // ---- Mouse and keyboard (screen points, kModifier_* bits)
     // True when the press was taken.
     bool DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount = 1, bool inContextual = false);
