@@ -11,6 +11,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/shared/CMagneticAnchors.h"
 #include "platform/gui/VEvent.h"
 
 namespace ovak {
@@ -121,6 +122,18 @@ void VJsonLayoutEditorTracker_Move::DoTrackBegin()
     // One undo step puts every selected object back where it was.
     document->StartUndoCommand(8);
     document->AddUndoCommand(new VJSONUndo_ChangeBounds(document, document->SaveObjSelPos()));
+    bool first = true;
+    int count = 0;
+    for (::LayoutObject* o = document->GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+        if (!o->IsSelected())
+            continue;
+        const Rect& r = o->GetBounds();
+        fEnclosing = first ? r
+                           : Rect{std::min(fEnclosing.top, r.top), std::min(fEnclosing.left, r.left),
+                                  std::max(fEnclosing.bottom, r.bottom), std::max(fEnclosing.right, r.right)};
+        first = false;
+        fSingle = ++count == 1 ? o : nullptr;
+    }
 }
 
 void VJsonLayoutEditorTracker_Move::DoMouseMove(Point inScreenPoint)
@@ -129,6 +142,22 @@ void VJsonLayoutEditorTracker_Move::DoMouseMove(Point inScreenPoint)
         return;
     int dh = 0, dv = 0;
     FormDelta(*fEditor, fStart, inScreenPoint, dh, dv);
+    // Magnetic alignment: the editor's choice, turned round while Control
+    // is held; the selection's rectangle from the press snaps to the
+    // objects that stay.
+    const bool magnetism = fEditor->GetMagneticGrid() != ((fModifiers & kModifier_Control) != 0);
+    VJSONLayoutDocument* document = fEditor->GetDocument();
+    if (magnetism && document != nullptr && (dh != 0 || dv != 0)) {
+        ::LayoutObject* page0 =
+            fEditor->IsPage0Shown() && document->GetCurrentPage() != 0 && document->GetPageList() != nullptr
+                ? document->GetFirstOfPage(0)
+                : nullptr;
+        CMagneticAnchors anchors(fEditor, fSingle);
+        if (anchors.CheckBestAnchors(fEnclosing, Clamp16(dh), Clamp16(dv), page0, document->GetFirstObject())) {
+            dh += anchors.GetSnapH();
+            dv += anchors.GetSnapV();
+        }
+    }
     fEditor->MoveObjects(Clamp16(dh - fMovedH), Clamp16(dv - fMovedV));
     fMovedH = dh;
     fMovedV = dv;

@@ -16,6 +16,8 @@
 
 #include "platform/gui/MacLegacyTypes.h"
 
+class LayoutObject;
+
 namespace ovak {
 
 class LayoutEditor_JSONForm;
@@ -99,6 +101,10 @@ private:
     // The form offset applied so far.
     int fMovedH = 0;
     int fMovedV = 0;
+    // The rectangle round the selection at the press, and the only object
+    // moved when there is one (for the magnetic alignment).
+    Rect fEnclosing{0, 0, 0, 0};
+    ::LayoutObject* fSingle = nullptr;
 };
 
 // Resizes an object by one of its knobs (1 to 8), or with 16 + n the named

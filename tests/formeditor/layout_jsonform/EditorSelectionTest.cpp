@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -288,4 +289,44 @@ TEST(EditorKeyboard, ArrowsMoveWithOneUndoStepPerPressAndControlDigitsDoNothing)
     EXPECT_EQ(form.fHost.fKeys, "");
     EXPECT_TRUE(form.fEditor->DoKeyDown('t', 0, false));
     EXPECT_EQ(form.fHost.fKeys, "t") << "letters go to the window's tool shortcuts";
+}
+
+TEST(EditorTrackers, MagneticAlignmentFollowsTheSharedPreferenceUnlessAnEditorChoseItsOwn)
+{
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    VFormEditorPref& shared = *VFormEditorMgr_JSON::Get()->GetPreferences();
+    const bool saved = shared.fMagneticGrid;
+    shared.fMagneticGrid = true;
+    struct Case {
+        const char* name;
+        bool sharedOn;
+        int own;   // -1: the editor follows the preference
+        uint32_t modifiers;
+        const char* bounds;
+    } cases[] = {
+        {"snapped to B's left edge, 2 points away", true, -1, 0, "120,20,180,60"},
+        {"this editor chose no magnetism", true, 0, 0, "118,20,178,60"},
+        {"Control turns it round for the drag", true, 0, kModifier_Control, "120,20,180,60"},
+        {"the shared preference changed", false, -1, 0, "118,20,178,60"},
+        {"too far from every edge", true, -1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shared.fMagneticGrid = c.sharedOn;
+        EditorForm form;
+        EditorForm other;   // shares the preference, never the override
+        if (c.own >= 0)
+            form.fEditor->SetMagneticGrid(c.own == 1);
+        EXPECT_EQ(other.fEditor->GetMagneticGrid(), c.sharedOn);
+        form.fEditor->SelectObject(form.Object("A"));
+        if (c.bounds == nullptr) {
+            form.Drag(40, 40, 40 + 290, 40 + 200, c.modifiers);
+            EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "310,220,370,260");
+            continue;
+        }
+        form.Drag(40, 40, 40 + 98, 40, c.modifiers);
+        EXPECT_EQ(EditorForm::Bounds(form.Object("A")), c.bounds);
+    }
+    shared.fMagneticGrid = saved;
+    VFormEditorMgr_JSON::DeInit();
 }
