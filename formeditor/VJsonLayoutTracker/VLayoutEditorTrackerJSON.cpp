@@ -358,7 +358,7 @@ VJsonLayoutEditorTracker_Taquet::VJsonLayoutEditorTracker_Taquet(LayoutEditor_JS
                                                                  int inIndex, bool inMoveFollowing, int inLower,
                                                                  int inUpper, int inStart)
     : VLayoutEditorTrackerJSON(inEditor, 1), fWidthMarker(inWidthMarker), fIndex(inIndex),
-      fMoveFollowing(inMoveFollowing), fLower(inLower), fUpper(inUpper), fStart(inStart), fCurrent(inStart)
+      fMoveFollowing(inMoveFollowing), fLower(inLower), fUpper(inUpper), fStartValue(inStart), fCurrent(inStart)
 {
     if (VJSONLayoutDocument* document = inEditor->GetDocument()) {
         StartState state = SelectedAtPress(*document);
@@ -384,12 +384,12 @@ void VJsonLayoutEditorTracker_Taquet::MoveTo(int inPosition)
     fCurrent = position;
     // From their places at the press: below the marker an object moves, an
     // object across it stretches; above the band it stays.
-    const int d = position - fStart;
+    const int d = position - fStartValue;
     auto follow = [&](const Rect& inStart, bool inAtLeastOne) {
         Rect r = inStart;
         if (inStart.bottom < fLower)
             return r;
-        if (inStart.top < fStart) {
+        if (inStart.top < fStartValue) {
             r.bottom = Clamp16(inStart.bottom + d);
         } else {
             r.top = Clamp16(inStart.top + d);
@@ -410,9 +410,10 @@ void VJsonLayoutEditorTracker_Taquet::MoveTo(int inPosition)
 
 void VJsonLayoutEditorTracker_Taquet::DoMouseMove(Point inScreenPoint)
 {
-    Point form = inScreenPoint;
-    fEditor->ScreenToForm(&form);
-    MoveTo(fWidthMarker ? form.h : form.v);
+    // The marker moves by as much as the mouse from the press.
+    int dh = 0, dv = 0;
+    FormDelta(*fEditor, fStart, inScreenPoint, dh, dv);
+    MoveTo(fStartValue + (fWidthMarker ? dh : dv));
 }
 
 void VJsonLayoutEditorTracker_Taquet::DoMouseUp(Point)
@@ -422,7 +423,7 @@ void VJsonLayoutEditorTracker_Taquet::DoMouseUp(Point)
         host->UpdateFromSelection();
 }
 
-void VJsonLayoutEditorTracker_Taquet::DoCancelTracking() { MoveTo(fStart); }
+void VJsonLayoutEditorTracker_Taquet::DoCancelTracking() { MoveTo(fStartValue); }
 
 // ---- Hand
 

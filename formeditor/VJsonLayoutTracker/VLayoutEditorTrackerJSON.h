@@ -170,7 +170,7 @@ private:
     bool fWidthMarker;
     int fIndex;
     bool fMoveFollowing;
-    int fLower, fUpper, fStart, fCurrent;
+    int fLower, fUpper, fStartValue, fCurrent;
     std::vector<std::pair<VJsonLayoutObject*, Rect>> fStartObjects;
     std::vector<std::pair<VLayoutNamedSelection*, Rect>> fStartGroups;
 };

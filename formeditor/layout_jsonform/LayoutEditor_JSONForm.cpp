@@ -495,6 +495,15 @@ void LayoutEditor_JSONForm::_TrackZoom(Point inScreenPoint, uint32_t inModifiers
 
 bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual)
 {
+    // A marker's title takes the marker (a locked form takes the click and
+    // changes nothing).
+    if (fMarkers && fMarkerLabels)
+        for (size_t i = 0; i < fTitleRects.size(); ++i)
+            if (fTitleRects[i].Contains(VPoint{double(inScreenPoint.h), double(inScreenPoint.v)})) {
+                if (!IsLocked())
+                    TrackTaquet(int(i), inScreenPoint, inModifiers, false);
+                return true;
+            }
     // A knob of a selected object or of a group's frame.
     VJsonLayoutObject* handled = nullptr;
     const int handle = FindPoignee(inScreenPoint, &handled);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
@@ -119,6 +120,16 @@ public:
     void DoPaint(VGraphicContext& ioContext, const Rect& inArea);
     void DrawObjects(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
+    // The markers of a list form across the content in the preferences'
+    // marker colour, and with the titles shown, one title per marker
+    // ("Header 40"): its rectangle is where a click takes the marker.
+    void DessLines(VGraphicContext& ioContext);
+    const std::vector<VRect>& GetTitleRects() const { return fTitleRects; }
+    // Marker titles (showing them shows the markers); neither marks the form
+    // changed.
+    void ShowHideLabels();
+    void ShowHideMarkers();
+    bool AreMarkerLabelsShown() const { return fMarkerLabels; }
     // The screen rectangle of a group's frame: its bounds grown by 5,
     // mapped to the screen, one pixel narrower and shorter.
     Rect GetNamedSelectionFrame(VLayoutNamedSelection& ioGroup) const;
@@ -242,6 +253,7 @@ private:
     bool fHasRubberBand = false;
     Rect fRubberBand{0, 0, 0, 0};
     std::unique_ptr<VLayoutEditorTrackerJSON> fTracker;
+    std::vector<VRect> fTitleRects;
     // The last arrow key press, so that its repeats join its undo step.
     bool fKeyMoveOpen = false;
 };

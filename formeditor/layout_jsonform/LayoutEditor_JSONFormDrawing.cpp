@@ -5,12 +5,15 @@
 // picked), and the rubber band.
 #include <algorithm>
 
+#include "formeditor/VFormMarkers.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -62,6 +65,8 @@ void LayoutEditor_JSONForm::DoPaint(VGraphicContext& ioContext, const Rect& inAr
         DrawObjects(ioContext, inArea, fDocument->GetFirstOfPage(page));
         DrawSelectionHandles(ioContext, inArea, fDocument->GetFirstOfPage(page));
     }
+    if (fDocument != nullptr && fMarkers)
+        DessLines(ioContext);
     if (fHasRubberBand) {
         ioContext.SetFillColor(VColor(130, 130, 130, 75));
         ioContext.FillRect(DrawingRect(fRubberBand));
@@ -129,6 +134,68 @@ void LayoutEditor_JSONForm::DrawSelectionHandles(VGraphicContext& ioContext, con
             const VRect line = DrawingRect(frame);
             ioContext.FrameRect(VRect{line.x + 0.5, line.y + 0.5, line.width - 1, line.height - 1});
             sNamedSelectionResizeKnob.DrawResizeKnob(ioContext, frame, 0, opacity);
+        }
+    }
+    (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor_JSONForm::ShowHideLabels()
+{
+    fMarkerLabels = !fMarkerLabels;
+    if (fMarkerLabels)
+        fMarkers = true;
+    RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::ShowHideMarkers()
+{
+    fMarkers = !fMarkers;
+    RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::DessLines(VGraphicContext& ioContext)
+{
+    const VFormMarkers& markers = fDocument->GetProps().fMarkers;
+    const int count = markers.GetCount();
+    ioContext.SaveContext();
+    ioContext.DisableAntialiasing();
+    ioContext.SetLineWidth(1);
+    ioContext.SetLineColor(fPrefs->fMarkerColor);
+    const double left = fContent.x, right = fContent.GetRight();
+    for (int i = 0; i < count; ++i) {
+        const double y = FormToScreen(int16_t(markers.GetValue(i, nullptr)), false) + 0.5;
+        ioContext.DrawLine(VPoint{left, y}, VPoint{right, y});
+    }
+    fTitleRects.assign(fMarkerLabels ? size_t(count) : 0, VRect());
+    if (fMarkerLabels) {
+        // The title's word by kind: header, body, break, footer.
+        static const int kItems[4] = {73, 75, 76, 74};
+        static const char* const kFallbacks[4] = {"Header", "Body", "Break", "Footer"};
+        constexpr double kTitleHeight = 12;
+        double lastRight = left;
+        for (int i = 0; i < count; ++i) {
+            VFormMarkers::MarkerKind kind = VFormMarkers::kBody;
+            const int position = markers.GetValue(i, &kind);
+            VString word;
+            gs(word, 803, kItems[kind]);
+            if (word.IsEmpty())
+                word = VString(kFallbacks[kind]);
+            VString text = word;
+            text.AppendString(VString((" " + std::to_string(position)).c_str()));
+            const double width = double(int16_t(ioContext.GetTextWidth(text) + 4));
+            double x = lastRight + 5;
+            if (right < x + width)
+                x = left + 5;
+            const double y = FormToScreen(int16_t(position), false);
+            const VRect box{x, y, width, kTitleHeight};
+            ioContext.SetFillColor(VColor(252, 252, 160));
+            ioContext.FillRect(box);
+            ioContext.SetLineColor(VColor(0, 0, 0));
+            ioContext.FrameRect(VRect{x + 0.5, y + 0.5, width - 1, kTitleHeight - 1});
+            ioContext.SetTextColor(VColor(0, 0, 0));
+            ioContext.DrawTextBox(text, VRect{x + 2, y, width - 2, kTitleHeight}, AL_LEFT, false);
+            fTitleRects[size_t(i)] = box;
+            lastRight = box.GetRight();
         }
     }
     (void)ioContext.RestoreContext();

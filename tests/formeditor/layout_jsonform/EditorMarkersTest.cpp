@@ -9,6 +9,7 @@
 
 #include "formeditor/VFormMarkers.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 
 using namespace ovak;
@@ -120,4 +121,33 @@ TEST(EditorMarkers, TheWidthMarkerIsTheEditorsOwn)
     form.fEditor->DoMouseUp(Point{5, 1200}, 0);
     EXPECT_EQ(form.fEditor->GetWidthMarker(), 1000) << "at most 1000";
     EXPECT_EQ(Markers(form.fDocument), "40,60,100,150,200");
+}
+
+TEST(EditorMarkers, TitlesShowEachMarkerAndAPressOnOneDragsIt)
+{
+    EditorForm form(kListForm);
+    form.fEditor->ShowHideLabels();
+    ASSERT_TRUE(form.fEditor->AreMarkersShown()) << "the titles show the markers";
+    VRecordingGraphicContext recording;
+    form.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
+    const std::string log = recording.GetLog();
+    for (const char* title : {"Header 40", "Header 60", "Body 100", "Break 150", "Footer 200"})
+        EXPECT_NE(log.find(title), std::string::npos) << title << "\n" << log;
+    ASSERT_EQ(form.fEditor->GetTitleRects().size(), 5u);
+    const VRect body = form.fEditor->GetTitleRects()[2];
+    EXPECT_EQ(body.y, 100);
+
+    // A press on the body's title drags the body.
+    const int16_t h = int16_t(body.x + 3), v = int16_t(body.y + 3);
+    form.fEditor->DoMouseDown(Point{v, h}, 0);
+    form.fEditor->DoMouseMove(Point{int16_t(v + 10), h}, 0);
+    form.fEditor->DoMouseUp(Point{int16_t(v + 20), h}, 0);
+    EXPECT_EQ(Markers(form.fDocument), "40,60,120,150,200");
+
+    // Hidden titles take no click: the press is on the form again.
+    form.fEditor->ShowHideLabels();
+    form.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
+    form.fEditor->DoMouseDown(Point{int16_t(v + 20), h}, 0);
+    form.fEditor->DoMouseUp(Point{int16_t(v + 40), h}, 0);
+    EXPECT_EQ(Markers(form.fDocument), "40,60,120,150,200");
 }
