@@ -200,8 +200,19 @@ VJsonLayoutEditorTracker_Resize::VJsonLayoutEditorTracker_Resize(LayoutEditor_JS
     : VLayoutEditorTrackerJSON(inEditor, LayoutEditor_JSONForm::kDragThreshold), fObject(inObject), fHandle(inHandle)
 {}
 
-bool VJsonLayoutEditorTracker_Resize::DoMouseDown(Point)
+VJsonLayoutEditorTracker_Resize::VJsonLayoutEditorTracker_Resize(LayoutEditor_JSONForm* inEditor, int inNewKind)
+    : VLayoutEditorTrackerJSON(inEditor, LayoutEditor_JSONForm::kDragThreshold), fObject(nullptr), fHandle(4),
+      fNewKind(inNewKind)
+{}
+
+bool VJsonLayoutEditorTracker_Resize::DoMouseDown(Point inScreenPoint)
 {
+    if (fNewKind >= 0) {
+        Point form = inScreenPoint;
+        fEditor->ScreenToForm(&form);
+        fStartBounds = Rect{form.v, form.h, form.v, form.h};
+        return !fEditor->IsLocked();
+    }
     if (fObject == nullptr || Knob() < 1 || Knob() > 8)
         return false;
     VLayoutNamedSelection* group = fObject->GetNamedSelection();
@@ -215,6 +226,15 @@ void VJsonLayoutEditorTracker_Resize::DoTrackBegin()
     VJSONLayoutDocument* document = fEditor->GetDocument();
     if (document == nullptr || document->IsLocked())
         return;
+    if (fNewKind >= 0) {
+        // The new object, an empty rectangle at the press, is its own undo
+        // step: undone, it goes.
+        fEditor->DeselectObjects(nullptr);
+        fObject = document->CreateNewObject(fNewKind, Point{fStartBounds.top, fStartBounds.left}, false, true);
+        if (fObject != nullptr)
+            fObject->SetLayoutEditor(fEditor);
+        return;
+    }
     document->StartUndoCommand(7);
     document->AddUndoCommand(new VJSONUndo_ChangeBounds(document, document->SaveObjSelPos()));
     StartState state = SelectedAtPress(*document);
@@ -229,6 +249,19 @@ void VJsonLayoutEditorTracker_Resize::DoMouseMove(Point inScreenPoint)
         return;
     int dh = 0, dv = 0;
     FormDelta(*fEditor, fStart, inScreenPoint, dh, dv);
+    if (fNewKind >= 0) {
+        if (fObject == nullptr)
+            return;
+        // From the press to the mouse, whichever way it went.
+        const int h = fStartBounds.left + dh, v = fStartBounds.top + dv;
+        fObject->SetBounds(
+            Rect{Clamp16(std::min<int>(fStartBounds.top, v)), Clamp16(std::min<int>(fStartBounds.left, h)),
+                 Clamp16(std::max<int>(fStartBounds.top, v)), Clamp16(std::max<int>(fStartBounds.left, h))});
+        document->TouchGeometryStamp();
+        document->SetDirty(true);
+        fEditor->RedrawContent(false);
+        return;
+    }
     VLayoutNamedSelection* group = fObject->GetNamedSelection();
     const bool groupWhole = group != nullptr && group->IsSelected();
     if (IsGroupHandle() && groupWhole && fObject != group->GetMaster())
@@ -258,6 +291,14 @@ void VJsonLayoutEditorTracker_Resize::DoMouseUp(Point)
 {
     if (!fBegan)
         return;
+    if (fNewKind >= 0) {
+        // The drawn object ends selected, and the arrow comes back.
+        if (fObject != nullptr)
+            fEditor->SelectObject(fObject);
+        fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+        fEditor->DocumentChanged();
+        return;
+    }
     VLayoutNamedSelection* group = fObject->GetNamedSelection();
     if (IsGroupHandle() && group != nullptr)
         fEditor->SelectGroupAsWhole(*group);
@@ -270,6 +311,14 @@ void VJsonLayoutEditorTracker_Resize::DoCancelTracking()
 {
     if (!fBegan)
         return;
+    if (fNewKind >= 0) {
+        // The object drawn so far goes with its step.
+        if (fObject != nullptr && fEditor->GetDocument() != nullptr)
+            (void)fEditor->GetDocument()->Undo();
+        fObject = nullptr;
+        fEditor->RedrawContent(false);
+        return;
+    }
     for (const auto& [object, start] : fStartObjects)
         object->SetBounds(start);
     for (const auto& [group, start] : fStartGroups)

@@ -115,6 +115,10 @@ private:
 class VJsonLayoutEditorTracker_Resize : public VLayoutEditorTrackerJSON {
 public:
     VJsonLayoutEditorTracker_Resize(LayoutEditor_JSONForm* inEditor, VJsonLayoutObject* inObject, int inHandle);
+    // Draws a new object of the kind from the press (the drawing tools): it
+    // is made at the first move, as an undo step of its own, and ends
+    // selected.
+    VJsonLayoutEditorTracker_Resize(LayoutEditor_JSONForm* inEditor, int inNewKind);
 
 protected:
     bool DoMouseDown(Point inScreenPoint) override;
@@ -128,6 +132,7 @@ private:
     int Knob() const { return fHandle > 16 ? fHandle - 16 : fHandle; }
     VJsonLayoutObject* fObject;
     int fHandle;
+    int fNewKind = -1;
     Rect fStartBounds{0, 0, 0, 0};
     // The selected objects and the groups selected as a whole, with their
     // rectangles when the drag began.

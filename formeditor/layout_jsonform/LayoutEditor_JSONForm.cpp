@@ -348,6 +348,23 @@ void LayoutEditor_JSONForm::MoveObjects(int16_t inDH, int16_t inDV)
 
 // ---- Tools
 
+int LayoutEditor_JSONForm::ObjectKindFromToolKind(int inTool)
+{
+    static const std::pair<int, int> kKinds[] = {
+        {20, 7},   {30, 8},   {40, 12},  {50, 13},  {60, 11},  {70, 14},  {71, 15},  {72, 17},   {73, 16},
+        {74, 18},  {75, 39},  {80, 20},  {81, 21},  {90, 22},  {91, 23},  {92, 24},  {100, 25},  {101, 26},
+        {102, 37}, {110, 27}, {111, 28}, {112, 30}, {113, 29}, {114, 38}, {120, 31}, {130, 100}, {140, 19},
+        {150, 33}, {151, 32}, {152, 34}, {153, 45}, {154, 44}, {155, 40}, {160, 36}, {170, 1},   {171, 4},
+        {172, 2},  {173, 3},  {174, 9},  {183, 41}, {184, 42}, {185, 43},
+    };
+    if (inTool >= 131 && inTool <= 139)
+        return inTool - 30;
+    for (const auto& [tool, kind] : kKinds)
+        if (tool == inTool)
+            return kind;
+    return -1;
+}
+
 void LayoutEditor_JSONForm::SetCurrentTool(int inTool, bool inPermanent)
 {
     if (inTool == fTool)
@@ -466,6 +483,12 @@ bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifier
             return true;
         }
         default:
+            if (const int kind = ObjectKindFromToolKind(fTool); kind >= 0) {
+                if (!IsLocked())
+                    _StartTracker(std::make_unique<VJsonLayoutEditorTracker_Resize>(this, kind), inScreenPoint,
+                                  inModifiers);
+                return true;
+            }
             return _TrackArrow(inScreenPoint, inModifiers, inClickCount, inContextual);
     }
 }

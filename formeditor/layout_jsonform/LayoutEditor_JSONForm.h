@@ -171,6 +171,8 @@ public:
 
     // ---- Tools
     int GetCurrentTool() const { return fTool; }
+    // The object kind a drawing tool makes, -1 for any other tool.
+    static int ObjectKindFromToolKind(int inTool);
     void SetCurrentTool(int inTool, bool inPermanent);
 
     // ---- Entry order of the current page (each one undo step)

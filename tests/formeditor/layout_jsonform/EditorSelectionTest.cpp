@@ -330,3 +330,33 @@ TEST(EditorTrackers, MagneticAlignmentFollowsTheSharedPreferenceUnlessAnEditorCh
     shared.fMagneticGrid = saved;
     VFormEditorMgr_JSON::DeInit();
 }
+
+TEST(EditorTrackers, DrawingToolsMakeTheirObjectsAsOneUndoStep)
+{
+    struct Case {
+        int tool;
+        int kind;
+    } cases[] = {{170, 1}, {173, 3}, {20, 7}, {70, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        EditorForm form;
+        const int before = form.fDocument.CountPageObjects(1);
+        form.fEditor->SetCurrentTool(c.tool, false);
+        // A click without a drag makes nothing.
+        form.Click(250, 220);
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), before);
+        // Drawn from the bottom right to the top left.
+        form.Drag(320, 260, 260, 200);
+        ASSERT_EQ(form.fDocument.CountPageObjects(1), before + 1);
+        auto* made = dynamic_cast<VJsonLayoutObject*>(form.fDocument.GetLastOfPage(1));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetObjectKind(), c.kind);
+        EXPECT_EQ(EditorForm::Bounds(made), "260,200,320,260");
+        EXPECT_EQ(form.Selected(), made->GetName().ToStdString());
+        EXPECT_EQ(form.fEditor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), before);
+    }
+    EXPECT_EQ(LayoutEditor_JSONForm::ObjectKindFromToolKind(135), 105);
+    EXPECT_EQ(LayoutEditor_JSONForm::ObjectKindFromToolKind(10), -1);
+}
