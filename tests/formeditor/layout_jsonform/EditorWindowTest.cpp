@@ -334,4 +334,41 @@ TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
     editor->DoMouseUp(Point{60, 170}, 0);
     EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), "120,30,170,60");
     EXPECT_FALSE(window->GetDocument()->IsDirty());
+    // Three selected on a locked form: align and distribute stay off, not
+    // dimmed.
+    editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+    EXPECT_FALSE(window->IsEnabled("T16"));
+    EXPECT_FALSE(window->IsEnabled("T17"));
+    EXPECT_EQ(window->GetLong("D16"), 0);
+    EXPECT_EQ(window->GetLong("D17"), 0);
+}
+
+TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    VJSONLayoutDocument* document = window->GetDocument();
+    editor->SelectObject(document->FindObject(VString("A")));
+    EXPECT_FALSE(window->IsEnabled("T16"));
+    EXPECT_EQ(window->GetLong("D16"), 1);
+    EXPECT_TRUE(window->IsEnabled("T18"));
+    editor->SelectObject(document->FindObject(VString("B")));
+    editor->SelectObject(document->FindObject(VString("C")));
+    EXPECT_TRUE(window->IsEnabled("T16"));
+    EXPECT_TRUE(window->IsEnabled("T17"));
+    EXPECT_EQ(window->GetLong("D17"), 0);
+
+    // The zoom pop-up shows the steps it has; 3 is none of them.
+    window->UpdateZoomFactor(2.0);
+    EXPECT_EQ(window->GetLong("tZoom"), 3);
+    window->UpdateZoomFactor(3.0);
+    EXPECT_EQ(window->GetLong("tZoom"), 3);
+    window->UpdateZoomFactor(0.5);
+    EXPECT_EQ(window->GetLong("tZoom"), 1);
+    // Choosing 200% zooms the editor.
+    window->SetLong("tZoom", 3);
+    window->DoUserAction("tZoom");
+    EXPECT_EQ(editor->GetZoom(), 2.0);
 }
