@@ -104,7 +104,7 @@ void V8ZAppCommandHost::OpenDatabaseSettingsDialog(int32_t inKind)
 bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
 {
     if (inCommand.fCode == FourCC("OPFM"))
-        return OpenProjectFormInEditor();
+        return OpenProjectFormInEditor(gDatabase_application);
     const bool standard =
         inCommand.fCode == FourCC("OPsO") || (inCommand.fCode == FourCC("OPOL") && inCommand.fParam1 == 1);
     if (inCommand.fCode != FourCC("OPsO") && inCommand.fCode != FourCC("OPOL"))
@@ -127,11 +127,9 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
     return true;
 }
 
-bool V8ZAppCommandHost::OpenProjectFormInEditor()
+bool V8ZAppCommandHost::OpenProjectFormInEditor(V8ZDatabase* inDatabase)
 {
-    // "Open Form": a form file of the project, in its editor window (the
-    // window that already shows it comes forward).
-    V8ZDatabase* database = gDatabase_application;
+    V8ZDatabase* database = inDatabase;
     VGetFileDialog dialog;
     dialog.SetTitle(VString("Open Form"));
     VFilePath chosen;
