@@ -13,6 +13,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
 #include "platform/gui/VEvent.h"
@@ -131,6 +132,56 @@ void LayoutEditor_JSONForm::ShowHideMaster()
 {
     fShowPage0 = !fShowPage0;
     RedrawContent(false);
+}
+
+// ---- Scrolling
+
+void LayoutEditor_JSONForm::ComputeScrollSizes()
+{
+    fExtentH = fExtentV = 0;
+    if (fDocument == nullptr || fDocument->GetPageList() == nullptr)
+        return;
+    int extentH = 0, extentV = 0;
+    for (int page = 0; page <= fDocument->GetPageCount(); ++page) {
+        VJsonLayoutObjectIterator it(fDocument->GetFirstOfPage(page), false, true, false);
+        for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance()) {
+            const Rect& r = o->GetBounds();
+            extentH = std::max({extentH, int(r.left), int(r.right)});
+            extentV = std::max({extentV, int(r.top), int(r.bottom)});
+        }
+    }
+    // A form sized by one of its objects is as large as its objects.
+    const VLayoutDocumentProps& props = fDocument->GetProps();
+    if (props.Get_FormSizeAnchor().IsEmpty()) {
+        extentH = std::max(extentH, int(props.fWidth.Get()));
+        extentV = std::max(extentV, int(props.fHeight.Get()));
+    }
+    // At the zoom, from the form's origin.
+    fExtentH = std::max(0, int(extentH * fZoom + 0.01) + std::max<int>(fMargin, 0));
+    fExtentV = std::max(0, int(extentV * fZoom + 0.01) + std::max<int>(fMargin, 0));
+}
+
+bool LayoutEditor_JSONForm::DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers)
+{
+    ComputeScrollSizes();
+    const bool horizontal = (inModifiers & kModifier_Shift) != 0 || inDeltaH != 0;
+    const double delta = horizontal ? (inDeltaH != 0 ? inDeltaH : inDeltaV) : inDeltaV;
+    if (delta == 0)
+        return true;
+    // The bar counts in steps of eight pixels.
+    const int16_t offset = horizontal ? fScrollH : fScrollV;
+    const int visible = int(horizontal ? fContent.width : fContent.height);
+    const int maximum = std::max(0, ((horizontal ? fExtentH : fExtentV) - visible + 7) / 8);
+    const int value = std::clamp(int(-offset / 8 - delta), 0, maximum);
+    const int16_t scrolled = int16_t(-8 * value);
+    if (scrolled == offset)
+        return true;
+    if (horizontal)
+        ScrollTo(scrolled, fScrollV);
+    else
+        ScrollTo(fScrollH, scrolled);
+    RedrawContent(false);
+    return true;
 }
 
 // ---- Redraws

@@ -93,6 +93,17 @@ public:
     bool IsMasterVisible() const override { return fShowPage0; }
     using LayoutEditorGeometry::FormToScreen;
 
+    // ---- Scrolling
+    // The scroll ranges in pixels: the largest edge of the objects of every
+    // page, at least the form's width and height when it has no size
+    // anchor object, mapped to the screen at the zoom.
+    void ComputeScrollSizes();
+    int32_t GetScrollExtentH() const { return fExtentH; }
+    int32_t GetScrollExtentV() const { return fExtentV; }
+    // A wheel turn scrolls by eight pixels a step, horizontally with Shift
+    // or a horizontal turn, within the ranges. Always taken.
+    bool DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers);
+
     // ---- Preferences and display
     // Page 0, the inherited form and the rulers follow the preferences; the
     // limits, markers and paper follow the form's destination too.
@@ -256,6 +267,8 @@ private:
     Rect fRubberBand{0, 0, 0, 0};
     std::unique_ptr<VLayoutEditorTrackerJSON> fTracker;
     std::vector<VRect> fTitleRects;
+    int32_t fExtentH = 0;
+    int32_t fExtentV = 0;
     // The last arrow key press, so that its repeats join its undo step.
     bool fKeyMoveOpen = false;
 };

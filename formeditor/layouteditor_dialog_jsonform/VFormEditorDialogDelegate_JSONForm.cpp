@@ -56,6 +56,11 @@ public:
         if (LayoutEditor_JSONForm* editor = Editor())
             editor->DoMouseUp(ToPoint(inLocal), inInfo.fModifiers);
     }
+    bool DoWheel(double inDeltaH, double inDeltaV) override
+    {
+        LayoutEditor_JSONForm* editor = Editor();
+        return editor != nullptr && editor->DoScrollWheel(inDeltaH, inDeltaV, 0);
+    }
     bool DoKeyDown(const VKeyEvent& inEvent) override
     {
         LayoutEditor_JSONForm* editor = Editor();

@@ -360,3 +360,41 @@ TEST(EditorTrackers, DrawingToolsMakeTheirObjectsAsOneUndoStep)
     EXPECT_EQ(LayoutEditor_JSONForm::ObjectKindFromToolKind(135), 105);
     EXPECT_EQ(LayoutEditor_JSONForm::ObjectKindFromToolKind(10), -1);
 }
+
+TEST(EditorScrolling, RangesFollowTheFormsSizeUnlessAnObjectSizesItAndTheWheelStaysInThem)
+{
+    struct Case {
+        const char* name;
+        const char* extra;   // form keys put in front of the fixture's
+        int extentH, extentV;
+    } cases[] = {
+        {"the form's width and height", R"("width":800,"height":150,)", 800, 150},
+        {"no size: the objects", R"("width":0,"height":0,)", 170, 120},
+        {"sized by an object: the objects only", R"("formSizeAnchor":"A","width":800,"height":600,)", 170, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string json = kGroupedForm;
+        json.replace(json.find(R"("width":300,"height":200,)"), 25, c.extra);
+        EditorForm form(json.c_str());
+        form.fEditor->ComputeScrollSizes();
+        EXPECT_EQ(form.fEditor->GetScrollExtentH(), c.extentH);
+        EXPECT_EQ(form.fEditor->GetScrollExtentV(), c.extentV);
+    }
+    std::string json = kGroupedForm;
+    json.replace(json.find(R"("width":300,)"), 12, R"("width":800,)");
+    EditorForm form(json.c_str());
+    // 800 wide in a 400 pixel view: 50 steps of 8 pixels at most.
+    EXPECT_TRUE(form.fEditor->DoScrollWheel(-10, 0, 0));
+    EXPECT_EQ(form.fEditor->GetScrollH(), -80);
+    EXPECT_TRUE(form.fEditor->DoScrollWheel(0, -1000, kModifier_Shift));
+    EXPECT_EQ(form.fEditor->GetScrollH(), -400);
+    Point p{50, 0};
+    form.fEditor->ScreenToForm(&p);
+    EXPECT_EQ(p.h, 400) << "the view's left shows the form at 400";
+    EXPECT_TRUE(form.fEditor->DoScrollWheel(1000, 0, 0));
+    EXPECT_EQ(form.fEditor->GetScrollH(), 0);
+    // The form is no taller than the view: nothing to scroll.
+    EXPECT_TRUE(form.fEditor->DoScrollWheel(0, -5, 0));
+    EXPECT_EQ(form.fEditor->GetScrollV(), 0);
+}
