@@ -17,6 +17,7 @@
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 
 namespace ovak {
 
@@ -525,7 +526,25 @@ bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifier
                 return true;
             Point form = inScreenPoint;
             ScreenToForm(&form);
-            if (VJsonLayoutObject* object = QuelObject(form, false))
+            VJsonLayoutObject* object = QuelObject(form, false);
+            if (object != nullptr && inContextual) {
+                // The object's menu: taken out of the entry order when
+                // chosen; an object outside it has no menu.
+                VJSONLayoutEntryOrder* order =
+                    fDocument->GetPageList() != nullptr ? fDocument->GetEntryOrder(-1) : nullptr;
+                const bool listed = order != nullptr &&
+                                    (order->IsExplicit() ? order->IndexOf(object) > 0 : object->CanBeInEntryOrder());
+                if (!listed)
+                    return true;
+                VMenu menu(VString("CMLayoutEditorObjectEntryOrder"));
+                VMenuItem& item = menu.Append(VMenuItem(VString("Remove from Entry Order")));
+                item.SetCommandID(VString("removeFromEntryOrder"));
+                VMenuItem* chosen = menu.TrackPopUp(VPoint{double(inScreenPoint.h), double(inScreenPoint.v)});
+                if (chosen != nullptr && chosen->GetCommandID().ToStdString() == "removeFromEntryOrder")
+                    RemoveFromEntryOrder(object);
+                return true;
+            }
+            if (object != nullptr)
                 _StartTracker(std::make_unique<VJsonLayoutEditorTracker_EntryOrder>(this, object), inScreenPoint,
                               inModifiers);
             else

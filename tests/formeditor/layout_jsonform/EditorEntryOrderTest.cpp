@@ -8,6 +8,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutPageList.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 
 using namespace ovak;
@@ -80,4 +81,31 @@ TEST(EditorEntryOrder, DragsClicksAndBandsOfTheEntryOrderTool)
     ASSERT_TRUE(form.fDocument.Undo());
     EXPECT_EQ(Order(form.fDocument), afterDrag);
     EXPECT_TRUE(form.fDocument.IsDirty());
+}
+
+TEST(EditorEntryOrder, TheObjectsMenuTakesItOutOfTheEntryOrder)
+{
+    EntryOrderForm form;
+    form.Drag(60, 32, 290, 32);   // explicit: PRQ
+    ASSERT_EQ(Order(form.fDocument), "PRQ");
+    const size_t steps = form.fDocument.CountUndoSteps();
+    auto& answers = VScriptedAnswers::Get();
+    // Cancelled, the menu changes nothing.
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    form.fEditor->DoMouseDown(Point{32, 170}, kModifier_Control, 1, true);
+    EXPECT_EQ(Order(form.fDocument), "PRQ");
+    answers.Push(VScriptedAnswer::MenuCommand(VString("removeFromEntryOrder")));
+    form.fEditor->DoMouseDown(Point{32, 170}, kModifier_Control, 1, true);
+    EXPECT_EQ(Order(form.fDocument), "PR");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+    // Q is out now: no menu is shown for it (the answer stays queued).
+    answers.Push(VScriptedAnswer::MenuCommand(VString("removeFromEntryOrder")));
+    form.fEditor->DoMouseDown(Point{32, 170}, kModifier_Control, 1, true);
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+    EXPECT_EQ(answers.DropFront(EQuestionKind::kMenu, 1), 1u);
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    form.fEditor->DoMouseDown(Point{32, 60}, kModifier_Control, 1, true);   // takes P's menu: cancelled
+    EXPECT_EQ(Order(form.fDocument), "PR");
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(Order(form.fDocument), "PRQ");
 }
