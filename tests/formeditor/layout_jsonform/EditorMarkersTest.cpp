@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VFormMarkers.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -150,4 +151,35 @@ TEST(EditorMarkers, TitlesShowEachMarkerAndAPressOnOneDragsIt)
     form.fEditor->DoMouseDown(Point{int16_t(v + 20), h}, 0);
     form.fEditor->DoMouseUp(Point{int16_t(v + 40), h}, 0);
     EXPECT_EQ(Markers(form.fDocument), "40,60,120,150,200");
+}
+
+TEST(EditorMarkers, WhatAFormShowsFollowsThePreferencesAndItsDestination)
+{
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    VFormEditorPref& shared = *VFormEditorMgr_JSON::Get()->GetPreferences();
+    const bool savedMarkers = shared.fMarkers, savedLimits = shared.fLimits, savedPaper = shared.fPaper;
+    shared.fMarkers = shared.fLimits = shared.fPaper = true;
+    struct Case {
+        const char* destination;
+        bool markers, limits;
+        int margin;
+    } cases[] = {
+        {"detailScreen", false, true, 20},
+        {"listScreen", true, true, 20},   // no table needed for markers
+        {"detailPrinter", false, false, 0},
+        {"listPrinter", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        std::string json = kListForm;
+        json.insert(1, std::string(R"("destination":")") + c.destination + R"(",)");
+        EditorForm form(json.c_str());
+        EXPECT_EQ(form.fEditor->AreMarkersShown(), c.markers);
+        EXPECT_EQ(form.fEditor->AreLimitsShown(), c.limits);
+        EXPECT_EQ(form.fEditor->GetMargin(), c.margin);
+    }
+    shared.fMarkers = savedMarkers;
+    shared.fLimits = savedLimits;
+    shared.fPaper = savedPaper;
+    VFormEditorMgr_JSON::DeInit();
 }
