@@ -365,6 +365,8 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
                            ? std::atoi(inName.c_str() + 1)
                            : -1;
     if (number < 0) {
+        if (inName == "fe_visu_item" && value >= 0 && value < 9)
+            fEditor->SetExtraDescription(sShowOrder[value]);
         if (inName == "tZoom" && value >= 1 && value <= 5) {
             fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[value - 1], Point{0, 0}, false);
             fEditor->RedrawContent(false);
@@ -400,7 +402,12 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
     if (kind == 'U') {
         if (number >= 1 && number <= 7)
             fEditor->SetCurrentTool(sEditFormTools[number - 1], false);
-        else if (number == 9)
+        else if (number == 8 && !fEditor->IsLocked()) {
+            // Back to the saved form, when the user says so.
+            if (VAlert::YesNoAlert(VString("Revert to the saved version of the form?"),
+                                   VString("Your changes since the last save will be lost."), fWindow))
+                (void)fEditor->RevertToSaved();
+        } else if (number == 9)
             (void)fEditor->SaveWindow(false, true);
         else if (number == 14)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
@@ -421,7 +428,11 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false);
         else if (number == 15)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Zoom, false);
-        else if (number >= 30 && number <= 34)
+        else if (number == 21) {
+            const int32_t shown = GetLong("fe_visu_item");
+            if (shown >= 0 && shown < 9)
+                fEditor->SetExtraDescription(sShowOrder[shown]);
+        } else if (number >= 30 && number <= 34)
             fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[number - 30], Point{0, 0}, false);
         else if (number == 40 || number == 41) {
             fDocument->ChangePage(number == 40 ? -1 : 1);

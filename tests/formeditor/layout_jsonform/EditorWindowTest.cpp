@@ -22,6 +22,7 @@
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/core/VFile.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
@@ -371,4 +372,30 @@ TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
     window->SetLong("tZoom", 3);
     window->DoUserAction("tZoom");
     EXPECT_EQ(editor->GetZoom(), 2.0);
+}
+
+TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+    ASSERT_TRUE(editor->DoKeyDown(29, 0, false));
+    ASSERT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "21,20,81,60");
+    auto& answers = VScriptedAnswers::Get();
+    answers.Push(VScriptedAnswer::Button(1));   // No
+    window->DoUserAction("U8");
+    EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "21,20,81,60");
+    answers.Push(VScriptedAnswer::Button(0));   // Yes
+    window->DoUserAction("U8");
+    EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "20,20,80,60");
+    EXPECT_FALSE(window->GetDocument()->IsDirty());
+
+    window->SetLong("fe_visu_item", 3);
+    window->DoUserAction("T21");
+    EXPECT_EQ(editor->ExtraDescription(), 8u);
+    window->SetLong("fe_visu_item", 0);
+    window->DoUserAction("fe_visu_item");
+    EXPECT_EQ(editor->ExtraDescription(), 0u);
 }
