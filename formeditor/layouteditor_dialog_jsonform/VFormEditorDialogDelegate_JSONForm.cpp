@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "design/toolbox/VModalDelegate.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
@@ -161,7 +163,6 @@ const std::vector<int32_t> VFormEditorDialogDelegate_JSONForm::sAllTools[kToolGr
 };
 const int32_t VFormEditorDialogDelegate_JSONForm::sEditFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
 const uint32_t VFormEditorDialogDelegate_JSONForm::sShowOrder[9] = {0, 1, 32, 8, 4, 128, 2, 256, 512};
-int VFormEditorDialogDelegate_JSONForm::sReloadAnswer = -1;
 
 void VFormEditorDialogDelegate_JSONForm::Install() { VFormEditorMgr_JSON::SetEditorOpener(&EditForm); }
 
@@ -475,8 +476,18 @@ void VFormEditorDialogDelegate_JSONForm::InvalidateEditor(const Rect& inScreenRe
 
 int VFormEditorDialogDelegate_JSONForm::AskReload()
 {
-    if (sReloadAnswer >= 0)
-        return sReloadAnswer;
+    // The design files' reload prompt: Yes reloads, No saves over the file,
+    // Cancel does neither.
+    VModalDelegate prompt;
+    prompt.SetParentWindow(fWindow);
+    VFile file(fFormFile);
+    int32_t answer = -1;
+    (void)prompt.OpenYesNoCancelModalForReload(&file, answer, VModalDelegate::kNoCommand, VModalDelegate::kNoCommand,
+                                               VModalDelegate::kNoCommand, true);
+    if (answer >= 0)
+        return answer == 1 ? 1 : answer == 0 ? 0 : 2;
+    // Without the prompt's texts the question is still asked: a file changed
+    // outside is never written over unasked.
     VAlertDescription alert;
     alert.fTitle = fDocument->GetName();
     alert.fMessage = VString("The form was changed outside the editor.");

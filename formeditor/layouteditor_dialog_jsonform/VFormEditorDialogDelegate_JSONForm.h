@@ -87,9 +87,6 @@ public:
     void UpdateLockStatus() override;
     void UpdateZoomFactor(double inFactor) override;
     void UpdatePage() override;
-    // Headless, the answer to the reload question (0 saves over the file,
-    // 1 reloads it).
-    static void SetReloadAnswerForTesting(int inAnswer) { sReloadAnswer = inAnswer; }
 
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fFormFile; }
@@ -122,7 +119,6 @@ private:
     std::map<std::string, int32_t> fValues;
     std::map<std::string, std::string> fTexts;
     std::map<std::string, bool> fEnabled;
-    static int sReloadAnswer;
 };
 
 }   // namespace ovak

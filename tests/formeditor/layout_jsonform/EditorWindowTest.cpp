@@ -70,14 +70,12 @@ protected:
         VFile projectFile(PathOf(fRoot / "Project" / "Shop.8ZProject"));
         ASSERT_TRUE(fDatabase->_Init_Project(&projectFile));
         VFormEditorDialogDelegate_JSONForm::Install();
-        VFormEditorDialogDelegate_JSONForm::SetReloadAnswerForTesting(-1);
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
     }
     void TearDown() override
     {
         VFormEditorMgr_JSON::CloseAllEditors();
         VFormEditorMgr_JSON::DeInit();
-        VFormEditorDialogDelegate_JSONForm::SetReloadAnswerForTesting(-1);
         fDatabase = nullptr;
         std::error_code ec;
         if (::geteuid() == 0)
@@ -303,15 +301,20 @@ TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
         outside.replace(outside.find(R"("left":120,"top":30)"), 19, R"("left":7,"top":8)");
         ::sleep(1);
         WriteText(FormFile(), outside);
-        VFormEditorDialogDelegate_JSONForm::SetReloadAnswerForTesting(c.answer);
+        // The prompt's buttons: reload, save over it, neither.
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Button(c.answer == 1 ? 0 : c.answer == 0 ? 1 : 2));
+        const size_t asked = VScriptedAnswers::Get().GetQuestionCount();
         const bool saved = editor->SaveWindow(true, true);
+        EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked + 1);
         EXPECT_EQ(saved, c.answer == 0);
         const std::string b = SavedBounds("B");
         EXPECT_EQ(b, std::string(c.savedB) == "outside" ? "7,8,57,38" : c.savedB);
         if (c.answer == 1)
             EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), "7,8,57,38");
-        VFormEditorDialogDelegate_JSONForm::SetReloadAnswerForTesting(2);
+        // Closing asks again while edits and the outside change remain; no
+        // answer is no write.
         VFormEditorMgr_JSON::CloseAllEditors();
+        EXPECT_EQ(SavedBounds("B"), b);
     }
 }
 
