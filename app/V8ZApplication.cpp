@@ -2,6 +2,7 @@
 // built application, the main loop with quit and restart, headless logging.
 #include "app/V8ZApplication.h"
 #include "app/V8ZClientUpgradeHandOver.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
 
@@ -430,6 +431,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     // the On Drop database method in the utility process.
     VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);
     AddPreferencesReceiver(&FollowAppearancePreference);
+    // The project form editors read the form editor preferences again.
+    AddPreferencesReceiver(&VFormEditorMgr_JSON::DoPreferencesChanged);
     {
         // The handlers' pictures (chasing arrows) come from the resources.
         VFilePath resources;

@@ -3,11 +3,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
+#include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
+#include "formeditor/widgets/VJsonWidgetButton.h"
+#include "forms/model/VJSONForm.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/graphics/VFont.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/gui/VDisplay.h"
 #include "platform/core/VJSONWriter.h"
 
 namespace ovak {
@@ -15,6 +29,70 @@ namespace ovak {
 namespace {
 
 bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() < inB.ToStdString(); }
+
+std::atomic<VFormEditorMgr_JSON::EditorOpener> sOpener{nullptr};
+
+bool ReadWholeFile(const VFilePath& inFile, std::string& outBytes)
+{
+    std::ifstream in(inFile.GetPath().ToStdString(), std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    outBytes = text.str();
+    return true;
+}
+
+// Writes beside the file, then moves it in place: a failed write leaves
+// the old file whole.
+bool WriteWholeFile(const VFilePath& inFile, const std::string& inBytes)
+{
+    const std::string path = inFile.GetPath().ToStdString();
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << inBytes;
+        out.close();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The positions file's object; null when it is missing or is no JSON
+// object.
+VRefPtr<VJSONObject> ReadPositions(const VFilePath& inFile)
+{
+    std::string bytes;
+    if (!ReadWholeFile(inFile, bytes))
+        return VRefPtr<VJSONObject>();
+    VJSONValue value;
+    if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), value) != VE_OK || value.GetObject() == nullptr)
+        return VRefPtr<VJSONObject>();
+    return VRefPtr<VJSONObject>(value.GetObject());
+}
+
+// A window rectangle kept on the screens: no larger than their visible
+// frame, its title reachable.
+VRect ClampToScreens(VRect inRect)
+{
+    const VRect screens = VDisplay::GetVisibleFrameOfAll();
+    if (screens.IsEmpty())
+        return inRect;
+    inRect.width = std::clamp(inRect.width, 1.0, screens.width);
+    inRect.height = std::clamp(inRect.height, 1.0, screens.height);
+    inRect.x = std::clamp(inRect.x, screens.x, screens.GetRight() - inRect.width);
+    inRect.y = std::clamp(inRect.y, screens.y, screens.GetBottom() - inRect.height);
+    return inRect;
+}
 
 bool SameValue(const VJSONValue& inA, const VJSONValue& inB)
 {
@@ -41,7 +119,303 @@ int VChoiceListEx::IndexFromJSONProp(const VJSONValue& inValue) const
     return 0;
 }
 
-LayoutEditor_Globals_JSONForm::LayoutEditor_Globals_JSONForm() : fLists(&LessRaw) {}
+LayoutEditor_Globals_JSONForm::LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile)
+    : fDefinitionFile(inDefinitionFile), fLists(&LessRaw)
+{}
+
+void LayoutEditor_Globals_JSONForm::Init(bool)
+{
+    if (fInitialized)
+        return;
+    _LoadPropList();
+    _LoadChoiceListEx();
+    fKindNameSlots.assign(47, VString());
+    for (VString& name : fSubObjectNames)
+        name.Clear();
+    _LoadFormObjects();
+    _InitChoiceListEx();
+    _InitObjectKind();
+    _InitObjectKindNames();
+    fInitialized = true;
+}
+
+void LayoutEditor_Globals_JSONForm::_LoadPropList()
+{
+    if (!fDefinition.IsUndefined())
+        return;
+    // Without a definition the editors still work: every property is
+    // listed and the built-in lists are there. Nothing is shown.
+    VFilePath resources;
+    if (!GetToolboxFolderPath(FourCC("RSRC"), resources))
+        return;
+    std::string bytes;
+    if (!ReadWholeFile(VFilePath(resources, fDefinitionFile), bytes))
+        return;
+    VJSONValue parsed;
+    if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), parsed) != VE_OK)
+        return;
+    fDefinition = parsed;
+}
+
+void LayoutEditor_Globals_JSONForm::_LoadChoiceListEx()
+{
+    const VJSONObject* root = fDefinition.GetObject();
+    const VJSONValue listsValue = root != nullptr ? root->GetProperty(VString("lists")) : VJSONValue();
+    const VJSONObject* lists = listsValue.GetObject();
+    if (lists == nullptr)
+        return;
+    for (VJSONPropertyConstIterator it(lists); it; ++it) {
+        const VString& name = it.GetName();
+        const VJSONArray* elements = it.GetValue().GetArray();
+        if (name.IsEmpty() || elements == nullptr)
+            continue;
+        const bool typeHints =
+            name.ToStdString().size() >= 18 &&
+            name.ToStdString().compare(name.ToStdString().size() - 18, 18, "dataSourceTypeHint") == 0;
+        std::vector<VChoiceListEx::Entry> entries;
+        for (size_t i = 0; i < elements->GetCount(); ++i) {
+            const VJSONObject* element = elements->GetAt(i).GetObject();
+            if (element == nullptr)
+                continue;
+            VString display;
+            if (!element->GetPropertyAsString(VString("display"), display) || display.IsEmpty())
+                continue;
+            VChoiceListEx::Entry entry;
+            entry.fLabel = display;
+            entry.fValue = element->GetProperty(VString("value"));
+            // Null elements of an array value stand for undefined ones.
+            if (const VJSONArray* array = entry.fValue.GetArray()) {
+                VRefPtr<VJSONArray> copy = AdoptRef(new VJSONArray());
+                for (size_t k = 0; k < array->GetCount(); ++k)
+                    (void)copy->Push(array->GetAt(k).IsNull() ? VJSONValue() : array->GetAt(k));
+                entry.fValue = VJSONValue(copy.Get());
+            }
+            const VJSONValue number = element->GetProperty(VString("enum"));
+            entry.fEnum = number.IsNumber() ? int32_t(number.GetNumber()) : 0;
+            if (typeHints) {
+                VString word;
+                if (entry.fValue.IsString())
+                    word = *entry.fValue.GetStringPtr();
+                unsigned char kind = 5;
+                if (word.IsEmpty() || !VJSONForm::ConvertDataSourceToTypKind(word, &kind))
+                    kind = 5;   // "undefined"
+                entry.fEnum = kind;
+            }
+            entries.push_back(std::move(entry));
+        }
+        SetChoiceListEx(name, std::move(entries));
+    }
+}
+
+VJSONArray* LayoutEditor_Globals_JSONForm::_GetJSONArray(const VString& inKey) const
+{
+    const VJSONObject* root = fDefinition.GetObject();
+    return root != nullptr ? root->GetProperty(inKey).GetArray() : nullptr;
+}
+
+int32_t LayoutEditor_Globals_JSONForm::GetMaxProp(const VJSONArray* inArray, const VString& inKey)
+{
+    int32_t most = 633;
+    if (inArray == nullptr)
+        return most;
+    for (size_t i = 0; i < inArray->GetCount(); ++i) {
+        const VJSONObject* object = inArray->GetAt(i).GetObject();
+        const VJSONArray* ids = object != nullptr ? object->GetProperty(inKey).GetArray() : nullptr;
+        if (ids == nullptr)
+            continue;
+        for (size_t k = 0; k < ids->GetCount(); ++k)
+            if (ids->GetAt(k).IsNumber() && std::isfinite(ids->GetAt(k).GetNumber()))
+                most = std::max(most, int32_t(std::trunc(ids->GetAt(k).GetNumber())));
+    }
+    return most;
+}
+
+void LayoutEditor_Globals_JSONForm::_LoadFormObjects()
+{
+    VJSONArray* objects = _GetJSONArray(VString("formObjects"));
+    if (objects == nullptr)
+        return;
+    const int32_t count = GetMaxProp(objects, VString("propertyIDs"));
+    // By ID, a later object of the same ID standing for an earlier one.
+    std::map<int32_t, const VJSONObject*> byID;
+    for (size_t i = 0; i < objects->GetCount(); ++i) {
+        const VJSONObject* object = objects->GetAt(i).GetObject();
+        const VJSONValue id = object != nullptr ? object->GetProperty(VString("ID")) : VJSONValue();
+        if (id.IsNumber())
+            byID[int32_t(id.GetNumber())] = object;
+    }
+    for (const auto& [id, object] : byID) {
+        VString name;
+        if (!object->GetPropertyAsString(VString("resName"), name))
+            continue;
+        std::set<int32_t> listed;
+        const VJSONArray* ids = object->GetProperty(VString("propertyIDs")).GetArray();
+        if (ids != nullptr)
+            for (size_t k = 0; k < ids->GetCount(); ++k)
+                if (ids->GetAt(k).IsNumber()) {
+                    const int32_t p = int32_t(ids->GetAt(k).GetNumber());
+                    if (p >= 0 && p <= count)
+                        listed.insert(p);
+                }
+        if (id >= 0 && id <= 100) {
+            if ((id >= 1 && id <= 45) || id == 100)
+                fKindNameSlots[size_t(id == 100 ? 46 : id)] = name;
+            if (ids != nullptr)
+                SetControlDefinition(id, std::move(listed));
+        } else if (id >= 1001 && id <= 1003) {
+            fSubObjectNames[id - 1001] = name;
+            if (ids != nullptr)
+                SetSubObjectDefinition(id - 1000, std::move(listed));
+        }
+    }
+}
+
+VString LayoutEditor_Globals_JSONForm::GetKindName(int inKind) const
+{
+    if (inKind >= 1001 && inKind <= 1003)
+        return fSubObjectNames[inKind - 1001];
+    const int slot = inKind >= 100 ? inKind - 54 : inKind;
+    return slot >= 1 && size_t(slot) < fKindNameSlots.size() ? fKindNameSlots[size_t(slot)] : VString();
+}
+
+void LayoutEditor_Globals_JSONForm::_DefaultList(const char* inName, std::vector<VChoiceListEx::Entry> inEntries)
+{
+    if (GetChoiceListEx(VString(inName)) == nullptr)
+        SetChoiceListEx(VString(inName), std::move(inEntries));
+}
+
+namespace {
+
+VChoiceListEx::Entry GlobalsWord(const char* inLabel, const char* inValue, int32_t inEnum)
+{
+    return VChoiceListEx::Entry{VJSONValue(VString(inValue)), VString(inLabel), inEnum};
+}
+
+VChoiceListEx::Entry GlobalsNumber(const char* inLabel, double inValue, int32_t inEnum)
+{
+    return VChoiceListEx::Entry{VJSONValue(inValue), VString(inLabel), inEnum};
+}
+
+// The entries' words read as an enumeration of a form object class give
+// their numbers; false when a word is none of its words.
+template <class E, bool (*Prop2Enum)(const VString&, E&, int&)>
+bool GlobalsFillEnum(VChoiceListEx& ioList)
+{
+    std::vector<VChoiceListEx::Entry> entries = ioList.GetEntries();
+    bool all = true;
+    for (VChoiceListEx::Entry& entry : entries) {
+        E value{};
+        int error = 0;
+        if (entry.fValue.IsString() && Prop2Enum(*entry.fValue.GetStringPtr(), value, error) && error == 0)
+            entry.fEnum = int32_t(value);
+        else
+            all = false;
+    }
+    ioList.SetEntries(std::move(entries));
+    return all;
+}
+
+}   // namespace
+
+void LayoutEditor_Globals_JSONForm::_InitChoiceListEx()
+{
+    _DefaultList(
+        "dateFormat",
+        {GlobalsWord("PL_systemDateShort", "systemShort", 1),
+         GlobalsWord("PL_systemDateAbbreviated", "systemMedium", 2), GlobalsWord("PL_systemDateLong", "systemLong", 3),
+         GlobalsWord("PL_ISOdateTime", "iso8601", 8), GlobalsWord("rfc822", "rfc822", 10),
+         GlobalsWord("PL_internalDateLong", "long", 5), GlobalsWord("PL_internalDateShort", "short", 7),
+         GlobalsWord("PL_internalDateAbbreviated", "abbreviated", 6), GlobalsWord("short century", "shortCentury", 4)});
+    _DefaultList("timeFormat", {GlobalsWord("PL_systemTimeShort", "systemShort", 9),
+                                GlobalsWord("PL_systemTimeLongAbbreviated", "systemMedium", 10),
+                                GlobalsWord("PL_systemTimeLong", "systemLong", 11),
+                                GlobalsWord("PL_ISOdateTime", "iso8601", 8), GlobalsWord("PL_HHMM", "hh_mm_ss", 1),
+                                GlobalsWord("hh:mm", "hh_mm", 2), GlobalsWord("PL_HHMMAMPM", "hh_mm_am", 5),
+                                GlobalsWord("PL_MMSS", "mm_ss", 6), GlobalsWord("PL_hourMinSec", "HH_MM_SS", 3),
+                                GlobalsWord("PL_hourMin", "HH_MM", 4), GlobalsWord("PL_minSec", "MM_SS", 7)});
+    _DefaultList("pictureFormat", {GlobalsWord("PL_scaledToFit", "scaled", 2), GlobalsWord("PL_replicated", "tiled", 7),
+                                   GlobalsWord("PL_truncatedNonCentered", "truncatedTopLeft", 4),
+                                   GlobalsWord("PL_scaledToFitCenteredProportional", "proportionalCenter", 6),
+                                   GlobalsWord("PL_scaledToFitProportional", "proportionalTopLeft", 5),
+                                   GlobalsWord("Center", "truncatedCenter", 1)});
+    _DefaultList("fontTheme", {GlobalsWord("PL_none", "none", -1), GlobalsWord("PL_automatic", "normal", 1)});
+    _DefaultList("fontThemeEx", {GlobalsWord("PL_none", "none", -1), GlobalsWord("PL_automatic", "normal", 1),
+                                 GlobalsWord("PL_automatic_main", "main", 2),
+                                 GlobalsWord("PL_automatic_additional", "additional", 3)});
+    _DefaultList("textAngle", {GlobalsNumber("0", 0, 0), GlobalsNumber("90", 90, 90), GlobalsNumber("180", 180, 180),
+                               GlobalsNumber("270", 270, 270)});
+    _DefaultList("scrollbar", {GlobalsWord("PL_automatic", "automatic", 2), GlobalsWord("PL_yes", "visible", 1),
+                               GlobalsWord("PL_no", "hidden", 0)});
+    _DefaultList("OP_MultiLine", {GlobalsWord("PL_automatic", "automatic", 1), GlobalsWord("PL_yes", "yes", 2),
+                                  GlobalsWord("PL_no", "no", 3)});
+    _DefaultList("object_sizing", {GlobalsWord("PL_none", "fixed", 1), GlobalsWord("PL_grow", "grow", 2),
+                                   GlobalsWord("PL_move", "move", 3)});
+    _DefaultList("OP_FontSize", {GlobalsNumber("8", 8, 8), GlobalsNumber("9", 9, 9), GlobalsNumber("10", 10, 10),
+                                 GlobalsNumber("12", 12, 12), GlobalsNumber("14", 14, 14), GlobalsNumber("18", 18, 18),
+                                 GlobalsNumber("24", 24, 24)});
+    for (const char* name : {"OP_FormSizing", "EnumList", "EnumListEmbedded", "OP_EntryFilter"})
+        _DefaultList(name, {});
+    _DefaultList("picture::pictureFormat",
+                 {GlobalsWord("PL_scaledToFit", "scaled", 2), GlobalsWord("PL_replicated", "tiled", 7),
+                  GlobalsWord("PL_truncatedNonCentered", "truncatedTopLeft", 4),
+                  GlobalsWord("Center", "truncatedCenter", 1)});
+    _InitFontListEx();
+    // The definition's lists of enumerated words get the words' numbers.
+    for (const char* name : {"OP_LineStyle", "OP_BorderEffect_2004", "OP_BorderEffect"})
+        if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
+            (void)GlobalsFillEnum<VJsonLayoutObject::e_borderstyle, &VJsonLayoutObject::Prop2Enum>(*list);
+    for (const char* name : {"button::style", "checkbox::style", "radio::style"})
+        if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
+            (void)GlobalsFillEnum<VJsonWidgetButton_Base::e_buttonstyle, &VJsonWidgetButton_Base::Prop2Enum>(*list);
+}
+
+void LayoutEditor_Globals_JSONForm::_InitFontListEx()
+{
+    std::vector<VString> names;
+    VFontMgr::GetFontNameList(names);
+    std::sort(names.begin(), names.end(), [](const VString& a, const VString& b) { return LessRaw(a, b); });
+    std::vector<VChoiceListEx::Entry> fonts;
+    for (const VString& name : names)
+        fonts.push_back(VChoiceListEx::Entry{VJSONValue(name), name, -1});
+    std::vector<VChoiceListEx::Entry> first{GlobalsWord("normal", "normal", 1), GlobalsWord("-", "", -1)};
+    first.insert(first.end(), fonts.begin(), fonts.end());
+    std::vector<VChoiceListEx::Entry> second{GlobalsWord("normal", "normal", 1), GlobalsWord("main", "main", 2),
+                                             GlobalsWord("additional", "additional", 3), GlobalsWord("-", "", -1)};
+    second.insert(second.end(), fonts.begin(), fonts.end());
+    // The font lists are the system's, whatever the definition says.
+    SetChoiceListEx(VString("fontFamilly"), std::move(fonts));
+    SetChoiceListEx(VString("fontFamilly_1"), std::move(first));
+    SetChoiceListEx(VString("fontFamilly_2"), std::move(second));
+}
+
+void LayoutEditor_Globals_JSONForm::_InitObjectKind()
+{
+    // Without plug-in areas loaded, the plug-in family is the area kind
+    // and an empty name.
+    const std::vector<int32_t> families[kKindFamilies] = {
+        {1, 2, 3, 9}, {5, 6},           {7, 8},       {12, 13},  {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+        {26, 37},     {27, 28, 29, 30}, {32, 33, 34}, {100, -1},
+    };
+    for (int family = 0; family < kKindFamilies; ++family) {
+        VRefPtr<VJSONArray> names = AdoptRef(new VJSONArray());
+        for (int32_t kind : families[family])
+            (void)names->Push(VJSONValue(kind == -1 ? VString() : GetKindName(kind)));
+        SetTransformKindList(family, families[family], names.Get());
+    }
+}
+
+void LayoutEditor_Globals_JSONForm::_InitObjectKindNames()
+{
+    for (int kind = 1; kind <= 45; ++kind) {
+        VRefPtr<VJSONArray> names = AdoptRef(new VJSONArray());
+        (void)names->Push(VJSONValue(GetKindName(kind)));
+        SetKindNames(kind, names.Get());
+        SetChoiceListEx(VString(("AllKindNames_" + std::to_string(kind)).c_str()),
+                        {VChoiceListEx::Entry{VJSONValue(VString()), GetKindName(kind), kind}});
+    }
+    SetChoiceListEx(VString("AllKindNames_100"),
+                    {VChoiceListEx::Entry{VJSONValue(VString()), VString("PL_pluginArea"), 100}});
+}
 
 VChoiceListEx* LayoutEditor_Globals_JSONForm::GetChoiceListEx(const VString& inName) const
 {
@@ -157,15 +531,198 @@ VJSONArray* LayoutEditor_Globals_JSONForm::GetKindNames(int inKind) const
 
 VFormEditorMgr_JSON* VFormEditorMgr_JSON::Get() { return sManager.load(); }
 
-void VFormEditorMgr_JSON::Init(bool)
+VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEditorPref()))
 {
-    static std::once_flag sOnce;
-    std::call_once(sOnce, [] {
-        // The manager lives as long as the process and holds the widgets'
-        // defaults for that long; they are read at the first lookup.
-        VJsonWidgetDefaultForm::Init(false);
-        sManager.store(new VFormEditorMgr_JSON());
-    });
+    fGlobals.Init(false);
+    // The widgets' defaults are read at the first lookup and held while the
+    // manager lives.
+    VJsonWidgetDefaultForm::Init(false);
+}
+
+VFormEditorMgr_JSON::~VFormEditorMgr_JSON() { VJsonWidgetDefaultForm::DeInit(); }
+
+bool VFormEditorMgr_JSON::Init(bool)
+{
+    if (VFormEditorMgr_JSON* manager = sManager.load()) {
+        ++manager->fReferences;
+        return true;
+    }
+    sManager.store(new VFormEditorMgr_JSON());
+    return true;
+}
+
+void VFormEditorMgr_JSON::DeInit()
+{
+    VFormEditorMgr_JSON* manager = sManager.load();
+    if (manager == nullptr || --manager->fReferences > 0)
+        return;
+    sManager.store(nullptr);
+    delete manager;
+}
+
+void VFormEditorMgr_JSON::DoPreferencesChanged(const VPreferences* inPreferences)
+{
+    VFormEditorMgr_JSON* manager = Get();
+    if (manager == nullptr)
+        return;
+    manager->fPreferences->Load(inPreferences);
+    RefreshAllEditors();
+}
+
+void VFormEditorMgr_JSON::RefreshAllEditors()
+{
+    if (VFormEditorMgr_JSON* manager = Get())
+        for (IFormEditorWindow* window : manager->fEditors)
+            window->RedrawEditor();
+}
+
+void VFormEditorMgr_JSON::RegisterEditor(IFormEditorWindow* inWindow)
+{
+    if (inWindow != nullptr && std::find(fEditors.begin(), fEditors.end(), inWindow) == fEditors.end())
+        fEditors.insert(fEditors.begin(), inWindow);
+}
+
+void VFormEditorMgr_JSON::UnregisterEditor(IFormEditorWindow* inWindow)
+{
+    fEditors.erase(std::remove(fEditors.begin(), fEditors.end(), inWindow), fEditors.end());
+}
+
+IFormEditorWindow* VFormEditorMgr_JSON::FindDelegate(const VFilePath& inFormFile) const
+{
+    for (IFormEditorWindow* window : fEditors)
+        if (window->GetFormFile().GetPath() == inFormFile.GetPath())
+            return window;
+    return nullptr;
+}
+
+bool VFormEditorMgr_JSON::FindAndSelectEditor(const VFilePath& inFormFile)
+{
+    IFormEditorWindow* window = FindDelegate(inFormFile);
+    if (window == nullptr)
+        return false;
+    window->BringToFront();
+    return true;
+}
+
+void VFormEditorMgr_JSON::CloseAllEditors()
+{
+    VFormEditorMgr_JSON* manager = Get();
+    if (manager == nullptr)
+        return;
+    // Closing a window takes it out of the list.
+    const std::vector<IFormEditorWindow*> windows = manager->fEditors;
+    for (IFormEditorWindow* window : windows)
+        window->CloseWindow();
+}
+
+bool VFormEditorMgr_JSON::IsJSONForm(const VFilePath& inFile)
+{
+    VString extension;
+    inFile.GetExtension(extension);
+    if (extension.ToStdString() != "json")
+        return false;
+    std::string bytes;
+    if (!ReadWholeFile(inFile, bytes))
+        return false;
+    VJSONValue value;
+    if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), value) != VE_OK)
+        return false;
+    return VJSONLayoutDocument::IsJSONForm(value);
+}
+
+void VFormEditorMgr_JSON::SetEditorOpener(EditorOpener inOpener) { sOpener.store(inOpener); }
+
+bool VFormEditorMgr_JSON::EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
+{
+    if (FindAndSelectEditor(inFormFile))
+        return true;
+    EditorOpener opener = sOpener.load();
+    return opener != nullptr && opener(inDatabase, inFormFile);
+}
+
+bool VFormEditorMgr_JSON::_GetFormKey(const VFilePath& inFormFile, V8ZDatabase* inDatabase, VString& outKey)
+{
+    outKey.Clear();
+    V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr || project->GetProjectFolder() == nullptr)
+        return false;
+    return inFormFile.GetRelativePosixPath(project->GetProjectFolder()->GetPath(), outKey) && !outKey.IsEmpty();
+}
+
+bool VFormEditorMgr_JSON::SaveFormWindowPosition(V8ZDatabase* inDatabase, const VFilePath& inFormFile,
+                                                 const VRect& inRect)
+{
+    VString key;
+    V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr || !_GetFormKey(inFormFile, inDatabase, key))
+        return false;
+    VRefPtr<VFile> file = AdoptRef(project->RetainFormWindowPositionsFile());
+    return file && SaveFormWindowPositionIn(file->GetPath(), key, inRect);
+}
+
+bool VFormEditorMgr_JSON::LoadFormWindowPosition(V8ZDatabase* inDatabase, const VFilePath& inFormFile, VRect& ioRect)
+{
+    VString key;
+    V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr || !_GetFormKey(inFormFile, inDatabase, key))
+        return false;
+    VRefPtr<VFile> file = AdoptRef(project->RetainFormWindowPositionsFile());
+    return file && LoadFormWindowPositionIn(file->GetPath(), key, ioRect);
+}
+
+bool VFormEditorMgr_JSON::SaveFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey,
+                                                   const VRect& inRect)
+{
+    // The entries of forms not opened in this run stay: the file is read
+    // and merged before it is written (a file that does not parse is
+    // replaced).
+    VRefPtr<VJSONObject> positions = ReadPositions(inPositionsFile);
+    if (!positions)
+        positions = AdoptRef(new VJSONObject());
+    VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject());
+    bool stored = entry->SetProperty(VString("left"), VJSONValue(double(inRect.x))) &&
+                  entry->SetProperty(VString("top"), VJSONValue(double(inRect.y))) &&
+                  entry->SetProperty(VString("width"), VJSONValue(double(inRect.width))) &&
+                  entry->SetProperty(VString("height"), VJSONValue(double(inRect.height))) &&
+                  positions->SetProperty(inKey, VJSONValue(entry.Get()));
+    if (!stored)
+        return false;
+    VString text;
+    VJSONWriter writer(kJSONWriter_EscapeControls | kJSONWriter_Pretty);
+    if (writer.StringifyObject(positions.Get(), text) != VE_OK)
+        return false;
+    return WriteWholeFile(inPositionsFile, text.ToStdString());
+}
+
+bool VFormEditorMgr_JSON::LoadFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey,
+                                                   VRect& ioRect)
+{
+    VRefPtr<VJSONObject> positions = ReadPositions(inPositionsFile);
+    if (!positions)
+        return false;
+    const VJSONValue found = positions->GetProperty(inKey);
+    const VJSONObject* entry = found.GetObject();
+    if (entry == nullptr)
+        return false;
+    double values[4];
+    const char* const names[4] = {"left", "top", "width", "height"};
+    for (int i = 0; i < 4; ++i) {
+        const VJSONValue value = entry->GetProperty(VString(names[i]));
+        if (!value.IsNumber() || !std::isfinite(value.GetNumber()))
+            return false;   // an entry with a non-number is ignored whole
+        values[i] = std::trunc(value.GetNumber());
+    }
+    // Left and top move the rectangle keeping its right and bottom edges,
+    // then the stored size is applied.
+    VRect rect = ioRect;
+    rect.width = rect.GetRight() - values[0];
+    rect.x = values[0];
+    rect.height = rect.GetBottom() - values[1];
+    rect.y = values[1];
+    rect.width = values[2];
+    rect.height = values[3];
+    ioRect = ClampToScreens(rect);
+    return true;
 }
 
 }   // namespace ovak

@@ -14,7 +14,9 @@
 #include <set>
 #include <vector>
 
+#include "formeditor/VFormEditorPref.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VGeometry.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
@@ -28,6 +30,8 @@ public:
     struct Entry {
         VJSONValue fValue;
         VString fLabel;
+        // The entry's number (an enumeration's value, a kind).
+        int32_t fEnum = 0;
     };
     VChoiceListEx() = default;
     explicit VChoiceListEx(std::vector<Entry> inEntries) : fEntries(std::move(inEntries)) {}
@@ -51,7 +55,29 @@ private:
 
 class LayoutEditor_Globals_JSONForm {
 public:
-    LayoutEditor_Globals_JSONForm();
+    // The property list definition, a JSON file of the application's
+    // resources (the editor manager names "PropertyListJson.json").
+    explicit LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile = VString("PropertyListJson.json"));
+
+    // Builds the definition's lists and kinds and the built-in lists, once.
+    // A missing or invalid definition leaves the built-in lists alone.
+    void Init(bool inUnused);
+    bool IsInitialized() const { return fInitialized; }
+    // The definition read (undefined when there is none).
+    const VJSONValue& GetDefinition() const { return fDefinition; }
+    // The array at the top of the definition under the key, or null.
+    VJSONArray* _GetJSONArray(const VString& inKey) const;
+    // The largest number in the arrays under the key of the array's
+    // objects, truncated, never below 633.
+    static int32_t GetMaxProp(const VJSONArray* inArray, const VString& inKey);
+    // The name of an object kind (1 to 45, 100 a plug-in area) or of a list
+    // box part (1001 to 1003); empty when the definition names none.
+    VString GetKindName(int inKind) const;
+    // The kind families: 1 shapes, 2 pictures, 3 texts, 4 fields and
+    // inputs, 5 buttons, 6 lists, 7 pop-ups, 8 indicators, 9 plug-in areas
+    // (-1 stands for an empty name).
+    static constexpr int kKindFamilies = 9;
+    const std::vector<int32_t>* GetKindFamily(int inFamily) const { return GetTransformKindList(inFamily - 1); }
 
     // Null for an unknown name.
     VChoiceListEx* GetChoiceListEx(const VString& inName) const;
@@ -96,6 +122,22 @@ public:
     VJSONArray* GetKindNames(int inKind) const;
 
 private:
+    void _LoadPropList();
+    void _LoadChoiceListEx();
+    void _LoadFormObjects();
+    void _InitChoiceListEx();
+    void _InitFontListEx();
+    void _InitObjectKind();
+    void _InitObjectKindNames();
+    // A list made only when the definition gave none of that name.
+    void _DefaultList(const char* inName, std::vector<VChoiceListEx::Entry> inEntries);
+
+    VString fDefinitionFile;
+    VJSONValue fDefinition;
+    bool fInitialized = false;
+    // Slot k: kind k (1 to 45), slot 46 the plug-in area.
+    std::vector<VString> fKindNameSlots;
+    VString fSubObjectNames[3];
     struct KindList {
         std::vector<int32_t> fKinds;
         VRefPtr<VJSONArray> fNames;
@@ -109,18 +151,78 @@ private:
     const V8ZDatabase* fSubformDatabase = nullptr;
 };
 
+class V8ZDatabase;
+class VFilePath;
+class VPreferences;
+
+// What the manager knows of an open editor window (the window library
+// implements it).
+class IFormEditorWindow {
+public:
+    virtual ~IFormEditorWindow() = default;
+    // The form file the window edits.
+    virtual const VFilePath& GetFormFile() const = 0;
+    virtual void BringToFront() = 0;
+    // Closes the window (its editor saves as closing asks).
+    virtual void CloseWindow() = 0;
+    // The editor draws its content again.
+    virtual void RedrawEditor() = 0;
+};
+
 class VFormEditorMgr_JSON {
 public:
-    // Null before Init.
+    // Null before the first Init and after the last DeInit.
     static VFormEditorMgr_JSON* Get();
-    // Makes the manager and its globals once.
-    static void Init(bool inUnused);
+    // Makes the manager and its globals at the first call; each call adds
+    // a reference. True when the manager exists.
+    static bool Init(bool inUnused);
+    // Gives one reference back; the last one destroys the manager.
+    static void DeInit();
 
     LayoutEditor_Globals_JSONForm& GetGlobals() { return fGlobals; }
+    // The preferences every editor reads (never null).
+    VFormEditorPref* GetPreferences() const { return fPreferences.Get(); }
+    // The preferences changed: they are read again and every editor redraws.
+    static void DoPreferencesChanged(const VPreferences* inPreferences);
+    static void RefreshAllEditors();
+
+    // ---- Editor windows (most recently registered first)
+    void RegisterEditor(IFormEditorWindow* inWindow);
+    void UnregisterEditor(IFormEditorWindow* inWindow);
+    const std::vector<IFormEditorWindow*>& GetEditors() const { return fEditors; }
+    // The first window editing that file, null for none.
+    IFormEditorWindow* FindDelegate(const VFilePath& inFormFile) const;
+    // Brings the window editing that file forward; false when none does.
+    bool FindAndSelectEditor(const VFilePath& inFormFile);
+    static void CloseAllEditors();
+    // A ".json" file that reads as a form.
+    static bool IsJSONForm(const VFilePath& inFile);
+    // Opens the form file in an editor window, or brings its window
+    // forward; false when no window library is installed or the form could
+    // not be opened.
+    using EditorOpener = bool (*)(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+    static void SetEditorOpener(EditorOpener inOpener);
+    bool EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+
+    // ---- Window positions ("formWindowPositions.json" of the project's
+    // user preferences): keys are the forms' POSIX paths relative to the
+    // project folder, values their "left", "top", "width" and "height".
+    // The entries already in the file are kept when one is written; values
+    // read back are clamped to the screens.
+    bool SaveFormWindowPosition(V8ZDatabase* inDatabase, const VFilePath& inFormFile, const VRect& inRect);
+    bool LoadFormWindowPosition(V8ZDatabase* inDatabase, const VFilePath& inFormFile, VRect& ioRect);
+    static bool _GetFormKey(const VFilePath& inFormFile, V8ZDatabase* inDatabase, VString& outKey);
+    // The file itself, for a database whose project is elsewhere (tests).
+    static bool SaveFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, const VRect& inRect);
+    static bool LoadFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, VRect& ioRect);
 
 private:
-    VFormEditorMgr_JSON() = default;
+    VFormEditorMgr_JSON();
+    ~VFormEditorMgr_JSON();
     LayoutEditor_Globals_JSONForm fGlobals;
+    VRefPtr<VFormEditorPref> fPreferences;
+    std::vector<IFormEditorWindow*> fEditors;
+    int fReferences = 1;
 };
 
 }   // namespace ovak

@@ -138,7 +138,14 @@ bool VJSONLayoutDocument::Lock(bool inInteractive, bool inReloadWhenLocked)
     if (!fLock) {
         V8ZUserLockManager* manager = fDatabase->GetUserLockManager();
         const int32_t id = GetResourceID();
-        if (manager != nullptr && id != 0) {
+        // A database that keeps no edit locks: nobody else can hold the
+        // form. (A form its list does not know stays read-only.)
+        if (manager == nullptr) {
+            fLockHeld = true;
+            fEditable = fFileWritable;
+            return false;
+        }
+        {
             VString name;
             VFormInfo::GetDecoratedName(fDatabase, fTable, fName, name);
             const uint32_t options =

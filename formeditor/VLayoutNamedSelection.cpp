@@ -3,6 +3,7 @@
 #include "formeditor/VLayoutNamedSelection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "platform/core/VJSONValue.h"
@@ -54,6 +55,50 @@ void VLayoutNamedSelection::DeselectObjects(bool inSelected)
         member->DeselectObject();
     fSelected = inSelected;
     fInnerSelected = false;
+}
+
+Rect VLayoutNamedSelection::ComputeBounds()
+{
+    bool first = true;
+    Rect bounds{0, 0, 0, 0};
+    for (VJsonLayoutObject* member : fMembers) {
+        const Rect& r = member->GetBounds();
+        const int16_t left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+        const int16_t top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+        if (first) {
+            bounds = Rect{top, left, bottom, right};
+            first = false;
+            continue;
+        }
+        bounds.left = std::min(bounds.left, left);
+        bounds.top = std::min(bounds.top, top);
+        bounds.right = std::max(bounds.right, right);
+        bounds.bottom = std::max(bounds.bottom, bottom);
+    }
+    fBounds = bounds;
+    return fBounds;
+}
+
+void VLayoutNamedSelection::SetBounds(const Rect& inBounds)
+{
+    const Rect old = ComputeBounds();
+    const double oldWidth = old.right - old.left, oldHeight = old.bottom - old.top;
+    const double scaleH = oldWidth > 0 ? (inBounds.right - inBounds.left) / oldWidth : 1.0;
+    const double scaleV = oldHeight > 0 ? (inBounds.bottom - inBounds.top) / oldHeight : 1.0;
+    auto mapH = [&](int16_t inValue) { return int16_t(std::lround(inBounds.left + (inValue - old.left) * scaleH)); };
+    auto mapV = [&](int16_t inValue) { return int16_t(std::lround(inBounds.top + (inValue - old.top) * scaleV)); };
+    for (VJsonLayoutObject* member : fMembers) {
+        const Rect& r = member->GetBounds();
+        member->SetBounds(Rect{mapV(r.top), mapH(r.left), mapV(r.bottom), mapH(r.right)});
+    }
+    fBounds = inBounds;
+    ++fChangeCount;
+}
+
+bool VLayoutNamedSelection::AllObjectsSelected() const
+{
+    return !fMembers.empty() &&
+           std::all_of(fMembers.begin(), fMembers.end(), [](const VJsonLayoutObject* m) { return m->IsSelected(); });
 }
 
 void VLayoutNamedSelection::_AttachObject()

@@ -49,6 +49,16 @@ public:
         if (inLayer >= 0 && inLayer <= 9)
             fLayer = inLayer;
     }
+    // The rectangle round its members, computed again from them.
+    Rect ComputeBounds();
+    // The bounds last computed (or given).
+    const Rect& GetBounds() const { return fBounds; }
+    // Moves and resizes the group: each member keeps its place and size in
+    // proportion to the group's rectangle (a group of no width or height
+    // only moves on that axis).
+    void SetBounds(const Rect& inBounds);
+    // Whether every member is selected.
+    bool AllObjectsSelected() const;
     uint32_t GetChangeCount() const { return fChangeCount; }
     void IncrementChangeCount() { ++fChangeCount; }
     bool IsDrawnAsWhole() const { return fDrawnAsWhole; }
@@ -68,6 +78,7 @@ private:
     VString fName;
     std::vector<VJsonLayoutObject*> fMembers;
     ::LayoutObject* fMaster = nullptr;
+    Rect fBounds{0, 0, 0, 0};
     int fLayer = 0;
     uint32_t fChangeCount = 0;
     bool fDrawnAsWhole = false;

@@ -11,6 +11,7 @@
 #include "app/startup/V8ZStartupPaths.h"
 #include "clientserver/VShutdownDialogDelegate.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/V8ZTask.h"
 #include "maintenance/centre/MSC_Verify.h"
@@ -18,6 +19,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VFileDialog.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "web/VWebServer.h"
@@ -101,6 +103,8 @@ void V8ZAppCommandHost::OpenDatabaseSettingsDialog(int32_t inKind)
 
 bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
 {
+    if (inCommand.fCode == FourCC("OPFM"))
+        return OpenProjectFormInEditor(gDatabase_application);
     const bool standard =
         inCommand.fCode == FourCC("OPsO") || (inCommand.fCode == FourCC("OPOL") && inCommand.fParam1 == 1);
     if (inCommand.fCode != FourCC("OPsO") && inCommand.fCode != FourCC("OPOL"))
@@ -120,6 +124,23 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
     VString text;
     chosen.GetPosixPath(text);
     (void)VObjectLibManager::Open(text, false);   // a failure shows its alert
+    return true;
+}
+
+bool V8ZAppCommandHost::OpenProjectFormInEditor(V8ZDatabase* inDatabase)
+{
+    V8ZDatabase* database = inDatabase;
+    VGetFileDialog dialog;
+    dialog.SetTitle(VString("Open Form"));
+    VFilePath chosen;
+    if (!dialog.RunAndGetFilePath(chosen))
+        return true;
+    if (!VFormEditorMgr_JSON::Init(true))
+        return true;
+    const bool opened = VFormEditorMgr_JSON::Get()->EditForm(database, chosen);
+    VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
+    if (!opened)
+        VAlert::Alert(VString("The form could not be opened."), chosen.GetPath());
     return true;
 }
 

@@ -10,6 +10,7 @@
 namespace ovak {
 
 class V8ZApplication;
+class V8ZDatabase;
 
 class V8ZAppCommandHost : public IAppCommandHost {
 public:
@@ -32,6 +33,10 @@ public:
     // editors' object library action), show the standard library read-only;
     // "OPOL" otherwise asks for a library file or package and opens it.
     bool RunDesignCommand(const V8ZCommand& inCommand) override;
+    // "OPFM": asks for a project form file of the database and opens it in
+    // its editor window (the window showing it comes forward). True: the
+    // command was carried out, whatever the user chose.
+    static bool OpenProjectFormInEditor(V8ZDatabase* inDatabase);
     void ShowAbout() override;
     void ShowClipboard() override;
     // The application's preferences, or the settings of the host database

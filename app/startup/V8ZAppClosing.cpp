@@ -15,6 +15,7 @@
 #include "database/services/VComponentBridgeSQL.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/toolbox/VDesignLists.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "maintenance/VBackupCommands.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -90,6 +91,9 @@ public:
     }
     void CloseDatabase() override
     {
+        // The form editor windows close first (a changed form is saved):
+        // their documents hold the database.
+        VFormEditorMgr_JSON::CloseAllEditors();
         // Changed settings go to their files before the database goes. A
         // file that cannot be written keeps its old content; the close goes
         // on (no process is left to show the error).

@@ -25,6 +25,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/VFormWizard.h"
 #include "formeditor/shared/cmd_layouteditor.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "methods/V8zMethodRunner.h"
@@ -464,6 +465,8 @@ void MakeLanguage()
     InstallFormWizardCommands();
     // Project forms opened, edited, undone and saved by methods, headless.
     InstallLayoutEditorCommands();
+    // Project forms opened from the Design commands go to editor windows.
+    VFormEditorDialogDelegate_JSONForm::Install();
     (void)AFGSampleManager::Install();   // without it the samples have no buttons
     wizard::VWizardHost wizardHost;
     wizardHost.fAutomaticFormCreation = []() -> int32_t {

@@ -159,7 +159,9 @@ TEST(LayoutLists, DisplayFormatsAndDateFormatsFromTheirList)
     VJSONLayoutCommand unknown(172);
     unknown.SetString(VString("whenever"), false);
     EXPECT_FALSE(button->_SetDateHourFormat(172, &unknown, format));
-    EXPECT_FALSE(button->_SetDateHourFormat(173, &iso, format));   // no time format list
+    // The editor's built-in time formats: a word that is none of them is
+    // refused.
+    EXPECT_FALSE(button->_SetDateHourFormat(173, &unknown, format));
     EXPECT_EQ(format.Get().ToStdString(), "iso8601 blankIfNull");
 }
 

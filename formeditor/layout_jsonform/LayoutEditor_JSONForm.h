@@ -1,0 +1,276 @@
+// LayoutEditor_JSONForm: the editing engine of one project form in its
+// window: it paints the form's current page (with page 0 beneath when it is
+// shown), the selection knobs and the frames of named groups, finds the
+// object and the knob under the mouse, keeps the selection (objects and
+// named groups: a group is selected as a whole, or one of its members is
+// picked inside it) and runs the mouse trackers that move, resize and
+// select, each change one undo step of the document. The geometry (zoom,
+// scrolling, the form-to-screen mapping) is the form editors' shared one.
+// ILayoutEditorHost_JSONForm: what the editor tells the window showing it.
+// Thread rule: the task of the form editor.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "formeditor/LayoutObject.h"
+#include "formeditor/VFormEditorPref.h"
+#include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+class VGraphicContext;
+class VJSONLayoutDocument;
+class VJsonLayoutObject;
+class VLayoutNamedSelection;
+class VLayoutNamedSelectionMgr;
+class VLayoutEditorTrackerJSON;
+
+class ILayoutEditorHost_JSONForm {
+public:
+    virtual ~ILayoutEditorHost_JSONForm() = default;
+    // The selection changed: buttons that depend on it follow.
+    virtual void UpdateFromSelection() {}
+    // Screen pixels to draw again.
+    virtual void InvalidateEditor(const Rect& inScreenRect) { (void)inScreenRect; }
+    // A tool letter typed in the editor: true when it chose a tool.
+    virtual bool UpdateToolFromKeyboardEvent(char inKey, bool inCycle)
+    {
+        (void)inKey;
+        (void)inCycle;
+        return false;
+    }
+    // The form file changed on disk while edits are pending: 0 saves over
+    // it, 1 reloads the file (the edits are dropped), 2 leaves both as they
+    // are.
+    virtual int AskReload() { return 2; }
+    virtual void UpdateLockStatus() {}
+    virtual void UpdateZoomFactor(double inFactor) { (void)inFactor; }
+    virtual void UpdatePage() {}
+};
+
+class LayoutEditor_JSONForm : public ::ILayoutEditor, public LayoutEditorGeometry {
+public:
+    // The tools (the palette's kinds).
+    enum : int {
+        kTool_Arrow = 10,
+        kTool_Text = 20,
+        kTool_TextArea = 30,
+        kTool_EntryOrder = 180,
+        kTool_Zoom = 181,
+        kTool_Hand = 182,
+    };
+    // Knob numbers of a named group's frame carry this bit.
+    static constexpr int kGroupHandle = 16;
+    // The knobs drawn on the frames of named groups.
+    static const ::VObjectResizeKnob_Base sNamedSelectionResizeKnob;
+    // Drag threshold of the trackers, in pixels.
+    static constexpr int kDragThreshold = 3;
+
+    // The editor of the document (not owned: its window owns both); the
+    // preferences are the editor manager's, or defaults without one.
+    explicit LayoutEditor_JSONForm(VJSONLayoutDocument* inDocument, bool inInitCommands = false);
+    ~LayoutEditor_JSONForm() override;
+    LayoutEditor_JSONForm(const LayoutEditor_JSONForm&) = delete;
+    LayoutEditor_JSONForm& operator=(const LayoutEditor_JSONForm&) = delete;
+
+    VJSONLayoutDocument* GetDocument() const { return fDocument; }
+    void SetHost(ILayoutEditorHost_JSONForm* inHost) { fHost = inHost; }
+    ILayoutEditorHost_JSONForm* GetHost() const { return fHost; }
+    VFormEditorPref& GetPreferences() const { return *fPrefs; }
+    int GetCurrentPage() const;
+
+    // ---- ILayoutEditor
+    double ZoomFactor() const override { return fZoom; }
+    void InvalObject(::LayoutObject* inObject, int inMargin) override;
+    bool DrawSelection() const override { return fDrawSelection; }
+    void FormToScreen(Rect& ioRect) const override { LayoutEditorGeometry::FormToScreen(&ioRect); }
+    uint32_t ExtraDescription() const override { return fExtraDescription; }
+    bool IsMasterVisible() const override { return fShowPage0; }
+    using LayoutEditorGeometry::FormToScreen;
+
+    // ---- Scrolling
+    // The scroll ranges in pixels: the largest edge of the objects of every
+    // page, at least the form's width and height when it has no size
+    // anchor object, mapped to the screen at the zoom.
+    void ComputeScrollSizes();
+    int32_t GetScrollExtentH() const { return fExtentH; }
+    int32_t GetScrollExtentV() const { return fExtentV; }
+    // A wheel turn scrolls by eight pixels a step, horizontally with Shift
+    // or a horizontal turn, within the ranges. Always taken.
+    bool DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers);
+
+    // ---- Preferences and display
+    // Page 0, the inherited form and the rulers follow the preferences; the
+    // limits, markers and paper follow the form's destination too.
+    void UpdateDisplayPreferences();
+    // Magnetic alignment: this editor's own choice when it made one, else
+    // the shared preference.
+    bool GetMagneticGrid() const { return fMagneticOverride.value_or(fPrefs->fMagneticGrid); }
+    void SetMagneticGrid(bool inOn) { fMagneticOverride = inOn; }
+    bool GetAutoScroll() const { return fPrefs->fAutoScroll; }
+    void SetExtraDescription(uint32_t inShown);
+    // Switches, none of which marks the form changed.
+    void ShowHideLimits();
+    void ShowHideMaster();
+    bool AreLimitsShown() const { return fLimits; }
+    bool IsPage0Shown() const { return fShowPage0; }
+    bool AreMarkersShown() const { return fMarkers; }
+    bool AreRulersShown() const { return fRulers; }
+    int32_t GetWidthMarker() const { return fWidthMarker; }
+    void SetWidthMarker(int32_t inPosition) { fWidthMarker = inPosition; }
+
+    // ---- Painting (screen coordinates of the view)
+    // Draws everything that meets the area: background, the page's objects
+    // (page 0 first when shown on another page), knobs, badges, the frames
+    // of named groups, the rubber band.
+    void DoPaint(VGraphicContext& ioContext, const Rect& inArea);
+    void DrawObjects(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
+    void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
+    // The markers of a list form across the content in the preferences'
+    // marker colour, and with the titles shown, one title per marker
+    // ("Header 40"): its rectangle is where a click takes the marker.
+    void DessLines(VGraphicContext& ioContext);
+    const std::vector<VRect>& GetTitleRects() const { return fTitleRects; }
+    // Marker titles (showing them shows the markers); neither marks the form
+    // changed.
+    void ShowHideLabels();
+    void ShowHideMarkers();
+    bool AreMarkerLabelsShown() const { return fMarkerLabels; }
+    // The screen rectangle of a group's frame: its bounds grown by 5,
+    // mapped to the screen, one pixel narrower and shorter.
+    Rect GetNamedSelectionFrame(VLayoutNamedSelection& ioGroup) const;
+    void RedrawNamedSelection(VLayoutNamedSelection& ioGroup, bool inNow, int inGrow);
+    // Everything is drawn again.
+    void RedrawContent(bool inNow);
+    void SetRubberBand(const Rect* inScreenRect);
+
+    // ---- Hit testing (points in form coordinates unless named screen)
+    // The top-most object of the current page under the point (page 0's
+    // when nothing of the page is); with inDeep the objects held by groups
+    // and containers are found instead of their holder.
+    VJsonLayoutObject* QuelObject(Point inFormPoint, bool inDeep) const;
+    // The object beneath the selected one under the point: the next
+    // unselected object there after a selected one; none when a selected one
+    // was passed with nothing beneath.
+    VJsonLayoutObject* QuelObjectDrilled(Point inFormPoint) const;
+    // The knob of a selected object (or of the frame of its named group,
+    // the number plus 16) under the screen point, 0 for none; outObject
+    // gets the object (for a group's frame the picked member, else the
+    // group's master).
+    int FindPoignee(Point inScreenPoint, VJsonLayoutObject** outObject) const;
+
+    // ---- Selection
+    void SelectObject(VJsonLayoutObject* inObject);
+    // Every object and named group but inExcept is deselected.
+    void DeselectObjects(::LayoutObject* inExcept = nullptr);
+    // Selects the group of that name as a whole (nothing stays selected
+    // when no group has it).
+    void SelectNamedSelection(const VString& inName);
+    void DeselectNamedSelections();
+    void SelectGroupAsWhole(VLayoutNamedSelection& ioGroup);
+    int CountSelectedObjects() const;
+    // The selected objects move (one undo step is the caller's); the
+    // groups' bounds follow.
+    void MoveObjects(int16_t inDH, int16_t inDV);
+    // The named groups of the current page (may be null).
+    VLayoutNamedSelectionMgr* GetNamedSelections() const;
+
+    // ---- Tools
+    int GetCurrentTool() const { return fTool; }
+    // The object kind a drawing tool makes, -1 for any other tool.
+    static int ObjectKindFromToolKind(int inTool);
+    void SetCurrentTool(int inTool, bool inPermanent);
+
+    // ---- Entry order of the current page (each one undo step)
+    // The object comes right after inAfter (nothing for an object that
+    // may not take part in the entry order).
+    void SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter);
+    void RemoveFromEntryOrder(VJsonLayoutObject* inObject);
+    // The selected objects ordered by their places, or taken out of the
+    // entry order with inRemove; nothing without a selection.
+    void ReorderSelectedEntries(bool inRemove);
+
+    // ---- Mouse and keyboard (screen points, kModifier_* bits)
+    // True when the press was taken.
+    bool DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount = 1, bool inContextual = false);
+    void DoMouseMove(Point inScreenPoint, uint32_t inModifiers);
+    void DoMouseUp(Point inScreenPoint, uint32_t inModifiers);
+    // A press on a marker: the width marker of the horizontal ruler
+    // (inWidthMarker) or marker inIndex of the form's markers in display
+    // order. Command deletes a header or break line, Option drags a copy of
+    // one; otherwise the marker is dragged (Shift: the markers after it
+    // follow). One undo step puts the markers and the objects back.
+    void TrackTaquet(int inIndex, Point inScreenPoint, uint32_t inModifiers, bool inWidthMarker);
+    // The tracker of a press in progress, null when none.
+    VLayoutEditorTrackerJSON* GetTracker() const { return fTracker.get(); }
+    void CancelTracking();
+    // Keys: arrows move the selection by one point (the keyboard step
+    // with Shift), each press but repeats one undo step; Control with a
+    // digit is taken and does nothing; letters choose tools through the
+    // window (Shift steps to the next tool of the letter's group). inKey is the character, or 28 to 31 for the left, right, up
+    // and down arrows. True when taken.
+    bool DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool inRepeat);
+
+    // ---- Document life
+    bool IsLocked() const;
+    // Saves a changed form. With inCheckFile, a form file changed on disk
+    // since it was read asks first (synchronously: through the host):
+    // reloading drops the edits and nothing is saved. False when nothing
+    // was saved.
+    bool SaveWindow(bool inSynchronous, bool inCheckFile);
+    // The window is closing: with inSave a changed, unlocked form is saved.
+    // Answers whether the window may close.
+    bool DeInit(bool inSave);
+    // Drops the edits and reads the form file again.
+    bool RevertToSaved();
+    // The lock indicator was clicked: the form is locked or unlocked.
+    void LockClicked();
+
+    // A change was made to the document (the dirty mark, a redraw).
+    void DocumentChanged();
+
+    // Named only for the trackers: the press of a drag, and what was
+    // selected when it began.
+    void _StartTracker(std::unique_ptr<VLayoutEditorTrackerJSON> inTracker, Point inScreenPoint, uint32_t inModifiers);
+
+private:
+    bool _TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual);
+    bool Deplace(Point inScreenPoint, uint32_t inModifiers, VJsonLayoutObject* inObject, bool inWasSelected,
+                 bool inMoveNamedSelection);
+    void _TrackZoom(Point inScreenPoint, uint32_t inModifiers);
+    void _Invalidate(const Rect& inScreenRect);
+
+    VJSONLayoutDocument* fDocument;
+    VRefPtr<VFormEditorPref> fPrefs;
+    ILayoutEditorHost_JSONForm* fHost = nullptr;
+    std::optional<bool> fMagneticOverride;
+    bool fActive = false;
+    bool fRulers = false;
+    bool fMarkers = false;
+    bool fMarkerLabels = false;
+    bool fLimits = true;
+    bool fPaper = false;
+    bool fShowPage0 = false;
+    bool fInheritedForm = true;
+    bool fDrawSelection = true;
+    int16_t fRulerUnit = 0;
+    int32_t fWidthMarker = 100;
+    uint32_t fExtraDescription = 1;
+    int fTool = kTool_Arrow;
+    int fPermanentTool = kTool_Arrow;
+    bool fHasRubberBand = false;
+    Rect fRubberBand{0, 0, 0, 0};
+    std::unique_ptr<VLayoutEditorTrackerJSON> fTracker;
+    std::vector<VRect> fTitleRects;
+    int32_t fExtentH = 0;
+    int32_t fExtentV = 0;
+    // The last arrow key press, so that its repeats join its undo step.
+    bool fKeyMoveOpen = false;
+};
+
+}   // namespace ovak

@@ -1,0 +1,59 @@
+// Magnetic alignment of dragged rectangles on the edges and centres of the
+// objects that stay.
+#include "formeditor/shared/CMagneticAnchors.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+bool CMagneticAnchors::CheckBestAnchors(const Rect& inRect, int16_t inDH, int16_t inDV, LayoutObject* inFirstOfPage0,
+                                        LayoutObject* inFirstOfPage)
+{
+    fHasH = fHasV = false;
+    fSnapH = fSnapV = 0;
+    const int left = std::min(inRect.left, inRect.right) + inDH, right = std::max(inRect.left, inRect.right) + inDH;
+    const int top = std::min(inRect.top, inRect.bottom) + inDV, bottom = std::max(inRect.top, inRect.bottom) + inDV;
+    const int edgesH[3] = {left, right, (left + right) / 2};
+    const int edgesV[3] = {top, bottom, (top + bottom) / 2};
+    int bestH = kSnapDistance + 1, bestV = kSnapDistance + 1;
+    _Check(inFirstOfPage, edgesH, edgesV, bestH, bestV);
+    if (inFirstOfPage0 != nullptr)
+        _Check(inFirstOfPage0, edgesH, edgesV, bestH, bestV);
+    return fHasH || fHasV;
+}
+
+void CMagneticAnchors::_Check(LayoutObject* inFirst, const int inEdgesH[3], const int inEdgesV[3], int& ioBestH,
+                              int& ioBestV)
+{
+    for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
+        if (o == fSingle || o->IsSelected())
+            continue;
+        const Rect& r = o->GetBounds();
+        const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+        const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+        const int anchorsH[3] = {left, right, (left + right) / 2};
+        const int anchorsV[3] = {top, bottom, (top + bottom) / 2};
+        for (int edge : {0, 1, 2})
+            for (int anchor : {0, 1, 2}) {
+                const int dh = anchorsH[anchor] - inEdgesH[edge];
+                if (std::abs(dh) < ioBestH) {
+                    ioBestH = std::abs(dh);
+                    fSnapH = int16_t(dh);
+                    fLineH = int16_t(anchorsH[anchor]);
+                    fHasH = true;
+                }
+                const int dv = anchorsV[anchor] - inEdgesV[edge];
+                if (std::abs(dv) < ioBestV) {
+                    ioBestV = std::abs(dv);
+                    fSnapV = int16_t(dv);
+                    fLineV = int16_t(anchorsV[anchor]);
+                    fHasV = true;
+                }
+            }
+    }
+}
+
+void CMagneticAnchors::AnchorPosition(Point* ioPoint) const
+{
+    ioPoint->h = int16_t(ioPoint->h + fSnapH);
+    ioPoint->v = int16_t(ioPoint->v + fSnapV);
+}

@@ -1,0 +1,111 @@
+// The entry-order tool of the project form editor: a drag from one object
+// to another puts the other right after it, a Shift-click takes an object
+// out, and a rubber band orders what it meets by place (with Shift takes
+// it out), each one undo step; objects that take no part stay out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutPageList.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
+
+using namespace ovak;
+using namespace editortests;
+
+namespace {
+
+// P, Q and R in a row (R placed first in the z-order), and a rectangle.
+constexpr const char* kButtonsForm =
+    R"({"width":400,"height":200,"pages":[null,{"objects":{)"
+    R"("R":{"type":"button","text":"R","left":250,"top":20,"width":80,"height":24,"focusable":true},)"
+    R"("P":{"type":"button","text":"P","left":20,"top":20,"width":80,"height":24,"focusable":true},)"
+    R"("Q":{"type":"button","text":"Q","left":130,"top":20,"width":80,"height":24,"focusable":true},)"
+    R"("S":{"type":"rectangle","left":20,"top":100,"width":80,"height":40}}}]})";
+
+std::string Order(VJSONLayoutDocument& inDocument)
+{
+    std::string names;
+    if (VJSONLayoutEntryOrder* order = inDocument.GetEntryOrder(-1))
+        for (VJsonLayoutObject* o : order->GetObjects())
+            names += o->GetName().ToStdString();
+    return names;
+}
+
+// The manager holds the definitions the objects ask whether they take
+// part in the entry order.
+struct EntryOrderForm : EditorForm {
+    EntryOrderForm() : EditorForm(Held()) { fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false); }
+    ~EntryOrderForm() { VFormEditorMgr_JSON::DeInit(); }
+    static const char* Held()
+    {
+        (void)VFormEditorMgr_JSON::Init(true);
+        return kButtonsForm;
+    }
+};
+
+}   // namespace
+
+TEST(EditorEntryOrder, DragsClicksAndBandsOfTheEntryOrderTool)
+{
+    EntryOrderForm form;
+    form.fEditor->SelectObject(form.Object("P"));
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
+    EXPECT_EQ(form.Selected(), "") << "the tool starts with nothing selected";
+    const size_t steps = form.fDocument.CountUndoSteps();
+
+    // R after P: from P's middle to R's.
+    form.Drag(60, 32, 290, 32);
+    const std::string afterDrag = Order(form.fDocument);
+    EXPECT_EQ(afterDrag, "PRQ") << "the z-order R, P, Q made explicit, then R after P";
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+
+    // Onto the rectangle, which takes no part: nothing changes.
+    form.Drag(60, 32, 60, 120);
+    EXPECT_EQ(Order(form.fDocument), afterDrag);
+
+    // A Shift-click takes Q out.
+    form.Click(170, 32, kModifier_Shift);
+    EXPECT_EQ(Order(form.fDocument), "PR");
+
+    // A band over the three orders what it met by place, Q again among them.
+    form.Drag(10, 10, 350, 60);
+    EXPECT_EQ(form.Selected(), "");
+    EXPECT_EQ(Order(form.fDocument), "PQR");
+
+    // Each change is one step back.
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(Order(form.fDocument), "PR");
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(Order(form.fDocument), afterDrag);
+    EXPECT_TRUE(form.fDocument.IsDirty());
+}
+
+TEST(EditorEntryOrder, TheObjectsMenuTakesItOutOfTheEntryOrder)
+{
+    EntryOrderForm form;
+    form.Drag(60, 32, 290, 32);   // explicit: PRQ
+    ASSERT_EQ(Order(form.fDocument), "PRQ");
+    const size_t steps = form.fDocument.CountUndoSteps();
+    auto& answers = VScriptedAnswers::Get();
+    // Cancelled, the menu changes nothing.
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    form.fEditor->DoMouseDown(Point{32, 170}, kModifier_Control, 1, true);
+    EXPECT_EQ(Order(form.fDocument), "PRQ");
+    answers.Push(VScriptedAnswer::MenuCommand(VString("removeFromEntryOrder")));
+    form.fEditor->DoMouseDown(Point{32, 170}, kModifier_Control, 1, true);
+    EXPECT_EQ(Order(form.fDocument), "PR");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+    // Q is out now: no menu is shown for it (the answer stays queued).
+    answers.Push(VScriptedAnswer::MenuCommand(VString("removeFromEntryOrder")));
+    form.fEditor->DoMouseDown(Point{32, 170}, kModifier_Control, 1, true);
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+    EXPECT_EQ(answers.DropFront(EQuestionKind::kMenu, 1), 1u);
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    form.fEditor->DoMouseDown(Point{32, 60}, kModifier_Control, 1, true);   // takes P's menu: cancelled
+    EXPECT_EQ(Order(form.fDocument), "PR");
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(Order(form.fDocument), "PRQ");
+}

@@ -1,0 +1,184 @@
+// The shared definitions of the project form editors: the application's
+// "PropertyListJson.json" read into named choice lists, kind names, kind
+// families and "AllKindNames_%i" lists; the built-in lists; and the rules
+// of the definition file's entries, with a missing or damaged file leaving
+// the built-in lists alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/widgets/VJsonWidgetButton.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The resources folder of the tests' bundle.
+fs::path GlobalsResources()
+{
+    return fs::path(testwidgets::DefaultsBundleExecutable()).parent_path().parent_path() / "Resources";
+}
+
+// A definition file of the bundle's resources.
+void WriteDefinition(const char* inName, const std::string& inText)
+{
+    std::ofstream(GlobalsResources() / inName, std::ios::binary) << inText;
+}
+
+std::string GlobalsText(const VJSONValue& inValue)
+{
+    // Undefined shows as such (the writer writes it as null).
+    if (inValue.IsUndefined())
+        return "undefined";
+    if (const VJSONArray* array = inValue.GetArray()) {
+        std::string text = "[";
+        for (size_t i = 0; i < array->GetCount(); ++i)
+            text += (i > 0 ? "," : "") + GlobalsText(array->GetAt(i));
+        return text + "]";
+    }
+    VString text;
+    VJSONWriter writer;
+    return writer.StringifyValue(inValue, text) == VE_OK ? text.ToStdString() : "?";
+}
+
+// "label=value/enum" for each entry.
+std::string Entries(const VChoiceListEx* inList)
+{
+    if (inList == nullptr)
+        return "none";
+    std::string text;
+    for (const VChoiceListEx::Entry& e : inList->GetEntries())
+        text += (text.empty() ? "" : ";") + e.fLabel.ToStdString() + "=" + GlobalsText(e.fValue) + "/" +
+                std::to_string(e.fEnum);
+    return text;
+}
+
+}   // namespace
+
+TEST(EditorGlobals, TheProjectsDefinitionGivesKindNamesFamiliesAndLists)
+{
+    fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "PropertyListJson.json", GlobalsResources() / "PropertyListJson.json",
+                  fs::copy_options::overwrite_existing);
+    LayoutEditor_Globals_JSONForm globals;
+    globals.Init(false);
+    ASSERT_TRUE(globals.GetDefinition().GetObject() != nullptr);
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("AllKindNames_13"))), "Input=\"\"/13");
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("AllKindNames_100"))), "PL_pluginArea=\"\"/100");
+    for (int kind = 1; kind <= 45; ++kind)
+        EXPECT_FALSE(globals.GetKindName(kind).IsEmpty()) << "kind " << kind << " has no name";
+    EXPECT_EQ(globals.GetKindName(1002).ToStdString(), "Header");
+
+    const std::vector<int32_t>* buttons = globals.GetKindFamily(5);
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(*buttons, (std::vector<int32_t>{14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
+    EXPECT_EQ(GlobalsText(VJSONValue(globals.GetTransformKindNames(globals.GetKindFamily(1)))),
+              R"(["Rectangle","Rounded Rectangle","Oval","Matrix"])");
+    // No plug-in area is loaded: the area kind and an empty name.
+    EXPECT_EQ(*globals.GetKindFamily(9), (std::vector<int32_t>{100, -1}));
+    EXPECT_EQ(GlobalsText(VJSONValue(globals.GetTransformKindNames(globals.GetKindFamily(9)))),
+              R"(["Plug-in Area",""])");
+
+    // Lists of enumerated words get the widgets' numbers; type hints the
+    // language's kinds.
+    const VChoiceListEx* styles = globals.GetChoiceListEx(VString("button::style"));
+    ASSERT_NE(styles, nullptr);
+    for (const VChoiceListEx::Entry& e : styles->GetEntries()) {
+        VJsonWidgetButton_Base::e_buttonstyle style{};
+        int error = 0;
+        ASSERT_TRUE(VJsonWidgetButton_Base::Prop2Enum(*e.fValue.GetStringPtr(), style, error));
+        EXPECT_EQ(e.fEnum, int32_t(style)) << e.fLabel.ToStdString();
+    }
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("checkbox::dataSourceTypeHint"))),
+              "PL_boolean=\"boolean\"/6;PL_integer=\"integer\"/9;PL_number=\"number\"/1");
+    // Built-in lists stand beside them.
+    EXPECT_NE(globals.GetChoiceListEx(VString("fontFamilly_2")), nullptr);
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("textAngle"))), "0=0/0;90=90/90;180=180/180;270=270/270");
+    fs::remove(GlobalsResources() / "PropertyListJson.json");
+}
+
+TEST(EditorGlobals, TheRulesOfADefinitionsEntries)
+{
+    WriteDefinition("Rules.json", R"({
+      "lists": {
+        "plain": [{"display": ""}, {"display": "Only"}, {"display": "Pair", "value": [1, null], "enum": 4},
+                  "not an object", {"value": 3}],
+        "dateFormat": [{"display": "Mine", "value": "mine", "enum": 1}],
+        "x::dataSourceTypeHint": [{"display": "T", "value": "text"}, {"display": "U", "value": "nothing"}],
+        "": [{"display": "no name"}],
+        "notAnArray": {"display": "A"}
+      },
+      "formObjects": [
+        {"ID": 100, "resName": "Area", "propertyIDs": [200, 201]},
+        {"ID": 1002, "resName": "Head", "propertyIDs": [3, 4]},
+        {"ID": 7, "resName": "First text"},
+        {"ID": 7, "resName": "Text", "propertyIDs": [242, 700]},
+        {"ID": 9, "propertyIDs": [1]},
+        {"resName": "no ID"}
+      ]
+    })");
+    LayoutEditor_Globals_JSONForm globals(VString("Rules.json"));
+    globals.Init(false);
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("plain"))), "Only=undefined/0;Pair=[1,undefined]/4");
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("dateFormat"))), "Mine=\"mine\"/1") << "the definition's stands";
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("x::dataSourceTypeHint"))), "T=\"text\"/33;U=\"nothing\"/5");
+    EXPECT_EQ(globals.GetChoiceListEx(VString("notAnArray")), nullptr);
+    EXPECT_EQ(globals.GetKindName(100).ToStdString(), "Area");
+    EXPECT_EQ(globals.GetKindName(7).ToStdString(), "Text") << "the later object of an ID";
+    EXPECT_TRUE(globals.GetKindName(9).IsEmpty()) << "no resName";
+    EXPECT_EQ(globals.GetKindName(1002).ToStdString(), "Head");
+    EXPECT_TRUE(globals.IsListed(2, true, 4));
+    EXPECT_FALSE(globals.IsListed(2, true, 5));
+    EXPECT_TRUE(globals.IsListed(7, false, 700)) << "the count follows the largest id";
+    EXPECT_FALSE(globals.IsListed(7, false, 243));
+    EXPECT_TRUE(globals.IsListed(12, false, 243)) << "a kind the definition leaves out lists every id";
+
+    // A second Init changes nothing.
+    const std::string before = Entries(globals.GetChoiceListEx(VString("plain")));
+    globals.Init(false);
+    EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("plain"))), before);
+    fs::remove(GlobalsResources() / "Rules.json");
+}
+
+TEST(EditorGlobals, AMissingOrDamagedDefinitionKeepsTheBuiltInLists)
+{
+    WriteDefinition("Damaged.json", R"({"lists": {"button::style": [)");
+    for (const char* name : {"Missing.json", "Damaged.json"}) {
+        SCOPED_TRACE(name);
+        LayoutEditor_Globals_JSONForm globals{VString(name)};
+        globals.Init(false);
+        EXPECT_TRUE(globals.GetDefinition().IsUndefined());
+        EXPECT_TRUE(globals.IsInitialized());
+        EXPECT_EQ(globals.GetChoiceListEx(VString("button::style")), nullptr);
+        EXPECT_NE(globals.GetChoiceListEx(VString("dateFormat")), nullptr);
+        EXPECT_TRUE(globals.GetKindName(13).IsEmpty());
+        EXPECT_TRUE(globals.IsListed(13, false, 242));
+        EXPECT_EQ(Entries(globals.GetChoiceListEx(VString("AllKindNames_13"))), "=\"\"/13");
+    }
+    fs::remove(GlobalsResources() / "Damaged.json");
+}
+
+TEST(EditorGlobals, TheLargestPropertyIdIsNeverBelow633)
+{
+    struct Case {
+        const char* json;
+        int32_t most;
+    } cases[] = {
+        {"[]", 633},
+        {R"([{"p":[1,2,600]}])", 633},
+        {R"([{"p":[1,700.9]},{"p":[650]},3,{"p":"x"},{"q":[900]}])", 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        VJSONValue array;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(c.json), array), VE_OK);
+        EXPECT_EQ(LayoutEditor_Globals_JSONForm::GetMaxProp(array.GetArray(), VString("p")), c.most);
+    }
+    EXPECT_EQ(LayoutEditor_Globals_JSONForm::GetMaxProp(nullptr, VString("p")), 633);
+}

@@ -1,0 +1,404 @@
+// The project form editor's manager and windows over a real project in a
+// temporary folder: the manager's references, forms opened once through
+// EditForm, the tool shortcuts, the window's place kept in
+// "formWindowPositions.json" (merged with the file's other entries, read
+// back clamped to the screens, a damaged file ignored), a move saved when
+// the window closes, the reload question when the file changed outside, and
+// an unwritable form shown read-only.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "platform/core/VFile.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VDisplay.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WindowProjectDatabase : public V8ZDatabase {
+public:
+    bool IsProject() const override { return GetProject() != nullptr; }
+};
+
+std::string ReadText(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream out(inPath, std::ios::binary);
+    out << inText;
+}
+
+VFilePath PathOf(const fs::path& inPath) { return VFilePath(VString(inPath.string().c_str())); }
+
+// A project "Shop" with the form "F" (the editor fixture's form).
+class EditorWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)VI_Manager::Init();
+        std::string pattern = (fs::temp_directory_path() / "editorwindowsXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        WriteText(fRoot / "Project" / "Shop.8ZProject", "{}");
+        WriteText(FormFile(), editortests::kGroupedForm);
+        fDatabase = AdoptRef(new WindowProjectDatabase());
+        VFile projectFile(PathOf(fRoot / "Project" / "Shop.8ZProject"));
+        ASSERT_TRUE(fDatabase->_Init_Project(&projectFile));
+        VFormEditorDialogDelegate_JSONForm::Install();
+        ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    }
+    void TearDown() override
+    {
+        VFormEditorMgr_JSON::CloseAllEditors();
+        VFormEditorMgr_JSON::DeInit();
+        fDatabase = nullptr;
+        std::error_code ec;
+        if (::geteuid() == 0)
+            xvfb::Run({"chattr", "-i", FormFile().string()});
+        fs::permissions(FormFile(), fs::perms::owner_read | fs::perms::owner_write, ec);
+        fs::remove_all(fRoot, ec);
+    }
+    fs::path FormFile() const { return fRoot / "Project" / "Sources" / "Forms" / "F" / "form.8ZForm"; }
+    fs::path PositionsFile() const
+    {
+        for (const auto& entry : fs::directory_iterator(fRoot))
+            if (entry.path().filename().string().rfind("userPreferences.", 0) == 0)
+                return entry.path() / "formWindowPositions.json";
+        return {};
+    }
+    VFormEditorMgr_JSON& Manager() { return *VFormEditorMgr_JSON::Get(); }
+    VFormEditorDialogDelegate_JSONForm* Window()
+    {
+        return Manager().GetEditors().empty()
+                   ? nullptr
+                   : dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(Manager().GetEditors().front());
+    }
+    // The form's object rectangle as the saved file gives it, read by a
+    // document of its own.
+    std::string SavedBounds(const char* inName)
+    {
+        VJSONLayoutDocument reader(fDatabase.Get(), PathOf(FormFile()));
+        EXPECT_TRUE(reader.ReadLayout(0, false));
+        VJsonLayoutObject* object = reader.FindObject(VString(inName));
+        return object != nullptr ? editortests::EditorForm::Bounds(object) : std::string("none");
+    }
+
+    fs::path fRoot;
+    VRefPtr<WindowProjectDatabase> fDatabase;
+};
+
+}   // namespace
+
+TEST(EditorManager, InitAndDeInitCountReferences)
+{
+    // Other users may hold the manager already: each Init is given back by
+    // one DeInit, and the manager goes with the last.
+    VFormEditorMgr_JSON* const before = VFormEditorMgr_JSON::Get();
+    EXPECT_TRUE(VFormEditorMgr_JSON::Init(true));
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(VFormEditorMgr_JSON::Init(true));
+    EXPECT_EQ(VFormEditorMgr_JSON::Get(), manager);
+    VFormEditorMgr_JSON::DeInit();
+    EXPECT_EQ(VFormEditorMgr_JSON::Get(), manager);
+    VFormEditorMgr_JSON::DeInit();
+    EXPECT_EQ(VFormEditorMgr_JSON::Get(), before);
+    if (before == nullptr) {
+        VFormEditorMgr_JSON::DeInit();   // one too many does nothing
+        EXPECT_EQ(VFormEditorMgr_JSON::Get(), nullptr);
+    }
+}
+
+TEST(EditorManager, WindowPositionsAreMergedAndReadBackOnTheScreen)
+{
+    std::string pattern = (fs::temp_directory_path() / "positionsXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    const fs::path file = folder / "formWindowPositions.json";
+    // An entry of an earlier run stays when another form's is written.
+    WriteText(file, R"({"Sources/Forms/Old/form.8ZForm":{"left":5,"top":6,"width":300,"height":200}})");
+    ASSERT_TRUE(VFormEditorMgr_JSON::SaveFormWindowPositionIn(PathOf(file), VString("Sources/Forms/F/form.8ZForm"),
+                                                              VRect{40, 50, 500, 400}));
+    VRect old{0, 0, 10, 10}, mine{0, 0, 10, 10};
+    ASSERT_TRUE(
+        VFormEditorMgr_JSON::LoadFormWindowPositionIn(PathOf(file), VString("Sources/Forms/Old/form.8ZForm"), old));
+    EXPECT_EQ(old.x, 5);
+    EXPECT_EQ(old.width, 300);
+    ASSERT_TRUE(
+        VFormEditorMgr_JSON::LoadFormWindowPositionIn(PathOf(file), VString("Sources/Forms/F/form.8ZForm"), mine));
+    EXPECT_EQ(mine.x, 40);
+    EXPECT_EQ(mine.y, 50);
+    EXPECT_EQ(mine.width, 500);
+    EXPECT_EQ(mine.height, 400);
+    int status = -1;
+    xvfb::Run({"python3", "-m", "json.tool", file.string()}, &status);
+    EXPECT_EQ(status, 0) << ReadText(file);
+
+    struct Case {
+        const char* name;
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"no such key", R"({"Other":{"left":1,"top":1,"width":1,"height":1}})", false},
+        {"not JSON", "{left: nowhere", false},
+        {"a number that is text", R"({"K":{"left":"10","top":1,"width":100,"height":100}})", false},
+        {"a missing size", R"({"K":{"left":10,"top":1,"width":100}})", false},
+        {"no object", "[1,2,3]", false},
+        {"far off the screens", R"({"K":{"left":100000,"top":-5000,"width":99999,"height":300}})", true},
+    };
+    const VRect screens = VDisplay::GetVisibleFrameOfAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(file, c.text);
+        VRect rect{7, 8, 9, 10};
+        EXPECT_EQ(VFormEditorMgr_JSON::LoadFormWindowPositionIn(PathOf(file), VString("K"), rect), c.found);
+        if (!c.found) {
+            EXPECT_EQ(rect.x, 7);
+            continue;
+        }
+        EXPECT_GE(rect.x, screens.x);
+        EXPECT_LE(rect.GetRight(), screens.GetRight());
+        EXPECT_GE(rect.y, screens.y);
+        EXPECT_LE(rect.width, screens.width);
+        EXPECT_EQ(rect.height, 300);
+    }
+    // A damaged file is replaced by a good one when a place is written.
+    WriteText(file, "{left: nowhere");
+    ASSERT_TRUE(VFormEditorMgr_JSON::SaveFormWindowPositionIn(PathOf(file), VString("K"), VRect{1, 2, 300, 200}));
+    VRect back;
+    EXPECT_TRUE(VFormEditorMgr_JSON::LoadFormWindowPositionIn(PathOf(file), VString("K"), back));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    ASSERT_EQ(Manager().GetEditors().size(), 1u);
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "1/1");
+    EXPECT_EQ(window->GetLong("P50"), 0) << "unlocked";
+
+    // A second opening brings the same window forward.
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    EXPECT_EQ(Manager().GetEditors().size(), 1u);
+    EXPECT_EQ(VWindowServer::Get().GetKeyWindow(), window->GetWindow());
+
+    // A member of the unselected group dragged: the group moves.
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    editor->DoMouseDown(Point{40, 140}, 0);
+    editor->DoMouseMove(Point{50, 150}, 0);
+    editor->DoMouseUp(Point{60, 170}, 0);
+    EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("C"))), "150,110,200,140");
+    EXPECT_EQ(window->GetLong("D16"), 0) << "two selected: align may be used";
+
+    VWindowServer::Get().MoveTo(window->GetWindow(), 210, 120);
+    const VRect place = window->GetWindow().GetContentRect();
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_TRUE(Manager().GetEditors().empty());
+    EXPECT_EQ(SavedBounds("B"), "150,50,200,80");
+    EXPECT_EQ(SavedBounds("C"), "150,110,200,140");
+    ASSERT_FALSE(PositionsFile().empty()) << [&] {
+        std::string tree;
+        for (const auto& entry : fs::recursive_directory_iterator(fRoot))
+            tree += entry.path().string() + "\n";
+        return tree;
+    }();
+    int status = -1;
+    xvfb::Run({"python3", "-m", "json.tool", PositionsFile().string()}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(ReadText(PositionsFile()).find("Sources/Forms/F/form.8ZForm"), std::string::npos);
+
+    // Opened again, the window comes back where it was.
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    ASSERT_NE(Window(), nullptr);
+    const VRect again = Window()->GetWindow().GetContentRect();
+    EXPECT_EQ(again.x, place.x);
+    EXPECT_EQ(again.y, place.y);
+    EXPECT_EQ(again.width, place.width);
+}
+
+TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    EXPECT_EQ(editor->GetCurrentTool(), 10);
+    struct Step {
+        uint16_t key;
+        uint32_t modifiers;
+        int tool;
+    } steps[] = {
+        {'t', 0, 20},                 // the group's current tool
+        {'T', kModifier_Shift, 30},   // Shift steps on
+        {'T', kModifier_Shift, 20},   // and wraps
+        {'a', 0, 10},
+        {'h', 0, 182},
+        {'z', 0, 181},
+        {'q', 0, 181},   // no shortcut: nothing changes
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, char(s.key)));
+        (void)editor->DoKeyDown(s.key, s.modifiers, false);
+        EXPECT_EQ(editor->GetCurrentTool(), s.tool);
+    }
+    int16_t group = 0, item = 0;
+    ASSERT_TRUE(VFormEditorDialogDelegate_JSONForm::ToolToButton(30, &group, &item));
+    EXPECT_EQ(group, 1);
+    EXPECT_EQ(item, 1);
+    EXPECT_FALSE(VFormEditorDialogDelegate_JSONForm::ToolToButton(999, &group, &item));
+}
+
+TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
+{
+    struct Case {
+        const char* name;
+        int answer;   // 0 save over it, 1 reload, 2 neither
+        const char* savedB;
+    } cases[] = {
+        {"saving over the outside change", 0, "140,30,190,60"},
+        {"reloading drops the edits", 1, "outside"},
+        {"neither writes nothing", 2, "outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(FormFile(), editortests::kGroupedForm);
+        ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+        VFormEditorDialogDelegate_JSONForm* window = Window();
+        ASSERT_NE(window, nullptr);
+        LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+        editor->SelectObject(window->GetDocument()->FindObject(VString("B")));
+        ASSERT_TRUE(editor->DoKeyDown(29, kModifier_Shift, false));   // 20 to the right
+        // Another program writes the form (a second later, so that its time
+        // differs), with B somewhere else.
+        std::string outside = editortests::kGroupedForm;
+        outside.replace(outside.find(R"("left":120,"top":30)"), 19, R"("left":7,"top":8)");
+        ::sleep(1);
+        WriteText(FormFile(), outside);
+        // The prompt's buttons: reload, save over it, neither.
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Button(c.answer == 1 ? 0 : c.answer == 0 ? 1 : 2));
+        const size_t asked = VScriptedAnswers::Get().GetQuestionCount();
+        const bool saved = editor->SaveWindow(true, true);
+        EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked + 1);
+        EXPECT_EQ(saved, c.answer == 0);
+        const std::string b = SavedBounds("B");
+        EXPECT_EQ(b, std::string(c.savedB) == "outside" ? "7,8,57,38" : c.savedB);
+        if (c.answer == 1)
+            EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), "7,8,57,38");
+        // Closing asks again while edits and the outside change remain; no
+        // answer is no write.
+        VFormEditorMgr_JSON::CloseAllEditors();
+        EXPECT_EQ(SavedBounds("B"), b);
+    }
+}
+
+TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
+{
+    // The super-user writes files of any mode, but not immutable ones.
+    int status = 0;
+    if (::geteuid() == 0)
+        xvfb::Run({"chattr", "+i", FormFile().string()}, &status);
+    else
+        fs::permissions(FormFile(), fs::perms::owner_read);
+    if (status != 0 || ::access(FormFile().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the form file cannot be made unwritable here";
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetLong("P50"), 2);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    editor->DoMouseDown(Point{40, 140}, 0);
+    editor->DoMouseMove(Point{60, 170}, 0);
+    editor->DoMouseUp(Point{60, 170}, 0);
+    EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), "120,30,170,60");
+    EXPECT_FALSE(window->GetDocument()->IsDirty());
+    // Three selected on a locked form: align and distribute stay off, not
+    // dimmed.
+    editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+    EXPECT_FALSE(window->IsEnabled("T16"));
+    EXPECT_FALSE(window->IsEnabled("T17"));
+    EXPECT_EQ(window->GetLong("D16"), 0);
+    EXPECT_EQ(window->GetLong("D17"), 0);
+}
+
+TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    VJSONLayoutDocument* document = window->GetDocument();
+    editor->SelectObject(document->FindObject(VString("A")));
+    EXPECT_FALSE(window->IsEnabled("T16"));
+    EXPECT_EQ(window->GetLong("D16"), 1);
+    EXPECT_TRUE(window->IsEnabled("T18"));
+    editor->SelectObject(document->FindObject(VString("B")));
+    editor->SelectObject(document->FindObject(VString("C")));
+    EXPECT_TRUE(window->IsEnabled("T16"));
+    EXPECT_TRUE(window->IsEnabled("T17"));
+    EXPECT_EQ(window->GetLong("D17"), 0);
+
+    // The zoom pop-up shows the steps it has; 3 is none of them.
+    window->UpdateZoomFactor(2.0);
+    EXPECT_EQ(window->GetLong("tZoom"), 3);
+    window->UpdateZoomFactor(3.0);
+    EXPECT_EQ(window->GetLong("tZoom"), 3);
+    window->UpdateZoomFactor(0.5);
+    EXPECT_EQ(window->GetLong("tZoom"), 1);
+    // Choosing 200% zooms the editor.
+    window->SetLong("tZoom", 3);
+    window->DoUserAction("tZoom");
+    EXPECT_EQ(editor->GetZoom(), 2.0);
+}
+
+TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+    ASSERT_TRUE(editor->DoKeyDown(29, 0, false));
+    ASSERT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "21,20,81,60");
+    auto& answers = VScriptedAnswers::Get();
+    answers.Push(VScriptedAnswer::Button(1));   // No
+    window->DoUserAction("U8");
+    EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "21,20,81,60");
+    answers.Push(VScriptedAnswer::Button(0));   // Yes
+    window->DoUserAction("U8");
+    EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "20,20,80,60");
+    EXPECT_FALSE(window->GetDocument()->IsDirty());
+
+    window->SetLong("fe_visu_item", 3);
+    window->DoUserAction("T21");
+    EXPECT_EQ(editor->ExtraDescription(), 8u);
+    window->SetLong("fe_visu_item", 0);
+    window->DoUserAction("fe_visu_item");
+    EXPECT_EQ(editor->ExtraDescription(), 0u);
+}
