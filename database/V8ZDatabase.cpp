@@ -7,6 +7,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBPointerStructure.h"
+#include "database/VDBVirtualStructure.h"
 
 namespace ovak {
 
@@ -23,6 +24,15 @@ short V8ZDatabase::FindTableNoByName(const VString& inName) const
             return n;
     }
     return 0;
+}
+
+short V8ZDatabase::FindTableNoByVirtualName(const VString& inName, bool inFallBack) const
+{
+    // Titles given to tables or fields replace the names the user reads.
+    const ::VVirtualStructure* structure = GetVirtualStructure(false);
+    if (structure != nullptr && structure->IsDefinedForTablesOrFields())
+        return structure->FindTableNoByVirtualName(inName);
+    return inFallBack ? FindTableNoByName(inName) : 0;
 }
 
 VFormList* V8ZDatabase::GetTableFormList(VDB8ZTableProxy* inTable) const

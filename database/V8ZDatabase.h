@@ -88,10 +88,7 @@ public:
     virtual short FindTableNoByName(const VString& inName) const;
     // The same by the alias names of the virtual structure; without one,
     // by the names themselves when inFallBack is set, else 0.
-    virtual short FindTableNoByVirtualName(const VString& inName, bool inFallBack) const
-    {
-        return inFallBack ? FindTableNoByName(inName) : 0;
-    }
+    virtual short FindTableNoByVirtualName(const VString& inName, bool inFallBack) const;
     // The form list of a table (the one its proxy holds).
     virtual VFormList* GetTableFormList(VDB8ZTableProxy* inTable) const;
     // One of the database's two virtual structures (titles of tables and

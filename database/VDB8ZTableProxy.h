@@ -100,10 +100,7 @@ public:
     short FindFieldNoByName(const VString& inName) const;
     // The same by the alias names of the virtual structure; without one,
     // by the names themselves when inFallBack is set, else 0.
-    short FindFieldNoByVirtualName(const VString& inName, bool inFallBack) const
-    {
-        return inFallBack ? FindFieldNoByName(inName) : 0;
-    }
+    short FindFieldNoByVirtualName(const VString& inName, bool inFallBack) const;
     VFormList* GetFormList() const { return fFormList; }
     // The form list is attached by the database after creation (owned).
     void _SetFormList(VFormList* inList);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/support/ApplicationStrings.h"
 #include "InterpreterHarness.h"
 #include "areas/spreadsheet/VFormObject_Tabulon.h"
@@ -631,4 +632,73 @@ TEST_F(SpreadsheetAreas, PageValuesBecomeLanguageValues)
         EXPECT_NE(shown.find(c.fValue), std::string::npos) << shown;
         DisposeCV(&cell);
     }
+}
+
+namespace {
+
+// A spreadsheet area over the data fixture's base (Clients: Name, Code,
+// Amount; Orders: Label), whose table Clients has the title "Customers".
+class SpreadsheetFieldReads : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        ASSERT_TRUE(kInstalled);
+        VComponentManager::SetComponentAvailable(VString("webc"), true);
+        VJSONValue definition = Parse(R"({"pages":[null,{"objects":{"sheet":{"type":"view","left":0,"top":0,)"
+                                      R"("width":400,"height":300}}}]})");
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Sheet"), nullptr, definition.GetObject()));
+        fEntry = std::make_unique<saisierec_runtime>(fDatabase.Get(), nullptr, &fHarness->Context(), VWindow());
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        ASSERT_TRUE(fEntry->GotoPage(1));
+        fArea = dynamic_cast<VFormObject_Tabulon*>(fEntry->FindObjectByName(VString("sheet")));
+        ASSERT_NE(fArea, nullptr);
+        fViewer = static_cast<VHeadlessWebView*>(fArea->GetWebAreaView());
+        ASSERT_NE(fViewer, nullptr);
+        fArea->Synchronize();
+        fArea->Idle();
+        // The blank page (no component here) may call the bridge.
+        fViewer->SetURLFilters({"about:*"}, {true});
+    }
+    void TearDown() override
+    {
+        fEntry.reset();
+        VComponentManager::SetComponentAvailable(VString("webc"), false);
+        DataFixture::TearDown();
+    }
+    std::string Post(const std::string& inName, const std::string& inParameters)
+    {
+        Reply reply;
+        fViewer->PostBridgeMessage(R"({"method":")" + inName + R"(","parameters":)" + inParameters + "}", &reply);
+        fArea->Idle();
+        EXPECT_EQ(reply.fCalls, 1);
+        return Stringify(reply.fResult);
+    }
+
+    VRefPtr<VJSONForm> fForm;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    VFormObject_Tabulon* fArea = nullptr;
+    VHeadlessWebView* fViewer = nullptr;
+};
+
+}   // namespace
+
+// Without titles the page reads no field; with them it reads a field of
+// the current record by its titled name, and the start-up object lists the
+// titled fields.
+TEST_F(SpreadsheetFieldReads, AFieldOfTheVirtualStructureReadsTheCurrentRecord)
+{
+    AddClient("Ada", 7, 2.5);
+    ASSERT_EQ(fHarness->Run("Select all records([Clients])\nGo to first record([Clients])"), 0);
+    EXPECT_EQ(Post("_tl_getTableField", R"(["[Clients]Name"])"), R"({"type":"error","error":-1})");
+    ASSERT_EQ(fHarness->Run("Declare text array(aT;1)\naT{1}:=\"Customers\"\nDeclare integer array(aN;1)\n"
+                            "aN{1}:=1\nSet table titles(aT;aN)"),
+              0);
+    EXPECT_EQ(Post("_tl_getTableField", R"(["[Customers]Name"])"), R"({"type":"string","string":"Ada"})");
+    EXPECT_EQ(Post("_tl_getTableField", R"(["[Customers]Code"])"), R"({"type":"number","number":7})");
+    EXPECT_EQ(Post("_tl_getTableField", R"(["[Customers]Name+\"!\""])"), R"({"type":"error","error":-1})");
+    const std::string start = Post("_tl_init", "[]");
+    EXPECT_NE(start.find(R"({"name":"Customers_Name","ref":"[Customers]Name"})"), std::string::npos) << start;
+    // No component: the command enabler's methods, in method/name pairs.
+    EXPECT_NE(start.find(R"("methods":[)"), std::string::npos) << start;
 }
