@@ -28,10 +28,12 @@ short V8ZDatabase::FindTableNoByName(const VString& inName) const
 
 short V8ZDatabase::FindTableNoByVirtualName(const VString& inName, bool inFallBack) const
 {
-    // Titles given to tables or fields replace the names the user reads.
+    // Titles given to tables name them first; the names themselves still
+    // do with inFallBack.
     const ::VVirtualStructure* structure = GetVirtualStructure(false);
     if (structure != nullptr && structure->IsDefinedForTablesOrFields())
-        return structure->FindTableNoByVirtualName(inName);
+        if (const short table = structure->FindTableNoByVirtualName(inName); table != 0)
+            return table;
     return inFallBack ? FindTableNoByName(inName) : 0;
 }
 

@@ -421,7 +421,9 @@ short VDB8ZTableProxy::FindFieldNoByVirtualName(const VString& inName, bool inFa
 {
     const ::VVirtualStructure* structure = fDatabase != nullptr ? fDatabase->GetVirtualStructure(false) : nullptr;
     if (structure != nullptr && structure->IsDefinedForTablesOrFields())
-        return structure->FindFieldNoByVirtualName(const_cast<VDB8ZTableProxy*>(this), inName);
+        if (const short field = structure->FindFieldNoByVirtualName(const_cast<VDB8ZTableProxy*>(this), inName);
+            field != 0)
+            return field;
     return inFallBack ? FindFieldNoByName(inName) : 0;
 }
 

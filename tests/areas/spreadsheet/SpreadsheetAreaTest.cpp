@@ -25,6 +25,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/core/VFile.h"
@@ -337,6 +338,24 @@ TEST_F(SpreadsheetAreas, AMissingPartShowsTheOverlayAndTheErrorState)
         EXPECT_EQ(PostText("_tl_saveFile", R"(["a","b"])"), "undefined");
         fEntry.reset();
     }
+}
+
+// Without the component's list the page is offered the methods the
+// command enabler allows whose names are script identifiers, in pairs.
+TEST_F(SpreadsheetAreas, WithoutTheComponentsListTheEnablersMethodsAreOffered)
+{
+    ACommandEnabler* enabler = ACommandEnabler::GetEnabler();
+    ASSERT_NE(enabler, nullptr);
+    std::vector<VString> before;
+    enabler->GetAllowedMethods(before);
+    enabler->SetAllowedMethods({VString("Twice"), VString("two words"), VString("x_1"), VString("9lives")});
+    Open(true, false);
+    fViewer->SetURLFilters({"about:*"}, {true});
+    const VJSONValue start = Post("_tl_init", "[]");
+    enabler->SetAllowedMethods(before);
+    ASSERT_TRUE(start.IsObject());
+    EXPECT_EQ(Stringify(start.GetObject()->GetProperty(VString("methods"))),
+              R"([{"method":"Twice","spreadJSMethod":"Twice"},{"method":"x_1","spreadJSMethod":"x_1"}])");
 }
 
 // The four commands run with the page's arguments; any other command, and
