@@ -11,7 +11,15 @@
 
 #include <cairo.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
@@ -35,6 +43,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/graphics/VPictureCodec.h"
+#include "platform/mac/ShellServices.h"
 #include "values/JSONMapping.h"
 #include "values/datasources/VDataSources.h"
 #include "values/context/VMethodInfo.h"
@@ -462,6 +471,42 @@ TEST_F(SpreadsheetAreas, OnlyWebAndMailAddressesLeaveTheForm)
     };
     for (const auto& c : kCases)
         EXPECT_EQ(VFormObject_Tabulon::IsOpenableWindowURL(c.fURL), c.fOpened) << c.fURL;
+}
+
+// A window the page asks for opens its address outside the form, through
+// the desktop's opener given it as one argument; other schemes never reach
+// the opener.
+TEST_F(SpreadsheetAreas, AWindowRequestOpensTheAddressOutsideTheForm)
+{
+    Open(true, true);
+    std::string folder = (std::filesystem::temp_directory_path() / "ovak-tabulon-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string script = folder + "/opener", out = folder + "/args";
+    std::ofstream(script) << "#!/bin/sh\nprintf '[%s]' \"$@\" >> " << out << "\n";
+    ::chmod(script.c_str(), 0700);
+    ShellServices_SetOpener(script.c_str());
+    auto opened = [&](size_t inLength) {
+        std::string got;
+        for (int i = 0; i < 300 && got.size() < inLength; ++i) {
+            std::ifstream in(out);
+            got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (got.size() < inLength)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return got;
+    };
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)"}) {
+        const std::string url(refused);
+        fArea->GetDocument()->DidBlockWindow(&url);
+        fArea->Idle();
+    }
+    const std::string allowed = "https://example.com/a?b=1";
+    fArea->GetDocument()->DidBlockWindow(&allowed);
+    fArea->Idle();
+    EXPECT_EQ(opened(allowed.size() + 2), "[" + allowed + "]");
+    ShellServices_SetOpener(nullptr);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(h.Text("vEvents"), "");   // the web area's own event is not raised
 }
 
 TEST(SpreadsheetValues, DatePatternsGetFourDigitYearsAndDoubleQuotes)
