@@ -381,6 +381,10 @@ TEST_F(SpreadsheetAreas, ThePageRunsFourCommandsOnly)
         {R"([10, {"value":{"year":1899,"month":12,"day":30},"time":45}])", R"({"type":"string","string":"00:00:45"})"},
         {"[11]", "undefined"},
         {"[1, 2]", "undefined"},
+        {R"(["10", 3])", "undefined"},   // a number as text names no command
+        {"[1e30, 3]", "undefined"},
+        {"[-10, 3]", "undefined"},
+        {"[10.9, 3]", R"({"type":"string","string":"3"})"},
         {"[]", R"({"type":"error","error":-1})"},
     };
     for (const auto& c : kCases) {
@@ -409,6 +413,9 @@ TEST_F(SpreadsheetAreas, MethodsRunWithTheirArgumentsAndAnswerTypedValues)
         {"_tl_call8zMethod", R"(["Missing"])", R"({"type":"error","error":-2})"},     // listed, not there
         {"_tl_call8zMethod", R"(["Fails"])", R"({"type":"error","error":-10722})"},   // its error
         {"_tl_call8zMethod", "[]", "undefined"},
+        {"_tl_call8zMethod", "[5]", R"({"type":"error","error":-1})"},   // no name
+        {"_tl_callComponentMethod", "[{}]", R"({"type":"error","error":-2})"},
+        {"_tl_sendEvent", R"([{"name":"OnClick"}])", "undefined"},
         {"_tl_callComponentMethod", R"(["tl_echo",5])", R"({"type":"number","number":6})"},
         {"_tl_callComponentMethod", R"(["tl_nothing",5])", R"({"type":"error","error":-2})"},
         {"_tl_saveFile", R"(["a.xlsx","data"])", R"({"saved":"a.xlsx:data"})"},
