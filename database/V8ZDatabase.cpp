@@ -7,6 +7,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBPointerStructure.h"
+#include "database/VDBVirtualStructure.h"
 
 namespace ovak {
 
@@ -23,6 +24,17 @@ short V8ZDatabase::FindTableNoByName(const VString& inName) const
             return n;
     }
     return 0;
+}
+
+short V8ZDatabase::FindTableNoByVirtualName(const VString& inName, bool inFallBack) const
+{
+    // Titles given to tables name them first; the names themselves still
+    // do with inFallBack.
+    const ::VVirtualStructure* structure = GetVirtualStructure(false);
+    if (structure != nullptr && structure->IsDefinedForTablesOrFields())
+        if (const short table = structure->FindTableNoByVirtualName(inName); table != 0)
+            return table;
+    return inFallBack ? FindTableNoByName(inName) : 0;
 }
 
 VFormList* V8ZDatabase::GetTableFormList(VDB8ZTableProxy* inTable) const

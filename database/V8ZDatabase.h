@@ -86,12 +86,10 @@ public:
     // The first table, in number order, whose name equals inName (names
     // compared without regard to case and accents); 0 when none.
     virtual short FindTableNoByName(const VString& inName) const;
-    // The same by the alias names of the virtual structure; without one,
-    // by the names themselves when inFallBack is set, else 0.
-    virtual short FindTableNoByVirtualName(const VString& inName, bool inFallBack) const
-    {
-        return inFallBack ? FindTableNoByName(inName) : 0;
-    }
+    // The same by the titles of the virtual structure; a name that no
+    // title matches, or a database without titles, by the names themselves
+    // when inFallBack is set, else 0.
+    virtual short FindTableNoByVirtualName(const VString& inName, bool inFallBack) const;
     // The form list of a table (the one its proxy holds).
     virtual VFormList* GetTableFormList(VDB8ZTableProxy* inTable) const;
     // One of the database's two virtual structures (titles of tables and

@@ -8,6 +8,7 @@
 
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
+#include "database/VDBVirtualStructure.h"
 #include "database/VFormList.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/engine/DB8Z.h"
@@ -414,6 +415,16 @@ short VDB8ZTableProxy::FindFieldNoByName(const VString& inName) const
             return n;
     }
     return 0;
+}
+
+short VDB8ZTableProxy::FindFieldNoByVirtualName(const VString& inName, bool inFallBack) const
+{
+    const ::VVirtualStructure* structure = fDatabase != nullptr ? fDatabase->GetVirtualStructure(false) : nullptr;
+    if (structure != nullptr && structure->IsDefinedForTablesOrFields())
+        if (const short field = structure->FindFieldNoByVirtualName(const_cast<VDB8ZTableProxy*>(this), inName);
+            field != 0)
+            return field;
+    return inFallBack ? FindFieldNoByName(inName) : 0;
 }
 
 void VDB8ZTableProxy::GetName(const VDB8ZTableProxy* inProxy, VString& outName)

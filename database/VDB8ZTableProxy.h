@@ -98,12 +98,10 @@ public:
     // The highest field number whose name equals inName (see
     // FindFieldNoByName of the structure names); 0 when none.
     short FindFieldNoByName(const VString& inName) const;
-    // The same by the alias names of the virtual structure; without one,
-    // by the names themselves when inFallBack is set, else 0.
-    short FindFieldNoByVirtualName(const VString& inName, bool inFallBack) const
-    {
-        return inFallBack ? FindFieldNoByName(inName) : 0;
-    }
+    // The same by the field titles of the database's virtual structure; a
+    // name that no title matches, or no titles, by the names themselves
+    // when inFallBack is set, else 0.
+    short FindFieldNoByVirtualName(const VString& inName, bool inFallBack) const;
     VFormList* GetFormList() const { return fFormList; }
     // The form list is attached by the database after creation (owned).
     void _SetFormList(VFormList* inList);

@@ -285,13 +285,13 @@ void do_GetWebPreferences(runtime8zLink* inLink)
 void do_ExecuteJavaScript(runtime8zLink* inLink)
 {
     int next = 1;
-    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
+    std::vector<VFormObject*> areas = DesignatedWebAreaObjects(inLink, next, true);
     VJSONValue result;
-    if (view != nullptr) {
+    if (!areas.empty()) {
         std::string script;
         if (!Text(inLink, next, script))
             return;
-        view->ExecuteJavaScript(script, result);
+        areas.front()->ExecuteJavaScript(script, result);
     }
     uint8_t kind = CV_StrUnicode;
     if (inLink->fParameterCount > next)
@@ -302,8 +302,8 @@ void do_ExecuteJavaScript(runtime8zLink* inLink)
 void do_ExecuteJavaScriptFunction(runtime8zLink* inLink)
 {
     int next = 1;
-    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
-    if (view == nullptr)
+    std::vector<VFormObject*> areas = DesignatedWebAreaObjects(inLink, next, true);
+    if (areas.empty())
         return;
     std::string name;
     if (!Text(inLink, next, name))
@@ -316,7 +316,7 @@ void do_ExecuteJavaScriptFunction(runtime8zLink* inLink)
         arguments.push_back(value);
     }
     VJSONValue result;
-    view->ExecuteJavaScriptFunction(name, arguments, result);
+    areas.front()->ExecuteJavaScriptFunction(name, arguments, result);
     if (resultIndex > 0) {
         VDataSource* target = CreateDataSource(inLink, resultIndex, false);
         if (target != nullptr) {

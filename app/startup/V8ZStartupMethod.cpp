@@ -89,6 +89,7 @@
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "quickreport/QRCommands.h"
 #include "areas/gridora/VGridoraCommands.h"
+#include "areas/spreadsheet/VTabulonCommands.h"
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
@@ -376,6 +377,8 @@ void MakeLanguage()
     conversion_InstallCommands();
     // Documents of the older spreadsheet plug-in described as objects.
     gridora_InstallCommands();
+    // Forms build spreadsheet areas, and the language reads their state.
+    spreadsheet_Install();
     // A remote administration client's update request, answered from the
     // served database's data model.
     monitor_RegisterServerRequests();

@@ -90,6 +90,9 @@ int32_t AppearanceOf(const VFormObject_Shape* inShape) { return inShape != nullp
 
 }   // namespace
 
+// Installed once at start-up, before any form opens.
+static VFormObjectMaker sSpreadsheetAreaMaker = nullptr;
+
 VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                               const VJSONObject* inDefinition)
 {
@@ -111,10 +114,14 @@ VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inR
         return new VFromObject_StaticPicture(inContext, inRecord, inPage, inDefinition);
     if (VFormObject_MonitorGraph::IsMonitorGraphRecord(inRecord))
         return new VFormObject_MonitorGraph(inContext, inRecord, inPage, inDefinition);
+    if (type == kObjType_PluginArea26 && sSpreadsheetAreaMaker != nullptr)
+        return sSpreadsheetAreaMaker(inContext, inRecord, inPage, inDefinition);
     if (VFormObject_runtime::IsWebAreaRecord(inRecord))
         return VFormObject_WebView::Instantiate(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
+
+void SetSpreadsheetAreaMaker(VFormObjectMaker inMaker) { sSpreadsheetAreaMaker = inMaker; }
 
 int32_t VFormObject_Shape::GetUserType() const
 {

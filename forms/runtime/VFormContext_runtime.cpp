@@ -899,8 +899,25 @@ void VFormContext_runtime::PushFormEvent(int32_t inEvent, VFormObject* inObject)
     // Form events name no object: an empty name.
     auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
     (void)event->SetProperty(VString("objectName"), VJSONValue(object != nullptr ? object->GetName() : VString()));
+    if (!fEventExtras.empty() && fEventExtras.back())
+        for (VJSONPropertyConstIterator it(fEventExtras.back().Get()); it.IsValid(); ++it) {
+            const VString& name = it.GetName();
+            if (!event->HasProperty(name))
+                (void)event->SetProperty(name, it.GetValue());
+        }
     fEvents.push_back(Event{inEvent, inObject, event});
     tRunningForms.push_back(this);
+}
+
+void VFormContext_runtime::PushAndRetainFormEventExtraInformations(VJSONObject* inInformation)
+{
+    fEventExtras.emplace_back(inInformation);
+}
+
+void VFormContext_runtime::PopFormEventExtraInformations()
+{
+    if (!fEventExtras.empty())
+        fEventExtras.pop_back();
 }
 
 void VFormContext_runtime::PopFormEvent()

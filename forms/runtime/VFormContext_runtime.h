@@ -221,6 +221,12 @@ public:
     void PushFormEvent(int32_t inEvent, VFormObject* inObject);
     void PopFormEvent();
     int32_t GetEventDepth() const { return int32_t(fEvents.size()); }
+    // Information a caller gives the events it starts (an area's page
+    // event): its properties are added to the event object of every event
+    // pushed until it is popped; "code", "description" and "objectName"
+    // keep the event's own values.
+    void PushAndRetainFormEventExtraInformations(ovak::VJSONObject* inInformation);
+    void PopFormEventExtraInformations();
     // How many cycles of the form are running (a data entry is not closed
     // while one runs).
     int32_t GetCycleDepth() const { return fCycleDepth; }
@@ -427,6 +433,7 @@ private:
     std::vector<VFormObject_runtime*> fChain;
     std::unique_ptr<VScriptRef> fFormMethod;
     std::vector<Event> fEvents;
+    std::vector<ovak::VRefPtr<ovak::VJSONObject>> fEventExtras;
     bool fDisabledForQuit = false;
     int32_t fCycleDepth = 0;
     bool fListForm = false;

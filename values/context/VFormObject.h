@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/VGeometry.h"
 
@@ -18,6 +19,7 @@ class VScriptRef;
 
 namespace ovak {
 class VString;
+class VJSONValue;
 }
 
 class VFormObject {
@@ -59,6 +61,11 @@ public:
     // (the area keeps its URL variable in step; here, only the viewer).
     virtual void LoadWebAreaURL(const std::string& inURL);
     virtual void SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL);
+    // A web area runs a script, or a function of its page, for the web area
+    // commands (here, through the viewer; nothing without one).
+    virtual void ExecuteJavaScript(const std::string& inCode, ovak::VJSONValue& outResult);
+    virtual void ExecuteJavaScriptFunction(const std::string& inName, const std::vector<ovak::VJSONValue>& inArguments,
+                                           ovak::VJSONValue& outResult);
 
     // The pointer Self gives while the object's method (or its part's
     // method inScript) runs for inEvent, retained for the caller; null

@@ -435,6 +435,19 @@ void VFormObject::LoadWebAreaURL(const std::string& inURL)
         viewer->LoadURL(inURL);
 }
 
+void VFormObject::ExecuteJavaScript(const std::string& inCode, ovak::VJSONValue& outResult)
+{
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->ExecuteJavaScript(inCode, outResult);
+}
+
+void VFormObject::ExecuteJavaScriptFunction(const std::string& inName, const std::vector<ovak::VJSONValue>& inArguments,
+                                            ovak::VJSONValue& outResult)
+{
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->ExecuteJavaScriptFunction(inName, inArguments, outResult);
+}
+
 void VFormObject::SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL)
 {
     if (CWebViewerBase* viewer = GetWebAreaView())

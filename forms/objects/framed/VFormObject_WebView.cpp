@@ -279,6 +279,8 @@ VDataSource* VFormObject_WebView::CreateDataSource()
     return CreateDataSourceForTemporaryVariable(GetFormContext(), CV_StrUnicode, false);
 }
 
+void VFormObject_WebView::InitializeUndefinedValue(VDataSource* ioSource) { (void)ioSource->SetString(VString()); }
+
 void VFormObject_WebView::DoFormLoaded(bool inReloading)
 {
     (void)inReloading;
@@ -307,7 +309,7 @@ void VFormObject_WebView::DoFormLoaded(bool inReloading)
         SetDataSource(own.Get());
         int16_t length = 0;
         if (own->GetValueKind(length) == CV_Undefined)
-            (void)own->SetString(VString());
+            InitializeUndefinedValue(own.Get());
     }
     GetViewer()->SetPreferences(4, area->contextMenu != 0);
     GetViewer()->SetPreferences(101, false);

@@ -223,6 +223,16 @@ protected:
     bool DoIsFocusable(int32_t inMode) const override { return fViewerReady && inMode == kFocusMode_Click; }
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
     virtual VDataSource* CreateDataSource();
+    // The area's own variable is undefined when the form loads: an empty
+    // text here.
+    virtual void InitializeUndefinedValue(VDataSource* ioSource);
+    // A derived area that fixes the engine and the bridge whatever its
+    // record says.
+    void ForceWebSettings(bool inIntegratedEngine, bool inMethodAccess)
+    {
+        fUseIntegratedEngine = inIntegratedEngine;
+        fAllowMethodAccess = inMethodAccess;
+    }
     // While the page is open the viewer's frame takes the new rectangle.
     virtual void _DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew);
     friend class VWebDocument;
