@@ -1,5 +1,8 @@
 #include "areas/spreadsheet/VFormObject_Tabulon.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -12,6 +15,7 @@
 #include "platform/core/VErrorContextInstaller.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VURL.h"
 #include "platform/mac/ShellServices.h"
@@ -25,50 +29,26 @@ namespace {
 
 bool IsKind(const VString& inKind, const char* inText) { return inKind.EqualToString(VString(inText), false); }
 
-// The text as a script string literal (JSON string syntax), so that no
-// text can end the literal or the script.
+// The text as a script string literal: the JSON string of the text (every
+// control character escaped), with "<", ">" and the two line separators
+// that older script engines take for line ends written as escapes too, so
+// that no text can end the literal, the script or the page's script element.
 std::string ScriptStringLiteral(const VString& inText)
 {
-    std::string out = "\"";
-    for (const unsigned char c : inText.ToStdString()) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '<':
-                out += "\\u003C";
-                break;
-            case '>':
-                out += "\\u003E";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04X", c);
-                    out += buffer;
-                } else {
-                    out += char(c);
-                }
+    std::vector<UniChar> json;
+    VJSONWriter::AppendJSONString(inText.GetCPointer(), inText.GetLength(), kJSONWriter_EscapeControls, json);
+    std::vector<UniChar> out;
+    out.reserve(json.size());
+    for (const UniChar c : json) {
+        if (c == '<' || c == '>' || c == 0x2028 || c == 0x2029) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(c));
+            out.insert(out.end(), escape, escape + 6);
+        } else {
+            out.push_back(c);
         }
     }
-    // U+2028 and U+2029 end a line in older script engines.
-    for (const char* separator : {"\xE2\x80\xA8", "\xE2\x80\xA9"})
-        for (size_t at = out.find(separator); at != std::string::npos; at = out.find(separator, at))
-            out.replace(at, 3, separator[2] == '\xA8' ? "\\u2028" : "\\u2029");
-    out += '"';
-    return out;
+    return VString(out.data(), VIndex(out.size())).ToStdString();
 }
 
 }   // namespace
