@@ -92,6 +92,7 @@
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
@@ -404,6 +405,8 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
+    // A database opening compiled gets its compiled root from its code.
+    compiler_InstallCompiledMode();
     forms_InstallCompilerServices();
     // The compiler window's settings button opens the settings dialog.
     compiler_SetSettingsOpener([](V8ZDatabase* inDatabase, const char* inPath, int inKind) {
@@ -810,6 +813,11 @@ struct VHostRoot {
     // The roots of the host's components, linked under fRoot; they go first.
     std::vector<std::unique_ptr<VDBLanguageRoot>> fComponentRoots;
     bool fComponentsLinked = false;
+    // The compiled root the database opened with, and the key of the
+    // sources it was checked against: a root made from other sources (a
+    // method changed since) runs interpreted.
+    const VDBLanguageRoot_compiled* fCompiledFor = nullptr;
+    size_t fCompiledKey = 0;
     void Drop(std::vector<std::unique_ptr<VDBLanguageRoot>>& outComponents, std::unique_ptr<VDBLanguageRoot>& outRoot)
     {
         outComponents = std::move(fComponentRoots);
@@ -966,6 +974,14 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
         host.fDatabase = inDatabase;
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
+        if (const std::shared_ptr<VDBLanguageRoot_compiled>& compiled = inDatabase->GetCompiledRoot()) {
+            if (host.fCompiledFor != compiled.get()) {
+                host.fCompiledFor = compiled.get();
+                host.fCompiledKey = key;
+            }
+            if (host.fCompiledKey == key)
+                host.fRoot->SetRoot_compiled(compiled);
+        }
         (void)LinkComponentRoots(host, inDatabase);
         // The root's debugger, with the break points and catches the user
         // kept at the last opening.

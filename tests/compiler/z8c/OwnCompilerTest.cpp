@@ -22,16 +22,24 @@
 #include <nlohmann/json.hpp>
 
 #include "InterpreterHarness.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
+#include "toolbox/tasks/VPreferences.h"
 
 namespace {
 
@@ -53,6 +61,8 @@ const char* const kEveryKind =
     "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=0\nRepeat\n"
     "$k:=$k+1\nUntil ($k>=2)\n$t:=$t+$k\nEnd case\nIf ($t>100)\n$t:=$t/2\nEnd if\nEnd for\n"
     "CountDown(2)\n$0:=$t+Fib(5)\n";
+// Calls itself until the stack runs out, at its second line.
+const char* const kDeep = "$d:=$1+1\n$0:=Deep($d)\n";
 
 class OwnCompiler : public ::testing::Test {
 public:
@@ -87,11 +97,26 @@ public:
     }
     void TearDown() override
     {
+        ovak::SetHostDatabase(nullptr);
         ovak::compiler_ForgetLibrary();
         ovak::SetExecutablePathForTesting(ovak::VFilePath());
         fs::remove_all(fRoot);
         ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
         ovak::VLegacyLanguage::SetCurrent(fSavedLanguage);
+    }
+
+    // The project opened as the host database through the opening chain,
+    // with the opening mode given (1 interpreted, 2 compiled; 0 none).
+    ovak::V8ZDatabase_application* OpenHost(int32_t inMode)
+    {
+        ovak::SetHostDatabase(nullptr);
+        auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
+        auto structure =
+            ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataless(true);
+        params->SetStructureOpeningMode(inMode);
+        return ovak::V8ZDatabase_application_impl::Open(params.Get(), false, true);
     }
 
     void Method(const std::string& inName, const std::string& inText)
@@ -196,6 +221,103 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
     }
     EXPECT_TRUE(process->GetFaults().empty());
+}
+
+// The project opened compiled through the opening chain: the host database
+// gets a compiled root, a language root that takes it runs each method with
+// compiled code compiled when interpreted code calls it, and every result is
+// the interpreter's; a fault of the code is the process's error, naming its
+// method and line, and the next call runs again. Opened interpreted, or
+// with a method changed since the compile, the database has no compiled
+// root.
+TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
+{
+    Method("Deep", kDeep);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+
+    const std::vector<std::pair<std::string, const char*>> methods = {{"Fib", kFib},
+                                                                      {"SumOfSquares", kSumOfSquares},
+                                                                      {"CountDown", kCountDown},
+                                                                      {"EveryKind", kEveryKind},
+                                                                      {"Deep", kDeep}};
+    const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
+                            "vC:=vC+CountDown($i)+EveryKind($i)\nEnd for";
+    double a = 0, b = 0, c = 0;
+    {
+        interp_test::Harness h;
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep"});
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        ASSERT_EQ(h.Run(run), 0);
+        a = h.Real("vA"), b = h.Real("vB"), c = h.Real("vC");
+        EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+    }
+
+    // The database's setting opens it compiled unless the opening mode
+    // says otherwise.
+    ovak::VPreferences settings;
+    settings.SetValue(ovak::SettingsGeneral::last_opening_mode, ovak::ECompilerLastOpeningMode(1));
+    ASSERT_EQ(settings.SaveToFile(ovak::VFilePath(ovak::VString((fProject / "Sources/settings.8ZSettings").c_str()))),
+              ovak::VE_OK);
+    ovak::V8ZDatabase_application* db = OpenHost(1);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->GetCompiledRoot());
+    EXPECT_FALSE(db->IsCompiled());
+    db = OpenHost(0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->GetCompiledRoot());
+    std::filesystem::remove(fProject / "Sources/settings.8ZSettings");
+    db = OpenHost(0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->GetCompiledRoot());
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetCompiledRoot());
+    EXPECT_TRUE(db->IsCompiled());
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->FindCompiledMethod(ovak::VString("everykind")), 0u);
+    EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
+    {
+        interp_test::Harness h;
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep"});
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        h.Root().SetRoot_compiled(compiled);
+        ASSERT_EQ(h.Run(run), 0);
+        EXPECT_EQ(h.Real("vA"), a);
+        EXPECT_EQ(h.Real("vB"), b);
+        EXPECT_EQ(h.Real("vC"), c);
+        // The calls ran compiled code.
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 4u);
+
+        EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+        const auto& last = h.Context().GetLastErrors();
+        ASSERT_FALSE(last.empty());
+        ovak::VString where;
+        EXPECT_TRUE(last.back()->GetString("method", where));
+        EXPECT_EQ(where.ToStdString(), "Deep");
+        EXPECT_NE(last.back()->GetMessage().ToStdString().find("at line 2"), std::string::npos)
+            << last.back()->GetMessage().ToStdString();
+        ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
+        EXPECT_EQ(h.Real("vB"), 55);
+        // A method registered again runs interpreted: its compiled code is
+        // not its own.
+        h.AddMethod("Fib", "$0:=-1");
+        ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
+        EXPECT_EQ(h.Real("vB"), -1);
+    }
+
+    // Changed after the compile, the code is stale: the database opens
+    // interpreted.
+    Method("Fib", std::string(kFib) + "// changed\n");
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->GetCompiledRoot());
+    EXPECT_FALSE(db->IsCompiled());
 }
 
 // Two hundred methods, each calling the one before through a statement

@@ -1,0 +1,134 @@
+// The compiled root and context of a database opened compiled, and the
+// opening chain's hook that makes the root from the database's checked
+// code.
+#include "compiler/runtime/VCompiledLanguageRoot.h"
+
+#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/VCompiledEntry.h"
+#include "database/V8ZDatabase.h"
+#include "database/VMethodList.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningServices.h"
+
+namespace ovak {
+
+namespace {
+
+std::string clr_Key(const VString& inName)
+{
+    std::string key = inName.ToStdString();
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
+// The compiled context of one process: its process globals, and the faults
+// of its code handed to the interpreted context that owns it.
+class VCompiledLanguageContext : public VDBLanguageContext_compiled {
+public:
+    VCompiledLanguageContext(const VCompiledLanguageRoot& inRoot, VDBLanguageContext_interpreted& inOwner,
+                             std::unique_ptr<VCompiledProcess> inProcess)
+        : fRoot(inRoot), fOwner(inOwner), fProcess(std::move(inProcess))
+    {
+        fProcess->SetFaultHandler([this](VCompiledProcess& ioProcess, const VCompiledFault& inFault) {
+            // Unless the error-catching method took the error, the code
+            // leaves every compiled method it is in.
+            if (!fOwner.RaiseCompiledFault(inFault.fError, fRoot.GetCompiledMethodName(inFault.fMethodNumber),
+                                           inFault.fLine))
+                ioProcess.GetGlobals()->fAbort = 1;
+        });
+    }
+
+    int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) override
+    {
+        tProcessGlobals* globals = fProcess->GetGlobals();
+        globals->fAbort = 0;
+        (void)ExecPCodeWithParams(*fProcess, inNumber, inCount, ioCells);
+        // A fault stopped this run only; the next call starts afresh.
+        globals->fAbort = 0;
+        return fOwner.CheckErrorStack();
+    }
+
+private:
+    const VCompiledLanguageRoot& fRoot;
+    VDBLanguageContext_interpreted& fOwner;
+    std::unique_ptr<VCompiledProcess> fProcess;
+};
+
+std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_application& inDatabase)
+{
+    VCompiledCodeOpening opening = CheckCompiledCodeForOpening(inDatabase);
+    if (!opening.fImage)
+        return nullptr;
+    std::string reason;
+    std::unique_ptr<VCompiledLanguageRoot> root =
+        VCompiledLanguageRoot::Create(std::move(opening.fImage), inDatabase, reason);
+    return std::shared_ptr<VDBLanguageRoot_compiled>(std::move(root));
+}
+
+}   // namespace
+
+std::unique_ptr<VCompiledLanguageRoot> VCompiledLanguageRoot::Create(std::unique_ptr<VCompiledCodeImage> inImage,
+                                                                     const std::vector<VString>& inNames,
+                                                                     std::string& outReason)
+{
+    std::unique_ptr<VCompiledLanguageRoot> root(new VCompiledLanguageRoot());
+    root->fRuntime = VCompiledRuntime::Create(std::move(inImage), {}, outReason);
+    if (!root->fRuntime)
+        return nullptr;
+    const uint32_t count = root->fRuntime->GetImage().GetHeader().fMethodCount;
+    root->fNames.resize(count);
+    for (uint32_t n = 1; n <= count && n <= inNames.size(); ++n) {
+        root->fNames[n - 1] = inNames[n - 1];
+        if (!inNames[n - 1].IsEmpty())
+            root->fNumbers.emplace(clr_Key(inNames[n - 1]), n);
+    }
+    return root;
+}
+
+std::unique_ptr<VCompiledLanguageRoot> VCompiledLanguageRoot::Create(std::unique_ptr<VCompiledCodeImage> inImage,
+                                                                     V8ZDatabase& inDatabase, std::string& outReason)
+{
+    std::vector<VString> names;
+    if (inImage) {
+        VMethodList* methods = inDatabase.GetProjectMethodList();
+        for (int32_t id : inImage->GetMethodNumbers()) {
+            VString name;
+            if (methods == nullptr || !methods->GetMethodName(id, name))
+                name.Clear();
+            names.push_back(name);
+        }
+    }
+    return Create(std::move(inImage), names, outReason);
+}
+
+uint32_t VCompiledLanguageRoot::FindCompiledMethod(const VString& inName) const
+{
+    const auto found = fNumbers.find(clr_Key(inName));
+    return found != fNumbers.end() ? found->second : 0;
+}
+
+VString VCompiledLanguageRoot::GetCompiledMethodName(uint32_t inNumber) const
+{
+    return inNumber >= 1 && inNumber <= fNames.size() ? fNames[inNumber - 1] : VString();
+}
+
+std::unique_ptr<VDBLanguageContext_compiled>
+VCompiledLanguageRoot::DoCreateContext(VDBLanguageContext_interpreted& inOwner)
+{
+    std::unique_ptr<VCompiledProcess> process = fRuntime->NewProcess(inOwner.AreAssertionsEnabled());
+    if (!process)
+        return nullptr;
+    return std::make_unique<VCompiledLanguageContext>(*this, inOwner, std::move(process));
+}
+
+void compiler_InstallCompiledMode()
+{
+    VOpeningServices services = opening_GetServices();
+    services.fMakeCompiledRoot = &clr_MakeForOpening;
+    opening_SetServices(services);
+}
+
+}   // namespace ovak
