@@ -436,6 +436,22 @@ private:
                 case Expr::Op::kMul:
                     imul(eax, ecx);
                     break;
+                case Expr::Op::kIntDiv: {
+                    // In 64 bits, so that the smallest longint over -1
+                    // wraps instead of trapping.
+                    Xbyak::Label zero, done;
+                    test(ecx, ecx);
+                    jz(zero, T_NEAR);
+                    movsxd(rax, eax);
+                    movsxd(rcx, ecx);
+                    cqo();
+                    idiv(rcx);
+                    jmp(done, T_NEAR);
+                    L(zero);
+                    xor_(eax, eax);
+                    L(done);
+                    break;
+                }
                 default:
                     throw cg_Refusal{fLine, "an operator this code generator does not know"};
             }
@@ -482,6 +498,12 @@ private:
                 break;
             case Expr::Op::kDiv:
                 divsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kIntDiv:
+                // The floor of the quotient (an infinite or undefined
+                // quotient stays so), without raising the inexact flag.
+                divsd(xmm0, xmm1);
+                roundsd(xmm0, xmm0, 9);
                 break;
             default:
                 throw cg_Refusal{fLine, "an operator this code generator does not know"};

@@ -26,8 +26,24 @@ struct Expr {
     // Operators: + - * / and the comparisons < > <= >= = #. A division is
     // real; the others are longint when both sides are, else real.
     // kMod: the remainder of both sides rounded to longints (0 for a
-    // divisor of 0), a real like the language's.
-    enum class Op { kAdd, kSub, kMul, kDiv, kMod, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
+    // divisor of 0), a real like the language's. kIntDiv, as the
+    // language's integer division: of two longints their quotient cut
+    // toward 0 (0 for a divisor of 0, the smallest longint over -1
+    // wrapping), otherwise the floor of the real quotient.
+    enum class Op {
+        kAdd,
+        kSub,
+        kMul,
+        kDiv,
+        kMod,
+        kIntDiv,
+        kLess,
+        kGreater,
+        kLessEqual,
+        kGreaterEqual,
+        kEqual,
+        kNotEqual
+    };
     Kind fKind = Kind::kConst;
     Type fType = Type::kLong;
     int32_t fValue = 0;   // longint constant; local index; parameter number

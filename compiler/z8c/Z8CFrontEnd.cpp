@@ -44,6 +44,7 @@ enum : uint8_t {
     op_NotEqual = 7,
     op_LessEqual = 11,
     op_GreaterEqual = 12,
+    op_IntDivide = 16,
     op_Modulo = 17,
 };
 constexpr uint8_t kConstLongint = 9;
@@ -350,6 +351,9 @@ public:
                     break;
                 case op_Modulo:
                     op = Expr::Op::kMod;
+                    break;
+                case op_IntDivide:
+                    op = Expr::Op::kIntDiv;
                     break;
                 default:
                     throw fe_Refusal{"an operator this compiler does not type yet"};

@@ -61,7 +61,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=1\n$t:=\"text\"", 2, "constant"},
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
-        {"$a:=7\\2", 1, "operator"},
         {"$a:=Length(\"x\")", 1, "expression"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},
@@ -125,7 +124,10 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
 {
     // No precedence: strictly left to right; comparisons of reals within
     // the tolerance are equal; a division is real.
-    const char* const values[] = {"2+3*4", "10-2-3", "7/2", "-3+1", "(1+2)*(3+4)", "1.5*4", "((2+3)*4)/8"};
+    // An integer division of longints cuts toward 0 (0 for a divisor of
+    // 0); of reals it is the floor of the quotient.
+    const char* const values[] = {"2+3*4", "10-2-3", "7/2",  "-3+1",   "(1+2)*(3+4)", "1.5*4",  "((2+3)*4)/8",
+                                  "7\\2",  "-7\\2",  "7\\0", "7.5\\2", "-7.5\\2",     "7.5\\0", "-2147483647-1\\-1"};
     const char* const conditions[] = {"0.1+0.2=0.3", "2<3", "3<=2", "1#1.0000001", "1+1>=2", "(1<2)=(2<3)"};
     struct Case {
         std::string fMethod, fInterpreted;
@@ -147,6 +149,7 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=0\nFor ($i;5;1)\n$v:=1\nEnd for\n$v:=$v+$i",
         "$v:=0\nFor ($i;1;1000)\n$v:=$v+(($i%7)*3)\nEnd for",
         "$v:=(-7%3)*10+(7.6%2.5)",
+        "$x:=-7\n$v:=$x\\2",
         // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
     };

@@ -58,7 +58,7 @@ const char* const kSumOfSquares =
 const char* const kCountDown = "$n:=$1\nWhile ($n>0)\n$n:=$n-1\nEnd while\n$0:=SumOfSquares(3)-14+$n\n";
 // Every statement kind the compiler takes, in one method.
 const char* const kEveryKind =
-    "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=0\nRepeat\n"
+    "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=($i\\4)-($t\\3)\nRepeat\n"
     "$k:=$k+1\nUntil ($k>=2)\n$t:=$t+$k\nEnd case\nIf ($t>100)\n$t:=$t/2\nEnd if\nEnd for\n"
     "CountDown(2)\n$0:=$t+Fib(5)\n";
 // Calls itself until the stack runs out, at its second line.
