@@ -1009,6 +1009,22 @@ int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ova
 
 bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine)
 {
+    // The error names where the code was, as the process's reports do.
+    auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
+    const std::string message = "Error " + std::to_string(inError) + " in the method \"" + inMethod.ToStdString() +
+                                "\" at line " + std::to_string(inLine) + ".";
+    error->SetMessage(ovak::VString(message.c_str()));
+    error->SetString("method", inMethod);
+    error->SetLong("line", inLine);
+    ovak::_PushRetainedError(error);
+    (void)CheckErrorStack();
+    return HandleCompiledError(inMethod, inLine);
+}
+
+bool VDBLanguageContext_interpreted::HandleCompiledError(const ovak::VString& inMethod, int32_t inLine)
+{
+    if (fError == 0)
+        return true;
     AStackDesc* frame = fDepth != 0 ? &fStack[fDepth - 1] : nullptr;
     if (frame != nullptr && frame->fLink != nullptr && frame->fLink->fLines == nullptr) {
         // The frame of the compiled run names the method the code was in
@@ -1019,16 +1035,7 @@ bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const o
             frame->fBorrowedName = nullptr;
         }
     }
-    // The error names where the code was, as the process's reports do.
-    auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
-    const std::string message = "Error " + std::to_string(inError) + " in the method \"" + inMethod.ToStdString() +
-                                "\" at line " + std::to_string(inLine) + ".";
-    error->SetMessage(ovak::VString(message.c_str()));
-    error->SetString("method", inMethod);
-    error->SetLong("line", inLine);
-    ovak::_PushRetainedError(error);
-    (void)CheckErrorStack();
-    if (fError == 0 || !IsOnErrorCallbackEnabled() || IsAborting())
+    if (!IsOnErrorCallbackEnabled() || IsAborting())
         return false;
     lp_RunOnErrorCallback(this, fError);
     SetError(0);

@@ -300,6 +300,10 @@ public:
     // True when the handler took the error (the code goes on), false when
     // the run is to stop with it.
     bool RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine);
+    // The same for an error already in the context (a command that compiled
+    // code ran failed): true when the code goes on (no error, or the
+    // error-catching method took it).
+    bool HandleCompiledError(const ovak::VString& inMethod, int32_t inLine);
     // The compiled context of this process (made on the first compiled
     // call), or null.
     VDBLanguageContext_compiled* GetContext_compiled() const { return fCompiled.get(); }

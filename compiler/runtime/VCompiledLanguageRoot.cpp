@@ -10,6 +10,8 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
+#include "values/ChampVar.h"
+#include "values/calling/Runtime8zLink.h"
 
 namespace ovak {
 
@@ -39,6 +41,10 @@ public:
                                            inFault.fLine))
                 ioProcess.GetGlobals()->fAbort = 1;
         });
+        fProcess->SetCommandRunner(
+            [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
+                return RunCommand(ioProcess, inCommand, inCount, inCells);
+            });
     }
 
     int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) override
@@ -52,6 +58,44 @@ public:
     }
 
 private:
+    using Cell = champvar_template<256>;
+
+    // A command of the code, run as the interpreter runs one, in the block
+    // of the compiled run; its result left as a number for the code (a
+    // longint or a real; a time as its longint; no result as undefined).
+    bool RunCommand(VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells)
+    {
+        runtime8zLink link;
+        link.fResult = static_cast<Cell*>(inCells[0]);
+        link.fBlock = fOwner.GetExecutingBlock();
+        link.fParameters = reinterpret_cast<Cell**>(const_cast<void**>(inCells + 1));
+        link.fParameterCount = inCount;
+        link.fCommandNumber = inCommand < 0 ? -inCommand : inCommand;
+        const int32_t err = fOwner.ExecuteCommand(link);
+        Cell* result = link.fResult;
+        if (result->fKind == CV_Time)
+            result->fKind = CV_Long;
+        if (err == 0 && result->fKind != CV_Real && result->fKind != CV_Long && result->fKind != CV_Undefined) {
+            // A value the code cannot take as a number (runtime error 8).
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            ioProcess.RaiseFault(-20008);
+            return ioProcess.GetGlobals()->fAbort == 0;
+        }
+        if (err != 0) {
+            uint32_t method = 0;
+            int32_t line = 0;
+            ioProcess.GetCurrentPosition(method, line);
+            if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
+                return false;
+        }
+        // Between two commands other processes get their turn, as between
+        // two lines of interpreted code.
+        if (inCommand > 0)
+            fOwner.CheckTaskThingsToDo();
+        return !fOwner.IsAborting();
+    }
+
     const VCompiledLanguageRoot& fRoot;
     VDBLanguageContext_interpreted& fOwner;
     std::unique_ptr<VCompiledProcess> fProcess;

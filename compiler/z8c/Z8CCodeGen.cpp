@@ -57,6 +57,16 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     return e;
 }
 
+std::unique_ptr<Expr> Expr::Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kCommand;
+    e->fType = Type::kReal;
+    e->fMethod = uint32_t(uint16_t(inCommand));
+    e->fArgs = std::move(inArgs);
+    return e;
+}
+
 std::unique_ptr<Expr> Expr::Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs, Type inType,
                                  std::vector<Type> inParamTypes)
 {
@@ -77,6 +87,7 @@ constexpr uint8_t kLongintKind = 9;
 constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
+constexpr uint32_t kCommandSlot = 0;
 constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint32_t kNumericConversionSlot = 53;
 constexpr uint32_t kRealToLongint = 2;
@@ -193,7 +204,7 @@ private:
     {
         if (inExpr == nullptr)
             return;
-        if (inExpr->fKind == Expr::Kind::kCall) {
+        if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
             fCallSites += int32_t(inExpr->fArgs.size()) + 1;
             for (const auto& a : inExpr->fArgs)
                 CountCalls(a.get());
@@ -395,6 +406,9 @@ private:
                 break;
             case Expr::Kind::kCall:
                 Call(inExpr);
+                break;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
                 break;
         }
     }
@@ -656,6 +670,49 @@ private:
     // A call of another compiled method through its entry: value cells for
     // the result and each argument in this frame, the count and their
     // addresses on the stack.
+    // A language command through the runtime's command routine: the
+    // arguments as real cells, the routine given the command number, their
+    // count and the addresses of the result cell and of the arguments (in
+    // that order on the stack); the result read as a real.
+    void Command(const Expr& inExpr)
+    {
+        const int32_t result = fNextCell;
+        const auto count = int32_t(inExpr.fArgs.size());
+        fNextCell += count + 1;
+        for (int32_t a = 0; a < count; ++a) {
+            Value(*inExpr.fArgs[size_t(a)]);
+            Convert(inExpr.fArgs[size_t(a)]->fType, z8c::Type::kReal);
+            lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
+            StoreCell(z8c::Type::kReal);
+        }
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        const int32_t words = count + 1;
+        const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        for (int32_t a = count; a > 0; --a) {
+            lea(rax, qword[rbp + CellAt(result + a)]);
+            push(rax);
+        }
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inExpr.fMethod);
+        mov(rcx, r13);
+        mov(r8d, count);
+        mov(r9, rsp);
+        call(qword[r12 + Routine(kCommandSlot)]);
+        add(rsp, 8 * words + pad);
+        // A command that failed with nothing to take its error stops the
+        // process.
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rcx, qword[rbp + CellAt(result)]);
+        LoadCell(z8c::Type::kReal);
+    }
+
     void Call(const Expr& inExpr)
     {
         if (inExpr.fMethod == 0)

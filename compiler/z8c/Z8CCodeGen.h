@@ -22,7 +22,9 @@ enum class Type { kLong, kReal };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
-    enum class Kind { kConst, kLocal, kParam, kBinary, kCall };
+    // kCommand: a language command run by the runtime (fMethod its number),
+    // its arguments passed as cells; its result read as a number.
+    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand };
     // Operators: + - * / and the comparisons < > <= >= = #. A division is
     // real; the others are longint when both sides are, else real.
     // kMod: the remainder of both sides rounded to longints (0 for a
@@ -63,6 +65,7 @@ struct Expr {
     // inType: the callee's result type.
     static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs,
                                       Type inType = Type::kLong, std::vector<Type> inParamTypes = {});
+    static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs);
 };
 
 struct Stmt {

@@ -10,6 +10,7 @@ namespace {
 // Token kinds and operator codes of the packed form.
 enum : uint8_t {
     tk_Operation = 0,
+    tk_Command = 1,
     tk_Constant = 2,
     tk_OpenParen = 4,
     tk_CloseParen = 5,
@@ -160,6 +161,50 @@ struct fe_Refusal {
     std::string fText;
 };
 
+// A command's parameter table in the compiler's form: an int16 entry
+// count, the int16 result type (2 none, 3 a real, 4 a longint) and an int16
+// length, then 8 bytes an entry from entry 1: the int16 type, the int8
+// alternative and next entries (-1 none), an int16 repetition link and the
+// flags (0x03 the repetition role, 0x40 a separator follows, 0x80
+// optional).
+struct fe_CommandTable {
+    size_t fRequired = 0, fTotal = 0;
+    int16_t fResult = 2;
+};
+
+// Whether the table is a plain list of numbers passed by value (types 3
+// "R", 4 "l" and 6 "L"), the optional ones last.
+bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
+{
+    outTable = fe_CommandTable();
+    if (inTable.size() < 6)
+        return false;
+    const int16_t count = fe_I16(inTable.data());
+    outTable.fResult = fe_I16(inTable.data() + 2);
+    if (count < 0 || inTable.size() < 6 + 8 * size_t(count))
+        return false;
+    bool optional = false;
+    int entry = count > 0 ? 1 : -1;
+    while (entry != -1) {
+        if (entry < 1 || entry > count || outTable.fTotal >= size_t(count))
+            return false;   // outside the table, or a cycle
+        const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
+        const int16_t type = fe_I16(e);
+        const uint8_t flags = e[6];
+        if ((type != 3 && type != 4 && type != 6) || int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
+            return false;
+        if ((flags & 0x80) != 0)
+            optional = true;
+        else if (optional)
+            return false;   // a required one after an optional one
+        ++outTable.fTotal;
+        if (!optional)
+            ++outTable.fRequired;
+        entry = int8_t(e[3]);
+    }
+    return true;
+}
+
 // A comparison gives a Boolean, which the language keeps apart from
 // numbers: arithmetic on it is an error there, so it is refused here.
 bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess; }
@@ -269,6 +314,8 @@ public:
             }
             case tk_Method:
                 return CallOf(t, ioLine);
+            case tk_Command:
+                return CommandOf(t, ioLine, false);
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
@@ -306,6 +353,45 @@ public:
         // Numbers default to reals: parameters and results are reals.
         (void)hasResult;
         return Expr::Call(number, std::move(args), Type::kReal, std::vector<Type>(count, Type::kReal));
+    }
+
+    // A call of a language command. Its parameter table must be a plain
+    // list of numbers passed by value (the optional ones last); anything
+    // else (references, alternatives, repetitions, other kinds) is refused,
+    // since the arguments go to the command as value cells.
+    std::unique_ptr<Expr> CommandOf(const uint8_t* inToken, fe_Line& ioLine, bool inStatement)
+    {
+        const int16_t number = fe_I16(inToken + 2);
+        const std::string name = "command " + std::to_string(number);
+        const auto found = fDirectory.fCommands.find(number);
+        if (number <= 0 || found == fDirectory.fCommands.end())
+            throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
+        fe_CommandTable table;
+        if (!fe_NumbersOnly(found->second, table))
+            throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers passed by value"};
+        const bool numberResult = table.fResult == 3 || table.fResult == 4;
+        if (!numberResult && (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number"};
+        const size_t required = table.fRequired, total = table.fTotal;
+        std::vector<std::unique_ptr<Expr>> args;
+        if (ioLine.Peek()[0] == tk_OpenParen) {
+            (void)ioLine.Next();
+            if (ioLine.Peek()[0] == tk_CloseParen) {
+                (void)ioLine.Next();
+            } else {
+                for (;;) {
+                    args.push_back(fe_Number(Expression(ioLine)));
+                    const uint8_t* t = ioLine.Next();
+                    if (t[0] == tk_CloseParen)
+                        break;
+                    if (t[0] != tk_Comma)
+                        throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                }
+            }
+        }
+        if (args.size() < required || args.size() > total)
+            throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
+        return Expr::Command(number, std::move(args));
     }
 
     // Operands joined by operators, strictly left to right.
@@ -539,6 +625,11 @@ public:
                 case tk_Method:
                     s.fKind = Stmt::Kind::kEvaluate;
                     s.fValue = CallOf(line.Next(), line);
+                    ExpectEnd(line);
+                    break;
+                case tk_Command:
+                    s.fKind = Stmt::Kind::kEvaluate;
+                    s.fValue = CommandOf(line.Next(), line, true);
                     ExpectEnd(line);
                     break;
                 default:

@@ -3,8 +3,9 @@
 // typed into the code generator's statements. What this compiler types so
 // far: longint locals, parameters and results, longint constants, the
 // operators + - * and the comparisons (evaluated strictly left to right, as
-// the language does), parentheses, If/Else/End if, While/End while, and
-// calls of other project methods. Anything else is refused with its line,
+// the language does), parentheses, If/Else/End if, While/End while,
+// calls of other project methods, and calls of language commands whose
+// parameters are all numbers passed by value. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
@@ -24,6 +25,9 @@ struct MethodDirectory {
     std::map<std::string, uint32_t> fNumbers;
     std::map<uint32_t, uint16_t> fParameters;
     std::map<uint32_t, bool> fResults;
+    // The parameter table of each command that compiled code may call, by
+    // command number (the bytes of the language's prototype table).
+    std::map<int16_t, std::vector<uint8_t>> fCommands;
 };
 
 // One method's lines, each the tokens of a line.

@@ -108,11 +108,15 @@ public:
     bool Compile(IZ8CProject* inProject) override
     {
         fMethods.clear();
+        fCommands.clear();
         fErrors = 0;
         if (!fCallbacks->GetProjectMethods())
             return false;
+        // The commands' parameter tables, which calls of them are typed by.
+        fCallbacks->GetCommands();
         // The methods' tokens and what each declares by its use.
         MethodDirectory directory;
+        directory.fCommands = fCommands;
         std::vector<MethodLines> lines(fMethods.size());
         std::vector<Method> typed(fMethods.size());
         for (size_t m = 0; m < fMethods.size(); ++m) {
@@ -171,7 +175,13 @@ public:
         return true;
     }
 
-    bool AddCommand(int16_t, bool, const void*, int32_t) override { return true; }
+    bool AddCommand(int16_t inNumber, bool, const void* inGrammar, int32_t inSize) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(inGrammar);
+        fCommands[inNumber] =
+            bytes != nullptr && inSize > 0 ? std::vector<uint8_t>(bytes, bytes + inSize) : std::vector<uint8_t>();
+        return true;
+    }
     bool AddProjectMethod(const unsigned char* inName, int32_t inID, int32_t, int32_t) override
     {
         lib_Method method;
@@ -227,6 +237,7 @@ private:
 
     I8ZCto8Z* fCallbacks;
     std::vector<lib_Method> fMethods;
+    std::map<int16_t, std::vector<uint8_t>> fCommands;
     int32_t fErrors = 0;
 };
 

@@ -10,9 +10,12 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "toolbox/VMemoryBuffer.h"
 
@@ -42,6 +45,17 @@ bool Type(interp_test::Harness& ioHarness, z8c::Method& outMethod, int32_t& outL
     directory.fNumbers["OTHER"] = 2;
     directory.fParameters[2] = 1;
     directory.fResults[2] = true;
+    // The language's commands, as the compile hands them to the library.
+    const ovak::VLegacyLanguage* language = interp_test::EnglishLanguage();
+    for (int number = 1; number <= language->GetCommandCount(); ++number) {
+        const ovak::V8ZLanguageCommand* command = language->GetCommand(number);
+        if (command == nullptr)
+            continue;
+        const auto* bytes = static_cast<const uint8_t*>(command->fGrammar.GetDataPtr());
+        directory.fCommands[int16_t(number)] =
+            bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + command->fGrammar.GetDataSize())
+                             : std::vector<uint8_t>();
+    }
     uint16_t parameters = 0;
     outMethod.fNumber = 1;
     z8c::ScanSignature(lines, parameters, outMethod.fHasResult);
@@ -62,6 +76,13 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
         {"$a:=Length(\"x\")", 1, "expression"},
+        // Commands whose parameters are other than numbers by value (any
+        // expression), with a parameter count their table refuses, or whose
+        // result is not a number.
+        {"$a:=1\n$a:=Absolute value(-3)", 2, "not numbers passed by value"},
+        {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
+        {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
+        {"$a:=Current process name", 1, "result is not a number"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
@@ -93,8 +114,10 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
     }
 }
 
-// Runs a compiled method without parameters; its real result.
-double RunTyped(const z8c::Method& inMethod)
+// Runs a typed method "m" compiled, called from interpreted code of the
+// harness (whose root takes the compiled code), without parameters; its
+// real result.
+double RunTyped(interp_test::Harness& ioHarness, const z8c::Method& inMethod)
 {
     z8c::CompiledMethod compiled;
     compiled.fID = 1;
@@ -107,17 +130,16 @@ double RunTyped(const z8c::Method& inMethod)
     for (const auto& [id, bytes] : blocks.fMethods)
         source.SetBlock(z8c_block::kMethodKind, id, bytes);
     ovak::VCompiledCodeRefusal refusal;
-    auto runtime = ovak::VCompiledRuntime::Create(ovak::VCompiledCodeImage::Load(source, refusal), {}, error);
-    EXPECT_TRUE(runtime) << error;
-    if (!runtime)
+    std::shared_ptr<ovak::VCompiledLanguageRoot> root = ovak::VCompiledLanguageRoot::Create(
+        ovak::VCompiledCodeImage::Load(source, refusal), {ovak::VString("m")}, error);
+    EXPECT_TRUE(root) << error;
+    if (!root)
         return -1;
-    auto process = runtime->NewProcess();
-    std::array<uint8_t, 260> result{};
-    result[0] = 5;
-    (void)process->ExecMethodWithCells(1, {reinterpret_cast<uint64_t>(result.data())});
-    double value = 0;
-    std::memcpy(&value, result.data() + 2, 8);
-    return value;
+    ioHarness.Root().SetRoot_compiled(root);
+    EXPECT_EQ(ioHarness.Run("vCompiled:=m"), 0);
+    ioHarness.Root().SetRoot_compiled(nullptr);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 1u);
+    return ioHarness.Real("vCompiled");
 }
 
 TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValues)
@@ -150,6 +172,9 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=0\nFor ($i;1;1000)\n$v:=$v+(($i%7)*3)\nEnd for",
         "$v:=(-7%3)*10+(7.6%2.5)",
         "$x:=-7\n$v:=$x\\2",
+        // Commands run by the runtime, as statements and in expressions.
+        "$v:=Integer part(-7.5/2)+(Decimal part(7.25)*100)+Round to places(2/3;2)+Square root(16)",
+        "Delay process(Current process number;0)\n$v:=Current process number",
         // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
     };
@@ -175,7 +200,7 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         std::string error;
         ASSERT_TRUE(Type(h, method, line, error)) << line << ": " << error;
         ASSERT_EQ(h.Run(c.fInterpreted), 0);
-        EXPECT_EQ(RunTyped(method), h.Real("vR"));
+        EXPECT_EQ(RunTyped(h, method), h.Real("vR"));
     }
 }
 

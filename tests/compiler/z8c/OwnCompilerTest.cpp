@@ -61,6 +61,9 @@ const char* const kEveryKind =
     "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=($i\\4)-($t\\3)\nRepeat\n"
     "$k:=$k+1\nUntil ($k>=2)\n$t:=$t+$k\nEnd case\nIf ($t>100)\n$t:=$t/2\nEnd if\nEnd for\n"
     "CountDown(2)\n$0:=$t+Fib(5)\n";
+// Language commands as statements and in expressions.
+const char* const kMaths =
+    "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)\n";
 // Calls itself until the stack runs out, at its second line.
 const char* const kDeep = "$d:=$1+1\n$0:=Deep($d)\n";
 
@@ -94,6 +97,7 @@ public:
         Method("SumOfSquares", kSumOfSquares);
         Method("CountDown", kCountDown);
         Method("EveryKind", kEveryKind);
+        Method("Maths", kMaths);
     }
     void TearDown() override
     {
@@ -241,13 +245,14 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"SumOfSquares", kSumOfSquares},
                                                                       {"CountDown", kCountDown},
                                                                       {"EveryKind", kEveryKind},
-                                                                      {"Deep", kDeep}};
+                                                                      {"Deep", kDeep},
+                                                                      {"Maths", kMaths}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-                            "vC:=vC+CountDown($i)+EveryKind($i)\nEnd for";
+                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -283,7 +288,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -292,7 +297,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 4u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 5u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
