@@ -3,6 +3,8 @@
 // code.
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 
+#include <cstring>
+
 #include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/runtime/VCompiledEntry.h"
 #include "database/V8ZDatabase.h"
@@ -62,7 +64,8 @@ private:
 
     // A command of the code, run as the interpreter runs one, in the block
     // of the compiled run; its result left as a number for the code (a
-    // longint or a real; a time as its longint; no result as undefined).
+    // longint or a real; a time as its longint, a Boolean as 1 or 0; no
+    // result as undefined).
     bool RunCommand(VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells)
     {
         runtime8zLink link;
@@ -75,6 +78,12 @@ private:
         Cell* result = link.fResult;
         if (result->fKind == CV_Time)
             result->fKind = CV_Long;
+        if (result->fKind == CV_Bool) {
+            // The code holds a Boolean as a longint 1 or 0.
+            const int32_t value = result->fPayload[0] != 0 ? 1 : 0;
+            result->fKind = CV_Long;
+            std::memcpy(result->fPayload, &value, sizeof value);
+        }
         if (err == 0 && result->fKind != CV_Real && result->fKind != CV_Long && result->fKind != CV_Undefined) {
             // A value the code cannot take as a number (runtime error 8).
             DisposeCV(result);

@@ -52,16 +52,18 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     const bool real =
         inOp == Op::kDiv || inOp == Op::kMod || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
     e->fType = comparison || !real ? Type::kLong : Type::kReal;
+    e->fBoolean = comparison || inOp == Op::kAnd || inOp == Op::kOr;
     e->fLeft = std::move(inLeft);
     e->fRight = std::move(inRight);
     return e;
 }
 
-std::unique_ptr<Expr> Expr::Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs)
+std::unique_ptr<Expr> Expr::Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs, bool inBooleanResult)
 {
     auto e = std::make_unique<Expr>();
     e->fKind = Kind::kCommand;
-    e->fType = Type::kReal;
+    e->fType = inBooleanResult ? Type::kLong : Type::kReal;
+    e->fBoolean = inBooleanResult;
     e->fMethod = uint32_t(uint16_t(inCommand));
     e->fArgs = std::move(inArgs);
     return e;
@@ -85,6 +87,7 @@ using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
 constexpr uint8_t kRealKind = 1;
+constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
 constexpr uint32_t kCommandSlot = 0;
@@ -450,6 +453,12 @@ private:
                 case Expr::Op::kMul:
                     imul(eax, ecx);
                     break;
+                case Expr::Op::kAnd:
+                    and_(eax, ecx);
+                    break;
+                case Expr::Op::kOr:
+                    or_(eax, ecx);
+                    break;
                 case Expr::Op::kIntDiv: {
                     // In 64 bits, so that the smallest longint over -1
                     // wraps instead of trapping.
@@ -673,16 +682,24 @@ private:
     // A language command through the runtime's command routine: the
     // arguments as real cells, the routine given the command number, their
     // count and the addresses of the result cell and of the arguments (in
-    // that order on the stack); the result read as a real.
+    // that order on the stack); the result read as a number (a Boolean as
+    // a longint 1 or 0).
     void Command(const Expr& inExpr)
     {
         const int32_t result = fNextCell;
         const auto count = int32_t(inExpr.fArgs.size());
         fNextCell += count + 1;
         for (int32_t a = 0; a < count; ++a) {
-            Value(*inExpr.fArgs[size_t(a)]);
-            Convert(inExpr.fArgs[size_t(a)]->fType, z8c::Type::kReal);
+            const Expr& arg = *inExpr.fArgs[size_t(a)];
+            Value(arg);
             lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
+            if (arg.fBoolean) {
+                mov(byte[rcx], kBooleanKind);
+                mov(byte[rcx + 1], kCellWithoutHeader);
+                mov(byte[rcx + 2], al);
+                continue;
+            }
+            Convert(arg.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
         }
         mov(byte[rbp + CellAt(result)], kUndefinedKind);
@@ -710,7 +727,7 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         lea(rcx, qword[rbp + CellAt(result)]);
-        LoadCell(z8c::Type::kReal);
+        LoadCell(inExpr.fType);
     }
 
     void Call(const Expr& inExpr)

@@ -31,7 +31,8 @@ struct Expr {
     // divisor of 0), a real like the language's. kIntDiv, as the
     // language's integer division: of two longints their quotient cut
     // toward 0 (0 for a divisor of 0, the smallest longint over -1
-    // wrapping), otherwise the floor of the real quotient.
+    // wrapping), otherwise the floor of the real quotient. kAnd, kOr: of
+    // two Booleans.
     enum class Op {
         kAdd,
         kSub,
@@ -39,6 +40,8 @@ struct Expr {
         kDiv,
         kMod,
         kIntDiv,
+        kAnd,
+        kOr,
         kLess,
         kGreater,
         kLessEqual,
@@ -48,6 +51,10 @@ struct Expr {
     };
     Kind fKind = Kind::kConst;
     Type fType = Type::kLong;
+    // A Boolean, held as a longint 1 or 0: a comparison, And or Or, a
+    // Boolean local, a command's Boolean result. Passed to a command as a
+    // Boolean cell.
+    bool fBoolean = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     Op fOp = Op::kAdd;
@@ -65,7 +72,8 @@ struct Expr {
     // inType: the callee's result type.
     static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs,
                                       Type inType = Type::kLong, std::vector<Type> inParamTypes = {});
-    static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs);
+    static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs,
+                                         bool inBooleanResult = false);
 };
 
 struct Stmt {

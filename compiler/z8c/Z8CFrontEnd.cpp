@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace z8c {
 
@@ -43,6 +44,8 @@ enum : uint8_t {
     op_Greater = 5,
     op_Equal = 6,
     op_NotEqual = 7,
+    op_And = 8,
+    op_Or = 9,
     op_LessEqual = 11,
     op_GreaterEqual = 12,
     op_IntDivide = 16,
@@ -170,10 +173,11 @@ struct fe_Refusal {
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
     int16_t fResult = 2;
+    std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
 };
 
-// Whether the table is a plain list of numbers passed by value (types 3
-// "R", 4 "l" and 6 "L"), the optional ones last.
+// Whether the table is a plain list of numbers or Booleans passed by value
+// (types 3 "R", 4 "l", 6 "L" and 10 "B"), the optional ones last.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -191,13 +195,15 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
         const int16_t type = fe_I16(e);
         const uint8_t flags = e[6];
-        if ((type != 3 && type != 4 && type != 6) || int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
+        if ((type != 3 && type != 4 && type != 6 && type != 10) || int8_t(e[2]) != -1 || (flags & 0x13) != 0 ||
+            (flags & 0x40) == 0)
             return false;
         if ((flags & 0x80) != 0)
             optional = true;
         else if (optional)
             return false;   // a required one after an optional one
         ++outTable.fTotal;
+        outTable.fBooleans.push_back(type == 10);
         if (!optional)
             ++outTable.fRequired;
         entry = int8_t(e[3]);
@@ -207,12 +213,12 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
 
 // A comparison gives a Boolean, which the language keeps apart from
 // numbers: arithmetic on it is an error there, so it is refused here.
-bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess; }
+bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fBoolean; }
 
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (fe_IsBoolean(*inExpr))
-        throw fe_Refusal{"a Boolean where a number is expected (Boolean values are not typed yet)"};
+        throw fe_Refusal{"a Boolean where a number is expected"};
     return inExpr;
 }
 
@@ -257,7 +263,9 @@ class fe_Typer {
 public:
     fe_Typer(const MethodDirectory& inDirectory, Method& ioMethod) : fDirectory(inDirectory), fMethod(ioMethod) {}
 
-    int32_t LocalIndex(const uint8_t* inToken)
+    // The local of a token, made (a real, or a Boolean held as a longint)
+    // when it is first met.
+    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false)
     {
         const std::string name = fe_Upper(inToken + 2);
         auto found = fLocals.find(name);
@@ -265,7 +273,9 @@ public:
             return found->second;
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
-        fMethod.fLocals.push_back(Type::kReal);
+        fMethod.fLocals.push_back(inBoolean ? Type::kLong : Type::kReal);
+        if (inBoolean)
+            fBooleanLocals.insert(index);
         return index;
     }
 
@@ -296,8 +306,12 @@ public:
                     return Expr::RealConst(fe_Real10(t + 4));
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
-            case tk_Local:
-                return Expr::Local(LocalIndex(t), Type::kReal);
+            case tk_Local: {
+                const int32_t index = LocalIndex(t);
+                auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+                local->fBoolean = fBooleanLocals.count(index) != 0;
+                return local;
+            }
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
                 if (n <= 0)
@@ -368,10 +382,11 @@ public:
             throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
         fe_CommandTable table;
         if (!fe_NumbersOnly(found->second, table))
-            throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers passed by value"};
+            throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers or Booleans passed by value"};
+        const bool booleanResult = table.fResult == 10;
         const bool numberResult = table.fResult == 3 || table.fResult == 4;
-        if (!numberResult && (!inStatement || table.fResult != 2))
-            throw fe_Refusal{"a call of " + name + ", whose result is not a number"};
+        if (!numberResult && !booleanResult && (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number or a Boolean"};
         const size_t required = table.fRequired, total = table.fTotal;
         std::vector<std::unique_ptr<Expr>> args;
         if (ioLine.Peek()[0] == tk_OpenParen) {
@@ -380,7 +395,9 @@ public:
                 (void)ioLine.Next();
             } else {
                 for (;;) {
-                    args.push_back(fe_Number(Expression(ioLine)));
+                    auto arg = Expression(ioLine);
+                    const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
+                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;
@@ -391,7 +408,7 @@ public:
         }
         if (args.size() < required || args.size() > total)
             throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
-        return Expr::Command(number, std::move(args));
+        return Expr::Command(number, std::move(args), booleanResult);
     }
 
     // Operands joined by operators, strictly left to right.
@@ -441,13 +458,22 @@ public:
                 case op_IntDivide:
                     op = Expr::Op::kIntDiv;
                     break;
+                case op_And:
+                    op = Expr::Op::kAnd;
+                    break;
+                case op_Or:
+                    op = Expr::Op::kOr;
+                    break;
                 default:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
             const bool comparison = op >= Expr::Op::kLess;
             const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
-            if (!(booleans && (op == Expr::Op::kEqual || op == Expr::Op::kNotEqual)) || !comparison) {
+            if (op == Expr::Op::kAnd || op == Expr::Op::kOr) {
+                left = fe_Boolean(std::move(left));
+                right = fe_Boolean(std::move(right));
+            } else if (!(booleans && (op == Expr::Op::kEqual || op == Expr::Op::kNotEqual)) || !comparison) {
                 left = fe_Number(std::move(left));
                 right = fe_Number(std::move(right));
             }
@@ -536,6 +562,8 @@ public:
                         throw fe_Refusal{"a For counter that is not a local variable"};
                     s.fKind = Stmt::Kind::kFor;
                     s.fLocal = LocalIndex(counter);
+                    if (fBooleanLocals.count(s.fLocal) != 0)
+                        throw fe_Refusal{"a For counter that holds a Boolean"};
                     if (line.Next()[0] != tk_Comma)
                         throw fe_Refusal{"a For without its start"};
                     s.fValue = fe_Number(Expression(line));
@@ -608,9 +636,17 @@ public:
                     if (line.Next()[0] != tk_Assign)
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     s.fKind = Stmt::Kind::kAssignLocal;
-                    s.fLocal = LocalIndex(target);
-                    s.fValue = fe_Number(Expression(line));
+                    // A local holds what its first assignment gives it: a
+                    // Boolean, or a number (a real).
+                    s.fValue = Expression(line);
                     ExpectEnd(line);
+                    const bool known = fLocals.count(fe_Upper(target + 2)) != 0;
+                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean);
+                    if (fBooleanLocals.count(s.fLocal) != 0) {
+                        if (!s.fValue->fBoolean)
+                            throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
+                    } else if (s.fValue->fBoolean)
+                        throw fe_Refusal{"a Boolean assigned to a local that holds a number"};
                     break;
                 }
                 case tk_Parameter: {
@@ -647,6 +683,7 @@ private:
     const MethodDirectory& fDirectory;
     Method& fMethod;
     std::map<std::string, int32_t> fLocals;
+    std::set<int32_t> fBooleanLocals;
 };
 
 }   // namespace

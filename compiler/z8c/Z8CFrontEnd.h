@@ -4,8 +4,10 @@
 // far: longint locals, parameters and results, longint constants, the
 // operators + - * and the comparisons (evaluated strictly left to right, as
 // the language does), parentheses, If/Else/End if, While/End while,
-// calls of other project methods, and calls of language commands whose
-// parameters are all numbers passed by value. Anything else is refused with its line,
+// calls of other project methods, calls of language commands whose
+// parameters are all numbers or Booleans passed by value, and Booleans in
+// locals (a local holds what its first assignment gives it), And, Or and
+// conditions. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once

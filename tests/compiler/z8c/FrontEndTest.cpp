@@ -79,10 +79,16 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$a:=1\n$a:=Absolute value(-3)", 2, "not numbers passed by value"},
+        {"$a:=1\n$a:=Absolute value(-3)", 2, "not numbers or Booleans passed by value"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
         {"$a:=Current process name", 1, "result is not a number"},
+        // A local keeps what its first assignment gave it.
+        {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
+        {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},
+        {"$b:=1\nIf ($b & (1<2))\nEnd if", 2, "not a comparison"},
+        {"$b:=(1<2)\nFor ($b;1;2)\nEnd for", 2, "holds a Boolean"},
+        {"$0:=(1<2)", 1, "Boolean where a number"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
@@ -92,7 +98,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Left to right, 5>2 is a Boolean that the interpreter refuses to
         // multiply.
         {"If (5>2*3)\nEnd if", 1, "Boolean"},
-        {"$b:=(1<2)", 1, "Boolean"},
         {"$a:=1\nWhile ($a)\nEnd while", 2, "not a comparison"},
         {"Case of\n: (1=1)\n$a:=1\n", 1, "without its End case"},
         {"Case of\n$a:=1\n: (1=1)\nEnd case", 1, "before the first case"},
@@ -175,6 +180,9 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         // Commands run by the runtime, as statements and in expressions.
         "$v:=Integer part(-7.5/2)+(Decimal part(7.25)*100)+Round to places(2/3;2)+Square root(16)",
         "Delay process(Current process number;0)\n$v:=Current process number",
+        // Booleans in locals, And, Or, equality, conditions and commands.
+        "$b:=(1<2)\n$c:=$b & (2>3)\n$d:=$b | $c\n$v:=0\nIf ($d & ($b=$d) & ($c#$b))\n$v:=1\nEnd if",
+        "$t:=True\n$f:=Not($t)\n$v:=0\nWhile (Not($f))\n$v:=$v+1\n$f:=($v>=3) | False\nEnd while",
         // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
     };
