@@ -965,8 +965,11 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
     std::vector<std::unique_ptr<VDBLanguageRoot>> droppedComponents;
     std::lock_guard<std::mutex> lock(host.fMutex);
     const size_t key = inKey;
+    // (A root holds the compiled root it took: another opening's compiled
+    // root, or none, is told apart by its address.)
+    const std::shared_ptr<VDBLanguageRoot_compiled>& compiled = inDatabase->GetCompiledRoot();
     if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
-        host.fSourcesKey != key) {
+        host.fSourcesKey != key || host.fCompiledFor != compiled.get()) {
         host.Drop(droppedComponents, dropped);
         host.fRoot = inMake();
         if (!host.fRoot)
@@ -974,14 +977,11 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
         host.fDatabase = inDatabase;
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
-        if (const std::shared_ptr<VDBLanguageRoot_compiled>& compiled = inDatabase->GetCompiledRoot()) {
-            if (host.fCompiledFor != compiled.get()) {
-                host.fCompiledFor = compiled.get();
-                host.fCompiledKey = key;
-            }
-            if (host.fCompiledKey == key)
-                host.fRoot->SetRoot_compiled(compiled);
-        }
+        if (compiled && host.fCompiledFor != compiled.get())
+            host.fCompiledKey = key;
+        host.fCompiledFor = compiled.get();
+        if (compiled && host.fCompiledKey == key)
+            host.fRoot->SetRoot_compiled(compiled);
         (void)LinkComponentRoots(host, inDatabase);
         // The root's debugger, with the break points and catches the user
         // kept at the last opening.
