@@ -164,6 +164,24 @@ struct fe_Refusal {
     std::string fText;
 };
 
+// The declaration commands the compiler types by (0: not one).
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3;
+uint8_t fe_DeclaredType(int16_t inCommand)
+{
+    switch (inCommand) {
+        case 282:   // Declare longint
+        case 283:   // Declare longint variable
+        case 352:   // Declare longint parameter
+            return kDeclaredLongint;
+        case 285:   // Declare real
+            return kDeclaredReal;
+        case 305:   // Declare boolean
+            return kDeclaredBoolean;
+        default:
+            return 0;
+    }
+}
+
 // A command's parameter table in the compiler's form: an int16 entry
 // count, the int16 result type (2 none, 3 a real, 4 a longint) and an int16
 // length, then 8 bytes an entry from entry 1: the int16 type, the int8
@@ -263,9 +281,9 @@ class fe_Typer {
 public:
     fe_Typer(const MethodDirectory& inDirectory, Method& ioMethod) : fDirectory(inDirectory), fMethod(ioMethod) {}
 
-    // The local of a token, made (a real, or a Boolean held as a longint)
-    // when it is first met.
-    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false)
+    // The local of a token, made (a real unless declared otherwise, or a
+    // Boolean held as a longint) when it is first met.
+    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false, Type inType = Type::kReal)
     {
         const std::string name = fe_Upper(inToken + 2);
         auto found = fLocals.find(name);
@@ -273,7 +291,7 @@ public:
             return found->second;
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
-        fMethod.fLocals.push_back(inBoolean ? Type::kLong : Type::kReal);
+        fMethod.fLocals.push_back(inBoolean ? Type::kLong : inType);
         if (inBoolean)
             fBooleanLocals.insert(index);
         return index;
@@ -318,6 +336,7 @@ public:
                     throw fe_Refusal{"$0 read as a value"};
                 if (n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"parameter $" + std::to_string(n) + " is not declared"};
+                fParametersRead.insert(n);
                 return Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
             }
             case tk_OpenParen: {
@@ -564,6 +583,8 @@ public:
                     s.fLocal = LocalIndex(counter);
                     if (fBooleanLocals.count(s.fLocal) != 0)
                         throw fe_Refusal{"a For counter that holds a Boolean"};
+                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal)
+                        throw fe_Refusal{"a For counter declared longint (For counters are reals here)"};
                     if (line.Next()[0] != tk_Comma)
                         throw fe_Refusal{"a For without its start"};
                     s.fValue = fe_Number(Expression(line));
@@ -664,6 +685,10 @@ public:
                     ExpectEnd(line);
                     break;
                 case tk_Command:
+                    if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
+                        Declare(line);
+                        continue;   // a declaration makes no code
+                    }
                     s.fKind = Stmt::Kind::kEvaluate;
                     s.fValue = CommandOf(line.Next(), line, true);
                     ExpectEnd(line);
@@ -684,6 +709,56 @@ private:
     Method& fMethod;
     std::map<std::string, int32_t> fLocals;
     std::set<int32_t> fBooleanLocals;
+    std::set<int16_t> fParametersRead;
+
+    // A declaration ("Declare longint", "Declare real", "Declare boolean"):
+    // the locals and parameters it names take its type. A local or
+    // parameter used before with another type is refused, since its uses
+    // so far were typed otherwise.
+    void Declare(fe_Line& ioLine)
+    {
+        const int16_t command = fe_I16(ioLine.Next() + 2);
+        const uint8_t declared = fe_DeclaredType(command);
+        const bool boolean = declared == kDeclaredBoolean;
+        const Type type = declared == kDeclaredReal ? Type::kReal : Type::kLong;
+        if (ioLine.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a declaration without its variables"};
+        for (;;) {
+            const uint8_t* t = ioLine.Next();
+            if (t[0] == tk_Local) {
+                const std::string name = fe_Upper(t + 2);
+                const auto found = fLocals.find(name);
+                if (found == fLocals.end()) {
+                    (void)LocalIndex(t, boolean, type);
+                } else if (fMethod.fLocals[size_t(found->second)] != type ||
+                           (fBooleanLocals.count(found->second) != 0) != boolean) {
+                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+                }
+            } else if (t[0] == tk_Parameter) {
+                const int16_t n = fe_I16(t + 2);
+                if (boolean)
+                    throw fe_Refusal{"a Boolean parameter or result (not typed yet)"};
+                if (n < 0 || n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (n == 0) {
+                    // The interpreter redefines parameters from $1 on: the
+                    // result keeps what is assigned to it, a real here.
+                } else {
+                    if (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type)
+                        throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
+                    fMethod.fParameters[size_t(n - 1)] = type;
+                }
+            } else {
+                throw fe_Refusal{"a declaration of something other than locals and parameters"};
+            }
+            const uint8_t* separator = ioLine.Next();
+            if (separator[0] == tk_CloseParen)
+                break;
+            if (separator[0] != tk_Comma)
+                throw fe_Refusal{"a declaration whose variables are not closed"};
+        }
+        ExpectEnd(ioLine);
+    }
 };
 
 }   // namespace

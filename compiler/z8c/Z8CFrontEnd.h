@@ -7,7 +7,8 @@
 // calls of other project methods, calls of language commands whose
 // parameters are all numbers or Booleans passed by value, and Booleans in
 // locals (a local holds what its first assignment gives it), And, Or and
-// conditions. Anything else is refused with its line,
+// conditions, and the declarations of longint, real and Boolean locals and
+// of longint and real parameters. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once

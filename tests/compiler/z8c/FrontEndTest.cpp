@@ -89,6 +89,10 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$b:=1\nIf ($b & (1<2))\nEnd if", 2, "not a comparison"},
         {"$b:=(1<2)\nFor ($b;1;2)\nEnd for", 2, "holds a Boolean"},
         {"$0:=(1<2)", 1, "Boolean where a number"},
+        // Declarations come before the uses they type.
+        {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
+        {"Declare boolean($0)\n$0:=1", 1, "Boolean parameter or result"},
+        {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
@@ -180,6 +184,10 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         // Commands run by the runtime, as statements and in expressions.
         "$v:=Integer part(-7.5/2)+(Decimal part(7.25)*100)+Round to places(2/3;2)+Square root(16)",
         "Delay process(Current process number;0)\n$v:=Current process number",
+        // Declared locals: a longint takes an assigned real rounded half
+        // to even and wraps; a declared Boolean holds comparisons.
+        "Declare longint($n;$k)\nDeclare real($r)\nDeclare boolean($b)\n$n:=7/2\n$k:=2147483647\n$k:=$k+1\n"
+        "$r:=$n\n$b:=($r>3)\n$v:=0\nIf ($b)\n$v:=($n*1000)+($k\\1000000)+($r/8)\nEnd if",
         // Booleans in locals, And, Or, equality, conditions and commands.
         "$b:=(1<2)\n$c:=$b & (2>3)\n$d:=$b | $c\n$v:=0\nIf ($d & ($b=$d) & ($c#$b))\n$v:=1\nEnd if",
         "$t:=True\n$f:=Not($t)\n$v:=0\nWhile (Not($f))\n$v:=$v+1\n$f:=($v>=3) | False\nEnd while",

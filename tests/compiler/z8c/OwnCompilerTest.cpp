@@ -64,6 +64,9 @@ const char* const kEveryKind =
 // Language commands as statements and in expressions.
 const char* const kMaths =
     "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)\n";
+// Longint parameter, result and locals by declaration.
+const char* const kDeclared = "Declare longint($0;$1;$s;$i)\n$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n"
+                              "$s:=$s+($i\\2)\nEnd while\n$0:=$s+(7/2)\n";
 // Calls itself until the stack runs out, at its second line.
 const char* const kDeep = "$d:=$1+1\n$0:=Deep($d)\n";
 
@@ -98,6 +101,7 @@ public:
         Method("CountDown", kCountDown);
         Method("EveryKind", kEveryKind);
         Method("Maths", kMaths);
+        Method("Declared", kDeclared);
     }
     void TearDown() override
     {
@@ -154,7 +158,12 @@ double RunCompiled(ovak::VCompiledProcess& ioProcess, uint32_t inNumber, double 
     std::memcpy(parameter.data() + 2, &inParameter, 8);
     (void)ioProcess.ExecMethodWithCells(
         inNumber, {reinterpret_cast<uint64_t>(result.data()), reinterpret_cast<uint64_t>(parameter.data())});
-    EXPECT_EQ(result[0], 1);
+    EXPECT_TRUE(result[0] == 1 || result[0] == 9) << int(result[0]);
+    if (result[0] == 9) {
+        int32_t longint = 0;
+        std::memcpy(&longint, result.data() + 2, 4);
+        return longint;
+    }
     double value = 0;
     std::memcpy(&value, result.data() + 2, 8);
     return value;
@@ -179,7 +188,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         return uint32_t(found - numbers.begin() + 1);
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
-                   everyKind = numberOf("EveryKind");
+                   everyKind = numberOf("EveryKind"), declared = numberOf("Declared");
     // Every block the compile wrote disassembles without an unknown
     // instruction over its code.
     for (int32_t id : numbers) {
@@ -211,6 +220,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("SumOfSquares", kSumOfSquares);
     h.AddMethod("CountDown", kCountDown);
     h.AddMethod("EveryKind", kEveryKind);
+    h.AddMethod("Declared", kDeclared);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -219,7 +229,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     for (const Case& c :
          {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
           Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
-          Case{"EveryKind", everyKind, 40}}) {
+          Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
@@ -246,13 +256,14 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"CountDown", kCountDown},
                                                                       {"EveryKind", kEveryKind},
                                                                       {"Deep", kDeep},
-                                                                      {"Maths", kMaths}};
+                                                                      {"Maths", kMaths},
+                                                                      {"Declared", kDeclared}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)\nEnd for";
+                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -288,7 +299,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -297,7 +308,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 5u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 6u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
