@@ -1009,12 +1009,16 @@ int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ova
 
 bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine)
 {
-    // The error names where the code was, as the process's reports do.
+    // The error names where the code was, as the process's reports do; a
+    // fault before the code ran (its parameters refused) is the called
+    // method's, the frame's.
+    const ovak::VString method =
+        !inMethod.IsEmpty() || fDepth == 0 ? inMethod : ovak::VString(fStack[fDepth - 1].MethodName());
     auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
-    const std::string message = "Error " + std::to_string(inError) + " in the method \"" + inMethod.ToStdString() +
+    const std::string message = "Error " + std::to_string(inError) + " in the method \"" + method.ToStdString() +
                                 "\" at line " + std::to_string(inLine) + ".";
     error->SetMessage(ovak::VString(message.c_str()));
-    error->SetString("method", inMethod);
+    error->SetString("method", method);
     error->SetLong("line", inLine);
     ovak::_PushRetainedError(error);
     (void)CheckErrorStack();

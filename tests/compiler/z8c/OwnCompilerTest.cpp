@@ -320,6 +320,19 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
             << last.back()->GetMessage().ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
+        // A text where the compiled method takes a number: runtime error 8
+        // of the called method, which the error-catching method hears of;
+        // the calling code then goes on.
+        EXPECT_EQ(h.Run("vB:=Fib(\"x\")"), -20008);
+        ASSERT_FALSE(h.Context().GetLastErrors().empty());
+        EXPECT_TRUE(h.Context().GetLastErrors().back()->GetString("method", where));
+        EXPECT_EQ(where.ToStdString(), "Fib");
+        h.AddMethod("catcher", "<>vLog:=<>vLog+Value to text(Error)+\";\"");
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=0\nOn error call(\"catcher\")\nvB:=Fib(\"x\")\nvAfter:=1\n"
+                        "On error call(\"\")"),
+                  0);
+        EXPECT_EQ(h.Text("<>vLog"), "-20008;");
+        EXPECT_EQ(h.Real("vAfter"), 1);
         // A method registered again runs interpreted: its compiled code is
         // not its own.
         h.AddMethod("Fib", "$0:=-1");
