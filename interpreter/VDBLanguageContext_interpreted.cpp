@@ -398,6 +398,9 @@ void VDBLanguageContext_interpreted::Abort(bool inKeep)
     for (const auto& component : owner->fComponentContexts)
         if (component)
             component->fAborting = true;
+    // Compiled code under way leaves its loops too.
+    if (owner->fCompiled)
+        owner->fCompiled->AbortContext(true);
     if (fError == 0)
         fError = ovak::kLangErr_Aborted;
 }
@@ -419,6 +422,8 @@ void VDBLanguageContext_interpreted::CancelAbort()
             cancel(*component);
     if (this != owner)
         cancel(*this);
+    if (owner->fCompiled && !owner->fAborting)
+        owner->fCompiled->AbortContext(false);
 }
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::FromOtherServices(VDBLanguageServices* inServices)

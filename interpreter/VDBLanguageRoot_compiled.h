@@ -26,6 +26,10 @@ public:
     // through its owner (VDBLanguageContext_interpreted::RaiseCompiledFault);
     // the owner's error after the run is returned.
     virtual int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) = 0;
+    // Sets (or clears) the abort flag the code checks in its loops and after
+    // its calls: an aborted process leaves its compiled methods. May be
+    // called from another task than the context's.
+    virtual void AbortContext(bool inAbort) = 0;
 };
 
 class VDBLanguageRoot_compiled {

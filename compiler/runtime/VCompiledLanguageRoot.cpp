@@ -51,12 +51,17 @@ public:
 
     int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) override
     {
-        tProcessGlobals* globals = fProcess->GetGlobals();
-        globals->fAbort = 0;
+        AbortContext(fOwner.IsAborting());
         (void)ExecPCodeWithParams(*fProcess, inNumber, inCount, ioCells);
-        // A fault stopped this run only; the next call starts afresh.
-        globals->fAbort = 0;
+        // A fault stopped this run only; the next call starts afresh unless
+        // the process itself is aborted.
+        AbortContext(fOwner.IsAborting());
         return fOwner.CheckErrorStack();
+    }
+
+    void AbortContext(bool inAbort) override
+    {
+        __atomic_store_n(&fProcess->GetGlobals()->fAbort, uint8_t(inAbort ? 1 : 0), __ATOMIC_RELAXED);
     }
 
 private:

@@ -282,8 +282,9 @@ TEST_F(HostDatabaseMethods, AProjectOpenedCompiledRunsItsMethodsCompiled)
         ASSERT_NE(root, nullptr);
         auto* compiledRoot = dynamic_cast<VCompiledLanguageRoot*>(root->GetRoot_compiled());
         EXPECT_EQ(compiledRoot != nullptr, mode == 2);
-        if (compiledRoot != nullptr)
+        if (compiledRoot != nullptr) {
             EXPECT_EQ(compiledRoot->GetRuntime().CountLoadedSegments(), 1u);
+        }
         SetHostDatabase(nullptr);
     }
     compiler_ForgetLibrary();

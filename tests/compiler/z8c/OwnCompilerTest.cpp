@@ -31,6 +31,7 @@
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
 #include "opening/V8ZDatabase_application.h"
@@ -67,6 +68,8 @@ const char* const kMaths =
 // Longint parameter, result and locals by declaration.
 const char* const kDeclared = "Declare longint($0;$1;$s;$i)\n$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n"
                               "$s:=$s+($i\\2)\nEnd while\n$0:=$s+(7/2)\n";
+// Aborts its process in the middle of a loop.
+const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
 // Calls itself until the stack runs out, at its second line.
 const char* const kDeep = "$d:=$1+1\n$0:=Deep($d)\n";
 
@@ -247,6 +250,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
 TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
 {
     Method("Deep", kDeep);
+    Method("Stopper", kStopper);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -257,18 +261,21 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"EveryKind", kEveryKind},
                                                                       {"Deep", kDeep},
                                                                       {"Maths", kMaths},
-                                                                      {"Declared", kDeclared}};
+                                                                      {"Declared", kDeclared},
+                                                                      {"Stopper", kStopper}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
         a = h.Real("vA"), b = h.Real("vB"), c = h.Real("vC");
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+        EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
+        EXPECT_EQ(h.Real("vS"), -1);
     }
 
     // The database's setting opens it compiled unless the opening mode
@@ -299,7 +306,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -338,6 +345,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         h.AddMethod("Fib", "$0:=-1");
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), -1);
+        // Aborted by a command in its loop, the compiled method stops there
+        // (the process stays aborted, as interpreted).
+        EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
+        EXPECT_EQ(h.Real("vS"), -1);
     }
 
     // Changed after the compile, the code is stale: the database opens
