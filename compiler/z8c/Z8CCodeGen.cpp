@@ -413,6 +413,10 @@ private:
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 break;
+            case Expr::Kind::kParamCount:
+                mov(eax, dword[rbp + kCountAt]);
+                Convert(z8c::Type::kLong, inExpr.fType);
+                break;
         }
     }
 

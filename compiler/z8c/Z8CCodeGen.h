@@ -24,7 +24,8 @@ enum class Type { kLong, kReal };
 struct Expr {
     // kCommand: a language command run by the runtime (fMethod its number),
     // its arguments passed as cells; its result read as a number.
-    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand };
+    // kParamCount: the count of parameters the method received.
+    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand, kParamCount };
     // Operators: + - * / and the comparisons < > <= >= = #. A division is
     // real; the others are longint when both sides are, else real.
     // kMod: the remainder of both sides rounded to longints (0 for a

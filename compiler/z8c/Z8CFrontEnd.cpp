@@ -164,6 +164,9 @@ struct fe_Refusal {
     std::string fText;
 };
 
+// "Parameter count", compiled inline.
+constexpr int16_t kParameterCountCommand = 259;
+
 // The declaration commands the compiler types by (0: not one).
 constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3;
 uint8_t fe_DeclaredType(int16_t inCommand)
@@ -407,6 +410,16 @@ public:
         if (!numberResult && !booleanResult && (!inStatement || table.fResult != 2))
             throw fe_Refusal{"a call of " + name + ", whose result is not a number or a Boolean"};
         const size_t required = table.fRequired, total = table.fTotal;
+        if (number == kParameterCountCommand) {
+            // The count the method received, which the runtime's command
+            // would read from the block of the outermost compiled call.
+            if (ioLine.Peek()[0] == tk_OpenParen)
+                throw fe_Refusal{"a call of " + name + " with parameters"};
+            auto count = std::make_unique<Expr>();
+            count->fKind = Expr::Kind::kParamCount;
+            count->fType = Type::kLong;
+            return count;
+        }
         std::vector<std::unique_ptr<Expr>> args;
         if (ioLine.Peek()[0] == tk_OpenParen) {
             (void)ioLine.Next();

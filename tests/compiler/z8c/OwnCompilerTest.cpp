@@ -64,7 +64,10 @@ const char* const kEveryKind =
     "CountDown(2)\n$0:=$t+Fib(5)\n";
 // Language commands as statements and in expressions.
 const char* const kMaths =
-    "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)\n";
+    "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)"
+    "+(Counted*100)+(Counted(1)*10)+Counted(1;2)\n";
+// The count of parameters it received, called from compiled code.
+const char* const kCounted = "Declare real($1;$2)\n$0:=Parameter count\n";
 // Longint parameter, result and locals by declaration.
 const char* const kDeclared = "Declare longint($0;$1;$s;$i)\n$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n"
                               "$s:=$s+($i\\2)\nEnd while\n$0:=$s+(7/2)\n";
@@ -105,6 +108,7 @@ public:
         Method("EveryKind", kEveryKind);
         Method("Maths", kMaths);
         Method("Declared", kDeclared);
+        Method("Counted", kCounted);
     }
     void TearDown() override
     {
@@ -262,13 +266,15 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Deep", kDeep},
                                                                       {"Maths", kMaths},
                                                                       {"Declared", kDeclared},
-                                                                      {"Stopper", kStopper}};
+                                                                      {"Stopper", kStopper},
+                                                                      {"Counted", kCounted}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper"});
+        h.DeclareMethods(
+            {"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper", "Counted"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -306,7 +312,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper"});
+        h.DeclareMethods(
+            {"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper", "Counted"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -315,7 +322,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 6u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 7u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
