@@ -987,8 +987,11 @@ int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLi
 int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ovak::VString& inName, int32_t inCount,
                                                     champvar_template<256>* ioCells)
 {
-    if (!fCompiled) {
-        fCompiled = fRoot->GetRoot_compiled()->DoCreateContext(*this);
+    VDBLanguageRoot_compiled* compiledRoot = fRoot->GetRoot_compiled();
+    if (!fCompiled || fCompiledOf != compiledRoot) {
+        fCompiled.reset();
+        fCompiledOf = compiledRoot;
+        fCompiled = compiledRoot->DoCreateContext(*this);
         if (!fCompiled) {
             ovak::RaiseLanguageError(-108);
             return CheckErrorStack();

@@ -31,6 +31,7 @@
 class IInterpDebugContext;
 class VDBLanguageContext_compiled;
 class VDBLanguageRoot;
+class VDBLanguageRoot_compiled;
 class VDebugLogger;
 class VDebugLoggerInfo;
 class V8ZTokens;
@@ -291,8 +292,6 @@ public:
     // keeps the form it started with).
     [[nodiscard]] int32_t ExecuteResolvedMethod(ResolvedMethod& ioMethod, int32_t inCount,
                                                 champvar_template<256>* ioCells);
-    // Runs the project method of a method token's name (same convention as
-    // ExecuteProjectMethod).
     // A fault of compiled code this context runs: its error goes on the
     // task's error stack and into the context with the method and line it
     // happened at (shown by the frame of the compiled run), and the
@@ -307,6 +306,8 @@ public:
     // The compiled context of this process (made on the first compiled
     // call), or null.
     VDBLanguageContext_compiled* GetContext_compiled() const { return fCompiled.get(); }
+    // Runs the project method of a method token's name (same convention as
+    // ExecuteProjectMethod).
     // Runs the native handler the calling database binds to a method name
     // (false, nothing run, when it binds none).
     bool RunMethodPatch(const ovak::VString& inName, int32_t inCount, champvar_template<256>* ioCells,
@@ -669,6 +670,9 @@ private:
     [[gnu::noinline]] int32_t RunCompiled(uint32_t inNumber, const ovak::VString& inName, int32_t inCount,
                                           champvar_template<256>* ioCells);
     std::unique_ptr<VDBLanguageContext_compiled> fCompiled;
+    // The compiled root fCompiled was made by: a root that took another
+    // compiled root since makes a new compiled context.
+    const VDBLanguageRoot_compiled* fCompiledOf = nullptr;
     std::array<CalledMethod, 8> fCalledMethods;
     // The same for the last method called by its text name (callbacks of
     // collection members call one method for every element).

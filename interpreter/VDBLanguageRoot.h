@@ -91,9 +91,10 @@ public:
 
     // Compiled mode: the compiled root of the database (shared with it and
     // with later roots of the same opening; null: the database runs
-    // interpreted). Setting it binds the methods registered so far that
-    // have compiled code; a method registered or replaced afterwards runs
-    // interpreted (its compiled code is not its own).
+    // interpreted), set before processes run the root's methods. Setting it
+    // binds the methods registered so far that have compiled code; a method
+    // registered or replaced afterwards runs interpreted (its compiled code
+    // is not its own).
     void SetRoot_compiled(std::shared_ptr<VDBLanguageRoot_compiled> inRoot);
     VDBLanguageRoot_compiled* GetRoot_compiled() const { return fCompiled.get(); }
     // The compiled method number of registered tokens, 0 when they run

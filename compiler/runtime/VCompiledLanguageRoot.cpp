@@ -32,9 +32,9 @@ std::string clr_Key(const VString& inName)
 // of its code handed to the interpreted context that owns it.
 class VCompiledLanguageContext : public VDBLanguageContext_compiled {
 public:
-    VCompiledLanguageContext(const VCompiledLanguageRoot& inRoot, VDBLanguageContext_interpreted& inOwner,
-                             std::unique_ptr<VCompiledProcess> inProcess)
-        : fRoot(inRoot), fOwner(inOwner), fProcess(std::move(inProcess))
+    VCompiledLanguageContext(const VCompiledLanguageRoot& inRoot, std::shared_ptr<const VCompiledLanguageRoot> inKept,
+                             VDBLanguageContext_interpreted& inOwner, std::unique_ptr<VCompiledProcess> inProcess)
+        : fKept(std::move(inKept)), fRoot(inRoot), fOwner(inOwner), fProcess(std::move(inProcess))
     {
         fProcess->SetFaultHandler([this](VCompiledProcess& ioProcess, const VCompiledFault& inFault) {
             // Unless the error-catching method took the error, the code
@@ -110,6 +110,7 @@ private:
         return !fOwner.IsAborting();
     }
 
+    std::shared_ptr<const VCompiledLanguageRoot> fKept;
     const VCompiledLanguageRoot& fRoot;
     VDBLanguageContext_interpreted& fOwner;
     std::unique_ptr<VCompiledProcess> fProcess;
@@ -179,7 +180,7 @@ VCompiledLanguageRoot::DoCreateContext(VDBLanguageContext_interpreted& inOwner)
     std::unique_ptr<VCompiledProcess> process = fRuntime->NewProcess(inOwner.AreAssertionsEnabled());
     if (!process)
         return nullptr;
-    return std::make_unique<VCompiledLanguageContext>(*this, inOwner, std::move(process));
+    return std::make_unique<VCompiledLanguageContext>(*this, weak_from_this().lock(), inOwner, std::move(process));
 }
 
 void compiler_InstallCompiledMode()

@@ -23,7 +23,8 @@ namespace ovak {
 
 class V8ZDatabase;
 
-class VCompiledLanguageRoot : public VDBLanguageRoot_compiled {
+class VCompiledLanguageRoot : public VDBLanguageRoot_compiled,
+                              public std::enable_shared_from_this<VCompiledLanguageRoot> {
 public:
     // The root of checked code, its compiled method n named inNames[n - 1]
     // (an empty name: a method without a name, never called by one); null
@@ -37,6 +38,8 @@ public:
 
     uint32_t FindCompiledMethod(const VString& inName) const override;
     VString GetCompiledMethodName(uint32_t inNumber) const override;
+    // A context keeps the root (its runtime and code) while it lives, when
+    // the root is shared.
     std::unique_ptr<VDBLanguageContext_compiled> DoCreateContext(VDBLanguageContext_interpreted& inOwner) override;
 
     VCompiledRuntime& GetRuntime() const { return *fRuntime; }

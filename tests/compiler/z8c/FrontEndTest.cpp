@@ -220,6 +220,24 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
     }
 }
 
+// A process whose root takes other compiled code runs that code, not the
+// code its compiled context was made for.
+TEST(CompilerFrontEnd, AProcessRunsTheCompiledCodeItsRootHoldsNow)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"m", "other"});
+    h.AddMethod("other", "$0:=$1");
+    for (const char* text : {"$0:=1", "$0:=2"}) {
+        SCOPED_TRACE(text);
+        h.AddMethod("m", text);
+        z8c::Method method;
+        int32_t line = 0;
+        std::string error;
+        ASSERT_TRUE(Type(h, method, line, error)) << error;
+        EXPECT_EQ(RunTyped(h, method), double(text[4] - '0'));
+    }
+}
+
 TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)
 {
     interp_test::Harness h;
