@@ -66,6 +66,8 @@ const char* const kEveryKind =
 const char* const kMaths =
     "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)"
     "+(Counted*100)+(Counted(1)*10)+Counted(1;2)\n";
+// Booleans in locals, equality, And, Or and a condition.
+const char* const kFlags = "$b:=($1>3)\n$c:=($b=(1>2)) | ($1=10)\n$0:=0\nIf ($b & $c)\n$0:=1\nEnd if\n";
 // The count of parameters it received, called from compiled code.
 const char* const kCounted = "Declare real($1;$2)\n$0:=Parameter count\n";
 // Longint parameter, result and locals by declaration.
@@ -109,6 +111,7 @@ public:
         Method("Maths", kMaths);
         Method("Declared", kDeclared);
         Method("Counted", kCounted);
+        Method("Flags", kFlags);
     }
     void TearDown() override
     {
@@ -195,7 +198,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         return uint32_t(found - numbers.begin() + 1);
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
-                   everyKind = numberOf("EveryKind"), declared = numberOf("Declared");
+                   everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags");
     // Every block the compile wrote disassembles without an unknown
     // instruction over its code.
     for (int32_t id : numbers) {
@@ -228,6 +231,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("CountDown", kCountDown);
     h.AddMethod("EveryKind", kEveryKind);
     h.AddMethod("Declared", kDeclared);
+    h.AddMethod("Flags", kFlags);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -236,7 +240,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     for (const Case& c :
          {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
           Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
-          Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}}) {
+          Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}, Case{"Flags", flags, 10},
+          Case{"Flags", flags, 5}, Case{"Flags", flags, 2}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
