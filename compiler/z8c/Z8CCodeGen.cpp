@@ -239,6 +239,14 @@ private:
             mov(dword[rcx + 2], eax);
     }
 
+    // Writes the Boolean in eax (1 or 0) into the value cell at rcx.
+    void StoreBooleanCell()
+    {
+        mov(byte[rcx], kBooleanKind);
+        mov(byte[rcx + 1], kCellWithoutHeader);
+        mov(byte[rcx + 2], al);
+    }
+
     // Reads the number of the value cell at rcx as inType: a longint or a
     // real cell is converted, anything else reads as 0.
     void LoadCell(z8c::Type inType)
@@ -396,7 +404,16 @@ private:
                 mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
                 test(rcx, rcx);
                 jz(absent, T_NEAR);
-                LoadCell(inExpr.fType);
+                if (inExpr.fBoolean) {
+                    // A Boolean cell's byte as 1 or 0; another kind, false.
+                    cmp(byte[rcx], kBooleanKind);
+                    jne(absent, T_NEAR);
+                    cmp(byte[rcx + 2], 0);
+                    setne(al);
+                    movzx(eax, al);
+                } else {
+                    LoadCell(inExpr.fType);
+                }
                 jmp(done, T_NEAR);
                 L(absent);
                 xor_(eax, eax);
@@ -698,9 +715,7 @@ private:
             Value(arg);
             lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
             if (arg.fBoolean) {
-                mov(byte[rcx], kBooleanKind);
-                mov(byte[rcx + 1], kCellWithoutHeader);
-                mov(byte[rcx + 2], al);
+                StoreBooleanCell();
                 continue;
             }
             Convert(arg.fType, z8c::Type::kReal);
@@ -743,8 +758,12 @@ private:
         for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
             const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
             Value(*inExpr.fArgs[a]);
-            Convert(inExpr.fArgs[a]->fType, type);
             lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
+            if (inExpr.fArgs[a]->fBoolean) {
+                StoreBooleanCell();
+                continue;
+            }
+            Convert(inExpr.fArgs[a]->fType, type);
             StoreCell(type);
         }
         // The result cell starts undefined; the callee fills it.
@@ -809,8 +828,10 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? kindOf(inMethod.fResult) : kNoneKind) << 8));
     outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
-    for (Type p : inMethod.fParameters)
-        outCode.fInfo.push_back(uint16_t(kindOf(p) << 8));
+    for (size_t p = 0; p < inMethod.fParameters.size(); ++p) {
+        const bool boolean = p < inMethod.fBooleanParameters.size() && inMethod.fBooleanParameters[p];
+        outCode.fInfo.push_back(uint16_t((boolean ? kBooleanKind : kindOf(inMethod.fParameters[p])) << 8));
+    }
     return true;
 }
 

@@ -98,6 +98,9 @@ struct Stmt {
 struct Method {
     uint32_t fNumber = 0;            // compiled method number (1-based)
     std::vector<Type> fParameters;   // $1 onward
+    // By parameter: a Boolean (a longint 1 or 0 here, a Boolean cell
+    // between methods), declared so.
+    std::vector<bool> fBooleanParameters;
     std::vector<Type> fLocals;       // by index
     bool fHasResult = false;
     Type fResult = Type::kLong;

@@ -340,7 +340,10 @@ public:
                 if (n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"parameter $" + std::to_string(n) + " is not declared"};
                 fParametersRead.insert(n);
-                return Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
+                auto parameter = Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
+                parameter->fBoolean =
+                    size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
+                return parameter;
             }
             case tk_OpenParen: {
                 auto inner = Expression(ioLine);
@@ -372,8 +375,12 @@ public:
             if (ioLine.Peek()[0] == tk_CloseParen) {
                 (void)ioLine.Next();
             } else {
+                const auto booleans = fDirectory.fBooleanParameters.find(number);
                 for (;;) {
-                    args.push_back(fe_Number(Expression(ioLine)));
+                    auto arg = Expression(ioLine);
+                    const bool boolean = booleans != fDirectory.fBooleanParameters.end() &&
+                                         args.size() < booleans->second.size() && booleans->second[args.size()];
+                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;
@@ -749,15 +756,21 @@ private:
                 }
             } else if (t[0] == tk_Parameter) {
                 const int16_t n = fe_I16(t + 2);
-                if (boolean)
-                    throw fe_Refusal{"a Boolean parameter or result (not typed yet)"};
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
+                } else if (boolean) {
+                    // Boolean parameters are known before the typing
+                    // (ScanDeclaredBooleans), their callers' too.
+                    if (size_t(n) > fMethod.fBooleanParameters.size() || !fMethod.fBooleanParameters[size_t(n - 1)])
+                        throw fe_Refusal{"a Boolean parameter its callers do not know of"};
+                    fMethod.fParameters[size_t(n - 1)] = Type::kLong;
                 } else {
-                    if (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type)
+                    const bool wasBoolean =
+                        size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
+                    if (wasBoolean || (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
                         throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
                     fMethod.fParameters[size_t(n - 1)] = type;
                 }
@@ -831,6 +844,31 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
             at += size;
         }
     }
+}
+
+std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
+{
+    std::vector<bool> booleans(inParameters, false);
+    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+        size_t at = 0;
+        bool declaration = false, first = true;
+        while (at < tokens.size()) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            const uint8_t* t = tokens.data() + at;
+            if (first && t[0] != tk_Comment) {
+                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == kDeclaredBoolean;
+                first = false;
+            } else if (declaration && t[0] == tk_Parameter) {
+                const int16_t n = fe_I16(t + 2);
+                if (n >= 1 && n <= int32_t(inParameters))
+                    booleans[size_t(n - 1)] = true;
+            }
+            at += size;
+        }
+    }
+    return booleans;
 }
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,

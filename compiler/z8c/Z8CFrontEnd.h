@@ -8,7 +8,7 @@
 // parameters are all numbers or Booleans passed by value, and Booleans in
 // locals (a local holds what its first assignment gives it), And, Or and
 // conditions, and the declarations of longint, real and Boolean locals and
-// of longint and real parameters. Anything else is refused with its line,
+// parameters. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
@@ -28,6 +28,8 @@ struct MethodDirectory {
     std::map<std::string, uint32_t> fNumbers;
     std::map<uint32_t, uint16_t> fParameters;
     std::map<uint32_t, bool> fResults;
+    // The parameters each method declares Boolean (ScanDeclaredBooleans).
+    std::map<uint32_t, std::vector<bool>> fBooleanParameters;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -44,6 +46,9 @@ struct MethodLines {
 // What a method declares by its use: the highest parameter it reads, and
 // whether it assigns its result.
 void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& outResult);
+// The parameters a method declares Boolean ("Declare boolean($n)"), by
+// parameter, for inParameters parameters; its callers pass them Booleans.
+std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
 // cannot be compiled.

@@ -140,6 +140,11 @@ public:
             ScanSignature(lines[m], parameters, typed[m].fHasResult);
             // Numbers default to reals.
             typed[m].fParameters.assign(parameters, Type::kReal);
+            typed[m].fBooleanParameters = ScanDeclaredBooleans(lines[m], parameters);
+            for (uint16_t p = 0; p < parameters; ++p)
+                if (typed[m].fBooleanParameters[p])
+                    typed[m].fParameters[p] = Type::kLong;
+            directory.fBooleanParameters[number] = typed[m].fBooleanParameters;
             typed[m].fResult = Type::kReal;
             directory.fParameters[number] = parameters;
             directory.fResults[number] = typed[m].fHasResult;

@@ -91,7 +91,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$0:=(1<2)", 1, "Boolean where a number"},
         // Declarations come before the uses they type.
         {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
-        {"Declare boolean($0)\n$0:=1", 1, "Boolean parameter or result"},
         {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},

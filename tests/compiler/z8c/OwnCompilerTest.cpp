@@ -66,8 +66,10 @@ const char* const kEveryKind =
 const char* const kMaths =
     "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)"
     "+(Counted*100)+(Counted(1)*10)+Counted(1;2)\n";
-// Booleans in locals, equality, And, Or and a condition.
-const char* const kFlags = "$b:=($1>3)\n$c:=($b=(1>2)) | ($1=10)\n$0:=0\nIf ($b & $c)\n$0:=1\nEnd if\n";
+// Booleans in locals, equality, And, Or and a Boolean argument.
+const char* const kFlags = "$b:=($1>3)\n$c:=($b=(1>2)) | ($1=10)\n$0:=Either($b & $c)\n";
+// A Boolean parameter, by declaration.
+const char* const kEither = "Declare boolean($1)\n$0:=2\nIf ($1)\n$0:=1\nEnd if\n";
 // The count of parameters it received, called from compiled code.
 const char* const kCounted = "Declare real($1;$2)\n$0:=Parameter count\n";
 // Longint parameter, result and locals by declaration.
@@ -112,6 +114,7 @@ public:
         Method("Declared", kDeclared);
         Method("Counted", kCounted);
         Method("Flags", kFlags);
+        Method("Either", kEither);
     }
     void TearDown() override
     {
@@ -231,6 +234,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("CountDown", kCountDown);
     h.AddMethod("EveryKind", kEveryKind);
     h.AddMethod("Declared", kDeclared);
+    h.DeclareMethods({"Either"});
+    h.AddMethod("Either", kEither);
     h.AddMethod("Flags", kFlags);
     struct Case {
         const char* fMethod;
@@ -272,14 +277,17 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Maths", kMaths},
                                                                       {"Declared", kDeclared},
                                                                       {"Stopper", kStopper},
-                                                                      {"Counted", kCounted}};
-    const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)\nEnd for";
+                                                                      {"Counted", kCounted},
+                                                                      {"Flags", kFlags},
+                                                                      {"Either", kEither}};
+    const std::string run =
+        "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
+        "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
-        h.DeclareMethods(
-            {"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper", "Counted"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
+                          "Counted", "Flags", "Either"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -317,8 +325,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods(
-            {"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper", "Counted"});
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
+                          "Counted", "Flags", "Either"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -327,7 +335,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 7u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 9u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
