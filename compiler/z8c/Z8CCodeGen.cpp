@@ -307,7 +307,10 @@ private:
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);
                 jz(none, T_NEAR);
-                StoreCell(fMethod.fResult);
+                if (fMethod.fBooleanResult)
+                    StoreBooleanCell();
+                else
+                    StoreCell(fMethod.fResult);
                 L(none);
                 break;
             }
@@ -791,6 +794,20 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         lea(rcx, qword[rbp + CellAt(result)]);
+        if (inExpr.fBoolean) {
+            // A Boolean result: its byte as 1 or 0; another kind, false.
+            Xbyak::Label other, read;
+            cmp(byte[rcx], kBooleanKind);
+            jne(other, T_NEAR);
+            cmp(byte[rcx + 2], 0);
+            setne(al);
+            movzx(eax, al);
+            jmp(read, T_NEAR);
+            L(other);
+            xor_(eax, eax);
+            L(read);
+            return;
+        }
         LoadCell(inExpr.fType);
     }
 
@@ -826,7 +843,8 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     }
     auto kindOf = [](Type inType) { return inType == Type::kReal ? kRealKind : kLongintKind; };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
-    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? kindOf(inMethod.fResult) : kNoneKind) << 8));
+    const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);
+    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? resultKind : kNoneKind) << 8));
     outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
     for (size_t p = 0; p < inMethod.fParameters.size(); ++p) {
         const bool boolean = p < inMethod.fBooleanParameters.size() && inMethod.fBooleanParameters[p];

@@ -104,6 +104,9 @@ struct Method {
     std::vector<Type> fLocals;       // by index
     bool fHasResult = false;
     Type fResult = Type::kLong;
+    // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean
+    // cell for the caller).
+    bool fBooleanResult = false;
     std::vector<Stmt> fBody;
 };
 

@@ -393,9 +393,15 @@ public:
         const uint16_t count = declared != fDirectory.fParameters.end() ? declared->second : 0;
         if (args.size() > count)
             throw fe_Refusal{"more parameters than " + name + " declares"};
-        // Numbers default to reals: parameters and results are reals.
+        // Numbers default to reals: parameters and results are reals; a
+        // method assigned a Boolean result gives a Boolean.
         (void)hasResult;
-        return Expr::Call(number, std::move(args), Type::kReal, std::vector<Type>(count, Type::kReal));
+        const auto boolean = fDirectory.fBooleanResults.find(number);
+        const bool booleanResult = boolean != fDirectory.fBooleanResults.end() && boolean->second;
+        auto call = Expr::Call(number, std::move(args), booleanResult ? Type::kLong : Type::kReal,
+                               std::vector<Type>(count, Type::kReal));
+        call->fBoolean = booleanResult;
+        return call;
     }
 
     // A call of a language command. Its parameter table must be a plain
@@ -695,7 +701,11 @@ public:
                     if (line.Next()[0] != tk_Assign || n != 0)
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
-                    s.fValue = fe_Number(Expression(line));
+                    s.fValue = Expression(line);
+                    fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
+                    if (s.fValue->fBoolean != fMethod.fBooleanResult)
+                        throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"
+                                                                : "a Boolean where a number is expected"};
                     ExpectEnd(line);
                     break;
                 }
@@ -731,6 +741,12 @@ private:
     std::set<int32_t> fBooleanLocals;
     std::set<int16_t> fParametersRead;
 
+public:
+    // A Boolean was assigned to $0 (in a method typed with a number result:
+    // the typing fails, and the compile types it again Boolean).
+    bool fAssignedBoolean = false;
+
+private:
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
@@ -872,23 +888,26 @@ std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inPa
 }
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
-                std::string& outError)
+                std::string& outError, bool* outAssignedBoolean)
 {
     fe_Typer typer(inDirectory, ioMethod);
     size_t line = 0;
+    bool typed = true;
     try {
         const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
         if (closing != tk_End) {
             outLine = typer.fLine;
             outError = "a closing keyword without its opening one";
-            return false;
+            typed = false;
         }
     } catch (const fe_Refusal& refusal) {
         outLine = typer.fLine;
         outError = refusal.fText;
-        return false;
+        typed = false;
     }
-    return true;
+    if (outAssignedBoolean != nullptr)
+        *outAssignedBoolean = typer.fAssignedBoolean;
+    return typed;
 }
 
 }   // namespace z8c

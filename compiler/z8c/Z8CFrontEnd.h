@@ -7,8 +7,8 @@
 // calls of other project methods, calls of language commands whose
 // parameters are all numbers or Booleans passed by value, and Booleans in
 // locals (a local holds what its first assignment gives it), And, Or and
-// conditions, and the declarations of longint, real and Boolean locals and
-// parameters. Anything else is refused with its line,
+// conditions, Boolean results (a method assigned a Boolean result), and the
+// declarations of longint, real and Boolean locals and parameters. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
@@ -30,6 +30,9 @@ struct MethodDirectory {
     std::map<uint32_t, bool> fResults;
     // The parameters each method declares Boolean (ScanDeclaredBooleans).
     std::map<uint32_t, std::vector<bool>> fBooleanParameters;
+    // The methods whose result is a Boolean (assigned one, TypeMethod's
+    // outBooleanResult).
+    std::map<uint32_t, bool> fBooleanResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -51,8 +54,10 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
-// cannot be compiled.
+// cannot be compiled. *outAssignedBoolean (when given) tells whether a
+// Boolean was assigned to $0, even when the typing failed for it: the
+// method then types with a Boolean result.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
-                              int32_t& outLine, std::string& outError);
+                              int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr);
 
 }   // namespace z8c

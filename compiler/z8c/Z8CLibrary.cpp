@@ -151,10 +151,46 @@ public:
             if (!fCallbacks->Yield())
                 return false;
         }
+        // A method assigned a Boolean result gives Booleans to its callers,
+        // whose typing may then find more of them: the methods are typed
+        // over until no new one turns up.
+        auto trial = [&typed](size_t inMethod) {
+            Method method;
+            method.fNumber = typed[inMethod].fNumber;
+            method.fParameters = typed[inMethod].fParameters;
+            method.fBooleanParameters = typed[inMethod].fBooleanParameters;
+            method.fHasResult = typed[inMethod].fHasResult;
+            method.fResult = typed[inMethod].fResult;
+            return method;
+        };
+        for (size_t pass = 0; pass <= fMethods.size(); ++pass) {
+            bool found = false;
+            for (size_t m = 0; m < fMethods.size(); ++m) {
+                const uint32_t number = uint32_t(m + 1);
+                if (directory.fBooleanResults[number])
+                    continue;
+                Method method = trial(m);
+                int32_t line = 0;
+                std::string error;
+                bool boolean = false;
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean);
+                if (boolean) {
+                    directory.fBooleanResults[number] = true;
+                    found = true;
+                }
+            }
+            if (!found)
+                break;
+            if (!fCallbacks->Yield())
+                return false;
+        }
         std::vector<CompiledMethod> compiled(fMethods.size());
         for (size_t m = 0; m < fMethods.size(); ++m) {
             int32_t line = 0;
             std::string error;
+            typed[m].fBooleanResult = directory.fBooleanResults[uint32_t(m + 1)];
+            if (typed[m].fBooleanResult)
+                typed[m].fResult = Type::kLong;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;

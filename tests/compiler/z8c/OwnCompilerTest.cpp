@@ -67,7 +67,9 @@ const char* const kMaths =
     "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)"
     "+(Counted*100)+(Counted(1)*10)+Counted(1;2)\n";
 // Booleans in locals, equality, And, Or and a Boolean argument.
-const char* const kFlags = "$b:=($1>3)\n$c:=($b=(1>2)) | ($1=10)\n$0:=Either($b & $c)\n";
+const char* const kFlags = "$b:=($1>3)\n$c:=($b=(1>2)) | ($1=10)\n$0:=Either($b & ($c | IsBig($1)))\n";
+// A Boolean result, by assignment.
+const char* const kIsBig = "$0:=($1>10)\n";
 // A Boolean parameter, by declaration.
 const char* const kEither = "Declare boolean($1)\n$0:=2\nIf ($1)\n$0:=1\nEnd if\n";
 // The count of parameters it received, called from compiled code.
@@ -115,6 +117,7 @@ public:
         Method("Counted", kCounted);
         Method("Flags", kFlags);
         Method("Either", kEither);
+        Method("IsBig", kIsBig);
     }
     void TearDown() override
     {
@@ -234,8 +237,9 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("CountDown", kCountDown);
     h.AddMethod("EveryKind", kEveryKind);
     h.AddMethod("Declared", kDeclared);
-    h.DeclareMethods({"Either"});
+    h.DeclareMethods({"Either", "IsBig"});
     h.AddMethod("Either", kEither);
+    h.AddMethod("IsBig", kIsBig);
     h.AddMethod("Flags", kFlags);
     struct Case {
         const char* fMethod;
@@ -279,15 +283,16 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Stopper", kStopper},
                                                                       {"Counted", kCounted},
                                                                       {"Flags", kFlags},
-                                                                      {"Either", kEither}};
-    const std::string run =
-        "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-        "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)\nEnd for";
+                                                                      {"Either", kEither},
+                                                                      {"IsBig", kIsBig}};
+    const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
+                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
+                            "Either(IsBig($i*4))\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either"});
+                          "Counted", "Flags", "Either", "IsBig"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -326,7 +331,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either"});
+                          "Counted", "Flags", "Either", "IsBig"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -335,7 +340,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 9u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 10u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
