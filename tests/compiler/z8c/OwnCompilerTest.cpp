@@ -480,4 +480,18 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
     EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
 }
 
+// A result assigned both a number and a Boolean is an error at the
+// assignment that disagrees with the other.
+TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
+{
+    Method("Mixed", "$0:=1\nIf (1<2)\n$0:=(1<2)\nEnd if\n");
+    json errors;
+    EXPECT_FALSE(Compile(errors));
+    ASSERT_EQ(errors.size(), 1u) << errors.dump();
+    EXPECT_EQ(errors[0].value("name", ""), "Mixed");
+    EXPECT_EQ(errors[0].value("line", 0), 1);
+    EXPECT_NE(errors[0].value("message", "").find("number assigned to a Boolean result"), std::string::npos)
+        << errors.dump();
+}
+
 }   // namespace
