@@ -191,14 +191,18 @@ uint8_t fe_DeclaredType(int16_t inCommand)
 // alternative and next entries (-1 none), an int16 repetition link and the
 // flags (0x03 the repetition role, 0x40 a separator follows, 0x80
 // optional).
+constexpr int16_t kAnyValueType = 36;
+
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
     int16_t fResult = 2;
     std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
+    std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
 };
 
 // Whether the table is a plain list of numbers or Booleans passed by value
-// (types 3 "R", 4 "l", 6 "L" and 10 "B"), the optional ones last.
+// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value),
+// the optional ones last.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -216,8 +220,8 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
         const int16_t type = fe_I16(e);
         const uint8_t flags = e[6];
-        if ((type != 3 && type != 4 && type != 6 && type != 10) || int8_t(e[2]) != -1 || (flags & 0x13) != 0 ||
-            (flags & 0x40) == 0)
+        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kAnyValueType) || int8_t(e[2]) != -1 ||
+            (flags & 0x13) != 0 || (flags & 0x40) == 0)
             return false;
         if ((flags & 0x80) != 0)
             optional = true;
@@ -225,6 +229,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
             return false;   // a required one after an optional one
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
+        outTable.fAny.push_back(type == kAnyValueType);
         if (!optional)
             ++outTable.fRequired;
         entry = int8_t(e[3]);
@@ -419,7 +424,9 @@ public:
         if (!fe_NumbersOnly(found->second, table))
             throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers or Booleans passed by value"};
         const bool booleanResult = table.fResult == 10;
-        const bool numberResult = table.fResult == 3 || table.fResult == 4;
+        // A command giving any value gives a number here: the runtime
+        // refuses another value (runtime error 8) rather than misread it.
+        const bool numberResult = table.fResult == 3 || table.fResult == 4 || table.fResult == kAnyValueType;
         if (!numberResult && !booleanResult && (!inStatement || table.fResult != 2))
             throw fe_Refusal{"a call of " + name + ", whose result is not a number or a Boolean"};
         const size_t required = table.fRequired, total = table.fTotal;
@@ -442,7 +449,11 @@ public:
                 for (;;) {
                     auto arg = Expression(ioLine);
                     const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
-                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
+                    const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
+                    if (any)
+                        args.push_back(std::move(arg));   // a number or a Boolean, passed as it is
+                    else
+                        args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;

@@ -79,7 +79,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$a:=1\n$a:=Absolute value(-3)", 2, "not numbers or Booleans passed by value"},
+        {"$a:=1\nExpand blob($a)", 2, "not numbers or Booleans passed by value"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
         {"$a:=Current process name", 1, "result is not a number"},
@@ -181,7 +181,7 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=(-7%3)*10+(7.6%2.5)",
         "$x:=-7\n$v:=$x\\2",
         // Commands run by the runtime, as statements and in expressions.
-        "$v:=Integer part(-7.5/2)+(Decimal part(7.25)*100)+Round to places(2/3;2)+Square root(16)",
+        "$v:=Integer part(-7.5/2)+(Decimal part(7.25)*100)+Round to places(2/3;2)+Square root(16)+Absolute value(-3)",
         "Delay process(Current process number;0)\n$v:=Current process number",
         // Declared locals: a longint takes an assigned real rounded half
         // to even and wraps; a declared Boolean holds comparisons.
