@@ -135,6 +135,8 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
                                           int32_t inCount, champvar_template<256>* ioCells,
                                           ovak::VCodeDescriptor* inDescriptor, const void* inFlat)
 {
+    if (const uint32_t compiled = CompiledNumberOf(inTokens)) [[unlikely]]
+        return RunCompiled(compiled, inName, inCount, ioCells);
     calcblock block(this);
     block.fParameters = ioCells;
     block.fParameterCount = inCount;
@@ -155,6 +157,13 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
     int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
     PopFrameInline();
     return err;
+}
+
+[[gnu::always_inline]] inline uint32_t VDBLanguageContext_interpreted::CompiledNumberOf(const V8ZTokens* inTokens) const
+{
+    if (fRoot == nullptr || fRoot->GetRoot_compiled() == nullptr) [[likely]]
+        return 0;
+    return fRoot->CompiledNumberOf(inTokens);
 }
 
 // The run keeps the tokens and the form it starts with (the slot may change
@@ -254,6 +263,8 @@ struct CallFrame {
         return fError;
     const SlotRun run(*this, ioSlot);
     V8ZTokens* const tokens = ioSlot.fTokens.Get();
+    if (const uint32_t compiled = CompiledNumberOf(tokens)) [[unlikely]]
+        return RunCompiled(compiled, inFrameName, inCount, ioFrame.fCells);
     CallFrame& frame = ioFrame;
     calcblock& block = frame.fBlock;
     block.fParameters = frame.fCells;

@@ -20,6 +20,7 @@
 #include "interpreter/VContextCalls.h"
 #include "interpreter/V8ZFileManagerHold.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDBLanguageRoot_compiled.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "interpreter/VMethodForm.h"
@@ -397,6 +398,9 @@ void VDBLanguageContext_interpreted::Abort(bool inKeep)
     for (const auto& component : owner->fComponentContexts)
         if (component)
             component->fAborting = true;
+    // Compiled code under way leaves its loops too.
+    if (owner->fCompiled)
+        owner->fCompiled->AbortContext(true);
     if (fError == 0)
         fError = ovak::kLangErr_Aborted;
 }
@@ -418,6 +422,8 @@ void VDBLanguageContext_interpreted::CancelAbort()
             cancel(*component);
     if (this != owner)
         cancel(*this);
+    if (owner->fCompiled && !owner->fAborting)
+        owner->fCompiled->AbortContext(false);
 }
 
 VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::FromOtherServices(VDBLanguageServices* inServices)
@@ -976,4 +982,74 @@ int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLi
     else
         handler(&ioLink);
     return CheckErrorStack();
+}
+
+int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ovak::VString& inName, int32_t inCount,
+                                                    champvar_template<256>* ioCells)
+{
+    VDBLanguageRoot_compiled* compiledRoot = fRoot->GetRoot_compiled();
+    if (!fCompiled || fCompiledOf != compiledRoot) {
+        fCompiled.reset();
+        fCompiledOf = compiledRoot;
+        fCompiled = compiledRoot->DoCreateContext(*this);
+        if (!fCompiled) {
+            ovak::RaiseLanguageError(-108);
+            return CheckErrorStack();
+        }
+    }
+    // The compiled run has a frame of its own, without lines, so that the
+    // call stack, the current method and the errors name it; its line is
+    // the one a fault gives.
+    calcblock block(this);
+    block.fParameters = ioCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
+    cctLink link;
+    link.fContext = this;
+    link.fBlock = &block;
+    link.fValue.fKind = CV_Undefined;
+    PushFrame(&link, inName, nullptr);
+    fError = 0;
+    const int32_t err = fCompiled->DoExecute(inNumber, inCount, ioCells);
+    PopFrame();
+    return err;
+}
+
+bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine)
+{
+    // The error names where the code was, as the process's reports do; a
+    // fault before the code ran (its parameters refused) is the called
+    // method's, the frame's.
+    const ovak::VString method =
+        !inMethod.IsEmpty() || fDepth == 0 ? inMethod : ovak::VString(fStack[fDepth - 1].MethodName());
+    auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
+    const std::string message = "Error " + std::to_string(inError) + " in the method \"" + method.ToStdString() +
+                                "\" at line " + std::to_string(inLine) + ".";
+    error->SetMessage(ovak::VString(message.c_str()));
+    error->SetString("method", method);
+    error->SetLong("line", inLine);
+    ovak::_PushRetainedError(error);
+    (void)CheckErrorStack();
+    return HandleCompiledError(inMethod, inLine);
+}
+
+bool VDBLanguageContext_interpreted::HandleCompiledError(const ovak::VString& inMethod, int32_t inLine)
+{
+    if (fError == 0)
+        return true;
+    AStackDesc* frame = fDepth != 0 ? &fStack[fDepth - 1] : nullptr;
+    if (frame != nullptr && frame->fLink != nullptr && frame->fLink->fLines == nullptr) {
+        // The frame of the compiled run names the method the code was in
+        // (a compiled method called from compiled code has no frame).
+        frame->fLink->fCurrentLine = inLine;
+        if (!inMethod.IsEmpty()) {
+            frame->fMethodName = inMethod;
+            frame->fBorrowedName = nullptr;
+        }
+    }
+    if (!IsOnErrorCallbackEnabled() || IsAborting())
+        return false;
+    lp_RunOnErrorCallback(this, fError);
+    SetError(0);
+    return true;
 }

@@ -29,7 +29,9 @@
 #include "values/calling/Runtime8zLink.h"
 
 class IInterpDebugContext;
+class VDBLanguageContext_compiled;
 class VDBLanguageRoot;
+class VDBLanguageRoot_compiled;
 class VDebugLogger;
 class VDebugLoggerInfo;
 class V8ZTokens;
@@ -290,6 +292,20 @@ public:
     // keeps the form it started with).
     [[nodiscard]] int32_t ExecuteResolvedMethod(ResolvedMethod& ioMethod, int32_t inCount,
                                                 champvar_template<256>* ioCells);
+    // A fault of compiled code this context runs: its error goes on the
+    // task's error stack and into the context with the method and line it
+    // happened at (shown by the frame of the compiled run), and the
+    // error-catching method hears of it as of an interpreted line's error.
+    // True when the handler took the error (the code goes on), false when
+    // the run is to stop with it.
+    bool RaiseCompiledFault(int32_t inError, const ovak::VString& inMethod, int32_t inLine);
+    // The same for an error already in the context (a command that compiled
+    // code ran failed): true when the code goes on (no error, or the
+    // error-catching method took it).
+    bool HandleCompiledError(const ovak::VString& inMethod, int32_t inLine);
+    // The compiled context of this process (made on the first compiled
+    // call), or null.
+    VDBLanguageContext_compiled* GetContext_compiled() const { return fCompiled.get(); }
     // Runs the project method of a method token's name (same convention as
     // ExecuteProjectMethod).
     // Runs the native handler the calling database binds to a method name
@@ -646,6 +662,17 @@ private:
     inline int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
                              champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor, const void* inFlat);
     static inline const void* FlatProgramOf(V8ZTokens* inTokens, VMethodForm* inForm);
+    // The compiled method number of tokens about to run, 0 when they run
+    // interpreted (always without a compiled root).
+    [[gnu::always_inline]] uint32_t CompiledNumberOf(const V8ZTokens* inTokens) const;
+    // Runs compiled method inNumber in a frame named inName, in the
+    // process's compiled context (made on first use).
+    [[gnu::noinline]] int32_t RunCompiled(uint32_t inNumber, const ovak::VString& inName, int32_t inCount,
+                                          champvar_template<256>* ioCells);
+    std::unique_ptr<VDBLanguageContext_compiled> fCompiled;
+    // The compiled root fCompiled was made by: a root that took another
+    // compiled root since makes a new compiled context.
+    const VDBLanguageRoot_compiled* fCompiledOf = nullptr;
     std::array<CalledMethod, 8> fCalledMethods;
     // The same for the last method called by its text name (callbacks of
     // collection members call one method for every element).

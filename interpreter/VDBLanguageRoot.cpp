@@ -7,6 +7,7 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "interpreter/VContextDatabaseCalls.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot_compiled.h"
 #include "interpreter/VDebugLogger.h"
 #include "interpreter/VInterpreterDebug.h"
 
@@ -52,8 +53,35 @@ std::string VDBLanguageRoot::MethodKey(const ovak::VString& inName)
 void VDBLanguageRoot::AddMethod(const ovak::VString& inName, V8ZTokens* inTokens)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    fMethods[MethodKey(inName)] = ovak::VRefPtr<V8ZTokens>(inTokens);
+    ovak::VRefPtr<V8ZTokens>& slot = fMethods[MethodKey(inName)];
+    if (slot && slot.Get() != inTokens)
+        fCompiledByTokens.erase(slot.Get());
+    slot = ovak::VRefPtr<V8ZTokens>(inTokens);
     fMethodsGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void VDBLanguageRoot::SetRoot_compiled(std::shared_ptr<VDBLanguageRoot_compiled> inRoot)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fCompiled = std::move(inRoot);
+    fCompiledByTokens.clear();
+    if (!fCompiled)
+        return;
+    for (const auto& [key, tokens] : fMethods) {
+        if (!tokens)
+            continue;
+        if (const uint32_t number = fCompiled->FindCompiledMethod(ovak::VString(key.c_str())))
+            fCompiledByTokens[tokens.Get()] = number;
+    }
+    // Calls that remembered a method before look it up again.
+    fMethodsGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+uint32_t VDBLanguageRoot::CompiledNumberOf(const V8ZTokens* inTokens) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const auto found = fCompiledByTokens.find(inTokens);
+    return found != fCompiledByTokens.end() ? found->second : 0;
 }
 
 V8ZTokens* VDBLanguageRoot::RetainMethod(const ovak::VString& inName) const

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "interpreter/VInterpreterDebug.h"
@@ -30,6 +31,7 @@
 
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
+class VDBLanguageRoot_compiled;
 class VDebugLogger;
 namespace ovak {
 class VLegacyLanguage;
@@ -86,6 +88,18 @@ public:
     uint32_t GetMethodsGeneration() const { return fMethodsGeneration.load(std::memory_order_acquire); }
 
     V8ZVariables& GetInterprocessVariables() { return fInterprocess; }
+
+    // Compiled mode: the compiled root of the database (shared with it and
+    // with later roots of the same opening; null: the database runs
+    // interpreted), set before processes run the root's methods. Setting it
+    // binds the methods registered so far that have compiled code; a method
+    // registered or replaced afterwards runs interpreted (its compiled code
+    // is not its own).
+    void SetRoot_compiled(std::shared_ptr<VDBLanguageRoot_compiled> inRoot);
+    VDBLanguageRoot_compiled* GetRoot_compiled() const { return fCompiled.get(); }
+    // The compiled method number of registered tokens, 0 when they run
+    // interpreted.
+    uint32_t CompiledNumberOf(const V8ZTokens* inTokens) const;
 
     // The named constants of the database (null: none); not owned.
     const ovak::V8ZConstantsManager* GetConstantsManager() const { return fConstants; }
@@ -172,6 +186,8 @@ private:
     std::atomic<uint32_t> fMethodsGeneration{0};
     V8ZVariables fInterprocess;
     const ovak::V8ZConstantsManager* fConstants = nullptr;
+    std::shared_ptr<VDBLanguageRoot_compiled> fCompiled;
+    std::unordered_map<const V8ZTokens*, uint32_t> fCompiledByTokens;   // guarded by fMutex
 
     static std::atomic<int32_t> sLanguageRootID_seed;
     static std::atomic<uint32_t> sLanguageContextID_seed;

@@ -992,9 +992,9 @@ public:
     }
 
     // The method repository (the project's method files, or the resources
-    // of a binary structure). Compiled code does not run in this
-    // application, so every database opens interpreted: the method list is
-    // read from the sources, not from the compiled cache.
+    // of a binary structure). A database opening compiled still reads its
+    // method list from the sources (which its compiled code was checked
+    // against), so these steps always take the interpreted road.
     bool InitRepository() { return InitDatabaseRepository(fDatabase, fCompiledMode); }
 
     bool InitMethodList() { return fDatabase._Init_MethodList(fCompiledMode); }
@@ -1396,7 +1396,41 @@ public:
         erreure = 0;
         fDatabase._ApplySettings();
         fDatabase._ListenToSettings();
+        InitLanguageRuntime();
         return true;
+    }
+
+    // Whether the database is to open compiled: the parameters' opening
+    // mode when they give one ("--opening-mode"), else the database's last
+    // opening mode setting; a binary database without sources always, one
+    // without valid compiled code never.
+    bool ChooseCompiledMode() const
+    {
+        const bool project = fDatabase.GetProject() != nullptr;
+        const int32_t type = project ? 2 : fDatabase.GetType();
+        int32_t last = fDatabase.GetLastOpeningMode() == kLastOpeningMode_Compiled ? 1 : 0;
+        if (VPreferences* settings = fDatabase.GetDatabaseSettings())
+            last = settings->GetValue(SettingsGeneral::last_opening_mode) == kLastOpeningMode_Compiled ? 1 : last;
+        return opening_ChooseCompiledMode(false, 0, type, fParams.GetStructureOpeningMode(), last);
+    }
+
+    // The language runtime: compiled when the choice says so and the
+    // database's compiled code is there, current and sound; otherwise the
+    // database runs interpreted (the diagnostic log has said why).
+    void InitLanguageRuntime()
+    {
+        fDatabase.SetCompiledRoot(nullptr);
+        fDatabase.SetCompiledMode(false);
+        fDatabase.SetCompiled(false);
+        if (fDatabase.IsRemote() || !ChooseCompiledMode())
+            return;
+        const auto make = opening_GetServices().fMakeCompiledRoot;
+        std::shared_ptr<VDBLanguageRoot_compiled> root = make != nullptr ? make(fDatabase) : nullptr;
+        if (!root)
+            return;
+        fDatabase.SetCompiledRoot(std::move(root));
+        fDatabase.SetCompiledMode(true);
+        fDatabase.SetCompiled(true);
     }
 
     // Late steps: the triggers of the tables run through the application's

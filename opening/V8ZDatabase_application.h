@@ -27,6 +27,7 @@
 
 class V8ZTokens;
 class VDBLanguageContext;
+class VDBLanguageRoot_compiled;
 
 class ACompiler;
 
@@ -155,6 +156,10 @@ public:
     // the latest log of that kind; always 0 (status 0 without a log).
     int32_t GetMaintenanceLastStatusAndDate(E8ZLogKind inKind, VTime& outTime, int32_t& outStatus);
     void SetCompiledMode(bool inCompiled) { fCompiledMode = inCompiled; }
+    // The compiled root of a database opened compiled (null: it runs
+    // interpreted), shared by the language roots made for it.
+    const std::shared_ptr<VDBLanguageRoot_compiled>& GetCompiledRoot() const { return fCompiledRoot; }
+    void SetCompiledRoot(std::shared_ptr<VDBLanguageRoot_compiled> inRoot) { fCompiledRoot = std::move(inRoot); }
 
     // The host database's compiler: made once, when the database does not
     // run compiled code and a compiler library is there; kept until the
@@ -363,6 +368,7 @@ private:
     bool fAllTriggersEnabled = true;
     int32_t fOpenStatus = 1;
     bool fCompiledMode = false;
+    std::shared_ptr<VDBLanguageRoot_compiled> fCompiledRoot;
     VRefPtr<VDatabaseStartupParameters> fParams;
     std::unique_ptr<IRequestLogControl> fRequestLogger;
     std::vector<uint8_t> fParamRecord;

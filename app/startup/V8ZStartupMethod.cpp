@@ -94,6 +94,7 @@
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
@@ -408,6 +409,8 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
+    // A database opening compiled gets its compiled root from its code.
+    compiler_InstallCompiledMode();
     forms_InstallCompilerServices();
     // The compiler window's settings button opens the settings dialog.
     compiler_SetSettingsOpener([](V8ZDatabase* inDatabase, const char* inPath, int inKind) {
@@ -816,6 +819,11 @@ struct VHostRoot {
     // The roots of the host's components, linked under fRoot; they go first.
     std::vector<std::unique_ptr<VDBLanguageRoot>> fComponentRoots;
     bool fComponentsLinked = false;
+    // The compiled root the database opened with, and the key of the
+    // sources it was checked against: a root made from other sources (a
+    // method changed since) runs interpreted.
+    const VDBLanguageRoot_compiled* fCompiledFor = nullptr;
+    size_t fCompiledKey = 0;
     void Drop(std::vector<std::unique_ptr<VDBLanguageRoot>>& outComponents, std::unique_ptr<VDBLanguageRoot>& outRoot)
     {
         outComponents = std::move(fComponentRoots);
@@ -963,8 +971,11 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
     std::vector<std::unique_ptr<VDBLanguageRoot>> droppedComponents;
     std::lock_guard<std::mutex> lock(host.fMutex);
     const size_t key = inKey;
+    // (A root holds the compiled root it took: another opening's compiled
+    // root, or none, is told apart by its address.)
+    const std::shared_ptr<VDBLanguageRoot_compiled>& compiled = inDatabase->GetCompiledRoot();
     if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
-        host.fSourcesKey != key) {
+        host.fSourcesKey != key || host.fCompiledFor != compiled.get()) {
         host.Drop(droppedComponents, dropped);
         host.fRoot = inMake();
         if (!host.fRoot)
@@ -972,6 +983,11 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
         host.fDatabase = inDatabase;
         host.fBase = inDatabase->GetDB8ZBase();
         host.fSourcesKey = key;
+        if (compiled && host.fCompiledFor != compiled.get())
+            host.fCompiledKey = key;
+        host.fCompiledFor = compiled.get();
+        if (compiled && host.fCompiledKey == key)
+            host.fRoot->SetRoot_compiled(compiled);
         (void)LinkComponentRoots(host, inDatabase);
         // The root's debugger, with the break points and catches the user
         // kept at the last opening.

@@ -55,6 +55,24 @@ double rtr_Epsilon(tRtGlobals* inRt)
 
 extern "C" {
 
+// Runs a language command: the absolute value of inCommand is its number,
+// inValues the addresses of the result cell and of the inCount parameters.
+// A positive number lets the process do its pending work after the
+// command. A count of -1 runs nothing. Gives the abort flag.
+int64_t rt_CallRuntime8Z2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inCommand, tProcessGlobals*,
+                          uint64_t inCount, uint64_t inValues)
+{
+    const auto count = int32_t(inCount);
+    if (count == -1)
+        return inPg->fAbort;
+    const auto command = int32_t(inCommand);
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    if (process == nullptr || count < 0 || inValues == 0 ||
+        !process->RunCommand(command < 0 ? -command : command, count, reinterpret_cast<void* const*>(inValues)))
+        inPg->fAbort = 1;
+    return inPg->fAbort;
+}
+
 int64_t rt_Compar2X(tRtGlobals* inRt, tProcessGlobals*, uint64_t inA, tProcessGlobals*, uint64_t inB, uint64_t)
 {
     const double a = rtr_Real(inA), b = rtr_Real(inB);
@@ -213,7 +231,7 @@ constexpr Routine kLater = &rt_NotAvailable;
 
 // Slot by slot; "kLater" marks a routine this runtime does not carry yet.
 const SlotRoutine kSlots[] = {
-    {"rt_CallRuntime8Z2", kLater, kLater, 0},
+    {"rt_CallRuntime8Z2", &rt_CallRuntime8Z2, &rt_CallRuntime8Z2, 0},
     {"rt_Compar2X", &rt_Compar2X, &rt_Compar2X, 0},
     {"rt_Cmp2Ptr", kLater, kLater, 0},
     {"rt_AssStrText", kLater, kNone, 0},

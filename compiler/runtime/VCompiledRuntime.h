@@ -68,6 +68,17 @@ public:
     const std::vector<VCompiledFault>& GetFaults() const { return fFaults; }
     using FaultHandler = std::function<void(VCompiledProcess&, const VCompiledFault&)>;
     void SetFaultHandler(FaultHandler inHandler) { fFaultHandler = std::move(inHandler); }
+    // Runs language command inCommand for the code: inCells holds the
+    // addresses of the result cell and of the inCount parameter cells. True
+    // when the code goes on; false when it is to stop (the command failed
+    // and nothing took its error, or no runner is installed: a process
+    // without a language context runs no command).
+    using CommandRunner = std::function<bool(VCompiledProcess&, int32_t, int32_t, void* const*)>;
+    void SetCommandRunner(CommandRunner inRunner) { fCommandRunner = std::move(inRunner); }
+    bool RunCommand(int32_t inCommand, int32_t inCount, void* const* inCells)
+    {
+        return fCommandRunner && fCommandRunner(*this, inCommand, inCount, inCells);
+    }
 
     // Runs compiled method n (1-based) without parameters or result.
     int64_t ExecMethod(uint32_t inNumber);
@@ -84,6 +95,7 @@ private:
     uint64_t fCallChainSlot = 0;   // the current frame record of the code
     std::vector<VCompiledFault> fFaults;
     FaultHandler fFaultHandler;
+    CommandRunner fCommandRunner;
 };
 
 class VCompiledRuntime {

@@ -52,8 +52,20 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     const bool real =
         inOp == Op::kDiv || inOp == Op::kMod || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
     e->fType = comparison || !real ? Type::kLong : Type::kReal;
+    e->fBoolean = comparison || inOp == Op::kAnd || inOp == Op::kOr;
     e->fLeft = std::move(inLeft);
     e->fRight = std::move(inRight);
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs, bool inBooleanResult)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kCommand;
+    e->fType = inBooleanResult ? Type::kLong : Type::kReal;
+    e->fBoolean = inBooleanResult;
+    e->fMethod = uint32_t(uint16_t(inCommand));
+    e->fArgs = std::move(inArgs);
     return e;
 }
 
@@ -75,8 +87,10 @@ using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
 constexpr uint8_t kRealKind = 1;
+constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
+constexpr uint32_t kCommandSlot = 0;
 constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint32_t kNumericConversionSlot = 53;
 constexpr uint32_t kRealToLongint = 2;
@@ -193,7 +207,7 @@ private:
     {
         if (inExpr == nullptr)
             return;
-        if (inExpr->fKind == Expr::Kind::kCall) {
+        if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
             fCallSites += int32_t(inExpr->fArgs.size()) + 1;
             for (const auto& a : inExpr->fArgs)
                 CountCalls(a.get());
@@ -223,6 +237,14 @@ private:
             movsd(qword[rcx + 2], xmm0);
         else
             mov(dword[rcx + 2], eax);
+    }
+
+    // Writes the Boolean in eax (1 or 0) into the value cell at rcx.
+    void StoreBooleanCell()
+    {
+        mov(byte[rcx], kBooleanKind);
+        mov(byte[rcx + 1], kCellWithoutHeader);
+        mov(byte[rcx + 2], al);
     }
 
     // Reads the number of the value cell at rcx as inType: a longint or a
@@ -285,7 +307,10 @@ private:
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);
                 jz(none, T_NEAR);
-                StoreCell(fMethod.fResult);
+                if (fMethod.fBooleanResult)
+                    StoreBooleanCell();
+                else
+                    StoreCell(fMethod.fResult);
                 L(none);
                 break;
             }
@@ -382,7 +407,16 @@ private:
                 mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
                 test(rcx, rcx);
                 jz(absent, T_NEAR);
-                LoadCell(inExpr.fType);
+                if (inExpr.fBoolean) {
+                    // A Boolean cell's byte as 1 or 0; another kind, false.
+                    cmp(byte[rcx], kBooleanKind);
+                    jne(absent, T_NEAR);
+                    cmp(byte[rcx + 2], 0);
+                    setne(al);
+                    movzx(eax, al);
+                } else {
+                    LoadCell(inExpr.fType);
+                }
                 jmp(done, T_NEAR);
                 L(absent);
                 xor_(eax, eax);
@@ -395,6 +429,13 @@ private:
                 break;
             case Expr::Kind::kCall:
                 Call(inExpr);
+                break;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
+                break;
+            case Expr::Kind::kParamCount:
+                mov(eax, dword[rbp + kCountAt]);
+                Convert(z8c::Type::kLong, inExpr.fType);
                 break;
         }
     }
@@ -436,6 +477,28 @@ private:
                 case Expr::Op::kMul:
                     imul(eax, ecx);
                     break;
+                case Expr::Op::kAnd:
+                    and_(eax, ecx);
+                    break;
+                case Expr::Op::kOr:
+                    or_(eax, ecx);
+                    break;
+                case Expr::Op::kIntDiv: {
+                    // In 64 bits, so that the smallest longint over -1
+                    // wraps instead of trapping.
+                    Xbyak::Label zero, done;
+                    test(ecx, ecx);
+                    jz(zero, T_NEAR);
+                    movsxd(rax, eax);
+                    movsxd(rcx, ecx);
+                    cqo();
+                    idiv(rcx);
+                    jmp(done, T_NEAR);
+                    L(zero);
+                    xor_(eax, eax);
+                    L(done);
+                    break;
+                }
                 default:
                     throw cg_Refusal{fLine, "an operator this code generator does not know"};
             }
@@ -482,6 +545,12 @@ private:
                 break;
             case Expr::Op::kDiv:
                 divsd(xmm0, xmm1);
+                break;
+            case Expr::Op::kIntDiv:
+                // The floor of the quotient (an infinite or undefined
+                // quotient stays so), without raising the inexact flag.
+                divsd(xmm0, xmm1);
+                roundsd(xmm0, xmm0, 9);
                 break;
             default:
                 throw cg_Refusal{fLine, "an operator this code generator does not know"};
@@ -634,6 +703,55 @@ private:
     // A call of another compiled method through its entry: value cells for
     // the result and each argument in this frame, the count and their
     // addresses on the stack.
+    // A language command through the runtime's command routine: the
+    // arguments as real cells, the routine given the command number, their
+    // count and the addresses of the result cell and of the arguments (in
+    // that order on the stack); the result read as a number (a Boolean as
+    // a longint 1 or 0).
+    void Command(const Expr& inExpr)
+    {
+        const int32_t result = fNextCell;
+        const auto count = int32_t(inExpr.fArgs.size());
+        fNextCell += count + 1;
+        for (int32_t a = 0; a < count; ++a) {
+            const Expr& arg = *inExpr.fArgs[size_t(a)];
+            Value(arg);
+            lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
+            if (arg.fBoolean) {
+                StoreBooleanCell();
+                continue;
+            }
+            Convert(arg.fType, z8c::Type::kReal);
+            StoreCell(z8c::Type::kReal);
+        }
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        const int32_t words = count + 1;
+        const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        for (int32_t a = count; a > 0; --a) {
+            lea(rax, qword[rbp + CellAt(result + a)]);
+            push(rax);
+        }
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inExpr.fMethod);
+        mov(rcx, r13);
+        mov(r8d, count);
+        mov(r9, rsp);
+        call(qword[r12 + Routine(kCommandSlot)]);
+        add(rsp, 8 * words + pad);
+        // A command that failed with nothing to take its error stops the
+        // process.
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rcx, qword[rbp + CellAt(result)]);
+        LoadCell(inExpr.fType);
+    }
+
     void Call(const Expr& inExpr)
     {
         if (inExpr.fMethod == 0)
@@ -643,8 +761,12 @@ private:
         for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
             const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
             Value(*inExpr.fArgs[a]);
-            Convert(inExpr.fArgs[a]->fType, type);
             lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
+            if (inExpr.fArgs[a]->fBoolean) {
+                StoreBooleanCell();
+                continue;
+            }
+            Convert(inExpr.fArgs[a]->fType, type);
             StoreCell(type);
         }
         // The result cell starts undefined; the callee fills it.
@@ -672,6 +794,20 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         lea(rcx, qword[rbp + CellAt(result)]);
+        if (inExpr.fBoolean) {
+            // A Boolean result: its byte as 1 or 0; another kind, false.
+            Xbyak::Label other, read;
+            cmp(byte[rcx], kBooleanKind);
+            jne(other, T_NEAR);
+            cmp(byte[rcx + 2], 0);
+            setne(al);
+            movzx(eax, al);
+            jmp(read, T_NEAR);
+            L(other);
+            xor_(eax, eax);
+            L(read);
+            return;
+        }
         LoadCell(inExpr.fType);
     }
 
@@ -707,10 +843,13 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     }
     auto kindOf = [](Type inType) { return inType == Type::kReal ? kRealKind : kLongintKind; };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
-    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? kindOf(inMethod.fResult) : kNoneKind) << 8));
+    const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);
+    outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? resultKind : kNoneKind) << 8));
     outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
-    for (Type p : inMethod.fParameters)
-        outCode.fInfo.push_back(uint16_t(kindOf(p) << 8));
+    for (size_t p = 0; p < inMethod.fParameters.size(); ++p) {
+        const bool boolean = p < inMethod.fBooleanParameters.size() && inMethod.fBooleanParameters[p];
+        outCode.fInfo.push_back(uint16_t((boolean ? kBooleanKind : kindOf(inMethod.fParameters[p])) << 8));
+    }
     return true;
 }
 

@@ -22,14 +22,40 @@ enum class Type { kLong, kReal };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
-    enum class Kind { kConst, kLocal, kParam, kBinary, kCall };
+    // kCommand: a language command run by the runtime (fMethod its number),
+    // its arguments passed as cells; its result read as a number.
+    // kParamCount: the count of parameters the method received.
+    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand, kParamCount };
     // Operators: + - * / and the comparisons < > <= >= = #. A division is
     // real; the others are longint when both sides are, else real.
     // kMod: the remainder of both sides rounded to longints (0 for a
-    // divisor of 0), a real like the language's.
-    enum class Op { kAdd, kSub, kMul, kDiv, kMod, kLess, kGreater, kLessEqual, kGreaterEqual, kEqual, kNotEqual };
+    // divisor of 0), a real like the language's. kIntDiv, as the
+    // language's integer division: of two longints their quotient cut
+    // toward 0 (0 for a divisor of 0, the smallest longint over -1
+    // wrapping), otherwise the floor of the real quotient. kAnd, kOr: of
+    // two Booleans.
+    enum class Op {
+        kAdd,
+        kSub,
+        kMul,
+        kDiv,
+        kMod,
+        kIntDiv,
+        kAnd,
+        kOr,
+        kLess,
+        kGreater,
+        kLessEqual,
+        kGreaterEqual,
+        kEqual,
+        kNotEqual
+    };
     Kind fKind = Kind::kConst;
     Type fType = Type::kLong;
+    // A Boolean, held as a longint 1 or 0: a comparison, And or Or, a
+    // Boolean local, a command's Boolean result. Passed to a command as a
+    // Boolean cell.
+    bool fBoolean = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     Op fOp = Op::kAdd;
@@ -47,6 +73,8 @@ struct Expr {
     // inType: the callee's result type.
     static std::unique_ptr<Expr> Call(uint32_t inMethod, std::vector<std::unique_ptr<Expr>> inArgs,
                                       Type inType = Type::kLong, std::vector<Type> inParamTypes = {});
+    static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs,
+                                         bool inBooleanResult = false);
 };
 
 struct Stmt {
@@ -70,9 +98,15 @@ struct Stmt {
 struct Method {
     uint32_t fNumber = 0;            // compiled method number (1-based)
     std::vector<Type> fParameters;   // $1 onward
+    // By parameter: a Boolean (a longint 1 or 0 here, a Boolean cell
+    // between methods), declared so.
+    std::vector<bool> fBooleanParameters;
     std::vector<Type> fLocals;       // by index
     bool fHasResult = false;
     Type fResult = Type::kLong;
+    // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean
+    // cell for the caller).
+    bool fBooleanResult = false;
     std::vector<Stmt> fBody;
 };
 

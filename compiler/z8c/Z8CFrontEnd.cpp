@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace z8c {
 
@@ -10,6 +11,7 @@ namespace {
 // Token kinds and operator codes of the packed form.
 enum : uint8_t {
     tk_Operation = 0,
+    tk_Command = 1,
     tk_Constant = 2,
     tk_OpenParen = 4,
     tk_CloseParen = 5,
@@ -42,8 +44,11 @@ enum : uint8_t {
     op_Greater = 5,
     op_Equal = 6,
     op_NotEqual = 7,
+    op_And = 8,
+    op_Or = 9,
     op_LessEqual = 11,
     op_GreaterEqual = 12,
+    op_IntDivide = 16,
     op_Modulo = 17,
 };
 constexpr uint8_t kConstLongint = 9;
@@ -159,14 +164,87 @@ struct fe_Refusal {
     std::string fText;
 };
 
+// "Parameter count", compiled inline.
+constexpr int16_t kParameterCountCommand = 259;
+
+// The declaration commands the compiler types by (0: not one).
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3;
+uint8_t fe_DeclaredType(int16_t inCommand)
+{
+    switch (inCommand) {
+        case 282:   // Declare longint
+        case 283:   // Declare longint variable
+        case 352:   // Declare longint parameter
+            return kDeclaredLongint;
+        case 285:   // Declare real
+            return kDeclaredReal;
+        case 305:   // Declare boolean
+            return kDeclaredBoolean;
+        default:
+            return 0;
+    }
+}
+
+// A command's parameter table in the compiler's form: an int16 entry
+// count, the int16 result type (2 none, 3 a real, 4 a longint) and an int16
+// length, then 8 bytes an entry from entry 1: the int16 type, the int8
+// alternative and next entries (-1 none), an int16 repetition link and the
+// flags (0x03 the repetition role, 0x40 a separator follows, 0x80
+// optional).
+constexpr int16_t kAnyValueType = 36;
+
+struct fe_CommandTable {
+    size_t fRequired = 0, fTotal = 0;
+    int16_t fResult = 2;
+    std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
+    std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
+};
+
+// Whether the table is a plain list of numbers or Booleans passed by value
+// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value),
+// the optional ones last.
+bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
+{
+    outTable = fe_CommandTable();
+    if (inTable.size() < 6)
+        return false;
+    const int16_t count = fe_I16(inTable.data());
+    outTable.fResult = fe_I16(inTable.data() + 2);
+    if (count < 0 || inTable.size() < 6 + 8 * size_t(count))
+        return false;
+    bool optional = false;
+    int entry = count > 0 ? 1 : -1;
+    while (entry != -1) {
+        if (entry < 1 || entry > count || outTable.fTotal >= size_t(count))
+            return false;   // outside the table, or a cycle
+        const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
+        const int16_t type = fe_I16(e);
+        const uint8_t flags = e[6];
+        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kAnyValueType) || int8_t(e[2]) != -1 ||
+            (flags & 0x13) != 0 || (flags & 0x40) == 0)
+            return false;
+        if ((flags & 0x80) != 0)
+            optional = true;
+        else if (optional)
+            return false;   // a required one after an optional one
+        ++outTable.fTotal;
+        outTable.fBooleans.push_back(type == 10);
+        outTable.fAny.push_back(type == kAnyValueType);
+        if (!optional)
+            ++outTable.fRequired;
+        entry = int8_t(e[3]);
+    }
+    return true;
+}
+
 // A comparison gives a Boolean, which the language keeps apart from
 // numbers: arithmetic on it is an error there, so it is refused here.
-bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess; }
+bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fBoolean; }
 
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (fe_IsBoolean(*inExpr))
-        throw fe_Refusal{"a Boolean where a number is expected (Boolean values are not typed yet)"};
+        throw fe_Refusal{"a Boolean where a number is expected"};
     return inExpr;
 }
 
@@ -211,7 +289,9 @@ class fe_Typer {
 public:
     fe_Typer(const MethodDirectory& inDirectory, Method& ioMethod) : fDirectory(inDirectory), fMethod(ioMethod) {}
 
-    int32_t LocalIndex(const uint8_t* inToken)
+    // The local of a token, made (a real unless declared otherwise, or a
+    // Boolean held as a longint) when it is first met.
+    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false, Type inType = Type::kReal)
     {
         const std::string name = fe_Upper(inToken + 2);
         auto found = fLocals.find(name);
@@ -219,7 +299,9 @@ public:
             return found->second;
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
-        fMethod.fLocals.push_back(Type::kReal);
+        fMethod.fLocals.push_back(inBoolean ? Type::kLong : inType);
+        if (inBoolean)
+            fBooleanLocals.insert(index);
         return index;
     }
 
@@ -250,15 +332,23 @@ public:
                     return Expr::RealConst(fe_Real10(t + 4));
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
-            case tk_Local:
-                return Expr::Local(LocalIndex(t), Type::kReal);
+            case tk_Local: {
+                const int32_t index = LocalIndex(t);
+                auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+                local->fBoolean = fBooleanLocals.count(index) != 0;
+                return local;
+            }
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
                 if (n <= 0)
                     throw fe_Refusal{"$0 read as a value"};
                 if (n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"parameter $" + std::to_string(n) + " is not declared"};
-                return Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
+                fParametersRead.insert(n);
+                auto parameter = Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
+                parameter->fBoolean =
+                    size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
+                return parameter;
             }
             case tk_OpenParen: {
                 auto inner = Expression(ioLine);
@@ -268,6 +358,8 @@ public:
             }
             case tk_Method:
                 return CallOf(t, ioLine);
+            case tk_Command:
+                return CommandOf(t, ioLine, false);
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
@@ -288,8 +380,12 @@ public:
             if (ioLine.Peek()[0] == tk_CloseParen) {
                 (void)ioLine.Next();
             } else {
+                const auto booleans = fDirectory.fBooleanParameters.find(number);
                 for (;;) {
-                    args.push_back(fe_Number(Expression(ioLine)));
+                    auto arg = Expression(ioLine);
+                    const bool boolean = booleans != fDirectory.fBooleanParameters.end() &&
+                                         args.size() < booleans->second.size() && booleans->second[args.size()];
+                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;
@@ -302,9 +398,73 @@ public:
         const uint16_t count = declared != fDirectory.fParameters.end() ? declared->second : 0;
         if (args.size() > count)
             throw fe_Refusal{"more parameters than " + name + " declares"};
-        // Numbers default to reals: parameters and results are reals.
+        // Numbers default to reals: parameters and results are reals; a
+        // method assigned a Boolean result gives a Boolean.
         (void)hasResult;
-        return Expr::Call(number, std::move(args), Type::kReal, std::vector<Type>(count, Type::kReal));
+        const auto boolean = fDirectory.fBooleanResults.find(number);
+        const bool booleanResult = boolean != fDirectory.fBooleanResults.end() && boolean->second;
+        auto call = Expr::Call(number, std::move(args), booleanResult ? Type::kLong : Type::kReal,
+                               std::vector<Type>(count, Type::kReal));
+        call->fBoolean = booleanResult;
+        return call;
+    }
+
+    // A call of a language command. Its parameter table must be a plain
+    // list of numbers passed by value (the optional ones last); anything
+    // else (references, alternatives, repetitions, other kinds) is refused,
+    // since the arguments go to the command as value cells.
+    std::unique_ptr<Expr> CommandOf(const uint8_t* inToken, fe_Line& ioLine, bool inStatement)
+    {
+        const int16_t number = fe_I16(inToken + 2);
+        const std::string name = "command " + std::to_string(number);
+        const auto found = fDirectory.fCommands.find(number);
+        if (number <= 0 || found == fDirectory.fCommands.end())
+            throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
+        fe_CommandTable table;
+        if (!fe_NumbersOnly(found->second, table))
+            throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers or Booleans passed by value"};
+        const bool booleanResult = table.fResult == 10;
+        // A command giving any value gives a number here: the runtime
+        // refuses another value (runtime error 8) rather than misread it.
+        const bool numberResult = table.fResult == 3 || table.fResult == 4 || table.fResult == kAnyValueType;
+        if (!numberResult && !booleanResult && (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number or a Boolean"};
+        const size_t required = table.fRequired, total = table.fTotal;
+        if (number == kParameterCountCommand) {
+            // The count the method received, which the runtime's command
+            // would read from the block of the outermost compiled call.
+            if (ioLine.Peek()[0] == tk_OpenParen)
+                throw fe_Refusal{"a call of " + name + " with parameters"};
+            auto count = std::make_unique<Expr>();
+            count->fKind = Expr::Kind::kParamCount;
+            count->fType = Type::kLong;
+            return count;
+        }
+        std::vector<std::unique_ptr<Expr>> args;
+        if (ioLine.Peek()[0] == tk_OpenParen) {
+            (void)ioLine.Next();
+            if (ioLine.Peek()[0] == tk_CloseParen) {
+                (void)ioLine.Next();
+            } else {
+                for (;;) {
+                    auto arg = Expression(ioLine);
+                    const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
+                    const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
+                    if (any)
+                        args.push_back(std::move(arg));   // a number or a Boolean, passed as it is
+                    else
+                        args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
+                    const uint8_t* t = ioLine.Next();
+                    if (t[0] == tk_CloseParen)
+                        break;
+                    if (t[0] != tk_Comma)
+                        throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                }
+            }
+        }
+        if (args.size() < required || args.size() > total)
+            throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
+        return Expr::Command(number, std::move(args), booleanResult);
     }
 
     // Operands joined by operators, strictly left to right.
@@ -351,13 +511,25 @@ public:
                 case op_Modulo:
                     op = Expr::Op::kMod;
                     break;
+                case op_IntDivide:
+                    op = Expr::Op::kIntDiv;
+                    break;
+                case op_And:
+                    op = Expr::Op::kAnd;
+                    break;
+                case op_Or:
+                    op = Expr::Op::kOr;
+                    break;
                 default:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
             const bool comparison = op >= Expr::Op::kLess;
             const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
-            if (!(booleans && (op == Expr::Op::kEqual || op == Expr::Op::kNotEqual)) || !comparison) {
+            if (op == Expr::Op::kAnd || op == Expr::Op::kOr) {
+                left = fe_Boolean(std::move(left));
+                right = fe_Boolean(std::move(right));
+            } else if (!(booleans && (op == Expr::Op::kEqual || op == Expr::Op::kNotEqual)) || !comparison) {
                 left = fe_Number(std::move(left));
                 right = fe_Number(std::move(right));
             }
@@ -446,6 +618,10 @@ public:
                         throw fe_Refusal{"a For counter that is not a local variable"};
                     s.fKind = Stmt::Kind::kFor;
                     s.fLocal = LocalIndex(counter);
+                    if (fBooleanLocals.count(s.fLocal) != 0)
+                        throw fe_Refusal{"a For counter that holds a Boolean"};
+                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal)
+                        throw fe_Refusal{"a For counter declared longint (For counters are reals here)"};
                     if (line.Next()[0] != tk_Comma)
                         throw fe_Refusal{"a For without its start"};
                     s.fValue = fe_Number(Expression(line));
@@ -518,9 +694,17 @@ public:
                     if (line.Next()[0] != tk_Assign)
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     s.fKind = Stmt::Kind::kAssignLocal;
-                    s.fLocal = LocalIndex(target);
-                    s.fValue = fe_Number(Expression(line));
+                    // A local holds what its first assignment gives it: a
+                    // Boolean, or a number (a real).
+                    s.fValue = Expression(line);
                     ExpectEnd(line);
+                    const bool known = fLocals.count(fe_Upper(target + 2)) != 0;
+                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean);
+                    if (fBooleanLocals.count(s.fLocal) != 0) {
+                        if (!s.fValue->fBoolean)
+                            throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
+                    } else if (s.fValue->fBoolean)
+                        throw fe_Refusal{"a Boolean assigned to a local that holds a number"};
                     break;
                 }
                 case tk_Parameter: {
@@ -528,13 +712,26 @@ public:
                     if (line.Next()[0] != tk_Assign || n != 0)
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
-                    s.fValue = fe_Number(Expression(line));
+                    s.fValue = Expression(line);
+                    fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
+                    if (s.fValue->fBoolean != fMethod.fBooleanResult)
+                        throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"
+                                                                : "a Boolean where a number is expected"};
                     ExpectEnd(line);
                     break;
                 }
                 case tk_Method:
                     s.fKind = Stmt::Kind::kEvaluate;
                     s.fValue = CallOf(line.Next(), line);
+                    ExpectEnd(line);
+                    break;
+                case tk_Command:
+                    if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
+                        Declare(line);
+                        continue;   // a declaration makes no code
+                    }
+                    s.fKind = Stmt::Kind::kEvaluate;
+                    s.fValue = CommandOf(line.Next(), line, true);
                     ExpectEnd(line);
                     break;
                 default:
@@ -552,6 +749,69 @@ private:
     const MethodDirectory& fDirectory;
     Method& fMethod;
     std::map<std::string, int32_t> fLocals;
+    std::set<int32_t> fBooleanLocals;
+    std::set<int16_t> fParametersRead;
+
+public:
+    // A Boolean was assigned to $0 (in a method typed with a number result:
+    // the typing fails, and the compile types it again Boolean).
+    bool fAssignedBoolean = false;
+
+private:
+    // A declaration ("Declare longint", "Declare real", "Declare boolean"):
+    // the locals and parameters it names take its type. A local or
+    // parameter used before with another type is refused, since its uses
+    // so far were typed otherwise.
+    void Declare(fe_Line& ioLine)
+    {
+        const int16_t command = fe_I16(ioLine.Next() + 2);
+        const uint8_t declared = fe_DeclaredType(command);
+        const bool boolean = declared == kDeclaredBoolean;
+        const Type type = declared == kDeclaredReal ? Type::kReal : Type::kLong;
+        if (ioLine.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a declaration without its variables"};
+        for (;;) {
+            const uint8_t* t = ioLine.Next();
+            if (t[0] == tk_Local) {
+                const std::string name = fe_Upper(t + 2);
+                const auto found = fLocals.find(name);
+                if (found == fLocals.end()) {
+                    (void)LocalIndex(t, boolean, type);
+                } else if (fMethod.fLocals[size_t(found->second)] != type ||
+                           (fBooleanLocals.count(found->second) != 0) != boolean) {
+                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+                }
+            } else if (t[0] == tk_Parameter) {
+                const int16_t n = fe_I16(t + 2);
+                if (n < 0 || n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (n == 0) {
+                    // The interpreter redefines parameters from $1 on: the
+                    // result keeps what is assigned to it, a real here.
+                } else if (boolean) {
+                    // Boolean parameters are known before the typing
+                    // (ScanDeclaredBooleans), their callers' too.
+                    if (size_t(n) > fMethod.fBooleanParameters.size() || !fMethod.fBooleanParameters[size_t(n - 1)])
+                        throw fe_Refusal{"a Boolean parameter its callers do not know of"};
+                    fMethod.fParameters[size_t(n - 1)] = Type::kLong;
+                } else {
+                    const bool wasBoolean =
+                        size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
+                    if (wasBoolean || (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
+                        throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
+                    fMethod.fParameters[size_t(n - 1)] = type;
+                }
+            } else {
+                throw fe_Refusal{"a declaration of something other than locals and parameters"};
+            }
+            const uint8_t* separator = ioLine.Next();
+            if (separator[0] == tk_CloseParen)
+                break;
+            if (separator[0] != tk_Comma)
+                throw fe_Refusal{"a declaration whose variables are not closed"};
+        }
+        ExpectEnd(ioLine);
+    }
 };
 
 }   // namespace
@@ -613,24 +873,52 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
     }
 }
 
+std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
+{
+    std::vector<bool> booleans(inParameters, false);
+    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+        size_t at = 0;
+        bool declaration = false, first = true;
+        while (at < tokens.size()) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            const uint8_t* t = tokens.data() + at;
+            if (first && t[0] != tk_Comment) {
+                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == kDeclaredBoolean;
+                first = false;
+            } else if (declaration && t[0] == tk_Parameter) {
+                const int16_t n = fe_I16(t + 2);
+                if (n >= 1 && n <= int32_t(inParameters))
+                    booleans[size_t(n - 1)] = true;
+            }
+            at += size;
+        }
+    }
+    return booleans;
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
-                std::string& outError)
+                std::string& outError, bool* outAssignedBoolean)
 {
     fe_Typer typer(inDirectory, ioMethod);
     size_t line = 0;
+    bool typed = true;
     try {
         const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
         if (closing != tk_End) {
             outLine = typer.fLine;
             outError = "a closing keyword without its opening one";
-            return false;
+            typed = false;
         }
     } catch (const fe_Refusal& refusal) {
         outLine = typer.fLine;
         outError = refusal.fText;
-        return false;
+        typed = false;
     }
-    return true;
+    if (outAssignedBoolean != nullptr)
+        *outAssignedBoolean = typer.fAssignedBoolean;
+    return typed;
 }
 
 }   // namespace z8c

@@ -3,8 +3,12 @@
 // typed into the code generator's statements. What this compiler types so
 // far: longint locals, parameters and results, longint constants, the
 // operators + - * and the comparisons (evaluated strictly left to right, as
-// the language does), parentheses, If/Else/End if, While/End while, and
-// calls of other project methods. Anything else is refused with its line,
+// the language does), parentheses, If/Else/End if, While/End while,
+// calls of other project methods, calls of language commands whose
+// parameters are all numbers or Booleans passed by value, and Booleans in
+// locals (a local holds what its first assignment gives it), And, Or and
+// conditions, Boolean results (a method assigned a Boolean result), and the
+// declarations of longint, real and Boolean locals and parameters. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
@@ -24,6 +28,14 @@ struct MethodDirectory {
     std::map<std::string, uint32_t> fNumbers;
     std::map<uint32_t, uint16_t> fParameters;
     std::map<uint32_t, bool> fResults;
+    // The parameters each method declares Boolean (ScanDeclaredBooleans).
+    std::map<uint32_t, std::vector<bool>> fBooleanParameters;
+    // The methods whose result is a Boolean (assigned one, TypeMethod's
+    // outBooleanResult).
+    std::map<uint32_t, bool> fBooleanResults;
+    // The parameter table of each command that compiled code may call, by
+    // command number (the bytes of the language's prototype table).
+    std::map<int16_t, std::vector<uint8_t>> fCommands;
 };
 
 // One method's lines, each the tokens of a line.
@@ -37,10 +49,15 @@ struct MethodLines {
 // What a method declares by its use: the highest parameter it reads, and
 // whether it assigns its result.
 void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& outResult);
+// The parameters a method declares Boolean ("Declare boolean($n)"), by
+// parameter, for inParameters parameters; its callers pass them Booleans.
+std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
-// cannot be compiled.
+// cannot be compiled. *outAssignedBoolean (when given) tells whether a
+// Boolean was assigned to $0, even when the typing failed for it: the
+// method then types with a Boolean result.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
-                              int32_t& outLine, std::string& outError);
+                              int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr);
 
 }   // namespace z8c

@@ -108,11 +108,15 @@ public:
     bool Compile(IZ8CProject* inProject) override
     {
         fMethods.clear();
+        fCommands.clear();
         fErrors = 0;
         if (!fCallbacks->GetProjectMethods())
             return false;
+        // The commands' parameter tables, which calls of them are typed by.
+        fCallbacks->GetCommands();
         // The methods' tokens and what each declares by its use.
         MethodDirectory directory;
+        directory.fCommands = fCommands;
         std::vector<MethodLines> lines(fMethods.size());
         std::vector<Method> typed(fMethods.size());
         for (size_t m = 0; m < fMethods.size(); ++m) {
@@ -136,9 +140,47 @@ public:
             ScanSignature(lines[m], parameters, typed[m].fHasResult);
             // Numbers default to reals.
             typed[m].fParameters.assign(parameters, Type::kReal);
+            typed[m].fBooleanParameters = ScanDeclaredBooleans(lines[m], parameters);
+            for (uint16_t p = 0; p < parameters; ++p)
+                if (typed[m].fBooleanParameters[p])
+                    typed[m].fParameters[p] = Type::kLong;
+            directory.fBooleanParameters[number] = typed[m].fBooleanParameters;
             typed[m].fResult = Type::kReal;
             directory.fParameters[number] = parameters;
             directory.fResults[number] = typed[m].fHasResult;
+            if (!fCallbacks->Yield())
+                return false;
+        }
+        // A method assigned a Boolean result gives Booleans to its callers,
+        // whose typing may then find more of them: the methods are typed
+        // over until no new one turns up.
+        auto trial = [&typed](size_t inMethod) {
+            Method method;
+            method.fNumber = typed[inMethod].fNumber;
+            method.fParameters = typed[inMethod].fParameters;
+            method.fBooleanParameters = typed[inMethod].fBooleanParameters;
+            method.fHasResult = typed[inMethod].fHasResult;
+            method.fResult = typed[inMethod].fResult;
+            return method;
+        };
+        for (size_t pass = 0; pass <= fMethods.size(); ++pass) {
+            bool found = false;
+            for (size_t m = 0; m < fMethods.size(); ++m) {
+                const uint32_t number = uint32_t(m + 1);
+                if (directory.fBooleanResults[number])
+                    continue;
+                Method method = trial(m);
+                int32_t line = 0;
+                std::string error;
+                bool boolean = false;
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean);
+                if (boolean) {
+                    directory.fBooleanResults[number] = true;
+                    found = true;
+                }
+            }
+            if (!found)
+                break;
             if (!fCallbacks->Yield())
                 return false;
         }
@@ -146,6 +188,9 @@ public:
         for (size_t m = 0; m < fMethods.size(); ++m) {
             int32_t line = 0;
             std::string error;
+            typed[m].fBooleanResult = directory.fBooleanResults[uint32_t(m + 1)];
+            if (typed[m].fBooleanResult)
+                typed[m].fResult = Type::kLong;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;
@@ -171,7 +216,13 @@ public:
         return true;
     }
 
-    bool AddCommand(int16_t, bool, const void*, int32_t) override { return true; }
+    bool AddCommand(int16_t inNumber, bool, const void* inGrammar, int32_t inSize) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(inGrammar);
+        fCommands[inNumber] =
+            bytes != nullptr && inSize > 0 ? std::vector<uint8_t>(bytes, bytes + inSize) : std::vector<uint8_t>();
+        return true;
+    }
     bool AddProjectMethod(const unsigned char* inName, int32_t inID, int32_t, int32_t) override
     {
         lib_Method method;
@@ -227,6 +278,7 @@ private:
 
     I8ZCto8Z* fCallbacks;
     std::vector<lib_Method> fMethods;
+    std::map<int16_t, std::vector<uint8_t>> fCommands;
     int32_t fErrors = 0;
 };
 

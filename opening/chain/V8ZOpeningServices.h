@@ -4,6 +4,10 @@
 // pass.
 #pragma once
 
+#include <memory>
+
+class VDBLanguageRoot_compiled;
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -36,6 +40,10 @@ struct VOpeningServices {
     // the late initialisation); closes them when it closes.
     void (*fInitObjectLibraries)() = nullptr;
     void (*fCloseObjectLibraries)() = nullptr;
+    // The compiled root of a database that opens compiled, from its checked
+    // code; null when the code is absent, stale or refused (the diagnostic
+    // log then says why, and the database runs interpreted).
+    std::shared_ptr<VDBLanguageRoot_compiled> (*fMakeCompiledRoot)(V8ZDatabase_application& inDatabase) = nullptr;
 };
 
 void opening_SetServices(const VOpeningServices& inServices);

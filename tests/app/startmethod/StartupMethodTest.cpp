@@ -18,6 +18,9 @@
 #include "app/commands/VStructureExportFiles.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "compiler/ACompiler.h"
+#include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "database/VMethodList.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
@@ -25,6 +28,8 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/gui/VFrame.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "opening/library/V8ZDatabase_Library.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VLog.h"
@@ -233,6 +238,57 @@ TEST_F(HostDatabaseMethods, TheMenusFileTheProjectNamesDecidesWhetherItHasAMenuB
         EXPECT_EQ(db->HasMenuBar(), c.fHasMenuBar) << c.fProject << " " << (c.fFile ? c.fFile : "-");
         SetHostDatabase(nullptr);
     }
+}
+
+// A project compiled by our compiler library, opened compiled: its start-up
+// method (run interpreted) calls a project method that runs compiled and
+// reports what the interpreter reports; opened interpreted, the same method
+// runs interpreted.
+TEST_F(HostDatabaseMethods, AProjectOpenedCompiledRunsItsMethodsCompiled)
+{
+    Write(fProject / "Sources/Methods/Fib.8zm", "If ($1<2)\n$0:=$1\nElse\n$0:=Fib($1-1)+Fib($1-2)\nEnd if\n");
+    Write(fProject / "Sources/DatabaseMethods/onStartup.8zm",
+          "LOG EVENT(6; Value to text(Fib(20))+Character of code(10))\n");
+    const fs::path library = sBundle / "Components/8Z Compiler.bundle/8Z Compiler.so";
+    fs::create_directories(library.parent_path());
+    fs::copy_file(OVAK_COMPILER_LIBRARY, library, fs::copy_options::overwrite_existing);
+    compiler_ForgetLibrary();
+    {
+        VFile file(VFilePath(VString((fProject / "Sample.8ZProject").c_str())));
+        VRefPtr<V8ZDatabase_Library> compiled = AdoptRef(V8ZDatabase_Library::Open(file, false));
+        ASSERT_TRUE(compiled);
+        VRefPtr<ACompiler> compiler = AdoptRef(ACompiler::Create(compiled.Get()));
+        ASSERT_TRUE(compiler);
+        auto options = AdoptRef(new VJSONObject);
+        auto errors = AdoptRef(new VJSONArray);
+        ASSERT_TRUE(compiler->Compile(options.Get(), errors.Get())) << errors->GetCount();
+    }
+    compiler_InstallCompiledMode();
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(VString((fProject / "Sample.8ZProject").c_str()))));
+        auto d = AdoptRef(new VFile(VFilePath(VString(fData.c_str()))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        params->SetStructureOpeningMode(mode);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(db, nullptr);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunHostDatabaseMethod(db, 1), kStartupRun_Done);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "6765\n");
+        VDBLanguageRoot* root = GetHostLanguageRoot();
+        ASSERT_NE(root, nullptr);
+        auto* compiledRoot = dynamic_cast<VCompiledLanguageRoot*>(root->GetRoot_compiled());
+        EXPECT_EQ(compiledRoot != nullptr, mode == 2);
+        if (compiledRoot != nullptr) {
+            EXPECT_EQ(compiledRoot->GetRuntime().CountLoadedSegments(), 1u);
+        }
+        SetHostDatabase(nullptr);
+    }
+    compiler_ForgetLibrary();
+    fs::remove_all(sBundle / "Components");
 }
 
 TEST_F(HostDatabaseMethods, TableFunctionsSeeTheOpenedStructure)

@@ -10,9 +10,12 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "toolbox/VMemoryBuffer.h"
 
@@ -42,6 +45,17 @@ bool Type(interp_test::Harness& ioHarness, z8c::Method& outMethod, int32_t& outL
     directory.fNumbers["OTHER"] = 2;
     directory.fParameters[2] = 1;
     directory.fResults[2] = true;
+    // The language's commands, as the compile hands them to the library.
+    const ovak::VLegacyLanguage* language = interp_test::EnglishLanguage();
+    for (int number = 1; number <= language->GetCommandCount(); ++number) {
+        const ovak::V8ZLanguageCommand* command = language->GetCommand(number);
+        if (command == nullptr)
+            continue;
+        const auto* bytes = static_cast<const uint8_t*>(command->fGrammar.GetDataPtr());
+        directory.fCommands[int16_t(number)] =
+            bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + command->fGrammar.GetDataSize())
+                             : std::vector<uint8_t>();
+    }
     uint16_t parameters = 0;
     outMethod.fNumber = 1;
     z8c::ScanSignature(lines, parameters, outMethod.fHasResult);
@@ -61,8 +75,23 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=1\n$t:=\"text\"", 2, "constant"},
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
-        {"$a:=7\\2", 1, "operator"},
         {"$a:=Length(\"x\")", 1, "expression"},
+        // Commands whose parameters are other than numbers by value (any
+        // expression), with a parameter count their table refuses, or whose
+        // result is not a number.
+        {"$a:=1\nExpand blob($a)", 2, "not numbers or Booleans passed by value"},
+        {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
+        {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
+        {"$a:=Current process name", 1, "result is not a number"},
+        // A local keeps what its first assignment gave it.
+        {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
+        {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},
+        {"$b:=1\nIf ($b & (1<2))\nEnd if", 2, "not a comparison"},
+        {"$b:=(1<2)\nFor ($b;1;2)\nEnd for", 2, "holds a Boolean"},
+        {"$0:=(1<2)", 1, "Boolean where a number"},
+        // Declarations come before the uses they type.
+        {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
+        {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
         {"$a:=nowhere(1)", 1, "expression"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
@@ -72,7 +101,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Left to right, 5>2 is a Boolean that the interpreter refuses to
         // multiply.
         {"If (5>2*3)\nEnd if", 1, "Boolean"},
-        {"$b:=(1<2)", 1, "Boolean"},
         {"$a:=1\nWhile ($a)\nEnd while", 2, "not a comparison"},
         {"Case of\n: (1=1)\n$a:=1\n", 1, "without its End case"},
         {"Case of\n$a:=1\n: (1=1)\nEnd case", 1, "before the first case"},
@@ -94,8 +122,10 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
     }
 }
 
-// Runs a compiled method without parameters; its real result.
-double RunTyped(const z8c::Method& inMethod)
+// Runs a typed method "m" compiled, called from interpreted code of the
+// harness (whose root takes the compiled code), without parameters; its
+// real result.
+double RunTyped(interp_test::Harness& ioHarness, const z8c::Method& inMethod)
 {
     z8c::CompiledMethod compiled;
     compiled.fID = 1;
@@ -108,24 +138,26 @@ double RunTyped(const z8c::Method& inMethod)
     for (const auto& [id, bytes] : blocks.fMethods)
         source.SetBlock(z8c_block::kMethodKind, id, bytes);
     ovak::VCompiledCodeRefusal refusal;
-    auto runtime = ovak::VCompiledRuntime::Create(ovak::VCompiledCodeImage::Load(source, refusal), {}, error);
-    EXPECT_TRUE(runtime) << error;
-    if (!runtime)
+    std::shared_ptr<ovak::VCompiledLanguageRoot> root = ovak::VCompiledLanguageRoot::Create(
+        ovak::VCompiledCodeImage::Load(source, refusal), {ovak::VString("m")}, error);
+    EXPECT_TRUE(root) << error;
+    if (!root)
         return -1;
-    auto process = runtime->NewProcess();
-    std::array<uint8_t, 260> result{};
-    result[0] = 5;
-    (void)process->ExecMethodWithCells(1, {reinterpret_cast<uint64_t>(result.data())});
-    double value = 0;
-    std::memcpy(&value, result.data() + 2, 8);
-    return value;
+    ioHarness.Root().SetRoot_compiled(root);
+    EXPECT_EQ(ioHarness.Run("vCompiled:=m"), 0);
+    ioHarness.Root().SetRoot_compiled(nullptr);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 1u);
+    return ioHarness.Real("vCompiled");
 }
 
 TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValues)
 {
     // No precedence: strictly left to right; comparisons of reals within
     // the tolerance are equal; a division is real.
-    const char* const values[] = {"2+3*4", "10-2-3", "7/2", "-3+1", "(1+2)*(3+4)", "1.5*4", "((2+3)*4)/8"};
+    // An integer division of longints cuts toward 0 (0 for a divisor of
+    // 0); of reals it is the floor of the quotient.
+    const char* const values[] = {"2+3*4", "10-2-3", "7/2",  "-3+1",   "(1+2)*(3+4)", "1.5*4",  "((2+3)*4)/8",
+                                  "7\\2",  "-7\\2",  "7\\0", "7.5\\2", "-7.5\\2",     "7.5\\0", "-2147483647-1\\-1"};
     const char* const conditions[] = {"0.1+0.2=0.3", "2<3", "3<=2", "1#1.0000001", "1+1>=2", "(1<2)=(2<3)"};
     struct Case {
         std::string fMethod, fInterpreted;
@@ -147,6 +179,17 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=0\nFor ($i;5;1)\n$v:=1\nEnd for\n$v:=$v+$i",
         "$v:=0\nFor ($i;1;1000)\n$v:=$v+(($i%7)*3)\nEnd for",
         "$v:=(-7%3)*10+(7.6%2.5)",
+        "$x:=-7\n$v:=$x\\2",
+        // Commands run by the runtime, as statements and in expressions.
+        "$v:=Integer part(-7.5/2)+(Decimal part(7.25)*100)+Round to places(2/3;2)+Square root(16)+Absolute value(-3)",
+        "Delay process(Current process number;0)\n$v:=Current process number",
+        // Declared locals: a longint takes an assigned real rounded half
+        // to even and wraps; a declared Boolean holds comparisons.
+        "Declare longint($n;$k)\nDeclare real($r)\nDeclare boolean($b)\n$n:=7/2\n$k:=2147483647\n$k:=$k+1\n"
+        "$r:=$n\n$b:=($r>3)\n$v:=0\nIf ($b)\n$v:=($n*1000)+($k\\1000000)+($r/8)\nEnd if",
+        // Booleans in locals, And, Or, equality, conditions and commands.
+        "$b:=(1<2)\n$c:=$b & (2>3)\n$d:=$b | $c\n$v:=0\nIf ($d & ($b=$d) & ($c#$b))\n$v:=1\nEnd if",
+        "$t:=True\n$f:=Not($t)\n$v:=0\nWhile (Not($f))\n$v:=$v+1\n$f:=($v>=3) | False\nEnd while",
         // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
     };
@@ -172,7 +215,25 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         std::string error;
         ASSERT_TRUE(Type(h, method, line, error)) << line << ": " << error;
         ASSERT_EQ(h.Run(c.fInterpreted), 0);
-        EXPECT_EQ(RunTyped(method), h.Real("vR"));
+        EXPECT_EQ(RunTyped(h, method), h.Real("vR"));
+    }
+}
+
+// A process whose root takes other compiled code runs that code, not the
+// code its compiled context was made for.
+TEST(CompilerFrontEnd, AProcessRunsTheCompiledCodeItsRootHoldsNow)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"m", "other"});
+    h.AddMethod("other", "$0:=$1");
+    for (const char* text : {"$0:=1", "$0:=2"}) {
+        SCOPED_TRACE(text);
+        h.AddMethod("m", text);
+        z8c::Method method;
+        int32_t line = 0;
+        std::string error;
+        ASSERT_TRUE(Type(h, method, line, error)) << error;
+        EXPECT_EQ(RunTyped(h, method), double(text[4] - '0'));
     }
 }
 

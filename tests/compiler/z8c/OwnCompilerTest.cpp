@@ -22,16 +22,25 @@
 #include <nlohmann/json.hpp>
 
 #include "InterpreterHarness.h"
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "compiler/VCompileCommands.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
+#include "toolbox/tasks/VPreferences.h"
 
 namespace {
 
@@ -50,9 +59,28 @@ const char* const kSumOfSquares =
 const char* const kCountDown = "$n:=$1\nWhile ($n>0)\n$n:=$n-1\nEnd while\n$0:=SumOfSquares(3)-14+$n\n";
 // Every statement kind the compiler takes, in one method.
 const char* const kEveryKind =
-    "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=0\nRepeat\n"
+    "$t:=0\nFor ($i;1;$1)\nCase of\n: ($i%3=0)\n$t:=$t+$i\n: ($i%3=1)\n$t:=$t-1\nElse\n$k:=($i\\4)-($t\\3)\nRepeat\n"
     "$k:=$k+1\nUntil ($k>=2)\n$t:=$t+$k\nEnd case\nIf ($t>100)\n$t:=$t/2\nEnd if\nEnd for\n"
     "CountDown(2)\n$0:=$t+Fib(5)\n";
+// Language commands as statements and in expressions.
+const char* const kMaths =
+    "Delay process(Current process number;0)\n$0:=Integer part($1/3)+Square root($1)+Round to places($1/7;2)"
+    "+(Counted*100)+(Counted(1)*10)+Counted(1;2)\n";
+// Booleans in locals, equality, And, Or and a Boolean argument.
+const char* const kFlags = "$b:=($1>3)\n$c:=($b=(1>2)) | ($1=10)\n$0:=Either($b & ($c | IsBig($1)))\n";
+// A Boolean result, by assignment.
+const char* const kIsBig = "$0:=($1>10)\n";
+// A Boolean parameter, by declaration.
+const char* const kEither = "Declare boolean($1)\n$0:=2\nIf ($1)\n$0:=1\nEnd if\n";
+// The count of parameters it received, called from compiled code.
+const char* const kCounted = "Declare real($1;$2)\n$0:=Parameter count\n";
+// Longint parameter, result and locals by declaration.
+const char* const kDeclared = "Declare longint($0;$1;$s;$i)\n$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n"
+                              "$s:=$s+($i\\2)\nEnd while\n$0:=$s+(7/2)\n";
+// Aborts its process in the middle of a loop.
+const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
+// Calls itself until the stack runs out, at its second line.
+const char* const kDeep = "$d:=$1+1\n$0:=Deep($d)\n";
 
 class OwnCompiler : public ::testing::Test {
 public:
@@ -84,14 +112,35 @@ public:
         Method("SumOfSquares", kSumOfSquares);
         Method("CountDown", kCountDown);
         Method("EveryKind", kEveryKind);
+        Method("Maths", kMaths);
+        Method("Declared", kDeclared);
+        Method("Counted", kCounted);
+        Method("Flags", kFlags);
+        Method("Either", kEither);
+        Method("IsBig", kIsBig);
     }
     void TearDown() override
     {
+        ovak::SetHostDatabase(nullptr);
         ovak::compiler_ForgetLibrary();
         ovak::SetExecutablePathForTesting(ovak::VFilePath());
         fs::remove_all(fRoot);
         ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
         ovak::VLegacyLanguage::SetCurrent(fSavedLanguage);
+    }
+
+    // The project opened as the host database through the opening chain,
+    // with the opening mode given (1 interpreted, 2 compiled; 0 none).
+    ovak::V8ZDatabase_application* OpenHost(int32_t inMode)
+    {
+        ovak::SetHostDatabase(nullptr);
+        auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
+        auto structure =
+            ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataless(true);
+        params->SetStructureOpeningMode(inMode);
+        return ovak::V8ZDatabase_application_impl::Open(params.Get(), false, true);
     }
 
     void Method(const std::string& inName, const std::string& inText)
@@ -125,7 +174,12 @@ double RunCompiled(ovak::VCompiledProcess& ioProcess, uint32_t inNumber, double 
     std::memcpy(parameter.data() + 2, &inParameter, 8);
     (void)ioProcess.ExecMethodWithCells(
         inNumber, {reinterpret_cast<uint64_t>(result.data()), reinterpret_cast<uint64_t>(parameter.data())});
-    EXPECT_EQ(result[0], 1);
+    EXPECT_TRUE(result[0] == 1 || result[0] == 9) << int(result[0]);
+    if (result[0] == 9) {
+        int32_t longint = 0;
+        std::memcpy(&longint, result.data() + 2, 4);
+        return longint;
+    }
     double value = 0;
     std::memcpy(&value, result.data() + 2, 8);
     return value;
@@ -150,7 +204,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         return uint32_t(found - numbers.begin() + 1);
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
-                   everyKind = numberOf("EveryKind");
+                   everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags");
     // Every block the compile wrote disassembles without an unknown
     // instruction over its code.
     for (int32_t id : numbers) {
@@ -182,6 +236,11 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("SumOfSquares", kSumOfSquares);
     h.AddMethod("CountDown", kCountDown);
     h.AddMethod("EveryKind", kEveryKind);
+    h.AddMethod("Declared", kDeclared);
+    h.DeclareMethods({"Either", "IsBig"});
+    h.AddMethod("Either", kEither);
+    h.AddMethod("IsBig", kIsBig);
+    h.AddMethod("Flags", kFlags);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -190,12 +249,140 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     for (const Case& c :
          {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
           Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
-          Case{"EveryKind", everyKind, 40}}) {
+          Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}, Case{"Flags", flags, 10},
+          Case{"Flags", flags, 5}, Case{"Flags", flags, 2}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
     }
     EXPECT_TRUE(process->GetFaults().empty());
+}
+
+// The project opened compiled through the opening chain: the host database
+// gets a compiled root, a language root that takes it runs each method with
+// compiled code compiled when interpreted code calls it, and every result is
+// the interpreter's; a fault of the code is the process's error, naming its
+// method and line, and the next call runs again. Opened interpreted, or
+// with a method changed since the compile, the database has no compiled
+// root.
+TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
+{
+    Method("Deep", kDeep);
+    Method("Stopper", kStopper);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+
+    const std::vector<std::pair<std::string, const char*>> methods = {{"Fib", kFib},
+                                                                      {"SumOfSquares", kSumOfSquares},
+                                                                      {"CountDown", kCountDown},
+                                                                      {"EveryKind", kEveryKind},
+                                                                      {"Deep", kDeep},
+                                                                      {"Maths", kMaths},
+                                                                      {"Declared", kDeclared},
+                                                                      {"Stopper", kStopper},
+                                                                      {"Counted", kCounted},
+                                                                      {"Flags", kFlags},
+                                                                      {"Either", kEither},
+                                                                      {"IsBig", kIsBig}};
+    const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
+                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
+                            "Either(IsBig($i*4))\nEnd for";
+    double a = 0, b = 0, c = 0;
+    {
+        interp_test::Harness h;
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
+                          "Counted", "Flags", "Either", "IsBig"});
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        ASSERT_EQ(h.Run(run), 0);
+        a = h.Real("vA"), b = h.Real("vB"), c = h.Real("vC");
+        EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+        EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
+        EXPECT_EQ(h.Real("vS"), -1);
+    }
+
+    // The database's setting opens it compiled unless the opening mode
+    // says otherwise.
+    ovak::VPreferences settings;
+    settings.SetValue(ovak::SettingsGeneral::last_opening_mode, ovak::ECompilerLastOpeningMode(1));
+    ASSERT_EQ(settings.SaveToFile(ovak::VFilePath(ovak::VString((fProject / "Sources/settings.8ZSettings").c_str()))),
+              ovak::VE_OK);
+    ovak::V8ZDatabase_application* db = OpenHost(1);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->GetCompiledRoot());
+    EXPECT_FALSE(db->IsCompiled());
+    db = OpenHost(0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->GetCompiledRoot());
+    std::filesystem::remove(fProject / "Sources/settings.8ZSettings");
+    db = OpenHost(0);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->GetCompiledRoot());
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->GetCompiledRoot());
+    EXPECT_TRUE(db->IsCompiled());
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->FindCompiledMethod(ovak::VString("everykind")), 0u);
+    EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
+    {
+        interp_test::Harness h;
+        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
+                          "Counted", "Flags", "Either", "IsBig"});
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        h.Root().SetRoot_compiled(compiled);
+        ASSERT_EQ(h.Run(run), 0);
+        EXPECT_EQ(h.Real("vA"), a);
+        EXPECT_EQ(h.Real("vB"), b);
+        EXPECT_EQ(h.Real("vC"), c);
+        // The calls ran compiled code.
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 10u);
+
+        EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+        const auto& last = h.Context().GetLastErrors();
+        ASSERT_FALSE(last.empty());
+        ovak::VString where;
+        EXPECT_TRUE(last.back()->GetString("method", where));
+        EXPECT_EQ(where.ToStdString(), "Deep");
+        EXPECT_NE(last.back()->GetMessage().ToStdString().find("at line 2"), std::string::npos)
+            << last.back()->GetMessage().ToStdString();
+        ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
+        EXPECT_EQ(h.Real("vB"), 55);
+        // A text where the compiled method takes a number: runtime error 8
+        // of the called method, which the error-catching method hears of;
+        // the calling code then goes on.
+        EXPECT_EQ(h.Run("vB:=Fib(\"x\")"), -20008);
+        ASSERT_FALSE(h.Context().GetLastErrors().empty());
+        EXPECT_TRUE(h.Context().GetLastErrors().back()->GetString("method", where));
+        EXPECT_EQ(where.ToStdString(), "Fib");
+        h.AddMethod("catcher", "<>vLog:=<>vLog+Value to text(Error)+\";\"");
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=0\nOn error call(\"catcher\")\nvB:=Fib(\"x\")\nvAfter:=1\n"
+                        "On error call(\"\")"),
+                  0);
+        EXPECT_EQ(h.Text("<>vLog"), "-20008;");
+        EXPECT_EQ(h.Real("vAfter"), 1);
+        // A method registered again runs interpreted: its compiled code is
+        // not its own.
+        h.AddMethod("Fib", "$0:=-1");
+        ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
+        EXPECT_EQ(h.Real("vB"), -1);
+        // Aborted by a command in its loop, the compiled method stops there
+        // (the process stays aborted, as interpreted).
+        EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
+        EXPECT_EQ(h.Real("vS"), -1);
+    }
+
+    // Changed after the compile, the code is stale: the database opens
+    // interpreted.
+    Method("Fib", std::string(kFib) + "// changed\n");
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    EXPECT_FALSE(db->GetCompiledRoot());
+    EXPECT_FALSE(db->IsCompiled());
 }
 
 // Two hundred methods, each calling the one before through a statement
@@ -291,6 +478,20 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
     EXPECT_EQ(errors[0].value("isError", false), true);
     EXPECT_NE(errors[0].value("message", "").find("constant"), std::string::npos) << errors.dump();
     EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+}
+
+// A result assigned both a number and a Boolean is an error at the
+// assignment that disagrees with the other.
+TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
+{
+    Method("Mixed", "$0:=1\nIf (1<2)\n$0:=(1<2)\nEnd if\n");
+    json errors;
+    EXPECT_FALSE(Compile(errors));
+    ASSERT_EQ(errors.size(), 1u) << errors.dump();
+    EXPECT_EQ(errors[0].value("name", ""), "Mixed");
+    EXPECT_EQ(errors[0].value("line", 0), 1);
+    EXPECT_NE(errors[0].value("message", "").find("number assigned to a Boolean result"), std::string::npos)
+        << errors.dump();
 }
 
 }   // namespace

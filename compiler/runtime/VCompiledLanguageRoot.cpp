@@ -1,0 +1,193 @@
+// The compiled root and context of a database opened compiled, and the
+// opening chain's hook that makes the root from the database's checked
+// code.
+#include "compiler/runtime/VCompiledLanguageRoot.h"
+
+#include <cstring>
+
+#include "compiler/runtime/VCompiledCodeOpening.h"
+#include "compiler/runtime/VCompiledEntry.h"
+#include "database/V8ZDatabase.h"
+#include "database/VMethodList.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningServices.h"
+#include "values/ChampVar.h"
+#include "values/calling/Runtime8zLink.h"
+
+namespace ovak {
+
+namespace {
+
+std::string clr_Key(const VString& inName)
+{
+    std::string key = inName.ToStdString();
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return key;
+}
+
+// The compiled context of one process: its process globals, and the faults
+// of its code handed to the interpreted context that owns it.
+class VCompiledLanguageContext : public VDBLanguageContext_compiled {
+public:
+    VCompiledLanguageContext(const VCompiledLanguageRoot& inRoot, std::shared_ptr<const VCompiledLanguageRoot> inKept,
+                             VDBLanguageContext_interpreted& inOwner, std::unique_ptr<VCompiledProcess> inProcess)
+        : fKept(std::move(inKept)), fRoot(inRoot), fOwner(inOwner), fProcess(std::move(inProcess))
+    {
+        fProcess->SetFaultHandler([this](VCompiledProcess& ioProcess, const VCompiledFault& inFault) {
+            // Unless the error-catching method took the error, the code
+            // leaves every compiled method it is in.
+            if (!fOwner.RaiseCompiledFault(inFault.fError, fRoot.GetCompiledMethodName(inFault.fMethodNumber),
+                                           inFault.fLine))
+                ioProcess.GetGlobals()->fAbort = 1;
+        });
+        fProcess->SetCommandRunner(
+            [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
+                return RunCommand(ioProcess, inCommand, inCount, inCells);
+            });
+    }
+
+    int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) override
+    {
+        AbortContext(fOwner.IsAborting());
+        (void)ExecPCodeWithParams(*fProcess, inNumber, inCount, ioCells);
+        // A fault stopped this run only; the next call starts afresh unless
+        // the process itself is aborted.
+        AbortContext(fOwner.IsAborting());
+        return fOwner.CheckErrorStack();
+    }
+
+    void AbortContext(bool inAbort) override
+    {
+        __atomic_store_n(&fProcess->GetGlobals()->fAbort, uint8_t(inAbort ? 1 : 0), __ATOMIC_RELAXED);
+    }
+
+private:
+    using Cell = champvar_template<256>;
+
+    // A command of the code, run as the interpreter runs one, in the block
+    // of the compiled run; its result left as a number for the code (a
+    // longint or a real; a time as its longint, a Boolean as 1 or 0; no
+    // result as undefined).
+    bool RunCommand(VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells)
+    {
+        runtime8zLink link;
+        link.fResult = static_cast<Cell*>(inCells[0]);
+        link.fBlock = fOwner.GetExecutingBlock();
+        link.fParameters = reinterpret_cast<Cell**>(const_cast<void**>(inCells + 1));
+        link.fParameterCount = inCount;
+        link.fCommandNumber = inCommand < 0 ? -inCommand : inCommand;
+        const int32_t err = fOwner.ExecuteCommand(link);
+        Cell* result = link.fResult;
+        if (result->fKind == CV_Time)
+            result->fKind = CV_Long;
+        if (result->fKind == CV_Bool) {
+            // The code holds a Boolean as a longint 1 or 0.
+            const int32_t value = result->fPayload[0] != 0 ? 1 : 0;
+            result->fKind = CV_Long;
+            std::memcpy(result->fPayload, &value, sizeof value);
+        }
+        if (err == 0 && result->fKind != CV_Real && result->fKind != CV_Long && result->fKind != CV_Undefined) {
+            // A value the code cannot take as a number (runtime error 8).
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            ioProcess.RaiseFault(-20008);
+            return ioProcess.GetGlobals()->fAbort == 0;
+        }
+        if (err != 0) {
+            uint32_t method = 0;
+            int32_t line = 0;
+            ioProcess.GetCurrentPosition(method, line);
+            if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
+                return false;
+        }
+        // Between two commands other processes get their turn, as between
+        // two lines of interpreted code.
+        if (inCommand > 0)
+            fOwner.CheckTaskThingsToDo();
+        return !fOwner.IsAborting();
+    }
+
+    std::shared_ptr<const VCompiledLanguageRoot> fKept;
+    const VCompiledLanguageRoot& fRoot;
+    VDBLanguageContext_interpreted& fOwner;
+    std::unique_ptr<VCompiledProcess> fProcess;
+};
+
+std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_application& inDatabase)
+{
+    VCompiledCodeOpening opening = CheckCompiledCodeForOpening(inDatabase);
+    if (!opening.fImage)
+        return nullptr;
+    std::string reason;
+    std::unique_ptr<VCompiledLanguageRoot> root =
+        VCompiledLanguageRoot::Create(std::move(opening.fImage), inDatabase, reason);
+    return std::shared_ptr<VDBLanguageRoot_compiled>(std::move(root));
+}
+
+}   // namespace
+
+std::unique_ptr<VCompiledLanguageRoot> VCompiledLanguageRoot::Create(std::unique_ptr<VCompiledCodeImage> inImage,
+                                                                     const std::vector<VString>& inNames,
+                                                                     std::string& outReason)
+{
+    std::unique_ptr<VCompiledLanguageRoot> root(new VCompiledLanguageRoot());
+    root->fRuntime = VCompiledRuntime::Create(std::move(inImage), {}, outReason);
+    if (!root->fRuntime)
+        return nullptr;
+    const uint32_t count = root->fRuntime->GetImage().GetHeader().fMethodCount;
+    root->fNames.resize(count);
+    for (uint32_t n = 1; n <= count && n <= inNames.size(); ++n) {
+        root->fNames[n - 1] = inNames[n - 1];
+        if (!inNames[n - 1].IsEmpty())
+            root->fNumbers.emplace(clr_Key(inNames[n - 1]), n);
+    }
+    return root;
+}
+
+std::unique_ptr<VCompiledLanguageRoot> VCompiledLanguageRoot::Create(std::unique_ptr<VCompiledCodeImage> inImage,
+                                                                     V8ZDatabase& inDatabase, std::string& outReason)
+{
+    std::vector<VString> names;
+    if (inImage) {
+        VMethodList* methods = inDatabase.GetProjectMethodList();
+        for (int32_t id : inImage->GetMethodNumbers()) {
+            VString name;
+            if (methods == nullptr || !methods->GetMethodName(id, name))
+                name.Clear();
+            names.push_back(name);
+        }
+    }
+    return Create(std::move(inImage), names, outReason);
+}
+
+uint32_t VCompiledLanguageRoot::FindCompiledMethod(const VString& inName) const
+{
+    const auto found = fNumbers.find(clr_Key(inName));
+    return found != fNumbers.end() ? found->second : 0;
+}
+
+VString VCompiledLanguageRoot::GetCompiledMethodName(uint32_t inNumber) const
+{
+    return inNumber >= 1 && inNumber <= fNames.size() ? fNames[inNumber - 1] : VString();
+}
+
+std::unique_ptr<VDBLanguageContext_compiled>
+VCompiledLanguageRoot::DoCreateContext(VDBLanguageContext_interpreted& inOwner)
+{
+    std::unique_ptr<VCompiledProcess> process = fRuntime->NewProcess(inOwner.AreAssertionsEnabled());
+    if (!process)
+        return nullptr;
+    return std::make_unique<VCompiledLanguageContext>(*this, weak_from_this().lock(), inOwner, std::move(process));
+}
+
+void compiler_InstallCompiledMode()
+{
+    VOpeningServices services = opening_GetServices();
+    services.fMakeCompiledRoot = &clr_MakeForOpening;
+    opening_SetServices(services);
+}
+
+}   // namespace ovak
