@@ -291,12 +291,14 @@ endfunction()
 # With JOIN the subfolders make one executable (test_<prefix>) instead: a
 # test program's compile starts with a second of fixed work (the framework's
 # precompiled header, the common headers) and ends with a link, which small
-# topics paid once each. A subfolder named in OWN, one with fixtures of its
-# own (a "data" folder), one whose sources name their fixture folder and one
+# topics paid once each. A subfolder named in OWN or, as its program's name,
+# in the folder's CMakeLists.txt, one with fixtures of its own (a "data"
+# folder), one whose sources name their fixture folder and one
 # that sets up the whole process for its tests (a global test environment)
 # keep an executable of their own.
 function(ovak_tests_by_subfolder prefix)
   cmake_parse_arguments(ARG "JOIN" "" "LIBS;OWN" ${ARGN})
+  file(READ ${CMAKE_CURRENT_LIST_FILE} list_text)
   file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
   set(joined)
   foreach(child IN LISTS children)
@@ -304,7 +306,10 @@ function(ovak_tests_by_subfolder prefix)
       get_filename_component(sub ${child} NAME)
       if(NOT sub STREQUAL "data" AND NOT sub STREQUAL "tool" AND NOT sub STREQUAL "support" AND NOT sub STREQUAL "fake")
         set(own ON)
-        if(ARG_JOIN AND NOT sub IN_LIST ARG_OWN AND NOT IS_DIRECTORY ${child}/data)
+        # A topic the folder's build names (test_<prefix>_<sub>: libraries,
+        # definitions, properties of its own) keeps its program.
+        string(REGEX MATCH "test_${prefix}_${sub}([^A-Za-z0-9_]|$)" named "${list_text}")
+        if(ARG_JOIN AND NOT sub IN_LIST ARG_OWN AND NOT named AND NOT IS_DIRECTORY ${child}/data)
           file(GLOB_RECURSE found CONFIGURE_DEPENDS ${child}/*.cpp)
           file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${child}/*.h)
           set(own OFF)
