@@ -3,8 +3,11 @@
 // the grid's font; the list box that holds them.
 #include "formeditor/widgets/VJsonGridSubObject.h"
 
+#include <algorithm>
+
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/drawing/V8ZColor.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridFont.h"
@@ -359,9 +362,16 @@ void VJsonGridSubObject::UpdateVGridFont(VGridFont& ioFont, unsigned& outChanged
     outChanged |= 0x100;
 }
 
+void VJsonGridSubObject::UpdateGUI(ObjectProperty)
+{
+    if (fListBox != nullptr)
+        fListBox->UpdateGridColumn(fPosition);
+}
+
 VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
                                                    VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, inListBox != nullptr ? inListBox->GetGridView() : nullptr,
+                         inPosition)
 {
     _InitProperties();
 }
@@ -369,26 +379,90 @@ VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocume
 void VJsonGridSubObjectColumn::_InitProperties()
 {
     VJsonGridSubObject::_InitProperties();
-    InitProp(fColumnWidth, 0, &K::width, false);
+    InitProp(fColumnWidth, 128, &K::width, true);
+    InitProp(fMinWidth, 0, &VJSONFormKeys::Listbox::minWidth, true);
+    InitProp(fMaxWidth, 32767, &VJSONFormKeys::Listbox::maxWidth, true);
 }
 
 void VJsonGridSubObjectColumn::DoReadFromJson()
 {
     VJsonGridSubObject::DoReadFromJson();
     fColumnWidth.Load(GetAccessor());
+    fMinWidth.Load(GetAccessor());
+    fMaxWidth.Load(GetAccessor());
 }
 
 VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
 {
-    return inID == kProp_ColumnWidth ? &fColumnWidth : VJsonGridSubObject::GetOwnSlot(inID);
+    switch (inID) {
+        case kProp_ColumnWidth:
+            return &fColumnWidth;
+        case kProp_MinWidth:
+            return &fMinWidth;
+        case kProp_MaxWidth:
+            return &fMaxWidth;
+        default:
+            return VJsonGridSubObject::GetOwnSlot(inID);
+    }
+}
+
+void VJsonGridSubObjectColumn::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
+{
+    // A new limit may move the width with it.
+    if (inID == kProp_MinWidth || inID == kProp_MaxWidth)
+        ioIDs.push_back(kProp_ColumnWidth);
+}
+
+void VJsonGridSubObjectColumn::DoWidthChanged(int32_t inWidth, bool inWithUndo)
+{
+    if (inWithUndo && GetDocument() != nullptr)
+        GetDocument()->AddUndoCommand(CreateUndoCommand(kProp_ColumnWidth));
+    fColumnWidth.Set(inWidth, GetAccessor(), nullptr);
 }
 
 bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                              bool& outRelayout)
 {
-    if (inID != kProp_ColumnWidth)
-        return VJsonGridSubObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-    fColumnWidth.Set(*ioCommand, GetAccessor());
+    VJSONFormPropsAccessor& a = GetAccessor();
+    const int32_t value = ioCommand->GetLong();
+    switch (inID) {
+        case kProp_ColumnWidth: {
+            // A width beyond the limits is brought inside them.
+            const int32_t width = std::clamp(value, fMinWidth.Get(), std::max(fMinWidth.Get(), fMaxWidth.Get()));
+            if (width != value) {
+                ioCommand->SetLong(width, true);
+                outRefreshList = true;
+            }
+            fColumnWidth.Set(width, a, ioCommand);
+            break;
+        }
+        case kProp_MinWidth:
+            if (value > fMaxWidth.Get() || value < 0) {
+                ioCommand->SetLong(fMinWidth.Get(), true);   // refused: the old minimum shows
+                outRefreshList = true;
+                return true;
+            }
+            fMinWidth.Set(value, a, ioCommand);
+            if (fColumnWidth.Get() < value) {
+                fColumnWidth.Set(value, a, nullptr);
+                outRefreshList = true;
+            }
+            break;
+        case kProp_MaxWidth:
+            if (value < fMinWidth.Get()) {
+                ioCommand->SetLong(fMaxWidth.Get(), true);
+                outRefreshList = true;
+                return true;
+            }
+            fMaxWidth.Set(value, a, ioCommand);
+            if (fColumnWidth.Get() > value) {
+                fColumnWidth.Set(value, a, nullptr);
+                outRefreshList = true;
+            }
+            break;
+        default:
+            return VJsonGridSubObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
     UpdateGUI(inID);
     outRelayout = true;
     return true;
@@ -396,136 +470,37 @@ bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCom
 
 VJsonGridSubObjectHeader::VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
                                                    VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, inListBox != nullptr ? inListBox->GetGridView() : nullptr,
+                         inPosition)
 {
     _InitProperties();
 }
+
+void VJsonGridSubObjectHeader::_InitProperties()
+{
+    VJsonGridSubObject::_InitProperties();
+    InitProp(fTitle, VString(), &K::text, false);
+}
+
+void VJsonGridSubObjectHeader::DoReadFromJson()
+{
+    VJsonGridSubObject::DoReadFromJson();
+    fTitle.Load(GetAccessor());
+}
+
+VJSONLayoutProp* VJsonGridSubObjectHeader::GetOwnSlot(ObjectProperty inID)
+{
+    return inID == kProp_Title ? &fTitle : VJsonGridSubObject::GetOwnSlot(inID);
+}
+
+void VJsonGridSubObjectHeader::_InitTitle() { fTitle.Set(GetName(), GetAccessor(), nullptr); }
 
 VJsonGridSubObjectFooter::VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
                                                    VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, inListBox != nullptr ? inListBox->GetGridView() : nullptr,
+                         inPosition)
 {
     _InitProperties();
-}
-
-// ---- The list box
-
-VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
-    : VJsonLayoutObject(inDocument, inJSON)
-{
-    _InitProperties();
-}
-
-VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument)
-    : VJsonLayoutObject(inDocument, VString("listbox"))
-{
-    _InitProperties();
-}
-
-VJsonWidgetListBox::~VJsonWidgetListBox() = default;
-
-void VJsonWidgetListBox::_InitProperties()
-{
-    VJsonLayoutObject::_InitProperties();
-    fFont._InitProperties(*this);
-    InitProp(fStroke, VString("automatic"), &K::stroke, true);
-    InitProp(fTextAlign, e_h_automatic, &K::textAlign, true);
-    InitProp(fVerticalAlign, e_v_automatic, &K::verticalAlign, true);
-}
-
-void VJsonWidgetListBox::DoReadFromJson()
-{
-    VJsonLayoutObject::DoReadFromJson();
-    VJSONFormPropsAccessor& a = GetAccessor();
-    fFont.Load(a);
-    LoadStrokeColor(*this, fStroke);
-    fTextAlign.Load(a);
-    fVerticalAlign.Load(a);
-    BuildParts();
-}
-
-void VJsonWidgetListBox::BuildParts()
-{
-    fColumns.clear();
-    fHeaders.clear();
-    fFooters.clear();
-    VJSONObject* json = GetAccessor().GetJSONObject();
-    const VJSONArray* columns = json != nullptr ? json->GetProperty(K::Listbox::columns).GetArray() : nullptr;
-    if (columns == nullptr)
-        return;
-    for (size_t i = 0; i < columns->GetCount(); ++i) {
-        const VJSONValue* item = columns->GetAtPtr(i);
-        VJSONObject* column = item != nullptr ? item->GetObject() : nullptr;
-        if (column == nullptr)
-            continue;   // an element that is no object has no part
-        const int position = int(fColumns.size());
-        fColumns.push_back(std::make_unique<VJsonGridSubObjectColumn>(GetDocument(), column, this, position));
-        fColumns.back()->ReadFromJson();
-        VJSONObject* header = column->GetProperty(K::Listbox::header).GetObject();
-        fHeaders.push_back(header != nullptr
-                               ? std::make_unique<VJsonGridSubObjectHeader>(GetDocument(), header, this, position)
-                               : nullptr);
-        if (fHeaders.back())
-            fHeaders.back()->ReadFromJson();
-        VJSONObject* footer = column->GetProperty(K::Listbox::footer).GetObject();
-        fFooters.push_back(footer != nullptr
-                               ? std::make_unique<VJsonGridSubObjectFooter>(GetDocument(), footer, this, position)
-                               : nullptr);
-        if (fFooters.back())
-            fFooters.back()->ReadFromJson();
-    }
-}
-
-VJsonGridSubObjectColumn* VJsonWidgetListBox::GetSubObjectColumn(int inPosition) const
-{
-    return inPosition >= 0 && inPosition < int(fColumns.size()) ? fColumns[size_t(inPosition)].get() : nullptr;
-}
-
-VJsonGridSubObject* VJsonWidgetListBox::GetHeader(int inPosition) const
-{
-    return inPosition >= 0 && inPosition < int(fHeaders.size()) ? fHeaders[size_t(inPosition)].get() : nullptr;
-}
-
-VJsonGridSubObject* VJsonWidgetListBox::GetFooter(int inPosition) const
-{
-    return inPosition >= 0 && inPosition < int(fFooters.size()) ? fFooters[size_t(inPosition)].get() : nullptr;
-}
-
-VJSONLayoutProp* VJsonWidgetListBox::GetOwnSlot(ObjectProperty inID)
-{
-    switch (inID) {
-        case 236:
-            return &fStroke;
-        case 237:
-            return &fTextAlign;
-        case 580:
-            return &fVerticalAlign;
-        default:
-            return nullptr;
-    }
-}
-
-void VJsonWidgetListBox::OwnSlotChanged(ObjectProperty inID)
-{
-    if (inID == 236)
-        _DrawSpec_UpdateStroke(*this, fStroke.Get());
-    VJsonLayoutObject::OwnSlotChanged(inID);
-}
-
-bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
-                                       bool& outRelayout)
-{
-    if (inID == 236) {
-        Set_StrokeColor(*this, fStroke, ioCommand->GetString(), ioCommand);
-        outRelayout = true;
-        return true;
-    }
-    if (VJSONLayoutProp* slot = GetOwnSlot(inID)) {
-        slot->Set(*ioCommand, GetAccessor());
-        outRelayout = true;
-        return true;
-    }
-    return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
 }
 
 }   // namespace ovak

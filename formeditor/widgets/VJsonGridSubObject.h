@@ -57,9 +57,9 @@ public:
     // setting given (0x2 name, 0x4 size, 0x8-0x20 faces, 0x40 colour, 0x80
     // and 0x100 alignments, 0x200 automatic style sheet).
     void UpdateVGridFont(VGridFont& ioFont, unsigned& outChanged);
-    // Brings the list box's grid up to date after a change (nothing yet:
-    // the grid is drawn from the parts' properties).
-    virtual void UpdateGUI(ObjectProperty) {}
+    // Brings the list box's grid column of the part up to date after a
+    // change of the property.
+    virtual void UpdateGUI(ObjectProperty inID);
 
 protected:
     VJsonGridSubObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
@@ -96,29 +96,52 @@ protected:
     int fPosition;
 };
 
+// A column: its width within its limits ("width" 128, "minWidth" 0 and
+// "maxWidth" 32767 when not given).
 class VJsonGridSubObjectColumn : public VJsonGridSubObject {
 public:
+    enum : ObjectProperty { kProp_MinWidth = 452, kProp_MaxWidth = 453 };
     VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 1; }
     int32_t GetColumnWidth() const { return fColumnWidth.Get(); }
+    int32_t GetMinWidth() const { return fMinWidth.Get(); }
+    int32_t GetMaxWidth() const { return fMaxWidth.Get(); }
+    // The user resized the column in the grid: the width is stored, with
+    // its undo record first when asked.
+    void DoWidthChanged(int32_t inWidth, bool inWithUndo);
 
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
 
 private:
     VJSONLayoutProp_sLONG fColumnWidth;
+    VJSONLayoutProp_sLONG fMinWidth;
+    VJSONLayoutProp_sLONG fMaxWidth;
 };
 
+// A header: its title ("text"), which a new header takes from its name.
 class VJsonGridSubObjectHeader : public VJsonGridSubObject {
 public:
+    enum : ObjectProperty { kProp_Title = 242 };
     VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 2; }
+    const VString& GetTitle() const { return fTitle.Get(); }
+    void _InitTitle();
+
+protected:
+    void _InitProperties() override;
+    void DoReadFromJson() override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+
+private:
+    VJSONLayoutProp_VString fTitle;
 };
 
 class VJsonGridSubObjectFooter : public VJsonGridSubObject {
@@ -126,46 +149,6 @@ public:
     VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 3; }
-};
-
-// The list box with its parts, as far as the parts need it: its own font,
-// colour and alignments, and its columns by position.
-class VJsonWidgetListBox : public VJsonLayoutObject {
-public:
-    static constexpr int kObjectKind = 37;
-
-    VJsonWidgetListBox(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
-    explicit VJsonWidgetListBox(VJSONLayoutDocument* inDocument);
-    ~VJsonWidgetListBox() override;
-
-    int GetObjectKind() const override { return kObjectKind; }
-    VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
-    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
-    int CountColumns() const { return int(fColumns.size()); }
-    // The column at a position, or null.
-    VJsonGridSubObjectColumn* GetSubObjectColumn(int inPosition) const;
-    VJsonGridSubObject* GetHeader(int inPosition) const;
-    VJsonGridSubObject* GetFooter(int inPosition) const;
-
-protected:
-    void _InitProperties() override;
-    void DoReadFromJson() override;
-    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
-    void OwnSlotChanged(ObjectProperty inID) override;
-    bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
-                       bool& outRelayout) override;
-
-private:
-    void BuildParts();
-
-    VJSONLayoutProp_ScriptFlags fEvents;   // kept in the JSON as read
-    VJSONFontSpec fFont;
-    VJSONLayoutProp_VString fStroke;
-    VJSONLayoutProp_StringEnum<e_textalign_h, VJsonLayoutObject> fTextAlign;
-    VJSONLayoutProp_StringEnum<e_textalign_v, VJsonLayoutObject> fVerticalAlign;
-    std::vector<std::unique_ptr<VJsonGridSubObjectColumn>> fColumns;
-    std::vector<std::unique_ptr<VJsonGridSubObject>> fHeaders;
-    std::vector<std::unique_ptr<VJsonGridSubObject>> fFooters;
 };
 
 }   // namespace ovak
