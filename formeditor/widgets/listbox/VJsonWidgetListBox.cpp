@@ -112,12 +112,19 @@ int VJsonWidgetListBox::GridHeight_SetUnit(VString& ioText, EGridHeightUnit inUn
     return 0;
 }
 
+// A height that neither the object nor its type gives is the slot's own
+// default ("1em"), so that a new list box shows and takes a height.
+const VString& VJsonWidgetListBox::HeightText(const VJSONLayoutProp_VString& inSlot)
+{
+    return inSlot.IsUndefined() ? inSlot.GetInitValue() : inSlot.Get();
+}
+
 void VJsonWidgetListBox::GridHeight_UpdateCommandWithValue(VJSONLayoutCommand* ioCommand,
                                                            const VJSONLayoutProp_VString& inSlot)
 {
     int value = 0;
     EGridHeightUnit unit = kGridHeight_Pixels;
-    if (ioCommand == nullptr || GridHeight_Decode(inSlot.Get(), value, unit) != 0)
+    if (ioCommand == nullptr || GridHeight_Decode(HeightText(inSlot), value, unit) != 0)
         return;
     ioCommand->SetLong(value, true);
     ioCommand->SetDefault(inSlot.IsDefault());
@@ -128,7 +135,7 @@ void VJsonWidgetListBox::GridHeight_UpdateCommandWithUnit(VJSONLayoutCommand* io
 {
     int value = 0;
     EGridHeightUnit unit = kGridHeight_Pixels;
-    if (ioCommand == nullptr || GridHeight_Decode(inSlot.Get(), value, unit) != 0)
+    if (ioCommand == nullptr || GridHeight_Decode(HeightText(inSlot), value, unit) != 0)
         return;
     ioCommand->SetLong(int(unit), true);
     ioCommand->SetDefault(inSlot.IsDefault());
@@ -754,7 +761,7 @@ void VJsonWidgetListBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
 void VJsonWidgetListBox::SetHeightPart(ObjectProperty inID, VJSONLayoutCommand& ioCommand)
 {
     VJSONLayoutProp_VString* slot = HeightSlot(inID);
-    VString text = slot->Get();
+    VString text = HeightText(*slot);
     const bool unit = inID == kProp_RowHeightUnit || inID == kProp_HeaderHeightUnit || inID == kProp_FooterHeightUnit ||
                       inID == kProp_RowHeightAutoMinUnit || inID == kProp_RowHeightAutoMaxUnit;
     const int32_t value = ioCommand.GetLong();
@@ -779,7 +786,7 @@ void VJsonWidgetListBox::ReformatHeightUnit(ObjectProperty inID, EGridHeightUnit
     VJSONLayoutProp_VString* slot = HeightSlot(inID);
     int value = 0;
     EGridHeightUnit unit = kGridHeight_Pixels;
-    if (GridHeight_Decode(slot->Get(), value, unit) != 0)
+    if (GridHeight_Decode(HeightText(*slot), value, unit) != 0)
         return;
     VGridDynamicHeight height = inID == kProp_HeaderHeightUnit   ? fGridView->GetHeadersDynamicHeightObject()
                                 : inID == kProp_FooterHeightUnit ? fGridView->GetFootersDynamicHeightObject()
@@ -812,8 +819,8 @@ void VJsonWidgetListBox::ApplyHeight(ObjectProperty inID)
             // Bounds in one unit stay ordered: the other bound follows.
             int min = 0, max = 0;
             EGridHeightUnit minUnit = kGridHeight_Pixels, maxUnit = kGridHeight_Pixels;
-            if (GridHeight_Decode(fRowHeightAutoMin.Get(), min, minUnit) != 0 ||
-                GridHeight_Decode(fRowHeightAutoMax.Get(), max, maxUnit) != 0 || minUnit != maxUnit || min <= max)
+            if (GridHeight_Decode(HeightText(fRowHeightAutoMin), min, minUnit) != 0 ||
+                GridHeight_Decode(HeightText(fRowHeightAutoMax), max, maxUnit) != 0 || minUnit != maxUnit || min <= max)
                 break;
             VString text;
             if (inID == kProp_RowHeightAutoMin && GridHeight_Make(min, maxUnit, text) == 0)

@@ -114,6 +114,8 @@ public:
     static int GridHeight_Make(int inValue, EGridHeightUnit inUnit, VString& outText);
     static int GridHeight_SetValue(VString& ioText, int inValue);
     static int GridHeight_SetUnit(VString& ioText, EGridHeightUnit inUnit);
+    // The text a height slot stands for (its own default when undefined).
+    static const VString& HeightText(const VJSONLayoutProp_VString& inSlot);
     static void GridHeight_UpdateCommandWithValue(VJSONLayoutCommand* ioCommand, const VJSONLayoutProp_VString& inSlot);
     static void GridHeight_UpdateCommandWithUnit(VJSONLayoutCommand* ioCommand, const VJSONLayoutProp_VString& inSlot);
     // The grid's preview kind of a column's value kind: 3 numbers, 2 text,

@@ -132,15 +132,15 @@ void VJsonWidgetListBox::UpdateGUI(ObjectProperty inID, int inMask, int inRedraw
             break;
         }
         case kProp_RowHeight:
-            if (GridHeight_Decode(fRowHeight.Get(), value, unit) == 0)
+            if (GridHeight_Decode(HeightText(fRowHeight), value, unit) == 0)
                 grid.SetRowsDynamicHeight(value, unit);
             break;
         case kProp_HeaderHeight:
-            if (GridHeight_Decode(fHeaderHeight.Get(), value, unit) == 0)
+            if (GridHeight_Decode(HeightText(fHeaderHeight), value, unit) == 0)
                 grid.SetHeadersDynamicHeight(value, unit);
             break;
         case kProp_FooterHeight:
-            if (GridHeight_Decode(fFooterHeight.Get(), value, unit) == 0)
+            if (GridHeight_Decode(HeightText(fFooterHeight), value, unit) == 0)
                 grid.SetFootersDynamicHeight(value, unit);
             break;
         case kProp_VerticalLineStroke:
@@ -255,9 +255,9 @@ void VJsonWidgetListBox::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
             h = unit == kGridHeight_Lines ? value * line : value;
         return std::max(1.0, h);
     };
-    const double headerHeight = fShowHeaders.Get() ? strip(fHeaderHeight.Get()) : 0;
-    const double footerHeight = fShowFooters.Get() ? strip(fFooterHeight.Get()) : 0;
-    const double rowHeight = strip(fRowHeight.Get());
+    const double headerHeight = fShowHeaders.Get() ? strip(HeightText(fHeaderHeight)) : 0;
+    const double footerHeight = fShowFooters.Get() ? strip(HeightText(fFooterHeight)) : 0;
+    const double rowHeight = strip(HeightText(fRowHeight));
     VColor text(0, 0, 0);
     grid.GetGridFont().GetColor(text);
     VColor lineColor(0xAA, 0xAA, 0xAA);
