@@ -121,6 +121,7 @@ void VJsonGridSubObject::_InitProperties()
     InitProp(fNameSlot, VString(), &K::name, false);
     InitProp(fTextAlign, e_h_automatic, &K::textAlign, false);
     InitProp(fVerticalAlign, e_v_automatic, &K::verticalAlign, false);
+    InitProp(fMethod, VString(), &K::method, false);
 }
 
 void VJsonGridSubObject::DoReadFromJson()
@@ -128,17 +129,20 @@ void VJsonGridSubObject::DoReadFromJson()
     VJsonLayoutObject::DoReadFromJson();
     VJSONFormPropsAccessor& a = GetAccessor();
     fNameSlot.Load(a);
+    fWriteName = a.IsDefined(K::name);
     VJsonLayoutObject::SetName(fNameSlot.Get());
     LoadStrokeColor(*this, fStroke);
     fFont.Load(a);
     fTextAlign.Load(a);
     fVerticalAlign.Load(a);
+    fMethod.Load(a);
 }
 
 void VJsonGridSubObject::SetName(const VString& inName)
 {
     VJsonLayoutObject::SetName(inName);
-    fNameSlot.Set(inName, GetAccessor(), nullptr);
+    if (fWriteName)
+        fNameSlot.Set(inName, GetAccessor(), nullptr);
 }
 
 bool VJsonGridSubObject::HasColumn() const
@@ -215,6 +219,9 @@ void VJsonGridSubObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
 bool VJsonGridSubObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                        bool& outRelayout)
 {
+    // A name the user gives is the part's own, kept in its JSON.
+    if (inID == kProp_ObjectName)
+        fWriteName = true;
     if (!HasColumn())
         return true;
     VJSONFormPropsAccessor& a = GetAccessor();

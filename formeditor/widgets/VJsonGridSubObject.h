@@ -48,7 +48,11 @@ public:
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     int GetVIObjKindForAutomaticFont() const override { return 8; }
     void UpdateJsonObject() override {}
+    // A part read without a name gets one in the editor but keeps none in
+    // its JSON (the form is saved as it was read), until the user names it;
+    // a part the editor makes writes its name.
     void SetName(const VString& inName) override;
+    void SetNameWritten(bool inOn) { fWriteName = inOn; }
     VJsonWidgetListBox* GetListBox() const { return fListBox; }
     int GetPos() const { return fPosition; }
     void SetPos(int inPosition) { fPosition = inPosition; }
@@ -78,6 +82,7 @@ protected:
     VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
     // The list box has a column at the part's position.
     bool HasColumn() const;
     // The column of a header or footer (null for a column).
@@ -91,9 +96,11 @@ protected:
     VJSONLayoutProp_StringEnum<e_textalign_h, VJsonLayoutObject> fTextAlign;
     VJSONLayoutProp_StringEnum<e_textalign_v, VJsonLayoutObject> fVerticalAlign;
     VJSONLayoutProp_ScriptFlags fEvents;   // a part's events stay in its JSON
+    VJSONLayoutProp_VString fMethod;       // "method": the part's object method
     VJsonWidgetListBox* fListBox;
     VGridView* fGridView;
     int fPosition;
+    bool fWriteName = true;
 };
 
 // A column: its width within its limits ("width" 128, "minWidth" 0 and

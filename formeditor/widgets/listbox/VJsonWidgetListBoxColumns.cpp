@@ -166,6 +166,7 @@ void VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
     for (VJsonGridSubObject* part : parts) {
         AddSubObject(part);
         part->ReadFromJson();
+        part->SetNameWritten(true);
         part->NameObject();
     }
     // A new header shows its name as its title.
@@ -217,7 +218,8 @@ bool VJsonWidgetListBox::HandleRemovedMethod(VJsonGridSubObject& ioPart, UserAct
         return true;
     if (inWithUndo)
         document->AddUndoCommand(new VJSONUndo_File(document, info.fText));
-    return ioPart.DeleteObjectMethod(false) == VE_OK;
+    // The answer allowed another file of "ObjectMethods/" to go too.
+    return ioPart.DeleteObjectMethod(true) == VE_OK;
 }
 
 void VJsonWidgetListBox::RemoveColumns_Silent(int inPosition, int inCount, bool inWithUndo)
@@ -286,6 +288,7 @@ void VJsonWidgetListBox::DuplicateColumn_Silent(int inPosition, bool inWithUndo)
     ShiftPositions(inPosition, 1);   // the source moves one place right
     auto* column = new VJsonGridSubObjectColumn(document, copies[0].Get(), this, inPosition);
     column->ReadFromJson();
+    column->SetNameWritten(true);
     VString name = source->GetName();
     bool copyMethod = methodKind == 1;
     if (!copyMethod && methodKind == 2 && (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0 &&
@@ -295,7 +298,9 @@ void VJsonWidgetListBox::DuplicateColumn_Silent(int inPosition, bool inWithUndo)
         copyMethod = question.fAnswer == 1;
     }
     VString path;
-    if (copyMethod && document != nullptr && document->MakeUniqueObjectName(name, true, nullptr)) {
+    if (copyMethod && document != nullptr) {
+        // False only says that the name had to change.
+        (void)document->MakeUniqueObjectName(name, true, nullptr);
         column->SetName(name);
         if (VJsonLayoutObject::MakeStdObjectMethodPath(name, path)) {
             if (inWithUndo)
@@ -313,6 +318,7 @@ void VJsonWidgetListBox::DuplicateColumn_Silent(int inPosition, bool inWithUndo)
             i == 1 ? (VJsonGridSubObject*)new VJsonGridSubObjectHeader(document, copies[1].Get(), this, inPosition)
                    : (VJsonGridSubObject*)new VJsonGridSubObjectFooter(document, copies[2].Get(), this, inPosition);
         part->ReadFromJson();
+        part->SetNameWritten(true);
         VString partName = part->GetName();
         if (document != nullptr && !partName.IsEmpty()) {
             document->AcceptObjectName(partName, part, nullptr);
