@@ -240,6 +240,12 @@ bool VJsonGridSubObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
                 return column->SetProperty(inID, ioCommand, outRefreshList, outRelayout);
             return true;
         default: {
+            if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
+                own->Set(*ioCommand, a);
+                OwnSlotChanged(inID);
+                outRelayout = true;
+                return true;
+            }
             const bool handled = VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
             if (IsPartFontID(inID))
                 UpdateGUI(inID);
@@ -386,6 +392,7 @@ VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocume
 void VJsonGridSubObjectColumn::_InitProperties()
 {
     VJsonGridSubObject::_InitProperties();
+    InitProp(fDataSource, VString(), &K::dataSource, false);
     InitProp(fColumnWidth, 128, &K::width, true);
     InitProp(fMinWidth, 0, &VJSONFormKeys::Listbox::minWidth, true);
     InitProp(fMaxWidth, 32767, &VJSONFormKeys::Listbox::maxWidth, true);
@@ -394,6 +401,7 @@ void VJsonGridSubObjectColumn::_InitProperties()
 void VJsonGridSubObjectColumn::DoReadFromJson()
 {
     VJsonGridSubObject::DoReadFromJson();
+    fDataSource.Load(GetAccessor());
     fColumnWidth.Load(GetAccessor());
     fMinWidth.Load(GetAccessor());
     fMaxWidth.Load(GetAccessor());
@@ -402,6 +410,8 @@ void VJsonGridSubObjectColumn::DoReadFromJson()
 VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
 {
     switch (inID) {
+        case 241:
+            return &fDataSource;
         case kProp_ColumnWidth:
             return &fColumnWidth;
         case kProp_MinWidth:
@@ -508,6 +518,23 @@ VJsonGridSubObjectFooter::VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocume
                          inPosition)
 {
     _InitProperties();
+}
+
+void VJsonGridSubObjectFooter::_InitProperties()
+{
+    VJsonGridSubObject::_InitProperties();
+    InitProp(fDataSource, VString(), &K::dataSource, false);
+}
+
+void VJsonGridSubObjectFooter::DoReadFromJson()
+{
+    VJsonGridSubObject::DoReadFromJson();
+    fDataSource.Load(GetAccessor());
+}
+
+VJSONLayoutProp* VJsonGridSubObjectFooter::GetOwnSlot(ObjectProperty inID)
+{
+    return inID == 241 ? &fDataSource : VJsonGridSubObject::GetOwnSlot(inID);
 }
 
 }   // namespace ovak

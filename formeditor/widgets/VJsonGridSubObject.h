@@ -103,7 +103,8 @@ protected:
     bool fWriteName = true;
 };
 
-// A column: its width within its limits ("width" 128, "minWidth" 0 and
+// A column: the variable or expression it shows ("dataSource"), its width
+// within its limits ("width" 128, "minWidth" 0 and
 // "maxWidth" 32767 when not given).
 class VJsonGridSubObjectColumn : public VJsonGridSubObject {
 public:
@@ -125,8 +126,10 @@ protected:
     void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
+    VJSONLayoutProp_VString fDataSource;
     VJSONLayoutProp_sLONG fColumnWidth;
     VJSONLayoutProp_sLONG fMinWidth;
     VJSONLayoutProp_sLONG fMaxWidth;
@@ -151,11 +154,21 @@ private:
     VJSONLayoutProp_VString fTitle;
 };
 
+// A footer: the variable or expression it shows ("dataSource").
 class VJsonGridSubObjectFooter : public VJsonGridSubObject {
 public:
     VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 3; }
+
+protected:
+    void _InitProperties() override;
+    void DoReadFromJson() override;
+    VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
+
+private:
+    VJSONLayoutProp_VString fDataSource;
 };
 
 }   // namespace ovak

@@ -19,12 +19,15 @@
 #include "listbox/GridBagKeys.h"
 #include "listbox/VFormGrid.h"
 
+class VGridDynamicColor;
 class VGridModel;
 class VGridView;
 // The grid's scroll bar modes (listbox/VGridView.h).
 enum EGridScrollBarMode : int32_t;
 
 namespace ovak {
+
+class VMouseEvent;
 
 class VJsonWidgetListBox : public VJsonLayoutObject, public VFormGrid_Array {
 public:
@@ -189,6 +192,33 @@ public:
     // title.
     void UpdateGridColumn(int inPosition);
 
+    // ---- In the editor: selection of the parts, in-object editing, clicks
+    // (points in the object's own coordinates), the column menu and
+    // commands.
+    void _SelectSubObjects(int inFirst, int inCount, ECellSelectionAction inAction, int inKind);
+    void _DeselectAllSubObject(int inKind);
+    void DoSelectSubObject(::LayoutObject* inChild) override;
+    void DoDeselectSubObject(::LayoutObject* inChild) override;
+    int GetCurrentColumn() const { return fCurrentColumn; }
+    bool IsLayoutBuildable(const ILayoutEditor* inEditor) const;
+    void DoBeginLayoutBuilding(ILayoutEditor* inEditor, const VPoint* inLocal);
+    void DoFinishLayoutBuilding(ILayoutEditor* inEditor);
+    bool IsBuildingLayout() const { return fBuilding; }
+    // A click inside the object during in-object editing; false outside it.
+    bool HandleClick(const VMouseEvent& inEvent, const VPoint& inLocal);
+    // The context menu's commands by identifier: 0 enabled, 1 disabled,
+    // 2 checked (those left out are enabled).
+    std::vector<std::pair<VString, int>> GetColumnMenuStates() const;
+    void _RunColumnHeaderPopup(const VMouseEvent& inEvent);
+    void _EditColumnScript(int inPosition);
+    void _ToggleColumnVisibility(const bool* inShow);
+    bool GetShowInvisibleColumns() const { return fShowInvisibleColumns; }
+    void CMD_Column_Add(int inPosition);
+    void CMD_Column_Duplicate();
+    void CMD_Column_Delete();
+    // 1 done (a cancelled panel changes nothing), 3 for another id.
+    int32_t CMD_GridColor(ObjectProperty inID);
+
     // ---- IGridViewController
     int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
     int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
@@ -274,6 +304,24 @@ private:
     bool AllAutoRowHeight() const { return fColumnCount > 0 && fAutoRowHeightColumnCount == fColumnCount; }
     void BuildGrid();
     void FitGridToBounds();
+    // Where the drawn grid puts its strips and columns (object coordinates).
+    struct GridLayout {
+        double fHeader = 0, fFooter = 0, fRow = 20;
+        std::vector<double> fLefts, fWidths;
+    };
+    GridLayout ComputeLayout() const;
+    // The part kind (1 cells, 2 header, 3 footer) and column (0: none)
+    // under a point of the object.
+    bool HitTest(const VPoint& inLocal, int& outKind, int& outColumn) const;
+    VColor RowColor(const VGridDynamicColor& inColor) const;
+    void PaintPartText(VJsonGridSubObject& inPart, const Rect& inRect, bool inSelected);
+    void DeselectOtherKinds(int inKind);
+    void ClickPart(int inKind, int inColumn, const VMouseEvent& inEvent);
+    void AfterClick();
+    void Redraw();
+    void _StartUndoCommand(int inGroup);
+    void SelectColumnAlone(int inPosition);
+    void ColumnsChanged();
 
     VJSONLayoutProp_ScriptFlags fEvents;
     Formula fDataSource;
@@ -332,6 +380,10 @@ private:
     int32_t fCurrentColumn = 1;
     std::vector<bool> fColumnsSelection, fHeadersSelection, fFootersSelection;
     bool fSilent = false;
+    bool fBuilding = false;
+    // While drawing: the context the painting hooks draw into.
+    VGraphicContext* fPaintContext = nullptr;
+    double fPaintRowHeight = 20, fPaintCellsTop = 0;
     bool fHierarchicalDefault = true;
     int32_t fAutoRowHeightColumnCount = 0;
     std::vector<std::unique_ptr<VJsonGridSubObject>> fRetired;

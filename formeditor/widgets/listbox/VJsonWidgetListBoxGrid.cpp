@@ -1,8 +1,7 @@
 // The live grid of the list box widget: each property pushed into the grid
 // view (colours, lines, font, heights, scroll bars, strips, counts), each
-// column's width, limits and title, the list box's drawing in the editor
-// from the grid's state, and the answers the list box gives its grid as
-// its controller.
+// column's width, limits and title, and the answers the list box gives its
+// grid as its controller.
 #include <algorithm>
 
 #include "formeditor/VJSONLayoutDocument.h"
@@ -15,8 +14,6 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VFont.h"
-#include "platform/graphics/VGraphicContext.h"
-#include "platform/graphics/VWindowAlignment.h"
 
 namespace ovak {
 
@@ -227,158 +224,14 @@ void VJsonWidgetListBox::_UpdateGUI()
     FitGridToBounds();
 }
 
-// ---- Drawing in the editor
+// ---- The controller's other answers: the editor's grid takes no input of
+// its own and shows no data.
 
-// The grid as the editor shows it: the header strip with the titles, one
-// preview row in the rows' colours and the alternate colour below it, the
-// footer strip, the grid lines, and the border.
-void VJsonWidgetListBox::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
-{
-    const ::Rect rect = GetScreenRect(inEditor, inDX, inDY);
-    VRect box;
-    MacRectToVRect(rect, box);
-    GCSetupDrawing(ioContext);
-    ioContext.SaveContext();
-    ioContext.ClipRect(box);
-    VGridView& grid = *fGridView;
-    const VGridColor& back = grid.GetBackgroundColor();
-    if (!grid.IsTransparentBack()) {
-        ioContext.SetFillColor(back.Even().GetAutomaticValue() == -1 ? VColor(255, 255, 255) : back.GetEvenColor());
-        ioContext.FillRect(box);
-    }
-    int value = 0;
-    EGridHeightUnit unit = kGridHeight_Pixels;
-    const double line = 20;
-    const auto strip = [&](const VString& inText) {
-        double h = line;
-        if (GridHeight_Decode(inText, value, unit) == 0)
-            h = unit == kGridHeight_Lines ? value * line : value;
-        return std::max(1.0, h);
-    };
-    const double headerHeight = fShowHeaders.Get() ? strip(HeightText(fHeaderHeight)) : 0;
-    const double footerHeight = fShowFooters.Get() ? strip(HeightText(fFooterHeight)) : 0;
-    const double rowHeight = strip(HeightText(fRowHeight));
-    VColor text(0, 0, 0);
-    grid.GetGridFont().GetColor(text);
-    VColor lineColor(0xAA, 0xAA, 0xAA);
-    double x = box.x;
-    for (int pos = 1; pos <= fColumnCount; ++pos) {
-        VGridColumn* column = grid.GetColumn(pos);
-        const double width = column != nullptr ? double(column->GetWidth()) : 0;
-        const VRect header{x, box.y, width, headerHeight};
-        if (headerHeight > 0) {
-            ioContext.SetFillColor(IsSubObjectSelected(pos, 2) ? VColor(0xC8, 0xDC, 0xF0) : VColor(0xEE, 0xEE, 0xEE));
-            ioContext.FillRect(header);
-            ioContext.SetLineColor(lineColor);
-            ioContext.FrameRect(header);
-            if (auto* h = static_cast<VJsonGridSubObjectHeader*>(GetHeader(pos))) {
-                ioContext.SetTextColor(text);
-                ioContext.DrawTextBox(h->GetTitle(), header, AL_CENTER, false, AL_CENTER);
-            }
-        }
-        // The preview row and the alternate row under it.
-        for (int row = 0; row < 2; ++row) {
-            const VRect cell{x, box.y + headerHeight + row * rowHeight, width, rowHeight};
-            if (row == 1 && back.Odd().GetAutomaticValue() != -1) {
-                ioContext.SetFillColor(back.GetOddColor());
-                ioContext.FillRect(cell);
-            }
-            if (IsSubObjectSelected(pos, 1)) {
-                ioContext.SetFillColor(VColor(0xC8, 0xDC, 0xF0));
-                ioContext.FillRect(cell);
-            }
-            VColor h = grid.GetHGridColor().GetStaticValue(), v = grid.GetVGridColor().GetStaticValue();
-            if (grid.IsHGridVisible())
-                grid.PaintCellGrid(ioContext, cell, true, false);
-            if (grid.IsVGridVisible())
-                grid.PaintCellGrid(ioContext, cell, false, true);
-            (void)h;
-            (void)v;
-        }
-        if (footerHeight > 0) {
-            const VRect footer{x, box.GetBottom() - footerHeight, width, footerHeight};
-            ioContext.SetFillColor(IsSubObjectSelected(pos, 3) ? VColor(0xC8, 0xDC, 0xF0) : VColor(0xEE, 0xEE, 0xEE));
-            ioContext.FillRect(footer);
-            grid.PaintFooterCellGrid(ioContext, footer, true, true);
-        }
-        x += width;
-    }
-    (void)ioContext.RestoreContext();
-    // The border: a frame of its style, or a thin outline without one.
-    ioContext.SetLineColor(fBorderStyle.Get() != e_border_none ? VColor(0x80, 0x80, 0x80) : VColor(0xC0, 0xC0, 0xC0));
-    ioContext.FrameRect(box);
-    GCRestoreDrawing(ioContext);
-}
-
-// ---- The controller's answers: the editor's grid paints through the
-// list box's own drawing, takes no input of its own and shows no data.
-
-int32_t VJsonWidgetListBox::DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintColHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintColHeaderContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintColFooterBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintColFooterContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintForeColHeader(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintForeColFooter(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintRowHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoPaintRowHeaderContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoMouseDownInCell(Scrolled*, int32_t, int32_t, const Mouse&, Point&)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoMouseDownInColHeader(Scrolled*, int32_t, int32_t, const Mouse&, Point&)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoMouseDownInRowHeader(Scrolled*, int32_t, int32_t, const Mouse&, Point&)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoMouseDownInColFooter(Scrolled*, int32_t, int32_t, const Mouse&, Point&)
-{
-    return kGridCtl_NotHandled;
-}
-int32_t VJsonWidgetListBox::DoMouseDownInForeColFooter(Scrolled*, int32_t, int32_t, const Mouse&, Point&)
-{
-    return kGridCtl_NotHandled;
-}
 int32_t VJsonWidgetListBox::AllowsMultistyle(bool& outAllows)
 {
     outAllows = false;
     return kGridCtl_Done;
 }
-int32_t VJsonWidgetListBox::DoFrameMessage(const VFrameMessage&) { return kGridCtl_NotHandled; }
 int32_t VJsonWidgetListBox::GetVisibleGridViewRect(Rect& outRect)
 {
     outRect = VRect{0, 0, double(GetWidth()), double(GetHeight())};
