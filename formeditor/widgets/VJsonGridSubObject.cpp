@@ -378,7 +378,7 @@ void VJsonGridSubObject::UpdateVGridFont(VGridFont& ioFont, unsigned& outChanged
 void VJsonGridSubObject::UpdateGUI(ObjectProperty)
 {
     if (fListBox != nullptr)
-        fListBox->UpdateGridColumn(fPosition);
+        fListBox->UpdateGridPart(*this);
 }
 
 VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -826,4 +827,43 @@ TEST_F(FormFiles, ListBoxColumnsTakeTheirMethodFilesAlong)
     ASSERT_TRUE(fDocument->Undo());
     EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared.8zm"), "// shared\n");
     EXPECT_EQ(names(), start);
+}
+
+// A duplicated list box: its columns, headers and footers take names no
+// object of the form has, and a column's standard method file is copied
+// under its new name; the undo takes the copy and the file away.
+TEST_F(FormFiles, ADuplicatedListBoxNamesItsPartsAndCopiesTheirFiles)
+{
+    Write(Form() / "ObjectMethods" / "Column1.8zm", "// one\n");
+    const char* kJSON = R"({"type":"listbox","columns":[)"
+                        R"({"name":"Column1","method":"ObjectMethods/Column1.8zm","header":{"name":"Header1"}},)"
+                        R"({"name":"Column2"}]})";
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kJSON, strlen(kJSON), json), VE_OK);
+    VJsonLayoutObject* object = nullptr;
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("List"), json, fDocument.get(), object));
+    fDocument->AddObject(object);
+    UserActionRequestCtx context;
+    fDocument->StartUndoCommand(0);
+    VError err = VE_OK;
+    VJsonLayoutObject* made = object->Duplicate(true, context, &err);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(err, VE_OK);
+    fDocument->AddObject(made);
+    auto* copy = dynamic_cast<VJsonWidgetListBox*>(made);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->CountColumns(), 2);
+    std::vector<std::string> names;
+    for (::LayoutObject* child = copy->GetFirst(); child != nullptr; child = child->GetNextObject())
+        names.push_back(child->GetName().ToStdString());
+    for (const std::string& name : names) {
+        EXPECT_NE(name, "Column1");
+        EXPECT_NE(name, "Header1");
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    }
+    const std::string path = Method(copy->GetSubObjectColumn(1));
+    EXPECT_EQ(path, "ObjectMethods/" + copy->GetSubObjectColumn(1)->GetName().ToStdString() + ".8zm");
+    EXPECT_EQ(Read(Form() / path), "// one\n");
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_FALSE(fs::exists(Form() / path));
 }

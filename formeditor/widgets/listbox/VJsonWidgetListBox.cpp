@@ -341,10 +341,21 @@ void VJsonWidgetListBox::UpdateJsonObject()
     if (fColumnCount == 0 && json->GetProperty(KL::columns).IsUndefined())
         return;
     VRefPtr<VJSONArray> columns(new VJSONArray(), false);
+    // The chain is canonical: a column, its header, its footer, by position.
+    ::LayoutObject* child = GetFirst();
     for (int pos = 1; pos <= fColumnCount; ++pos) {
-        VJsonGridSubObjectColumn* column = GetSubObjectColumn(pos);
-        VJsonGridSubObject* header = GetHeader(pos);
-        VJsonGridSubObject* footer = GetFooter(pos);
+        const auto next = [&child, pos](int inKind) -> VJsonGridSubObject* {
+            if (child == nullptr || !child->IsSubObject() || child->GetSubObjectKind() != inKind)
+                return nullptr;
+            auto* part = static_cast<VJsonGridSubObject*>(child);
+            if (part->GetPos() != pos)
+                return nullptr;
+            child = child->GetNextObject();
+            return part;
+        };
+        VJsonGridSubObject* column = next(1);
+        VJsonGridSubObject* header = column != nullptr ? next(2) : nullptr;
+        VJsonGridSubObject* footer = header != nullptr ? next(3) : nullptr;
         if (column == nullptr || header == nullptr || footer == nullptr)
             break;
         VJSONObject* object = column->GetAccessor().GetJSONObject();

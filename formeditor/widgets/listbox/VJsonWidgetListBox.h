@@ -142,6 +142,10 @@ public:
     void BestSize(short& outWidth, short& outHeight) const override;
     void SetBounds(const ::Rect& inBounds) override;
 
+    // The copy's columns, headers and footers take names of their own, and
+    // the columns' method files are copied as for any object.
+    VJsonLayoutObject* Duplicate(bool inWithUndo, UserActionRequestCtx& ioContext, VError* outError = nullptr) override;
+
     EGridKind GetDataKind() const { return fListboxType.Get(); }
     VGridView* GetGridView() const { return fGridView.get(); }
 
@@ -155,6 +159,8 @@ public:
     // Rebuilds the chain by position, each column followed by its header
     // and footer; a header or footer without a column is dropped.
     void _ReOrderSubObject();
+    // Complete triples by position from 1, nothing else.
+    bool IsChainCanonical() const;
     // The column operations of the editor: each keeps the chain canonical,
     // the count, the selection arrays and the grid's columns in step.
     // With undo records they go into the document's current undo step.
@@ -189,8 +195,9 @@ public:
     void UpdateSubObjectsGUI(int inMask);
     void UpdateSubObjectsGUI(ObjectProperty inID, int inMask);
     // The grid column of a position takes its column's width, limits and
-    // title.
+    // title; a part's change reaches its grid column directly.
     void UpdateGridColumn(int inPosition);
+    void UpdateGridPart(VJsonGridSubObject& inPart);
 
     // ---- In the editor: selection of the parts, in-object editing, clicks
     // (points in the object's own coordinates), the column menu and
@@ -286,6 +293,8 @@ private:
     [[nodiscard]] bool HandleRemovedMethod(VJsonGridSubObject& ioPart, UserActionRequestCtx& ioContext,
                                            bool inWithUndo);
     void ShiftPositions(int inFrom, int inDelta);
+    // A new part's name, unique in the form.
+    void NameNewPart(VJsonGridSubObject& ioPart);
     // Keeps a part out of the chain until the list box goes.
     void Retire(VJsonGridSubObject* inPart);
     void InsertSelectionEntries(int inPosition, int inCount);

@@ -4,7 +4,7 @@
 // arrays, the grid's own column changes, and the undo record that gives
 // the columns back as they were.
 #include <algorithm>
-#include <map>
+#include <string>
 
 #include "formeditor/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -73,37 +73,83 @@ int VJsonWidgetListBox::_GetColumnCount() const
     return count;
 }
 
+bool VJsonWidgetListBox::IsChainCanonical() const
+{
+    int expected = 0;
+    for (::LayoutObject* child = GetFirst(); child != nullptr; child = child->GetNextObject(), ++expected) {
+        if (!child->IsSubObject())
+            return false;
+        auto* part = static_cast<VJsonGridSubObject*>(child);
+        if (part->GetPos() != expected / 3 + 1 || part->GetSubObjectKind() != expected % 3 + 1)
+            return false;
+    }
+    return expected % 3 == 0;
+}
+
 void VJsonWidgetListBox::_ReOrderSubObject()
 {
-    // By position, one place per kind; the first of a kind at a position
-    // stands, a second one is disposed of.
-    std::map<int, VJsonGridSubObject* [3]> byPosition;
+    // The usual case, one pass: nothing to move.
+    if (IsChainCanonical())
+        return;
+    // Filed by position, one place per kind, in one pass: the first of a
+    // kind at a position stands, a second one is put aside.
+    std::vector<VJsonGridSubObject*> parts;
+    for (VJsonGridSubObject* part = AsPart(GetFirst()); part != nullptr; part = AsPart(part->GetNextObject()))
+        parts.push_back(part);
+    int last = 0;
+    for (VJsonGridSubObject* part : parts)
+        last = std::max(last, part->GetPos());
+    std::vector<VJsonGridSubObject*> slots(size_t(last + 1) * 3, nullptr);
     std::vector<VJsonGridSubObject*> dropped;
-    ::LayoutObject* child = GetFirst();
-    while (VJsonGridSubObject* part = AsPart(child)) {
-        child = part->GetNextObject();
-        RemoveSubObject(part, false);
-        VJsonGridSubObject*(&slots)[3] = byPosition[part->GetPos()];
-        VJsonGridSubObject*& slot = slots[part->GetSubObjectKind() - 1];
+    // What follows the parts (nothing, in a list box) stays after them.
+    ::LayoutObject* rest = parts.empty() ? GetFirst() : parts.back()->GetNextObject();
+    std::vector<::LayoutObject*> others;
+    for (::LayoutObject* o = rest; o != nullptr; o = o->GetNextObject())
+        others.push_back(o);
+    (void)TakeChildren();
+    for (VJsonGridSubObject* part : parts) {
+        const int kind = part->GetSubObjectKind();
+        if (part->GetPos() < 1 || kind < 1 || kind > 3) {
+            dropped.push_back(part);
+            continue;
+        }
+        VJsonGridSubObject*& slot = slots[size_t(part->GetPos()) * 3 + size_t(kind - 1)];
         if (slot == nullptr)
             slot = part;
         else
             dropped.push_back(part);
     }
-    for (auto& [position, parts] : byPosition) {
-        (void)position;
-        if (parts[0] == nullptr) {
+    for (int pos = 1; pos <= last; ++pos) {
+        VJsonGridSubObject** triple = &slots[size_t(pos) * 3];
+        if (triple[0] == nullptr) {
             // A header or footer whose column went is left out.
-            dropped.push_back(parts[1]);
-            dropped.push_back(parts[2]);
+            for (int k = 1; k < 3; ++k)
+                if (triple[k] != nullptr)
+                    dropped.push_back(triple[k]);
             continue;
         }
-        for (VJsonGridSubObject* part : parts)
-            if (part != nullptr)
-                AddSubObject(part);
+        for (int k = 0; k < 3; ++k)
+            if (triple[k] != nullptr)
+                AddSubObject(triple[k]);
     }
+    for (::LayoutObject* o : others)
+        AddSubObject(o);
     for (VJsonGridSubObject* part : dropped)
         Retire(part);
+}
+
+void VJsonWidgetListBox::NameNewPart(VJsonGridSubObject& ioPart)
+{
+    // The base name of the kind with the part's position: in the usual
+    // case of columns added at the end the first name tried is free.
+    static const char* const kBases[] = {"Column", "Header", "Footer"};
+    const int kind = ioPart.GetSubObjectKind();
+    if (GetDocument() == nullptr || kind < 1 || kind > 3) {
+        ioPart.NameObject();
+        return;
+    }
+    VString name = VString(std::string(kBases[kind - 1]) + std::to_string(std::max(1, ioPart.GetPos())));
+    GetDocument()->AcceptObjectName(name, &ioPart, nullptr);
 }
 
 std::vector<bool>& VJsonWidgetListBox::SelectionOf(int inKind)
@@ -167,7 +213,7 @@ void VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
         AddSubObject(part);
         part->ReadFromJson();
         part->SetNameWritten(true);
-        part->NameObject();
+        NameNewPart(*part);
     }
     // A new header shows its name as its title.
     static_cast<VJsonGridSubObjectHeader*>(parts[1])->_InitTitle();
@@ -192,10 +238,11 @@ void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool 
     _ReOrderSubObject();
     fColumnCount = _GetColumnCount();
     InsertSelectionEntries(first, inCount);
+    // The columns that were there moved with their grid columns: only the
+    // new ones have settings to give the grid.
     for (int i = 0; i < inCount; ++i)
         UpdateGridColumn(first + i);
     fSilent = silent;
-    UpdateSubObjectsGUI(kMask_All);
 }
 
 bool VJsonWidgetListBox::HandleRemovedMethod(VJsonGridSubObject& ioPart, UserActionRequestCtx& ioContext,
@@ -257,7 +304,6 @@ void VJsonWidgetListBox::RemoveColumns_Silent(int inPosition, int inCount, bool 
     EraseSelectionEntries(inPosition, removed);
     fColumnCount = _GetColumnCount();
     fSilent = silent;
-    UpdateSubObjectsGUI(kMask_All);
 }
 
 void VJsonWidgetListBox::DuplicateColumn_Silent(int inPosition, bool inWithUndo)
@@ -326,15 +372,13 @@ void VJsonWidgetListBox::DuplicateColumn_Silent(int inPosition, bool inWithUndo)
         }
         AddSubObject(part);
         if (partName.IsEmpty())
-            part->NameObject();
+            NameNewPart(*part);
     }
     _ReOrderSubObject();
     fColumnCount = _GetColumnCount();
     InsertSelectionEntries(inPosition, 1);
     UpdateGridColumn(inPosition);
-    UpdateGridColumn(inPosition + 1);
     fSilent = silent;
-    UpdateSubObjectsGUI(kMask_All);
 }
 
 void VJsonWidgetListBox::AppendColumns(bool)
@@ -367,6 +411,50 @@ void VJsonWidgetListBox::_MoveColumn(int inFrom, int inTo)
     fGridView->MoveColumn(inFrom, inTo);
     _ReOrderSubObject();
     fSilent = silent;
+}
+
+// ---- The list box duplicated
+
+VJsonLayoutObject* VJsonWidgetListBox::Duplicate(bool inWithUndo, UserActionRequestCtx& ioContext, VError* outError)
+{
+    VJsonLayoutObject* result = VJsonLayoutObject::Duplicate(inWithUndo, ioContext, outError);
+    auto* copy = dynamic_cast<VJsonWidgetListBox*>(result);
+    VJSONLayoutDocument* document = GetDocument();
+    if (copy == nullptr || document == nullptr)
+        return result;
+    static const char* const kBases[] = {"Column", "Header", "Footer"};
+    std::vector<VString> taken{copy->GetName()};
+    for (VJsonGridSubObject* part = AsPart(copy->GetFirst()); part != nullptr; part = AsPart(part->GetNextObject())) {
+        VString name = part->GetName();
+        if (name.IsEmpty())
+            name = VString(std::string(kBases[part->GetSubObjectKind() - 1]) + std::to_string(part->GetPos()));
+        bool duplicate = false;
+        VLayoutMethodInfo info;
+        if (part->GetSubObjectKind() == 1) {
+            const int kind = part->GetObjectMethodInfo(&info);
+            duplicate = kind == 1;
+            if (kind == 2 && (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0) {
+                document->RequestUserAction_UseOrDuplicate(name, info.fText, ioContext);
+                duplicate = ioContext.fAnswer == 1;
+            }
+        }
+        // False only says that the name had to change.
+        (void)document->MakeUniqueObjectName(name, true, &taken);
+        VString path;
+        if (duplicate && VJsonLayoutObject::MakeStdObjectMethodPath(name, path)) {
+            if (inWithUndo)
+                document->AddUndoCommand(new VJSONUndo_File(document, path));
+            const VError err = document->DuplicateMethod(info.fText, path);
+            if (err == VE_OK)
+                part->PropSet_ObjectMethod(path);
+            else if (outError != nullptr && *outError == VE_OK)
+                *outError = err;
+        }
+        part->SetNameWritten(true);
+        part->SetName(name);
+        taken.push_back(name);
+    }
+    return result;
 }
 
 // ---- The grid's own changes

@@ -81,20 +81,41 @@ void VJsonWidgetListBox::UpdateSubObjectsGUI(ObjectProperty inID, int inMask)
 
 void VJsonWidgetListBox::UpdateGridColumn(int inPosition)
 {
-    VGridColumn* grid = fGridView != nullptr ? fGridView->GetColumn(inPosition) : nullptr;
-    VJsonGridSubObjectColumn* column = GetSubObjectColumn(inPosition);
-    if (grid == nullptr || column == nullptr)
+    if (VJsonGridSubObjectColumn* column = GetSubObjectColumn(inPosition))
+        UpdateGridPart(*column);
+    if (VJsonGridSubObject* header = GetHeader(inPosition))
+        UpdateGridPart(*header);
+}
+
+void VJsonWidgetListBox::UpdateGridPart(VJsonGridSubObject& inPart)
+{
+    VGridColumn* grid = fGridView != nullptr ? fGridView->GetColumn(inPart.GetPos()) : nullptr;
+    if (grid == nullptr)
         return;
-    const auto to16 = [](int32_t inValue) { return int16_t(std::clamp<int32_t>(inValue, 0, 32767)); };
-    grid->SetMinWidth(to16(column->GetMinWidth()));
-    grid->SetMaxWidth(to16(column->GetMaxWidth()));
-    const bool silent = fSilent;
-    fSilent = true;
-    (void)fGridView->SetColumnWidth(inPosition, to16(column->GetColumnWidth()), false, true);
-    fSilent = silent;
-    if (auto* header = static_cast<VJsonGridSubObjectHeader*>(GetHeader(inPosition)))
-        if (VGridHeader* gridHeader = grid->GetHeader())
-            gridHeader->SetTitle(header->GetTitle());
+    switch (inPart.GetSubObjectKind()) {
+        case 1: {
+            auto& column = static_cast<VJsonGridSubObjectColumn&>(inPart);
+            const auto to16 = [](int32_t inValue) { return int16_t(std::clamp<int32_t>(inValue, 0, 32767)); };
+            grid->SetMinWidth(to16(column.GetMinWidth()));
+            grid->SetMaxWidth(to16(column.GetMaxWidth()));
+            const int16_t width = to16(column.GetColumnWidth());
+            // The header strips follow every width set: only a change is
+            // worth their work.
+            if (grid->GetWidth() == width && grid->GetReferenceWidth() == width)
+                break;
+            const bool silent = fSilent;
+            fSilent = true;
+            (void)fGridView->SetColumnWidth(inPart.GetPos(), width, false, true);
+            fSilent = silent;
+            break;
+        }
+        case 2:
+            if (VGridHeader* header = grid->GetHeader())
+                header->SetTitle(static_cast<VJsonGridSubObjectHeader&>(inPart).GetTitle());
+            break;
+        default:
+            break;
+    }
 }
 
 void VJsonWidgetListBox::UpdateGUI(ObjectProperty inID, int inMask, int inRedraw)
