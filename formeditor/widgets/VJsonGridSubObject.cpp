@@ -430,6 +430,92 @@ void VJsonGridSubObjectColumn::GetUndoCompanions(ObjectProperty inID, std::vecto
         ioIDs.push_back(kProp_ColumnWidth);
 }
 
+bool VJsonGridSubObjectColumn::IsHierarchical() const
+{
+    VJSONObject* json = const_cast<VJsonGridSubObjectColumn*>(this)->GetAccessor().GetJSONObject();
+    return fPosition == 1 && json != nullptr && json->GetProperty(K::dataSource).IsArray();
+}
+
+void VJsonGridSubObjectColumn::SetHierarchical(bool inOn)
+{
+    VJSONFormPropsAccessor& a = GetAccessor();
+    VJSONObject* json = a.GetJSONObject();
+    if (fPosition != 1 || json == nullptr)
+        return;
+    const VJSONValue value = json->GetProperty(K::dataSource);
+    if (inOn && !value.IsArray()) {
+        VRefPtr<VJSONArray> levels(new VJSONArray(), false);
+        VString text;
+        if (value.IsString())
+            value.GetString(text);
+        (void)levels->Push(VJSONValue(text));   // refused only when memory is short
+        a.SetValue(K::dataSource, VJSONValue(levels.Get()), nullptr);
+    } else if (!inOn && value.IsArray()) {
+        const VJSONArray* levels = value.GetArray();
+        VString first;
+        if (levels->GetCount() > 0 && levels->GetAtPtr(0)->IsString())
+            levels->GetAtPtr(0)->GetString(first);
+        a.SetValue(K::dataSource, VJSONValue(first), nullptr);
+    }
+    fDataSource.Reload(a);
+}
+
+int VJsonGridSubObjectColumn::GetHierarchyLevelCount() const
+{
+    if (!IsHierarchical())
+        return 0;
+    VJSONObject* json = const_cast<VJsonGridSubObjectColumn*>(this)->GetAccessor().GetJSONObject();
+    return int(json->GetProperty(K::dataSource).GetArray()->GetCount());
+}
+
+VString VJsonGridSubObjectColumn::GetHierarchicalVar(int inLevel) const
+{
+    VString text;
+    if (inLevel < 0 || inLevel >= GetHierarchyLevelCount())
+        return text;
+    VJSONObject* json = const_cast<VJsonGridSubObjectColumn*>(this)->GetAccessor().GetJSONObject();
+    const VJSONValue* level = json->GetProperty(K::dataSource).GetArray()->GetAtPtr(size_t(inLevel));
+    if (level != nullptr && level->IsString())
+        level->GetString(text);
+    return text;
+}
+
+bool VJsonGridSubObjectColumn::SetHierarchicalVar(int inLevel, const VString& inText)
+{
+    const int count = GetHierarchyLevelCount();
+    if (!IsHierarchical() || inLevel < 0 || inLevel > count)
+        return false;
+    // Levels are variables: a "-" cannot be part of one.
+    std::string text = inText.ToStdString();
+    std::replace(text.begin(), text.end(), '-', '_');
+    VJSONFormPropsAccessor& a = GetAccessor();
+    VJSONValue copy;
+    std::vector<VString> levels;
+    for (int i = 0; i < count; ++i)
+        levels.push_back(GetHierarchicalVar(i));
+    if (inLevel == count) {
+        if (text.empty())
+            return true;
+        levels.emplace_back(text);
+    } else if (text.empty()) {
+        levels.erase(levels.begin() + inLevel);
+    } else {
+        levels[size_t(inLevel)] = VString(text);
+    }
+    VRefPtr<VJSONArray> array(new VJSONArray(), false);
+    for (const VString& level : levels)
+        (void)array->Push(VJSONValue(level));   // refused only when memory is short
+    a.SetValue(K::dataSource, VJSONValue(array.Get()), nullptr);
+    fDataSource.Reload(a);
+    return true;
+}
+
+void VJsonGridSubObjectColumn::AppendHierarchicalVar(const VString& inText)
+{
+    if (!inText.IsEmpty())
+        (void)SetHierarchicalVar(GetHierarchyLevelCount(), inText);   // a level at the end is always taken
+}
+
 void VJsonGridSubObjectColumn::DoWidthChanged(int32_t inWidth, bool inWithUndo)
 {
     if (inWithUndo && GetDocument() != nullptr)

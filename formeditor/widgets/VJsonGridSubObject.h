@@ -119,6 +119,20 @@ public:
     // its undo record first when asked.
     void DoWidthChanged(int32_t inWidth, bool inWithUndo);
 
+    // The hierarchy of a hierarchical list box lives in its first column:
+    // its "dataSource" is then an array of variable names, one per level.
+    // Only the column at position 1 has one; elsewhere these do nothing.
+    bool IsHierarchical() const;
+    // On: the data source becomes the first level; off: the first level
+    // becomes the data source ("" without levels). No undo of their own.
+    void SetHierarchical(bool inOn);
+    int GetHierarchyLevelCount() const;
+    VString GetHierarchicalVar(int inLevel) const;
+    // A level from 0 to the count (the count appends); an empty text
+    // removes the level; a "-" of a name becomes "_". False when refused.
+    bool SetHierarchicalVar(int inLevel, const VString& inText);
+    void AppendHierarchicalVar(const VString& inText);
+
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;

@@ -5,6 +5,7 @@
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 
 #include <algorithm>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -33,6 +34,33 @@ constexpr formeditor::EnumWord kScrollBarWords[] = {
     {kGridScrollBar_Hidden, "hidden"}, {kGridScrollBar_Shown, "visible"}, {kGridScrollBar_Auto, "automatic"}};
 
 constexpr short kDefaultWidth = 300, kDefaultHeight = 200;
+
+// A change of the hierarchy: the list box's static column count and its
+// default state, with the first column's data source that holds the
+// levels. Run, the record of the state it replaces is made first (by the
+// list box, as for any property), then all three go back.
+class ListBoxHierarchyUndo : public VJSONUndo_JSONProp {
+public:
+    ListBoxHierarchyUndo(VJsonWidgetListBox* inListBox, ::LayoutObject::ObjectProperty inID, VJSONLayoutProp* inSlot,
+                         std::unique_ptr<VUndoCmd> inColumn)
+        : VJSONUndo_JSONProp(inListBox, inID, inSlot, true), fListBox(inListBox),
+          fDefault(inListBox->GetHierarchicalDefault()), fColumn(std::move(inColumn))
+    {}
+    VUndoCmd* Run() override
+    {
+        VUndoCmd* reverse = VJSONUndo_JSONProp::Run();
+        if (fColumn != nullptr)
+            delete fColumn->Run();   // the list box's reverse record holds the column's state too
+        fListBox->SetHierarchicalDefault(fDefault);
+        fListBox->UpdateGUI(VJsonWidgetListBox::kProp_Hierarchical, 0, 1);
+        return reverse;
+    }
+
+private:
+    VJsonWidgetListBox* fListBox;
+    bool fDefault;
+    std::unique_ptr<VUndoCmd> fColumn;
+};
 
 // The properties whose applicability is "yes when the condition holds,
 // could otherwise".
@@ -475,7 +503,7 @@ int VJsonWidgetListBox::DoCanHandleProperty(ObjectProperty inID)
         case kProp_RowFillFormula:
             return YesOrCould(!array);
         case kProp_MovableRows:
-            return YesOrCould(array && !fGridView->IsHierarchical());
+            return array ? YesOrCould(!_IsHierarchical()) : -1;
         case kProp_Table:
             return YesOrCould(kind == kGrid_CurrentSelection && GetDocument() != nullptr &&
                               GetDocument()->GetDatabase() != nullptr);
@@ -504,8 +532,15 @@ int VJsonWidgetListBox::DoCanHandleProperty(ObjectProperty inID)
         case kProp_RowHeightAutoMaxUnit:
             return array ? YesOrCould(AllAutoRowHeight()) : -1;
         default:
-            if (inID >= 546 && inID <= 555)
-                return 0;   // no hierarchy without a hierarchical first column
+            if (inID >= 546 && inID <= 555) {
+                // The levels in use and one more.
+                VJsonGridSubObjectColumn* first = GetSubObjectColumn(1);
+                if (first == nullptr)
+                    return 1;
+                if (!first->IsHierarchical())
+                    return 0;
+                return inID - 545 <= first->GetHierarchyLevelCount() + 1 ? 1 : 0;
+            }
             return 1;
     }
 }
@@ -753,8 +788,13 @@ void VJsonWidgetListBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             GridHeight_UpdateCommandWithUnit(ioCommand, *HeightSlot(inID));
             return;
         case kProp_Hierarchical:
+            if (_IsHierarchical()) {
+                ioCommand->SetBool(true, true);
+                ioCommand->SetDefault(false);
+                return;
+            }
             ioCommand->SetBool(false, true);
-            ioCommand->SetDefault(fHierarchicalDefault);
+            ioCommand->SetDefault(GetSubObjectColumn(1) == nullptr || fHierarchicalDefault);
             return;
         case kProp_ResizingMode:
             ioCommand->SetLong(fResizingMode.Get().EqualToStringRaw(KL::legacy) ? 0 : 1, true);
@@ -762,7 +802,9 @@ void VJsonWidgetListBox::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             return;
         default:
             if (inID >= 546 && inID <= 555) {
-                ioCommand->SetString(VString(), true);
+                ioCommand->SetString(inID - 546 < _GetHierarchyLevelCount() ? _GetHierarchicalVarForDisplay(inID - 546)
+                                                                            : VString(),
+                                     true);
                 return;
             }
             VJsonLayoutObject::DoGetProperty(inID, ioCommand);
@@ -913,7 +955,7 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             return true;
         }
         case kProp_StaticColumnCount:
-            if (fGridView->IsHierarchical() && ioCommand->GetLong() < 1)
+            if (_IsHierarchical() && ioCommand->GetLong() < 1)
                 ioCommand->SetLong(1, true);
             fStaticColumnCount.Set(*ioCommand, a);
             OwnSlotChanged(inID);
@@ -926,9 +968,15 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             outRefreshList = true;
             return true;
         case kProp_Hierarchical:
-            // Without a hierarchical first column nothing changes.
-            ioCommand->SetDefault(false);
-            outRefreshList = outRelayout = true;
+            if (fListboxType.Get() == kGrid_Array && GetSubObjectColumn(1) != nullptr) {
+                GetSubObjectColumn(1)->SetHierarchical(ioCommand->GetBool());
+                fHierarchicalDefault = false;
+                ioCommand->SetDefault(false);
+                if (_IsHierarchical() && fStaticColumnCount.Get() <= 0)
+                    fStaticColumnCount.Set(1, a, nullptr);
+                UpdateGUI(kProp_Hierarchical, 0, 1);
+                outRefreshList = outRelayout = true;
+            }
             return true;
         case kProp_ResizingMode:
             fResizingMode.Set(ioCommand->GetLong() != 0 ? KL::rightToLeft : KL::legacy, a, ioCommand);
@@ -952,8 +1000,13 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         default:
             break;
     }
-    if (inID >= 546 && inID <= 555)
-        return true;   // no hierarchy to name
+    if (inID >= 546 && inID <= 555) {
+        if (VJsonGridSubObjectColumn* first = GetSubObjectColumn(1))
+            (void)first->SetHierarchicalVar(inID - 546, ioCommand->GetString());   // a refused level stays
+        UpdateGUI(kProp_Hierarchical, 0, 1);
+        outRefreshList = outRelayout = true;
+        return true;
+    }
     if (VJSONLayoutProp* slot = GetOwnSlot(inID)) {
         slot->Set(*ioCommand, a);
         OwnSlotChanged(inID);
@@ -1006,7 +1059,15 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
 
 bool VJsonWidgetListBox::DoResetProperty(ObjectProperty inID)
 {
-    if (inID == kProp_StaticColumnCount && fGridView->IsHierarchical()) {
+    if (inID == kProp_Hierarchical) {
+        if (VJsonGridSubObjectColumn* first = GetSubObjectColumn(1)) {
+            first->SetHierarchical(false);
+            fHierarchicalDefault = true;
+            UpdateGUI(kProp_Hierarchical, 0, 1);
+        }
+        return true;
+    }
+    if (inID == kProp_StaticColumnCount && _IsHierarchical()) {
         fStaticColumnCount.Set(1, GetAccessor(), nullptr);
         UpdateGUI(inID, 0, 1);
         return true;
@@ -1025,6 +1086,15 @@ VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
 {
     if (inID == kProp_ColumnCount)
         return nullptr;   // the column operations leave their own records
+    if (inID == kProp_Hierarchical || (inID >= 546 && inID <= 555)) {
+        // The hierarchy is the first column's data source; the static
+        // column count may follow it.
+        VJsonGridSubObjectColumn* first = GetSubObjectColumn(1);
+        if (first == nullptr)
+            return nullptr;
+        return new ListBoxHierarchyUndo(this, inID, &fStaticColumnCount,
+                                        std::unique_ptr<VUndoCmd>(first->CreateUndoCommand(kProp_DataSource)));
+    }
     return VJsonLayoutObject::DoCreateUndoCommand(inID);
 }
 

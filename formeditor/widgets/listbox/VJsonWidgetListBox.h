@@ -220,6 +220,17 @@ public:
     void _EditColumnScript(int inPosition);
     void _ToggleColumnVisibility(const bool* inShow);
     bool GetShowInvisibleColumns() const { return fShowInvisibleColumns; }
+    // The hierarchy, kept by the first column.
+    bool _IsHierarchical() const;
+    int _GetHierarchyLevelCount() const;
+    VString _GetHierarchicalVarForDisplay(int inLevel) const;
+    bool GetHierarchicalDefault() const { return fHierarchicalDefault; }
+    void SetHierarchicalDefault(bool inOn) { fHierarchicalDefault = inOn; }
+    // From the selected columns with column 1 among them: one column as
+    // wide as they were, a level per data source; back: a column per
+    // level sharing the width. Each one undo step.
+    void CMD_CreateHierarchy();
+    void CMD_CancelHierarchy();
     void CMD_Column_Add(int inPosition);
     void CMD_Column_Duplicate();
     void CMD_Column_Delete();
@@ -330,6 +341,9 @@ private:
     void Redraw();
     void _StartUndoCommand(int inGroup);
     void SelectColumnAlone(int inPosition);
+    void ResizeSelections();
+    // Adds a part's undo record of a property to the open step, then sets it.
+    void SetPartProperty(VJsonGridSubObject& ioPart, ObjectProperty inID, const VJSONValue& inValue);
     void ColumnsChanged();
 
     VJSONLayoutProp_ScriptFlags fEvents;

@@ -8,6 +8,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/commands/VFormColorParams.h"
 #include "forms/drawing/V8ZColor.h"
@@ -599,7 +600,7 @@ std::vector<std::pair<VString, int>> VJsonWidgetListBox::GetColumnMenuStates() c
 {
     // 0 enabled, 1 disabled, 2 checked.
     std::vector<std::pair<VString, int>> states;
-    const bool hierarchical = fGridView->IsHierarchical();
+    const bool hierarchical = _IsHierarchical();
     const bool firstColumn = IsSubObjectSelected(1, 1), firstHeader = IsSubObjectSelected(1, 2);
     const auto any = [this](int inKind) {
         const std::vector<bool>& selection = SelectionOf(inKind);
@@ -641,6 +642,139 @@ void VJsonWidgetListBox::_RunColumnHeaderPopup(const VMouseEvent& inEvent)
     const int32_t message = GridMenuMessage(menu->GetSelectedCommandID());
     if (message != 0)
         fGridView->ListenToFrameMessage(nullptr, VFrameMessage(message));
+}
+
+// ---- The hierarchy
+
+namespace {
+
+// The list box's "hierarchical" default state as it was; run, it is set
+// back and the state it replaced is kept for the redo.
+class ListBoxHierarchyDefaultUndo : public VUndoCmd {
+public:
+    explicit ListBoxHierarchyDefaultUndo(VJsonWidgetListBox* inListBox)
+        : fListBox(inListBox), fDefault(inListBox->GetHierarchicalDefault())
+    {}
+    VUndoCmd* Run() override
+    {
+        auto* reverse = new ListBoxHierarchyDefaultUndo(fListBox);
+        fListBox->SetHierarchicalDefault(fDefault);
+        fListBox->UpdateGUI(VJsonWidgetListBox::kProp_Hierarchical, 0, 1);
+        return reverse;
+    }
+
+private:
+    VJsonWidgetListBox* fListBox;
+    bool fDefault;
+};
+
+}   // namespace
+
+bool VJsonWidgetListBox::_IsHierarchical() const
+{
+    VJsonGridSubObjectColumn* first = GetSubObjectColumn(1);
+    return first != nullptr && first->IsHierarchical();
+}
+
+int VJsonWidgetListBox::_GetHierarchyLevelCount() const
+{
+    return _IsHierarchical() ? GetSubObjectColumn(1)->GetHierarchyLevelCount() : 0;
+}
+
+VString VJsonWidgetListBox::_GetHierarchicalVarForDisplay(int inLevel) const
+{
+    return _IsHierarchical() ? GetSubObjectColumn(1)->GetHierarchicalVar(inLevel) : VString();
+}
+
+void VJsonWidgetListBox::SetPartProperty(VJsonGridSubObject& ioPart, ObjectProperty inID, const VJSONValue& inValue)
+{
+    if (GetDocument() != nullptr)
+        GetDocument()->AddUndoCommand(ioPart.CreateUndoCommand(inID));
+    VJSONLayoutCommand command(inID);
+    command.SetValue(inValue, true);
+    bool refresh = false, redraw = false;
+    (void)ioPart.SetProperty(inID, &command, refresh, redraw);   // values of the column's own kinds
+}
+
+void VJsonWidgetListBox::ResizeSelections()
+{
+    for (int kind = 1; kind <= 3; ++kind)
+        SelectionOf(kind).resize(size_t(fColumnCount), false);
+}
+
+void VJsonWidgetListBox::CMD_CreateHierarchy()
+{
+    VJsonGridSubObjectColumn* first = GetSubObjectColumn(1);
+    VJSONLayoutDocument* document = GetDocument();
+    if (first == nullptr || !IsSubObjectSelected(1, 1) || _IsHierarchical())
+        return;
+    _StartUndoCommand(105);
+    int32_t width = first->GetColumnWidth();
+    if (document != nullptr) {
+        document->AddUndoCommand(new ListBoxHierarchyDefaultUndo(this));
+        document->AddUndoCommand(first->CreateUndoCommand(kProp_DataSource));
+    }
+    first->SetHierarchical(true);
+    std::vector<int> gone;
+    for (int pos = 2; pos <= fColumnCount; ++pos) {
+        if (!IsSubObjectSelected(pos, 1))
+            continue;
+        VJsonGridSubObjectColumn* column = GetSubObjectColumn(pos);
+        VString source;
+        column->GetVarName(source);
+        first->AppendHierarchicalVar(source);
+        width += column->GetColumnWidth();
+        gone.push_back(pos);
+    }
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+        RemoveColumns_Silent(*it, 1, true);
+    SetPartProperty(*first, VJsonGridSubObject::kProp_ColumnWidth, VJSONValue(double(width)));
+    if (fStaticColumnCount.Get() == 0) {
+        if (document != nullptr)
+            document->AddUndoCommand(CreateUndoCommand(kProp_StaticColumnCount));
+        fStaticColumnCount.Set(1, GetAccessor(), nullptr);
+    }
+    ResizeSelections();
+    SelectColumnAlone(1);
+    fHierarchicalDefault = false;
+    UpdateGUI(kProp_Hierarchical, 0, 1);
+    ColumnsChanged();
+}
+
+void VJsonWidgetListBox::CMD_CancelHierarchy()
+{
+    VJsonGridSubObjectColumn* first = GetSubObjectColumn(1);
+    VJSONLayoutDocument* document = GetDocument();
+    if (first == nullptr)
+        return;
+    const int n = first->GetHierarchyLevelCount();
+    std::vector<VString> levels;
+    for (int i = 0; i < n; ++i)
+        levels.push_back(first->GetHierarchicalVar(i));
+    const int32_t width = first->GetColumnWidth();
+    _StartUndoCommand(106);
+    if (document != nullptr) {
+        document->AddUndoCommand(new ListBoxHierarchyDefaultUndo(this));
+        document->AddUndoCommand(first->CreateUndoCommand(kProp_DataSource));
+    }
+    fHierarchicalDefault = false;
+    first->SetHierarchical(false);
+    if (n > 0) {
+        SetPartProperty(*first, kProp_DataSource, VJSONValue(levels[0]));
+        SetPartProperty(*first, VJsonGridSubObject::kProp_ColumnWidth, VJSONValue(double(width / n)));
+        for (int k = 2; k <= n; ++k) {
+            InsertColumns_Silent(k, 1, true);
+            VJsonGridSubObjectColumn* column = GetSubObjectColumn(k);
+            SetPartProperty(*column, kProp_DataSource, VJSONValue(levels[size_t(k - 1)]));
+            SetPartProperty(*column, VJsonGridSubObject::kProp_ColumnWidth, VJSONValue(double(width / n)));
+        }
+    }
+    ResizeSelections();
+    _DeselectAllSubObject(2);
+    _DeselectAllSubObject(3);
+    _SelectSubObjects(fCurrentColumn, n, kCellSel_Replace, 1);
+    UpdateGUI(kProp_Hierarchical, 0, 1);
+    ColumnsChanged();
 }
 
 // ---- Column commands
@@ -752,6 +886,12 @@ int32_t VJsonWidgetListBox::DoFrameMessage(const VFrameMessage& inMessage)
             _ToggleColumnVisibility(nullptr);
             Redraw();
             return kGridCtl_Done;
+        case 105:
+            CMD_CreateHierarchy();
+            return kGridCtl_Done;
+        case 106:
+            CMD_CancelHierarchy();
+            return kGridCtl_Done;
         case 107:
             CMD_Column_Add(fCurrentColumn + 1);
             return kGridCtl_Done;
@@ -773,8 +913,7 @@ int32_t VJsonWidgetListBox::DoFrameMessage(const VFrameMessage& inMessage)
             Redraw();
             return kGridCtl_Done;
         default:
-            // The hierarchy commands need a hierarchical first column, and
-            // the grid's own resize and move notices carry no column here.
+            // The grid's own resize and move notices carry no column here.
             return kGridCtl_NotHandled;
     }
 }

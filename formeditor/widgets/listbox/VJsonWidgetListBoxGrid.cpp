@@ -185,8 +185,12 @@ void VJsonWidgetListBox::UpdateGUI(ObjectProperty inID, int inMask, int inRedraw
             UpdateSubObjectsGUI(kProp_AlternateFill, inMask);
             break;
         }
-        case kProp_StaticColumnCount:
         case kProp_Hierarchical:
+            grid.SetHierarchical(_IsHierarchical());
+            grid.SetHierarchyLevelCount(_GetHierarchyLevelCount());
+            grid.SetFixedColumnCount(fStaticColumnCount.Get());
+            break;
+        case kProp_StaticColumnCount:
             grid.SetFixedColumnCount(fStaticColumnCount.Get());
             break;
         case kProp_LockedColumnCount:
@@ -239,8 +243,9 @@ void VJsonWidgetListBox::_UpdateGUI()
     UpdateGUI(231, 0, 1);
     for (int pos = 1; pos <= fColumnCount; ++pos)
         UpdateGridColumn(pos);
-    for (ObjectProperty id : {kProp_LockedColumnCount, kProp_StaticColumnCount, kProp_RowHeight, kProp_HeaderHeight,
-                              kProp_FooterHeight, kProp_Sortable, kProp_MovableRows, kProp_Focusable})
+    for (ObjectProperty id :
+         {kProp_Hierarchical, kProp_LockedColumnCount, kProp_StaticColumnCount, kProp_RowHeight, kProp_HeaderHeight,
+          kProp_FooterHeight, kProp_Sortable, kProp_MovableRows, kProp_Focusable})
         UpdateGUI(id, 0, 0);
     FitGridToBounds();
 }

@@ -363,3 +363,95 @@ TEST_F(ListBoxEditor, TheColourCommandColoursTheSelectedPartsInOneStep)
     EXPECT_EQ(ObjectText(*fBox), before);
     EXPECT_EQ(fBox->CMD_GridColor(231), 3);
 }
+
+// A hierarchy made from columns 1, 3 and 4 is one column as wide as they
+// were with a level per data source (a column without one adds its width
+// only); cancelled, a column per level shares the width; each is one undo
+// step. The property list offers the levels in use and one more.
+TEST(ListBoxHierarchy, CreatedFromSelectedColumnsAndCancelled)
+{
+    WidgetDocument doc;
+    auto* box = Load<LBE>(
+        doc.fDocument, R"({"type":"listbox","columns":[{"name":"c1","width":100,"dataSource":"vCountry"},)"
+                       R"({"name":"c2","width":50,"dataSource":"vKept"},{"name":"c3","width":80,"dataSource":"vCity"},)"
+                       R"({"name":"c4","width":60,"dataSource":"vStreet-Name"},{"name":"c5","width":40}]})");
+    ASSERT_NE(box, nullptr);
+    LbeEditor editor;
+    box->DoBeginLayoutBuilding(&editor, nullptr);
+    const std::string before = ObjectText(*box);
+    box->_SelectSubObjects(1, 1, kCellSel_Add, 1);
+    box->_SelectSubObjects(3, 3, kCellSel_Add, 1);
+    box->GetGridView()->ListenToFrameMessage(nullptr, VFrameMessage(105));
+    ASSERT_TRUE(box->_IsHierarchical());
+    ASSERT_EQ(box->CountColumns(), 2);
+    EXPECT_EQ(box->GetSubObjectColumn(1)->GetColumnWidth(), 100 + 80 + 60 + 40);
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"(["vCountry","vCity","vStreet_Name"])");
+    EXPECT_EQ(box->GetSubObjectColumn(2)->GetName().ToStdString(), "c2");
+    EXPECT_EQ(KeyText(*box, "staticColumnCount"), "1");
+    EXPECT_EQ(LbeSelected(*box, 1), "1");
+    EXPECT_TRUE(box->GetGridView()->IsHierarchical());
+    EXPECT_EQ(Shown(*box, LBE::kProp_Hierarchical), "true");
+    // Levels 1 to 3 and one more are offered.
+    for (::LayoutObject::ObjectProperty id = 546; id <= 555; ++id)
+        EXPECT_EQ(box->CanHandleProperty(id), id <= 549 ? 1 : 0) << id;
+    EXPECT_EQ(Shown(*box, 547), R"("vCity")");
+    EXPECT_EQ(box->CanHandleProperty(LBE::kProp_MovableRows), -1);
+    // A static column count below 1 is stored as 1.
+    (void)SetWithUndo(doc.fDocument, *box, LBE::kProp_StaticColumnCount, "0");
+    EXPECT_EQ(KeyText(*box, "staticColumnCount"), "1");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    const std::string hierarchical = ObjectText(*box);
+
+    // Cancelled: three columns of 280 / 3.
+    box->GetGridView()->ListenToFrameMessage(nullptr, VFrameMessage(106));
+    ASSERT_FALSE(box->_IsHierarchical());
+    ASSERT_EQ(box->CountColumns(), 4);
+    for (int pos = 1; pos <= 3; ++pos)
+        EXPECT_EQ(box->GetSubObjectColumn(pos)->GetColumnWidth(), 280 / 3) << pos;
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(2), "dataSource"), R"("vCity")");
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(3), "dataSource"), R"("vStreet_Name")");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*box), hierarchical);
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*box), before);
+    EXPECT_FALSE(box->GetGridView()->IsHierarchical());
+    ASSERT_TRUE(doc.fDocument.Redo());
+    EXPECT_EQ(ObjectText(*box), hierarchical);
+}
+
+TEST(ListBoxHierarchy, ThePropertyTurnsItOnAndOffWithUndo)
+{
+    WidgetDocument doc;
+    auto* box =
+        Load<LBE>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"c1","width":100,"dataSource":"v1"}]})");
+    ASSERT_NE(box, nullptr);
+    const std::string before = ObjectText(*box);
+    EXPECT_EQ(Shown(*box, LBE::kProp_Hierarchical), "false");
+    (void)SetWithUndo(doc.fDocument, *box, LBE::kProp_Hierarchical, "true");
+    EXPECT_TRUE(box->_IsHierarchical());
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"(["v1"])");
+    (void)SetWithUndo(doc.fDocument, *box, 547, R"("v2")");
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"(["v1","v2"])");
+    (void)SetWithUndo(doc.fDocument, *box, 546, R"("")");   // an empty level goes
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"(["v2"])");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"(["v1"])");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*box), before);
+    EXPECT_FALSE(box->_IsHierarchical());
+    // Cancelling a hierarchy without levels leaves an empty data source and
+    // the width as it was.
+    auto* empty =
+        Load<LBE>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"e1","width":90,"dataSource":[]}]})", "LB2");
+    ASSERT_TRUE(empty->_IsHierarchical());
+    empty->CMD_CancelHierarchy();
+    EXPECT_FALSE(empty->_IsHierarchical());
+    EXPECT_EQ(KeyText(*empty->GetSubObjectColumn(1), "dataSource"), R"("")");
+    EXPECT_EQ(empty->GetSubObjectColumn(1)->GetColumnWidth(), 90);
+    // In a collection list box the hierarchy cannot be turned on.
+    auto* records =
+        Load<LBE>(doc.fDocument, R"({"type":"listbox","listboxType":"collection","columns":[{"name":"r1"}]})", "LB3");
+    (void)SetWithUndo(doc.fDocument, *records, LBE::kProp_Hierarchical, "true");
+    EXPECT_FALSE(records->_IsHierarchical());
+}
