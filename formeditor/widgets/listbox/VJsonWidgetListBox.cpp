@@ -14,6 +14,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridDynamicHeight.h"
 #include "listbox/VGridModel.h"
@@ -1096,6 +1097,20 @@ VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
                                         std::unique_ptr<VUndoCmd>(first->CreateUndoCommand(kProp_DataSource)));
     }
     return VJsonLayoutObject::DoCreateUndoCommand(inID);
+}
+
+VDB8ZTableProxy* VJsonWidgetListBox::DoGetSourceTable()
+{
+    V8ZDatabase* database = GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return nullptr;
+    const VJSONValue& table = fTable.Get();
+    short number = 0;
+    if (const VString* name = table.GetStringPtr())
+        number = database->FindTableNoByName(*name);
+    else if (table.IsNumber())
+        number = short(std::clamp(table.GetNumber(), 0.0, 32767.0));
+    return number > 0 ? database->GetCritHandle(number) : nullptr;
 }
 
 void VJsonWidgetListBox::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)

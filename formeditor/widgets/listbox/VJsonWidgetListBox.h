@@ -184,6 +184,8 @@ public:
         std::vector<bool> fColumnsSelection, fHeadersSelection, fFootersSelection;
     };
     ColumnsState SaveColumnsState();
+    // Adds the record of the columns as they are to the open undo step.
+    void PushColumnsUndo();
     void RestoreColumnsState(const ColumnsState& inState);
 
     // ---- The grid
@@ -213,6 +215,12 @@ public:
     bool IsBuildingLayout() const { return fBuilding; }
     // A click inside the object during in-object editing; false outside it.
     bool HandleClick(const VMouseEvent& inEvent, const VPoint& inLocal);
+    // A header pressed and dragged to a point: the header is selected as by
+    // a click, then the column moves to the column under the point, as one
+    // undo step; a drag that ends on its own column records nothing.
+    bool HandleHeaderDrag(const VMouseEvent& inEvent, const VPoint& inFrom, const VPoint& inTo);
+    // The grid's notice of a column dragged by an offset of positions.
+    void DoColumnDragged(int inColumn, int inOffset);
     // The context menu's commands by identifier: 0 enabled, 1 disabled,
     // 2 checked (those left out are enabled).
     std::vector<std::pair<VString, int>> GetColumnMenuStates() const;
@@ -290,6 +298,8 @@ protected:
     void DoGetFormula(EFormulaKind inKind, VString& outText) override;
     ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override;
     bool DoCanHandleFormulas() override { return true; }
+    // The table "table" names, by name or by number; null for anything else.
+    VDB8ZTableProxy* DoGetSourceTable() override;
 
 private:
     using Formula = _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>;

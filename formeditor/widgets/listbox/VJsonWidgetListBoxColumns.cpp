@@ -541,6 +541,12 @@ VJsonWidgetListBox::ColumnsState VJsonWidgetListBox::SaveColumnsState()
     return state;
 }
 
+void VJsonWidgetListBox::PushColumnsUndo()
+{
+    if (GetDocument() != nullptr)
+        GetDocument()->AddUndoCommand(new ListBoxColumnsUndo(this));
+}
+
 void VJsonWidgetListBox::Retire(VJsonGridSubObject* inPart)
 {
     if (inPart != nullptr)

@@ -483,6 +483,32 @@ bool VJsonWidgetListBox::HandleClick(const VMouseEvent& inEvent, const VPoint& i
     return true;
 }
 
+bool VJsonWidgetListBox::HandleHeaderDrag(const VMouseEvent& inEvent, const VPoint& inFrom, const VPoint& inTo)
+{
+    int kind = 0, column = 0;
+    if (!fBuilding || !HitTest(inFrom, kind, column) || kind != 2 || column == 0)
+        return false;
+    Point where{inFrom.x, inFrom.y};
+    (void)DoMouseDownInColHeader(nullptr, column, 0, inEvent, where);
+    int toKind = 0, target = 0;
+    if (!HitTest(VPoint{inTo.x, inFrom.y}, toKind, target) || target == 0)
+        target = inTo.x < inFrom.x ? 1 : fColumnCount;
+    DoColumnDragged(column, target - column);
+    return true;
+}
+
+void VJsonWidgetListBox::DoColumnDragged(int inColumn, int inOffset)
+{
+    const int to = inColumn + inOffset;
+    if (inOffset == 0 || fGridView == nullptr || !fGridView->CanMoveColumn(inColumn, to))
+        return;
+    _StartUndoCommand(200);
+    PushColumnsUndo();
+    _MoveColumn(inColumn, to);
+    fCurrentColumn = to;
+    ColumnsChanged();
+}
+
 void VJsonWidgetListBox::ClickPart(int inKind, int inColumn, const VMouseEvent& inEvent)
 {
     const uint32_t modifiers = inEvent.GetModifiers();

@@ -455,3 +455,31 @@ TEST(ListBoxHierarchy, ThePropertyTurnsItOnAndOffWithUndo)
     (void)SetWithUndo(doc.fDocument, *records, LBE::kProp_Hierarchical, "true");
     EXPECT_FALSE(records->_IsHierarchical());
 }
+
+// A header dragged onto the next column moves its column there in one undo
+// step; dragged onto itself, nothing is recorded.
+TEST_F(ListBoxEditor, DraggingAHeaderMovesItsColumn)
+{
+    Open();
+    const std::string before = ObjectText(*fBox);
+    // From the header of column 1 (0 to 90) to column 2 (90 to 170).
+    EXPECT_TRUE(fBox->HandleHeaderDrag(LbeClick(), VPoint{40, 5}, VPoint{120, 5}));
+    EXPECT_EQ(fBox->GetSubObjectColumn(1)->GetName().ToStdString(), "Column2");
+    EXPECT_EQ(fBox->GetSubObjectColumn(2)->GetName().ToStdString(), "Column1");
+    EXPECT_EQ(fBox->GetGridView()->GetColumn(2)->GetWidth(), 90);
+    const std::string moved = ObjectText(*fBox);
+    EXPECT_NE(moved, before);
+    ASSERT_TRUE(fDoc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*fBox), before);
+    ASSERT_TRUE(fDoc.fDocument.Redo());
+    EXPECT_EQ(ObjectText(*fBox), moved);
+    ASSERT_TRUE(fDoc.fDocument.Undo());
+    // By zero positions: the header is selected, no step is made.
+    const size_t now = fDoc.fDocument.CountUndoSteps();
+    EXPECT_TRUE(fBox->HandleHeaderDrag(LbeClick(), VPoint{40, 5}, VPoint{60, 5}));
+    EXPECT_EQ(fDoc.fDocument.CountUndoSteps(), now);
+    EXPECT_EQ(ObjectText(*fBox), before);
+    EXPECT_EQ(LbeSelected(*fBox, 2), "1");
+    // A drag that starts outside the headers is not a header's.
+    EXPECT_FALSE(fBox->HandleHeaderDrag(LbeClick(), VPoint{40, 50}, VPoint{120, 50}));
+}
