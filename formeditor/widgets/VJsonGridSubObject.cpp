@@ -516,6 +516,12 @@ void VJsonGridSubObjectColumn::AppendHierarchicalVar(const VString& inText)
         (void)SetHierarchicalVar(GetHierarchyLevelCount(), inText);   // a level at the end is always taken
 }
 
+void VJsonGridSubObjectColumn::ListBoxKindChanged()
+{
+    fDataSource.Default(GetAccessor());
+    UpdateGUI(241);
+}
+
 void VJsonGridSubObjectColumn::DoWidthChanged(int32_t inWidth, bool inWithUndo)
 {
     if (inWithUndo && GetDocument() != nullptr)
@@ -616,6 +622,12 @@ void VJsonGridSubObjectFooter::DoReadFromJson()
 {
     VJsonGridSubObject::DoReadFromJson();
     fDataSource.Load(GetAccessor());
+}
+
+void VJsonGridSubObjectFooter::ListBoxKindChanged()
+{
+    fDataSource.Default(GetAccessor());
+    UpdateGUI(241);
 }
 
 VJSONLayoutProp* VJsonGridSubObjectFooter::GetOwnSlot(ObjectProperty inID)

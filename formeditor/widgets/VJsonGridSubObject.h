@@ -64,6 +64,9 @@ public:
     // Brings the list box's grid column of the part up to date after a
     // change of the property.
     virtual void UpdateGUI(ObjectProperty inID);
+    // The list box changed its kind: what depended on the old kind goes
+    // back to its default (nothing for a header).
+    virtual void ListBoxKindChanged() {}
 
 protected:
     VJsonGridSubObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
@@ -132,6 +135,8 @@ public:
     // removes the level; a "-" of a name becomes "_". False when refused.
     bool SetHierarchicalVar(int inLevel, const VString& inText);
     void AppendHierarchicalVar(const VString& inText);
+    // The data source, which belongs to the old kind.
+    void ListBoxKindChanged() override;
 
 protected:
     void _InitProperties() override;
@@ -174,6 +179,8 @@ public:
     VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 3; }
+    // The data source, which belongs to the old kind.
+    void ListBoxKindChanged() override;
 
 protected:
     void _InitProperties() override;

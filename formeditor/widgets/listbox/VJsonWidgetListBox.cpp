@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <regex>
+#include <vector>
 #include <string>
 
 #include "formeditor/VJSONEnumWords.h"
@@ -36,22 +37,27 @@ constexpr formeditor::EnumWord kScrollBarWords[] = {
 
 constexpr short kDefaultWidth = 300, kDefaultHeight = 200;
 
-// A change of the hierarchy: the list box's static column count and its
-// default state, with the first column's data source that holds the
-// levels. Run, the record of the state it replaces is made first (by the
-// list box, as for any property), then all three go back.
-class ListBoxHierarchyUndo : public VJSONUndo_JSONProp {
+// A change of the list box that its parts follow (its kind, its
+// hierarchy): the list box's slots and its hierarchy's default state, with
+// the records of the parts' slots that changed with them. Run, the record
+// of the state it replaces is made first (by the list box, as for any
+// property, the parts' records with it), then all go back.
+class ListBoxWithPartsUndo : public VJSONUndo_JSONProp {
 public:
-    ListBoxHierarchyUndo(VJsonWidgetListBox* inListBox, ::LayoutObject::ObjectProperty inID, VJSONLayoutProp* inSlot,
-                         std::unique_ptr<VUndoCmd> inColumn)
+    ListBoxWithPartsUndo(VJsonWidgetListBox* inListBox, ::LayoutObject::ObjectProperty inID, VJSONLayoutProp* inSlot)
         : VJSONUndo_JSONProp(inListBox, inID, inSlot, true), fListBox(inListBox),
-          fDefault(inListBox->GetHierarchicalDefault()), fColumn(std::move(inColumn))
+          fDefault(inListBox->GetHierarchicalDefault())
     {}
+    void AddPartRecord(VUndoCmd* inRecord)
+    {
+        if (inRecord != nullptr)
+            fParts.emplace_back(inRecord);
+    }
     VUndoCmd* Run() override
     {
         VUndoCmd* reverse = VJSONUndo_JSONProp::Run();
-        if (fColumn != nullptr)
-            delete fColumn->Run();   // the list box's reverse record holds the column's state too
+        for (const std::unique_ptr<VUndoCmd>& part : fParts)
+            delete part->Run();   // the list box's reverse record holds the parts' states too
         fListBox->SetHierarchicalDefault(fDefault);
         fListBox->UpdateGUI(VJsonWidgetListBox::kProp_Hierarchical, 0, 1);
         return reverse;
@@ -60,7 +66,7 @@ public:
 private:
     VJsonWidgetListBox* fListBox;
     bool fDefault;
-    std::unique_ptr<VUndoCmd> fColumn;
+    std::vector<std::unique_ptr<VUndoCmd>> fParts;
 };
 
 // The properties whose applicability is "yes when the condition holds,
@@ -952,6 +958,10 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             ResetKindProperties(old);
             fListboxType.Set(*ioCommand, a);
             OwnSlotChanged(inID);
+            for (::LayoutObject* child = GetFirst(); child != nullptr && child->IsSubObject();
+                 child = child->GetNextObject())
+                if (child->GetSubObjectKind() != 2)
+                    static_cast<VJsonGridSubObject*>(child)->ListBoxKindChanged();
             outRefreshList = true;
             return true;
         }
@@ -1085,6 +1095,21 @@ bool VJsonWidgetListBox::DoResetProperty(ObjectProperty inID)
 
 VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
 {
+    if (inID == kProp_ListBoxType) {
+        // The kind with the slots a change resets, and what the columns and
+        // footers reset with it.
+        auto* record = new ListBoxWithPartsUndo(this, inID, &fListboxType);
+        std::vector<ObjectProperty> companions;
+        GetUndoCompanions(inID, companions);
+        for (ObjectProperty companion : companions)
+            if (VJSONLayoutProp* slot = GetOwnSlot(companion))
+                record->AddProperty(*slot);
+        for (::LayoutObject* child = GetFirst(); child != nullptr && child->IsSubObject();
+             child = child->GetNextObject())
+            if (child->GetSubObjectKind() != 2)
+                record->AddPartRecord(static_cast<VJsonGridSubObject*>(child)->CreateUndoCommand(kProp_DataSource));
+        return record;
+    }
     if (inID == kProp_ColumnCount)
         return nullptr;   // the column operations leave their own records
     if (inID == kProp_Hierarchical || (inID >= 546 && inID <= 555)) {
@@ -1093,8 +1118,9 @@ VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
         VJsonGridSubObjectColumn* first = GetSubObjectColumn(1);
         if (first == nullptr)
             return nullptr;
-        return new ListBoxHierarchyUndo(this, inID, &fStaticColumnCount,
-                                        std::unique_ptr<VUndoCmd>(first->CreateUndoCommand(kProp_DataSource)));
+        auto* record = new ListBoxWithPartsUndo(this, inID, &fStaticColumnCount);
+        record->AddPartRecord(first->CreateUndoCommand(kProp_DataSource));
+        return record;
     }
     return VJsonLayoutObject::DoCreateUndoCommand(inID);
 }

@@ -47,6 +47,30 @@ std::string LbSortedText(const std::string& inJSON)
     return text + "}";
 }
 
+// A JSON value as text with the keys of every object in order of name: an
+// undo puts a key back at the end of its object.
+std::string LbDeepText(const VJSONValue& inValue)
+{
+    if (const VJSONObject* object = inValue.GetObject()) {
+        std::map<std::string, std::string> keys;
+        for (VIndex i = 0; i < object->GetCount(); ++i)
+            keys[object->GetNthName(i)->ToStdString()] = LbDeepText(*object->GetNthValue(i));
+        std::string text = "{";
+        for (const auto& [key, item] : keys)
+            text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":") + item;
+        return text + "}";
+    }
+    if (const VJSONArray* array = inValue.GetArray()) {
+        std::string text = "[";
+        for (size_t i = 0; i < array->GetCount(); ++i)
+            text += (i > 0 ? "," : "") + LbDeepText(*array->GetAtPtr(i));
+        return text + "]";
+    }
+    return JSONText(inValue);
+}
+
+std::string LbDeepText(VJsonLayoutObject& ioObject) { return LbDeepText(ioObject.GetJson()); }
+
 // The chain as "kind:position:name" entries.
 std::vector<std::string> LbChain(const LB& inBox)
 {
@@ -539,4 +563,29 @@ TEST(ListBoxWidget, ColumnWidthsStayWithinTheirLimits)
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(c2->GetColumnWidth(), 200);
     EXPECT_EQ(KeyText(*c2, "minWidth"), "undefined");
+}
+
+// A kind change resets what the columns and footers showed under the old
+// kind; its undo gives the kind, the list box's slots and theirs back.
+TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument,
+                         R"({"type":"listbox","listboxType":"collection","dataSource":"Form.people",)"
+                         R"("metaSource":"This.meta","columns":[{"name":"c1","dataSource":"This.name",)"
+                         R"("header":{"name":"h1","text":"Name"},"footer":{"name":"f1","dataSource":"Form.count"}}]})");
+    ASSERT_NE(box, nullptr);
+    const std::string before = LbDeepText(*box);
+    (void)SetWithUndo(doc.fDocument, *box, LB::kProp_ListBoxType, R"("array")");
+    EXPECT_EQ(KeyText(*box, "dataSource"), "undefined");
+    EXPECT_EQ(KeyText(*box, "metaSource"), "undefined");
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), "undefined");
+    EXPECT_EQ(KeyText(*box->GetFooter(1), "dataSource"), "undefined");
+    EXPECT_EQ(KeyText(*box->GetHeader(1), "text"), R"("Name")");   // a header keeps its title
+    const std::string after = LbDeepText(*box);
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(LbDeepText(*box), before);
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"("This.name")");
+    ASSERT_TRUE(doc.fDocument.Redo());
+    EXPECT_EQ(LbDeepText(*box), after);
 }
