@@ -604,35 +604,4 @@ VJSONLayoutProp* VJsonGridSubObjectHeader::GetOwnSlot(ObjectProperty inID)
 
 void VJsonGridSubObjectHeader::_InitTitle() { fTitle.Set(GetName(), GetAccessor(), nullptr); }
 
-VJsonGridSubObjectFooter::VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
-                                                   VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, inListBox != nullptr ? inListBox->GetGridView() : nullptr,
-                         inPosition)
-{
-    _InitProperties();
-}
-
-void VJsonGridSubObjectFooter::_InitProperties()
-{
-    VJsonGridSubObject::_InitProperties();
-    InitProp(fDataSource, VString(), &K::dataSource, false);
-}
-
-void VJsonGridSubObjectFooter::DoReadFromJson()
-{
-    VJsonGridSubObject::DoReadFromJson();
-    fDataSource.Load(GetAccessor());
-}
-
-void VJsonGridSubObjectFooter::ListBoxKindChanged()
-{
-    fDataSource.Default(GetAccessor());
-    UpdateGUI(241);
-}
-
-VJSONLayoutProp* VJsonGridSubObjectFooter::GetOwnSlot(ObjectProperty inID)
-{
-    return inID == 241 ? &fDataSource : VJsonGridSubObject::GetOwnSlot(inID);
-}
-
 }   // namespace ovak

@@ -173,23 +173,61 @@ private:
     VJSONLayoutProp_VString fTitle;
 };
 
-// A footer: the variable or expression it shows ("dataSource").
+// A footer: the variable or expression it shows ("dataSource"), the
+// calculation it shows at run time ("variableCalculation"), the type of
+// its value with the display format of that type, its colour, word wrap,
+// truncation and help tip.
 class VJsonGridSubObjectFooter : public VJsonGridSubObject {
 public:
+    enum : ObjectProperty {
+        kProp_TextFormat = 170,
+        kProp_NumberFormat = 171,
+        kProp_DateFormat = 172,
+        kProp_TimeFormat = 173,
+        kProp_PictureFormat = 176,
+        kProp_TypeHint = 204,
+        kProp_DataSource = 241,
+        kProp_Tooltip = 246,
+        kProp_Fill = 442,
+        kProp_Calculation = 565,
+        kProp_WordWrap = 593,
+        kProp_Truncate = 599,
+    };
     VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 3; }
-    // The data source, which belongs to the old kind.
+    // A calculation other than "none".
+    bool HasVariableCalculation() const;
+    // A calculation the new kind's list does not offer goes back to "none".
     void ListBoxKindChanged() override;
+    const VString& GetFill() const { return fFill.Get(); }
 
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
+    int DoCanHandleProperty(ObjectProperty inID) override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
+    void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
+    void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                       bool& outRelayout) override;
+    void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
+    VJSONLayoutProp_VJSONValue fTooltip;
+    VJSONLayoutProp_VString fFill;
+    VJSONLayoutProp_StringEnum<e_truncatemode, VJsonGridSubObject> fTruncateMode;
+    VJSONLayoutProp_StringEnum<e_listboxwordwrap, VJsonGridSubObject> fWordWrap;
+    VJSONLayoutProp_VString fCalculation;
+    VJSONLayoutProp_StringEnum<unsigned char, VJsonLayoutObject> fTypeHint;
     VJSONLayoutProp_VString fDataSource;
+    VJSONLayoutProp_VString fTextFormat;
+    VJSONLayoutProp_VString fTimeFormat;
+    VJSONLayoutProp_VString fDateFormat;
+    VJSONLayoutProp_VString fPictureFormat;
+    VJSONLayoutProp_VString fNumberFormat;
 };
 
 }   // namespace ovak

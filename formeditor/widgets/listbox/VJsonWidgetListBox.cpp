@@ -1107,7 +1107,9 @@ VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
         for (::LayoutObject* child = GetFirst(); child != nullptr && child->IsSubObject();
              child = child->GetNextObject())
             if (child->GetSubObjectKind() != 2)
-                record->AddPartRecord(static_cast<VJsonGridSubObject*>(child)->CreateUndoCommand(kProp_DataSource));
+                record->AddPartRecord(static_cast<VJsonGridSubObject*>(child)->CreateUndoCommand(
+                    child->GetSubObjectKind() == 1 ? ObjectProperty(kProp_DataSource)
+                                                   : ObjectProperty(VJsonGridSubObjectFooter::kProp_Calculation)));
         return record;
     }
     if (inID == kProp_ColumnCount)

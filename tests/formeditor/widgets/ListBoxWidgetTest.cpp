@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "listbox/VGridHeader.h"
@@ -565,8 +566,9 @@ TEST(ListBoxWidget, ColumnWidthsStayWithinTheirLimits)
     EXPECT_EQ(KeyText(*c2, "minWidth"), "undefined");
 }
 
-// A kind change resets what the columns and footers showed under the old
-// kind; its undo gives the kind, the list box's slots and theirs back.
+// A kind change resets what the columns showed under the old kind, and the
+// footer calculations the new kind's list does not offer; its undo gives
+// the kind, the list box's slots and theirs back.
 TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
 {
     WidgetDocument doc;
@@ -580,7 +582,7 @@ TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
     EXPECT_EQ(KeyText(*box, "dataSource"), "undefined");
     EXPECT_EQ(KeyText(*box, "metaSource"), "undefined");
     EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), "undefined");
-    EXPECT_EQ(KeyText(*box->GetFooter(1), "dataSource"), "undefined");
+    EXPECT_EQ(KeyText(*box->GetFooter(1), "dataSource"), R"("Form.count")");   // a footer keeps its variable
     EXPECT_EQ(KeyText(*box->GetHeader(1), "text"), R"("Name")");   // a header keeps its title
     const std::string after = LbDeepText(*box);
     ASSERT_TRUE(doc.fDocument.Undo());
@@ -588,4 +590,69 @@ TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
     EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"("This.name")");
     ASSERT_TRUE(doc.fDocument.Redo());
     EXPECT_EQ(LbDeepText(*box), after);
+}
+
+TEST(ListBoxWidget, AKindChangeKeepsOnlyTheCalculationsTheNewKindOffers)
+{
+    LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
+    const auto entries = [](std::initializer_list<const char*> inWords) {
+        std::vector<VChoiceListEx::Entry> list;
+        for (const char* word : inWords)
+            list.push_back({VJSONValue(VString(word)), VString(word)});
+        return list;
+    };
+    globals.SetChoiceListEx(VString("Listbox::footer::variableCalculation::array"), entries({"none", "sum", "count"}));
+    globals.SetChoiceListEx(VString("Listbox::footer::variableCalculation"), entries({"none", "count"}));
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","columns":[)"
+                                        R"({"name":"c1","footer":{"name":"f1","variableCalculation":"sum"}},)"
+                                        R"({"name":"c2","footer":{"name":"f2","variableCalculation":"count"}}]})");
+    ASSERT_NE(box, nullptr);
+    auto* sum = static_cast<VJsonGridSubObjectFooter*>(box->GetFooter(1));
+    EXPECT_TRUE(sum->HasVariableCalculation());
+    const std::string before = LbDeepText(*box);
+    (void)SetWithUndo(doc.fDocument, *box, LB::kProp_ListBoxType, R"("currentSelection")");
+    EXPECT_EQ(KeyText(*box->GetFooter(1), "variableCalculation"), "undefined");
+    EXPECT_FALSE(sum->HasVariableCalculation());
+    EXPECT_EQ(KeyText(*box->GetFooter(2), "variableCalculation"), R"("count")");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(LbDeepText(*box), before);
+}
+
+// A footer offers the format of its value's type; a new type resets the
+// formats in its undo step, a reset of the type leaves them; a picture
+// shows no text properties; truncation only without word wrap; its colour
+// is the list box's until it has its own.
+TEST(ListBoxWidget, AFootersPropertiesFollowItsType)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","fill":"#ABCDEF","columns":[{"name":"c1","footer":)"
+                                        R"({"name":"f1","textFormat":"UPPER","numberFormat":"###"}}]})");
+    ASSERT_NE(box, nullptr);
+    VJsonGridSubObject* footer = box->GetFooter(1);
+    using F = VJsonGridSubObjectFooter;
+    EXPECT_EQ(footer->CanHandleProperty(F::kProp_TextFormat), 1);
+    EXPECT_EQ(footer->CanHandleProperty(F::kProp_NumberFormat), -1);
+    bool isDefault = false;
+    EXPECT_EQ(Shown(*footer, F::kProp_Fill, nullptr, &isDefault), R"("#ABCDEF")");
+    EXPECT_TRUE(isDefault);
+    const std::string before = LbDeepText(*footer);
+    (void)SetWithUndo(doc.fDocument, *footer, F::kProp_TypeHint, R"("number")");
+    EXPECT_EQ(footer->CanHandleProperty(F::kProp_NumberFormat), 1);
+    EXPECT_EQ(KeyText(*footer, "textFormat"), "undefined");
+    EXPECT_EQ(KeyText(*footer, "numberFormat"), "undefined");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(LbDeepText(*footer), before);
+    (void)SetWithUndo(doc.fDocument, *footer, F::kProp_TypeHint, R"("picture")");
+    for (::LayoutObject::ObjectProperty id : {231, 236, 237, 580})
+        EXPECT_EQ(footer->CanHandleProperty(id), 0) << id;
+    EXPECT_EQ(footer->CanHandleProperty(F::kProp_PictureFormat), 1);
+    (void)SetWithUndo(doc.fDocument, *footer, F::kProp_PictureFormat, R"("scaled")");
+    EXPECT_TRUE(footer->ResetProperty(F::kProp_TypeHint));
+    EXPECT_EQ(KeyText(*footer, "pictureFormat"), R"("scaled")");   // a reset leaves the formats
+    (void)SetWithUndo(doc.fDocument, *footer, F::kProp_WordWrap, R"("normal")");
+    EXPECT_EQ(footer->CanHandleProperty(F::kProp_Truncate), -1);
+    (void)SetWithUndo(doc.fDocument, *footer, F::kProp_Fill, R"("#010203")");
+    EXPECT_EQ(Shown(*footer, F::kProp_Fill, nullptr, &isDefault), R"("#010203")");
+    EXPECT_FALSE(isDefault);
 }
