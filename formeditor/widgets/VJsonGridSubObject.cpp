@@ -577,31 +577,4 @@ bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCom
     return true;
 }
 
-VJsonGridSubObjectHeader::VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
-                                                   VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, inListBox != nullptr ? inListBox->GetGridView() : nullptr,
-                         inPosition)
-{
-    _InitProperties();
-}
-
-void VJsonGridSubObjectHeader::_InitProperties()
-{
-    VJsonGridSubObject::_InitProperties();
-    InitProp(fTitle, VString(), &K::text, false);
-}
-
-void VJsonGridSubObjectHeader::DoReadFromJson()
-{
-    VJsonGridSubObject::DoReadFromJson();
-    fTitle.Load(GetAccessor());
-}
-
-VJSONLayoutProp* VJsonGridSubObjectHeader::GetOwnSlot(ObjectProperty inID)
-{
-    return inID == kProp_Title ? &fTitle : VJsonGridSubObject::GetOwnSlot(inID);
-}
-
-void VJsonGridSubObjectHeader::_InitTitle() { fTitle.Set(GetName(), GetAccessor(), nullptr); }
-
 }   // namespace ovak

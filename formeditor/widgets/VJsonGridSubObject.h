@@ -154,23 +154,49 @@ private:
     VJSONLayoutProp_sLONG fMaxWidth;
 };
 
-// A header: its title ("text"), which a new header takes from its name.
+// A header: its title ("text", which may name a localized string and
+// which a new header takes from its name), its help tip, its icon with its
+// placement and its variable ("dataSource"). The title the editor shows
+// depends on the document's display mode of variables; it is cached until
+// the document is activated again or the title, data source or name change.
 class VJsonGridSubObjectHeader : public VJsonGridSubObject {
 public:
-    enum : ObjectProperty { kProp_Title = 242 };
+    enum : ObjectProperty {
+        kProp_DataSource = 241,
+        kProp_Title = 242,
+        kProp_Tooltip = 246,
+        kProp_Icon = 352,
+        kProp_IconPlacement = 461
+    };
     VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 2; }
     const VString& GetTitle() const { return fTitle.Get(); }
     void _InitTitle();
+    void SetName(const VString& inName) override;
+    // Mode 2: the data source's name; mode 1: the title localized when it
+    // names a string; otherwise the title as stored.
+    VString GetTitleForDisplay();
+    // 1 "left", 2 "right", 0 anything else.
+    int GetIconLocation() const;
 
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
+    bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                       bool& outRelayout) override;
+    VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
     VJSONLayoutProp_VString fTitle;
+    VJSONLayoutProp_VJSONValue fTooltip;
+    VJSONLayoutProp_VString fIcon;
+    VJSONLayoutProp_VString fIconPlacement;
+    VJSONLayoutProp_VString fDataSource;
+    VString fCachedTitle;
+    uint32_t fCacheStamp = 0;   // 0: not computed
 };
 
 // A footer: the variable or expression it shows ("dataSource"), the

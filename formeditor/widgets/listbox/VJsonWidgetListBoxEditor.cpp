@@ -277,7 +277,7 @@ int32_t VJsonWidgetListBox::DoPaintColHeaderBackground(Region*, Frame*, int32_t 
     auto* header = static_cast<VJsonGridSubObjectHeader*>(GetHeader(inColumn));
     const bool selected = IsSubObjectSelected(inColumn, 2);
     if (header != nullptr && grid->GetHeader() != nullptr)
-        grid->GetHeader()->SetTitle(header->GetTitle());
+        grid->GetHeader()->SetTitle(header->GetTitleForDisplay());
     gc.SetFillColor(selected ? V8ZColor::ResolveAutomaticColor(kAutoColor_SelectionBack, nullptr)
                              : VColor(0xEE, 0xEE, 0xEE));
     gc.FillRect(ioRect);
@@ -290,7 +290,7 @@ int32_t VJsonWidgetListBox::DoPaintColHeaderBackground(Region*, Frame*, int32_t 
         VColor text;
         fGridView->GetGridFont().GetColor(text);
         gc.SetTextColor(selected ? V8ZColor::ResolveAutomaticColor(kAutoColor_SelectionText, nullptr) : text);
-        gc.DrawTextBox(header->GetTitle(), ioRect, AL_CENTER, false, AL_CENTER);
+        gc.DrawTextBox(header->GetTitleForDisplay(), ioRect, AL_CENTER, false, AL_CENTER);
     }
     return kGridCtl_Done;
 }

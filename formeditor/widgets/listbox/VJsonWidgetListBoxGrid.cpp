@@ -111,7 +111,7 @@ void VJsonWidgetListBox::UpdateGridPart(VJsonGridSubObject& inPart)
         }
         case 2:
             if (VGridHeader* header = grid->GetHeader())
-                header->SetTitle(static_cast<VJsonGridSubObjectHeader&>(inPart).GetTitle());
+                header->SetTitle(static_cast<VJsonGridSubObjectHeader&>(inPart).GetTitleForDisplay());
             break;
         default:
             break;

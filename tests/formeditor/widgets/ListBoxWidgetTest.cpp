@@ -656,3 +656,37 @@ TEST(ListBoxWidget, AFootersPropertiesFollowItsType)
     EXPECT_EQ(Shown(*footer, F::kProp_Fill, nullptr, &isDefault), R"("#010203")");
     EXPECT_FALSE(isDefault);
 }
+
+// A header shows its title, or its variable's name in the display mode of
+// variables, refreshed when it is renamed; its icon placement reads as a
+// location; its help tip follows the tips' rules.
+TEST(ListBoxWidget, AHeadersTitleFollowsTheDisplayMode)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"c1","header":)"
+                                        R"({"name":"h1","text":"Price","dataSource":"vPrice","iconPlacement":"left"}},)"
+                                        R"({"name":"c2","header":{"name":"h2","iconPlacement":"middle"}}]})");
+    ASSERT_NE(box, nullptr);
+    auto* header = static_cast<VJsonGridSubObjectHeader*>(box->GetHeader(1));
+    EXPECT_EQ(header->GetTitleForDisplay().ToStdString(), "Price");
+    EXPECT_EQ(header->GetIconLocation(), 1);
+    EXPECT_EQ(static_cast<VJsonGridSubObjectHeader*>(box->GetHeader(2))->GetIconLocation(), 0);
+    doc.fDocument.SetVarDrawingMode(2);
+    // Cached until the document is activated again.
+    EXPECT_EQ(header->GetTitleForDisplay().ToStdString(), "Price");
+    doc.fDocument.Activate();
+    EXPECT_EQ(header->GetTitleForDisplay().ToStdString(), "vPrice");
+    (void)SetWithUndo(doc.fDocument, *header, VJsonGridSubObjectHeader::kProp_DataSource, R"("")");
+    EXPECT_EQ(header->GetTitleForDisplay().ToStdString(), "\"h1\"");
+    header->SetName(VString("hPrice"));
+    EXPECT_EQ(header->GetTitleForDisplay().ToStdString(), "\"hPrice\"");
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(header->GetTitleForDisplay().ToStdString(), "vPrice");
+    // The title in the grid follows a change of it.
+    doc.fDocument.SetVarDrawingMode(0);
+    doc.fDocument.Activate();
+    (void)SetWithUndo(doc.fDocument, *header, VJsonGridSubObjectHeader::kProp_Title, R"("Cost")");
+    EXPECT_EQ(box->GetGridView()->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "Cost");
+    SetResult tip = SetWithUndo(doc.fDocument, *header, VJsonGridSubObjectHeader::kProp_Tooltip, "5");
+    EXPECT_FALSE(tip.handled);   // a tip is a text or a reference
+}
