@@ -396,6 +396,11 @@ void VJsonGridSubObjectColumn::_InitProperties()
     InitProp(fColumnWidth, 128, &K::width, true);
     InitProp(fMinWidth, 0, &VJSONFormKeys::Listbox::minWidth, true);
     InitProp(fMaxWidth, 32767, &VJSONFormKeys::Listbox::maxWidth, true);
+    // The product's widget defaults have no entry for columns: the built-in
+    // defaults stand for keys a column does not give.
+    InitProp(fEnterable, true, &K::enterable, true);
+    InitProp(fResizable, true, &VJSONFormKeys::Listbox::resizable, true);
+    InitProp(fRowHeightAuto, true, &VJSONFormKeys::Listbox::rowHeightAuto, true);
 }
 
 void VJsonGridSubObjectColumn::DoReadFromJson()
@@ -405,6 +410,9 @@ void VJsonGridSubObjectColumn::DoReadFromJson()
     fColumnWidth.Load(GetAccessor());
     fMinWidth.Load(GetAccessor());
     fMaxWidth.Load(GetAccessor());
+    fEnterable.Load(GetAccessor());
+    fResizable.Load(GetAccessor());
+    fRowHeightAuto.Load(GetAccessor());
 }
 
 VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
@@ -418,6 +426,12 @@ VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
             return &fMinWidth;
         case kProp_MaxWidth:
             return &fMaxWidth;
+        case kProp_Enterable:
+            return &fEnterable;
+        case kProp_Resizable:
+            return &fResizable;
+        case kProp_RowHeightAuto:
+            return &fRowHeightAuto;
         default:
             return VJsonGridSubObject::GetOwnSlot(inID);
     }
@@ -520,6 +534,14 @@ void VJsonGridSubObjectColumn::ListBoxKindChanged()
 {
     fDataSource.Default(GetAccessor());
     UpdateGUI(241);
+}
+
+void VJsonGridSubObjectColumn::OwnSlotChanged(ObjectProperty inID)
+{
+    // The list box offers its row heights by its columns' automatic heights.
+    if (inID == kProp_RowHeightAuto && fListBox != nullptr)
+        fListBox->UpdateAutoWidthColumnCount();
+    VJsonGridSubObject::OwnSlotChanged(inID);
 }
 
 void VJsonGridSubObjectColumn::DoWidthChanged(int32_t inWidth, bool inWithUndo)

@@ -111,13 +111,22 @@ protected:
 // "maxWidth" 32767 when not given).
 class VJsonGridSubObjectColumn : public VJsonGridSubObject {
 public:
-    enum : ObjectProperty { kProp_MinWidth = 452, kProp_MaxWidth = 453 };
+    enum : ObjectProperty {
+        kProp_Enterable = 270,
+        kProp_MinWidth = 452,
+        kProp_MaxWidth = 453,
+        kProp_Resizable = 454,
+        kProp_RowHeightAuto = 620
+    };
     VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, VJsonWidgetListBox* inListBox,
                              int inPosition);
     int GetSubObjectKind() const override { return 1; }
     int32_t GetColumnWidth() const { return fColumnWidth.Get(); }
     int32_t GetMinWidth() const { return fMinWidth.Get(); }
     int32_t GetMaxWidth() const { return fMaxWidth.Get(); }
+    bool IsResizable() const { return fResizable.Get(); }
+    bool IsEnterable() const { return fEnterable.Get(); }
+    bool HasAutomaticRowHeight() const { return fRowHeightAuto.Get(); }
     // The user resized the column in the grid: the width is stored, with
     // its undo record first when asked.
     void DoWidthChanged(int32_t inWidth, bool inWithUndo);
@@ -143,6 +152,7 @@ protected:
     void DoReadFromJson() override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
+    void OwnSlotChanged(ObjectProperty inID) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
@@ -152,6 +162,9 @@ private:
     VJSONLayoutProp_sLONG fColumnWidth;
     VJSONLayoutProp_sLONG fMinWidth;
     VJSONLayoutProp_sLONG fMaxWidth;
+    VJSONLayoutProp_bool fEnterable;
+    VJSONLayoutProp_bool fResizable;
+    VJSONLayoutProp_bool fRowHeightAuto;
 };
 
 // A header: its title ("text", which may name a localized string and

@@ -314,6 +314,7 @@ void VJsonWidgetListBox::DoReadFromJson()
     LoadFillColor(*this, fFill);
     CreateSubObjects();
     UpdateGUI(231, kMask_All, 0);
+    UpdateAutoWidthColumnCount();
     fHierarchicalDefault = true;
 }
 

@@ -200,6 +200,9 @@ public:
     // title; a part's change reaches its grid column directly.
     void UpdateGridColumn(int inPosition);
     void UpdateGridPart(VJsonGridSubObject& inPart);
+    // Counts the columns whose automatic row height is on.
+    void UpdateAutoWidthColumnCount();
+    int CountAutoRowHeightColumns() const { return fAutoRowHeightColumnCount; }
 
     // ---- In the editor: selection of the parts, in-object editing, clicks
     // (points in the object's own coordinates), the column menu and

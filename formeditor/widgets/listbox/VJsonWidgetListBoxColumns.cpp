@@ -237,6 +237,7 @@ void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool 
         AddNewTriple(first + i, inWithUndo);
     _ReOrderSubObject();
     fColumnCount = _GetColumnCount();
+    UpdateAutoWidthColumnCount();
     InsertSelectionEntries(first, inCount);
     // The columns that were there moved with their grid columns: only the
     // new ones have settings to give the grid.
@@ -303,6 +304,7 @@ void VJsonWidgetListBox::RemoveColumns_Silent(int inPosition, int inCount, bool 
     _ReOrderSubObject();
     EraseSelectionEntries(inPosition, removed);
     fColumnCount = _GetColumnCount();
+    UpdateAutoWidthColumnCount();
     fSilent = silent;
 }
 
@@ -376,6 +378,7 @@ void VJsonWidgetListBox::DuplicateColumn_Silent(int inPosition, bool inWithUndo)
     }
     _ReOrderSubObject();
     fColumnCount = _GetColumnCount();
+    UpdateAutoWidthColumnCount();
     InsertSelectionEntries(inPosition, 1);
     UpdateGridColumn(inPosition);
     fSilent = silent;
@@ -470,6 +473,7 @@ int32_t VJsonWidgetListBox::DoInsertColumns(int32_t inPosition, int32_t inCount)
         AddNewTriple(inPosition + i, false);
     InsertSelectionEntries(inPosition, inCount);
     fColumnCount += inCount;
+    UpdateAutoWidthColumnCount();
     _ReOrderSubObject();
     for (int i = 0; i < inCount; ++i)
         UpdateGridColumn(inPosition + i);
@@ -494,6 +498,7 @@ int32_t VJsonWidgetListBox::DoRemoveColumns(int32_t inPosition, int32_t inCount)
     EraseSelectionEntries(inPosition, inCount);
     _ReOrderSubObject();
     fColumnCount = _GetColumnCount();
+    UpdateAutoWidthColumnCount();
     return 1;
 }
 
@@ -583,6 +588,7 @@ void VJsonWidgetListBox::RestoreColumnsState(const ColumnsState& inState)
     if (fGridView->GetColumnCount() > 0)
         fGridView->RemoveColumns(1, fGridView->GetColumnCount());
     fColumnCount = _GetColumnCount();
+    UpdateAutoWidthColumnCount();
     if (fGridView->GetRowCount() == 0)
         fGridView->SetRowCount(1);
     if (fColumnCount > 0)

@@ -87,6 +87,15 @@ void VJsonWidgetListBox::UpdateGridColumn(int inPosition)
         UpdateGridPart(*header);
 }
 
+void VJsonWidgetListBox::UpdateAutoWidthColumnCount()
+{
+    int count = 0;
+    for (::LayoutObject* child = GetFirst(); child != nullptr && child->IsSubObject(); child = child->GetNextObject())
+        if (child->GetSubObjectKind() == 1 && static_cast<VJsonGridSubObjectColumn*>(child)->HasAutomaticRowHeight())
+            ++count;
+    fAutoRowHeightColumnCount = count;
+}
+
 void VJsonWidgetListBox::UpdateGridPart(VJsonGridSubObject& inPart)
 {
     VGridColumn* grid = fGridView != nullptr ? fGridView->GetColumn(inPart.GetPos()) : nullptr;
@@ -96,6 +105,10 @@ void VJsonWidgetListBox::UpdateGridPart(VJsonGridSubObject& inPart)
         case 1: {
             auto& column = static_cast<VJsonGridSubObjectColumn&>(inPart);
             const auto to16 = [](int32_t inValue) { return int16_t(std::clamp<int32_t>(inValue, 0, 32767)); };
+            grid->SetResizable(column.IsResizable());
+            grid->SetEnterable(column.IsEnterable());
+            if (VGridColumnModel* model = grid->GetColumnModel())
+                model->SetAutomaticRowHeight(column.HasAutomaticRowHeight());
             grid->SetMinWidth(to16(column.GetMinWidth()));
             grid->SetMaxWidth(to16(column.GetMaxWidth()));
             const int16_t width = to16(column.GetColumnWidth());

@@ -690,3 +690,31 @@ TEST(ListBoxWidget, AHeadersTitleFollowsTheDisplayMode)
     SetResult tip = SetWithUndo(doc.fDocument, *header, VJsonGridSubObjectHeader::kProp_Tooltip, "5");
     EXPECT_FALSE(tip.handled);   // a tip is a text or a reference
 }
+
+// The row height is offered while no column has an automatic height, and
+// the automatic height bounds of an array list box while every column has
+// one; the grid column takes the column's settings.
+TEST(ListBoxWidget, AutomaticRowHeightsDecideWhichHeightsAreOffered)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"c1","resizable":false},)"
+                                        R"({"name":"c2","rowHeightAuto":false}]})");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->CountAutoRowHeightColumns(), 1);   // a column's own default is on
+    EXPECT_EQ(box->CanHandleProperty(LB::kProp_RowHeight), -1);
+    EXPECT_EQ(box->CanHandleProperty(LB::kProp_RowHeightAutoMin), -1);
+    EXPECT_FALSE(box->GetGridView()->GetColumn(1)->IsResizable());
+    VJsonGridSubObjectColumn* c2 = box->GetSubObjectColumn(2);
+    (void)SetWithUndo(doc.fDocument, *c2, VJsonGridSubObjectColumn::kProp_RowHeightAuto, "true");
+    EXPECT_EQ(box->CountAutoRowHeightColumns(), 2);
+    EXPECT_EQ(box->CanHandleProperty(LB::kProp_RowHeightAutoMin), 1);
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(box->CountAutoRowHeightColumns(), 1);
+    (void)SetWithUndo(doc.fDocument, *box->GetSubObjectColumn(1), VJsonGridSubObjectColumn::kProp_RowHeightAuto,
+                      "false");
+    EXPECT_EQ(box->CountAutoRowHeightColumns(), 0);
+    EXPECT_EQ(box->CanHandleProperty(LB::kProp_RowHeight), 1);
+    // A new column has an automatic height.
+    box->InsertColumns_Silent(3, 1, false);
+    EXPECT_EQ(box->CountAutoRowHeightColumns(), 1);
+}
