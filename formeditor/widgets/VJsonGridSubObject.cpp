@@ -401,6 +401,94 @@ void VJsonGridSubObjectColumn::_InitProperties()
     InitProp(fEnterable, true, &K::enterable, true);
     InitProp(fResizable, true, &VJSONFormKeys::Listbox::resizable, true);
     InitProp(fRowHeightAuto, true, &VJSONFormKeys::Listbox::rowHeightAuto, true);
+    InitProp(fTypeHint, (unsigned char)34, &K::dataSourceTypeHint, true);
+    InitProp(fTextFormat, VString(), &K::textFormat, false);
+    InitProp(fTimeFormat, VString("systemShort"), &K::timeFormat, true);
+    InitProp(fDateFormat, VString("systemShort"), &K::dateFormat, true);
+    InitProp(fPictureFormat, VString("truncatedTopLeft"), &K::pictureFormat, true);
+    InitProp(fNumberFormat, VString(), &K::numberFormat, false);
+    InitProp(fBooleanFormat, VString(), &K::booleanFormat, false);
+    InitProp(fControlType, VString("automatic"), &VJSONFormKeys::Listbox::controlType, true);
+    InitProp(fWordWrap, e_lbwrap_none, &K::wordwrap, true);
+    InitProp(fControlTitle, VString(), &VJSONFormKeys::Listbox::controlTitle, false);
+    InitProp(fTruncateMode, e_truncate_none, &VJSONFormKeys::Listbox::truncateMode, true);
+    InitProp(fFill, VString("automatic"), &K::fill, true);
+    InitProp(fAlternateFill, VString(), &VJSONFormKeys::Listbox::alternateFill, true);
+    InitProp(fStyledText, false, &K::styledText, true);
+}
+
+std::vector<VJSONLayoutProp*> VJsonGridSubObjectColumn::KindSlots()
+{
+    return {&fTypeHint,     &fDataSource,    &fTextFormat,    &fTimeFormat, &fDateFormat,
+            &fNumberFormat, &fBooleanFormat, &fPictureFormat, &fWordWrap,   &fTruncateMode,
+            &fStyledText,   &fControlTitle,  &fControlType};
+}
+
+int VJsonGridSubObjectColumn::GetEffectiveType() const { return fTypeHint.Get(); }
+
+int VJsonGridSubObjectColumn::DoCanHandleProperty(ObjectProperty inID)
+{
+    const int base = VJsonGridSubObject::DoCanHandleProperty(inID);
+    if (base != 1 || fListBox == nullptr)
+        return base;
+    const int kind = fListBox->GetDataKind();
+    const bool collection = kind == 3, array = kind == 0, selection = kind == 1 || kind == 2;
+    const int t = GetEffectiveType();
+    const bool numeric = t == 1 || t == 9;
+    const VString& control = fControlType.Get();
+    const auto yes = [](bool inCondition) { return inCondition ? 1 : -1; };
+    switch (inID) {
+        case kProp_TextFormat:
+            return yes(collection ? t != 6 : t == 33 && !(array && IsHierarchical()));
+        case kProp_NumberFormat:
+            return yes(collection ? t != 6 : numeric && !control.EqualToStringRaw(VString("checkbox")));
+        case kProp_DateFormat:
+            return yes(collection ? t != 6 : t == 4);
+        case kProp_TimeFormat:
+            return yes(!collection && t == 11);
+        case kProp_BooleanTrue:
+        case kProp_BooleanFalse:
+            return yes(t == 6 && control.EqualToStringRaw(VString("popup")));
+        case kProp_PictureFormat:
+            return yes(collection ? t != 6 : t == 10);
+        case kProp_BooleanControl:
+            return yes(t == 6);
+        case kProp_NumberControl:
+            return yes(numeric);
+        case kProp_ControlTitle:
+            return yes((t == 1 || t == 6 || t == 9) && control.EqualToStringRaw(VString("checkbox")));
+        case 231:
+        case 232:
+        case 233:
+        case 234:
+        case 235:
+        case kProp_Stroke:
+        case kProp_TextAlign:
+        case kProp_VerticalAlign:
+            return yes(t != 10);
+        case 241:
+            return yes(array);
+        case kProp_Fill:
+        case kProp_AlternateFill: {
+            VJSONLayoutCommand fill(VJsonWidgetListBox::kProp_FillTransparent);
+            fListBox->GetProperty(VJsonWidgetListBox::kProp_FillTransparent, &fill);
+            return yes(!fill.GetBool());
+        }
+        case kProp_TypeHintArray:
+            return yes(array);
+        case kProp_TypeHintSelection:
+            return yes(selection);
+        case kProp_TypeHintCollection:
+            return yes(collection);
+        case kProp_StyledText:
+            return yes(collection ? t != 6 : t == 33);
+        case kProp_WordWrap:
+            return yes(collection ? t != 6 : t == 33 || t == 38);
+        case kProp_Truncate:
+            return yes(t != 10 && fWordWrap.Get() != e_lbwrap_normal);
+        default:
+            return 1;
+    }
 }
 
 void VJsonGridSubObjectColumn::DoReadFromJson()
@@ -413,6 +501,11 @@ void VJsonGridSubObjectColumn::DoReadFromJson()
     fEnterable.Load(GetAccessor());
     fResizable.Load(GetAccessor());
     fRowHeightAuto.Load(GetAccessor());
+    for (VJSONLayoutProp* slot : KindSlots())
+        if (slot != &fDataSource)
+            slot->Load(GetAccessor());
+    fFill.Load(GetAccessor());
+    fAlternateFill.Load(GetAccessor());
 }
 
 VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
@@ -432,6 +525,38 @@ VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
             return &fResizable;
         case kProp_RowHeightAuto:
             return &fRowHeightAuto;
+        case kProp_TextFormat:
+            return &fTextFormat;
+        case kProp_NumberFormat:
+            return &fNumberFormat;
+        case kProp_DateFormat:
+            return &fDateFormat;
+        case kProp_TimeFormat:
+            return &fTimeFormat;
+        case kProp_BooleanTrue:
+        case kProp_BooleanFalse:
+            return &fBooleanFormat;
+        case kProp_PictureFormat:
+            return &fPictureFormat;
+        case kProp_BooleanControl:
+        case kProp_NumberControl:
+            return &fControlType;
+        case kProp_Fill:
+            return &fFill;
+        case kProp_AlternateFill:
+            return &fAlternateFill;
+        case kProp_TypeHintArray:
+        case kProp_TypeHintSelection:
+        case kProp_TypeHintCollection:
+            return &fTypeHint;
+        case kProp_ControlTitle:
+            return &fControlTitle;
+        case kProp_StyledText:
+            return &fStyledText;
+        case kProp_WordWrap:
+            return &fWordWrap;
+        case kProp_Truncate:
+            return &fTruncateMode;
         default:
             return VJsonGridSubObject::GetOwnSlot(inID);
     }
@@ -532,8 +657,29 @@ void VJsonGridSubObjectColumn::AppendHierarchicalVar(const VString& inText)
 
 void VJsonGridSubObjectColumn::ListBoxKindChanged()
 {
-    fDataSource.Default(GetAccessor());
+    for (VJSONLayoutProp* slot : KindSlots())
+        slot->Default(GetAccessor());
     UpdateGUI(241);
+}
+
+VJSONUndo_JSONProp* VJsonGridSubObjectColumn::DoCreateUndoCommand(ObjectProperty inID)
+{
+    if (inID != kProp_KindChange)
+        return VJsonGridSubObject::DoCreateUndoCommand(inID);
+    auto* record = new VJSONUndo_JSONProp(this, inID, true);
+    for (VJSONLayoutProp* slot : KindSlots())
+        record->AddProperty(*slot);
+    return record;
+}
+
+bool VJsonGridSubObjectColumn::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    if (ioRecord.GetID() != kProp_KindChange)
+        return VJsonGridSubObject::DoApplyUndoCommand(ioRecord);
+    for (VJSONLayoutProp* slot : KindSlots())
+        slot->Reload(GetAccessor());
+    UpdateGUI(241);
+    return true;
 }
 
 void VJsonGridSubObjectColumn::OwnSlotChanged(ObjectProperty inID)

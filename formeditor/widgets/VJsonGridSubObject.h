@@ -112,6 +112,25 @@ protected:
 class VJsonGridSubObjectColumn : public VJsonGridSubObject {
 public:
     enum : ObjectProperty {
+        kProp_TextFormat = 170,
+        kProp_NumberFormat = 171,
+        kProp_DateFormat = 172,
+        kProp_TimeFormat = 173,
+        kProp_BooleanTrue = 174,
+        kProp_BooleanFalse = 175,
+        kProp_PictureFormat = 176,
+        kProp_BooleanControl = 178,
+        kProp_NumberControl = 182,
+        kProp_KindChange = 441,
+        kProp_Fill = 442,
+        kProp_AlternateFill = 443,
+        kProp_TypeHintArray = 512,
+        kProp_ControlTitle = 514,
+        kProp_StyledText = 522,
+        kProp_TypeHintSelection = 529,
+        kProp_WordWrap = 593,
+        kProp_Truncate = 599,
+        kProp_TypeHintCollection = 626,
         kProp_Enterable = 270,
         kProp_MinWidth = 452,
         kProp_MaxWidth = 453,
@@ -144,15 +163,21 @@ public:
     // removes the level; a "-" of a name becomes "_". False when refused.
     bool SetHierarchicalVar(int inLevel, const VString& inText);
     void AppendHierarchicalVar(const VString& inText);
-    // The data source, which belongs to the old kind.
+    // What belongs to the old kind goes back to its default: the data
+    // source, the value's type, its formats and how it shows.
     void ListBoxKindChanged() override;
+    // The type of the column's values: its "dataSourceTypeHint".
+    int GetEffectiveType() const;
 
 protected:
     void _InitProperties() override;
     void DoReadFromJson() override;
+    int DoCanHandleProperty(ObjectProperty inID) override;
     VJSONLayoutProp* GetOwnSlot(ObjectProperty inID) override;
     void GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs) override;
     void OwnSlotChanged(ObjectProperty inID) override;
+    VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID) override;
+    bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
     VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
@@ -165,6 +190,17 @@ private:
     VJSONLayoutProp_bool fEnterable;
     VJSONLayoutProp_bool fResizable;
     VJSONLayoutProp_bool fRowHeightAuto;
+    VJSONLayoutProp_StringEnum<unsigned char, VJsonLayoutObject> fTypeHint;
+    VJSONLayoutProp_VString fTextFormat, fTimeFormat, fDateFormat, fPictureFormat, fNumberFormat, fBooleanFormat;
+    VJSONLayoutProp_VString fControlType;
+    VJSONLayoutProp_StringEnum<e_listboxwordwrap, VJsonGridSubObject> fWordWrap;
+    VJSONLayoutProp_VString fControlTitle;
+    VJSONLayoutProp_StringEnum<e_truncatemode, VJsonGridSubObject> fTruncateMode;
+    VJSONLayoutProp_VString fFill;
+    VJSONLayoutProp_VString fAlternateFill;
+    VJSONLayoutProp_bool fStyledText;
+    // The slots a change of the list box's kind resets.
+    std::vector<VJSONLayoutProp*> KindSlots();
 };
 
 // A header: its title ("text", which may name a localized string and

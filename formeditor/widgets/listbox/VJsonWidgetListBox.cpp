@@ -1109,7 +1109,7 @@ VJSONUndo_JSONProp* VJsonWidgetListBox::DoCreateUndoCommand(ObjectProperty inID)
              child = child->GetNextObject())
             if (child->GetSubObjectKind() != 2)
                 record->AddPartRecord(static_cast<VJsonGridSubObject*>(child)->CreateUndoCommand(
-                    child->GetSubObjectKind() == 1 ? ObjectProperty(kProp_DataSource)
+                    child->GetSubObjectKind() == 1 ? ObjectProperty(VJsonGridSubObjectColumn::kProp_KindChange)
                                                    : ObjectProperty(VJsonGridSubObjectFooter::kProp_Calculation)));
         return record;
     }

@@ -718,3 +718,43 @@ TEST(ListBoxWidget, AutomaticRowHeightsDecideWhichHeightsAreOffered)
     box->InsertColumns_Silent(3, 1, false);
     EXPECT_EQ(box->CountAutoRowHeightColumns(), 1);
 }
+
+// A column offers the formats and controls of its value's type and its
+// type under the id of the list box's kind; a kind change resets its type,
+// formats and display settings, and its undo gives them back.
+TEST(ListBoxWidget, AColumnsPropertiesFollowItsTypeAndTheKind)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","columns":[{"name":"c1","dataSourceTypeHint":"number",)"
+                                        R"("numberFormat":"###","wordwrap":"normal","controlType":"checkbox"}]})");
+    ASSERT_NE(box, nullptr);
+    VJsonGridSubObjectColumn* column = box->GetSubObjectColumn(1);
+    using C = VJsonGridSubObjectColumn;
+    struct Row {
+        ::LayoutObject::ObjectProperty id;
+        int status;
+    } rows[] = {
+        {C::kProp_NumberFormat, -1},   // a check box shows no number
+        {C::kProp_NumberControl, 1},       {C::kProp_ControlTitle, 1},    {C::kProp_TextFormat, -1},
+        {C::kProp_DateFormat, -1},         {C::kProp_BooleanControl, -1}, {C::kProp_TypeHintArray, 1},
+        {C::kProp_TypeHintCollection, -1}, {C::kProp_Truncate, -1},       {241, 1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(column->CanHandleProperty(r.id), r.status) << r.id;
+    (void)SetWithUndo(doc.fDocument, *column, C::kProp_NumberControl, R"("automatic")");
+    EXPECT_EQ(column->CanHandleProperty(C::kProp_NumberFormat), 1);
+    ASSERT_TRUE(doc.fDocument.Undo());
+    (void)SetWithUndo(doc.fDocument, *box, LB::kProp_FillTransparent, "true");
+    EXPECT_EQ(column->CanHandleProperty(C::kProp_Fill), -1);
+    ASSERT_TRUE(doc.fDocument.Undo());
+
+    const std::string before = LbDeepText(*box);
+    (void)SetWithUndo(doc.fDocument, *box, LB::kProp_ListBoxType, R"("collection")");
+    EXPECT_EQ(column->CanHandleProperty(C::kProp_TypeHintCollection), 1);
+    EXPECT_EQ(column->CanHandleProperty(241), -1);
+    for (const char* key : {"dataSourceTypeHint", "numberFormat", "wordwrap", "controlType"})
+        EXPECT_EQ(KeyText(*column, key), "undefined") << key;
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(LbDeepText(*box), before);
+    EXPECT_EQ(column->GetEffectiveType(), 1);
+}
