@@ -492,8 +492,12 @@ int32_t VJsonWidgetListBox::DoRemoveColumns(int32_t inPosition, int32_t inCount)
         child = part->GetNextObject();
         if (part->GetPos() > last)
             part->SetPosByOffset(-inCount);
-        else if (part->GetPos() >= inPosition)
-            RemoveSubObject(part, true);   // no record keeps it: freed here
+        else if (part->GetPos() >= inPosition) {
+            // Kept aside rather than freed: property records of the
+            // editor may still name it.
+            RemoveSubObject(part, false);
+            Retire(part);
+        }
     }
     EraseSelectionEntries(inPosition, inCount);
     _ReOrderSubObject();
