@@ -224,6 +224,9 @@ public:
     bool HandleHeaderDrag(const VMouseEvent& inEvent, const VPoint& inFrom, const VPoint& inTo);
     // The grid's notice of a column dragged by an offset of positions.
     void DoColumnDragged(int inColumn, int inOffset);
+    // A message of the grid's header strips about the header of a column
+    // (its value: a width, an offset): kGridCtl_Done when taken.
+    int32_t DoHeaderStripMessage(uint32_t inMessage, int inColumn, int32_t inValue);
     // The context menu's commands by identifier: 0 enabled, 1 disabled,
     // 2 checked (those left out are enabled).
     std::vector<std::pair<VString, int>> GetColumnMenuStates() const;

@@ -17,6 +17,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VListHeader.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPanels.h"
 
@@ -28,6 +29,8 @@ namespace {
 // its text.
 constexpr short kAutoColor_SelectionBack = -13, kAutoColor_SelectionText = -12;
 constexpr double kDefaultLineHeight = 20;
+// A double click on a header, beside the list header's own messages.
+constexpr uint32_t kMessage_HeaderDoubleClick = 682;
 
 // The column context menu: its items, by command identifier, and the frame
 // message each sends to the grid.
@@ -894,10 +897,60 @@ void VJsonWidgetListBox::_ToggleColumnVisibility(const bool* inShow)
     fShowInvisibleColumns = inShow != nullptr ? *inShow : !fShowInvisibleColumns;
 }
 
+int32_t VJsonWidgetListBox::DoHeaderStripMessage(uint32_t inMessage, int inColumn, int32_t inValue)
+{
+    VJsonGridSubObjectColumn* column = GetSubObjectColumn(inColumn);
+    VJSONLayoutDocument* document = GetDocument();
+    if (column == nullptr)
+        return kGridCtl_NotHandled;
+    switch (inMessage) {
+        case VListHeader::kMessage_ItemResized:
+            // The user's new width, one undo step.
+            if (document != nullptr)
+                document->StartUndoCommand(6);
+            column->DoWidthChanged(inValue, true);
+            UpdateGridPart(*column);
+            if (ILayoutEditor* editor = GetLayoutEditor())
+                editor->UpdatePropertyList(false);
+            ColumnsChanged();
+            return kGridCtl_Done;
+        case VListHeader::kMessage_ItemResizing:
+            column->DoWidthChanged(inValue, false);
+            UpdateGridPart(*column);
+            ColumnsChanged();
+            return kGridCtl_Done;
+        case VListHeader::kMessage_ItemMoved:
+            DoColumnDragged(inColumn, inValue);
+            return kGridCtl_NotHandled;
+        case VListHeader::kMessage_ItemPressed:
+        case kMessage_HeaderDoubleClick:
+            DeselectOtherKinds(2);
+            _SelectSubObjects(inColumn, 1, kCellSel_Replace, 2);
+            fCurrentColumn = inColumn;
+            if (ILayoutEditor* editor = GetLayoutEditor()) {
+                editor->UpdatePropertyList(true);
+                if (inMessage == kMessage_HeaderDoubleClick)
+                    editor->ShowPropertyList();
+            }
+            Redraw();
+            return kGridCtl_Done;
+        default:
+            return kGridCtl_NotHandled;
+    }
+}
+
 int32_t VJsonWidgetListBox::DoFrameMessage(const VFrameMessage& inMessage)
 {
     if (fGridView == nullptr)
         return kGridCtl_NotHandled;
+    // The header strips name their column by its item.
+    if (auto* strip = dynamic_cast<VListHeader*>(fGridView->GetFrameMessageSender())) {
+        for (int pos = 1; pos <= fColumnCount; ++pos)
+            if (VGridColumn* grid = fGridView->GetColumn(pos);
+                grid != nullptr && grid->GetHeaderItemID() == strip->GetMessageItemID())
+                return DoHeaderStripMessage(uint32_t(inMessage), pos, strip->GetMessageValue());
+        return kGridCtl_NotHandled;
+    }
     switch (int32_t(inMessage)) {
         case 101:
             CMD_Column_Add(fCurrentColumn);

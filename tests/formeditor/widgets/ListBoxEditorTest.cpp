@@ -483,3 +483,29 @@ TEST_F(ListBoxEditor, DraggingAHeaderMovesItsColumn)
     // A drag that starts outside the headers is not a header's.
     EXPECT_FALSE(fBox->HandleHeaderDrag(LbeClick(), VPoint{40, 50}, VPoint{120, 50}));
 }
+
+// The header strips' notices: a width the user gave is the column's, in
+// one undo step (while resizing, without one); a press selects the header
+// alone and a double click shows the property list; a move by an offset
+// moves the column.
+TEST_F(ListBoxEditor, HeaderStripNoticesChangeTheColumns)
+{
+    Open();
+    const std::string before = ObjectText(*fBox);
+    EXPECT_EQ(fBox->DoHeaderStripMessage(667, 2, 150), kGridCtl_Done);
+    EXPECT_EQ(fBox->GetSubObjectColumn(2)->GetColumnWidth(), 150);
+    EXPECT_EQ(fBox->GetGridView()->GetColumn(2)->GetWidth(), 150);
+    ASSERT_TRUE(fDoc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*fBox), before);
+    (void)fBox->DoHeaderStripMessage(676, 3, 0);
+    EXPECT_EQ(LbeSelected(*fBox, 2), "3");
+    EXPECT_EQ(fBox->GetCurrentColumn(), 3);
+    (void)fBox->DoHeaderStripMessage(682, 1, 0);
+    EXPECT_EQ(LbeSelected(*fBox, 2), "1");
+    EXPECT_EQ(fEditor.fListShown, 1);
+    (void)fBox->DoHeaderStripMessage(668, 1, 2);
+    EXPECT_EQ(fBox->GetSubObjectColumn(3)->GetName().ToStdString(), "Column1");
+    ASSERT_TRUE(fDoc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*fBox), before);
+    EXPECT_EQ(fBox->DoHeaderStripMessage(667, 9, 10), kGridCtl_NotHandled);   // no such column
+}
