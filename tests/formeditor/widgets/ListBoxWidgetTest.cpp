@@ -758,3 +758,49 @@ TEST(ListBoxWidget, AColumnsPropertiesFollowItsTypeAndTheKind)
     EXPECT_EQ(LbDeepText(*box), before);
     EXPECT_EQ(column->GetEffectiveType(), 1);
 }
+
+// Every property a column, header or footer shows, reset and then undone,
+// gives its JSON and its shown value back exactly; the redo resets it
+// again; the grid column keeps the column's width throughout.
+TEST(ListBoxWidget, EveryPartPropertyResetIsUndoneExactly)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(
+        doc.fDocument,
+        R"({"type":"listbox","columns":[{"name":"c1","width":90,"minWidth":20,"maxWidth":300,"resizable":false,)"
+        R"("enterable":false,"rowHeightAuto":false,"dataSourceTypeHint":"text","dataSource":"vText",)"
+        R"("textFormat":"UPPER","wordwrap":"normal","styledText":true,"fill":"#FF0000","alternateFill":"#00FF00",)"
+        R"("controlTitle":"T","stroke":"#0000FF","textAlign":"right","verticalAlign":"bottom","fontSize":15,)"
+        R"("method":"ObjectMethods/c1.8zm","header":{"name":"h1","text":"Head","tooltip":"Tip","icon":"/RESOURCES/a.png",)"
+        R"("iconPlacement":"left","dataSource":"vHead","stroke":"#00FF00"},"footer":{"name":"f1",)"
+        R"("variableCalculation":"sum","dataSourceTypeHint":"number","numberFormat":"###","fill":"#CCCCCC",)"
+        R"("wordwrap":"normal","tooltip":"Foot","dataSource":"vFoot"}}]})");
+    ASSERT_NE(box, nullptr);
+    int checked = 0;
+    for (VJsonLayoutObject* part : {(VJsonLayoutObject*)box->GetSubObjectColumn(1),
+                                    (VJsonLayoutObject*)box->GetHeader(1), (VJsonLayoutObject*)box->GetFooter(1)}) {
+        for (::LayoutObject::ObjectProperty id = 0; id < 700; ++id) {
+            if (part->CanHandleProperty(id) != 1)
+                continue;
+            SCOPED_TRACE(part->GetName().ToStdString() + " property " + std::to_string(id));
+            const std::string json = LbDeepText(*box);
+            const std::string shown = Shown(*part, id);
+            std::unique_ptr<VUndoCmd> undo(part->CreateUndoCommand(id));
+            if (undo == nullptr || !part->ResetProperty(id))
+                continue;
+            ++checked;
+            const std::string resetJson = LbDeepText(*box);
+            std::unique_ptr<VUndoCmd> redo(undo->Run());
+            EXPECT_EQ(LbDeepText(*box), json);
+            EXPECT_EQ(Shown(*part, id), shown);
+            EXPECT_EQ(box->GetGridView()->GetColumn(1)->GetWidth(), box->GetSubObjectColumn(1)->GetColumnWidth());
+            ASSERT_NE(redo, nullptr);
+            std::unique_ptr<VUndoCmd> again(redo->Run());
+            EXPECT_EQ(LbDeepText(*box), resetJson);
+            ASSERT_NE(again, nullptr);
+            std::unique_ptr<VUndoCmd>(again->Run()).reset();
+            EXPECT_EQ(LbDeepText(*box), json);
+        }
+    }
+    EXPECT_GT(checked, 40);   // the parts' own properties, their style and their events
+}
