@@ -415,13 +415,26 @@ void VJsonGridSubObjectColumn::_InitProperties()
     InitProp(fFill, VString("automatic"), &K::fill, true);
     InitProp(fAlternateFill, VString(), &VJSONFormKeys::Listbox::alternateFill, true);
     InitProp(fStyledText, false, &K::styledText, true);
+    InitProp(fEntryFilter, VString(), &K::entryFilter, false);
+    InitProp(fContextMenu, e_menu_none, &K::contextMenu, true);
+    InitProp(fChoiceList, VJSONValue(), &K::choiceList, true);
+    InitProp(fValues, VJSONValue(), &K::values, true);
+    InitProp(fRequiredList, VJSONValue(), &K::requiredList, true);
+    InitProp(fExcludedList, VJSONValue(), &K::excludedList, true);
+    InitProp(fSaveAs, VJSONValue(VString("value")), &K::saveAs, true);
+    InitProp(fAutomaticInsertion, false, &K::automaticInsertion, true);
+    InitProp(fRowStyleSource, VString(), &VJSONFormKeys::Listbox::rowStyleSource, false);
+    InitProp(fRowStrokeSource, VString(), &VJSONFormKeys::Listbox::rowStrokeSource, false);
+    InitProp(fRowFillSource, VString(), &VJSONFormKeys::Listbox::rowFillSource, false);
 }
 
 std::vector<VJSONLayoutProp*> VJsonGridSubObjectColumn::KindSlots()
 {
-    return {&fTypeHint,     &fDataSource,    &fTextFormat,    &fTimeFormat, &fDateFormat,
-            &fNumberFormat, &fBooleanFormat, &fPictureFormat, &fWordWrap,   &fTruncateMode,
-            &fStyledText,   &fControlTitle,  &fControlType};
+    return {&fTypeHint,    &fDataSource,         &fRowStyleSource, &fRowFillSource, &fRowStrokeSource,
+            &fWordWrap,    &fTruncateMode,       &fStyledText,     &fControlTitle,  &fControlType,
+            &fContextMenu, &fEntryFilter,        &fExcludedList,   &fRequiredList,  &fChoiceList,
+            &fSaveAs,      &fAutomaticInsertion, &fValues,         &fTextFormat,    &fDateFormat,
+            &fTimeFormat,  &fNumberFormat,       &fBooleanFormat,  &fPictureFormat, &fRowHeightAuto};
 }
 
 int VJsonGridSubObjectColumn::GetEffectiveType() const { return fTypeHint.Get(); }
@@ -435,6 +448,7 @@ int VJsonGridSubObjectColumn::DoCanHandleProperty(ObjectProperty inID)
     const bool collection = kind == 3, array = kind == 0, selection = kind == 1 || kind == 2;
     const int t = GetEffectiveType();
     const bool numeric = t == 1 || t == 9;
+    const bool listIncompatible = t == 6 || t == 10 || t == 38;
     const VString& control = fControlType.Get();
     const auto yes = [](bool inCondition) { return inCondition ? 1 : -1; };
     switch (inID) {
@@ -486,6 +500,41 @@ int VJsonGridSubObjectColumn::DoCanHandleProperty(ObjectProperty inID)
             return yes(collection ? t != 6 : t == 33 || t == 38);
         case kProp_Truncate:
             return yes(t != 10 && fWordWrap.Get() != e_lbwrap_normal);
+        case kProp_Enterable:
+            if (!array)
+                return 1;
+            return yes(t == 6 || _IsListDefined(fChoiceList) || _IsListDefined(fRequiredList) ||
+                       fListBox->IsFocusable());
+        case kProp_EntryFilter:
+            if (collection)
+                return yes(t != 6);
+            if (selection)
+                return yes(t != 6 && t != 10);
+            return yes(!listIncompatible && !_IsListDefined(fRequiredList) && fListBox->IsFocusable());
+        case kProp_ChoiceList:
+        case kProp_RequiredList:
+        case kProp_ExcludedList:
+            return yes(collection ? t != 6 && t != 38 : !listIncompatible);
+        case kProp_Values:
+            return yes(array && t != 10 && t != 38);
+        case kProp_RowStyleSource:
+        case kProp_RowStrokeSource:
+            return yes(array && t != 10);
+        case kProp_RowFillSource:
+            return yes(array);
+        case kProp_DataSourceOther:
+        case kProp_RowFillFormula:
+            return yes(!array);
+        case kProp_RowStyleFormula:
+        case kProp_RowStrokeFormula:
+            return yes(!array && t != 10);
+        case kProp_ContextMenu:
+            return yes((collection ? t != 6 : t == 33) && fStyledText.Get());
+        case kProp_SaveAs:
+            return yes(collection ? t != 6 && t != 38 && _IsListDefined(fChoiceList)
+                                  : !listIncompatible && _IsListDefined(fRequiredList));
+        case kProp_AutomaticInsertion:
+            return yes((collection ? t != 6 && t != 38 : !listIncompatible) && _IsListDefined(fChoiceList));
         default:
             return 1;
     }
@@ -557,6 +606,33 @@ VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
             return &fWordWrap;
         case kProp_Truncate:
             return &fTruncateMode;
+        case kProp_EntryFilter:
+            return &fEntryFilter;
+        case kProp_ChoiceList:
+            return &fChoiceList;
+        case kProp_RequiredList:
+            return &fRequiredList;
+        case kProp_ExcludedList:
+            return &fExcludedList;
+        case kProp_Values:
+            return &fValues;
+        case kProp_RowStyleSource:
+        case kProp_RowStyleFormula:
+            return &fRowStyleSource;
+        case kProp_RowStrokeSource:
+        case kProp_RowStrokeFormula:
+            return &fRowStrokeSource;
+        case kProp_RowFillSource:
+        case kProp_RowFillFormula:
+            return &fRowFillSource;
+        case kProp_DataSourceOther:
+            return &fDataSource;
+        case kProp_ContextMenu:
+            return &fContextMenu;
+        case kProp_SaveAs:
+            return &fSaveAs;
+        case kProp_AutomaticInsertion:
+            return &fAutomaticInsertion;
         default:
             return VJsonGridSubObject::GetOwnSlot(inID);
     }
@@ -567,6 +643,8 @@ void VJsonGridSubObjectColumn::GetUndoCompanions(ObjectProperty inID, std::vecto
     // A new limit may move the width with it.
     if (inID == kProp_MinWidth || inID == kProp_MaxWidth)
         ioIDs.push_back(kProp_ColumnWidth);
+    if (inID == kProp_RequiredList)
+        ioIDs.push_back(kProp_SaveAs);
 }
 
 bool VJsonGridSubObjectColumn::IsHierarchical() const
@@ -659,6 +737,8 @@ void VJsonGridSubObjectColumn::ListBoxKindChanged()
 {
     for (VJSONLayoutProp* slot : KindSlots())
         slot->Default(GetAccessor());
+    if (fListBox != nullptr)
+        fListBox->UpdateAutoWidthColumnCount();
     UpdateGUI(241);
 }
 
@@ -678,6 +758,8 @@ bool VJsonGridSubObjectColumn::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         return VJsonGridSubObject::DoApplyUndoCommand(ioRecord);
     for (VJSONLayoutProp* slot : KindSlots())
         slot->Reload(GetAccessor());
+    if (fListBox != nullptr)
+        fListBox->UpdateAutoWidthColumnCount();
     UpdateGUI(241);
     return true;
 }

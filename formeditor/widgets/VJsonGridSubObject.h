@@ -132,6 +132,21 @@ public:
         kProp_Truncate = 599,
         kProp_TypeHintCollection = 626,
         kProp_Enterable = 270,
+        kProp_EntryFilter = 273,
+        kProp_ChoiceList = 277,
+        kProp_RequiredList = 278,
+        kProp_ExcludedList = 279,
+        kProp_Values = 280,
+        kProp_RowStyleSource = 445,
+        kProp_RowStrokeSource = 446,
+        kProp_RowFillSource = 447,
+        kProp_DataSourceOther = 455,
+        kProp_RowStyleFormula = 457,
+        kProp_RowStrokeFormula = 458,
+        kProp_RowFillFormula = 459,
+        kProp_ContextMenu = 523,
+        kProp_SaveAs = 585,
+        kProp_AutomaticInsertion = 587,
         kProp_MinWidth = 452,
         kProp_MaxWidth = 453,
         kProp_Resizable = 454,
@@ -199,6 +214,11 @@ private:
     VJSONLayoutProp_VString fFill;
     VJSONLayoutProp_VString fAlternateFill;
     VJSONLayoutProp_bool fStyledText;
+    VJSONLayoutProp_VString fEntryFilter;
+    VJSONLayoutProp_StringEnum<e_contextmenu, VJsonLayoutObject> fContextMenu;
+    VJSONLayoutProp_VJSONValue fChoiceList, fValues, fRequiredList, fExcludedList, fSaveAs;
+    VJSONLayoutProp_bool fAutomaticInsertion;
+    VJSONLayoutProp_VString fRowStyleSource, fRowStrokeSource, fRowFillSource;
     // The slots a change of the list box's kind resets.
     std::vector<VJSONLayoutProp*> KindSlots();
 };

@@ -804,3 +804,38 @@ TEST(ListBoxWidget, EveryPartPropertyResetIsUndoneExactly)
     }
     EXPECT_GT(checked, 40);   // the parts' own properties, their style and their events
 }
+
+// A column's lists, entry filter and row sources are offered by the type,
+// the lists it has, the list box's focus and its kind.
+TEST(ListBoxWidget, AColumnsListsAndSourcesApplyByTypeAndKind)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument, R"({"type":"listbox","focusable":false,"columns":[)"
+                                        R"({"name":"c1","dataSourceTypeHint":"text"},)"
+                                        R"({"name":"c2","dataSourceTypeHint":"picture","choiceList":["a"]}]})");
+    ASSERT_NE(box, nullptr);
+    using C = VJsonGridSubObjectColumn;
+    VJsonGridSubObjectColumn* text = box->GetSubObjectColumn(1);
+    VJsonGridSubObjectColumn* picture = box->GetSubObjectColumn(2);
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_EntryFilter), -1);   // the list box takes no focus
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_Enterable), -1);
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_AutomaticInsertion), -1);   // no choice list
+    EXPECT_EQ(picture->CanHandleProperty(C::kProp_ChoiceList), -1);        // a picture takes no list
+    EXPECT_EQ(picture->CanHandleProperty(C::kProp_RowStyleSource), -1);
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_RowStyleSource), 1);
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_RowStyleFormula), -1);
+    (void)SetWithUndo(doc.fDocument, *box, LB::kProp_Focusable, "true");
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_EntryFilter), 1);
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_Enterable), 1);
+    (void)SetWithUndo(doc.fDocument, *text, C::kProp_ChoiceList, R"(["x","y"])");
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_AutomaticInsertion), 1);
+    (void)SetWithUndo(doc.fDocument, *text, C::kProp_RequiredList, R"(["x"])");
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_EntryFilter), -1);   // a required list is the filter
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_SaveAs), 1);
+    (void)SetWithUndo(doc.fDocument, *box, LB::kProp_ListBoxType, R"("namedSelection")");
+    EXPECT_EQ(KeyText(*text, "choiceList"), "undefined");   // a kind change resets the lists
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_RowStyleFormula), 1);
+    EXPECT_EQ(text->CanHandleProperty(C::kProp_DataSourceOther), 1);
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(KeyText(*text, "requiredList"), R"(["x"])");
+}
