@@ -839,3 +839,26 @@ TEST(ListBoxWidget, AColumnsListsAndSourcesApplyByTypeAndKind)
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(KeyText(*text, "requiredList"), R"(["x"])");
 }
+
+// A list box the user creates in the form is this widget, at its best size,
+// with no column yet, and one undo step takes it away.
+TEST(ListBoxWidget, TheDocumentCreatesListBoxes)
+{
+    WidgetDocument doc;
+    VJsonLayoutObject* made = doc.fDocument.CreateNewObject(LB::kObjectKind, Point{20, 10}, true, true);
+    auto* box = dynamic_cast<LB*>(made);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetObjectType(), 22);
+    EXPECT_EQ(box->CountColumns(), 0);
+    EXPECT_EQ(box->GetBounds().left, 10);
+    EXPECT_GT(box->GetWidth(), 0);
+    EXPECT_GT(box->GetHeight(), 0);
+    LbExpectConsistent(*box);
+    // Columns added to it get names of their own in the form.
+    box->AppendColumns(true);
+    box->AppendColumns(true);
+    EXPECT_EQ(LbColumnNames(*box), (std::vector<std::string>{"Column1", "Column2"}));
+    ASSERT_TRUE(doc.fDocument.Undo());
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(box->CountColumns(), 0);
+}
