@@ -161,6 +161,11 @@ public:
     bool IsResizable() const { return fResizable.Get(); }
     bool IsEnterable() const { return fEnterable.Get(); }
     bool HasAutomaticRowHeight() const { return fRowHeightAuto.Get(); }
+    // The column's own background colours ("" when it has none).
+    const VString& GetFill() const { return fFill.Get(); }
+    const VString& GetAlternateFill() const { return fAlternateFill.Get(); }
+    bool HasOwnFill() const { return !fFill.IsDefault(); }
+    bool HasOwnAlternateFill() const { return !fAlternateFill.IsDefault(); }
     // The user resized the column in the grid: the width is stored, with
     // its undo record first when asked.
     void DoWidthChanged(int32_t inWidth, bool inWithUndo);

@@ -248,7 +248,9 @@ int32_t VJsonWidgetListBox::DoPaintCellBackground(Region*, Frame*, int32_t inCol
         // Rows alternate by their place under the header strip.
         const double row0 = fPaintRowHeight > 0 ? fPaintRowHeight : kDefaultLineHeight;
         const bool odd = int((ioRect.y - fPaintCellsTop) / row0) % 2 == 1;
-        const VGridColor& back = fGridView->GetBackgroundColor();
+        // The grid column's colours, which its column sets.
+        VGridColor back;
+        fGridView->GetColumn(inColumn)->GetBackColor(back, 0);
         const bool aa = gc.IsAntialiasingEnabled();
         gc.SetAntialiasing(false);
         gc.SetFillColor(selected ? V8ZColor::ResolveAutomaticColor(kAutoColor_SelectionBack, nullptr)

@@ -105,6 +105,15 @@ void VJsonWidgetListBox::UpdateGridPart(VJsonGridSubObject& inPart)
         case 1: {
             auto& column = static_cast<VJsonGridSubObjectColumn&>(inPart);
             const auto to16 = [](int32_t inValue) { return int16_t(std::clamp<int32_t>(inValue, 0, 32767)); };
+            // The rows' colours: the column's own, else the list box's.
+            VGridColor back(fGridView->GetBackgroundColor(), kGridColor_Even | kGridColor_Odd);
+            if (column.HasOwnFill())
+                ToGridColor(column.GetFill(), back.Even());
+            if (column.HasOwnAlternateFill())
+                ToGridColor(column.GetAlternateFill(), back.Odd());
+            else if (column.HasOwnFill())
+                back.Odd() = back.Even();
+            grid->SetBackColor(back, kGridColor_Even | kGridColor_Odd, 0);
             grid->SetResizable(column.IsResizable());
             grid->SetEnterable(column.IsEnterable());
             if (VGridColumnModel* model = grid->GetColumnModel())

@@ -509,3 +509,24 @@ TEST_F(ListBoxEditor, HeaderStripNoticesChangeTheColumns)
     EXPECT_EQ(ObjectText(*fBox), before);
     EXPECT_EQ(fBox->DoHeaderStripMessage(667, 9, 10), kGridCtl_NotHandled);   // no such column
 }
+
+// A column with colours of its own paints its rows in them; the others
+// take the list box's, and follow a change of it.
+TEST_F(ListBoxEditor, AColumnsOwnColoursPaintItsRows)
+{
+    (void)SetWithUndo(fDoc.fDocument, *fBox->GetSubObjectColumn(3), VJsonGridSubObjectColumn::kProp_Fill,
+                      R"("#112233")");
+    (void)SetWithUndo(fDoc.fDocument, *fBox, LBE::kProp_AlternateFill, R"("#445566")");
+    VRecordingGraphicContext log;
+    fBox->DrawObject(log, nullptr, 0, 0);
+    const std::string all = log.GetLog();
+    EXPECT_NE(all.find("fill-color #112233FF"), std::string::npos);
+    EXPECT_NE(all.find("fill-color #445566FF"), std::string::npos);
+    EXPECT_EQ(all.find("fill-color #E8F0FFFF"), std::string::npos);   // the old alternate colour is gone
+    VGridColor back;
+    fBox->GetGridView()->GetColumn(3)->GetBackColor(back, 0);
+    EXPECT_EQ(back.GetEvenColor(), VColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(back.GetOddColor(), VColor(0x11, 0x22, 0x33));   // its own colour for every row
+    fBox->GetGridView()->GetColumn(1)->GetBackColor(back, 0);
+    EXPECT_EQ(back.GetOddColor(), VColor(0x44, 0x55, 0x66));
+}
