@@ -583,7 +583,7 @@ TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
     EXPECT_EQ(KeyText(*box, "metaSource"), "undefined");
     EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), "undefined");
     EXPECT_EQ(KeyText(*box->GetFooter(1), "dataSource"), R"("Form.count")");   // a footer keeps its variable
-    EXPECT_EQ(KeyText(*box->GetHeader(1), "text"), R"("Name")");   // a header keeps its title
+    EXPECT_EQ(KeyText(*box->GetHeader(1), "text"), R"("Name")");               // a header keeps its title
     const std::string after = LbDeepText(*box);
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(LbDeepText(*box), before);
