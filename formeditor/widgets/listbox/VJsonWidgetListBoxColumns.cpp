@@ -218,6 +218,10 @@ void VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
     // A new header shows its name as its title.
     static_cast<VJsonGridSubObjectHeader*>(parts[1])->_InitTitle();
     (void)inWithUndo;   // the columns' record of the operation gives them back
+    // The grid column already stands at the position: it takes their
+    // settings.
+    for (VJsonGridSubObject* part : parts)
+        UpdateGridPart(*part);
 }
 
 void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool inWithUndo)
@@ -235,14 +239,16 @@ void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool 
         ShiftPositions(first, inCount);
     for (int i = 0; i < inCount; ++i)
         AddNewTriple(first + i, inWithUndo);
-    _ReOrderSubObject();
+    // Appended after a chain the undo record has just put in order, the
+    // new triples keep it in order.
+    const bool ordered = inWithUndo && GetDocument() != nullptr && first == n + 1;
+    if (!ordered)
+        _ReOrderSubObject();
     fColumnCount = _GetColumnCount();
     UpdateAutoWidthColumnCount();
     InsertSelectionEntries(first, inCount);
     // The columns that were there moved with their grid columns: only the
-    // new ones have settings to give the grid.
-    for (int i = 0; i < inCount; ++i)
-        UpdateGridColumn(first + i);
+    // new ones had settings to give the grid, which they gave.
     fSilent = silent;
 }
 
@@ -475,8 +481,6 @@ int32_t VJsonWidgetListBox::DoInsertColumns(int32_t inPosition, int32_t inCount)
     fColumnCount += inCount;
     UpdateAutoWidthColumnCount();
     _ReOrderSubObject();
-    for (int i = 0; i < inCount; ++i)
-        UpdateGridColumn(inPosition + i);
     return 1;
 }
 
