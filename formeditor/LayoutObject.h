@@ -58,6 +58,12 @@ public:
     virtual double GetHiResFactor() const { return 1.0; }
     // Lets the user edit a list of values; true when accepted.
     virtual bool EditDfltArray(ovak::VJSONArray& ioValues) { return false; }
+    // Opens the object's method in the method editor.
+    virtual void EditScript(LayoutObject* inObject) {}
+    // The property list shows what changed (inRebuild: its rows too), or
+    // comes to the front.
+    virtual void UpdatePropertyList(bool inRebuild) {}
+    virtual void ShowPropertyList() {}
 };
 
 // The knobs drawn around a selected object, by which it is resized. They

@@ -377,7 +377,7 @@ public:
     // method file (or the user asked for one), a copy of that file; null
     // when the copy cannot be made. *outError gets the error of the method
     // file's copy (the object copy is still returned).
-    VJsonLayoutObject* Duplicate(bool inWithUndo, UserActionRequestCtx& ioContext, VError* outError = nullptr);
+    virtual VJsonLayoutObject* Duplicate(bool inWithUndo, UserActionRequestCtx& ioContext, VError* outError = nullptr);
 
     // ---- Pictures
     bool BuildPictureURL(const VString& inURL, VString& outPath) const;

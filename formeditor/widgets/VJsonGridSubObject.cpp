@@ -3,8 +3,11 @@
 // the grid's font; the list box that holds them.
 #include "formeditor/widgets/VJsonGridSubObject.h"
 
+#include <algorithm>
+
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/drawing/V8ZColor.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridFont.h"
@@ -118,6 +121,7 @@ void VJsonGridSubObject::_InitProperties()
     InitProp(fNameSlot, VString(), &K::name, false);
     InitProp(fTextAlign, e_h_automatic, &K::textAlign, false);
     InitProp(fVerticalAlign, e_v_automatic, &K::verticalAlign, false);
+    InitProp(fMethod, VString(), &K::method, false);
 }
 
 void VJsonGridSubObject::DoReadFromJson()
@@ -125,17 +129,20 @@ void VJsonGridSubObject::DoReadFromJson()
     VJsonLayoutObject::DoReadFromJson();
     VJSONFormPropsAccessor& a = GetAccessor();
     fNameSlot.Load(a);
+    fWriteName = a.IsDefined(K::name);
     VJsonLayoutObject::SetName(fNameSlot.Get());
     LoadStrokeColor(*this, fStroke);
     fFont.Load(a);
     fTextAlign.Load(a);
     fVerticalAlign.Load(a);
+    fMethod.Load(a);
 }
 
 void VJsonGridSubObject::SetName(const VString& inName)
 {
     VJsonLayoutObject::SetName(inName);
-    fNameSlot.Set(inName, GetAccessor(), nullptr);
+    if (fWriteName)
+        fNameSlot.Set(inName, GetAccessor(), nullptr);
 }
 
 bool VJsonGridSubObject::HasColumn() const
@@ -212,6 +219,9 @@ void VJsonGridSubObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* 
 bool VJsonGridSubObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                        bool& outRelayout)
 {
+    // A name the user gives is the part's own, kept in its JSON.
+    if (inID == kProp_ObjectName)
+        fWriteName = true;
     if (!HasColumn())
         return true;
     VJSONFormPropsAccessor& a = GetAccessor();
@@ -230,6 +240,12 @@ bool VJsonGridSubObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
                 return column->SetProperty(inID, ioCommand, outRefreshList, outRelayout);
             return true;
         default: {
+            if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
+                own->Set(*ioCommand, a);
+                OwnSlotChanged(inID);
+                outRelayout = true;
+                return true;
+            }
             const bool handled = VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
             if (IsPartFontID(inID))
                 UpdateGUI(inID);
@@ -359,9 +375,16 @@ void VJsonGridSubObject::UpdateVGridFont(VGridFont& ioFont, unsigned& outChanged
     outChanged |= 0x100;
 }
 
+void VJsonGridSubObject::UpdateGUI(ObjectProperty)
+{
+    if (fListBox != nullptr)
+        fListBox->UpdateGridPart(*this);
+}
+
 VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
                                                    VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
+    : VJsonGridSubObject(inDocument, inJSON, inListBox, inListBox != nullptr ? inListBox->GetGridView() : nullptr,
+                         inPosition)
 {
     _InitProperties();
 }
@@ -369,163 +392,439 @@ VJsonGridSubObjectColumn::VJsonGridSubObjectColumn(VJSONLayoutDocument* inDocume
 void VJsonGridSubObjectColumn::_InitProperties()
 {
     VJsonGridSubObject::_InitProperties();
-    InitProp(fColumnWidth, 0, &K::width, false);
+    InitProp(fDataSource, VString(), &K::dataSource, false);
+    InitProp(fColumnWidth, 128, &K::width, true);
+    InitProp(fMinWidth, 0, &VJSONFormKeys::Listbox::minWidth, true);
+    InitProp(fMaxWidth, 32767, &VJSONFormKeys::Listbox::maxWidth, true);
+    // The product's widget defaults have no entry for columns: the built-in
+    // defaults stand for keys a column does not give.
+    InitProp(fEnterable, true, &K::enterable, true);
+    InitProp(fResizable, true, &VJSONFormKeys::Listbox::resizable, true);
+    InitProp(fRowHeightAuto, true, &VJSONFormKeys::Listbox::rowHeightAuto, true);
+    InitProp(fTypeHint, (unsigned char)34, &K::dataSourceTypeHint, true);
+    InitProp(fTextFormat, VString(), &K::textFormat, false);
+    InitProp(fTimeFormat, VString("systemShort"), &K::timeFormat, true);
+    InitProp(fDateFormat, VString("systemShort"), &K::dateFormat, true);
+    InitProp(fPictureFormat, VString("truncatedTopLeft"), &K::pictureFormat, true);
+    InitProp(fNumberFormat, VString(), &K::numberFormat, false);
+    InitProp(fBooleanFormat, VString(), &K::booleanFormat, false);
+    InitProp(fControlType, VString("automatic"), &VJSONFormKeys::Listbox::controlType, true);
+    InitProp(fWordWrap, e_lbwrap_none, &K::wordwrap, true);
+    InitProp(fControlTitle, VString(), &VJSONFormKeys::Listbox::controlTitle, false);
+    InitProp(fTruncateMode, e_truncate_none, &VJSONFormKeys::Listbox::truncateMode, true);
+    InitProp(fFill, VString("automatic"), &K::fill, true);
+    InitProp(fAlternateFill, VString(), &VJSONFormKeys::Listbox::alternateFill, true);
+    InitProp(fStyledText, false, &K::styledText, true);
+    InitProp(fEntryFilter, VString(), &K::entryFilter, false);
+    InitProp(fContextMenu, e_menu_none, &K::contextMenu, true);
+    InitProp(fChoiceList, VJSONValue(), &K::choiceList, true);
+    InitProp(fValues, VJSONValue(), &K::values, true);
+    InitProp(fRequiredList, VJSONValue(), &K::requiredList, true);
+    InitProp(fExcludedList, VJSONValue(), &K::excludedList, true);
+    InitProp(fSaveAs, VJSONValue(VString("value")), &K::saveAs, true);
+    InitProp(fAutomaticInsertion, false, &K::automaticInsertion, true);
+    InitProp(fRowStyleSource, VString(), &VJSONFormKeys::Listbox::rowStyleSource, false);
+    InitProp(fRowStrokeSource, VString(), &VJSONFormKeys::Listbox::rowStrokeSource, false);
+    InitProp(fRowFillSource, VString(), &VJSONFormKeys::Listbox::rowFillSource, false);
+}
+
+std::vector<VJSONLayoutProp*> VJsonGridSubObjectColumn::KindSlots()
+{
+    return {&fTypeHint,    &fDataSource,         &fRowStyleSource, &fRowFillSource, &fRowStrokeSource,
+            &fWordWrap,    &fTruncateMode,       &fStyledText,     &fControlTitle,  &fControlType,
+            &fContextMenu, &fEntryFilter,        &fExcludedList,   &fRequiredList,  &fChoiceList,
+            &fSaveAs,      &fAutomaticInsertion, &fValues,         &fTextFormat,    &fDateFormat,
+            &fTimeFormat,  &fNumberFormat,       &fBooleanFormat,  &fPictureFormat, &fRowHeightAuto};
+}
+
+int VJsonGridSubObjectColumn::GetEffectiveType() const { return fTypeHint.Get(); }
+
+int VJsonGridSubObjectColumn::DoCanHandleProperty(ObjectProperty inID)
+{
+    const int base = VJsonGridSubObject::DoCanHandleProperty(inID);
+    if (base != 1 || fListBox == nullptr)
+        return base;
+    const int kind = fListBox->GetDataKind();
+    const bool collection = kind == 3, array = kind == 0, selection = kind == 1 || kind == 2;
+    const int t = GetEffectiveType();
+    const bool numeric = t == 1 || t == 9;
+    const bool listIncompatible = t == 6 || t == 10 || t == 38;
+    const VString& control = fControlType.Get();
+    const auto yes = [](bool inCondition) { return inCondition ? 1 : -1; };
+    switch (inID) {
+        case kProp_TextFormat:
+            return yes(collection ? t != 6 : t == 33 && !(array && IsHierarchical()));
+        case kProp_NumberFormat:
+            return yes(collection ? t != 6 : numeric && !control.EqualToStringRaw(VString("checkbox")));
+        case kProp_DateFormat:
+            return yes(collection ? t != 6 : t == 4);
+        case kProp_TimeFormat:
+            return yes(!collection && t == 11);
+        case kProp_BooleanTrue:
+        case kProp_BooleanFalse:
+            return yes(t == 6 && control.EqualToStringRaw(VString("popup")));
+        case kProp_PictureFormat:
+            return yes(collection ? t != 6 : t == 10);
+        case kProp_BooleanControl:
+            return yes(t == 6);
+        case kProp_NumberControl:
+            return yes(numeric);
+        case kProp_ControlTitle:
+            return yes((t == 1 || t == 6 || t == 9) && control.EqualToStringRaw(VString("checkbox")));
+        case 231:
+        case 232:
+        case 233:
+        case 234:
+        case 235:
+        case kProp_Stroke:
+        case kProp_TextAlign:
+        case kProp_VerticalAlign:
+            return yes(t != 10);
+        case 241:
+            return yes(array);
+        case kProp_Fill:
+        case kProp_AlternateFill: {
+            VJSONLayoutCommand fill(VJsonWidgetListBox::kProp_FillTransparent);
+            fListBox->GetProperty(VJsonWidgetListBox::kProp_FillTransparent, &fill);
+            return yes(!fill.GetBool());
+        }
+        case kProp_TypeHintArray:
+            return yes(array);
+        case kProp_TypeHintSelection:
+            return yes(selection);
+        case kProp_TypeHintCollection:
+            return yes(collection);
+        case kProp_StyledText:
+            return yes(collection ? t != 6 : t == 33);
+        case kProp_WordWrap:
+            return yes(collection ? t != 6 : t == 33 || t == 38);
+        case kProp_Truncate:
+            return yes(t != 10 && fWordWrap.Get() != e_lbwrap_normal);
+        case kProp_Enterable:
+            if (!array)
+                return 1;
+            return yes(t == 6 || _IsListDefined(fChoiceList) || _IsListDefined(fRequiredList) ||
+                       fListBox->IsFocusable());
+        case kProp_EntryFilter:
+            if (collection)
+                return yes(t != 6);
+            if (selection)
+                return yes(t != 6 && t != 10);
+            return yes(!listIncompatible && !_IsListDefined(fRequiredList) && fListBox->IsFocusable());
+        case kProp_ChoiceList:
+        case kProp_RequiredList:
+        case kProp_ExcludedList:
+            return yes(collection ? t != 6 && t != 38 : !listIncompatible);
+        case kProp_Values:
+            return yes(array && t != 10 && t != 38);
+        case kProp_RowStyleSource:
+        case kProp_RowStrokeSource:
+            return yes(array && t != 10);
+        case kProp_RowFillSource:
+            return yes(array);
+        case kProp_DataSourceOther:
+        case kProp_RowFillFormula:
+            return yes(!array);
+        case kProp_RowStyleFormula:
+        case kProp_RowStrokeFormula:
+            return yes(!array && t != 10);
+        case kProp_ContextMenu:
+            return yes((collection ? t != 6 : t == 33) && fStyledText.Get());
+        case kProp_SaveAs:
+            return yes(collection ? t != 6 && t != 38 && _IsListDefined(fChoiceList)
+                                  : !listIncompatible && _IsListDefined(fRequiredList));
+        case kProp_AutomaticInsertion:
+            return yes((collection ? t != 6 && t != 38 : !listIncompatible) && _IsListDefined(fChoiceList));
+        default:
+            return 1;
+    }
 }
 
 void VJsonGridSubObjectColumn::DoReadFromJson()
 {
     VJsonGridSubObject::DoReadFromJson();
+    fDataSource.Load(GetAccessor());
     fColumnWidth.Load(GetAccessor());
+    fMinWidth.Load(GetAccessor());
+    fMaxWidth.Load(GetAccessor());
+    fEnterable.Load(GetAccessor());
+    fResizable.Load(GetAccessor());
+    fRowHeightAuto.Load(GetAccessor());
+    for (VJSONLayoutProp* slot : KindSlots())
+        if (slot != &fDataSource)
+            slot->Load(GetAccessor());
+    fFill.Load(GetAccessor());
+    fAlternateFill.Load(GetAccessor());
 }
 
 VJSONLayoutProp* VJsonGridSubObjectColumn::GetOwnSlot(ObjectProperty inID)
 {
-    return inID == kProp_ColumnWidth ? &fColumnWidth : VJsonGridSubObject::GetOwnSlot(inID);
+    switch (inID) {
+        case 241:
+            return &fDataSource;
+        case kProp_ColumnWidth:
+            return &fColumnWidth;
+        case kProp_MinWidth:
+            return &fMinWidth;
+        case kProp_MaxWidth:
+            return &fMaxWidth;
+        case kProp_Enterable:
+            return &fEnterable;
+        case kProp_Resizable:
+            return &fResizable;
+        case kProp_RowHeightAuto:
+            return &fRowHeightAuto;
+        case kProp_TextFormat:
+            return &fTextFormat;
+        case kProp_NumberFormat:
+            return &fNumberFormat;
+        case kProp_DateFormat:
+            return &fDateFormat;
+        case kProp_TimeFormat:
+            return &fTimeFormat;
+        case kProp_BooleanTrue:
+        case kProp_BooleanFalse:
+            return &fBooleanFormat;
+        case kProp_PictureFormat:
+            return &fPictureFormat;
+        case kProp_BooleanControl:
+        case kProp_NumberControl:
+            return &fControlType;
+        case kProp_Fill:
+            return &fFill;
+        case kProp_AlternateFill:
+            return &fAlternateFill;
+        case kProp_TypeHintArray:
+        case kProp_TypeHintSelection:
+        case kProp_TypeHintCollection:
+            return &fTypeHint;
+        case kProp_ControlTitle:
+            return &fControlTitle;
+        case kProp_StyledText:
+            return &fStyledText;
+        case kProp_WordWrap:
+            return &fWordWrap;
+        case kProp_Truncate:
+            return &fTruncateMode;
+        case kProp_EntryFilter:
+            return &fEntryFilter;
+        case kProp_ChoiceList:
+            return &fChoiceList;
+        case kProp_RequiredList:
+            return &fRequiredList;
+        case kProp_ExcludedList:
+            return &fExcludedList;
+        case kProp_Values:
+            return &fValues;
+        case kProp_RowStyleSource:
+        case kProp_RowStyleFormula:
+            return &fRowStyleSource;
+        case kProp_RowStrokeSource:
+        case kProp_RowStrokeFormula:
+            return &fRowStrokeSource;
+        case kProp_RowFillSource:
+        case kProp_RowFillFormula:
+            return &fRowFillSource;
+        case kProp_DataSourceOther:
+            return &fDataSource;
+        case kProp_ContextMenu:
+            return &fContextMenu;
+        case kProp_SaveAs:
+            return &fSaveAs;
+        case kProp_AutomaticInsertion:
+            return &fAutomaticInsertion;
+        default:
+            return VJsonGridSubObject::GetOwnSlot(inID);
+    }
+}
+
+void VJsonGridSubObjectColumn::GetUndoCompanions(ObjectProperty inID, std::vector<ObjectProperty>& ioIDs)
+{
+    // A new limit may move the width with it.
+    if (inID == kProp_MinWidth || inID == kProp_MaxWidth)
+        ioIDs.push_back(kProp_ColumnWidth);
+    if (inID == kProp_RequiredList)
+        ioIDs.push_back(kProp_SaveAs);
+}
+
+bool VJsonGridSubObjectColumn::IsHierarchical() const
+{
+    VJSONObject* json = const_cast<VJsonGridSubObjectColumn*>(this)->GetAccessor().GetJSONObject();
+    return fPosition == 1 && json != nullptr && json->GetProperty(K::dataSource).IsArray();
+}
+
+void VJsonGridSubObjectColumn::SetHierarchical(bool inOn)
+{
+    VJSONFormPropsAccessor& a = GetAccessor();
+    VJSONObject* json = a.GetJSONObject();
+    if (fPosition != 1 || json == nullptr)
+        return;
+    const VJSONValue value = json->GetProperty(K::dataSource);
+    if (inOn && !value.IsArray()) {
+        VRefPtr<VJSONArray> levels(new VJSONArray(), false);
+        VString text;
+        if (value.IsString())
+            value.GetString(text);
+        (void)levels->Push(VJSONValue(text));   // refused only when memory is short
+        a.SetValue(K::dataSource, VJSONValue(levels.Get()), nullptr);
+    } else if (!inOn && value.IsArray()) {
+        const VJSONArray* levels = value.GetArray();
+        VString first;
+        if (levels->GetCount() > 0 && levels->GetAtPtr(0)->IsString())
+            levels->GetAtPtr(0)->GetString(first);
+        a.SetValue(K::dataSource, VJSONValue(first), nullptr);
+    }
+    fDataSource.Reload(a);
+}
+
+int VJsonGridSubObjectColumn::GetHierarchyLevelCount() const
+{
+    if (!IsHierarchical())
+        return 0;
+    VJSONObject* json = const_cast<VJsonGridSubObjectColumn*>(this)->GetAccessor().GetJSONObject();
+    return int(json->GetProperty(K::dataSource).GetArray()->GetCount());
+}
+
+VString VJsonGridSubObjectColumn::GetHierarchicalVar(int inLevel) const
+{
+    VString text;
+    if (inLevel < 0 || inLevel >= GetHierarchyLevelCount())
+        return text;
+    VJSONObject* json = const_cast<VJsonGridSubObjectColumn*>(this)->GetAccessor().GetJSONObject();
+    const VJSONValue* level = json->GetProperty(K::dataSource).GetArray()->GetAtPtr(size_t(inLevel));
+    if (level != nullptr && level->IsString())
+        level->GetString(text);
+    return text;
+}
+
+bool VJsonGridSubObjectColumn::SetHierarchicalVar(int inLevel, const VString& inText)
+{
+    const int count = GetHierarchyLevelCount();
+    if (!IsHierarchical() || inLevel < 0 || inLevel > count)
+        return false;
+    // Levels are variables: a "-" cannot be part of one.
+    std::string text = inText.ToStdString();
+    std::replace(text.begin(), text.end(), '-', '_');
+    VJSONFormPropsAccessor& a = GetAccessor();
+    VJSONValue copy;
+    std::vector<VString> levels;
+    for (int i = 0; i < count; ++i)
+        levels.push_back(GetHierarchicalVar(i));
+    if (inLevel == count) {
+        if (text.empty())
+            return true;
+        levels.emplace_back(text);
+    } else if (text.empty()) {
+        levels.erase(levels.begin() + inLevel);
+    } else {
+        levels[size_t(inLevel)] = VString(text);
+    }
+    VRefPtr<VJSONArray> array(new VJSONArray(), false);
+    for (const VString& level : levels)
+        (void)array->Push(VJSONValue(level));   // refused only when memory is short
+    a.SetValue(K::dataSource, VJSONValue(array.Get()), nullptr);
+    fDataSource.Reload(a);
+    return true;
+}
+
+void VJsonGridSubObjectColumn::AppendHierarchicalVar(const VString& inText)
+{
+    if (!inText.IsEmpty())
+        (void)SetHierarchicalVar(GetHierarchyLevelCount(), inText);   // a level at the end is always taken
+}
+
+void VJsonGridSubObjectColumn::ListBoxKindChanged()
+{
+    for (VJSONLayoutProp* slot : KindSlots())
+        slot->Default(GetAccessor());
+    if (fListBox != nullptr)
+        fListBox->UpdateAutoWidthColumnCount();
+    UpdateGUI(241);
+}
+
+VJSONUndo_JSONProp* VJsonGridSubObjectColumn::DoCreateUndoCommand(ObjectProperty inID)
+{
+    if (inID != kProp_KindChange)
+        return VJsonGridSubObject::DoCreateUndoCommand(inID);
+    auto* record = new VJSONUndo_JSONProp(this, inID, true);
+    for (VJSONLayoutProp* slot : KindSlots())
+        record->AddProperty(*slot);
+    return record;
+}
+
+bool VJsonGridSubObjectColumn::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    if (ioRecord.GetID() != kProp_KindChange)
+        return VJsonGridSubObject::DoApplyUndoCommand(ioRecord);
+    for (VJSONLayoutProp* slot : KindSlots())
+        slot->Reload(GetAccessor());
+    if (fListBox != nullptr)
+        fListBox->UpdateAutoWidthColumnCount();
+    UpdateGUI(241);
+    return true;
+}
+
+void VJsonGridSubObjectColumn::OwnSlotChanged(ObjectProperty inID)
+{
+    // The list box offers its row heights by its columns' automatic heights.
+    if (inID == kProp_RowHeightAuto && fListBox != nullptr)
+        fListBox->UpdateAutoWidthColumnCount();
+    VJsonGridSubObject::OwnSlotChanged(inID);
+}
+
+void VJsonGridSubObjectColumn::DoWidthChanged(int32_t inWidth, bool inWithUndo)
+{
+    if (inWithUndo && GetDocument() != nullptr)
+        GetDocument()->AddUndoCommand(CreateUndoCommand(kProp_ColumnWidth));
+    fColumnWidth.Set(inWidth, GetAccessor(), nullptr);
 }
 
 bool VJsonGridSubObjectColumn::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                              bool& outRelayout)
 {
-    if (inID != kProp_ColumnWidth)
-        return VJsonGridSubObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
-    fColumnWidth.Set(*ioCommand, GetAccessor());
+    VJSONFormPropsAccessor& a = GetAccessor();
+    const int32_t value = ioCommand->GetLong();
+    switch (inID) {
+        case kProp_ColumnWidth: {
+            // A width beyond the limits is brought inside them.
+            const int32_t width = std::clamp(value, fMinWidth.Get(), std::max(fMinWidth.Get(), fMaxWidth.Get()));
+            if (width != value) {
+                ioCommand->SetLong(width, true);
+                outRefreshList = true;
+            }
+            fColumnWidth.Set(width, a, ioCommand);
+            break;
+        }
+        case kProp_MinWidth:
+            if (value > fMaxWidth.Get() || value < 0) {
+                ioCommand->SetLong(fMinWidth.Get(), true);   // refused: the old minimum shows
+                outRefreshList = true;
+                return true;
+            }
+            fMinWidth.Set(value, a, ioCommand);
+            if (fColumnWidth.Get() < value) {
+                fColumnWidth.Set(value, a, nullptr);
+                outRefreshList = true;
+            }
+            break;
+        case kProp_MaxWidth:
+            if (value < fMinWidth.Get()) {
+                ioCommand->SetLong(fMaxWidth.Get(), true);
+                outRefreshList = true;
+                return true;
+            }
+            fMaxWidth.Set(value, a, ioCommand);
+            if (fColumnWidth.Get() > value) {
+                fColumnWidth.Set(value, a, nullptr);
+                outRefreshList = true;
+            }
+            break;
+        default:
+            return VJsonGridSubObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
     UpdateGUI(inID);
     outRelayout = true;
     return true;
-}
-
-VJsonGridSubObjectHeader::VJsonGridSubObjectHeader(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
-                                                   VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
-{
-    _InitProperties();
-}
-
-VJsonGridSubObjectFooter::VJsonGridSubObjectFooter(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
-                                                   VJsonWidgetListBox* inListBox, int inPosition)
-    : VJsonGridSubObject(inDocument, inJSON, inListBox, nullptr, inPosition)
-{
-    _InitProperties();
-}
-
-// ---- The list box
-
-VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
-    : VJsonLayoutObject(inDocument, inJSON)
-{
-    _InitProperties();
-}
-
-VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument)
-    : VJsonLayoutObject(inDocument, VString("listbox"))
-{
-    _InitProperties();
-}
-
-VJsonWidgetListBox::~VJsonWidgetListBox() = default;
-
-void VJsonWidgetListBox::_InitProperties()
-{
-    VJsonLayoutObject::_InitProperties();
-    fFont._InitProperties(*this);
-    InitProp(fStroke, VString("automatic"), &K::stroke, true);
-    InitProp(fTextAlign, e_h_automatic, &K::textAlign, true);
-    InitProp(fVerticalAlign, e_v_automatic, &K::verticalAlign, true);
-}
-
-void VJsonWidgetListBox::DoReadFromJson()
-{
-    VJsonLayoutObject::DoReadFromJson();
-    VJSONFormPropsAccessor& a = GetAccessor();
-    fFont.Load(a);
-    LoadStrokeColor(*this, fStroke);
-    fTextAlign.Load(a);
-    fVerticalAlign.Load(a);
-    BuildParts();
-}
-
-void VJsonWidgetListBox::BuildParts()
-{
-    fColumns.clear();
-    fHeaders.clear();
-    fFooters.clear();
-    VJSONObject* json = GetAccessor().GetJSONObject();
-    const VJSONArray* columns = json != nullptr ? json->GetProperty(K::Listbox::columns).GetArray() : nullptr;
-    if (columns == nullptr)
-        return;
-    for (size_t i = 0; i < columns->GetCount(); ++i) {
-        const VJSONValue* item = columns->GetAtPtr(i);
-        VJSONObject* column = item != nullptr ? item->GetObject() : nullptr;
-        if (column == nullptr)
-            continue;   // an element that is no object has no part
-        const int position = int(fColumns.size());
-        fColumns.push_back(std::make_unique<VJsonGridSubObjectColumn>(GetDocument(), column, this, position));
-        fColumns.back()->ReadFromJson();
-        VJSONObject* header = column->GetProperty(K::Listbox::header).GetObject();
-        fHeaders.push_back(header != nullptr
-                               ? std::make_unique<VJsonGridSubObjectHeader>(GetDocument(), header, this, position)
-                               : nullptr);
-        if (fHeaders.back())
-            fHeaders.back()->ReadFromJson();
-        VJSONObject* footer = column->GetProperty(K::Listbox::footer).GetObject();
-        fFooters.push_back(footer != nullptr
-                               ? std::make_unique<VJsonGridSubObjectFooter>(GetDocument(), footer, this, position)
-                               : nullptr);
-        if (fFooters.back())
-            fFooters.back()->ReadFromJson();
-    }
-}
-
-VJsonGridSubObjectColumn* VJsonWidgetListBox::GetSubObjectColumn(int inPosition) const
-{
-    return inPosition >= 0 && inPosition < int(fColumns.size()) ? fColumns[size_t(inPosition)].get() : nullptr;
-}
-
-VJsonGridSubObject* VJsonWidgetListBox::GetHeader(int inPosition) const
-{
-    return inPosition >= 0 && inPosition < int(fHeaders.size()) ? fHeaders[size_t(inPosition)].get() : nullptr;
-}
-
-VJsonGridSubObject* VJsonWidgetListBox::GetFooter(int inPosition) const
-{
-    return inPosition >= 0 && inPosition < int(fFooters.size()) ? fFooters[size_t(inPosition)].get() : nullptr;
-}
-
-VJSONLayoutProp* VJsonWidgetListBox::GetOwnSlot(ObjectProperty inID)
-{
-    switch (inID) {
-        case 236:
-            return &fStroke;
-        case 237:
-            return &fTextAlign;
-        case 580:
-            return &fVerticalAlign;
-        default:
-            return nullptr;
-    }
-}
-
-void VJsonWidgetListBox::OwnSlotChanged(ObjectProperty inID)
-{
-    if (inID == 236)
-        _DrawSpec_UpdateStroke(*this, fStroke.Get());
-    VJsonLayoutObject::OwnSlotChanged(inID);
-}
-
-bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
-                                       bool& outRelayout)
-{
-    if (inID == 236) {
-        Set_StrokeColor(*this, fStroke, ioCommand->GetString(), ioCommand);
-        outRelayout = true;
-        return true;
-    }
-    if (VJSONLayoutProp* slot = GetOwnSlot(inID)) {
-        slot->Set(*ioCommand, GetAccessor());
-        outRelayout = true;
-        return true;
-    }
-    return VJsonLayoutObject::DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
 }
 
 }   // namespace ovak

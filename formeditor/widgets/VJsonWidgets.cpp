@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "formeditor/widgets/VJsonWidgeButtonGrid.h"
 #include "formeditor/widgets/VJsonWidgeComboBox.h"
 #include "formeditor/widgets/VJsonWidgeDropDown.h"

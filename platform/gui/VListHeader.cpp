@@ -63,9 +63,16 @@ void VListHeader::SendItemMessage(uint32_t inMessage, int32_t inItemID, int32_t 
 
 int32_t VListHeader::GetItemPlace(int32_t inID) const
 {
-    for (size_t i = 0; i < fItems.size(); ++i)
-        if (fItems[i].fID == inID)
+    for (size_t i = fPlaceHint; i < fItems.size() && i <= fPlaceHint + 1; ++i)
+        if (fItems[i].fID == inID) {
+            fPlaceHint = i;
             return int32_t(i);
+        }
+    for (size_t i = 0; i < fItems.size(); ++i)
+        if (fItems[i].fID == inID) {
+            fPlaceHint = i;
+            return int32_t(i);
+        }
     return -1;
 }
 

@@ -92,6 +92,9 @@ public:
 
 private:
     std::vector<VListHeaderItem> fItems;
+    // Where the last item looked up was: walks over the items in order
+    // find each next one there or just after it.
+    mutable size_t fPlaceHint = 0;
     int32_t fMessageItemID = 0;
     int32_t fMessageValue = 0;
     int32_t fNextID = 1;

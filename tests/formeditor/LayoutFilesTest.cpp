@@ -9,7 +9,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "methods/V8ZRepository.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "methods/VDatabaseMethods.h"
@@ -839,4 +842,128 @@ TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
     VJSONLayoutCommand again(VJsonWidgetSubform::kProp_DetailForm);
     subform->GetProperty(VJsonWidgetSubform::kProp_DetailForm, &again);
     EXPECT_EQ(again.GetString().ToStdString(), "Inner");
+// The method files of list box columns: a removed column's standard file is
+// deleted and another object method file is deleted only on the answer
+// delete; a duplicated column gets a copy of a standard file under a new
+// unique name, and of another file only when the user answers duplicate;
+// each operation is undone and redone to the same columns and files.
+TEST_F(FormFiles, ListBoxColumnsTakeTheirMethodFilesAlong)
+{
+    Write(Form() / "ObjectMethods" / "Column1.8zm", "// one\n");
+    Write(Form() / "ObjectMethods" / "Shared.8zm", "// shared\n");
+    VJsonLayoutObject* object = nullptr;
+    const char* kJSON = R"({"type":"listbox","columns":[)"
+                        R"({"name":"Column1","method":"ObjectMethods/Column1.8zm"},)"
+                        R"({"name":"Column2","method":"ObjectMethods/Shared.8zm"},{"name":"Column3"}]})";
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kJSON, strlen(kJSON), json), VE_OK);
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("List"), json, fDocument.get(), object));
+    fDocument->AddObject(object);
+    auto* box = dynamic_cast<VJsonWidgetListBox*>(object);
+    ASSERT_NE(box, nullptr);
+    const auto names = [box] {
+        std::string text;
+        for (int pos = 1; pos <= box->CountColumns(); ++pos)
+            text += (pos > 1 ? "," : "") + box->GetSubObjectColumn(pos)->GetName().ToStdString() + "=" +
+                    Method(box->GetSubObjectColumn(pos));
+        return text;
+    };
+    const std::string start = names();
+
+    // Duplicating the column with a standard file copies it.
+    fDocument->StartUndoCommand(105);
+    box->DuplicateColumn_Silent(1, true);
+    EXPECT_EQ(names(), "Column4=ObjectMethods/Column4.8zm,Column1=ObjectMethods/Column1.8zm,"
+                       "Column2=ObjectMethods/Shared.8zm,Column3=");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Column4.8zm"), "// one\n");
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(names(), start);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Column4.8zm"));
+    ASSERT_TRUE(fDocument->Redo());
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Column4.8zm"), "// one\n");
+    ASSERT_TRUE(fDocument->Undo());
+
+    // Another file: the answer use shares it, the answer duplicate copies it.
+    fDocument->SetUseOrDuplicateAnswer([](const VString&, const VString&) { return 0; });
+    fDocument->StartUndoCommand(105);
+    box->DuplicateColumn_Silent(2, true);
+    EXPECT_EQ(Method(box->GetSubObjectColumn(2)), "ObjectMethods/Shared.8zm");
+    EXPECT_NE(box->GetSubObjectColumn(2)->GetName().ToStdString(), "Column2");
+    ASSERT_TRUE(fDocument->Undo());
+    fDocument->SetUseOrDuplicateAnswer([](const VString&, const VString&) { return 1; });
+    fDocument->StartUndoCommand(105);
+    box->DuplicateColumn_Silent(2, true);
+    const std::string copied = Method(box->GetSubObjectColumn(2));
+    EXPECT_NE(copied, "ObjectMethods/Shared.8zm");
+    EXPECT_EQ(Read(Form() / copied), "// shared\n");
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_FALSE(fs::exists(Form() / copied));
+    EXPECT_EQ(names(), start);
+
+    // Removing the three columns: the standard file goes; the other file
+    // stays on the answer keep.
+    std::vector<std::string> asked;
+    fDocument->SetDeleteOrKeepAnswer([&](const VString& inName, const VString&) {
+        asked.push_back(inName.ToStdString());
+        return 0;
+    });
+    fDocument->StartUndoCommand(106);
+    box->RemoveColumns_Silent(1, 3, true);
+    EXPECT_EQ(box->CountColumns(), 0);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Column1.8zm"));
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared.8zm"), "// shared\n");
+    EXPECT_EQ(asked, std::vector<std::string>{"Column2"});
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(names(), start);
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Column1.8zm"), "// one\n");
+    ASSERT_TRUE(fDocument->Redo());
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Column1.8zm"));
+    ASSERT_TRUE(fDocument->Undo());
+    // On the answer delete the other file goes too.
+    fDocument->SetDeleteOrKeepAnswer([](const VString&, const VString&) { return 1; });
+    fDocument->StartUndoCommand(106);
+    box->RemoveColumns_Silent(2, 1, true);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Shared.8zm"));
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared.8zm"), "// shared\n");
+    EXPECT_EQ(names(), start);
+}
+
+// A duplicated list box: its columns, headers and footers take names no
+// object of the form has, and a column's standard method file is copied
+// under its new name; the undo takes the copy and the file away.
+TEST_F(FormFiles, ADuplicatedListBoxNamesItsPartsAndCopiesTheirFiles)
+{
+    Write(Form() / "ObjectMethods" / "Column1.8zm", "// one\n");
+    const char* kJSON = R"({"type":"listbox","columns":[)"
+                        R"({"name":"Column1","method":"ObjectMethods/Column1.8zm","header":{"name":"Header1"}},)"
+                        R"({"name":"Column2"}]})";
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kJSON, strlen(kJSON), json), VE_OK);
+    VJsonLayoutObject* object = nullptr;
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("List"), json, fDocument.get(), object));
+    fDocument->AddObject(object);
+    UserActionRequestCtx context;
+    fDocument->StartUndoCommand(0);
+    VError err = VE_OK;
+    VJsonLayoutObject* made = object->Duplicate(true, context, &err);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(err, VE_OK);
+    fDocument->AddObject(made);
+    auto* copy = dynamic_cast<VJsonWidgetListBox*>(made);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->CountColumns(), 2);
+    std::vector<std::string> names;
+    for (::LayoutObject* child = copy->GetFirst(); child != nullptr; child = child->GetNextObject())
+        names.push_back(child->GetName().ToStdString());
+    for (const std::string& name : names) {
+        EXPECT_NE(name, "Column1");
+        EXPECT_NE(name, "Header1");
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    }
+    const std::string path = Method(copy->GetSubObjectColumn(1));
+    EXPECT_EQ(path, "ObjectMethods/" + copy->GetSubObjectColumn(1)->GetName().ToStdString() + ".8zm");
+    EXPECT_EQ(Read(Form() / path), "// one\n");
+    ASSERT_TRUE(fDocument->Undo());
+    EXPECT_FALSE(fs::exists(Form() / path));
 }

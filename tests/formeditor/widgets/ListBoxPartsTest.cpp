@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "listbox/VGridFont.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
@@ -30,7 +31,7 @@ TEST(ListBoxParts, AStyleThePartDoesNotSetIsTheListBoxs)
     auto* box = Load<VJsonWidgetListBox>(doc.fDocument, kListBox, "List Box");
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->CountColumns(), 2);
-    VJsonGridSubObject* header = box->GetHeader(0);
+    VJsonGridSubObject* header = box->GetHeader(1);
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->GetSubObjectKind(), 2);
     EXPECT_EQ(header->GetName().ToStdString(), "Header1");
@@ -67,7 +68,7 @@ TEST(ListBoxParts, AStyleThePartDoesNotSetIsTheListBoxs)
     EXPECT_EQ(Shown(*header, 231, nullptr, &isDefault), R"("DejaVu Sans")");
     EXPECT_TRUE(isDefault);
     // The second header keeps its own colour.
-    EXPECT_EQ(Shown(*box->GetHeader(1), 236, nullptr, &isDefault), R"("red")");
+    EXPECT_EQ(Shown(*box->GetHeader(2), 236, nullptr, &isDefault), R"("red")");
     EXPECT_FALSE(isDefault);
 }
 
@@ -76,19 +77,19 @@ TEST(ListBoxParts, AFootersWidthIsItsColumnsWithUndo)
     WidgetDocument doc;
     auto* box = Load<VJsonWidgetListBox>(doc.fDocument, kListBox, "List Box");
     ASSERT_NE(box, nullptr);
-    VJsonGridSubObject* footer = box->GetFooter(0);
+    VJsonGridSubObject* footer = box->GetFooter(1);
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(Shown(*footer, 451), "80");
     const std::string before = ObjectText(*box);
     SetResult r = SetWithUndo(doc.fDocument, *footer, 451, "120");
     EXPECT_TRUE(r.handled);
-    EXPECT_EQ(box->GetSubObjectColumn(0)->GetColumnWidth(), 120);
-    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(0), "width"), "120");
+    EXPECT_EQ(box->GetSubObjectColumn(1)->GetColumnWidth(), 120);
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "width"), "120");
     ASSERT_TRUE(doc.fDocument.Undo());
-    EXPECT_EQ(box->GetSubObjectColumn(0)->GetColumnWidth(), 80);
+    EXPECT_EQ(box->GetSubObjectColumn(1)->GetColumnWidth(), 80);
     EXPECT_EQ(ObjectText(*box), before);
     // A part past the columns reads nothing and sets nothing.
-    EXPECT_EQ(box->GetFooter(1), nullptr);
+    EXPECT_EQ(box->GetFooter(3), nullptr);
 }
 
 TEST(ListBoxParts, TheEffectiveStyleBecomesTheGridsFont)
@@ -98,7 +99,7 @@ TEST(ListBoxParts, TheEffectiveStyleBecomesTheGridsFont)
     ASSERT_NE(box, nullptr);
     VGridFont font;
     unsigned changed = 0;
-    box->GetFooter(0)->UpdateVGridFont(font, changed);
+    box->GetFooter(1)->UpdateVGridFont(font, changed);
     EXPECT_EQ(changed, 0x3feu);
     EXPECT_EQ(font.GetFontName().ToStdString(), "DejaVu Sans");
     EXPECT_EQ(font.GetSize(), 12);
@@ -109,7 +110,7 @@ TEST(ListBoxParts, TheEffectiveStyleBecomesTheGridsFont)
     font.GetColor(color);
     EXPECT_EQ(color.GetBlue(), 0x99);
     // The header's own colour and alignment stand before the list box's.
-    box->GetHeader(1)->UpdateVGridFont(font, changed);
+    box->GetHeader(2)->UpdateVGridFont(font, changed);
     font.GetColor(color);
     EXPECT_EQ(color.GetRed(), 0xFF);
     EXPECT_EQ(font.GetHAlignment(), 0);   // left
