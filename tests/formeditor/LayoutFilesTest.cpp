@@ -842,6 +842,8 @@ TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
     VJSONLayoutCommand again(VJsonWidgetSubform::kProp_DetailForm);
     subform->GetProperty(VJsonWidgetSubform::kProp_DetailForm, &again);
     EXPECT_EQ(again.GetString().ToStdString(), "Inner");
+}
+
 // The method files of list box columns: a removed column's standard file is
 // deleted and another object method file is deleted only on the answer
 // delete; a duplicated column gets a copy of a standard file under a new
