@@ -849,7 +849,8 @@ TEST(ListBoxWidget, TheDocumentCreatesListBoxes)
     auto* box = dynamic_cast<LB*>(made);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetObjectType(), 22);
-    EXPECT_EQ(box->CountColumns(), 0);
+    // A new list box comes with the column of the object templates.
+    EXPECT_EQ(box->CountColumns(), 1);
     EXPECT_EQ(box->GetBounds().left, 10);
     EXPECT_GT(box->GetWidth(), 0);
     EXPECT_GT(box->GetHeight(), 0);
@@ -857,8 +858,8 @@ TEST(ListBoxWidget, TheDocumentCreatesListBoxes)
     // Columns added to it get names of their own in the form.
     box->AppendColumns(true);
     box->AppendColumns(true);
-    EXPECT_EQ(LbColumnNames(*box), (std::vector<std::string>{"Column1", "Column2"}));
+    EXPECT_EQ(LbColumnNames(*box), (std::vector<std::string>{"Column1", "Column2", "Column3"}));
     ASSERT_TRUE(doc.fDocument.Undo());
     ASSERT_TRUE(doc.fDocument.Undo());
-    EXPECT_EQ(box->CountColumns(), 0);
+    EXPECT_EQ(box->CountColumns(), 1);
 }
