@@ -50,7 +50,8 @@ struct DialogWindow {
     VRefPtr<VJSONForm> fForm;
     // Entry objects of the form and the dialog variables they show.
     std::vector<std::pair<VString, VString>> fEntries;
-    // Check boxes of the form and the dialog variables they show.
+    // Check boxes and radio buttons of the form and the dialog variables
+    // they show (0 or 1).
     std::vector<std::pair<VString, VString>> fChecks;
     // Hierarchical lists of the form and the dialog variables holding the
     // reference of the list each shows.
@@ -186,6 +187,17 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             VString title;
             (void)ioDialog.GetTitle(o.fName, false, title);
             (void)object->SetProperty(VString("type"), VJSONValue(VString("checkbox")));
+            (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
+            SetBox(*object, kMargin, top, width, kTextLineHeight + 2);
+            top += kTextLineHeight + 2 + kGap;
+            ioWindow.fChecks.emplace_back(o.fName, o.fVariable);
+        } else if (o.fType.EqualToString(VString("radio"), false) && !o.fVariable.IsEmpty()) {
+            // The dialog's radio buttons are one group: choosing one clears
+            // the others, as the dialog's variables expect.
+            VString title;
+            (void)ioDialog.GetTitle(o.fName, false, title);
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("radio")));
+            (void)object->SetProperty(VString("radioGroup"), VJSONValue(VString("dialogChoice")));
             (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
             SetBox(*object, kMargin, top, width, kTextLineHeight + 2);
             top += kTextLineHeight + 2 + kGap;

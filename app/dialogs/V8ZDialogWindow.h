@@ -1,8 +1,9 @@
 // Built-in dialogs on a display: the dialog's form shown in a window of the
 // calling process through the forms runtime's data entry, as project forms
 // are shown by the dialog command. The form is laid out from the dialog's
-// objects (texts, one-line entries, the accept and cancel buttons); the entries show
-// the dialog's variables and give the typed text back; the accept and
+// objects (texts, one-line entries, check boxes, radio buttons, lists, the
+// accept and cancel buttons); the entries and buttons show the dialog's
+// variables and give the user's answer back; the accept and
 // cancel buttons end the dialog through its own objects, so its delegate
 // hears them.
 // Thread rule: on the process (task) that runs the dialog.

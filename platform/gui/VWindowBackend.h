@@ -64,6 +64,9 @@ public:
     virtual void Beep() {}
     // The screens of the display; false keeps the server's own.
     virtual bool GetPlatformScreens(std::vector<VScreenInfo>&) { return false; }
+    // The modifier keys held on the keyboard now (kModifier_ bits); false
+    // when the platform cannot tell.
+    virtual bool GetPlatformModifiers(uint32_t&) { return false; }
 };
 
 // Windows as images in memory, one pixel a point.

@@ -53,7 +53,10 @@ void VWindowServer::Reset()
     fLastPressButton = 0;
     fClickCount = 0;
     fActive = true;
-    XMacEvent::SetCurrentModifiers(0);
+    // Keys already held when the display opens (Option while the
+    // application starts) count before any event of its windows comes.
+    uint32_t held = 0;
+    XMacEvent::SetCurrentModifiers(fBackend->GetPlatformModifiers(held) ? held : 0);
 }
 
 bool VWindowServer::GetScreenWorkingArea(int32_t inIndex, VRect& outRect) const

@@ -514,6 +514,16 @@ public:
         return !outScreens.empty();
     }
 
+    bool GetPlatformModifiers(uint32_t& outModifiers) override
+    {
+        GdkDisplay* d = gdk_display_get_default();
+        GdkKeymap* keymap = d != nullptr && !sDisplayLost && !sDisplayDead ? gdk_keymap_get_for_display(d) : nullptr;
+        if (keymap == nullptr)
+            return false;
+        outModifiers = ModifiersOf(gdk_keymap_get_modifier_state(keymap));
+        return true;
+    }
+
     void Repaint(const VWindow& inWindow) { DidRedraw(inWindow, VRegion(inWindow.GetLocalContentRect())); }
 
     uint64_t GetXID(const VWindow& inWindow)

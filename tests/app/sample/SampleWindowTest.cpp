@@ -693,3 +693,94 @@ TEST(SampleProjectToolbox, TheAccessCommandOpensTheUsersPageOnTheDisplay)
     EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: toolbox: "), "shop: toolbox: opening\nshop: toolbox: closed\n")
         << r.fErr;
 }
+
+namespace {
+
+// Holds a key on the test's display while in scope.
+struct HeldKey {
+    explicit HeldKey(const char* inKey) : fKey(inKey) { xvfb::Run({"xdotool", "keydown", fKey}); }
+    ~HeldKey() { Release(); }
+    void Release()
+    {
+        if (fHeld)
+            xvfb::Run({"xdotool", "keyup", fKey});
+        fHeld = false;
+    }
+    const char* fKey;
+    bool fHeld = true;
+};
+
+}   // namespace
+
+// Holding Option (alt) while the application opens the project asks what
+// to do with its data, in a window whose radio buttons show the proposed
+// choice ("Continue") and give the chosen one back: Return keeps it and the
+// project opens; a click on "Select another data file" then Return asks
+// for a file, which nobody gives here, so the application says it quits
+// (an alert answered with Return) and the project's method never runs.
+TEST(SampleProjectAltOpen, TheRadioButtonsOfTheOpenChoiceCarryTheUsersChoice)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    struct Case {
+        const char* fName;
+        bool fChooseOther;
+        bool fOpens;
+        size_t fDialogs;
+    };
+    for (const Case& c : {Case{"Return keeps Continue", false, true, 1},
+                          Case{"Select another data file, none given", true, false, 2}}) {
+        SCOPED_TRACE(c.fName);
+        apptest::TempDir temp;
+        const fs::path root(temp.Path());
+        fs::create_directories(root / "Shop");
+        fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project",
+                 fs::copy_options::recursive);
+        fs::create_directories(root / "home");
+        apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                           "ShopLog(\"opened\")\nQuit application\n");
+        HeldKey alt("alt");
+        std::vector<std::string> seen;
+        size_t answered = 0;
+        auto nextLook = std::chrono::steady_clock::now();
+        const auto drive = [&] {
+            if (answered >= c.fDialogs || std::chrono::steady_clock::now() < nextLook)
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", ""}));
+            for (std::string window; std::getline(found, window);) {
+                if (window.empty() || std::find(seen.begin(), seen.end(), window) != seen.end())
+                    continue;
+                const std::string geometry = xvfb::Run({"xdotool", "getwindowgeometry", window});
+                const size_t at = geometry.find("Geometry: 400x");
+                if (at == std::string::npos)
+                    continue;
+                seen.push_back(window);
+                alt.Release();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                xvfb::Run({"xdotool", "windowfocus", "--sync", window});
+                if (answered == 0 && c.fChooseOther) {
+                    // The five choices stand one under the other, 29 points
+                    // apart, above the buttons' row (40 points from the
+                    // bottom); the second is "Select another data file".
+                    const int buttonsTop = std::atoi(geometry.c_str() + at + 14) - 40;
+                    const int y = buttonsTop - 4 * 29 + 9;
+                    xvfb::Run(
+                        {"xdotool", "mousemove", "--window", window, "--sync", "40", std::to_string(y), "click", "1"});
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+                xvfb::Run({"xdotool", "key", "Return"});
+                ++answered;
+                break;
+            }
+            return false;
+        };
+        const auto r =
+            apptest::Run(OVAK_8Z_EXE, {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                         (root / "home").string(), 120000, -1, drive);
+        alt.Release();
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        EXPECT_EQ(answered, c.fDialogs) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fOut.find("shop: opened") != std::string::npos, c.fOpens) << r.fOut << r.fErr;
+    }
+}

@@ -24,6 +24,7 @@
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/XMacEvent.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
@@ -364,6 +365,29 @@ TEST_F(GtkBackendTest, ClicksCountByWhenTheyWereMade)
     clickTwice(700, 160);   // not served meanwhile: both are read in one round
     ASSERT_TRUE(ServeUntil([&] { return pad->fCounts.size() >= 2; }));
     EXPECT_EQ(pad->fCounts, (std::vector<int32_t>{1, 1}));
+}
+
+// A key held before the display opens (Option while the application
+// starts, to be asked about its data) is seen at once, before any event of
+// a window; let go, it is not.
+TEST_F(GtkBackendTest, KeysHeldWhenTheDisplayOpensCountAtOnce)
+{
+    struct Release {
+        ~Release() { xvfb::Run({"xdotool", "keyup", "alt"}); }
+    } release;
+    int status = -1;
+    xvfb::Run({"xdotool", "keydown", "alt"}, &status);
+    ASSERT_EQ(status, 0);
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    EXPECT_TRUE(XMacEvent::IsCurrentAlternateKeyDown());
+    EXPECT_FALSE(XMacEvent::IsCurrentShiftKeyDown());
+
+    xvfb::Run({"xdotool", "keyup", "alt"}, &status);
+    ASSERT_EQ(status, 0);
+    server.Reset();
+    EXPECT_FALSE(XMacEvent::IsCurrentAlternateKeyDown());
+    server.SetEventDispatcher(&mgr);
 }
 
 TEST_F(GtkBackendTest, WindowTypesAndHintsFollowTheLevel)
