@@ -1,0 +1,179 @@
+// LayoutEditor: the editor of one binary form in its window. It shows the
+// document's current page (page 0 beneath when asked), keeps the view aids
+// the user chose (rulers, limits, page lines, markers and their titles, page
+// 0, inherited form), reads and writes them with the form for each user
+// (a 24-byte record beside the form), and paints the form with its
+// limits, objects, selection knobs, rulers and marker lines. The geometry
+// (zoom, scrolling, the form-to-screen mapping) is the form editors' shared
+// one.
+// Thread rule: the task of the form editor.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "formeditor/LayoutObject.h"
+#include "formeditor/VFormEditorPref.h"
+#include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+
+class VIFFLayoutContent;
+
+namespace ovak {
+
+class IDBResourceStore;
+class VGraphicContext;
+
+// The view settings of one form for one user, as stored beside the form:
+// the window's content rectangle (top, left, bottom, right), the ruler unit
+// and the view aids, little-endian, 7 reserved bytes at the end.
+struct LayoutViewRecord {
+    static constexpr size_t kSize = 24;
+    Rect window{0, 0, 0, 0};
+    uint8_t rulerUnit = 0;
+    bool rulers = false, page0 = false, spare = false, markers = false, markerLabels = false, limits = false,
+         paper = false, inheritedForm = false;
+
+    std::array<uint8_t, kSize> Encode() const;
+    static LayoutViewRecord Decode(const uint8_t* inBytes);
+    bool operator==(const LayoutViewRecord&) const = default;
+};
+
+class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry {
+public:
+    // Where a form is shown.
+    enum Destination : int {
+        kDestination_DetailScreen = 1,
+        kDestination_ListScreen = 2,
+        kDestination_DetailPrinter = 3,
+        kDestination_ListPrinter = 4,
+    };
+    // The ruler units.
+    enum : uint8_t { kUnit_Points = 0, kUnit_Centimeters = 1, kUnit_Inches = 2 };
+    // Thickness of the rulers: the horizontal one's height, the vertical
+    // one's width, in pixels.
+    static constexpr int16_t kRulerHeight = 16, kRulerWidth = 40;
+    // Margin round the form while its limits are shown.
+    static constexpr int16_t kLimitsMargin = 20;
+
+    // The resource type of the view record of a user: the low 24 bits of
+    // the user's number under 0x66 (user 0 shares user 1's record).
+    static uint32_t ViewRecordType(uint32_t inUserID);
+
+    // The editor of the document (not owned). The view records live in
+    // inStore under the form's resource number (no store: none are kept);
+    // the preferences are shared by the editors (null: the defaults).
+    LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inStore, int32_t inResourceID, uint32_t inUserID,
+                 VFormEditorPref* inPrefs = nullptr);
+    ~LayoutEditor() override;
+    LayoutEditor(const LayoutEditor&) = delete;
+    LayoutEditor& operator=(const LayoutEditor&) = delete;
+
+    VIFFLayoutContent* GetDocument() const { return fDocument; }
+    const VFormEditorPref& GetPreferences() const { return *fPrefs; }
+
+    // ---- View records
+    // The current user's record of the form; none when absent or of
+    // another size (such a record is removed).
+    std::optional<LayoutViewRecord> GetPrefTrav();
+    // Writes the current user's record: the window's content rectangle
+    // and the document's view settings. False when nothing was written.
+    bool SavePrefTrav(const Rect& inWindowRect);
+
+    // The form was read: its view follows the user's record when there is
+    // one, else the preferences by destination (markers only for a list
+    // form of a table).
+    void DoFormLoaded(int inDestination, bool inHasTable);
+    int GetDestination() const { return fDestination; }
+
+    // ---- ILayoutEditor
+    double ZoomFactor() const override { return fZoom; }
+    void InvalObject(::LayoutObject* inObject, int inMargin) override;
+    bool DrawSelection() const override { return fDrawSelection; }
+    void FormToScreen(Rect& ioRect) const override { LayoutEditorGeometry::FormToScreen(&ioRect); }
+    uint32_t ExtraDescription() const override { return fExtraDescription; }
+    bool IsMasterVisible() const override { return fShowPage0; }
+    using LayoutEditorGeometry::FormToScreen;
+
+    // ---- View aids. Each switch is kept in the document's stored view
+    // settings and marks the form changed.
+    bool AreRulersShown() const { return fRulers; }
+    bool AreLimitsShown() const { return fLimits; }
+    bool IsPaperShown() const { return fPaper; }
+    bool IsPage0Shown() const { return fShowPage0; }
+    bool IsInheritedFormShown() const { return fInheritedForm; }
+    bool AreMarkersShown() const { return fMarkers; }
+    bool AreMarkerLabelsShown() const { return fMarkerLabels; }
+    void ShowHidePaper();
+    // The margin follows: 20 when shown, 0 when hidden.
+    void ShowHideLimits();
+    void ShowHideMaster();
+    void ShowHideInheritedForm(bool inForceOn);
+    // The rulers take room from the content: 16 pixels on top, 40 on the
+    // left.
+    void ShowHideRulers();
+    void ShowHideTaquets();
+    // Showing the titles shows the markers.
+    void ShowHideLabels();
+    // The ruler unit (points, centimetres, inches) stored with the form.
+    uint8_t GetRulerUnit() const;
+    void DefineRuler(uint8_t inUnit);
+    // The badges shown; values above 1023 are refused. Answers the former
+    // value.
+    uint32_t SetExtraDescription(uint32_t inShown);
+
+    // ---- The view
+    // The view's whole rectangle: the rulers, when shown, take their room
+    // from it and the rest shows the form.
+    void SetViewRect(const VRect& inView);
+    const VRect& GetViewRect() const { return fView; }
+    // The form's width and height as its limits show them: its size, or
+    // the objects' extent when it has none.
+    Rect GetLimits() const;
+
+    // ---- Painting (view coordinates). Nothing without a context or while
+    // it prints.
+    void DoPaint(VGraphicContext* ioContext, const VRect& inArea);
+    // Draws the chain's objects that meet the area (form coordinates),
+    // entering groups, with their visible layers.
+    void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // The knobs of the selected objects of the chain.
+    void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // The rulers with their graduations in the unit and the tracked
+    // marker, and the corner where they meet.
+    void DrawRulers(VGraphicContext& ioContext, const VRect& inArea);
+    // The lines of the form's output-control markers across the content,
+    // with their titles when shown.
+    void DessLines(VGraphicContext& ioContext);
+    // A marker being dragged: its position on the rulers (-1: none).
+    void SetTrackedTaquet(int16_t inPosition) { fTrackedTaquet = inPosition; }
+
+    // ---- Redraw requests: the accumulated area in view coordinates.
+    bool HasInvalidArea() const { return fHasInval; }
+    Rect TakeInvalidArea();
+
+private:
+    void Inval(const Rect& inViewRect);
+    void ApplyStoredSwitches();
+    void StoreSwitches();
+    void Changed();
+    void LayoutViewParts();
+
+    VIFFLayoutContent* fDocument;
+    IDBResourceStore* fStore;
+    int32_t fResourceID;
+    uint32_t fUserID;
+    VRefPtr<VFormEditorPref> fPrefs;
+    int fDestination = kDestination_DetailScreen;
+    bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
+         fMarkerLabels = false, fSpare = false;
+    bool fDrawSelection = true;
+    uint32_t fExtraDescription = 1;
+    int16_t fTrackedTaquet = -1;
+    VRect fView;
+    bool fHasInval = false;
+    Rect fInval{0, 0, 0, 0};
+};
+
+}   // namespace ovak
