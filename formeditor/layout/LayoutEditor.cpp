@@ -309,6 +309,7 @@ void LayoutEditor::LayoutViewParts()
         content.height = std::max(0.0, content.height - kRulerHeight);
     }
     SetContentRect(content);
+    ComputeScrollSizes();
 }
 
 Rect LayoutEditor::GetLimits() const

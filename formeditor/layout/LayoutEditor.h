@@ -132,6 +132,39 @@ public:
     // the objects' extent when it has none.
     Rect GetLimits() const;
 
+    // ---- Zoom and scrolling. The scroll bars count steps of 8 pixels:
+    // a scroll offset is -8 times its bar's value.
+    struct ScrollBarState {
+        int32_t value = 0, maximum = 3750, page = 0;
+    };
+    // The scroll bar parts: a line back or on, a page back or on, the thumb.
+    enum : int16_t {
+        kPart_LineUp = 20,
+        kPart_LineDown = 21,
+        kPart_PageUp = 22,
+        kPart_PageDown = 23,
+        kPart_Thumb = 129,
+    };
+    // Only the factors of the zoom steps are taken; any other gives 1.
+    void ChangeZoomFactor(double inFactor);
+    // The next step from the current factor (the last one stays); 1 from a
+    // factor that is no step.
+    double NextZoomFactor(bool inZoomOut) const;
+    const ScrollBarState& GetScrollBar(bool inHorizontal) const { return inHorizontal ? fBarH : fBarV; }
+    // The bars' ranges: the largest edge of the objects of every page (at
+    // least the form's fixed size) mapped to the screen at the zoom; their
+    // page: the content's width and height.
+    void ComputeScrollSizes();
+    // A press on a part of a bar (the thumb: its value set first with
+    // SetScrollBarValue). False when the view did not move.
+    bool HandleScroll(bool inHorizontal, int16_t inPart);
+    void SetScrollBarValue(bool inHorizontal, int32_t inValue);
+    // Scrolls to the offsets (0 or negative); the bars follow.
+    void ScrollForm(int16_t inH, int16_t inV);
+    // A wheel turn: horizontal with Shift (modifier bit 2) or a horizontal
+    // delta, in bar steps. Always taken.
+    bool DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers);
+
     // ---- Painting (view coordinates). Nothing without a context or while
     // it prints.
     void DoPaint(VGraphicContext* ioContext, const VRect& inArea);
@@ -159,6 +192,7 @@ private:
     void StoreSwitches();
     void Changed();
     void LayoutViewParts();
+    void ViewMoved();
 
     VIFFLayoutContent* fDocument;
     IDBResourceStore* fStore;
@@ -172,6 +206,7 @@ private:
     uint32_t fExtraDescription = 1;
     int16_t fTrackedTaquet = -1;
     VRect fView;
+    ScrollBarState fBarH, fBarV;
     bool fHasInval = false;
     Rect fInval{0, 0, 0, 0};
 };

@@ -231,6 +231,81 @@ TEST(BinaryEditorGeometry, HighZoomSaturatesInsteadOfWrapping)
     EXPECT_EQ(editor.FormToScreen(int16_t(4096), true), 2048);
 }
 
+TEST(BinaryEditorGeometry, ScrollPartsWheelAndZoomMoveTheViewBySteps)
+{
+    VIFFLayoutContent doc;
+    ASSERT_NE(doc.CreateNewObject(1, Point{10, 20}, true, true), nullptr);
+    ASSERT_NE(doc.CreateNewObject(1, Point{1000, 2000}, true, true), nullptr);   // ends at 1050, 2100
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 400, 300});
+    EXPECT_EQ(editor.GetScrollBar(true).maximum, 2100);
+    EXPECT_EQ(editor.GetScrollBar(false).maximum, 1050);
+    EXPECT_EQ(editor.GetScrollBar(false).page, 300);
+
+    // The vertical bar; a page is 300 / 8 - 2 = 35 steps.
+    struct Step {
+        int16_t part;
+        int32_t thumbValue;   // for the thumb: the value it was dragged to
+        bool moved;
+        int32_t value;
+        int16_t offset;
+    };
+    const Step steps[] = {
+        {LayoutEditor::kPart_LineDown, 0, true, 2, -16},
+        {LayoutEditor::kPart_PageDown, 0, true, 37, -296},
+        {LayoutEditor::kPart_LineUp, 0, true, 35, -280},
+        {LayoutEditor::kPart_PageUp, 0, true, 0, 0},
+        {LayoutEditor::kPart_LineUp, 0, false, 0, 0},   // already at the top
+        {7, 0, false, 0, 0},                            // no part of a bar
+        {LayoutEditor::kPart_Thumb, 1040, true, 1040, -8320},
+        {LayoutEditor::kPart_PageDown, 0, true, 1050, -8400},   // stops at the maximum
+        {LayoutEditor::kPart_LineDown, 0, false, 1050, -8400},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.part) + " to " + std::to_string(step.value));
+        if (step.part == LayoutEditor::kPart_Thumb)
+            editor.SetScrollBarValue(false, step.thumbValue);
+        EXPECT_EQ(editor.HandleScroll(false, step.part), step.moved);
+        EXPECT_EQ(editor.GetScrollBar(false).value, step.value);
+        EXPECT_EQ(editor.GetScrollV(), step.offset);
+    }
+    // The form point at the top of the content follows the offset.
+    EXPECT_EQ(editor.ScreenToForm(int16_t(0), false), 8400);
+
+    // The wheel: horizontal with a horizontal delta or with Shift.
+    EXPECT_TRUE(editor.DoScrollWheel(-3, 0, 0));
+    EXPECT_EQ(editor.GetScrollH(), -24);
+    EXPECT_TRUE(editor.DoScrollWheel(0, -5, 0x4));   // Shift: the horizontal delta, none here
+    EXPECT_EQ(editor.GetScrollH(), -24);
+    EXPECT_EQ(editor.GetScrollV(), -8400);
+    EXPECT_TRUE(editor.DoScrollWheel(0, 10, 0));
+    EXPECT_EQ(editor.GetScrollV(), -8320);
+    EXPECT_TRUE(editor.DoScrollWheel(5, 0, 0));
+    EXPECT_EQ(editor.GetScrollH(), 0) << "the bar stops at 0";
+
+    // Scrolling to offsets sets the bars.
+    editor.ScrollForm(-80, -160);
+    EXPECT_EQ(editor.GetScrollBar(true).value, 10);
+    EXPECT_EQ(editor.GetScrollBar(false).value, 20);
+
+    // Zoom: only the steps; the ranges follow.
+    editor.ChangeZoomFactor(2);
+    EXPECT_EQ(editor.GetScrollBar(true).maximum, 4200);
+    EXPECT_EQ(editor.NextZoomFactor(false), 4.0);
+    editor.ChangeZoomFactor(8);
+    EXPECT_EQ(editor.NextZoomFactor(false), 8.0);
+    editor.ChangeZoomFactor(0.5);
+    EXPECT_EQ(editor.NextZoomFactor(true), 0.5);
+    editor.ChangeZoomFactor(1.5);
+    EXPECT_EQ(editor.GetZoom(), 1.0) << "a factor that is no step";
+    editor.ScrollForm(-16, 0);
+    editor.ChangeZoomFactor(2);
+    // Scrolled by 16 pixels at zoom 2: form point 8 is at the left edge.
+    EXPECT_EQ(editor.FormToScreen(int16_t(8), true), 0);
+    EXPECT_EQ(editor.FormToScreen(int16_t(18), true), 20);
+    EXPECT_EQ(editor.ScreenToForm(int16_t(21), true), 18);
+}
+
 // A form of three objects on page 1, the second one selected, with list
 // markers: what every paint below shows.
 class BinaryEditorPaint : public ::testing::Test {
