@@ -179,6 +179,12 @@ public:
     // The lines of the form's output-control markers across the content,
     // with their titles when shown.
     void DessLines(VGraphicContext& ioContext);
+    // Changes of the output markers, each one undo step that puts the
+    // markers and their counts back: marker inIndex of the form's marker
+    // table moves to a position, or (a break line or an extra header line
+    // only) goes, the lines after it moving up. False when nothing changed.
+    bool MoveTaquet(int inIndex, int16_t inPosition);
+    bool DeleteTaquet(int inIndex);
     // A marker being dragged: its position on the rulers (-1: none).
     void SetTrackedTaquet(int16_t inPosition) { fTrackedTaquet = inPosition; }
 

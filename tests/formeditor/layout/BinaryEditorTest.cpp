@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -446,6 +447,64 @@ TEST_F(BinaryEditorPaint, RulerLabelsFollowTheUnitAndTheZoom)
     ovak::VRecordingGraphicContext gc;
     editor.DrawRulers(gc, ovak::VRect{0, 0, 360, 280});
     EXPECT_TRUE(gc.GetLines().empty());
+}
+
+}   // namespace
+
+namespace {
+
+std::string Markers(const VIFFLayoutContent& inDoc)
+{
+    const VIFFFormProperties& props = inDoc.GetHeader().properties;
+    std::string text = std::to_string(props.breakCount) + "/" + std::to_string(props.headerCount) + ":";
+    for (int16_t line : props.lineArray)
+        text += " " + std::to_string(line);
+    return text;
+}
+
+TEST(BinaryEditorUndo, MarkerChangesUndoAndRedoWithTheirCounts)
+{
+    VIFFLayoutContent doc;
+    VIFFFormProperties& props = doc.GetHeader().properties;
+    // Footer, header, body, two breaks; two extra headers.
+    props.lineArray = {300, 10, 100, 150, 200, 0, 0, 0, 0, 0, 0, 0, 0, 20, 30};
+    props.breakCount = 2;
+    props.headerCount = 2;
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    const std::string start = Markers(doc);
+
+    struct Change {
+        const char* what;
+        std::function<bool()> run;
+        const char* after;
+    };
+    const Change changes[] = {
+        {"the first extra header goes", [&] { return editor.DeleteTaquet(13); },
+         "2/1: 300 10 100 150 200 0 0 0 0 0 0 0 0 30 0 0 0 0 0 0 0 0 0"},
+        {"the lower break goes", [&] { return editor.DeleteTaquet(3); },
+         "1/2: 300 10 100 200 0 0 0 0 0 0 0 0 0 20 30 0 0 0 0 0 0 0 0"},
+        {"the body moves", [&] { return editor.MoveTaquet(2, 120); },
+         "2/2: 300 10 120 150 200 0 0 0 0 0 0 0 0 20 30 0 0 0 0 0 0 0 0"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        doc.SetDirty(false);
+        ASSERT_TRUE(change.run());
+        EXPECT_TRUE(doc.IsDirty());
+        EXPECT_EQ(Markers(doc), change.after);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Markers(doc), start) << "undo gives the markers and both counts back";
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Markers(doc), change.after);
+        ASSERT_TRUE(doc.Undo());
+    }
+    // The header, the body and the footer stay; a marker beyond the counts
+    // is none.
+    for (int index : {0, 1, 2, 5, 15, 23, -1})
+        EXPECT_FALSE(editor.DeleteTaquet(index)) << index;
+    EXPECT_FALSE(editor.MoveTaquet(2, 100)) << "no move, no step";
+    EXPECT_FALSE(editor.MoveTaquet(6, 50)) << "no such break";
+    EXPECT_EQ(Markers(doc), start);
 }
 
 }   // namespace
