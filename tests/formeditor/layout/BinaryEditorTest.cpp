@@ -408,6 +408,36 @@ TEST_F(BinaryEditorPaint, ImageShowsTheLimitsTheObjectsAndTheKnobs)
     ASSERT_TRUE(gc.SaveAsPNG(::testing::TempDir() + "/binary_editor.png"));
 }
 
+TEST_F(BinaryEditorPaint, PageLinesFollowThePrintedPageAndObjectsTheZoom)
+{
+    // A page of 150 by 100 points: lines at x 150, 300 and y 100, 200 of
+    // the form, within what the view shows.
+    fDoc.GetHeader().printablePage = Rect{0, 0, 100, 150};
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    editor.DoFormLoaded(LayoutEditor::kDestination_DetailPrinter, true);
+    editor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    ASSERT_TRUE(editor.IsPaperShown());
+    ASSERT_FALSE(editor.AreLimitsShown());
+    ovak::VRecordingGraphicContext gc;
+    editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+    std::vector<std::string> pageLines;
+    for (const std::string& line : gc.GetLines())
+        if (line.rfind("line ", 0) == 0 && line.find("color=#A0A0A0FF width=2") != std::string::npos)
+            pageLines.push_back(line.substr(5, line.find(" color") - 5));
+    // The content starts at (40, 16), no margin without the limits.
+    const std::vector<std::string> expected = {"190,16 190,280", "340,16 340,280", "40,116 360,116", "40,216 360,216"};
+    EXPECT_EQ(pageLines, expected) << gc.GetLog();
+
+    // At zoom 2 the objects and their knobs double.
+    editor.ChangeZoomFactor(2);
+    ovak::VImageGraphicContext image(360, 280);
+    editor.DoPaint(&image, ovak::VRect{0, 0, 360, 280});
+    const int ox = 40, oy = 16;
+    EXPECT_LT(int(image.GetPixel(ox + 60, oy + 80).GetRed()), 200) << "the first object's left edge at 2 x 30";
+    EXPECT_EQ(int(image.GetPixel(ox + 58, oy + 80).GetRed()), 255);
+    EXPECT_LT(int(image.GetPixel(ox + 120, oy + 180).GetRed()), 100) << "the knob at 2 x (60, 90)";
+}
+
 TEST_F(BinaryEditorPaint, RulerLabelsFollowTheUnitAndTheZoom)
 {
     struct Case {
