@@ -173,6 +173,9 @@ public:
     void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // The knobs of the selected objects of the chain.
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // With a single selected object of a link group, every object of its
+    // group (itself included) framed in the link colour.
+    void DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // The rulers with their graduations in the unit and the tracked
     // marker, and the corner where they meet.
     void DrawRulers(VGraphicContext& ioContext, const VRect& inArea);

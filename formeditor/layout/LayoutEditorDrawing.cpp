@@ -114,6 +114,7 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         }
 
         DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
+        DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
         if (fLimits) {
             gc.DisableAntialiasing();
             gc.SetLineColor(VColor(0, 0, 0));
@@ -166,6 +167,31 @@ void LayoutEditor::DrawSelectionHandles(VGraphicContext& ioContext, const Rect& 
             continue;
         const Rect onScreen = lyed_Ordered(FormToScreenRect(object->GetBounds()));
         ::LayoutObject::sResizeKnob.DrawResizeKnob(ioContext, onScreen, 0xFF, 100);
+    }
+    (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor::DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
+{
+    ::LayoutObject* selected = nullptr;
+    int count = 0;
+    for (LayoutObjectIterator it(inFirst, true, true, false); it.GetCurrent() != nullptr; it.Advance())
+        if (it.GetCurrent()->IsSelected() && count++ == 0)
+            selected = it.GetCurrent();
+    if (count != 1 || selected->GetLinkGroup() == -1)
+        return;
+    const int32_t group = selected->GetLinkGroup();
+    const Rect test = lyed_Grow(inFormArea, 5);
+    ioContext.SaveContext();
+    ioContext.DisableAntialiasing();
+    ioContext.SetLineWidth(1);
+    ioContext.SetLineColor(VColor(0, 120, 255));
+    for (LayoutObjectIterator it(inFirst, false, true, false); it.GetCurrent() != nullptr; it.Advance()) {
+        ::LayoutObject* object = it.GetCurrent();
+        if (object->GetLinkGroup() != group || !lyed_Meet(lyed_Grow(lyed_Ordered(object->GetBounds()), 3), test))
+            continue;
+        const VRect frame = lyed_Drawing(lyed_Grow(lyed_Ordered(FormToScreenRect(object->GetBounds())), 2));
+        ioContext.FrameRect(VRect{frame.x + 0.5, frame.y + 0.5, frame.width, frame.height});
     }
     (void)ioContext.RestoreContext();
 }

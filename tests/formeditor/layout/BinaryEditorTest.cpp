@@ -438,6 +438,38 @@ TEST_F(BinaryEditorPaint, PageLinesFollowThePrintedPageAndObjectsTheZoom)
     EXPECT_LT(int(image.GetPixel(ox + 120, oy + 180).GetRed()), 100) << "the knob at 2 x (60, 90)";
 }
 
+TEST_F(BinaryEditorPaint, OneSelectedObjectShowsItsLinkGroup)
+{
+    LayoutObject* third = fDoc.CreateNewObject(1, Point{150, 150}, true, true);
+    ASSERT_NE(third, nullptr);
+    fDoc.DeselectAll();
+    fRect->SelectObject();
+    third->SelectObject();
+    fDoc.Link();
+    ASSERT_NE(fRect->GetLinkGroup(), -1);
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    auto linkFrames = [&] {
+        ovak::VRecordingGraphicContext gc;
+        editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+        std::vector<std::string> frames;
+        for (const std::string& line : gc.GetLines())
+            if (line.rfind("frame-rect ", 0) == 0 && line.find("#0078FFFF") != std::string::npos)
+                frames.push_back(line.substr(11, line.find(" color") - 11));
+        return frames;
+    };
+    // Two selected: no link frames.
+    EXPECT_TRUE(linkFrames().empty());
+    fDoc.DeselectAll();
+    fRect->SelectObject();
+    const std::vector<std::string> expected = {"28.5,18.5,104,54", "148.5,148.5,104,54"};
+    EXPECT_EQ(linkFrames(), expected);
+    // An object of no link group shows none.
+    fDoc.DeselectAll();
+    fSecond->SelectObject();
+    EXPECT_TRUE(linkFrames().empty());
+}
+
 TEST_F(BinaryEditorPaint, RulerLabelsFollowTheUnitAndTheZoom)
 {
     struct Case {
