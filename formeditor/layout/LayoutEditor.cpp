@@ -3,6 +3,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "database/IDBResourceStore.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -351,6 +352,28 @@ void LayoutEditor::InvalObject(::LayoutObject* inObject, int inMargin)
     r.bottom = int16_t(r.bottom + inMargin);
     r.right = int16_t(r.right + inMargin);
     Inval(r);
+}
+
+void LayoutEditor::UpdateContentWithMargins(const Rect& inRect, bool inViewCoordinates)
+{
+    if (fLimits) {
+        const Rect limits = GetLimits();
+        const bool changed = std::memcmp(&limits, &fLastLimits, sizeof limits) != 0;
+        fLastLimits = limits;
+        if (changed) {
+            Inval(Rect{int16_t(fContent.y), int16_t(fContent.x), int16_t(fContent.GetBottom()),
+                       int16_t(fContent.GetRight())});
+            return;
+        }
+    }
+    Rect r = inRect;
+    if (!inViewCoordinates)
+        FormToScreen(&r);
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    Inval(Rect{int16_t(r.top - 12), int16_t(r.left - 12), int16_t(r.bottom + 4), int16_t(r.right + 20)});
 }
 
 void LayoutEditor::Inval(const Rect& inViewRect)

@@ -192,6 +192,11 @@ public:
     void SetTrackedTaquet(int16_t inPosition) { fTrackedTaquet = inPosition; }
 
     // ---- Redraw requests: the accumulated area in view coordinates.
+    // A rectangle (form coordinates, or view coordinates with
+    // inViewCoordinates) with room round it for badges and knobs: 12 to
+    // the left and the top, 4 below, 20 to the right. While the limits
+    // are shown and the form's extent changed, the whole content.
+    void UpdateContentWithMargins(const Rect& inRect, bool inViewCoordinates);
     bool HasInvalidArea() const { return fHasInval; }
     Rect TakeInvalidArea();
 
@@ -216,6 +221,7 @@ private:
     int16_t fTrackedTaquet = -1;
     VRect fView;
     ScrollBarState fBarH, fBarV;
+    Rect fLastLimits{0, 0, 0, 0};
     bool fHasInval = false;
     Rect fInval{0, 0, 0, 0};
 };

@@ -218,6 +218,37 @@ TEST(BinaryEditorView, SwitchesKeepTheMarginAndRefuseBadgeSetsTooLarge)
     EXPECT_TRUE(editor.HasInvalidArea());
 }
 
+TEST(BinaryEditorView, RedrawRequestsAccumulateWithRoomForBadgesAndKnobs)
+{
+    VIFFLayoutContent doc;
+    LayoutObject* object = doc.CreateNewObject(1, Point{10, 20}, true, true);   // 10,20,60,120
+    ASSERT_NE(object, nullptr);
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 400, 300});
+    editor.ChangeZoomFactor(2);
+    (void)editor.TakeInvalidArea();
+    editor.InvalObject(object, 3);
+    editor.InvalObject(nullptr, 3);
+    auto text = [](const Rect& inRect) {
+        return std::to_string(inRect.top) + "," + std::to_string(inRect.left) + "," + std::to_string(inRect.bottom) +
+               "," + std::to_string(inRect.right);
+    };
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "17,37,123,243");
+    EXPECT_FALSE(editor.HasInvalidArea());
+    editor.UpdateContentWithMargins(Rect{10, 20, 60, 120}, false);
+    editor.UpdateContentWithMargins(Rect{200, 200, 210, 210}, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "8,28,214,260");
+
+    // With the limits shown, a change of the form's extent redraws the
+    // whole content; the next request, the rectangle alone.
+    editor.ShowHideLimits();
+    (void)editor.TakeInvalidArea();
+    editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "0,0,300,400");
+    editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "-12,-12,5,21");
+}
+
 TEST(BinaryEditorGeometry, HighZoomSaturatesInsteadOfWrapping)
 {
     VIFFLayoutContent doc;
