@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "database/IDBResourceStore.h"
+#include "database/rform.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 
@@ -352,6 +353,48 @@ void LayoutEditor::InvalObject(::LayoutObject* inObject, int inMargin)
     r.bottom = int16_t(r.bottom + inMargin);
     r.right = int16_t(r.right + inMargin);
     Inval(r);
+}
+
+LayoutEditor::LegacyRecord LayoutEditor::RepairLegacyRecord(const uint8_t* inBytes, size_t inSize, rform& outRecord)
+{
+    if (inBytes == nullptr || inSize < sizeof(rform))
+        return LegacyRecord::kRefused;
+    std::memcpy(&outRecord, inBytes, sizeof(rform));
+    if (outRecord.breakCount < 24)
+        return LegacyRecord::kSound;
+    // The access groups are kept as stored: a repair never opens a form to
+    // more users than before.
+    outRecord.breakCount = 1;
+    outRecord.headerCount = 1;
+    outRecord.labelMargin = 100;
+    outRecord.lineArray[0] = 240;
+    outRecord.lineArray[1] = 15;
+    outRecord.lineArray[2] = 200;
+    outRecord.lineArray[3] = 220;
+    return LegacyRecord::kRepaired;
+}
+
+LayoutEditor::LegacyRecord LayoutEditor::ApplyLegacyRecord(const uint8_t* inBytes, size_t inSize)
+{
+    auto record = std::make_unique<rform>();
+    const LegacyRecord result = RepairLegacyRecord(inBytes, inSize, *record);
+    if (result != LegacyRecord::kRepaired || fDocument == nullptr)
+        return result;
+    VIFFFormProperties& props = fDocument->GetHeader().properties;
+    props.breakCount = record->breakCount;
+    props.headerCount = record->headerCount;
+    props.labelMargin = record->labelMargin;
+    std::copy(std::begin(record->lineArray), std::end(record->lineArray), props.lineArray.begin());
+    fRepairedRecord = std::move(record);
+    return result;
+}
+
+bool LayoutEditor::SaveRepairedRecord(bool inUnlocked, const std::function<bool(rform&)>& inWrite)
+{
+    if (!inUnlocked || fRepairedRecord == nullptr || !inWrite || !inWrite(*fRepairedRecord))
+        return false;
+    fRepairedRecord.reset();
+    return true;
 }
 
 void LayoutEditor::UpdateContentWithMargins(const Rect& inRect, bool inViewCoordinates)

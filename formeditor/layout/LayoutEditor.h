@@ -12,6 +12,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "formeditor/LayoutObject.h"
@@ -19,6 +21,7 @@
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 
 class VIFFLayoutContent;
+struct rform;
 
 namespace ovak {
 
@@ -86,6 +89,23 @@ public:
     // form of a table).
     void DoFormLoaded(int inDestination, bool inHasTable);
     int GetDestination() const { return fDestination; }
+
+    // ---- The legacy form record read with the form (282 bytes). A record
+    // whose break count reads 24 or more is broken: its page setup and
+    // markers are reset (one break, one extra header, lines 240, 15, 200,
+    // 220, label margin 100). The repair is made in memory; it is written
+    // only when the form is saved unlocked.
+    enum class LegacyRecord { kRefused, kSound, kRepaired };
+    static LegacyRecord RepairLegacyRecord(const uint8_t* inBytes, size_t inSize, rform& outRecord);
+    // Reads the record: a repaired record's markers go into the document.
+    // A record shorter than 282 bytes is refused and changes nothing.
+    LegacyRecord ApplyLegacyRecord(const uint8_t* inBytes, size_t inSize);
+    bool HasPendingRecordRepair() const { return fRepairedRecord != nullptr; }
+    // The form is being saved: an unlocked form writes the repaired record
+    // through inWrite (the form list's writer). False when nothing was
+    // written; the repair stays pending when the form is locked or the
+    // write failed.
+    bool SaveRepairedRecord(bool inUnlocked, const std::function<bool(rform&)>& inWrite);
 
     // ---- ILayoutEditor
     double ZoomFactor() const override { return fZoom; }
@@ -222,6 +242,7 @@ private:
     VRect fView;
     ScrollBarState fBarH, fBarV;
     Rect fLastLimits{0, 0, 0, 0};
+    std::unique_ptr<rform> fRepairedRecord;
     bool fHasInval = false;
     Rect fInval{0, 0, 0, 0};
 };

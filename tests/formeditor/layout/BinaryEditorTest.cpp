@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "database/IDBResourceStore.h"
+#include "database/rform.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
@@ -247,6 +248,63 @@ TEST(BinaryEditorView, RedrawRequestsAccumulateWithRoomForBadgesAndKnobs)
     EXPECT_EQ(text(editor.TakeInvalidArea()), "0,0,300,400");
     editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
     EXPECT_EQ(text(editor.TakeInvalidArea()), "-12,-12,5,21");
+}
+
+TEST(BinaryEditorLegacyRecord, BrokenMarkersAreRepairedInMemoryAndWrittenOnlyUnlocked)
+{
+    rform stored{};
+    stored.modifpass = 7;
+    stored.labelMargin = 40;
+    stored.breakCount = 30;   // broken
+    stored.lineArray[0] = 999;
+    std::vector<uint8_t> bytes(sizeof stored);
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+
+    VIFFLayoutContent doc;
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    // Too short: refused, nothing repaired.
+    EXPECT_EQ(editor.ApplyLegacyRecord(bytes.data(), 281), LayoutEditor::LegacyRecord::kRefused);
+    EXPECT_EQ(editor.ApplyLegacyRecord(nullptr, 282), LayoutEditor::LegacyRecord::kRefused);
+    EXPECT_FALSE(editor.HasPendingRecordRepair());
+    EXPECT_EQ(doc.GetHeader().properties.breakCount, 0);
+
+    ASSERT_EQ(editor.ApplyLegacyRecord(bytes.data(), bytes.size()), LayoutEditor::LegacyRecord::kRepaired);
+    const VIFFFormProperties& props = doc.GetHeader().properties;
+    EXPECT_EQ(props.breakCount, 1);
+    EXPECT_EQ(props.headerCount, 1);
+    EXPECT_EQ(props.labelMargin, 100);
+    EXPECT_EQ(props.lineArray[0], 240);
+    EXPECT_EQ(props.lineArray[3], 220);
+    EXPECT_FALSE(doc.IsDirty());
+
+    // A locked form writes nothing; unlocked, the record goes once, with
+    // its access group as stored.
+    int writes = 0;
+    rform written{};
+    auto write = [&](rform& ioRecord) {
+        ++writes;
+        written = ioRecord;
+        return true;
+    };
+    EXPECT_FALSE(editor.SaveRepairedRecord(false, write));
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(editor.HasPendingRecordRepair());
+    EXPECT_FALSE(editor.SaveRepairedRecord(true, [](rform&) { return false; }));
+    EXPECT_TRUE(editor.HasPendingRecordRepair()) << "a failed write keeps the repair";
+    EXPECT_TRUE(editor.SaveRepairedRecord(true, write));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(written.modifpass, 7);
+    EXPECT_EQ(written.breakCount, 1);
+    EXPECT_FALSE(editor.SaveRepairedRecord(true, write));
+    EXPECT_EQ(writes, 1);
+
+    // A sound record is taken as it is.
+    stored.breakCount = 2;
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    VIFFLayoutContent other;
+    LayoutEditor sound(&other, nullptr, kFormID, 1);
+    EXPECT_EQ(sound.ApplyLegacyRecord(bytes.data(), bytes.size()), LayoutEditor::LegacyRecord::kSound);
+    EXPECT_FALSE(sound.HasPendingRecordRepair());
 }
 
 TEST(BinaryEditorGeometry, HighZoomSaturatesInsteadOfWrapping)
