@@ -7,6 +7,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/rform.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 
@@ -81,6 +82,11 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
     : fDocument(inDocument), fStore(inStore), fResourceID(inResourceID), fUserID(inUserID),
       fPrefs(inPrefs != nullptr ? VRefPtr<VFormEditorPref>(inPrefs) : AdoptRef(new VFormEditorPref()))
 {
+    // Without preferences of its own, the editor reads the form editor
+    // preferences of the application, which follow their changes.
+    if (inPrefs == nullptr)
+        if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get(); manager != nullptr)
+            fPrefs = VRefPtr<VFormEditorPref>(manager->GetPreferences());
     fExtraDescription = fPrefs->fDefaultExtraDescription;
     ApplyStoredSwitches();
 }

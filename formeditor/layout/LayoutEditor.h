@@ -66,7 +66,8 @@ public:
 
     // The editor of the document (not owned). The view records live in
     // inStore under the form's resource number (no store: none are kept);
-    // the preferences are shared by the editors (null: the defaults).
+    // the preferences are shared by the editors (null: the application's
+    // form editor preferences, or the defaults without them).
     LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inStore, int32_t inResourceID, uint32_t inUserID,
                  VFormEditorPref* inPrefs = nullptr);
     ~LayoutEditor() override;
