@@ -209,8 +209,11 @@ public:
     // only) goes, the lines after it moving up. False when nothing changed.
     bool MoveTaquet(int inIndex, int16_t inPosition);
     bool DeleteTaquet(int inIndex);
-    // A marker being dragged: its position on the rulers (-1: none).
+    // The width marker being dragged: its form x, shown on the horizontal
+    // ruler and as a line down the content (-1: none, the marker stands
+    // at the form's width).
     void SetTrackedTaquet(int16_t inPosition) { fTrackedTaquet = inPosition; }
+    int16_t GetWidthMarker() const { return fTrackedTaquet >= 0 ? fTrackedTaquet : GetLimits().right; }
 
     // ---- Redraw requests: the accumulated area in view coordinates.
     // A rectangle (form coordinates, or view coordinates with

@@ -264,6 +264,12 @@ void LayoutEditor::DessLines(VGraphicContext& ioContext)
             lastRight = box.GetRight();
         }
     }
+    if (fTrackedTaquet >= 0) {
+        ioContext.SetLineWidth(1);
+        ioContext.SetLineColor(fPrefs->fMarkerColor);
+        const double x = FormToScreen(fTrackedTaquet, true) + 0.5;
+        ioContext.DrawLine(VPoint{x, fContent.y}, VPoint{x, fContent.GetBottom()});
+    }
     ioContext.EnableAntialiasing();
     (void)ioContext.RestoreContext();
 }

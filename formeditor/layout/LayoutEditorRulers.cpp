@@ -156,7 +156,7 @@ void LayoutEditor::DrawRulers(VGraphicContext& ioContext, const VRect& inArea)
         }
         if (fMarkers) {
             // The width marker, pointing down.
-            const double x = FormToScreen(int16_t(0), true);
+            const double x = FormToScreen(GetWidthMarker(), true);
             const VGraphicPath triangle = lyru_Triangle(x - 5, horizontal.y + 10, true);
             ioContext.SetFillColor(VColor(0, 0, 0));
             ioContext.FillPath(triangle);

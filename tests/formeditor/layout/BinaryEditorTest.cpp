@@ -463,6 +463,27 @@ TEST_F(BinaryEditorPaint, RecordingMatchesTheGoldenLog)
     EXPECT_EQ(log, ReadFile(golden));
 }
 
+TEST_F(BinaryEditorPaint, DraggedWidthMarkerShowsOnTheRulerAndDownTheContent)
+{
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    Open(editor);
+    auto marks = [&] {
+        ovak::VRecordingGraphicContext gc;
+        editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+        std::vector<std::string> found;
+        for (const std::string& line : gc.GetLines())
+            if ((line.rfind("fill-path M", 0) == 0 && line.find(",10 L") != std::string::npos) ||
+                (line.rfind("line ", 0) == 0 && line.find(",16 ") != std::string::npos &&
+                 line.find("color=#000000FF width=1") != std::string::npos && line.find(",280 ") != std::string::npos))
+                found.push_back(line.substr(0, line.find(" rule")).substr(0, line.find(" color")));
+        return found;
+    };
+    // At the form's width (250, after the rulers and the margin: 310).
+    EXPECT_EQ(marks(), std::vector<std::string>{"fill-path M310,15 L315,10 L305,10 Z"});
+    editor.SetTrackedTaquet(100);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"fill-path M160,15 L165,10 L155,10 Z", "line 160.5,16 160.5,280"}));
+}
+
 TEST_F(BinaryEditorPaint, NothingIsDrawnWithoutAContextOrWhilePrinting)
 {
     LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
