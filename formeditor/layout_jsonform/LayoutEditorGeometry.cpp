@@ -2,6 +2,7 @@
 // keeps a form point and its pixel in step at every zoom step.
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovak {
@@ -15,13 +16,17 @@ int32_t NudgedTrunc(double inValue, bool inNonNegative)
     return int32_t(std::trunc(inValue + (inNonNegative ? 0.01 : -0.01)));
 }
 
+int16_t Saturated16(double inValue) { return int16_t(std::clamp(inValue, -32768.0, 32767.0)); }
+
 }   // namespace
 
 int16_t LayoutEditorGeometry::FormToScreen(int16_t inValue, bool inHorizontal) const
 {
     const int16_t d = int16_t(inValue - (inHorizontal ? fOriginH : fOriginV));
-    const int16_t s = int16_t(NudgedTrunc(d * fZoom, d >= 0));
-    return int16_t(std::trunc(s + (inHorizontal ? fLayoutArea.x : fLayoutArea.y)));
+    // At high zoom a far form point lies beyond 16 bits: it stays at the
+    // edge of the range instead of wrapping round to the other side.
+    const double s = std::clamp(double(NudgedTrunc(d * fZoom, d >= 0)), -32768.0, 32767.0);
+    return Saturated16(std::trunc(int16_t(s) + (inHorizontal ? fLayoutArea.x : fLayoutArea.y)));
 }
 
 int16_t LayoutEditorGeometry::ScreenToForm(int16_t inValue, bool inHorizontal) const

@@ -270,7 +270,19 @@ bool GetLookColor(int inNumber, VColor& outColor)
     return false;
 }
 
-VColor GetStandardColor(int inNumber) { return inNumber == 11 ? Grey(128) : Grey(0); }
+VColor GetStandardColor(int inNumber)
+{
+    switch (inNumber) {
+        case 5:
+            return Grey(224);
+        case 8:
+            return Grey(160);
+        case 11:
+            return Grey(128);
+        default:
+            return Grey(0);
+    }
+}
 
 const FlatPalette& GetFlatPalette(bool inDark) { return inDark ? kDarkPalette : kLightPalette; }
 

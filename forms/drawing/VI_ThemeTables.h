@@ -67,7 +67,8 @@ ovak::VColor GetSystemColor(ESystemColor inColor, bool inDark);
 [[nodiscard]] bool GetThemeTextColor(int inNumber, bool inDark, ovak::VColor& outColor);
 // The look handler's own colours (24, 34, 35, 37, 38, 44, 61).
 [[nodiscard]] bool GetLookColor(int inNumber, ovak::VColor& outColor);
-// The toolbox standard colours 0 (black) and 11 (mid grey); black otherwise.
+// The toolbox standard colours 0 (black), 5 (the light grey round a form's
+// limits), 8 (the grey of page lines) and 11 (mid grey); black otherwise.
 ovak::VColor GetStandardColor(int inNumber);
 
 // The fills of the flat look: the face of a control by draw state, its

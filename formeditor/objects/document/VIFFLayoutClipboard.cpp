@@ -433,6 +433,11 @@ Rect VIFFLayoutContent::GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bo
     return out;
 }
 
+void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
+{
+    lclp_DrawObject(ioContext, inObject, inDH, inDV);
+}
+
 void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage,
                                     bool inWithMaster, const ovak::VColor* inBackground, const Rect& inRect, int inDH,
                                     int inDV) const

@@ -324,6 +324,10 @@ private:
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet
 };
 
+// Draws one object as the editor and the previews show it (a group draws
+// through its members, which the caller walks), moved by (inDH, inDV).
+void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV);
+
 // Frees a chain of objects (with their children).
 void VIFFDeleteChain(LayoutObject* inFirst);
 

@@ -1,0 +1,254 @@
+// LayoutEditor: the editor of one binary form in its window. It shows the
+// document's current page (page 0 beneath when asked), keeps the view aids
+// the user chose (rulers, limits, page lines, markers and their titles, page
+// 0, inherited form), reads and writes them with the form for each user
+// (a 24-byte record beside the form), and paints the form with its
+// limits, objects, selection knobs, rulers and marker lines. The geometry
+// (zoom, scrolling, the form-to-screen mapping) is the form editors' shared
+// one.
+// Thread rule: the task of the form editor.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "formeditor/LayoutObject.h"
+#include "formeditor/VFormEditorPref.h"
+#include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+
+class VIFFLayoutContent;
+struct rform;
+
+namespace ovak {
+
+class IDBResourceStore;
+class VGraphicContext;
+
+// The view settings of one form for one user, as stored beside the form:
+// the window's content rectangle (top, left, bottom, right), the ruler unit
+// and the view aids, little-endian, 7 reserved bytes at the end.
+struct LayoutViewRecord {
+    static constexpr size_t kSize = 24;
+    Rect window{0, 0, 0, 0};
+    uint8_t rulerUnit = 0;
+    bool rulers = false, page0 = false, spare = false, markers = false, markerLabels = false, limits = false,
+         paper = false, inheritedForm = false;
+
+    std::array<uint8_t, kSize> Encode() const;
+    static LayoutViewRecord Decode(const uint8_t* inBytes);
+    bool operator==(const LayoutViewRecord&) const = default;
+};
+
+class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry {
+public:
+    // Where a form is shown.
+    enum Destination : int {
+        kDestination_DetailScreen = 1,
+        kDestination_ListScreen = 2,
+        kDestination_DetailPrinter = 3,
+        kDestination_ListPrinter = 4,
+    };
+    // The ruler units.
+    enum : uint8_t { kUnit_Points = 0, kUnit_Centimeters = 1, kUnit_Inches = 2 };
+    // Thickness of the rulers: the horizontal one's height, the vertical
+    // one's width, in pixels.
+    static constexpr int16_t kRulerHeight = 16, kRulerWidth = 40;
+    // Margin round the form while its limits are shown.
+    static constexpr int16_t kLimitsMargin = 20;
+
+    // The resource type of the view record of a user: the low 24 bits of
+    // the user's number under 0x66 (user 0 shares user 1's record).
+    static uint32_t ViewRecordType(uint32_t inUserID);
+
+    // The editor of the document (not owned). The view records live in
+    // inStore under the form's resource number (no store: none are kept);
+    // the preferences are shared by the editors (null: the application's
+    // form editor preferences, or the defaults without them).
+    LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inStore, int32_t inResourceID, uint32_t inUserID,
+                 VFormEditorPref* inPrefs = nullptr);
+    ~LayoutEditor() override;
+    LayoutEditor(const LayoutEditor&) = delete;
+    LayoutEditor& operator=(const LayoutEditor&) = delete;
+
+    VIFFLayoutContent* GetDocument() const { return fDocument; }
+    const VFormEditorPref& GetPreferences() const { return *fPrefs; }
+
+    // ---- View records
+    // The current user's record of the form; none when absent or of
+    // another size (such a record is removed).
+    std::optional<LayoutViewRecord> GetPrefTrav();
+    // Writes the current user's record: the window's content rectangle
+    // and the document's view settings. False when nothing was written.
+    bool SavePrefTrav(const Rect& inWindowRect);
+
+    // The form was read: its view follows the user's record when there is
+    // one, else the preferences by destination (markers only for a list
+    // form of a table).
+    void DoFormLoaded(int inDestination, bool inHasTable);
+    int GetDestination() const { return fDestination; }
+
+    // ---- The legacy form record read with the form (282 bytes). A record
+    // whose break count reads 24 or more is broken: its page setup and
+    // markers are reset (one break, one extra header, lines 240, 15, 200,
+    // 220, label margin 100). The repair is made in memory; it is written
+    // only when the form is saved unlocked.
+    enum class LegacyRecord { kRefused, kSound, kRepaired };
+    static LegacyRecord RepairLegacyRecord(const uint8_t* inBytes, size_t inSize, rform& outRecord);
+    // Reads the record: a repaired record's markers go into the document.
+    // A record shorter than 282 bytes is refused and changes nothing.
+    LegacyRecord ApplyLegacyRecord(const uint8_t* inBytes, size_t inSize);
+    bool HasPendingRecordRepair() const { return fRepairedRecord != nullptr; }
+    // The form is being saved: an unlocked form writes the repaired record
+    // through inWrite (the form list's writer). False when nothing was
+    // written; the repair stays pending when the form is locked or the
+    // write failed.
+    bool SaveRepairedRecord(bool inUnlocked, const std::function<bool(rform&)>& inWrite);
+
+    // ---- ILayoutEditor
+    double ZoomFactor() const override { return fZoom; }
+    void InvalObject(::LayoutObject* inObject, int inMargin) override;
+    bool DrawSelection() const override { return fDrawSelection; }
+    void FormToScreen(Rect& ioRect) const override { LayoutEditorGeometry::FormToScreen(&ioRect); }
+    uint32_t ExtraDescription() const override { return fExtraDescription; }
+    bool IsMasterVisible() const override { return fShowPage0; }
+    using LayoutEditorGeometry::FormToScreen;
+
+    // ---- View aids. Each switch is kept in the document's stored view
+    // settings and marks the form changed.
+    bool AreRulersShown() const { return fRulers; }
+    bool AreLimitsShown() const { return fLimits; }
+    bool IsPaperShown() const { return fPaper; }
+    bool IsPage0Shown() const { return fShowPage0; }
+    bool IsInheritedFormShown() const { return fInheritedForm; }
+    bool AreMarkersShown() const { return fMarkers; }
+    bool AreMarkerLabelsShown() const { return fMarkerLabels; }
+    void ShowHidePaper();
+    // The margin follows: 20 when shown, 0 when hidden.
+    void ShowHideLimits();
+    void ShowHideMaster();
+    void ShowHideInheritedForm(bool inForceOn);
+    // The rulers take room from the content: 16 pixels on top, 40 on the
+    // left.
+    void ShowHideRulers();
+    void ShowHideTaquets();
+    // Showing the titles shows the markers.
+    void ShowHideLabels();
+    // The ruler unit (points, centimetres, inches) stored with the form.
+    uint8_t GetRulerUnit() const;
+    void DefineRuler(uint8_t inUnit);
+    // The badges shown; values above 1023 are refused. Answers the former
+    // value.
+    uint32_t SetExtraDescription(uint32_t inShown);
+
+    // ---- The view
+    // The view's whole rectangle: the rulers, when shown, take their room
+    // from it and the rest shows the form.
+    void SetViewRect(const VRect& inView);
+    const VRect& GetViewRect() const { return fView; }
+    // The form's width and height as its limits show them: its size, or
+    // the objects' extent when it has none.
+    Rect GetLimits() const;
+
+    // ---- Zoom and scrolling. The scroll bars count steps of 8 pixels:
+    // a scroll offset is -8 times its bar's value.
+    struct ScrollBarState {
+        int32_t value = 0, maximum = 3750, page = 0;
+    };
+    // The scroll bar parts: a line back or on, a page back or on, the thumb.
+    enum : int16_t {
+        kPart_LineUp = 20,
+        kPart_LineDown = 21,
+        kPart_PageUp = 22,
+        kPart_PageDown = 23,
+        kPart_Thumb = 129,
+    };
+    // Only the factors of the zoom steps are taken; any other gives 1.
+    void ChangeZoomFactor(double inFactor);
+    // The next step from the current factor (the last one stays); 1 from a
+    // factor that is no step.
+    double NextZoomFactor(bool inZoomOut) const;
+    const ScrollBarState& GetScrollBar(bool inHorizontal) const { return inHorizontal ? fBarH : fBarV; }
+    // The bars' ranges: the largest edge of the objects of every page (at
+    // least the form's fixed size) mapped to the screen at the zoom; their
+    // page: the content's width and height.
+    void ComputeScrollSizes();
+    // A press on a part of a bar (the thumb: its value set first with
+    // SetScrollBarValue). False when the view did not move.
+    bool HandleScroll(bool inHorizontal, int16_t inPart);
+    void SetScrollBarValue(bool inHorizontal, int32_t inValue);
+    // Scrolls to the offsets (0 or negative); the bars follow.
+    void ScrollForm(int16_t inH, int16_t inV);
+    // A wheel turn: horizontal with Shift (modifier bit 2) or a horizontal
+    // delta, in bar steps. Always taken.
+    bool DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers);
+
+    // ---- Painting (view coordinates). Nothing without a context or while
+    // it prints.
+    void DoPaint(VGraphicContext* ioContext, const VRect& inArea);
+    // Draws the chain's objects that meet the area (form coordinates),
+    // entering groups, with their visible layers.
+    void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // The knobs of the selected objects of the chain.
+    void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // With a single selected object of a link group, every object of its
+    // group (itself included) framed in the link colour.
+    void DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // The rulers with their graduations in the unit and the tracked
+    // marker, and the corner where they meet.
+    void DrawRulers(VGraphicContext& ioContext, const VRect& inArea);
+    // The lines of the form's output-control markers across the content,
+    // with their titles when shown.
+    void DessLines(VGraphicContext& ioContext);
+    // Changes of the output markers, each one undo step that puts the
+    // markers and their counts back: marker inIndex of the form's marker
+    // table moves to a position, or (a break line or an extra header line
+    // only) goes, the lines after it moving up. False when nothing changed.
+    bool MoveTaquet(int inIndex, int16_t inPosition);
+    bool DeleteTaquet(int inIndex);
+    // The width marker being dragged: its form x, shown on the horizontal
+    // ruler and as a line down the content (-1: none, the marker stands
+    // at the form's width).
+    void SetTrackedTaquet(int16_t inPosition) { fTrackedTaquet = inPosition; }
+    int16_t GetWidthMarker() const { return fTrackedTaquet >= 0 ? fTrackedTaquet : GetLimits().right; }
+
+    // ---- Redraw requests: the accumulated area in view coordinates.
+    // A rectangle (form coordinates, or view coordinates with
+    // inViewCoordinates) with room round it for badges and knobs: 12 to
+    // the left and the top, 4 below, 20 to the right. While the limits
+    // are shown and the form's extent changed, the whole content.
+    void UpdateContentWithMargins(const Rect& inRect, bool inViewCoordinates);
+    bool HasInvalidArea() const { return fHasInval; }
+    Rect TakeInvalidArea();
+
+private:
+    void Inval(const Rect& inViewRect);
+    void ApplyStoredSwitches();
+    void StoreSwitches();
+    void Changed();
+    void LayoutViewParts();
+    void ViewMoved();
+
+    VIFFLayoutContent* fDocument;
+    IDBResourceStore* fStore;
+    int32_t fResourceID;
+    uint32_t fUserID;
+    VRefPtr<VFormEditorPref> fPrefs;
+    int fDestination = kDestination_DetailScreen;
+    bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
+         fMarkerLabels = false, fSpare = false;
+    bool fDrawSelection = true;
+    uint32_t fExtraDescription = 1;
+    int16_t fTrackedTaquet = -1;
+    VRect fView;
+    ScrollBarState fBarH, fBarV;
+    Rect fLastLimits{0, 0, 0, 0};
+    std::unique_ptr<rform> fRepairedRecord;
+    bool fHasInval = false;
+    Rect fInval{0, 0, 0, 0};
+};
+
+}   // namespace ovak

@@ -1,0 +1,277 @@
+// Painting the binary form editor: the rulers, the grey beyond the form's
+// limits, the form's white page with page 0 beneath the current page and
+// its objects at the zoom, the page-break lines, the knobs of the selected
+// objects, the frame of the limits and the lines and titles of the output
+// markers.
+#include <algorithm>
+#include <string>
+
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/drawing/VI_ThemeTables.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "values/VLocalizedStrings.h"
+
+namespace ovak {
+
+namespace {
+
+VRect lyed_Drawing(const Rect& inRect)
+{
+    const double left = std::min(inRect.left, inRect.right), right = std::max(inRect.left, inRect.right);
+    const double top = std::min(inRect.top, inRect.bottom), bottom = std::max(inRect.top, inRect.bottom);
+    return VRect{left, top, right - left, bottom - top};
+}
+
+Rect lyed_Ordered(const Rect& inRect)
+{
+    return Rect{std::min(inRect.top, inRect.bottom), std::min(inRect.left, inRect.right),
+                std::max(inRect.top, inRect.bottom), std::max(inRect.left, inRect.right)};
+}
+
+bool lyed_Meet(const Rect& inA, const Rect& inB)
+{
+    return inA.left <= inB.right && inA.right >= inB.left && inA.top <= inB.bottom && inA.bottom >= inB.top;
+}
+
+Rect lyed_Grow(const Rect& inRect, int inBy)
+{
+    return Rect{int16_t(inRect.top - inBy), int16_t(inRect.left - inBy), int16_t(inRect.bottom + inBy),
+                int16_t(inRect.right + inBy)};
+}
+
+VRect lyed_Intersect(const VRect& inA, const VRect& inB)
+{
+    const double left = std::max(inA.x, inB.x), top = std::max(inA.y, inB.y);
+    const double right = std::min(inA.GetRight(), inB.GetRight()), bottom = std::min(inA.GetBottom(), inB.GetBottom());
+    if (right <= left || bottom <= top)
+        return VRect{left, top, 0, 0};
+    return VRect{left, top, right - left, bottom - top};
+}
+
+}   // namespace
+
+void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
+{
+    if (ioContext == nullptr || ioContext->IsPrinting() || fDocument == nullptr)
+        return;
+    VGraphicContext& gc = *ioContext;
+    gc.SaveContext();
+    gc.ClipRect(inArea);
+    gc.SetLineColor(VColor(0, 0, 0));
+    gc.SetFillColor(VColor(0, 0, 0));
+    DrawRulers(gc, inArea);
+
+    const VRect r = lyed_Intersect(inArea, fContent);
+    if (r.width > 0 && r.height > 0) {
+        const Rect limits = GetLimits();
+        if (fLimits) {
+            const VColor grey = vitheme::GetStandardColor(5);
+            gc.SetLineColor(grey);
+            gc.SetFillColor(grey);
+            gc.FillRect(r);
+        }
+        gc.SaveClipping();
+        gc.ClipRect(r);
+        // The form's page: the whole layout area, or its limits when they
+        // are shown.
+        VRect page = fLayoutArea;
+        if (fLimits)
+            page = lyed_Drawing(FormToScreenRect(limits));
+        gc.SetFillColor(VColor(255, 255, 255));
+        gc.FillRect(lyed_Intersect(page, r));
+
+        // What the area shows of the form, in form coordinates.
+        Rect f{int16_t(r.y), int16_t(r.x), int16_t(r.GetBottom()), int16_t(r.GetRight())};
+        ScreenToForm(&f);
+        const int16_t current = fDocument->GetCurrentPage();
+        if (fShowPage0 && current != 0)
+            DrawObjects(gc, f, fDocument->GetFirstObject(0));
+        DrawObjects(gc, f, fDocument->GetFirstObject(current));
+
+        if (fPaper) {
+            const Rect& printable = fDocument->GetHeader().printablePage;
+            int16_t pageWidth = int16_t(printable.right - printable.left);
+            int16_t pageHeight = int16_t(printable.bottom - printable.top);
+            if (pageWidth < 10)
+                pageWidth = 600;
+            if (pageHeight < 10)
+                pageHeight = 800;
+            gc.SetLineColor(vitheme::GetStandardColor(8));
+            gc.SetLineWidth(2);
+            for (int32_t x = pageWidth; x < f.right; x += pageWidth) {
+                if (x < f.left)
+                    continue;
+                const double sx = FormToScreen(int16_t(x), true);
+                gc.DrawLine(VPoint{sx, r.y}, VPoint{sx, r.GetBottom()});
+            }
+            for (int32_t y = pageHeight; y < f.bottom; y += pageHeight) {
+                if (y < f.top)
+                    continue;
+                const double sy = FormToScreen(int16_t(y), false);
+                gc.DrawLine(VPoint{r.x, sy}, VPoint{r.GetRight(), sy});
+            }
+        }
+
+        DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
+        DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
+        if (fLimits) {
+            gc.DisableAntialiasing();
+            gc.SetLineColor(VColor(0, 0, 0));
+            gc.SetLineWidth(1);
+            const VRect frame = lyed_Drawing(FormToScreenRect(limits));
+            gc.FrameRect(VRect{frame.x + 0.5, frame.y + 0.5, frame.width, frame.height});
+            gc.EnableAntialiasing();
+        }
+        (void)gc.RestoreClipping();
+    }
+    if (fMarkers)
+        DessLines(gc);
+    (void)gc.RestoreContext();
+}
+
+void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
+{
+    if (inFirst == nullptr)
+        return;
+    const Rect test = lyed_Grow(inFormArea, 5);
+    const VIFFLayoutHeader& header = fDocument->GetHeader();
+    ioContext.SaveContext();
+    // The objects draw in form coordinates; the context takes them to the
+    // view at the zoom.
+    ioContext.Translate(fLayoutArea.x - fOriginH * fZoom, fLayoutArea.y - fOriginV * fZoom);
+    ioContext.Scale(fZoom, fZoom);
+    for (LayoutObjectIterator it(inFirst, false, true, false); it.GetCurrent() != nullptr; it.Advance()) {
+        ::LayoutObject* object = it.GetCurrent();
+        const int layer = object->GetLayer();
+        if (layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers && header.layerVisible[size_t(layer)] == 0)
+            continue;
+        if (!lyed_Meet(lyed_Ordered(object->GetBounds()), test))
+            continue;
+        ioContext.SaveContext();
+        VIFFDrawLayoutObject(ioContext, object, 0, 0);
+        (void)ioContext.RestoreContext();
+    }
+    (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor::DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
+{
+    if (!fDrawSelection || inFirst == nullptr)
+        return;
+    const Rect test = lyed_Grow(inFormArea, 5);
+    ioContext.SaveContext();
+    for (LayoutObjectIterator it(inFirst, true, true, false); it.GetCurrent() != nullptr; it.Advance()) {
+        ::LayoutObject* object = it.GetCurrent();
+        if (!object->IsSelected() || !lyed_Meet(lyed_Grow(lyed_Ordered(object->GetBounds()), 3), test))
+            continue;
+        const Rect onScreen = lyed_Ordered(FormToScreenRect(object->GetBounds()));
+        ::LayoutObject::sResizeKnob.DrawResizeKnob(ioContext, onScreen, 0xFF, 100);
+    }
+    (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor::DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
+{
+    ::LayoutObject* selected = nullptr;
+    int count = 0;
+    for (LayoutObjectIterator it(inFirst, true, true, false); it.GetCurrent() != nullptr; it.Advance())
+        if (it.GetCurrent()->IsSelected() && count++ == 0)
+            selected = it.GetCurrent();
+    if (count != 1 || selected->GetLinkGroup() == -1)
+        return;
+    const int32_t group = selected->GetLinkGroup();
+    const Rect test = lyed_Grow(inFormArea, 5);
+    ioContext.SaveContext();
+    ioContext.DisableAntialiasing();
+    ioContext.SetLineWidth(1);
+    ioContext.SetLineColor(VColor(0, 120, 255));
+    for (LayoutObjectIterator it(inFirst, false, true, false); it.GetCurrent() != nullptr; it.Advance()) {
+        ::LayoutObject* object = it.GetCurrent();
+        if (object->GetLinkGroup() != group || !lyed_Meet(lyed_Grow(lyed_Ordered(object->GetBounds()), 3), test))
+            continue;
+        const VRect frame = lyed_Drawing(lyed_Grow(lyed_Ordered(FormToScreenRect(object->GetBounds())), 2));
+        ioContext.FrameRect(VRect{frame.x + 0.5, frame.y + 0.5, frame.width, frame.height});
+    }
+    (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor::DessLines(VGraphicContext& ioContext)
+{
+    const VIFFFormProperties& props = fDocument->GetHeader().properties;
+    const auto& lines = props.lineArray;
+    const auto lineCount = int32_t(VIFFFormProperties::kLines);
+    // The markers drawn: footer, header, body and breaks, then the extra
+    // headers.
+    std::vector<int32_t> drawn;
+    if (props.breakCount >= -2)
+        for (int32_t i = 0; i <= props.breakCount + 2 && i < lineCount; ++i)
+            drawn.push_back(i);
+    if (props.headerCount > 0)
+        for (int32_t i = 13; i <= props.headerCount + 12 && i < lineCount; ++i)
+            drawn.push_back(i);
+
+    ioContext.SaveContext();
+    ioContext.ClipRect(fContent);
+    ioContext.SetLineWidth(1);
+    ioContext.SetLineColor(fPrefs->fMarkerColor);
+    ioContext.DisableAntialiasing();
+    for (int32_t i : drawn) {
+        const double y = FormToScreen(lines[size_t(i)], false) + 0.5;
+        ioContext.DrawLine(VPoint{0, y}, VPoint{fContent.GetRight() - 1, y});
+    }
+    ioContext.SetLineColor(VColor(0, 0, 0));
+    if (fMarkerLabels) {
+        // The titles by their order on the form: header, extra headers,
+        // body, breaks, footer.
+        std::vector<std::pair<int32_t, int>> titles;
+        titles.emplace_back(1, 73);
+        if (props.headerCount > 0)
+            for (int32_t i = 13; i <= props.headerCount + 12 && i < lineCount; ++i)
+                titles.emplace_back(i, 73);
+        if (props.breakCount >= 0) {
+            titles.emplace_back(2, 75);
+            for (int32_t i = 3; i <= props.breakCount + 2 && i < lineCount; ++i)
+                titles.emplace_back(i, 76);
+        }
+        titles.emplace_back(0, 74);
+        const VFontMetrics metrics = ioContext.GetFontMetrics();
+        const double height =
+            int32_t(int32_t(metrics.GetAscent() + metrics.GetLeading() + 2) + metrics.GetDescent() + 2);
+        double lastRight = fContent.x;
+        for (const auto& [index, item] : titles) {
+            const int16_t position = lines[size_t(index)];
+            VString word;
+            gs(word, 803, item);
+            if (word.IsEmpty()) {
+                static const char* const kWords[4] = {"Header", "Footer", "Body", "Break"};
+                word = VString(kWords[item - 73]);
+            }
+            word.AppendString(VString(std::to_string(position).c_str()));
+            const double width = double(int16_t(ioContext.GetTextWidth(word) + 4));
+            double left = lastRight + 5;
+            if (left + width > fContent.GetRight())
+                left = fContent.x + 5;
+            const VRect box{left, double(FormToScreen(position, false)), width, height};
+            ioContext.SetFillColor(VColor(252, 252, 160));
+            ioContext.FillRect(box);
+            ioContext.SetLineColor(VColor(0, 0, 0));
+            ioContext.FrameRect(VRect{box.x + 0.5, box.y + 0.5, box.width - 1, box.height - 1});
+            ioContext.SetTextColor(VColor(0, 0, 0));
+            ioContext.EnableAntialiasing();
+            ioContext.DrawTextBox(word, box, AL_CENTER, false);
+            ioContext.DisableAntialiasing();
+            lastRight = box.GetRight();
+        }
+    }
+    if (fTrackedTaquet >= 0) {
+        ioContext.SetLineWidth(1);
+        ioContext.SetLineColor(fPrefs->fMarkerColor);
+        const double x = FormToScreen(fTrackedTaquet, true) + 0.5;
+        ioContext.DrawLine(VPoint{x, fContent.y}, VPoint{x, fContent.GetBottom()});
+    }
+    ioContext.EnableAntialiasing();
+    (void)ioContext.RestoreContext();
+}
+
+}   // namespace ovak

@@ -1,0 +1,682 @@
+// The binary form editor without a window: the view record of a form and a
+// user written and read back byte for byte in a store, a record of another
+// size dropped for the defaults, the view aids a new form shows by its
+// destination, the switches kept with the form, and a paint of a small form
+// to the recording context (against a golden log) and to a PNG.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/IDBResourceStore.h"
+#include "database/rform.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/core/VBlob.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+
+namespace {
+
+using ovak::LayoutEditor;
+using ovak::LayoutViewRecord;
+
+// A store of typed, numbered blocks in memory, as a form's resource
+// container keeps them.
+class MemoryStore : public ovak::IDBResourceStore {
+public:
+    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fBlocks;
+
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const ovak::VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(inData);
+        fBlocks[{inType, inID}] = std::vector<uint8_t>(bytes, bytes + inSize);
+        return 0;
+    }
+    int16_t AddResHandle(char**, uint32_t, int32_t, const ovak::VResourceInfo*, bool) override { return -1; }
+    char** GetRes(uint32_t, int32_t, int16_t* outError) override
+    {
+        if (outError != nullptr)
+            *outError = -1;
+        return nullptr;
+    }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, ovak::VBlob& ioBlob, bool* outSwap) override
+    {
+        const auto it = fBlocks.find({inType, inID});
+        if (it == fBlocks.end())
+            return -192;
+        if (outSwap != nullptr)
+            *outSwap = false;
+        return ioBlob.PutData(it->second.data(), it->second.size()) == 0 ? 0 : -108;
+    }
+    bool ReloadRes(char**) override { return false; }
+    int16_t WriteResource(char**) override { return -1; }
+    bool FindID(uint32_t inType, int32_t inID) override { return fBlocks.count({inType, inID}) != 0; }
+    int16_t RemoveResource(uint32_t inType, int32_t inID) override
+    {
+        return fBlocks.erase({inType, inID}) != 0 ? 0 : -192;
+    }
+    int32_t UniqueID32(uint32_t, int16_t*) override { return 0; }
+    bool ActionRes(char**, int16_t) override { return true; }
+    IDBResourceStore* GetNextStore() const override { return nullptr; }
+};
+
+constexpr int32_t kFormID = 15001;
+
+// Preferences with every view aid on, so that what a destination leaves
+// out shows.
+ovak::VRefPtr<ovak::VFormEditorPref> AllShown()
+{
+    auto prefs = ovak::AdoptRef(new ovak::VFormEditorPref());
+    prefs->fLimits = prefs->fRulers = prefs->fPaper = prefs->fInheritedForm = prefs->fPage0 = prefs->fMarkers =
+        prefs->fMarkerLabels = true;
+    return prefs;
+}
+
+TEST(BinaryEditorViewRecord, TypeTakesTheUsersLow24BitsAndUser0SharesUser1)
+{
+    EXPECT_EQ(LayoutEditor::ViewRecordType(0), 0x66000001u);
+    EXPECT_EQ(LayoutEditor::ViewRecordType(1), 0x66000001u);
+    EXPECT_EQ(LayoutEditor::ViewRecordType(2), 0x66000002u);
+    EXPECT_EQ(LayoutEditor::ViewRecordType(0x12345678u), 0x66345678u);
+}
+
+TEST(BinaryEditorViewRecord, SavedRecordReadsBackByteForByteAndRulesTheNextOpening)
+{
+    MemoryStore store;
+    auto prefs = AllShown();
+    {
+        VIFFLayoutContent doc;
+        LayoutEditor editor(&doc, &store, kFormID, 7, prefs.Get());
+        editor.DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+        // Away from what the destination gives: rulers off, markers with
+        // titles on, limits off, inches.
+        editor.ShowHideRulers();
+        editor.ShowHideLabels();
+        editor.ShowHideLimits();
+        editor.DefineRuler(LayoutEditor::kUnit_Inches);
+        EXPECT_TRUE(doc.IsDirty());
+        ASSERT_TRUE(editor.SavePrefTrav(Rect{40, 30, 640, 830}));
+    }
+    const auto it = store.fBlocks.find({0x66000007u, kFormID});
+    ASSERT_NE(it, store.fBlocks.end());
+    const std::vector<uint8_t> expected = {
+        40, 0, 30, 0, 0x80, 2, 0x3E, 3,   // the window: top, left, bottom, right
+        2,                                // inches
+        0,  1, 0,  1, 1,    0, 0,    1,   // rulers, page 0, spare, markers, titles, limits, paper, inherited
+        0,  0, 0,  0, 0,    0, 0,
+    };
+    EXPECT_EQ(it->second, expected);
+
+    // The next opening shows what was stored, whatever the destination
+    // and the preferences say.
+    VIFFLayoutContent doc;
+    LayoutEditor editor(&doc, &store, kFormID, 7, prefs.Get());
+    const std::optional<LayoutViewRecord> record = editor.GetPrefTrav();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->Encode(), LayoutViewRecord::Decode(expected.data()).Encode());
+    editor.DoFormLoaded(LayoutEditor::kDestination_ListPrinter, true);
+    EXPECT_FALSE(editor.AreRulersShown());
+    EXPECT_TRUE(editor.AreMarkersShown());
+    EXPECT_TRUE(editor.AreMarkerLabelsShown());
+    EXPECT_FALSE(editor.AreLimitsShown());
+    EXPECT_FALSE(editor.IsPaperShown());
+    EXPECT_TRUE(editor.IsPage0Shown());
+    EXPECT_EQ(editor.GetRulerUnit(), LayoutEditor::kUnit_Inches);
+    EXPECT_EQ(editor.GetMargin(), 0);
+    EXPECT_FALSE(doc.IsDirty()) << "applying the record is no change of the form";
+
+    // Another user has a record of his own; user 0 reads user 1's.
+    VIFFLayoutContent other;
+    LayoutEditor stranger(&other, &store, kFormID, 8, prefs.Get());
+    EXPECT_FALSE(stranger.GetPrefTrav().has_value());
+    LayoutEditor first(&other, &store, kFormID, 1, prefs.Get());
+    ASSERT_TRUE(first.SavePrefTrav(Rect{0, 0, 10, 10}));
+    LayoutEditor zero(&other, &store, kFormID, 0, prefs.Get());
+    EXPECT_TRUE(zero.GetPrefTrav().has_value());
+}
+
+TEST(BinaryEditorViewRecord, RecordOfAnotherSizeIsRemovedAndTheDefaultsApply)
+{
+    for (size_t size : {size_t(0), size_t(23), size_t(25), size_t(282)}) {
+        SCOPED_TRACE(size);
+        MemoryStore store;
+        store.fBlocks[{0x66000003u, kFormID}] = std::vector<uint8_t>(size, 1);
+        VIFFLayoutContent doc;
+        auto prefs = AllShown();
+        LayoutEditor editor(&doc, &store, kFormID, 3, prefs.Get());
+        editor.DoFormLoaded(LayoutEditor::kDestination_DetailScreen, true);
+        EXPECT_EQ(store.fBlocks.count({0x66000003u, kFormID}), 0u);
+        EXPECT_TRUE(editor.AreLimitsShown());
+        EXPECT_FALSE(editor.AreMarkersShown());
+        EXPECT_EQ(editor.GetRulerUnit(), LayoutEditor::kUnit_Points);
+    }
+}
+
+TEST(BinaryEditorViewRecord, FirstOpeningShowsWhatItsDestinationShows)
+{
+    struct Case {
+        int destination;
+        bool hasTable;
+        bool limits, paper, markers, labels;
+    };
+    const Case cases[] = {
+        {LayoutEditor::kDestination_DetailScreen, true, true, false, false, false},
+        {LayoutEditor::kDestination_ListScreen, true, true, false, true, true},
+        {LayoutEditor::kDestination_DetailPrinter, true, false, true, false, false},
+        {LayoutEditor::kDestination_ListPrinter, true, false, true, true, true},
+        {9, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        MemoryStore store;
+        VIFFLayoutContent doc;
+        auto prefs = AllShown();
+        LayoutEditor editor(&doc, &store, kFormID, 3, prefs.Get());
+        editor.DoFormLoaded(c.destination, c.hasTable);
+        EXPECT_EQ(editor.AreLimitsShown(), c.limits);
+        EXPECT_EQ(editor.IsPaperShown(), c.paper);
+        EXPECT_EQ(editor.AreMarkersShown(), c.markers);
+        EXPECT_EQ(editor.AreMarkerLabelsShown(), c.labels);
+        EXPECT_TRUE(editor.AreRulersShown());
+        EXPECT_TRUE(editor.IsPage0Shown());
+    }
+    // A list form without a table keeps no markers in its stored view.
+    MemoryStore store;
+    VIFFLayoutContent doc;
+    auto prefs = AllShown();
+    LayoutEditor editor(&doc, &store, kFormID, 3, prefs.Get());
+    editor.DoFormLoaded(LayoutEditor::kDestination_ListScreen, false);
+    ASSERT_TRUE(editor.SavePrefTrav(Rect{0, 0, 0, 0}));
+    EXPECT_EQ(store.fBlocks.at({0x66000003u, kFormID})[12], 0);
+}
+
+TEST(BinaryEditorView, SwitchesKeepTheMarginAndRefuseBadgeSetsTooLarge)
+{
+    VIFFLayoutContent doc;
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 400, 300});
+    EXPECT_FALSE(editor.SavePrefTrav(Rect{0, 0, 0, 0})) << "no store, no record";
+    editor.ShowHideLimits();
+    EXPECT_TRUE(editor.AreLimitsShown());
+    EXPECT_EQ(editor.GetMargin(), LayoutEditor::kLimitsMargin);
+    editor.ShowHideLimits();
+    EXPECT_EQ(editor.GetMargin(), 0);
+    editor.ShowHideRulers();
+    EXPECT_EQ(editor.GetContentRect().x, LayoutEditor::kRulerWidth);
+    EXPECT_EQ(editor.GetContentRect().y, LayoutEditor::kRulerHeight);
+    EXPECT_EQ(editor.GetContentRect().width, 400 - LayoutEditor::kRulerWidth);
+
+    EXPECT_EQ(editor.SetExtraDescription(5), 1u);
+    EXPECT_EQ(editor.SetExtraDescription(5000), 5u);
+    EXPECT_EQ(editor.ExtraDescription(), 5u);
+    EXPECT_TRUE(editor.HasInvalidArea());
+}
+
+TEST(BinaryEditorView, RedrawRequestsAccumulateWithRoomForBadgesAndKnobs)
+{
+    VIFFLayoutContent doc;
+    LayoutObject* object = doc.CreateNewObject(1, Point{10, 20}, true, true);   // 10,20,60,120
+    ASSERT_NE(object, nullptr);
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 400, 300});
+    editor.ChangeZoomFactor(2);
+    (void)editor.TakeInvalidArea();
+    editor.InvalObject(object, 3);
+    editor.InvalObject(nullptr, 3);
+    auto text = [](const Rect& inRect) {
+        return std::to_string(inRect.top) + "," + std::to_string(inRect.left) + "," + std::to_string(inRect.bottom) +
+               "," + std::to_string(inRect.right);
+    };
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "17,37,123,243");
+    EXPECT_FALSE(editor.HasInvalidArea());
+    editor.UpdateContentWithMargins(Rect{10, 20, 60, 120}, false);
+    editor.UpdateContentWithMargins(Rect{200, 200, 210, 210}, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "8,28,214,260");
+
+    // With the limits shown, a change of the form's extent redraws the
+    // whole content; the next request, the rectangle alone.
+    editor.ShowHideLimits();
+    (void)editor.TakeInvalidArea();
+    editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "0,0,300,400");
+    editor.UpdateContentWithMargins(Rect{0, 0, 1, 1}, true);
+    EXPECT_EQ(text(editor.TakeInvalidArea()), "-12,-12,5,21");
+}
+
+TEST(BinaryEditorLegacyRecord, BrokenMarkersAreRepairedInMemoryAndWrittenOnlyUnlocked)
+{
+    rform stored{};
+    stored.modifpass = 7;
+    stored.labelMargin = 40;
+    stored.breakCount = 30;   // broken
+    stored.lineArray[0] = 999;
+    std::vector<uint8_t> bytes(sizeof stored);
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+
+    VIFFLayoutContent doc;
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    // Too short: refused, nothing repaired.
+    EXPECT_EQ(editor.ApplyLegacyRecord(bytes.data(), 281), LayoutEditor::LegacyRecord::kRefused);
+    EXPECT_EQ(editor.ApplyLegacyRecord(nullptr, 282), LayoutEditor::LegacyRecord::kRefused);
+    EXPECT_FALSE(editor.HasPendingRecordRepair());
+    EXPECT_EQ(doc.GetHeader().properties.breakCount, 0);
+
+    ASSERT_EQ(editor.ApplyLegacyRecord(bytes.data(), bytes.size()), LayoutEditor::LegacyRecord::kRepaired);
+    const VIFFFormProperties& props = doc.GetHeader().properties;
+    EXPECT_EQ(props.breakCount, 1);
+    EXPECT_EQ(props.headerCount, 1);
+    EXPECT_EQ(props.labelMargin, 100);
+    EXPECT_EQ(props.lineArray[0], 240);
+    EXPECT_EQ(props.lineArray[3], 220);
+    EXPECT_FALSE(doc.IsDirty());
+
+    // A locked form writes nothing; unlocked, the record goes once, with
+    // its access group as stored.
+    int writes = 0;
+    rform written{};
+    auto write = [&](rform& ioRecord) {
+        ++writes;
+        written = ioRecord;
+        return true;
+    };
+    EXPECT_FALSE(editor.SaveRepairedRecord(false, write));
+    EXPECT_EQ(writes, 0);
+    EXPECT_TRUE(editor.HasPendingRecordRepair());
+    EXPECT_FALSE(editor.SaveRepairedRecord(true, [](rform&) { return false; }));
+    EXPECT_TRUE(editor.HasPendingRecordRepair()) << "a failed write keeps the repair";
+    EXPECT_TRUE(editor.SaveRepairedRecord(true, write));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(written.modifpass, 7);
+    EXPECT_EQ(written.breakCount, 1);
+    EXPECT_FALSE(editor.SaveRepairedRecord(true, write));
+    EXPECT_EQ(writes, 1);
+
+    // A sound record is taken as it is.
+    stored.breakCount = 2;
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    VIFFLayoutContent other;
+    LayoutEditor sound(&other, nullptr, kFormID, 1);
+    EXPECT_EQ(sound.ApplyLegacyRecord(bytes.data(), bytes.size()), LayoutEditor::LegacyRecord::kSound);
+    EXPECT_FALSE(sound.HasPendingRecordRepair());
+}
+
+TEST(BinaryEditorGeometry, HighZoomSaturatesInsteadOfWrapping)
+{
+    VIFFLayoutContent doc;
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 800, 600});
+    editor.ChangeZoomFactor(8);
+    EXPECT_EQ(editor.FormToScreen(int16_t(100), true), 800);
+    EXPECT_EQ(editor.FormToScreen(int16_t(4095), true), 32760);
+    EXPECT_EQ(editor.FormToScreen(int16_t(4096), true), 32767);
+    EXPECT_EQ(editor.FormToScreen(int16_t(-5000), false), -32768);
+    editor.ChangeZoomFactor(0.5);
+    EXPECT_EQ(editor.FormToScreen(int16_t(4096), true), 2048);
+}
+
+TEST(BinaryEditorGeometry, ScrollPartsWheelAndZoomMoveTheViewBySteps)
+{
+    VIFFLayoutContent doc;
+    ASSERT_NE(doc.CreateNewObject(1, Point{10, 20}, true, true), nullptr);
+    ASSERT_NE(doc.CreateNewObject(1, Point{1000, 2000}, true, true), nullptr);   // ends at 1050, 2100
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 400, 300});
+    EXPECT_EQ(editor.GetScrollBar(true).maximum, 2100);
+    EXPECT_EQ(editor.GetScrollBar(false).maximum, 1050);
+    EXPECT_EQ(editor.GetScrollBar(false).page, 300);
+
+    // The vertical bar; a page is 300 / 8 - 2 = 35 steps.
+    struct Step {
+        int16_t part;
+        int32_t thumbValue;   // for the thumb: the value it was dragged to
+        bool moved;
+        int32_t value;
+        int16_t offset;
+    };
+    const Step steps[] = {
+        {LayoutEditor::kPart_LineDown, 0, true, 2, -16},
+        {LayoutEditor::kPart_PageDown, 0, true, 37, -296},
+        {LayoutEditor::kPart_LineUp, 0, true, 35, -280},
+        {LayoutEditor::kPart_PageUp, 0, true, 0, 0},
+        {LayoutEditor::kPart_LineUp, 0, false, 0, 0},   // already at the top
+        {7, 0, false, 0, 0},                            // no part of a bar
+        {LayoutEditor::kPart_Thumb, 1040, true, 1040, -8320},
+        {LayoutEditor::kPart_PageDown, 0, true, 1050, -8400},   // stops at the maximum
+        {LayoutEditor::kPart_LineDown, 0, false, 1050, -8400},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.part) + " to " + std::to_string(step.value));
+        if (step.part == LayoutEditor::kPart_Thumb)
+            editor.SetScrollBarValue(false, step.thumbValue);
+        EXPECT_EQ(editor.HandleScroll(false, step.part), step.moved);
+        EXPECT_EQ(editor.GetScrollBar(false).value, step.value);
+        EXPECT_EQ(editor.GetScrollV(), step.offset);
+    }
+    // The form point at the top of the content follows the offset.
+    EXPECT_EQ(editor.ScreenToForm(int16_t(0), false), 8400);
+
+    // The wheel: horizontal with a horizontal delta or with Shift.
+    EXPECT_TRUE(editor.DoScrollWheel(-3, 0, 0));
+    EXPECT_EQ(editor.GetScrollH(), -24);
+    EXPECT_TRUE(editor.DoScrollWheel(0, -5, 0x4));   // Shift: the horizontal delta, none here
+    EXPECT_EQ(editor.GetScrollH(), -24);
+    EXPECT_EQ(editor.GetScrollV(), -8400);
+    EXPECT_TRUE(editor.DoScrollWheel(0, 10, 0));
+    EXPECT_EQ(editor.GetScrollV(), -8320);
+    EXPECT_TRUE(editor.DoScrollWheel(5, 0, 0));
+    EXPECT_EQ(editor.GetScrollH(), 0) << "the bar stops at 0";
+
+    // Scrolling to offsets sets the bars.
+    editor.ScrollForm(-80, -160);
+    EXPECT_EQ(editor.GetScrollBar(true).value, 10);
+    EXPECT_EQ(editor.GetScrollBar(false).value, 20);
+
+    // Zoom: only the steps; the ranges follow.
+    editor.ChangeZoomFactor(2);
+    EXPECT_EQ(editor.GetScrollBar(true).maximum, 4200);
+    EXPECT_EQ(editor.NextZoomFactor(false), 4.0);
+    editor.ChangeZoomFactor(8);
+    EXPECT_EQ(editor.NextZoomFactor(false), 8.0);
+    editor.ChangeZoomFactor(0.5);
+    EXPECT_EQ(editor.NextZoomFactor(true), 0.5);
+    editor.ChangeZoomFactor(1.5);
+    EXPECT_EQ(editor.GetZoom(), 1.0) << "a factor that is no step";
+    editor.ScrollForm(-16, 0);
+    editor.ChangeZoomFactor(2);
+    // Scrolled by 16 pixels at zoom 2: form point 8 is at the left edge.
+    EXPECT_EQ(editor.FormToScreen(int16_t(8), true), 0);
+    EXPECT_EQ(editor.FormToScreen(int16_t(18), true), 20);
+    EXPECT_EQ(editor.ScreenToForm(int16_t(21), true), 18);
+}
+
+// A form of three objects on page 1, the second one selected, with list
+// markers: what every paint below shows.
+class BinaryEditorPaint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRect = fDoc.CreateNewObject(1, Point{20, 30}, true, true);
+        fSecond = fDoc.CreateNewObject(1, Point{90, 60}, true, true);
+        ASSERT_NE(fRect, nullptr);
+        ASSERT_NE(fSecond, nullptr);
+        fDoc.DeselectAll();
+        fSecond->SelectObject();
+        VIFFFormProperties& props = fDoc.GetHeader().properties;
+        props.lineArray[0] = 200;   // footer
+        props.lineArray[1] = 10;    // header
+        props.lineArray[2] = 150;   // body
+        props.breakCount = 0;
+        fDoc.GetHeader().sizeX = 250;
+        fDoc.GetHeader().sizeY = 220;
+        fDoc.SetDirty(false);
+    }
+
+    // The editor over a 360 by 280 view with limits, rulers and markers.
+    void Open(LayoutEditor& ioEditor)
+    {
+        ioEditor.DoFormLoaded(LayoutEditor::kDestination_ListScreen, true);
+        ioEditor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    }
+
+    VIFFLayoutContent fDoc;
+    LayoutObject* fRect = nullptr;
+    LayoutObject* fSecond = nullptr;
+};
+
+// A recording context of a print job.
+class PrintingRecorder : public ovak::VRecordingGraphicContext {
+public:
+    PrintingRecorder()
+    {
+        SetPrinting(true);
+        ClearLog();
+    }
+};
+
+std::string ReadFile(const std::string& inPath)
+{
+    std::ifstream in(inPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(BinaryEditorPaint, RecordingMatchesTheGoldenLog)
+{
+    MemoryStore store;
+    auto prefs = AllShown();
+    LayoutEditor editor(&fDoc, &store, kFormID, 1, prefs.Get());
+    Open(editor);
+    ovak::VRecordingGraphicContext gc;
+    editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+    const std::string log = gc.GetLog();
+    const std::string golden = OVAK_TEST_DATA_DIR "/paint_list_form.log";
+    if (std::getenv("OVAK_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden) << log;
+    EXPECT_EQ(log, ReadFile(golden));
+}
+
+TEST_F(BinaryEditorPaint, DraggedWidthMarkerShowsOnTheRulerAndDownTheContent)
+{
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    Open(editor);
+    auto marks = [&] {
+        ovak::VRecordingGraphicContext gc;
+        editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+        std::vector<std::string> found;
+        for (const std::string& line : gc.GetLines())
+            if ((line.rfind("fill-path M", 0) == 0 && line.find(",10 L") != std::string::npos) ||
+                (line.rfind("line ", 0) == 0 && line.find(",16 ") != std::string::npos &&
+                 line.find("color=#000000FF width=1") != std::string::npos && line.find(",280 ") != std::string::npos))
+                found.push_back(line.substr(0, line.find(" rule")).substr(0, line.find(" color")));
+        return found;
+    };
+    // At the form's width (250, after the rulers and the margin: 310).
+    EXPECT_EQ(marks(), std::vector<std::string>{"fill-path M310,15 L315,10 L305,10 Z"});
+    editor.SetTrackedTaquet(100);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"fill-path M160,15 L165,10 L155,10 Z", "line 160.5,16 160.5,280"}));
+}
+
+TEST_F(BinaryEditorPaint, NothingIsDrawnWithoutAContextOrWhilePrinting)
+{
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    Open(editor);
+    editor.DoPaint(nullptr, ovak::VRect{0, 0, 360, 280});
+    PrintingRecorder gc;
+    editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+    EXPECT_TRUE(gc.GetLines().empty()) << gc.GetLog();
+}
+
+TEST_F(BinaryEditorPaint, ImageShowsTheLimitsTheObjectsAndTheKnobs)
+{
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    Open(editor);
+    ovak::VImageGraphicContext gc(360, 280);
+    editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+    // The content starts after the rulers (40, 16); the form after the
+    // limits' margin of 20.
+    const int ox = 40 + 20, oy = 16 + 20;
+    auto grey = [](const ovak::VColor& inColor) { return int(inColor.GetRed()); };
+    EXPECT_EQ(grey(gc.GetPixel(45, 20)), 224) << "beyond the limits";
+    EXPECT_EQ(grey(gc.GetPixel(ox + 200, oy + 5)), 255) << "the form's page";
+    // A one-pixel line on a whole coordinate covers two half pixels.
+    EXPECT_LT(grey(gc.GetPixel(ox + 30, oy + 40)), 200) << "the first object's left edge";
+    // The knob on the selected object's top left corner, none on the
+    // other's.
+    EXPECT_LT(grey(gc.GetPixel(ox + 60, oy + 90)), 100);
+    EXPECT_LT(grey(gc.GetPixel(ox + 60 + 2, oy + 90 + 2)), 100);
+    EXPECT_EQ(grey(gc.GetPixel(ox + 130 - 2, oy + 70 - 2)), 255);
+    // Outside the limits (the form is 250 wide), grey again.
+    EXPECT_EQ(grey(gc.GetPixel(ox + 255, oy + 100)), 224);
+    ASSERT_TRUE(gc.SaveAsPNG(::testing::TempDir() + "/binary_editor.png"));
+}
+
+TEST_F(BinaryEditorPaint, PageLinesFollowThePrintedPageAndObjectsTheZoom)
+{
+    // A page of 150 by 100 points: lines at x 150, 300 and y 100, 200 of
+    // the form, within what the view shows.
+    fDoc.GetHeader().printablePage = Rect{0, 0, 100, 150};
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    editor.DoFormLoaded(LayoutEditor::kDestination_DetailPrinter, true);
+    editor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    ASSERT_TRUE(editor.IsPaperShown());
+    ASSERT_FALSE(editor.AreLimitsShown());
+    ovak::VRecordingGraphicContext gc;
+    editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+    std::vector<std::string> pageLines;
+    for (const std::string& line : gc.GetLines())
+        if (line.rfind("line ", 0) == 0 && line.find("color=#A0A0A0FF width=2") != std::string::npos)
+            pageLines.push_back(line.substr(5, line.find(" color") - 5));
+    // The content starts at (40, 16), no margin without the limits.
+    const std::vector<std::string> expected = {"190,16 190,280", "340,16 340,280", "40,116 360,116", "40,216 360,216"};
+    EXPECT_EQ(pageLines, expected) << gc.GetLog();
+
+    // At zoom 2 the objects and their knobs double.
+    editor.ChangeZoomFactor(2);
+    ovak::VImageGraphicContext image(360, 280);
+    editor.DoPaint(&image, ovak::VRect{0, 0, 360, 280});
+    const int ox = 40, oy = 16;
+    EXPECT_LT(int(image.GetPixel(ox + 60, oy + 80).GetRed()), 200) << "the first object's left edge at 2 x 30";
+    EXPECT_EQ(int(image.GetPixel(ox + 58, oy + 80).GetRed()), 255);
+    EXPECT_LT(int(image.GetPixel(ox + 120, oy + 180).GetRed()), 100) << "the knob at 2 x (60, 90)";
+}
+
+TEST_F(BinaryEditorPaint, OneSelectedObjectShowsItsLinkGroup)
+{
+    LayoutObject* third = fDoc.CreateNewObject(1, Point{150, 150}, true, true);
+    ASSERT_NE(third, nullptr);
+    fDoc.DeselectAll();
+    fRect->SelectObject();
+    third->SelectObject();
+    fDoc.Link();
+    ASSERT_NE(fRect->GetLinkGroup(), -1);
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1);
+    editor.SetViewRect(ovak::VRect{0, 0, 360, 280});
+    auto linkFrames = [&] {
+        ovak::VRecordingGraphicContext gc;
+        editor.DoPaint(&gc, ovak::VRect{0, 0, 360, 280});
+        std::vector<std::string> frames;
+        for (const std::string& line : gc.GetLines())
+            if (line.rfind("frame-rect ", 0) == 0 && line.find("#0078FFFF") != std::string::npos)
+                frames.push_back(line.substr(11, line.find(" color") - 11));
+        return frames;
+    };
+    // Two selected: no link frames.
+    EXPECT_TRUE(linkFrames().empty());
+    fDoc.DeselectAll();
+    fRect->SelectObject();
+    const std::vector<std::string> expected = {"28.5,18.5,104,54", "148.5,148.5,104,54"};
+    EXPECT_EQ(linkFrames(), expected);
+    // An object of no link group shows none.
+    fDoc.DeselectAll();
+    fSecond->SelectObject();
+    EXPECT_TRUE(linkFrames().empty());
+}
+
+TEST_F(BinaryEditorPaint, RulerLabelsFollowTheUnitAndTheZoom)
+{
+    struct Case {
+        uint8_t unit;
+        double zoom;
+        std::vector<std::string> firstLabels;
+    };
+    const Case cases[] = {
+        {LayoutEditor::kUnit_Points, 1, {"0", "50", "100"}},   {LayoutEditor::kUnit_Points, 0.5, {"0", "100", "200"}},
+        {LayoutEditor::kUnit_Points, 2, {"0", "50", "100"}},   {LayoutEditor::kUnit_Inches, 1, {"0", "1", "2"}},
+        {LayoutEditor::kUnit_Centimeters, 1, {"0", "1", "2"}}, {LayoutEditor::kUnit_Centimeters, 0.5, {"0", "2", "4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + " at " + std::to_string(c.zoom));
+        LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+        Open(editor);
+        editor.DefineRuler(c.unit);
+        editor.ChangeZoomFactor(c.zoom);
+        ovak::VRecordingGraphicContext gc;
+        editor.DrawRulers(gc, ovak::VRect{0, 0, 360, 16});
+        std::vector<std::string> labels;
+        for (const std::string& line : gc.GetLines()) {
+            // The text is the last quoted string of its line.
+            const size_t end = line.rfind('"');
+            const size_t start = end == std::string::npos || end == 0 ? std::string::npos : line.rfind('"', end - 1);
+            if (line.rfind("text-box", 0) == 0 && start != std::string::npos)
+                labels.push_back(line.substr(start + 1, end - start - 1));
+        }
+        ASSERT_GE(labels.size(), c.firstLabels.size()) << gc.GetLog();
+        labels.resize(c.firstLabels.size());
+        EXPECT_EQ(labels, c.firstLabels);
+    }
+    // Hidden rulers draw nothing.
+    LayoutEditor editor(&fDoc, nullptr, kFormID, 1, AllShown().Get());
+    Open(editor);
+    editor.ShowHideRulers();
+    ovak::VRecordingGraphicContext gc;
+    editor.DrawRulers(gc, ovak::VRect{0, 0, 360, 280});
+    EXPECT_TRUE(gc.GetLines().empty());
+}
+
+}   // namespace
+
+namespace {
+
+std::string Markers(const VIFFLayoutContent& inDoc)
+{
+    const VIFFFormProperties& props = inDoc.GetHeader().properties;
+    std::string text = std::to_string(props.breakCount) + "/" + std::to_string(props.headerCount) + ":";
+    for (int16_t line : props.lineArray)
+        text += " " + std::to_string(line);
+    return text;
+}
+
+TEST(BinaryEditorUndo, MarkerChangesUndoAndRedoWithTheirCounts)
+{
+    VIFFLayoutContent doc;
+    VIFFFormProperties& props = doc.GetHeader().properties;
+    // Footer, header, body, two breaks; two extra headers.
+    props.lineArray = {300, 10, 100, 150, 200, 0, 0, 0, 0, 0, 0, 0, 0, 20, 30};
+    props.breakCount = 2;
+    props.headerCount = 2;
+    LayoutEditor editor(&doc, nullptr, kFormID, 1);
+    const std::string start = Markers(doc);
+
+    struct Change {
+        const char* what;
+        std::function<bool()> run;
+        const char* after;
+    };
+    const Change changes[] = {
+        {"the first extra header goes", [&] { return editor.DeleteTaquet(13); },
+         "2/1: 300 10 100 150 200 0 0 0 0 0 0 0 0 30 0 0 0 0 0 0 0 0 0"},
+        {"the lower break goes", [&] { return editor.DeleteTaquet(3); },
+         "1/2: 300 10 100 200 0 0 0 0 0 0 0 0 0 20 30 0 0 0 0 0 0 0 0"},
+        {"the body moves", [&] { return editor.MoveTaquet(2, 120); },
+         "2/2: 300 10 120 150 200 0 0 0 0 0 0 0 0 20 30 0 0 0 0 0 0 0 0"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        doc.SetDirty(false);
+        ASSERT_TRUE(change.run());
+        EXPECT_TRUE(doc.IsDirty());
+        EXPECT_EQ(Markers(doc), change.after);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Markers(doc), start) << "undo gives the markers and both counts back";
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Markers(doc), change.after);
+        ASSERT_TRUE(doc.Undo());
+    }
+    // The header, the body and the footer stay; a marker beyond the counts
+    // is none.
+    for (int index : {0, 1, 2, 5, 15, 23, -1})
+        EXPECT_FALSE(editor.DeleteTaquet(index)) << index;
+    EXPECT_FALSE(editor.MoveTaquet(2, 100)) << "no move, no step";
+    EXPECT_FALSE(editor.MoveTaquet(6, 50)) << "no such break";
+    EXPECT_EQ(Markers(doc), start);
+}
+
+}   // namespace
