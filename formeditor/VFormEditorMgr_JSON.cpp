@@ -31,6 +31,7 @@ namespace {
 bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() < inB.ToStdString(); }
 
 std::atomic<VFormEditorMgr_JSON::EditorOpener> sOpener{nullptr};
+std::atomic<VFormEditorMgr_JSON::BinaryEditorOpener> sBinaryOpener{nullptr};
 
 bool ReadWholeFile(const VFilePath& inFile, std::string& outBytes)
 {
@@ -589,6 +590,8 @@ void VFormEditorMgr_JSON::UnregisterEditor(IFormEditorWindow* inWindow)
 
 IFormEditorWindow* VFormEditorMgr_JSON::FindDelegate(const VFilePath& inFormFile) const
 {
+    if (inFormFile.GetPath().IsEmpty())
+        return nullptr;
     for (IFormEditorWindow* window : fEditors)
         if (window->GetFormFile().GetPath() == inFormFile.GetPath())
             return window;
@@ -638,6 +641,30 @@ bool VFormEditorMgr_JSON::EditForm(V8ZDatabase* inDatabase, const VFilePath& inF
         return true;
     EditorOpener opener = sOpener.load();
     return opener != nullptr && opener(inDatabase, inFormFile);
+}
+
+void VFormEditorMgr_JSON::SetBinaryEditorOpener(BinaryEditorOpener inOpener) { sBinaryOpener.store(inOpener); }
+
+IFormEditorWindow* VFormEditorMgr_JSON::FindBinaryDelegate(const V8ZDatabase* inDatabase, int32_t inFormID) const
+{
+    if (inFormID == 0)
+        return nullptr;
+    for (IFormEditorWindow* window : fEditors)
+        if (window->GetBinaryFormID() == inFormID && window->GetBinaryFormDatabase() == inDatabase)
+            return window;
+    return nullptr;
+}
+
+bool VFormEditorMgr_JSON::EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID)
+{
+    if (inFormID == 0)
+        return false;
+    if (IFormEditorWindow* window = FindBinaryDelegate(inDatabase, inFormID)) {
+        window->BringToFront();
+        return true;
+    }
+    BinaryEditorOpener opener = sBinaryOpener.load();
+    return opener != nullptr && opener(inDatabase, inFormID);
 }
 
 bool VFormEditorMgr_JSON::_GetFormKey(const VFilePath& inFormFile, V8ZDatabase* inDatabase, VString& outKey)

@@ -167,6 +167,10 @@ public:
     virtual void CloseWindow() = 0;
     // The editor draws its content again.
     virtual void RedrawEditor() = 0;
+    // A binary form's window: the database and the number of the form it
+    // edits (0 for a project form's window, which edits a file).
+    virtual const V8ZDatabase* GetBinaryFormDatabase() const { return nullptr; }
+    virtual int32_t GetBinaryFormID() const { return 0; }
 };
 
 class VFormEditorMgr_JSON {
@@ -190,7 +194,8 @@ public:
     void RegisterEditor(IFormEditorWindow* inWindow);
     void UnregisterEditor(IFormEditorWindow* inWindow);
     const std::vector<IFormEditorWindow*>& GetEditors() const { return fEditors; }
-    // The first window editing that file, null for none.
+    // The first window editing that file, null for none (and for an empty
+    // path: binary forms' windows edit no file).
     IFormEditorWindow* FindDelegate(const VFilePath& inFormFile) const;
     // Brings the window editing that file forward; false when none does.
     bool FindAndSelectEditor(const VFilePath& inFormFile);
@@ -203,6 +208,13 @@ public:
     using EditorOpener = bool (*)(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
     static void SetEditorOpener(EditorOpener inOpener);
     bool EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
+    // The same for a binary form of a database, by its form number: the
+    // window already editing it comes forward, else the binary editor's
+    // window library opens one.
+    using BinaryEditorOpener = bool (*)(V8ZDatabase* inDatabase, int32_t inFormID);
+    static void SetBinaryEditorOpener(BinaryEditorOpener inOpener);
+    IFormEditorWindow* FindBinaryDelegate(const V8ZDatabase* inDatabase, int32_t inFormID) const;
+    bool EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID);
 
     // ---- Window positions ("formWindowPositions.json" of the project's
     // user preferences): keys are the forms' POSIX paths relative to the

@@ -11,6 +11,7 @@
 #include "app/startup/V8ZStartupPaths.h"
 #include "clientserver/VShutdownDialogDelegate.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
+#include "database/VFormList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/V8ZTask.h"
@@ -21,6 +22,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VFileDialog.h"
+#include "platform/gui/VMenu.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
@@ -127,9 +129,41 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
     return true;
 }
 
+bool V8ZAppCommandHost::OpenBinaryFormInEditor(V8ZDatabase* inDatabase)
+{
+    // The database's project forms, by name, in a pop-up.
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Open Form")));
+    std::vector<int32_t> ids;
+    for (VFormListIterator it(inDatabase, nullptr, 0); it.IsValid(); ++it) {
+        menu->Append(VMenuItem(it->fName));
+        ids.push_back(it->fID);
+    }
+    if (ids.empty()) {
+        VAlert::Alert(VString("The database has no form to open."), VString());
+        return true;
+    }
+    VMenuItem* chosen = menu->TrackPopUp(VPoint{0, 0});
+    int32_t id = 0;
+    for (size_t i = 0; chosen != nullptr && i < ids.size(); ++i)
+        if (menu->GetItem(i) == chosen)
+            id = ids[i];
+    if (id == 0)
+        return true;
+    if (!VFormEditorMgr_JSON::Init(true))
+        return true;
+    const bool opened = VFormEditorMgr_JSON::Get()->EditBinaryForm(inDatabase, id);
+    VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
+    if (!opened)
+        VAlert::Alert(VString("The form could not be opened."), chosen->GetTitle());
+    return true;
+}
+
 bool V8ZAppCommandHost::OpenProjectFormInEditor(V8ZDatabase* inDatabase)
 {
     V8ZDatabase* database = inDatabase;
+    // A binary database keeps its forms in its structure, not in files.
+    if (database != nullptr && !database->IsProject())
+        return OpenBinaryFormInEditor(database);
     VGetFileDialog dialog;
     dialog.SetTitle(VString("Open Form"));
     VFilePath chosen;

@@ -36,7 +36,10 @@ public:
     // "OPFM": asks for a project form file of the database and opens it in
     // its editor window (the window showing it comes forward). True: the
     // command was carried out, whatever the user chose.
+    // In a binary database: the user picks one of its forms from a pop-up
+    // of their names and it opens in the binary editor's window.
     static bool OpenProjectFormInEditor(V8ZDatabase* inDatabase);
+    static bool OpenBinaryFormInEditor(V8ZDatabase* inDatabase);
     void ShowAbout() override;
     void ShowClipboard() override;
     // The application's preferences, or the settings of the host database

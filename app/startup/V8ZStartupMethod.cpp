@@ -25,6 +25,7 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/VFormWizard.h"
 #include "formeditor/shared/cmd_layouteditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
@@ -473,6 +474,8 @@ void MakeLanguage()
     InstallLayoutEditorCommands();
     // Project forms opened from the Design commands go to editor windows.
     VFormEditorDialogDelegate_JSONForm::Install();
+    // The forms of a binary database go to the binary editor's windows.
+    VFormEditorDialogDelegate_IFF::Install();
     (void)AFGSampleManager::Install();   // without it the samples have no buttons
     wizard::VWizardHost wizardHost;
     wizardHost.fAutomaticFormCreation = []() -> int32_t {

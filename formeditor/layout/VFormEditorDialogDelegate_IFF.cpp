@@ -1,0 +1,277 @@
+// The binary form editor's window: reading the form from the database's
+// store, the view that paints it and lets the markers be dragged, and
+// closing with the form and the user's view settings written back.
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+
+#include <algorithm>
+#include <optional>
+#include <cstdlib>
+#include <vector>
+
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/core/VBlob.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VFrame.h"
+#include "platform/gui/VWindowMgr.h"
+#include "platform/gui/VWindowServer.h"
+
+namespace ovak {
+
+namespace {
+
+// The editor's view: the whole content of the window. A press on a marker
+// line drags that marker.
+class VBinaryFormEditorView : public VFrame {
+public:
+    VBinaryFormEditorView(const VRect& inBounds, VFormEditorDialogDelegate_IFF* inOwner)
+        : VFrame(inBounds), fOwner(inOwner)
+    {
+        SetFocusable(true);
+    }
+    VBinaryFormEditorView(const VBinaryFormEditorView&) = default;
+    [[nodiscard]] std::unique_ptr<VView> Clone() const override
+    {
+        return VFrameCloner<VBinaryFormEditorView>::Clone(*this);
+    }
+    void Detach() { fOwner = nullptr; }
+
+    void DrawSelf(VGraphicContext& ioContext, const VRegion&) override
+    {
+        if (LayoutEditor* editor = Editor())
+            editor->DoPaint(&ioContext, GetLocalBounds());
+    }
+    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo&) override
+    {
+        return fOwner != nullptr && fOwner->BeginMarkerDrag(int16_t(inLocal.y));
+    }
+    void DoMouseMove(const VPoint& inLocal, const VMouseInfo&) override
+    {
+        if (fOwner != nullptr)
+            fOwner->TrackMarkerDrag(int16_t(inLocal.y));
+    }
+    void DoMouseUp(const VPoint& inLocal, const VMouseInfo&) override
+    {
+        if (fOwner != nullptr)
+            (void)fOwner->EndMarkerDrag(int16_t(inLocal.y));
+    }
+    bool DoWheel(double inDeltaH, double inDeltaV) override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr)
+            return false;
+        (void)editor->DoScrollWheel(inDeltaH, inDeltaV, 0);
+        Invalidate();
+        return true;
+    }
+
+private:
+    LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
+    VFormEditorDialogDelegate_IFF* fOwner;
+};
+
+// The window's own delegate: its closing reaches the editor's window.
+class VBinaryFormEditorWindowEvents : public IWindowDelegate {
+public:
+    explicit VBinaryFormEditorWindowEvents(VFormEditorDialogDelegate_IFF* inOwner) : fOwner(inOwner) {}
+    void WindowWillClose(const VWindow&) override
+    {
+        VFormEditorDialogDelegate_IFF* owner = fOwner;
+        fOwner = nullptr;
+        if (owner != nullptr)
+            owner->DoDialogWillClose();
+    }
+
+private:
+    VFormEditorDialogDelegate_IFF* fOwner;
+};
+
+VBinaryFormEditorView* BinaryEditorViewOf(const VWindow& inWindow)
+{
+    VContentView* content = inWindow.GetContentView();
+    if (content == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < content->GetChildCount(); ++i)
+        if (auto* view = dynamic_cast<VBinaryFormEditorView*>(content->GetChild(i)))
+            return view;
+    return nullptr;
+}
+
+}   // namespace
+
+void VFormEditorDialogDelegate_IFF::Install() { VFormEditorMgr_JSON::SetBinaryEditorOpener(&EditForm); }
+
+bool VFormEditorDialogDelegate_IFF::EditForm(V8ZDatabase* inDatabase, int32_t inFormID)
+{
+    if (inDatabase == nullptr || inDatabase->GetFirstResourceStore() == nullptr)
+        return false;
+    // User 0 shares user 1's view settings.
+    return OpenForm(inDatabase, inDatabase->GetFirstResourceStore(), inFormID, 0) != nullptr;
+}
+
+VFormEditorDialogDelegate_IFF* VFormEditorDialogDelegate_IFF::OpenForm(V8ZDatabase* inDatabase,
+                                                                       IDBResourceStore* inStore, int32_t inFormID,
+                                                                       uint32_t inUserID)
+{
+    if (inStore == nullptr || inFormID == 0)
+        return nullptr;
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        if (auto* window =
+                dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager->FindBinaryDelegate(inDatabase, inFormID))) {
+            window->BringToFront();
+            return window;
+        }
+    auto* delegate = new VFormEditorDialogDelegate_IFF(inDatabase, inStore, inFormID, inUserID);
+    if (!delegate->_Open()) {
+        delete delegate;
+        return nullptr;
+    }
+    return delegate;
+}
+
+VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase, IDBResourceStore* inStore,
+                                                             int32_t inFormID, uint32_t inUserID)
+    : fDatabase(inDatabase), fStore(inStore), fFormID(inFormID), fUserID(inUserID)
+{
+    // The window holds the manager while it is open.
+    (void)VFormEditorMgr_JSON::Init(true);
+}
+
+VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
+{
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->UnregisterEditor(this);
+    fEditor.reset();
+    fDocument.reset();
+    VFormEditorMgr_JSON::DeInit();
+}
+
+bool VFormEditorDialogDelegate_IFF::_Open()
+{
+    VBlobWithPtr bytes;
+    bool swap = false;
+    if (fStore->GetResBlob(kFormResourceType, fFormID, false, bytes, &swap) != 0 || bytes.GetSize() == 0)
+        return false;
+    fDocument = std::make_unique<VIFFLayoutContent>();
+    // Either byte order reads; a form that does not read opens nothing.
+    if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
+        return false;
+    fDocument->SetCurrentPage(1);
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    fEditor = std::make_unique<LayoutEditor>(fDocument.get(), fStore, fFormID, fUserID,
+                                             manager != nullptr ? manager->GetPreferences() : nullptr);
+    fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+
+    // The window comes back where the user left it.
+    VRect place{100, 100, kMinDialogWidth, kMinDialogHeight};
+    if (const std::optional<LayoutViewRecord> record = fEditor->GetPrefTrav())
+        if (record->window.right > record->window.left && record->window.bottom > record->window.top)
+            place = VRect{double(record->window.left), double(record->window.top),
+                          double(record->window.right - record->window.left),
+                          double(record->window.bottom - record->window.top)};
+    fWindow = VWindowMgr::Get().CreateWindow(place, VString("Form"), 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
+    if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
+        return false;
+    fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
+    fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
+    fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
+    if (manager != nullptr)
+        manager->RegisterEditor(this);
+    VWindowServer::Get().Show(fWindow);
+    VWindowServer::Get().MakeKey(fWindow);
+    return true;
+}
+
+bool VFormEditorDialogDelegate_IFF::Save()
+{
+    if (!fDocument || !fDocument->IsDirty())
+        return true;
+    std::vector<uint8_t> packed;
+    if (fDocument->PackFormat(packed) != 0 || packed.empty())
+        return false;
+    if (fStore->AddResData(packed.data(), int32_t(packed.size()), kFormResourceType, fFormID, nullptr, nullptr,
+                           false) != 0)
+        return false;
+    fDocument->SetDirty(false);
+    return true;
+}
+
+int VFormEditorDialogDelegate_IFF::MarkerAt(int16_t inViewV) const
+{
+    if (!fEditor || !fEditor->AreMarkersShown())
+        return -1;
+    const VIFFFormProperties& props = fDocument->GetHeader().properties;
+    // The markers drawn: footer, header, body and breaks, then the extra
+    // headers; the nearest within the slop wins.
+    std::vector<int> drawn;
+    for (int i = 0; i <= props.breakCount + 2 && i < 13; ++i)
+        drawn.push_back(i);
+    for (int i = 13; i <= props.headerCount + 12 && i < int(VIFFFormProperties::kLines); ++i)
+        drawn.push_back(i);
+    int best = -1, bestDistance = kMarkerSlop + 1;
+    for (int i : drawn) {
+        const int distance = std::abs(fEditor->FormToScreen(props.lineArray[size_t(i)], false) - inViewV);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool VFormEditorDialogDelegate_IFF::BeginMarkerDrag(int16_t inViewV)
+{
+    fDraggedMarker = MarkerAt(inViewV);
+    return fDraggedMarker >= 0;
+}
+
+void VFormEditorDialogDelegate_IFF::TrackMarkerDrag(int16_t inViewV)
+{
+    (void)inViewV;
+    if (fDraggedMarker >= 0)
+        RedrawEditor();
+}
+
+bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
+{
+    const int marker = fDraggedMarker;
+    fDraggedMarker = -1;
+    if (marker < 0 || !fEditor)
+        return false;
+    const int16_t position = std::max<int16_t>(0, fEditor->ScreenToForm(inViewV, false));
+    const bool moved = fEditor->MoveTaquet(marker, position);
+    if (moved)
+        RedrawEditor();
+    return moved;
+}
+
+void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
+{
+    if (fEditor) {
+        (void)Save();   // a failed write keeps the store's form as it was
+        const VRect place = fWindow.GetContentRect();
+        (void)fEditor->SavePrefTrav(
+            Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
+    }
+    if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
+        view->Detach();
+    delete this;
+}
+
+void VFormEditorDialogDelegate_IFF::BringToFront()
+{
+    VWindowServer::Get().BringToFront(fWindow);
+    VWindowServer::Get().MakeKey(fWindow);
+}
+
+void VFormEditorDialogDelegate_IFF::CloseWindow() { VWindowServer::Get().Close(fWindow); }
+
+void VFormEditorDialogDelegate_IFF::RedrawEditor()
+{
+    if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
+        view->Invalidate();
+}
+
+}   // namespace ovak

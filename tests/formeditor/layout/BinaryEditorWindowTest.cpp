@@ -1,0 +1,342 @@
+// The binary form editor's window: a form of a store opened through the
+// manager (once: a second opening brings the same window), a form that
+// is missing or does not read opening nothing, a marker dragged in the
+// view and the form written back with the user's view settings when the
+// window closes; and the same drag by the mouse in a real GTK window under
+// a private Xvfb (skipped without Xvfb or xdotool).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/IDBResourceStore.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "platform/core/VBlob.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowMgr.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+using namespace ovak;
+
+namespace {
+
+// The typed, numbered blocks of a structure's resources, in memory.
+class FormWindowStore : public IDBResourceStore {
+public:
+    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fBlocks;
+    bool fRefuseWrites = false;
+
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        if (fRefuseWrites)
+            return -34;
+        const auto* bytes = static_cast<const uint8_t*>(inData);
+        fBlocks[{inType, inID}] = std::vector<uint8_t>(bytes, bytes + inSize);
+        return 0;
+    }
+    int16_t AddResHandle(char**, uint32_t, int32_t, const VResourceInfo*, bool) override { return -1; }
+    char** GetRes(uint32_t, int32_t, int16_t* outError) override
+    {
+        if (outError != nullptr)
+            *outError = -1;
+        return nullptr;
+    }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        const auto it = fBlocks.find({inType, inID});
+        if (it == fBlocks.end())
+            return -192;
+        if (outSwap != nullptr)
+            *outSwap = false;
+        return ioBlob.PutData(it->second.data(), it->second.size()) == 0 ? 0 : -108;
+    }
+    bool ReloadRes(char**) override { return false; }
+    int16_t WriteResource(char**) override { return -1; }
+    bool FindID(uint32_t inType, int32_t inID) override { return fBlocks.count({inType, inID}) != 0; }
+    int16_t RemoveResource(uint32_t inType, int32_t inID) override
+    {
+        return fBlocks.erase({inType, inID}) != 0 ? 0 : -192;
+    }
+    int32_t UniqueID32(uint32_t, int16_t*) override { return 0; }
+    bool ActionRes(char**, int16_t) override { return true; }
+    IDBResourceStore* GetNextStore() const override { return nullptr; }
+};
+
+constexpr int32_t kWindowFormID = 16001;
+constexpr uint32_t kWindowUser = 7;
+constexpr uint32_t kFormType = VFormEditorDialogDelegate_IFF::kFormResourceType;
+
+// A form of 400 by 300 whose header, body and footer markers stand at 60,
+// 150 and 250, stored in the store; the user's view record shows the
+// markers and nothing else.
+void StoreMarkerForm(FormWindowStore& ioStore)
+{
+    VIFFLayoutContent doc;
+    VIFFFormProperties& props = doc.GetHeader().properties;
+    props.infoVersion = 1;
+    props.breakCount = 0;
+    props.headerCount = 0;
+    props.lineArray[0] = 250;
+    props.lineArray[1] = 60;
+    props.lineArray[2] = 150;
+    doc.GetHeader().sizeX = 400;
+    doc.GetHeader().sizeY = 300;
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(doc.PackFormat(bytes), 0);
+    ioStore.fBlocks[{kFormType, kWindowFormID}] = bytes;
+    LayoutViewRecord view;
+    view.window = Rect{80, 60, 500, 700};
+    view.markers = true;
+    const auto encoded = view.Encode();
+    ioStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}] =
+        std::vector<uint8_t>(encoded.begin(), encoded.end());
+}
+
+// The markers of the form the store holds now.
+std::array<int16_t, VIFFFormProperties::kLines> StoredLines(FormWindowStore& inStore)
+{
+    VIFFLayoutContent doc;
+    const std::vector<uint8_t>& bytes = inStore.fBlocks[{kFormType, kWindowFormID}];
+    EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    return doc.GetHeader().properties.lineArray;
+}
+
+class BinaryEditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VFormEditorDialogDelegate_IFF::Install();
+        ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+        StoreMarkerForm(fStore);
+    }
+    void TearDown() override
+    {
+        VFormEditorMgr_JSON::CloseAllEditors();
+        VFormEditorMgr_JSON::DeInit();
+    }
+    FormWindowStore fStore;
+};
+
+}   // namespace
+
+TEST_F(BinaryEditorWindow, OpensOnceThroughTheManagerAndListsItsWindow)
+{
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(manager.FindBinaryDelegate(nullptr, kWindowFormID), window);
+    EXPECT_EQ(manager.FindBinaryDelegate(nullptr, kWindowFormID + 1), nullptr);
+    // Binary windows edit no file: an empty path finds none of them.
+    EXPECT_EQ(manager.FindDelegate(VFilePath()), nullptr);
+    EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), window);
+    EXPECT_TRUE(manager.EditBinaryForm(nullptr, kWindowFormID)) << "the open window comes forward";
+    EXPECT_EQ(manager.GetEditors().size(), 1u);
+    // The window stands where the user's record left it, and shows its
+    // markers.
+    EXPECT_EQ(window->GetWindow().GetContentRect().x, 60);
+    EXPECT_EQ(window->GetWindow().GetContentRect().width, 640);
+    EXPECT_TRUE(window->GetLayoutEditor()->AreMarkersShown());
+
+    // Closing an unchanged form writes no form, and the window leaves the
+    // list.
+    const std::vector<uint8_t> before = fStore.fBlocks[{kFormType, kWindowFormID}];
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_TRUE(manager.GetEditors().empty());
+    EXPECT_EQ((fStore.fBlocks[{kFormType, kWindowFormID}]), before);
+}
+
+TEST_F(BinaryEditorWindow, AFormThatIsMissingOrDoesNotReadOpensNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"missing", {}, false},
+        {"empty", {}, true},
+        {"not a form", {'J', 'U', 'N', 'K', 0, 0, 0, 4, 1, 2, 3, 4}, true},
+        {"truncated", {'F', 'O', 'R', 'M', 0, 0, 1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        FormWindowStore store;
+        if (c.stored)
+            store.fBlocks[{kFormType, kWindowFormID}] = c.bytes;
+        EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &store, kWindowFormID, kWindowUser), nullptr)
+            << c.name;
+        EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty()) << c.name;
+    }
+    EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, 0, kWindowUser), nullptr);
+    EXPECT_FALSE(VFormEditorMgr_JSON::Get()->EditBinaryForm(nullptr, 0));
+}
+
+TEST_F(BinaryEditorWindow, ADraggedMarkerIsWrittenBackWithTheViewWhenTheWindowCloses)
+{
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    const int16_t body = editor.FormToScreen(int16_t(150), false);
+    // A press away from every line takes nothing.
+    EXPECT_FALSE(window->BeginMarkerDrag(int16_t(body + 20)));
+    EXPECT_FALSE(window->EndMarkerDrag(int16_t(body + 40)));
+    // Near the body line (within the slop), released 30 pixels lower.
+    ASSERT_TRUE(window->BeginMarkerDrag(int16_t(body + 2)));
+    window->TrackMarkerDrag(int16_t(body + 15));
+    ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 30)));
+    EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2],
+              editor.ScreenToForm(int16_t(body + 30), false));
+    // One undo step puts it back, redo moves it again.
+    ASSERT_TRUE(window->GetDocument()->Undo());
+    EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2], 150);
+    ASSERT_TRUE(window->GetDocument()->Redo());
+    const int16_t moved = window->GetDocument()->GetHeader().properties.lineArray[2];
+    EXPECT_EQ(moved, 180);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    const auto lines = StoredLines(fStore);
+    EXPECT_EQ(lines[2], 180);
+    EXPECT_EQ(lines[1], 60);
+    EXPECT_EQ(lines[0], 250);
+    // The user's record keeps the markers shown.
+    const std::vector<uint8_t>& record = fStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}];
+    ASSERT_EQ(record.size(), LayoutViewRecord::kSize);
+    EXPECT_TRUE(LayoutViewRecord::Decode(record.data()).markers);
+}
+
+TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
+{
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
+    ASSERT_TRUE(window->BeginMarkerDrag(body));
+    ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 10)));
+    fStore.fRefuseWrites = true;
+    EXPECT_FALSE(window->Save());
+    EXPECT_TRUE(window->GetDocument()->IsDirty());
+    EXPECT_EQ(StoredLines(fStore)[2], 150);
+    fStore.fRefuseWrites = false;
+    EXPECT_TRUE(window->Save());
+    EXPECT_FALSE(window->GetDocument()->IsDirty());
+    EXPECT_EQ(StoredLines(fStore)[2], 160);
+}
+
+namespace {
+
+xvfb::Server* sBinaryEditorXvfb = nullptr;
+
+class BinaryEditorXvfbEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+            return;
+        sBinaryEditorXvfb = xvfb::StartForProcess();
+    }
+    void TearDown() override
+    {
+        SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+        VWindowServer::Get().Reset();
+        delete sBinaryEditorXvfb;
+        sBinaryEditorXvfb = nullptr;
+    }
+};
+
+const auto* const sBinaryEditorEnvironment = ::testing::AddGlobalTestEnvironment(new BinaryEditorXvfbEnvironment);
+
+class BinaryEditorRealWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (sBinaryEditorXvfb == nullptr || !sBinaryEditorXvfb->IsRunning())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+        fServer.Reset();
+        ASSERT_TRUE(fServer.IsOnDisplay());
+        VWindowMgr::Get().Reset();
+        fServer.SetEventDispatcher(&VWindowMgr::Get());
+        VFormEditorDialogDelegate_IFF::Install();
+        ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+        StoreMarkerForm(fStore);
+    }
+    void TearDown() override
+    {
+        if (sBinaryEditorXvfb == nullptr || !sBinaryEditorXvfb->IsRunning())
+            return;
+        VFormEditorMgr_JSON::CloseAllEditors();
+        VFormEditorMgr_JSON::DeInit();
+        VWindowMgr::Get().Reset();
+        fServer.SetEventDispatcher(nullptr);
+        SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+        fServer.Reset();
+    }
+    bool ServeUntil(const std::function<bool()>& inCondition)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            (void)fServer.ServePlatformEvents();
+            SyncGtkDisplay();
+            if (inCondition())
+                return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+    void Xdotool(const std::vector<std::string>& inArgs)
+    {
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), inArgs.begin(), inArgs.end());
+        std::string out;
+        EXPECT_TRUE(xvfb::RunServing(
+            args,
+            [&] {
+                (void)fServer.ServePlatformEvents();
+                SyncGtkDisplay();
+                return false;
+            },
+            out));
+    }
+
+    FormWindowStore fStore;
+    VWindowServer& fServer = VWindowServer::Get();
+};
+
+}   // namespace
+
+TEST_F(BinaryEditorRealWindow, AMarkerDraggedWithTheMouseIsInTheStoredForm)
+{
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    const uint64_t painted = GetGtkPaintCount();
+    fServer.Update(window->GetWindow());
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
+
+    // The header line pressed, dragged 40 pixels down in steps.
+    const int16_t header = window->GetLayoutEditor()->FormToScreen(int16_t(60), false);
+    const VPoint from = window->GetWindow().LocalToGlobal({200, double(header)});
+    const std::string x = std::to_string(int(from.x));
+    Xdotool({"mousemove", "--sync", x, std::to_string(int(from.y))});
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", "--sync", x, std::to_string(int(from.y) + 10 * step)});
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(ServeUntil([&] { return window->GetDocument()->GetHeader().properties.lineArray[1] == 100; }))
+        << window->GetDocument()->GetHeader().properties.lineArray[1];
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    const auto lines = StoredLines(fStore);
+    EXPECT_EQ(lines[1], 100);
+    EXPECT_EQ(lines[2], 150);
+}
