@@ -136,11 +136,33 @@ bool LayoutEditor::SavePrefTrav(const Rect& inWindowRect)
     return fStore->AddResData(bytes.data(), int32_t(bytes.size()), type, fResourceID, nullptr, nullptr, true) == 0;
 }
 
+bool LayoutEditor::Lock(bool inInteractive, bool inRevert)
+{
+    const bool wasUnlocked = fServerUnlocked;
+    fServerUnlocked = !fLockRequest || fLockRequest(inInteractive);
+    if (fServerUnlocked && !wasUnlocked && inRevert && fRevertToSaved)
+        fRevertToSaved();
+    return !fServerUnlocked;
+}
+
+void LayoutEditor::LockClicked()
+{
+    if (fUserFormCounter != 0 && !fEditUnlocked) {
+        ++fUserFormCounter;
+        fEditUnlocked = true;
+    }
+    (void)Lock(true, true);
+    fHasInval = true;
+    fInval = Rect{int16_t(fView.y), int16_t(fView.x), int16_t(fView.GetBottom()), int16_t(fView.GetRight())};
+}
+
 void LayoutEditor::DoFormLoaded(int inDestination, bool inHasTable)
 {
     fDestination = inDestination;
     if (fDocument == nullptr)
         return;
+    // The form's lock, asked silently.
+    (void)Lock(false, false);
     VIFFFormProperties& props = fDocument->GetHeader().properties;
     if (const std::optional<LayoutViewRecord> record = GetPrefTrav()) {
         // The user's own view of the form, whatever the destination.

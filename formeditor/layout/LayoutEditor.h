@@ -108,6 +108,38 @@ public:
     // write failed.
     bool SaveRepairedRecord(bool inUnlocked, const std::function<bool(rform&)>& inWrite);
 
+    // ---- The edit lock. The form is server-unlocked once its lock was
+    // obtained (the lock request answers; without one, as in a local
+    // database, it always is), and edit-unlocked unless it is a user form
+    // (a nonzero user-form counter) its user has not edited yet. A form
+    // that is not both ignores every edit.
+    // The lock request: true when the form's lock is obtained (asked of
+    // the user with inInteractive).
+    using LockRequest = std::function<bool(bool inInteractive)>;
+    void SetLockRequest(LockRequest inRequest) { fLockRequest = std::move(inRequest); }
+    // Called when a lock newly obtained with revert asks for the saved form
+    // again (the form may have changed since it was read).
+    void SetRevertToSaved(std::function<void()> inRevert) { fRevertToSaved = std::move(inRevert); }
+    // Asks for the lock; true when the form stays locked by another user.
+    bool Lock(bool inInteractive, bool inRevert);
+    // The user asked to unlock the form for editing: a user form not yet
+    // edited becomes edited by its user, then the lock is asked for with
+    // revert.
+    void LockClicked();
+    bool IsServerUnlocked() const { return fServerUnlocked; }
+    bool IsEditUnlocked() const { return fEditUnlocked; }
+    bool IsUnlocked() const { return fServerUnlocked && fEditUnlocked; }
+    // A user form's counter (0: an ordinary form, always edit-unlocked).
+    void SetUserFormCounter(uint32_t inCounter)
+    {
+        fUserFormCounter = inCounter;
+        fEditUnlocked = inCounter == 0;
+    }
+    uint32_t GetUserFormCounter() const { return fUserFormCounter; }
+    // The window's lock indicator: 2 not edit-unlocked, 1 not
+    // server-unlocked, 0 unlocked.
+    int GetLockIndicator() const { return !fEditUnlocked ? 2 : !fServerUnlocked ? 1 : 0; }
+
     // ---- ILayoutEditor
     double ZoomFactor() const override { return fZoom; }
     void InvalObject(::LayoutObject* inObject, int inMargin) override;
@@ -241,6 +273,10 @@ private:
     bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
          fMarkerLabels = false, fSpare = false;
     bool fDrawSelection = true;
+    bool fServerUnlocked = true, fEditUnlocked = true;
+    uint32_t fUserFormCounter = 0;
+    LockRequest fLockRequest;
+    std::function<void()> fRevertToSaved;
     uint32_t fExtraDescription = 1;
     int16_t fTrackedTaquet = -1;
     VRect fView;

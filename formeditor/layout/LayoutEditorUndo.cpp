@@ -44,7 +44,7 @@ VUndoCmd* VUndoChangeTaquet::Run()
 
 bool LayoutEditor::MoveTaquet(int inIndex, int16_t inPosition)
 {
-    if (fDocument == nullptr || inIndex < 0 || inIndex >= int(VIFFFormProperties::kLines))
+    if (fDocument == nullptr || !IsUnlocked() || inIndex < 0 || inIndex >= int(VIFFFormProperties::kLines))
         return false;
     VIFFFormProperties& props = fDocument->GetHeader().properties;
     const bool isBreak = inIndex >= 3 && inIndex <= props.breakCount + 2;
@@ -62,7 +62,7 @@ bool LayoutEditor::MoveTaquet(int inIndex, int16_t inPosition)
 
 bool LayoutEditor::DeleteTaquet(int inIndex)
 {
-    if (fDocument == nullptr)
+    if (fDocument == nullptr || !IsUnlocked())
         return false;
     VIFFFormProperties& props = fDocument->GetHeader().properties;
     auto& lines = props.lineArray;

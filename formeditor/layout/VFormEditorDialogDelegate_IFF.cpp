@@ -148,15 +148,23 @@ VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
     VFormEditorMgr_JSON::DeInit();
 }
 
-bool VFormEditorDialogDelegate_IFF::_Open()
+bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
 {
     VBlobWithPtr bytes;
     bool swap = false;
     if (fStore->GetResBlob(kFormResourceType, fFormID, false, bytes, &swap) != 0 || bytes.GetSize() == 0)
         return false;
-    fDocument = std::make_unique<VIFFLayoutContent>();
-    // Either byte order reads; a form that does not read opens nothing.
+    // Either byte order reads; a form that does not read changes nothing.
     if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
+        return false;
+    fDocument->SetDirty(false);
+    return true;
+}
+
+bool VFormEditorDialogDelegate_IFF::_Open()
+{
+    fDocument = std::make_unique<VIFFLayoutContent>();
+    if (!ReadStoredForm())
         return false;
     fDocument->SetCurrentPage(1);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
@@ -181,13 +189,38 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         manager->RegisterEditor(this);
     VWindowServer::Get().Show(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
+    // A lock newly obtained shows the form as it is stored now.
+    fEditor->SetRevertToSaved([this] {
+        if (ReadStoredForm()) {
+            // The steps of the form as it was read before are gone with it.
+            fDocument->GetUndo().Reset();
+            fDocument->SetCurrentPage(1);
+            RedrawEditor();
+        }
+    });
+    // The window asks for the lock once, without reverting.
+    (void)fEditor->Lock(true, false);
     return true;
 }
+
+void VFormEditorDialogDelegate_IFF::LockClicked()
+{
+    if (!fEditor)
+        return;
+    fDraggedMarker = -1;
+    fEditor->LockClicked();
+    RedrawEditor();
+}
+
+int VFormEditorDialogDelegate_IFF::GetLockIndicator() const { return fEditor ? fEditor->GetLockIndicator() : 2; }
 
 bool VFormEditorDialogDelegate_IFF::Save()
 {
     if (!fDocument || !fDocument->IsDirty())
         return true;
+    // A locked form is never written over the one its locker keeps.
+    if (!fEditor->IsUnlocked())
+        return false;
     std::vector<uint8_t> packed;
     if (fDocument->PackFormat(packed) != 0 || packed.empty())
         return false;
@@ -223,7 +256,7 @@ int VFormEditorDialogDelegate_IFF::MarkerAt(int16_t inViewV) const
 
 bool VFormEditorDialogDelegate_IFF::BeginMarkerDrag(int16_t inViewV)
 {
-    fDraggedMarker = MarkerAt(inViewV);
+    fDraggedMarker = fEditor && fEditor->IsUnlocked() ? MarkerAt(inViewV) : -1;
     return fDraggedMarker >= 0;
 }
 

@@ -52,9 +52,15 @@ public:
     // when it could not be packed or written (the form stays changed).
     bool Save();
 
+    // The lock indicator was clicked: the editor asks for the lock again
+    // (a lock newly obtained reads the stored form again).
+    void LockClicked();
+    // 2 not edit-unlocked, 1 not server-unlocked, 0 unlocked.
+    int GetLockIndicator() const;
+
     // ---- Marker dragging (view coordinates)
-    // A press: on a drawn marker line, that marker is taken. True when one
-    // was.
+    // A press: on a drawn marker line of an unlocked form, that marker is
+    // taken. True when one was.
     bool BeginMarkerDrag(int16_t inViewV);
     void TrackMarkerDrag(int16_t inViewV);
     // The release: the marker moves there, one undo step. True when it
@@ -78,6 +84,9 @@ private:
     VFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase, IDBResourceStore* inStore, int32_t inFormID,
                                   uint32_t inUserID);
     bool _Open();
+    // Reads the stored form into the document; false, the document as it
+    // was, when it is missing or does not read.
+    bool ReadStoredForm();
     // The marker drawn at that view position, -1 for none.
     int MarkerAt(int16_t inViewV) const;
 

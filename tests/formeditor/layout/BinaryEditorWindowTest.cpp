@@ -233,6 +233,95 @@ TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
     EXPECT_EQ(StoredLines(fStore)[2], 160);
 }
 
+TEST_F(BinaryEditorWindow, ALockedFormIgnoresEditsAndUnlockingReadsTheStoredFormAgain)
+{
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    EXPECT_EQ(window->GetLockIndicator(), 0) << "a local form is unlocked";
+
+    // Another user holds the lock.
+    bool granted = false;
+    int asked = 0;
+    editor.SetLockRequest([&](bool) {
+        ++asked;
+        return granted;
+    });
+    EXPECT_TRUE(editor.Lock(false, false));
+    EXPECT_FALSE(editor.IsServerUnlocked());
+    EXPECT_EQ(window->GetLockIndicator(), 1);
+    const int16_t body = editor.FormToScreen(int16_t(150), false);
+    EXPECT_FALSE(window->BeginMarkerDrag(body));
+    EXPECT_FALSE(window->EndMarkerDrag(int16_t(body + 10)));
+    EXPECT_FALSE(editor.MoveTaquet(2, 170));
+    EXPECT_FALSE(editor.DeleteTaquet(2));
+    EXPECT_FALSE(window->GetDocument()->IsDirty());
+    EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2], 150);
+
+    // Meanwhile the other user moved the body to 200 and let the lock go:
+    // the click obtains it and shows the stored form.
+    {
+        VIFFLayoutContent changed;
+        const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
+        ASSERT_EQ(changed.ReadLayout(bytes.data(), bytes.size()), 0);
+        changed.GetHeader().properties.lineArray[2] = 200;
+        std::vector<uint8_t> packed;
+        ASSERT_EQ(changed.PackFormat(packed), 0);
+        fStore.fBlocks[{kFormType, kWindowFormID}] = packed;
+    }
+    granted = true;
+    window->LockClicked();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(window->GetLockIndicator(), 0);
+    EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2], 200);
+    EXPECT_FALSE(window->GetDocument()->Undo()) << "no step of the form read before";
+    // A second click, the lock already held, reads nothing again.
+    EXPECT_TRUE(editor.MoveTaquet(2, 210));
+    window->LockClicked();
+    EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2], 210);
+}
+
+TEST(BinaryEditorLock, AUserFormIsEditedOnlyOnceItsUserUnlocksIt)
+{
+    VIFFLayoutContent doc;
+    doc.GetHeader().properties.breakCount = 0;
+    doc.GetHeader().properties.lineArray[2] = 150;
+    LayoutEditor editor(&doc, nullptr, kWindowFormID, kWindowUser);
+    editor.DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+    struct Case {
+        const char* name;
+        uint32_t counter;
+        bool serverGranted;
+        int indicator;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"ordinary form, lock held", 0, true, 0, true},
+        {"ordinary form, lock refused", 0, false, 1, false},
+        {"user form not yet edited", 4, true, 2, false},
+        {"user form not yet edited, lock refused", 4, false, 2, false},
+    };
+    for (const Case& c : cases) {
+        editor.SetUserFormCounter(c.counter);
+        editor.SetLockRequest([&](bool) { return c.serverGranted; });
+        EXPECT_EQ(editor.Lock(false, false), !c.serverGranted) << c.name;
+        EXPECT_EQ(editor.GetLockIndicator(), c.indicator) << c.name;
+        EXPECT_EQ(editor.IsUnlocked(), c.edits) << c.name;
+        EXPECT_EQ(editor.MoveTaquet(2, int16_t(editor.GetDocument()->GetHeader().properties.lineArray[2] + 1)), c.edits)
+            << c.name;
+    }
+    // The click makes the user form the user's own: counter on, editable.
+    editor.SetUserFormCounter(4);
+    editor.SetLockRequest([](bool) { return true; });
+    editor.LockClicked();
+    EXPECT_EQ(editor.GetUserFormCounter(), 5u);
+    EXPECT_TRUE(editor.IsEditUnlocked());
+    EXPECT_EQ(editor.GetLockIndicator(), 0);
+    editor.LockClicked();
+    EXPECT_EQ(editor.GetUserFormCounter(), 5u) << "counted once";
+}
+
 namespace {
 
 xvfb::Server* sBinaryEditorXvfb = nullptr;
