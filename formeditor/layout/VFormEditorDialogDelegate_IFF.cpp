@@ -10,6 +10,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
@@ -179,7 +180,13 @@ bool VFormEditorDialogDelegate_IFF::_Open()
             place = VRect{double(record->window.left), double(record->window.top),
                           double(record->window.right - record->window.left),
                           double(record->window.bottom - record->window.top)};
-    fWindow = VWindowMgr::Get().CreateWindow(place, VString("Form"), 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
+    // The window shows the form's name from the database's list.
+    VString title("Form");
+    if (fDatabase != nullptr)
+        for (VFormListIterator it(fDatabase, nullptr, 0); it.IsValid(); ++it)
+            if (it->fID == fFormID)
+                title = it->fName;
+    fWindow = VWindowMgr::Get().CreateWindow(place, title, 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
     if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
         return false;
     fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
