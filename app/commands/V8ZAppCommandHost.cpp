@@ -131,7 +131,7 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
 
 bool V8ZAppCommandHost::OpenBinaryFormInEditor(V8ZDatabase* inDatabase)
 {
-    // The database's project forms, by name, in a pop-up.
+    // The forms of the binary database, by name, in a pop-up.
     VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Open Form")));
     std::vector<int32_t> ids;
     for (VFormListIterator it(inDatabase, nullptr, 0); it.IsValid(); ++it) {
