@@ -1,14 +1,17 @@
-// A page with one object of every widget type, read as the document reads
-// a form file and drawn headless by the widgets themselves: into an image
-// compared with a golden PNG (a few pixels may differ by a little), and
-// into the recording context, whose operations and the widgets' best sizes
-// are compared with a golden text. OVAK_UPDATE_GOLDEN=1 rewrites both.
+// Pages of widgets, read as the document reads a form file and drawn
+// headless by the widgets themselves: one object of every widget type, and
+// a page of inputs, a subform and a styled-document area. Each is drawn
+// into an image compared with a golden PNG (a few pixels may differ by a
+// little) and into the recording context, whose operations (with the
+// widgets' best sizes, for the first page) are compared with a golden text.
+// OVAK_UPDATE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,11 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPageWidth = 420, kPageHeight = 500;
 constexpr int kChannelTolerance = 24;
 constexpr double kMaxDifferingShare = 0.002;
 
-// The page's objects in drawing order.
+// The objects of each page, in drawing order.
 constexpr const char* kSampleObjects[][2] = {
     {"bOK", R"({"type":"button","text":"OK","left":10,"top":10,"width":80,"height":22,"defaultButton":true})"},
     {"bBevel", R"({"type":"button","text":"Bevel","style":"bevel","textPlacement":"center",)"
@@ -67,20 +69,50 @@ constexpr const char* kSampleObjects[][2] = {
                R"("labels":["General","Address","Notes"]})"},
 };
 
+constexpr const char* kInputPageObjects[][2] = {
+    {"iName", R"({"type":"input","left":10,"top":10,"width":120,"height":17,"dataSource":"vName",)"
+              R"("borderStyle":"solid"})"},
+    {"iRight", R"({"type":"input","left":150,"top":10,"width":120,"height":17,"dataSource":"vTotal",)"
+               R"("dataSourceTypeHint":"number","textAlign":"right","borderStyle":"solid"})"},
+    {"iNotes", R"({"type":"input","left":10,"top":40,"width":120,"height":50,"dataSource":"vNotes",)"
+               R"("scrollbarVertical":"automatic","scrollbarHorizontal":"automatic","borderStyle":"solid"})"},
+    {"iPhoto", R"({"type":"input","left":160,"top":40,"width":80,"height":60,"dataSource":"vPhoto",)"
+               R"("dataSourceTypeHint":"picture","pictureFormat":"truncatedTopLeft","scrollbarVertical":"visible",)"
+               R"("borderStyle":"dotted"})"},
+    {"iNoSource", R"({"type":"input","left":250,"top":40,"width":60,"height":17})"},
+    {"sLines", R"({"type":"subform","left":10,"top":120,"width":130,"height":60,"borderStyle":"solid",)"
+               R"("scrollbarVertical":"visible"})"},
+    {"wLetter", R"({"type":"write","left":170,"top":120,"width":140,"height":100,"dataSource":"vLetter",)"
+                R"("borderStyle":"solid"})"},
+};
+
+struct WidgetPageCase {
+    const char* fGolden;   // the golden files' name, without extension
+    std::span<const char* const[2]> fObjects;
+    int fWidth;
+    int fHeight;
+    bool fWithBestSizes;   // the golden text ends with every object's best size
+};
+
+const WidgetPageCase kWidgetPages[] = {
+    {"widget-sample", kSampleObjects, 420, 500, true},
+    {"input-area-page", kInputPageObjects, 320, 240, false},
+};
+
 fs::path DataFile(const std::string& inName) { return fs::path(OVAK_TEST_DATA_DIR) / inName; }
 
-class WidgetSamplePage : public testing::Test {
+class WidgetPage : public testing::TestWithParam<WidgetPageCase> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(VFontMgr::IsConfigured()) << VFontMgr::GetConfigurationError().ToStdString();
         GCVI_Handler_Screen::SetRequestedAppearance(VString("light"));
-        for (const auto& entry : kSampleObjects) {
+        for (const auto& entry : GetParam().fObjects) {
             VJsonLayoutObject* object = Load(fDoc.fDocument, entry[1], entry[0]);
             ASSERT_NE(object, nullptr) << entry[1];
             fObjects.push_back(object);
         }
-        fDir = fs::path(testing::TempDir()) / ("widget-sample-" + std::to_string(::getpid()));
+        fDir = fs::path(testing::TempDir()) / (std::string(GetParam().fGolden) + "-" + std::to_string(::getpid()));
         fs::create_directories(fDir);
     }
     void TearDown() override
@@ -92,7 +124,7 @@ protected:
     void DrawPage(VGraphicContext& ioContext)
     {
         ioContext.SetFillColor(VColor(255, 255, 255));
-        ioContext.FillRect(VRect{0, 0, double(kPageWidth), double(kPageHeight)});
+        ioContext.FillRect(VRect{0, 0, double(GetParam().fWidth), double(GetParam().fHeight)});
         for (VJsonLayoutObject* object : fObjects)
             object->DrawObject(ioContext, nullptr, 0, 0);
     }
@@ -116,40 +148,45 @@ protected:
 
 }   // namespace
 
-TEST_F(WidgetSamplePage, DrawsLikeItsGoldenImage)
+TEST_P(WidgetPage, DrawsLikeItsGoldenImage)
 {
-    VImageGraphicContext gc(kPageWidth, kPageHeight);
+    const WidgetPageCase& page = GetParam();
+    VImageGraphicContext gc(page.fWidth, page.fHeight);
     ASSERT_TRUE(gc.IsValid());
     DrawPage(gc);
-    const fs::path golden = DataFile("widget-sample.png");
+    const std::string name = std::string(page.fGolden) + ".png";
+    const fs::path golden = DataFile(name);
     if (ovak_test::UpdatingGoldenImages()) {
         fs::create_directories(golden.parent_path());
         ASSERT_TRUE(gc.SaveAsPNG(golden));
     }
-    const fs::path actualPath = fDir / "widget-sample.png";
+    const fs::path actualPath = fDir / name;
     ASSERT_TRUE(gc.SaveAsPNG(actualPath));
     ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
     ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
     ovak_test::GoldenImage actual(ovak_test::ReadGoldenPNG(actualPath));
     ASSERT_TRUE(actual.Valid());
     const long differing = ovak_test::CountDifferingPixels(expected, actual, kChannelTolerance);
-    const long allowed = long(kMaxDifferingShare * kPageWidth * kPageHeight);
+    const long allowed = long(kMaxDifferingShare * page.fWidth * page.fHeight);
     if (differing > allowed) {
-        const fs::path kept = fs::path(testing::TempDir()) / "failed-widget-sample.png";
+        const fs::path kept = fs::path(testing::TempDir()) / ("failed-" + name);
         fs::copy_file(actualPath, kept, fs::copy_options::overwrite_existing);
         ADD_FAILURE() << differing << " pixels differ (at most " << allowed << " may): see " << kept;
     }
 }
 
-TEST_F(WidgetSamplePage, DrawsInItsGoldenOrderWithStableBestSizes)
+TEST_P(WidgetPage, DrawsInItsGoldenOrderWithStableBestSizes)
 {
     VRecordingGraphicContext recording;
     DrawPage(recording);
-    const std::string sizes = BestSizes();
-    // Measuring twice gives the same sizes: nothing cached goes stale.
-    EXPECT_EQ(BestSizes(), sizes);
-    const std::string log = recording.GetLog() + sizes;
-    const fs::path golden = DataFile("widget-sample.txt");
+    std::string log = recording.GetLog();
+    if (GetParam().fWithBestSizes) {
+        const std::string sizes = BestSizes();
+        // Measuring twice gives the same sizes: nothing cached goes stale.
+        EXPECT_EQ(BestSizes(), sizes);
+        log += sizes;
+    }
+    const fs::path golden = DataFile(std::string(GetParam().fGolden) + ".txt");
     if (ovak_test::UpdatingGoldenImages()) {
         std::ofstream out(golden, std::ios::binary);
         out << log;
@@ -160,3 +197,12 @@ TEST_F(WidgetSamplePage, DrawsInItsGoldenOrderWithStableBestSizes)
     expected << in.rdbuf();
     EXPECT_EQ(log, expected.str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, WidgetPage, testing::ValuesIn(kWidgetPages),
+                         [](const testing::TestParamInfo<WidgetPageCase>& inInfo) {
+                             std::string name;
+                             for (const char* c = inInfo.param.fGolden; *c != 0; ++c)
+                                 if (*c != '-')
+                                     name += *c;
+                             return name;
+                         });
