@@ -53,6 +53,12 @@ enum : uint8_t {
 };
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
+constexpr uint8_t kConstText = 0;
+// Commands compiled code runs through the runtime's text routines.
+constexpr int16_t kLengthOfTextCommand = 16;
+constexpr int16_t kCodeOfCharacterCommand = 91;
+constexpr uint32_t kTextLengthSlot = 46;
+constexpr uint32_t kFirstCodeSlot = 44;
 constexpr size_t kPackedHeader = 10;
 constexpr size_t kLineHeader = 18;
 
@@ -245,7 +251,51 @@ std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a Boolean where a number is expected"};
+    if (inExpr->fType == Type::kText)
+        throw fe_Refusal{"a text where a number is expected"};
     return inExpr;
+}
+
+std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
+{
+    if (inExpr->fType != Type::kText)
+        throw fe_Refusal{"a number or a Boolean where a text is expected"};
+    return inExpr;
+}
+
+// The UTF-8 bytes of a text constant as UTF-16 units; refused when they
+// are not UTF-8.
+std::u16string fe_Utf16(const uint8_t* inBytes, size_t inCount)
+{
+    std::u16string units;
+    for (size_t i = 0; i < inCount;) {
+        const uint8_t b = inBytes[i];
+        const size_t extra = b < 0x80             ? 0
+                             : (b & 0xE0) == 0xC0 ? 1
+                             : (b & 0xF0) == 0xE0 ? 2
+                             : (b & 0xF8) == 0xF0 ? 3
+                                                  : 9;
+        if (extra == 9 || i + extra >= inCount)
+            throw fe_Refusal{"a text constant that is not UTF-8"};
+        uint32_t code = extra == 0 ? b : b & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((inBytes[i + k] & 0xC0) != 0x80)
+                throw fe_Refusal{"a text constant that is not UTF-8"};
+            code = (code << 6) | (inBytes[i + k] & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            throw fe_Refusal{"a text constant that is not UTF-8"};
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(char16_t(0xD800 + (code >> 10)));
+            units.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(char16_t(code));
+        }
+        i += extra + 1;
+    }
+    return units;
 }
 
 std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
@@ -330,6 +380,8 @@ public:
                 }
                 if (t[2] == kConstReal)
                     return Expr::RealConst(fe_Real10(t + 4));
+                if (t[2] == kConstText)
+                    return Expr::TextConst(fe_Utf16(t + 5, t[4]));
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
@@ -417,6 +469,16 @@ public:
     {
         const int16_t number = fe_I16(inToken + 2);
         const std::string name = "command " + std::to_string(number);
+        if (number == kLengthOfTextCommand || number == kCodeOfCharacterCommand) {
+            // Of one text, through the runtime's routine.
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a call of " + name + " without its text"};
+            auto text = fe_Text(Expression(ioLine));
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameters of " + name + " are not closed"};
+            return Expr::TextRoutine(number == kLengthOfTextCommand ? kTextLengthSlot : kFirstCodeSlot,
+                                     std::move(text));
+        }
         const auto found = fDirectory.fCommands.find(number);
         if (number <= 0 || found == fDirectory.fCommands.end())
             throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
@@ -451,7 +513,8 @@ public:
                     const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
                     const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
                     if (any)
-                        args.push_back(std::move(arg));   // a number or a Boolean, passed as it is
+                        args.push_back(fe_IsBoolean(*arg) ? std::move(arg)
+                                                          : fe_Number(std::move(arg)));   // passed as it is
                     else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
@@ -524,6 +587,10 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
+            if (op == Expr::Op::kAdd && left->fType == Type::kText && right->fType == Type::kText) {
+                left = Expr::Binary(op, std::move(left), std::move(right));
+                continue;
+            }
             const bool comparison = op >= Expr::Op::kLess;
             const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
             if (op == Expr::Op::kAnd || op == Expr::Op::kOr) {
@@ -699,7 +766,11 @@ public:
                     s.fValue = Expression(line);
                     ExpectEnd(line);
                     const bool known = fLocals.count(fe_Upper(target + 2)) != 0;
-                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean);
+                    const bool text = s.fValue->fType == Type::kText;
+                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean, text ? Type::kText : Type::kReal);
+                    if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kText) != text)
+                        throw fe_Refusal{text ? "a text assigned to a local that holds a number"
+                                              : "a number assigned to a local that holds a text"};
                     if (fBooleanLocals.count(s.fLocal) != 0) {
                         if (!s.fValue->fBoolean)
                             throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
@@ -713,6 +784,8 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
+                    if (s.fValue->fType == Type::kText)
+                        throw fe_Refusal{"a text result, which this compiler does not type yet"};
                     fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
                     if (s.fValue->fBoolean != fMethod.fBooleanResult)
                         throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"

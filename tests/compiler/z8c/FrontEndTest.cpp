@@ -72,7 +72,9 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         const char* fMessage;
     };
     const Case cases[] = {
-        {"$a:=1\n$t:=\"text\"", 2, "constant"},
+        {"$a:=1\n$t:=\"text\"\n$a:=$t*2", 3, "text where a number is expected"},
+        {"$t:=\"text\"\nIf ($t)\nEnd if", 2, "not a comparison"},
+        {"$a:=Code of character(\"a\";2)", 1, "not closed"},
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
         {"$a:=Length(\"x\")", 1, "expression"},
