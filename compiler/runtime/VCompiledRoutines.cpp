@@ -5,6 +5,7 @@
 // whose routine this runtime does not carry yet holds a routine that stops
 // the process with a fault naming the slot, so that code reaching it never
 // jumps through a null address.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -270,7 +271,13 @@ int64_t rt_AddTTT_unicode(tRtGlobals*, tProcessGlobals*, uint64_t inRight, tProc
         result->fTag = VInlineString::NextTag();
         return 0;
     }
-    UniChar* buffer = ovak::VStringBuffer::Allocate(n);
+    // Appending to the result itself gets spare room (as much as half the
+    // length, at most 1048576 units: what the reuse above accepts), so that
+    // a loop appending to one text does not copy it on each pass.
+    const bool appending = result == rtr_Text(inLeft);
+    const VIndex spare = appending ? std::min<VIndex>(n / 2, 1048576) : 0;
+    const VIndex room = n <= 0x3FFFFFFF - spare ? n + spare : n;
+    UniChar* buffer = ovak::VStringBuffer::Allocate(room);
     if (buffer == nullptr) {
         rtr_ClearText(*result);
         return 0;
@@ -282,7 +289,7 @@ int64_t rt_AddTTT_unicode(tRtGlobals*, tProcessGlobals*, uint64_t inRight, tProc
     result->ReleaseBuffer();
     result->fString = buffer;
     result->fLength = n;
-    result->fMaxLength = n;
+    result->fMaxLength = room;
     result->fTag = VInlineString::NextTag();
     return 0;
 }

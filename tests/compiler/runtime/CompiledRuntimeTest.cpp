@@ -398,8 +398,14 @@ TEST(CompiledRuntime, TextRoutinesAssignConcatenateAndMeasure)
 
     // Appending to itself, and a text added to itself.
     crt_Text grow(u"x");
-    for (int i = 0; i < 200; ++i)
+    // Appending keeps spare room: far fewer buffers than appends.
+    int buffers = 0;
+    for (int i = 0; i < 200; ++i) {
+        const ovak::UniChar* before = grow.fText.fString;
         (void)Call(*runtime, *process, 7, right.At(), grow.At(), grow.At());
+        buffers += grow.fText.fString != before ? 1 : 0;
+    }
+    EXPECT_LT(buffers, 20);
     EXPECT_EQ(Call(*runtime, *process, 46, 0, grow.At()), 401);
     EXPECT_EQ(grow.Units().substr(395), u"dedede");
     crt_Text twice(u"ab");
