@@ -116,6 +116,8 @@ constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
+constexpr uint8_t kUnicodeTextKind = 33;
+constexpr int32_t kCVPayload = 2;
 constexpr uint32_t kCommandSlot = 0;
 constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint32_t kNumericConversionSlot = 53;
@@ -225,14 +227,15 @@ public:
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
             mov(qword[rbp + LocalAt(l)], 0);
-        for (const int32_t slot : fTextSlots) {
-            xor_(eax, eax);
-            for (int32_t b = 0; b < kTextSize; b += 8)
-                mov(qword[rbp + slot + b], rax);
-        }
+        // The texts are cleared by code placed after the body, once every
+        // text cell of the call sites is known.
+        Xbyak::Label clearTexts, cleared;
+        jmp(clearTexts, T_NEAR);
+        L(cleared);
 
         for (const Stmt& s : fMethod.fBody)
             Statement(s);
+        fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
         L(fLeave);
         // The way out of a loop or an expression stopped: the frame as it
@@ -255,6 +258,16 @@ public:
         pop(rbx);
         pop(rbp);
         ret();
+
+        L(clearTexts);
+        if (!fTextSlots.empty())
+            xor_(eax, eax);
+        for (const int32_t slot : fTextSlots) {
+            mov(qword[rbp + slot], rax);
+            mov(qword[rbp + slot + 8], rax);
+            mov(dword[rbp + slot + 16], eax);
+        }
+        jmp(cleared, T_NEAR);
     }
 
 private:
@@ -302,6 +315,9 @@ private:
                 return;
             case Expr::Kind::kTextConst:
                 TextConstant(inExpr.fText);
+                return;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
                 return;
             case Expr::Kind::kBinary: {
                 const int32_t temp = NextTemp();
@@ -926,6 +942,17 @@ private:
         fNextCell += count + 1;
         for (int32_t a = 0; a < count; ++a) {
             const Expr& arg = *inExpr.fArgs[size_t(a)];
+            if (arg.fType == z8c::Type::kText) {
+                // A share of the text in a text cell of this frame.
+                const int32_t cell = CellAt(result + 1 + a);
+                fTextCells.push_back(cell + kCVPayload);
+                TextValue(arg);
+                mov(byte[rbp + cell], kUnicodeTextKind);
+                mov(byte[rbp + cell + 1], kCellWithoutHeader);
+                CallRoutine(
+                    kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + cell + kCVPayload]); });
+                continue;
+            }
             Value(arg);
             lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
             if (arg.fBoolean) {
@@ -935,7 +962,12 @@ private:
             Convert(arg.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
         }
-        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        // A text result: the cell holds the text of the last run (the
+        // runtime releases it before the command runs).
+        const bool textResult = inExpr.fType == z8c::Type::kText;
+        if (textResult)
+            fTextCells.push_back(CellAt(result) + kCVPayload);
+        mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : kUndefinedKind);
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
         const int32_t words = count + 1;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
@@ -959,6 +991,10 @@ private:
         // process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        if (textResult) {
+            lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
+            return;
+        }
         lea(rcx, qword[rbp + CellAt(result)]);
         LoadCell(inExpr.fType);
     }
@@ -1029,6 +1065,7 @@ private:
     std::vector<int32_t> fLocalOffsets;   // by local
     std::vector<int32_t> fTempOffsets;    // the text slots of the expressions, in order
     std::vector<int32_t> fTextSlots;      // every text slot: cleared at entry, released at the end
+    std::vector<int32_t> fTextCells;      // the texts in the value cells of the call sites
     int32_t fTextTemps = 0;
     int32_t fNextTemp = 0;
     int32_t fLongestConstant = 0;

@@ -198,17 +198,19 @@ uint8_t fe_DeclaredType(int16_t inCommand)
 // flags (0x03 the repetition role, 0x40 a separator follows, 0x80
 // optional).
 constexpr int16_t kAnyValueType = 36;
+constexpr int16_t kTextType = 14;
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
     int16_t fResult = 2;
     std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
+    std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
 };
 
 // Whether the table is a plain list of numbers or Booleans passed by value
-// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value),
-// the optional ones last.
+// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value) or
+// texts (14 "a"), the optional ones last.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -226,8 +228,8 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
         const int16_t type = fe_I16(e);
         const uint8_t flags = e[6];
-        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kAnyValueType) || int8_t(e[2]) != -1 ||
-            (flags & 0x13) != 0 || (flags & 0x40) == 0)
+        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType) ||
+            int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
             return false;
         if ((flags & 0x80) != 0)
             optional = true;
@@ -236,6 +238,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
         outTable.fAny.push_back(type == kAnyValueType);
+        outTable.fTexts.push_back(type == kTextType);
         if (!optional)
             ++outTable.fRequired;
         entry = int8_t(e[3]);
@@ -484,13 +487,15 @@ public:
             throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
         fe_CommandTable table;
         if (!fe_NumbersOnly(found->second, table))
-            throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers or Booleans passed by value"};
+            throw fe_Refusal{"a call of " + name +
+                             ", whose parameters are not numbers, Booleans or texts passed by value"};
         const bool booleanResult = table.fResult == 10;
+        const bool textResult = table.fResult == kTextType;
         // A command giving any value gives a number here: the runtime
         // refuses another value (runtime error 8) rather than misread it.
         const bool numberResult = table.fResult == 3 || table.fResult == 4 || table.fResult == kAnyValueType;
-        if (!numberResult && !booleanResult && (!inStatement || table.fResult != 2))
-            throw fe_Refusal{"a call of " + name + ", whose result is not a number or a Boolean"};
+        if (!numberResult && !booleanResult && !textResult && (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number, a Boolean or a text"};
         const size_t required = table.fRequired, total = table.fTotal;
         if (number == kParameterCountCommand) {
             // The count the method received, which the runtime's command
@@ -512,9 +517,13 @@ public:
                     auto arg = Expression(ioLine);
                     const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
                     const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
-                    if (any)
-                        args.push_back(fe_IsBoolean(*arg) ? std::move(arg)
-                                                          : fe_Number(std::move(arg)));   // passed as it is
+                    const bool text = args.size() < table.fTexts.size() && table.fTexts[args.size()];
+                    if (text)
+                        args.push_back(fe_Text(std::move(arg)));
+                    else if (any)
+                        args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText
+                                           ? std::move(arg)
+                                           : fe_Number(std::move(arg)));   // passed as it is
                     else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
@@ -527,7 +536,10 @@ public:
         }
         if (args.size() < required || args.size() > total)
             throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
-        return Expr::Command(number, std::move(args), booleanResult);
+        auto command = Expr::Command(number, std::move(args), booleanResult);
+        if (textResult)
+            command->fType = Type::kText;
+        return command;
     }
 
     // Operands joined by operators, strictly left to right.

@@ -83,6 +83,11 @@ const char* const kTexts =
     "$t:=\"ab\"\nFor ($i;1;$1)\n$t:=$t+\"\xC3\xA9\"\nEnd for\n$d:=$t\n$d:=$d+$d\n$u:=\"x\"+$t+(\"yz\"+$d)\n"
     "$e:=\"\"\n$f:=$e+$e\n$0:=(Length of a text($u)*1000)+(Length of a text($d)*100000)+Code of character($u)"
     "+Length of a text($f)+Code of character(\"\xC3\xA9\")+Code of character($t+$u)\n";
+// Commands taking and giving texts, run by the runtime in a loop (the
+// cells of a call site reused).
+const char* const kTextCommands =
+    "$s:=\"\"\nFor ($i;1;$1)\n$s:=$s+Character of code(65+$i)+Part of a text(\"abcdef\";$i;2)\nEnd for\n"
+    "$0:=(Length of a text($s)*1000)+Code of character(Part of a text($s;3))+Length of a text(Part of a text($s;$1))\n";
 // Aborts its process in the middle of a loop.
 const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
 // Calls itself until the stack runs out, at its second line.
@@ -125,6 +130,7 @@ public:
         Method("Either", kEither);
         Method("IsBig", kIsBig);
         Method("Texts", kTexts);
+        Method("TextCommands", kTextCommands);
     }
     void TearDown() override
     {
@@ -294,15 +300,16 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Counted", kCounted},
                                                                       {"Flags", kFlags},
                                                                       {"Either", kEither},
-                                                                      {"IsBig", kIsBig}};
+                                                                      {"IsBig", kIsBig},
+                                                                      {"TextCommands", kTextCommands}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))\nEnd for";
+                            "Either(IsBig($i*4))+TextCommands($i)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -341,7 +348,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -350,7 +357,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 10u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 11u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
