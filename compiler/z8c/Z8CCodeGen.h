@@ -3,7 +3,9 @@
 // machine code that follows the runtime's calling convention. Longint
 // arithmetic, comparisons, locals, loops, If and calls between compiled
 // methods are generated inline; the runtime is reached through its routine
-// slots (the stack check at entry). Each method keeps a frame record in
+// slots (the stack check at entry, language commands, and every change to a
+// text: its texts live in text slots of the frame, cleared at entry and
+// released on every way out). Each method keeps a frame record in
 // the process's call chain with its compiled method number and the line of
 // the statement it is running, so that a fault names both.
 // Standalone: the standard library, xbyak and the compiled-code formats.
