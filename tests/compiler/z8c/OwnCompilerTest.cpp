@@ -83,6 +83,10 @@ const char* const kTexts =
     "$t:=\"ab\"\nFor ($i;1;$1)\n$t:=$t+\"\xC3\xA9\"\nEnd for\n$d:=$t\n$d:=$d+$d\n$u:=\"x\"+$t+(\"yz\"+$d)\n"
     "$e:=\"\"\n$f:=$e+$e\n$0:=(Length of a text($u)*1000)+(Length of a text($d)*100000)+Code of character($u)"
     "+Length of a text($f)+Code of character(\"\xC3\xA9\")+Code of character($t+$u)\n";
+// Calls and texts in the bounds of a For: their cells and texts have room in
+// the frame.
+const char* const kBounded =
+    "$s:=0\nFor ($i;Length of a text(\"a\"+\"b\");SumOfSquares($1)-Fib(4))\n$s:=$s+$i\nEnd for\n$0:=$s\n";
 // Commands taking and giving texts, run by the runtime in a loop (the
 // cells of a call site reused).
 const char* const kTextCommands =
@@ -131,6 +135,7 @@ public:
         Method("IsBig", kIsBig);
         Method("Texts", kTexts);
         Method("TextCommands", kTextCommands);
+        Method("Bounded", kBounded);
     }
     void TearDown() override
     {
@@ -218,7 +223,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
                    everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags"),
-                   texts = numberOf("Texts");
+                   texts = numberOf("Texts"), bounded = numberOf("Bounded");
     // Every block the compile wrote disassembles without an unknown
     // instruction over its code.
     for (int32_t id : numbers) {
@@ -256,6 +261,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("IsBig", kIsBig);
     h.AddMethod("Flags", kFlags);
     h.AddMethod("Texts", kTexts);
+    h.AddMethod("Bounded", kBounded);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -266,7 +272,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
           Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
           Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}, Case{"Flags", flags, 10},
           Case{"Flags", flags, 5}, Case{"Flags", flags, 2}, Case{"Texts", texts, 0}, Case{"Texts", texts, 1},
-          Case{"Texts", texts, 40}}) {
+          Case{"Texts", texts, 40}, Case{"Bounded", bounded, 6}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
