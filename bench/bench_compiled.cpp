@@ -9,7 +9,8 @@
 // "ratio" = compiled / Lua, "vs_interpreted" = compiled / interpreted. A
 // result that differs from the interpreter's is reported as not run.
 // The rows are those of the interpreter's benchmark that the compiler
-// types today (numbers, For, While, calls), with local variables. Without
+// types today (numbers, For, While, calls, appending to a text), with
+// local variables. Without
 // lua5.4 the benchmark is skipped.
 #include <benchmark/benchmark.h>
 
@@ -212,5 +213,14 @@ void BM_Compiled_RecursiveFibonacci(benchmark::State& state)
                "local function fib(n) if n<2 then return n else return fib(n-1)+fib(n-2) end end local f=fib(27)");
 }
 BENCHMARK(BM_Compiled_RecursiveFibonacci)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Compiled_TextConcatenation(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"concat"});
+    h.AddMethod("concat", "$t:=\"\"\nFor ($i;1;$1)\n$t:=$t+\"ab\"\nEnd for\n$0:=Length of a text($t)");
+    bc_Compare(state, h, {"concat"}, 20000, "local t=\"\" for i=1,20000 do t=t..\"ab\" end local n=#t");
+}
+BENCHMARK(BM_Compiled_TextConcatenation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }   // namespace

@@ -75,6 +75,13 @@ private:
     {
         runtime8zLink link;
         link.fResult = static_cast<Cell*>(inCells[0]);
+        // A result cell the code hands over as a Unicode text expects a
+        // text; it still holds the text of the last run, released here.
+        const bool textResult = link.fResult->fKind == CV_StrUnicode;
+        if (textResult) {
+            DisposeCV(link.fResult);
+            link.fResult->fKind = CV_Undefined;
+        }
         link.fBlock = fOwner.GetExecutingBlock();
         link.fParameters = reinterpret_cast<Cell**>(const_cast<void**>(inCells + 1));
         link.fParameterCount = inCount;
@@ -89,7 +96,19 @@ private:
             result->fKind = CV_Long;
             std::memcpy(result->fPayload, &value, sizeof value);
         }
-        if (err == 0 && result->fKind != CV_Real && result->fKind != CV_Long && result->fKind != CV_Undefined) {
+        if (textResult && err == 0 && result->fKind != CV_StrUnicode) {
+            // The code reads the cell as a text: anything else is refused.
+            DisposeCV(result);
+            BuildEmptyCV(CV_StrUnicode, 0, result);
+            ioProcess.RaiseFault(-20008);
+            return ioProcess.GetGlobals()->fAbort == 0;
+        }
+        if (textResult && result->fKind != CV_StrUnicode) {
+            DisposeCV(result);
+            BuildEmptyCV(CV_StrUnicode, 0, result);
+        }
+        if (!textResult && err == 0 && result->fKind != CV_Real && result->fKind != CV_Long &&
+            result->fKind != CV_Undefined) {
             // A value the code cannot take as a number (runtime error 8).
             DisposeCV(result);
             result->fKind = CV_Undefined;

@@ -5,15 +5,20 @@
 // whose routine this runtime does not carry yet holds a routine that stops
 // the process with a fault naming the slot, so that code reaching it never
 // jumps through a null address.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
 
+using ovak::UniChar;
 using ovak::VCompiledProcess;
 using ovak::VCompiledRuntime;
+using ovak::VIndex;
+using ovak::VInlineString;
 
 namespace {
 
@@ -49,6 +54,27 @@ double rtr_Epsilon(tRtGlobals* inRt)
 {
     VCompiledRuntime* runtime = VCompiledRuntime::FromGlobals(inRt);
     return runtime != nullptr ? runtime->GetEpsilon() : 0.000001;
+}
+
+// A Unicode text the code hands over: the address of the inline string in
+// its value cell (the cell's payload).
+VInlineString* rtr_Text(uint64_t inAddress) { return reinterpret_cast<VInlineString*>(inAddress); }
+
+// Range errors (4, 5, 6) are raised only when the code checks ranges.
+void rtr_RangeError(tRtGlobals* inRt, tProcessGlobals* inPg, int32_t inN)
+{
+    if (inPg->fRangeChecking != 0)
+        rtr_RuntimeError(inRt, inPg, inN);
+}
+
+// Leaves the text empty, without a buffer, under a new tag.
+void rtr_ClearText(VInlineString& ioText)
+{
+    ioText.ReleaseBuffer();
+    ioText.fLength = 0;
+    ioText.fString = nullptr;
+    ioText.fMaxLength = 0;
+    ioText.fTag = VInlineString::NextTag();
 }
 
 }   // namespace
@@ -192,6 +218,131 @@ int64_t rt_DoCallDebug(tRtGlobals*, tProcessGlobals*, uint64_t inMessage, tProce
     return 0;
 }
 
+// The target shares the source's buffer.
+int64_t rt_Ass2Text_unicode(tRtGlobals*, tProcessGlobals*, uint64_t inSource, tProcessGlobals*, uint64_t inTarget,
+                            uint64_t)
+{
+    VInlineString* target = rtr_Text(inTarget);
+    target->FromString(*rtr_Text(inSource));
+    target->fTag = VInlineString::NextTag();
+    return 0;
+}
+
+// left + right into result; any of the three may be the same text. The
+// result's own buffer is reused when nobody shares it and it is not
+// wastefully large, so that appending to one variable again and again
+// does not allocate each time.
+int64_t rt_AddTTT_unicode(tRtGlobals*, tProcessGlobals*, uint64_t inRight, tProcessGlobals*, uint64_t inLeft,
+                          uint64_t inResult)
+{
+    VInlineString* result = rtr_Text(inResult);
+    const VInlineString left = *rtr_Text(inLeft), right = *rtr_Text(inRight);
+    if (right.fLength <= 0 || right.fString == nullptr) {
+        if (result != rtr_Text(inLeft))
+            result->FromString(left);
+        result->fTag = VInlineString::NextTag();
+        return 0;
+    }
+    if (left.fLength <= 0 || left.fString == nullptr) {
+        if (result != rtr_Text(inRight))
+            result->FromString(right);
+        result->fTag = VInlineString::NextTag();
+        return 0;
+    }
+    const int64_t total = int64_t(left.fLength) + right.fLength;
+    if (total > int64_t(0x3FFFFFFF)) {
+        // More than a text can hold: empty, as when the memory runs out.
+        rtr_ClearText(*result);
+        return 0;
+    }
+    const auto n = VIndex(total);
+    UniChar* own = result->fString;
+    const VIndex capacity = result->fMaxLength;
+    const bool reuse = own != nullptr && ovak::VStringBuffer::GetCount(own, capacity) == 1 && capacity >= n &&
+                       (capacity < 33 || (capacity - n <= n / 2 && capacity - n <= 1048576));
+    if (reuse) {
+        // The right side first: it may lie at the start of this buffer,
+        // where the left side goes.
+        std::memmove(own + left.fLength, right.fString, size_t(right.fLength) * sizeof(UniChar));
+        if (left.fString != own)
+            std::memmove(own, left.fString, size_t(left.fLength) * sizeof(UniChar));
+        own[n] = 0;
+        result->fLength = n;
+        result->fTag = VInlineString::NextTag();
+        return 0;
+    }
+    // Appending to the result itself gets spare room (as much as half the
+    // length, at most 1048576 units: what the reuse above accepts), so that
+    // a loop appending to one text does not copy it on each pass.
+    const bool appending = result == rtr_Text(inLeft);
+    const VIndex spare = appending ? std::min<VIndex>(n / 2, 1048576) : 0;
+    const VIndex room = n <= 0x3FFFFFFF - spare ? n + spare : n;
+    UniChar* buffer = ovak::VStringBuffer::Allocate(room);
+    if (buffer == nullptr) {
+        rtr_ClearText(*result);
+        return 0;
+    }
+    std::memcpy(buffer, left.fString, size_t(left.fLength) * sizeof(UniChar));
+    std::memcpy(buffer + left.fLength, right.fString, size_t(right.fLength) * sizeof(UniChar));
+    buffer[n] = 0;
+    // Released after the copy: the old buffer may hold one of the sides.
+    result->ReleaseBuffer();
+    result->fString = buffer;
+    result->fLength = n;
+    result->fMaxLength = room;
+    result->fTag = VInlineString::NextTag();
+    return 0;
+}
+
+// A new one-unit text of the unit at position (1-based), or error 5 and
+// an empty text.
+int64_t rt_GetCharT_unicode(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inPosition, tProcessGlobals*,
+                            uint64_t inText, uint64_t inResult)
+{
+    const VInlineString* text = rtr_Text(inText);
+    VInlineString* result = rtr_Text(inResult);
+    const auto position = int32_t(inPosition);
+    if (position < 1 || position > text->fLength || text->fString == nullptr) {
+        rtr_ClearText(*result);
+        rtr_RangeError(inRt, inPg, 5);
+        return 0;
+    }
+    const UniChar unit = text->fString[position - 1];
+    result->FromUniChar(unit);
+    result->fTag = VInlineString::NextTag();
+    return 0;
+}
+
+// The first unit of a text, 0 for an empty one.
+int64_t rt_DoAsciiText_unicode(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inText, uint64_t)
+{
+    const VInlineString* text = rtr_Text(inText);
+    return text->fLength > 0 && text->fString != nullptr ? int64_t(text->fString[0]) : 0;
+}
+
+int64_t rt_DoGetTextLength_unicode(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inText, uint64_t)
+{
+    const VInlineString* text = rtr_Text(inText);
+    return text->fString != nullptr && text->fLength > 0 ? int64_t(text->fLength) : 0;
+}
+
+// Drops the text's share of its buffer (the cell is not used again).
+int64_t rt_DoDisposeText_unicode(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inText, uint64_t)
+{
+    VInlineString* text = rtr_Text(inText);
+    text->ReleaseBuffer();
+    text->fString = nullptr;
+    text->fLength = 0;
+    text->fMaxLength = 0;
+    return 0;
+}
+
+int64_t rt_DoClearText_unicode(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inText, uint64_t)
+{
+    rtr_ClearText(*rtr_Text(inText));
+    return 0;
+}
+
 // A slot whose routine this runtime does not carry: the process stops.
 int64_t rt_NotAvailable(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t, tProcessGlobals*, uint64_t, uint64_t)
 {
@@ -224,6 +375,7 @@ struct SlotRoutine {
     Routine fPlain;
     Routine fUnicode;      // the same as plain unless the Unicode code has its own
     uint32_t fFromCount;   // filled when the routine slot count reaches this
+    const char* fUnicodeName = nullptr;   // when the Unicode routine has a name of its own
 };
 
 constexpr Routine kNone = nullptr;
@@ -235,10 +387,10 @@ const SlotRoutine kSlots[] = {
     {"rt_Compar2X", &rt_Compar2X, &rt_Compar2X, 0},
     {"rt_Cmp2Ptr", kLater, kLater, 0},
     {"rt_AssStrText", kLater, kNone, 0},
-    {"rt_Ass2Text", kLater, kLater, 0},
+    {"rt_Ass2Text", kLater, &rt_Ass2Text_unicode, 0, "rt_Ass2Text_unicode"},
     {"rt_Ass2Str", kLater, kNone, 0},
     {"rt_AssTextStr", kLater, kNone, 0},
-    {"rt_AddTTT", kLater, kLater, 0},
+    {"rt_AddTTT", kLater, &rt_AddTTT_unicode, 0, "rt_AddTTT_unicode"},
     {"rt_AddSTT", kLater, kNone, 0},
     {"rt_AddTST", kLater, kNone, 0},
     {"rt_AddSST", kLater, kNone, 0},
@@ -247,7 +399,7 @@ const SlotRoutine kSlots[] = {
     {"rt_AddTSS", kLater, kNone, 0},
     {"rt_AddSSS", kLater, kNone, 0},
     {"rt_GetCharF", kLater, kNone, 0},
-    {"rt_GetCharT", kLater, kLater, 0},
+    {"rt_GetCharT", kLater, &rt_GetCharT_unicode, 0, "rt_GetCharT_unicode"},
     {"", kNone, kNone, 0},
     {"rt_LIDiv", &rt_LIDiv, &rt_LIDiv, 0},
     {"", kNone, kNone, 0},
@@ -275,11 +427,11 @@ const SlotRoutine kSlots[] = {
     {"", kNone, kNone, 0},
     {"rt_Compar2Xstrict", &rt_Compar2Xstrict, &rt_Compar2Xstrict, 0},
     {"rt_DoCopyInitVarRef", kLater, kLater, 0},
-    {"rt_DoAsciiText", kLater, kLater, 0},
+    {"rt_DoAsciiText", kLater, &rt_DoAsciiText_unicode, 0, "rt_DoAsciiText_unicode"},
     {"rt_DoAsciiPString", kLater, kNone, 0},
-    {"rt_DoGetTextLength", kLater, kLater, 0},
-    {"rt_DoClearText", kLater, kLater, 0},
-    {"rt_DoClearText", kLater, kLater, 0},
+    {"rt_DoGetTextLength", kLater, &rt_DoGetTextLength_unicode, 0, "rt_DoGetTextLength_unicode"},
+    {"rt_DoClearText", kLater, &rt_DoDisposeText_unicode, 0, "rt_DoDisposeText_unicode"},
+    {"rt_DoClearText", kLater, &rt_DoClearText_unicode, 0, "rt_DoClearText_unicode"},
     {"rt_DoCallDebug", &rt_DoCallDebug, &rt_DoCallDebug, 0},
     {"rt_DoTrapDisposeHandle", kLater, kLater, 0},
     {"rt_DoDisposePicture", kLater, kLater, 0},
@@ -322,7 +474,9 @@ const char* GetRoutineNameForSlot(uint32_t inSlot, bool inUnicode)
     if (inSlot >= kSlotCount)
         return "";
     const SlotRoutine& s = kSlots[inSlot];
-    return (inUnicode ? s.fUnicode : s.fPlain) != nullptr ? s.fName : "";
+    if ((inUnicode ? s.fUnicode : s.fPlain) == nullptr)
+        return "";
+    return inUnicode && s.fUnicodeName != nullptr ? s.fUnicodeName : s.fName;
 }
 
 }   // namespace ovak

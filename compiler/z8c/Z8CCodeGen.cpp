@@ -2,6 +2,7 @@
 
 #include <xbyak/xbyak.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -22,6 +23,25 @@ std::unique_ptr<Expr> Expr::RealConst(double inValue)
     e->fKind = Kind::kConst;
     e->fType = Type::kReal;
     e->fReal = inValue;
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::TextConst(std::u16string inText)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kTextConst;
+    e->fType = Type::kText;
+    e->fText = std::move(inText);
+    return e;
+}
+
+std::unique_ptr<Expr> Expr::TextRoutine(uint32_t inSlot, std::unique_ptr<Expr> inText)
+{
+    auto e = std::make_unique<Expr>();
+    e->fKind = Kind::kTextRoutine;
+    e->fType = Type::kLong;
+    e->fValue = int32_t(inSlot);
+    e->fLeft = std::move(inText);
     return e;
 }
 
@@ -49,6 +69,12 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     e->fKind = Kind::kBinary;
     e->fOp = inOp;
     const bool comparison = inOp >= Op::kLess;
+    if (inOp == Op::kAdd && inLeft->fType == Type::kText && inRight->fType == Type::kText) {
+        e->fType = Type::kText;
+        e->fLeft = std::move(inLeft);
+        e->fRight = std::move(inRight);
+        return e;
+    }
     const bool real =
         inOp == Op::kDiv || inOp == Op::kMod || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
     e->fType = comparison || !real ? Type::kLong : Type::kReal;
@@ -90,6 +116,8 @@ constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
+constexpr uint8_t kUnicodeTextKind = 33;
+constexpr int32_t kCVPayload = 2;
 constexpr uint32_t kCommandSlot = 0;
 constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint32_t kNumericConversionSlot = 53;
@@ -98,6 +126,17 @@ constexpr double kForTolerance = 0.000001;
 constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
+constexpr uint32_t kAssignTextSlot = 4;
+constexpr uint32_t kJoinTextsSlot = 7;
+constexpr uint32_t kCharacterOfTextSlot = 16;
+constexpr uint32_t kDisposeTextSlot = 47;
+// A text: the runtime's inline string (length, buffer address, capacity,
+// tag; packed), in a slot of 24 bytes.
+constexpr int32_t kTextSize = 24;
+constexpr int32_t kTextLengthAt = 0;
+constexpr int32_t kTextBufferAt = 4;
+constexpr int32_t kTextCapacityAt = 12;
+constexpr int32_t kTextTagAt = 16;
 
 // Where things lie from the frame pointer: five saved registers, then the
 // frame record of the call chain (previous frame, descriptor address, the
@@ -131,9 +170,26 @@ public:
     {
         for (const Stmt& s : fMethod.fBody)
             CountCalls(s);
-        const int32_t localsAt = kRecord;
-        fLocalsBase = localsAt;
-        fCellsBase = localsAt - 8 * int32_t(fMethod.fLocals.size()) - kCellSize * fCallSites;
+        // Locals take 8 bytes, texts a text slot; then the texts the
+        // expressions make, the room where a text constant is built, and
+        // the value cells.
+        int32_t at = kRecord;
+        for (const z8c::Type type : fMethod.fLocals) {
+            at -= type == z8c::Type::kText ? kTextSize : 8;
+            fLocalOffsets.push_back(at);
+            if (type == z8c::Type::kText)
+                fTextSlots.push_back(at);
+        }
+        for (int32_t t = 0; t < fTextTemps; ++t) {
+            at -= kTextSize;
+            fTempOffsets.push_back(at);
+            fTextSlots.push_back(at);
+        }
+        if (fLongestConstant > 0) {
+            at -= (2 * (fLongestConstant + 1) + 7) / 8 * 8 + 2 * kTextSize;
+            fConstantRoom = at;
+        }
+        fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
         // After the saved registers rsp is 8 off the boundary: the frame
         // makes it even.
@@ -171,11 +227,25 @@ public:
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
             mov(qword[rbp + LocalAt(l)], 0);
+        // The texts are cleared by code placed after the body, once every
+        // text cell of the call sites is known.
+        Xbyak::Label clearTexts, cleared;
+        jmp(clearTexts, T_NEAR);
+        L(cleared);
 
         for (const Stmt& s : fMethod.fBody)
             Statement(s);
+        fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
         L(fLeave);
+        // The way out of a loop or an expression stopped: the frame as it
+        // was at entry, then the method's texts released.
+        mov(rsp, rbp);
+        sub(rsp, kSavedBytes + fFrameSize);
+        fDepth = 0;
+        for (const int32_t slot : fTextSlots)
+            CallRoutine(
+                kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
         L(fLeaveWithoutChain);
@@ -188,16 +258,139 @@ public:
         pop(rbx);
         pop(rbp);
         ret();
+
+        L(clearTexts);
+        if (!fTextSlots.empty())
+            xor_(eax, eax);
+        for (const int32_t slot : fTextSlots) {
+            mov(qword[rbp + slot], rax);
+            mov(qword[rbp + slot + 8], rax);
+            mov(dword[rbp + slot + 16], eax);
+        }
+        jmp(cleared, T_NEAR);
     }
 
 private:
     int32_t Routine(uint32_t inEntry) const { return int32_t(z8c_block::kRG_RoutineTable + 8 * inEntry); }
-    int32_t LocalAt(int32_t inIndex) const { return fLocalsBase - 8 * (inIndex + 1); }
+    int32_t LocalAt(int32_t inIndex) const { return fLocalOffsets[size_t(inIndex)]; }
+
+    // The text slot of the next expression that makes a text.
+    int32_t NextTemp()
+    {
+        if (fNextTemp >= int32_t(fTempOffsets.size()))
+            throw cg_Refusal{fLine, "a text in a place the frame has no room for"};
+        return fTempOffsets[size_t(fNextTemp++)];
+    }
+
+    // Calls the routine of a slot: inThird sets rdx, inFifth r8 (and r9);
+    // the globals go in rdi, rsi and rcx, the stack kept aligned.
+    template <class Third, class Fifth>
+    void CallRoutine(uint32_t inSlot, Third inThird, Fifth inFifth)
+    {
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        xor_(edx, edx);
+        inThird();
+        inFifth();
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(rcx, r13);
+        call(qword[r12 + Routine(inSlot)]);
+        if (pad != 0)
+            add(rsp, pad);
+    }
+
+    // The address of a text into rax: a text local's slot, or the text
+    // slot of the expression that makes it.
+    void TextValue(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kText)
+            throw cg_Refusal{fLine, "a number where a text is expected"};
+        switch (inExpr.fKind) {
+            case Expr::Kind::kLocal:
+                if (LocalType(inExpr.fValue) != z8c::Type::kText)
+                    throw cg_Refusal{fLine, "a local that holds no text"};
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                return;
+            case Expr::Kind::kTextConst:
+                TextConstant(inExpr.fText);
+                return;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
+                return;
+            case Expr::Kind::kBinary: {
+                const int32_t temp = NextTemp();
+                JoinTexts(*inExpr.fLeft, *inExpr.fRight, temp);
+                lea(rax, qword[rbp + temp]);
+                return;
+            }
+            default:
+                throw cg_Refusal{fLine, "a text this code generator does not make yet"};
+        }
+    }
+
+    // left + right into the text slot at inTarget (which either may be).
+    void JoinTexts(const Expr& inLeft, const Expr& inRight, int32_t inTarget)
+    {
+        TextValue(inLeft);
+        push(rax);
+        ++fDepth;
+        TextValue(inRight);
+        pop(r8);
+        --fDepth;
+        CallRoutine(
+            kJoinTextsSlot, [&] { mov(rdx, rax); }, [&] { lea(r9, qword[rbp + inTarget]); });
+    }
+
+    // A text constant, made once per call in its own text slot (nothing
+    // changes a text in place while another holds it, so the slot keeps
+    // the constant): its units written into the frame, its first unit made
+    // a text, the others joined to it. The units never lie in the code,
+    // which the runtime maps read-only.
+    void TextConstant(const std::u16string& inText)
+    {
+        const int32_t temp = NextTemp();
+        const auto length = int32_t(inText.size());
+        Xbyak::Label made;
+        if (length > 0) {
+            cmp(qword[rbp + temp + kTextBufferAt], 0);
+            jne(made, T_NEAR);
+            const int32_t header = fConstantRoom, rest = fConstantRoom + kTextSize,
+                          units = fConstantRoom + 2 * kTextSize;
+            for (int32_t u = 0; u <= length; ++u)
+                mov(word[rbp + units + 2 * u], u < length ? uint16_t(inText[size_t(u)]) : uint16_t(0));
+            for (const auto& [at, skip] : {std::pair{header, 0}, std::pair{rest, 1}}) {
+                mov(dword[rbp + at + kTextLengthAt], length - skip);
+                lea(rax, qword[rbp + units + 2 * skip]);
+                mov(qword[rbp + at + kTextBufferAt], rax);
+                mov(dword[rbp + at + kTextCapacityAt], length - skip);
+                mov(dword[rbp + at + kTextTagAt], 0);
+            }
+            CallRoutine(
+                kCharacterOfTextSlot, [&] { mov(edx, 1); },
+                [&] {
+                    lea(r8, qword[rbp + header]);
+                    lea(r9, qword[rbp + temp]);
+                });
+            if (length > 1)
+                CallRoutine(
+                    kJoinTextsSlot, [&] { lea(rdx, qword[rbp + rest]); },
+                    [&] {
+                        lea(r8, qword[rbp + temp]);
+                        lea(r9, qword[rbp + temp]);
+                    });
+        }
+        L(made);
+        lea(rax, qword[rbp + temp]);
+    }
     int32_t CellAt(int32_t inCell) const { return fCellsBase + kCellSize * inCell; }
 
     void CountCalls(const Stmt& inStmt)
     {
         CountCalls(inStmt.fValue.get());
+        CountCalls(inStmt.fBound.get());
+        CountCalls(inStmt.fStep.get());
         for (const Stmt& s : inStmt.fThen)
             CountCalls(s);
         for (const Stmt& s : inStmt.fElse)
@@ -207,6 +400,12 @@ private:
     {
         if (inExpr == nullptr)
             return;
+        if (inExpr->fKind == Expr::Kind::kTextConst) {
+            ++fTextTemps;
+            fLongestConstant = std::max(fLongestConstant, int32_t(inExpr->fText.size()));
+        }
+        if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fType == z8c::Type::kText)
+            ++fTextTemps;
         if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
             fCallSites += int32_t(inExpr->fArgs.size()) + 1;
             for (const auto& a : inExpr->fArgs)
@@ -222,6 +421,8 @@ private:
     {
         if (inFrom == inTo)
             return;
+        if (inFrom == z8c::Type::kText || inTo == z8c::Type::kText)
+            throw cg_Refusal{fLine, "a text where a number is expected, or a number where a text is"};
         if (inTo == z8c::Type::kReal)
             cvtsi2sd(xmm0, eax);
         else
@@ -290,6 +491,21 @@ private:
         switch (inStmt.fKind) {
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
+                if (type == z8c::Type::kText) {
+                    const Expr& value = *inStmt.fValue;
+                    const int32_t target = LocalAt(inStmt.fLocal);
+                    if (value.fKind == Expr::Kind::kBinary && value.fType == z8c::Type::kText) {
+                        // Joined straight into the local: appending to it
+                        // reuses its buffer.
+                        (void)NextTemp();
+                        JoinTexts(*value.fLeft, *value.fRight, target);
+                        break;
+                    }
+                    TextValue(value);
+                    CallRoutine(
+                        kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
+                    break;
+                }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, type);
                 if (type == z8c::Type::kReal)
@@ -437,11 +653,22 @@ private:
                 mov(eax, dword[rbp + kCountAt]);
                 Convert(z8c::Type::kLong, inExpr.fType);
                 break;
+            case Expr::Kind::kTextRoutine:
+                TextValue(*inExpr.fLeft);
+                CallRoutine(
+                    uint32_t(inExpr.fValue), [] {}, [&] { mov(r8, rax); });
+                Convert(z8c::Type::kLong, inExpr.fType);
+                break;
+            case Expr::Kind::kTextConst:
+                throw cg_Refusal{fLine, "a text where a number is expected"};
         }
     }
 
     void Binary(const Expr& inExpr)
     {
+        if (inExpr.fType == z8c::Type::kText || inExpr.fLeft->fType == z8c::Type::kText ||
+            inExpr.fRight->fType == z8c::Type::kText)
+            throw cg_Refusal{fLine, "texts with an operator other than +"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
         // The type both sides are computed in.
         const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
@@ -715,6 +942,17 @@ private:
         fNextCell += count + 1;
         for (int32_t a = 0; a < count; ++a) {
             const Expr& arg = *inExpr.fArgs[size_t(a)];
+            if (arg.fType == z8c::Type::kText) {
+                // A share of the text in a text cell of this frame.
+                const int32_t cell = CellAt(result + 1 + a);
+                fTextCells.push_back(cell + kCVPayload);
+                TextValue(arg);
+                mov(byte[rbp + cell], kUnicodeTextKind);
+                mov(byte[rbp + cell + 1], kCellWithoutHeader);
+                CallRoutine(
+                    kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + cell + kCVPayload]); });
+                continue;
+            }
             Value(arg);
             lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
             if (arg.fBoolean) {
@@ -724,7 +962,12 @@ private:
             Convert(arg.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
         }
-        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        // A text result: the cell holds the text of the last run (the
+        // runtime releases it before the command runs).
+        const bool textResult = inExpr.fType == z8c::Type::kText;
+        if (textResult)
+            fTextCells.push_back(CellAt(result) + kCVPayload);
+        mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : kUndefinedKind);
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
         const int32_t words = count + 1;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
@@ -748,6 +991,10 @@ private:
         // process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        if (textResult) {
+            lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
+            return;
+        }
         lea(rcx, qword[rbp + CellAt(result)]);
         LoadCell(inExpr.fType);
     }
@@ -815,7 +1062,14 @@ private:
     uint32_t fSlots;
     int32_t fCallSites = 0;
     int32_t fNextCell = 0;
-    int32_t fLocalsBase = 0;
+    std::vector<int32_t> fLocalOffsets;   // by local
+    std::vector<int32_t> fTempOffsets;    // the text slots of the expressions, in order
+    std::vector<int32_t> fTextSlots;      // every text slot: cleared at entry, released at the end
+    std::vector<int32_t> fTextCells;      // the texts in the value cells of the call sites
+    int32_t fTextTemps = 0;
+    int32_t fNextTemp = 0;
+    int32_t fLongestConstant = 0;
+    int32_t fConstantRoom = 0;
     int32_t fCellsBase = 0;
     int32_t fFrameSize = 0;
     int32_t fDepth = 0;   // words pushed by expressions under way

@@ -3,7 +3,9 @@
 // machine code that follows the runtime's calling convention. Longint
 // arithmetic, comparisons, locals, loops, If and calls between compiled
 // methods are generated inline; the runtime is reached through its routine
-// slots (the stack check at entry). Each method keeps a frame record in
+// slots (the stack check at entry, language commands, and every change to a
+// text: its texts live in text slots of the frame, cleared at entry and
+// released on every way out). Each method keeps a frame record in
 // the process's call chain with its compiled method number and the line of
 // the statement it is running, so that a fault names both.
 // Standalone: the standard library, xbyak and the compiled-code formats.
@@ -17,16 +19,22 @@
 namespace z8c {
 
 // The types this code generator knows: the language's longints (32-bit,
-// wrapping) and reals (doubles, compared with the database's tolerance).
-enum class Type { kLong, kReal };
+// wrapping), reals (doubles, compared with the database's tolerance) and
+// Unicode texts (held as the runtime's inline strings, changed only
+// through its text routines).
+enum class Type { kLong, kReal, kText };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
     // kCommand: a language command run by the runtime (fMethod its number),
     // its arguments passed as cells; its result read as a number.
     // kParamCount: the count of parameters the method received.
-    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand, kParamCount };
-    // Operators: + - * / and the comparisons < > <= >= = #. A division is
+    // kTextConst: the text fText. kTextRoutine: a longint the runtime's
+    // text routine of slot fValue gives of the text fLeft (its length, the
+    // code of its first character).
+    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand, kParamCount, kTextConst, kTextRoutine };
+    // Operators: + - * / and the comparisons < > <= >= = #; + of two texts
+    // joins them. A division is
     // real; the others are longint when both sides are, else real.
     // kMod: the remainder of both sides rounded to longints (0 for a
     // divisor of 0), a real like the language's. kIntDiv, as the
@@ -58,6 +66,7 @@ struct Expr {
     bool fBoolean = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
+    std::u16string fText;   // text constant
     Op fOp = Op::kAdd;
     std::unique_ptr<Expr> fLeft, fRight;
     uint32_t fMethod = 0;   // call: the callee's compiled method number
@@ -66,6 +75,8 @@ struct Expr {
 
     static std::unique_ptr<Expr> Const(int32_t inValue);
     static std::unique_ptr<Expr> RealConst(double inValue);
+    static std::unique_ptr<Expr> TextConst(std::u16string inText);
+    static std::unique_ptr<Expr> TextRoutine(uint32_t inSlot, std::unique_ptr<Expr> inText);
     static std::unique_ptr<Expr> Local(int32_t inIndex, Type inType = Type::kLong);
     static std::unique_ptr<Expr> Param(int32_t inNumber, Type inType = Type::kLong);
     // Its type follows from the operator and the operands.

@@ -53,6 +53,12 @@ enum : uint8_t {
 };
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
+constexpr uint8_t kConstText = 0;
+// Commands compiled code runs through the runtime's text routines.
+constexpr int16_t kLengthOfTextCommand = 16;
+constexpr int16_t kCodeOfCharacterCommand = 91;
+constexpr uint32_t kTextLengthSlot = 46;
+constexpr uint32_t kFirstCodeSlot = 44;
 constexpr size_t kPackedHeader = 10;
 constexpr size_t kLineHeader = 18;
 
@@ -192,17 +198,19 @@ uint8_t fe_DeclaredType(int16_t inCommand)
 // flags (0x03 the repetition role, 0x40 a separator follows, 0x80
 // optional).
 constexpr int16_t kAnyValueType = 36;
+constexpr int16_t kTextType = 14;
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
     int16_t fResult = 2;
     std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
+    std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
 };
 
 // Whether the table is a plain list of numbers or Booleans passed by value
-// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value),
-// the optional ones last.
+// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value) or
+// texts (14 "a"), the optional ones last.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -220,8 +228,8 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
         const int16_t type = fe_I16(e);
         const uint8_t flags = e[6];
-        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kAnyValueType) || int8_t(e[2]) != -1 ||
-            (flags & 0x13) != 0 || (flags & 0x40) == 0)
+        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType) ||
+            int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
             return false;
         if ((flags & 0x80) != 0)
             optional = true;
@@ -230,6 +238,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
         outTable.fAny.push_back(type == kAnyValueType);
+        outTable.fTexts.push_back(type == kTextType);
         if (!optional)
             ++outTable.fRequired;
         entry = int8_t(e[3]);
@@ -245,7 +254,51 @@ std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a Boolean where a number is expected"};
+    if (inExpr->fType == Type::kText)
+        throw fe_Refusal{"a text where a number is expected"};
     return inExpr;
+}
+
+std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
+{
+    if (inExpr->fType != Type::kText)
+        throw fe_Refusal{"a number or a Boolean where a text is expected"};
+    return inExpr;
+}
+
+// The UTF-8 bytes of a text constant as UTF-16 units; refused when they
+// are not UTF-8.
+std::u16string fe_Utf16(const uint8_t* inBytes, size_t inCount)
+{
+    std::u16string units;
+    for (size_t i = 0; i < inCount;) {
+        const uint8_t b = inBytes[i];
+        const size_t extra = b < 0x80             ? 0
+                             : (b & 0xE0) == 0xC0 ? 1
+                             : (b & 0xF0) == 0xE0 ? 2
+                             : (b & 0xF8) == 0xF0 ? 3
+                                                  : 9;
+        if (extra == 9 || i + extra >= inCount)
+            throw fe_Refusal{"a text constant that is not UTF-8"};
+        uint32_t code = extra == 0 ? b : b & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((inBytes[i + k] & 0xC0) != 0x80)
+                throw fe_Refusal{"a text constant that is not UTF-8"};
+            code = (code << 6) | (inBytes[i + k] & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            throw fe_Refusal{"a text constant that is not UTF-8"};
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(char16_t(0xD800 + (code >> 10)));
+            units.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(char16_t(code));
+        }
+        i += extra + 1;
+    }
+    return units;
 }
 
 std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
@@ -330,6 +383,8 @@ public:
                 }
                 if (t[2] == kConstReal)
                     return Expr::RealConst(fe_Real10(t + 4));
+                if (t[2] == kConstText)
+                    return Expr::TextConst(fe_Utf16(t + 5, t[4]));
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
@@ -417,18 +472,30 @@ public:
     {
         const int16_t number = fe_I16(inToken + 2);
         const std::string name = "command " + std::to_string(number);
+        if (number == kLengthOfTextCommand || number == kCodeOfCharacterCommand) {
+            // Of one text, through the runtime's routine.
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a call of " + name + " without its text"};
+            auto text = fe_Text(Expression(ioLine));
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameters of " + name + " are not closed"};
+            return Expr::TextRoutine(number == kLengthOfTextCommand ? kTextLengthSlot : kFirstCodeSlot,
+                                     std::move(text));
+        }
         const auto found = fDirectory.fCommands.find(number);
         if (number <= 0 || found == fDirectory.fCommands.end())
             throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
         fe_CommandTable table;
         if (!fe_NumbersOnly(found->second, table))
-            throw fe_Refusal{"a call of " + name + ", whose parameters are not numbers or Booleans passed by value"};
+            throw fe_Refusal{"a call of " + name +
+                             ", whose parameters are not numbers, Booleans or texts passed by value"};
         const bool booleanResult = table.fResult == 10;
+        const bool textResult = table.fResult == kTextType;
         // A command giving any value gives a number here: the runtime
         // refuses another value (runtime error 8) rather than misread it.
         const bool numberResult = table.fResult == 3 || table.fResult == 4 || table.fResult == kAnyValueType;
-        if (!numberResult && !booleanResult && (!inStatement || table.fResult != 2))
-            throw fe_Refusal{"a call of " + name + ", whose result is not a number or a Boolean"};
+        if (!numberResult && !booleanResult && !textResult && (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number, a Boolean or a text"};
         const size_t required = table.fRequired, total = table.fTotal;
         if (number == kParameterCountCommand) {
             // The count the method received, which the runtime's command
@@ -450,8 +517,13 @@ public:
                     auto arg = Expression(ioLine);
                     const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
                     const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
-                    if (any)
-                        args.push_back(std::move(arg));   // a number or a Boolean, passed as it is
+                    const bool text = args.size() < table.fTexts.size() && table.fTexts[args.size()];
+                    if (text)
+                        args.push_back(fe_Text(std::move(arg)));
+                    else if (any)
+                        args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText
+                                           ? std::move(arg)
+                                           : fe_Number(std::move(arg)));   // passed as it is
                     else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
@@ -464,7 +536,10 @@ public:
         }
         if (args.size() < required || args.size() > total)
             throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
-        return Expr::Command(number, std::move(args), booleanResult);
+        auto command = Expr::Command(number, std::move(args), booleanResult);
+        if (textResult)
+            command->fType = Type::kText;
+        return command;
     }
 
     // Operands joined by operators, strictly left to right.
@@ -524,6 +599,10 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
+            if (op == Expr::Op::kAdd && left->fType == Type::kText && right->fType == Type::kText) {
+                left = Expr::Binary(op, std::move(left), std::move(right));
+                continue;
+            }
             const bool comparison = op >= Expr::Op::kLess;
             const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
             if (op == Expr::Op::kAnd || op == Expr::Op::kOr) {
@@ -699,7 +778,11 @@ public:
                     s.fValue = Expression(line);
                     ExpectEnd(line);
                     const bool known = fLocals.count(fe_Upper(target + 2)) != 0;
-                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean);
+                    const bool text = s.fValue->fType == Type::kText;
+                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean, text ? Type::kText : Type::kReal);
+                    if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kText) != text)
+                        throw fe_Refusal{text ? "a text assigned to a local that holds a number"
+                                              : "a number assigned to a local that holds a text"};
                     if (fBooleanLocals.count(s.fLocal) != 0) {
                         if (!s.fValue->fBoolean)
                             throw fe_Refusal{"a number assigned to a local that holds a Boolean"};
@@ -713,6 +796,8 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
+                    if (s.fValue->fType == Type::kText)
+                        throw fe_Refusal{"a text result, which this compiler does not type yet"};
                     fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
                     if (s.fValue->fBoolean != fMethod.fBooleanResult)
                         throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"

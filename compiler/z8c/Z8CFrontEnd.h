@@ -8,7 +8,10 @@
 // parameters are all numbers or Booleans passed by value, and Booleans in
 // locals (a local holds what its first assignment gives it), And, Or and
 // conditions, Boolean results (a method assigned a Boolean result), and the
-// declarations of longint, real and Boolean locals and parameters. Anything else is refused with its line,
+// declarations of longint, real and Boolean locals and parameters, and
+// texts: text constants and locals (a local holds a text when its first
+// assignment gives one), + between texts, and the length of a text and the
+// code of its first character. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once

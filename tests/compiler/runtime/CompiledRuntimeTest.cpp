@@ -14,6 +14,7 @@
 #include "compiler/runtime/VCodeSegment.h"
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "tests/compiler/support/CompiledBlocks.h"
+#include "toolbox/VInlineString.h"
 
 namespace {
 
@@ -338,6 +339,132 @@ TEST(CompiledRuntime, ParsePositiveIntegerReadsDecimalDigitsAsASigned16BitNumber
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ovak::ParsePositiveInteger(text.data(), text.data() + text.size()), value)
             << std::string(text.begin(), text.end());
+}
+
+// A Unicode text as compiled code holds it, released at the end.
+struct crt_Text {
+    ovak::VInlineString fText{};
+    crt_Text() = default;
+    explicit crt_Text(const std::u16string& inUnits)
+    {
+        EXPECT_TRUE(fText.InitWithUniChars(reinterpret_cast<const ovak::UniChar*>(inUnits.data()),
+                                           ovak::VIndex(inUnits.size())));
+    }
+    ~crt_Text() { fText.ReleaseBuffer(); }
+    crt_Text(const crt_Text&) = delete;
+    crt_Text& operator=(const crt_Text&) = delete;
+    uint64_t At() { return reinterpret_cast<uint64_t>(&fText); }
+    std::u16string Units() const
+    {
+        return fText.fString == nullptr
+                   ? std::u16string()
+                   : std::u16string(reinterpret_cast<const char16_t*>(fText.fString), size_t(fText.fLength));
+    }
+    int32_t Count() const
+    {
+        return fText.fString == nullptr ? 0 : ovak::VStringBuffer::GetCount(fText.fString, fText.fMaxLength);
+    }
+};
+
+TEST(CompiledRuntime, TextRoutinesAssignConcatenateAndMeasure)
+{
+    auto runtime = MakeRuntime(CompiledBlocks());
+    ASSERT_TRUE(runtime);
+    auto process = runtime->NewProcess();
+    EXPECT_STREQ(ovak::GetRoutineNameForSlot(7, true), "rt_AddTTT_unicode");
+
+    // Concatenation: left (argument 5) then right (argument 3).
+    crt_Text left(u"abc"), right(u"de"), result;
+    EXPECT_EQ(Call(*runtime, *process, 7, right.At(), left.At(), result.At()), 0);
+    EXPECT_EQ(result.Units(), u"abcde");
+    EXPECT_EQ(result.Count(), 1);
+    EXPECT_EQ(Call(*runtime, *process, 46, 0, result.At()), 5);
+    EXPECT_EQ(Call(*runtime, *process, 44, 0, result.At()), 'a');
+
+    // An empty side gives a share of the other; assignment shares too.
+    crt_Text empty, shared;
+    (void)Call(*runtime, *process, 7, empty.At(), left.At(), shared.At());
+    EXPECT_EQ(shared.Units(), u"abc");
+    EXPECT_EQ(shared.fText.fString, left.fText.fString);
+    crt_Text copy;
+    (void)Call(*runtime, *process, 4, right.At(), copy.At());
+    EXPECT_EQ(copy.fText.fString, right.fText.fString);
+    EXPECT_EQ(right.Count(), 2);
+
+    // Appending to a shared text never changes the text it shares with.
+    (void)Call(*runtime, *process, 7, right.At(), shared.At(), shared.At());
+    EXPECT_EQ(shared.Units(), u"abcde");
+    EXPECT_EQ(left.Units(), u"abc");
+
+    // Appending to itself, and a text added to itself.
+    crt_Text grow(u"x");
+    // Appending keeps spare room: far fewer buffers than appends.
+    int buffers = 0;
+    for (int i = 0; i < 200; ++i) {
+        const ovak::UniChar* before = grow.fText.fString;
+        (void)Call(*runtime, *process, 7, right.At(), grow.At(), grow.At());
+        buffers += grow.fText.fString != before ? 1 : 0;
+    }
+    EXPECT_LT(buffers, 20);
+    EXPECT_EQ(Call(*runtime, *process, 46, 0, grow.At()), 401);
+    EXPECT_EQ(grow.Units().substr(395), u"dedede");
+    crt_Text twice(u"ab");
+    (void)Call(*runtime, *process, 7, twice.At(), twice.At(), twice.At());
+    EXPECT_EQ(twice.Units(), u"abab");
+    // The right side as the result, in a buffer of its own with room.
+    crt_Text tail(u"yz");
+    (void)Call(*runtime, *process, 7, tail.At(), left.At(), tail.At());
+    EXPECT_EQ(tail.Units(), u"abcyz");
+
+    // Clearing and disposal drop the share.
+    (void)Call(*runtime, *process, 48, 0, copy.At());
+    EXPECT_EQ(copy.fText.fString, nullptr);
+    EXPECT_EQ(right.Count(), 1);
+    EXPECT_EQ(Call(*runtime, *process, 46, 0, copy.At()), 0);
+    EXPECT_EQ(Call(*runtime, *process, 44, 0, copy.At()), 0);
+    (void)Call(*runtime, *process, 47, 0, shared.At());
+    EXPECT_EQ(shared.fText.fString, nullptr);
+    EXPECT_TRUE(process->GetFaults().empty());
+}
+
+TEST(CompiledRuntime, CharacterOfATextChecksItsPosition)
+{
+    struct Case {
+        const char* fWhat;
+        bool fRangeChecking;
+        int64_t fPosition;
+        std::u16string fResult;
+        int32_t fError;
+    };
+    const std::vector<Case> cases = {
+        {"the first", true, 1, u"h", 0},
+        {"the last", true, 5, u"o", 0},
+        {"position 0", true, 0, u"", -20005},
+        {"past the end", true, 6, u"", -20005},
+        {"past the end, unchecked", false, 6, u"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        auto runtime = MakeRuntime(CompiledBlocks());
+        ASSERT_TRUE(runtime);
+        auto process = runtime->NewProcess();
+        process->GetGlobals()->fRangeChecking = c.fRangeChecking ? 1 : 0;
+        crt_Text text(u"hello"), result(u"old");
+        (void)Call(*runtime, *process, 16, uint64_t(c.fPosition), text.At(), result.At());
+        EXPECT_EQ(result.Units(), c.fResult);
+        if (c.fError == 0) {
+            EXPECT_TRUE(process->GetFaults().empty());
+        } else {
+            ASSERT_EQ(process->GetFaults().size(), 1u);
+            EXPECT_EQ(process->GetFaults()[0].fError, c.fError);
+        }
+    }
+    // The result may be the text itself.
+    auto runtime = MakeRuntime(CompiledBlocks());
+    auto process = runtime->NewProcess();
+    crt_Text self(u"hello");
+    (void)Call(*runtime, *process, 16, 2, self.At(), self.At());
+    EXPECT_EQ(self.Units(), u"e");
 }
 
 }   // namespace

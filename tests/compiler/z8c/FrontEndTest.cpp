@@ -72,17 +72,19 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         const char* fMessage;
     };
     const Case cases[] = {
-        {"$a:=1\n$t:=\"text\"", 2, "constant"},
+        {"$a:=1\n$t:=\"text\"\n$a:=$t*2", 3, "text where a number is expected"},
+        {"$t:=\"text\"\nIf ($t)\nEnd if", 2, "not a comparison"},
+        {"$a:=Code of character(\"a\";2)", 1, "not closed"},
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
         {"$a:=Length(\"x\")", 1, "expression"},
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$a:=1\nExpand blob($a)", 2, "not numbers or Booleans passed by value"},
+        {"$a:=1\nExpand blob($a)", 2, "not numbers, Booleans or texts passed by value"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
-        {"$a:=Current process name", 1, "result is not a number"},
+        {"$a:=Current date", 1, "result is not a number"},
         // A local keeps what its first assignment gave it.
         {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
         {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},

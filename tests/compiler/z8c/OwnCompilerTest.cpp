@@ -77,6 +77,21 @@ const char* const kCounted = "Declare real($1;$2)\n$0:=Parameter count\n";
 // Longint parameter, result and locals by declaration.
 const char* const kDeclared = "Declare longint($0;$1;$s;$i)\n$s:=0\n$i:=0\nWhile ($i<$1)\n$i:=$i+1\n"
                               "$s:=$s+($i\\2)\nEnd while\n$0:=$s+(7/2)\n";
+// Texts: constants (one not ASCII, one empty), appending in a loop, a text
+// joined to itself and to others, their lengths and first codes.
+const char* const kTexts =
+    "$t:=\"ab\"\nFor ($i;1;$1)\n$t:=$t+\"\xC3\xA9\"\nEnd for\n$d:=$t\n$d:=$d+$d\n$u:=\"x\"+$t+(\"yz\"+$d)\n"
+    "$e:=\"\"\n$f:=$e+$e\n$0:=(Length of a text($u)*1000)+(Length of a text($d)*100000)+Code of character($u)"
+    "+Length of a text($f)+Code of character(\"\xC3\xA9\")+Code of character($t+$u)\n";
+// Calls and texts in the bounds of a For: their cells and texts have room in
+// the frame.
+const char* const kBounded =
+    "$s:=0\nFor ($i;Length of a text(\"a\"+\"b\");SumOfSquares($1)-Fib(4))\n$s:=$s+$i\nEnd for\n$0:=$s\n";
+// Commands taking and giving texts, run by the runtime in a loop (the
+// cells of a call site reused).
+const char* const kTextCommands =
+    "$s:=\"\"\nFor ($i;1;$1)\n$s:=$s+Character of code(65+$i)+Part of a text(\"abcdef\";$i;2)\nEnd for\n"
+    "$0:=(Length of a text($s)*1000)+Code of character(Part of a text($s;3))+Length of a text(Part of a text($s;$1))\n";
 // Aborts its process in the middle of a loop.
 const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
 // Calls itself until the stack runs out, at its second line.
@@ -118,6 +133,9 @@ public:
         Method("Flags", kFlags);
         Method("Either", kEither);
         Method("IsBig", kIsBig);
+        Method("Texts", kTexts);
+        Method("TextCommands", kTextCommands);
+        Method("Bounded", kBounded);
     }
     void TearDown() override
     {
@@ -204,7 +222,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
         return uint32_t(found - numbers.begin() + 1);
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
-                   everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags");
+                   everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags"),
+                   texts = numberOf("Texts"), bounded = numberOf("Bounded");
     // Every block the compile wrote disassembles without an unknown
     // instruction over its code.
     for (int32_t id : numbers) {
@@ -241,6 +260,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("Either", kEither);
     h.AddMethod("IsBig", kIsBig);
     h.AddMethod("Flags", kFlags);
+    h.AddMethod("Texts", kTexts);
+    h.AddMethod("Bounded", kBounded);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -250,7 +271,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
          {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
           Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
           Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}, Case{"Flags", flags, 10},
-          Case{"Flags", flags, 5}, Case{"Flags", flags, 2}}) {
+          Case{"Flags", flags, 5}, Case{"Flags", flags, 2}, Case{"Texts", texts, 0}, Case{"Texts", texts, 1},
+          Case{"Texts", texts, 40}, Case{"Bounded", bounded, 6}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
@@ -284,15 +306,16 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Counted", kCounted},
                                                                       {"Flags", kFlags},
                                                                       {"Either", kEither},
-                                                                      {"IsBig", kIsBig}};
+                                                                      {"IsBig", kIsBig},
+                                                                      {"TextCommands", kTextCommands}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))\nEnd for";
+                            "Either(IsBig($i*4))+TextCommands($i)\nEnd for";
     double a = 0, b = 0, c = 0;
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -331,7 +354,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -340,7 +363,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 10u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 11u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
@@ -469,15 +492,31 @@ TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
 
 TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)
 {
-    Method("Greeting", "$n:=1\n$t:=\"hello\"\n");
-    json errors;
-    EXPECT_FALSE(Compile(errors));
-    ASSERT_EQ(errors.size(), 1u) << errors.dump();
-    EXPECT_EQ(errors[0].value("name", ""), "Greeting");
-    EXPECT_EQ(errors[0].value("line", 0), 2);
-    EXPECT_EQ(errors[0].value("isError", false), true);
-    EXPECT_NE(errors[0].value("message", "").find("constant"), std::string::npos) << errors.dump();
-    EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+    struct Case {
+        const char* fText;
+        int32_t fLine;
+        const char* fMessage;
+    };
+    for (const Case& c : {
+             Case{"$n:=1\n$t:=\"hello\"\n$b:=($t=\"hi\")\n", 3, "text where a number is expected"},
+             Case{"$n:=\"a\"\n$n:=1\n", 2, "number assigned to a local that holds a text"},
+             Case{"$n:=1\n$n:=\"a\"\n", 2, "text assigned to a local that holds a number"},
+             Case{"$0:=\"a\"+\"b\"\n", 1, "text result"},
+             Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
+             Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
+             Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
+         }) {
+        SCOPED_TRACE(c.fText);
+        Method("Greeting", c.fText);
+        json errors;
+        EXPECT_FALSE(Compile(errors));
+        ASSERT_EQ(errors.size(), 1u) << errors.dump();
+        EXPECT_EQ(errors[0].value("name", ""), "Greeting");
+        EXPECT_EQ(errors[0].value("line", 0), c.fLine);
+        EXPECT_EQ(errors[0].value("isError", false), true);
+        EXPECT_NE(errors[0].value("message", "").find(c.fMessage), std::string::npos) << errors.dump();
+        EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+    }
 }
 
 // A result assigned both a number and a Boolean is an error at the
