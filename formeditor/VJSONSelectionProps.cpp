@@ -3,10 +3,14 @@
 // single undo step.
 #include "formeditor/VJSONSelectionProps.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "platform/core/VJSONWriter.h"
 
 namespace ovak {
@@ -59,6 +63,11 @@ bool SelPropSameValue(const VJSONValue& inA, const VJSONValue& inB)
     }
 }
 
+bool SelPropSameBoundsOf(const Rect& inA, const Rect& inB)
+{
+    return inA.left == inB.left && inA.top == inB.top && inA.right == inB.right && inA.bottom == inB.bottom;
+}
+
 // Properties that open an editor or name the object: nothing to reset.
 bool SelPropCannotReset(SelProp inID)
 {
@@ -68,14 +77,75 @@ bool SelPropCannotReset(SelProp inID)
 
 bool SelPropIsCoordinate(SelProp inID) { return inID >= 210 && inID <= 215; }
 
+// The named selection of the object when it moves and resizes as one block.
+VLayoutNamedSelection* SelPropBlockGroup(const VJsonLayoutObject& inObject)
+{
+    VLayoutNamedSelection* group = inObject.GetNamedSelection();
+    return group != nullptr && group->IsDrawnAsWhole() ? group : nullptr;
+}
+
+// A coordinate given to a block through its master: 210 and 211 move the
+// left and top edges (the opposite edges stay), 212 and 213 place the right
+// and bottom edges, 214 and 215 set the width and the height. A rectangle
+// left without width or height is refused; true when the block changed.
+bool SelPropSetBlockCoordinate(VLayoutNamedSelection& ioGroup, SelProp inID, int32_t inValue)
+{
+    const Rect old = ioGroup.ComputeBounds();
+    int32_t top = old.top, left = old.left, bottom = old.bottom, right = old.right;
+    switch (inID) {
+        case 210:
+            left = inValue;
+            break;
+        case 211:
+            top = inValue;
+            break;
+        case 212:
+            right = inValue;
+            break;
+        case 213:
+            bottom = inValue;
+            break;
+        case 214:
+            right = left + inValue;
+            break;
+        case 215:
+            bottom = top + inValue;
+            break;
+        default:
+            return false;
+    }
+    if (right <= left || bottom <= top || left < INT16_MIN || right > INT16_MAX || top < INT16_MIN ||
+        bottom > INT16_MAX)
+        return false;
+    const Rect bounds{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    if (SelPropSameBoundsOf(bounds, old))
+        return false;
+    ioGroup.SetBounds(bounds);
+    return true;
+}
+
 // Opens the change's undo step: the rectangles of the whole selection for
-// a coordinate, else each handling object's record of the property.
-void SelPropBuildUndo(VJSONLayoutDocument& ioDocument, SelProp inID)
+// a coordinate, else each handling object's record of the property; false
+// when no step was opened.
+bool SelPropBuildUndo(VJSONLayoutDocument& ioDocument, SelProp inID)
 {
     if (SelPropIsCoordinate(inID)) {
+        // A group that moves as a block moves its unselected members too:
+        // their rectangles go back with the others'.
+        VUndoChangeBoundsData data = ioDocument.SaveObjSelPos();
+        SelPropForEachSelected(ioDocument, [&](VJsonLayoutObject& ioObject) {
+            if (VLayoutNamedSelection* group = SelPropBlockGroup(ioObject))
+                for (VJsonLayoutObject* member : group->GetMembers()) {
+                    const bool kept = std::any_of(data.fItems.begin(), data.fItems.end(),
+                                                  [&](const auto& inItem) { return inItem.first == member; });
+                    if (!kept)
+                        data.fItems.emplace_back(member, member->GetBounds());
+                }
+            return true;
+        });
         ioDocument.StartUndoCommand(inID);
-        ioDocument.AddUndoCommand(new VJSONUndo_ChangeBounds(&ioDocument, ioDocument.SaveObjSelPos()));
-        return;
+        ioDocument.AddUndoCommand(new VJSONUndo_ChangeBounds(&ioDocument, std::move(data)));
+        return true;
     }
     bool opened = false;
     SelPropForEachSelected(ioDocument, [&](VJsonLayoutObject& ioObject) {
@@ -90,11 +160,15 @@ void SelPropBuildUndo(VJSONLayoutDocument& ioDocument, SelProp inID)
         ioDocument.AddUndoCommand(record);
         return true;
     });
+    return opened;
 }
 
-bool SelPropSameBounds(const Rect& inA, const Rect& inB)
+// A step opened for a change that changed nothing is taken back, so that
+// Undo never offers an action the user did not see.
+void SelPropDropUnusedStep(VJSONLayoutDocument& ioDocument, bool inOpened, bool inChanged)
 {
-    return inA.left == inB.left && inA.top == inB.top && inA.right == inB.right && inA.bottom == inB.bottom;
+    if (inOpened && !inChanged)
+        (void)ioDocument.GetUndoLayout().Undo(false);
 }
 
 }   // namespace
@@ -178,20 +252,30 @@ bool VJSONSelectionProps::SetProperty(VJSONLayoutDocument& ioDocument, Prop inID
         return renamed;
     }
 
-    SelPropBuildUndo(ioDocument, inID);
+    const bool opened = SelPropBuildUndo(ioDocument, inID);
+    // With several objects, a block answers a coordinate through its
+    // master alone; its members follow the block.
+    const bool blocks = SelPropIsCoordinate(inID) && ioDocument.CountSelectedObjects() > 1;
     bool changed = false;
     SelPropForEachSelected(ioDocument, [&](VJsonLayoutObject& ioObject) {
+        if (VLayoutNamedSelection* group = blocks ? SelPropBlockGroup(ioObject) : nullptr) {
+            if (group->GetMaster() == &ioObject && SelPropSetBlockCoordinate(*group, inID, ioCommand->GetLong())) {
+                changed = outLimitsChanged = outRefreshList = true;
+            }
+            return true;
+        }
         if (ioObject.CanHandleProperty(inID) != 1)
             return true;
         const Rect before = ioObject.GetBounds();
         bool relayout = false;
         if (ioObject.SetProperty(inID, ioCommand, outRefreshList, relayout)) {
             changed = true;
-            if (!SelPropSameBounds(before, ioObject.GetBounds()))
+            if (!SelPropSameBoundsOf(before, ioObject.GetBounds()))
                 outLimitsChanged = true;
         }
         return true;
     });
+    SelPropDropUnusedStep(ioDocument, opened, changed);
     if (outLimitsChanged)
         (void)ioDocument.MakeLimits();
     if (changed)
@@ -203,7 +287,7 @@ bool VJSONSelectionProps::ResetProperty(VJSONLayoutDocument& ioDocument, Prop in
 {
     if (SelPropCannotReset(inID) || ioDocument.IsLocked() || ioDocument.CountSelectedObjects() == 0)
         return false;
-    SelPropBuildUndo(ioDocument, inID);
+    const bool opened = SelPropBuildUndo(ioDocument, inID);
     bool reset = false;
     bool moved = false;
     SelPropForEachSelected(ioDocument, [&](VJsonLayoutObject& ioObject) {
@@ -212,10 +296,11 @@ bool VJSONSelectionProps::ResetProperty(VJSONLayoutDocument& ioDocument, Prop in
         const Rect before = ioObject.GetBounds();
         if (ioObject.ResetProperty(inID)) {
             reset = true;
-            moved = moved || !SelPropSameBounds(before, ioObject.GetBounds());
+            moved = moved || !SelPropSameBoundsOf(before, ioObject.GetBounds());
         }
         return true;
     });
+    SelPropDropUnusedStep(ioDocument, opened, reset);
     if (moved)
         (void)ioDocument.MakeLimits();
     if (reset)

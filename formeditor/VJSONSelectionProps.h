@@ -34,8 +34,13 @@ public:
     // property, after one undo step for all of them. The name (201) goes to
     // the first selected object only, through the document's rename, which
     // makes it unique and records its own step. outLimitsChanged tells that
-    // an object's bounds moved (the form's size was computed again). False,
-    // with nothing recorded, for a locked document or an empty selection.
+    // an object's bounds moved (the form's size was computed again). With
+    // several objects, a named selection that moves as one block takes a
+    // coordinate through its master alone (210 and 211 move the left and
+    // top edges, 212 and 213 place the right and bottom ones, 214 and 215
+    // size it), its members following. False, with no undo step left, for
+    // a locked document, an empty selection or a change that changed
+    // nothing.
     static bool SetProperty(VJSONLayoutDocument& ioDocument, Prop inID, VJSONLayoutCommand* ioCommand,
                             bool& outRefreshList, bool& outLimitsChanged);
     // Every selected object back to the property's default, as one undo

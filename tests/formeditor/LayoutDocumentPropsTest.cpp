@@ -5,12 +5,14 @@
 // property list over several selected objects.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
@@ -454,6 +456,61 @@ TEST(SelectionProps, CoordinatesOfSeveralObjectsMoveBackTogether)
     ASSERT_TRUE(form.fDocument.Undo());
     EXPECT_EQ(static_cast<TestButton&>(form.Object("A")).Bounds(), "10,20,40,60");
     EXPECT_EQ(static_cast<TestButton&>(form.Object("B")).Bounds(), "10,80,60,100");
+}
+
+TEST(SelectionProps, ABlockAnswersACoordinateThroughItsMaster)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> selection;
+        ::LayoutObject::ObjectProperty id;
+        double value;
+        const char* a;   // bounds after the change
+        const char* b;
+        const char* c;
+    };
+    // A and B form a block (A its master) spanning 10,20 to 60,100.
+    const Case cases[] = {
+        {"the left edge moves, the right one stays",
+         {"A", "B", "C"},
+         kLeft,
+         0,
+         "0,20,36,60",
+         "0,80,60,100",
+         "0,20,30,60"},
+        {"an unselected member follows its block",
+         {"A", "C"},
+         kWidth,
+         100,
+         "10,20,70,60",
+         "10,80,110,100",
+         "200,20,300,60"},
+        {"a block left without width is refused", {"A", "B"}, 212, 5, "10,20,40,60", "10,80,60,100", "200,20,230,60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionForm form;
+        auto group = std::make_shared<VLayoutNamedSelection>(VString("G"));
+        group->Add(&form.Object("A"));
+        group->Add(&form.Object("B"));
+        group->SetMaster(&form.Object("A"));
+        group->SetDrawnAsWhole(true);
+        form.fDocument.GetNamedSelections(1)->Add(group);
+        form.Select(c.selection);
+        const bool changed = form.Set(c.id, VJSONValue(c.value));
+        auto bounds = [&](const char* inName) { return static_cast<TestButton&>(form.Object(inName)).Bounds(); };
+        EXPECT_EQ(bounds("A"), c.a);
+        EXPECT_EQ(bounds("B"), c.b);
+        EXPECT_EQ(bounds("C"), c.c);
+        // A refused change leaves no step behind.
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), changed ? 1u : 0u);
+        if (!changed)
+            continue;
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(bounds("A"), "10,20,40,60");
+        EXPECT_EQ(bounds("B"), "10,80,60,100");
+        EXPECT_EQ(bounds("C"), "200,20,230,60");
+    }
 }
 
 TEST(SelectionProps, TheNameGoesToTheFirstSelectedObjectOnly)
