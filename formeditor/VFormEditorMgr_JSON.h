@@ -87,11 +87,20 @@ public:
     // lists) are brought up to date by whoever owns the project's lists;
     // true when the help tips changed since the last call.
     bool Synchronize_ToolTips();
-    void Synchronize_Filters() {}
+    // "OP_EntryFilter": the database's entry filters by name, each standing
+    // for "|" and its name, then "-" when there is one. True when the list
+    // changed (its stamp then moves on); a missing list is left missing.
+    bool Synchronize_Filters(V8ZDatabase* inDatabase);
     // "OP_FormSizing": automatic size (1), fixed size (2), then the names
     // of the form's objects that may anchor its size.
     void Synchronize_SizingNames(const std::vector<VString>& inNames);
-    void Synchronize_Enums() {}
+    // "EnumList" and "EnumListEmbedded" from the database's choice lists
+    // by name, each entry a reference ("$ref") into the project's lists
+    // file. "EnumList" starts with the none entry; "EnumListEmbedded"
+    // starts with the none entry, "<Static List>" (-2) and "-" (-3), and
+    // without any choice list ends with "<Open List Editor>" (-4). True
+    // when either list changed.
+    bool Synchronize_Enums(V8ZDatabase* inDatabase);
     // The lists a subform picks its forms from, for a table of the
     // document's database (0: the project forms): "subform::detailForms"
     // (a table's forms of kinds 0, 1 and 3, else every project form) and

@@ -145,15 +145,17 @@ void VJsonLayoutObject::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutComma
             _UpdateChoiceList(ioCommand, VString("OP_DragDrop"), 2);
             return;
         case 273:
-            globals->Synchronize_Filters();
-            (void)ioCommand->SynchronizeChoiceList();
+            // A filter may also be typed: the list only suggests.
+            (void)globals->Synchronize_Filters(fDocument != nullptr ? fDocument->GetDatabase() : nullptr);
+            _UpdateChoiceList(ioCommand, VString("OP_EntryFilter"), VJSONLayoutCommand::eChoiceList_Suggest);
             return;
         case 277:
         case 278:
         case 279:
         case 630:
-            globals->Synchronize_Enums();
-            (void)ioCommand->SynchronizeChoiceList();
+            (void)globals->Synchronize_Enums(fDocument != nullptr ? fDocument->GetDatabase() : nullptr);
+            _UpdateChoiceList(ioCommand, VString(inID == 630 ? "EnumListEmbedded" : "EnumList"),
+                              VJSONLayoutCommand::eChoiceList_Values);
             return;
         case 614:
             _UpdateChoiceList(ioCommand, VString("action"), 0);

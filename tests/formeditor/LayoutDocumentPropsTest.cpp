@@ -1,13 +1,18 @@
 // The form-level properties of a JSON form over its root object: a new form
 // reads without error from the "form" defaults, values of the wrong kind
 // are marked and kept, window sizing and destination words, copies that
-// share nothing with the form, resets and the geometry stamp.
+// share nothing with the form, resets and the geometry stamp; and the
+// property list over several selected objects.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
@@ -300,6 +305,251 @@ TEST(LayoutDocumentProtocol, TheAcceleratorTicksEveryEventTheFormMayHave)
         ASSERT_TRUE(form.fDocument.Undo());
         EXPECT_EQ(form.JSON(), R"({"events":[]})");
     }
+}
+
+}   // namespace
+
+// The property list over several selected objects of a JSON form: the value
+// they share or "mixed", which rows it shows, a change or a reset given to
+// every selected object as one undo step that undo takes back whole, and
+// the name that goes to one object only.
+namespace {
+
+constexpr ::LayoutObject::ObjectProperty kFocusable = TestButton::kFocusable;
+constexpr ::LayoutObject::ObjectProperty kLeft = 210;
+constexpr ::LayoutObject::ObjectProperty kWidth = 214;
+constexpr ::LayoutObject::ObjectProperty kEnterable = 270;
+
+// Three buttons and a text on page 1; A and B are focusable, C is not.
+// Buttons do not list the enterable property (270), texts do.
+struct SelectionForm {
+    SelectionForm()
+        : fRoot(Parse(R"({"pages":[null,{"objects":{)"
+                      R"("A":{"type":"button","left":10,"top":20,"width":30,"height":40,"focusable":true},)"
+                      R"("B":{"type":"button","left":10,"top":80,"width":50,"height":20,"focusable":true},)"
+                      R"("C":{"type":"button","left":200,"top":20,"width":30,"height":40,"focusable":false},)"
+                      R"("T":{"type":"text","left":10,"top":150,"width":80,"height":16}}}]})"))
+    {
+        RegisterTestWidgets();
+        EXPECT_EQ(fDocument.LoadFromJSON(fRoot.Get(), false), 1);
+        fDocument.SetCurrentPage(1);
+    }
+    void Select(const std::vector<const char*>& inNames)
+    {
+        for (const char* name : inNames) {
+            VJsonLayoutObject* object = fDocument.FindObject(VString(name));
+            EXPECT_NE(object, nullptr) << name;
+            if (object != nullptr)
+                object->SelectObject();
+        }
+    }
+    VJsonLayoutObject& Object(const char* inName) { return *fDocument.FindObject(VString(inName)); }
+    // The key as the object's JSON holds it ("-" when absent).
+    std::string Key(const char* inName, const char* inKey)
+    {
+        const VJSONValue value = Object(inName).GetJson().GetObject()->GetProperty(VString(inKey));
+        if (value.IsUndefined())
+            return "-";
+        if (value.IsBool())
+            return value.IsTrue() ? "true" : "false";
+        if (value.IsNumber())
+            return std::to_string(int(value.GetNumber()));
+        VString text;
+        value.GetString(text);
+        return text.ToStdString();
+    }
+    bool Set(::LayoutObject::ObjectProperty inID, const VJSONValue& inValue, bool* outLimits = nullptr)
+    {
+        VJSONLayoutCommand command(inID);
+        command.SetValue(inValue, false);
+        bool refresh = false, limits = false;
+        const bool set = VJSONSelectionProps::SetProperty(fDocument, inID, &command, refresh, limits);
+        if (outLimits != nullptr)
+            *outLimits = limits;
+        return set;
+    }
+
+    VRefPtr<VJSONObject> fRoot;
+    VJSONLayoutDocument fDocument{nullptr, VFilePath()};
+};
+
+TEST(SelectionProps, TheSharedValueOrMixedAndTheRowsShown)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> selection;
+        ::LayoutObject::ObjectProperty id;
+        int handled;
+        bool found;
+        bool mixed;
+        const char* value;   // the command's value as JSON text (null: not looked at)
+    };
+    const Case cases[] = {
+        {"two buttons that agree", {"A", "B"}, kFocusable, 1, true, false, "true"},
+        {"a button that differs", {"A", "B", "C"}, kFocusable, 1, true, true, "null"},
+        {"a shared coordinate", {"A", "B"}, kLeft, 1, true, false, "10"},
+        {"coordinates that differ", {"A", "C"}, kLeft, 1, true, true, "null"},
+        {"one object", {"C"}, kWidth, 1, true, false, "30"},
+        {"an object without the property hides the row", {"A", "T"}, kEnterable, 0, true, false, nullptr},
+        {"nothing selected", {}, kFocusable, 0, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionForm form;
+        form.Select(c.selection);
+        EXPECT_EQ(VJSONSelectionProps::CanHandleProperty(form.fDocument, c.id), c.handled);
+        VJSONLayoutCommand command(c.id);
+        bool mixed = true;
+        EXPECT_EQ(VJSONSelectionProps::GetProperty(form.fDocument, c.id, &command, mixed), c.found);
+        EXPECT_EQ(mixed, c.mixed);
+        if (!c.found || c.value == nullptr)
+            continue;
+        VString text;
+        VJSONWriter writer;
+        ASSERT_EQ(writer.StringifyValue(command.GetJSONValue(), text), VE_OK);
+        EXPECT_EQ(text.ToStdString(), c.value);
+    }
+}
+
+TEST(SelectionProps, AChangeGoesToEverySelectedObjectAsOneUndoStep)
+{
+    SelectionForm form;
+    form.Select({"A", "B", "C", "T"});
+    ASSERT_TRUE(form.Set(kFocusable, VJSONValue::Bool(false)));
+    EXPECT_EQ(form.Key("A", "focusable"), "false");
+    EXPECT_EQ(form.Key("B", "focusable"), "false");
+    EXPECT_EQ(form.Key("C", "focusable"), "false");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    EXPECT_EQ(form.fDocument.GetUndoLayout().GetUndoID(), VUndoLayout::UndoSTRID(kFocusable));
+    EXPECT_TRUE(form.fDocument.IsDirty());
+
+    // Undo gives each object its own value back, not the first one's.
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(form.Key("A", "focusable"), "true");
+    EXPECT_EQ(form.Key("B", "focusable"), "true");
+    EXPECT_EQ(form.Key("C", "focusable"), "false");
+    ASSERT_TRUE(form.fDocument.Redo());
+    EXPECT_EQ(form.Key("B", "focusable"), "false");
+
+    // An unselected object is left alone.
+    SelectionForm other;
+    other.Select({"A"});
+    ASSERT_TRUE(other.Set(kFocusable, VJSONValue::Bool(false)));
+    EXPECT_EQ(other.Key("B", "focusable"), "true");
+    // Nothing selected: nothing changes and no step is recorded.
+    SelectionForm none;
+    EXPECT_FALSE(none.Set(kFocusable, VJSONValue::Bool(false)));
+    EXPECT_EQ(none.fDocument.CountUndoSteps(), 0u);
+}
+
+TEST(SelectionProps, CoordinatesOfSeveralObjectsMoveBackTogether)
+{
+    SelectionForm form;
+    form.Select({"A", "B"});
+    bool limits = false;
+    ASSERT_TRUE(form.Set(kLeft, VJSONValue(300.0), &limits));
+    EXPECT_TRUE(limits);
+    EXPECT_EQ(static_cast<TestButton&>(form.Object("A")).Bounds(), "300,20,330,60");
+    EXPECT_EQ(static_cast<TestButton&>(form.Object("B")).Bounds(), "300,80,350,100");
+    EXPECT_EQ(static_cast<TestButton&>(form.Object("C")).Bounds(), "200,20,230,60");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(static_cast<TestButton&>(form.Object("A")).Bounds(), "10,20,40,60");
+    EXPECT_EQ(static_cast<TestButton&>(form.Object("B")).Bounds(), "10,80,60,100");
+}
+
+TEST(SelectionProps, ABlockAnswersACoordinateThroughItsMaster)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> selection;
+        ::LayoutObject::ObjectProperty id;
+        double value;
+        const char* a;   // bounds after the change
+        const char* b;
+        const char* c;
+    };
+    // A and B form a block (A its master) spanning 10,20 to 60,100.
+    const Case cases[] = {
+        {"the left edge moves, the right one stays",
+         {"A", "B", "C"},
+         kLeft,
+         0,
+         "0,20,36,60",
+         "0,80,60,100",
+         "0,20,30,60"},
+        {"an unselected member follows its block",
+         {"A", "C"},
+         kWidth,
+         100,
+         "10,20,70,60",
+         "10,80,110,100",
+         "200,20,300,60"},
+        {"a block left without width is refused", {"A", "B"}, 212, 5, "10,20,40,60", "10,80,60,100", "200,20,230,60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectionForm form;
+        auto group = std::make_shared<VLayoutNamedSelection>(VString("G"));
+        group->Add(&form.Object("A"));
+        group->Add(&form.Object("B"));
+        group->SetMaster(&form.Object("A"));
+        group->SetDrawnAsWhole(true);
+        form.fDocument.GetNamedSelections(1)->Add(group);
+        form.Select(c.selection);
+        const bool changed = form.Set(c.id, VJSONValue(c.value));
+        auto bounds = [&](const char* inName) { return static_cast<TestButton&>(form.Object(inName)).Bounds(); };
+        EXPECT_EQ(bounds("A"), c.a);
+        EXPECT_EQ(bounds("B"), c.b);
+        EXPECT_EQ(bounds("C"), c.c);
+        // A refused change leaves no step behind.
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), changed ? 1u : 0u);
+        if (!changed)
+            continue;
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(bounds("A"), "10,20,40,60");
+        EXPECT_EQ(bounds("B"), "10,80,60,100");
+        EXPECT_EQ(bounds("C"), "200,20,230,60");
+    }
+}
+
+TEST(SelectionProps, TheNameGoesToTheFirstSelectedObjectOnly)
+{
+    SelectionForm form;
+    form.Select({"A", "B"});
+    // Another object's name is refused and the row shows the old one.
+    VJSONLayoutCommand taken(201);
+    taken.SetString(VString("C"), false);
+    bool refresh = false, limits = false;
+    EXPECT_FALSE(VJSONSelectionProps::SetProperty(form.fDocument, 201, &taken, refresh, limits));
+    EXPECT_EQ(taken.GetString().ToStdString(), "A");
+    EXPECT_NE(taken.GetError(), 0);
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 0u);
+
+    ASSERT_TRUE(form.Set(201, VJSONValue(VString("Renamed"))));
+    EXPECT_NE(form.fDocument.FindObject(VString("Renamed")), nullptr);
+    EXPECT_NE(form.fDocument.FindObject(VString("B")), nullptr);
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_NE(form.fDocument.FindObject(VString("A")), nullptr);
+}
+
+TEST(SelectionProps, AResetTakesEverySelectedObjectBackAsOneStep)
+{
+    SelectionForm form;
+    form.Select({"A", "B"});
+    ASSERT_TRUE(VJSONSelectionProps::ResetProperty(form.fDocument, kFocusable));
+    EXPECT_EQ(form.Key("A", "focusable"), "-");
+    EXPECT_EQ(form.Key("B", "focusable"), "-");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(form.Key("A", "focusable"), "true");
+    EXPECT_EQ(form.Key("B", "focusable"), "true");
+
+    // The type and the name have no default to go back to.
+    EXPECT_FALSE(VJSONSelectionProps::ResetProperty(form.fDocument, 200));
+    EXPECT_FALSE(VJSONSelectionProps::ResetProperty(form.fDocument, 201));
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 0u);
 }
 
 }   // namespace

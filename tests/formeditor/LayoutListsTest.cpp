@@ -2,12 +2,15 @@
 // attached by property, the ids a kind lists, help tips named by reference,
 // date and time formats chosen in their lists, display format words and an
 // embedded choice list set with its undo step; the kinds an object may be
-// turned into.
+// turned into; and the choices that follow the project's choice lists and
+// entry filters.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -221,3 +224,117 @@ TEST(LayoutLists, KindsAnObjectMayBeTurnedInto)
     EXPECT_TRUE(check.CanTransformTo(3));
     EXPECT_FALSE(check.CanTransformTo(1));
 }
+
+// The property list's choices that follow the project: its choice lists
+// (plain and embedded, with the entries that open the list editor) and its
+// entry filters, read from the database's managers, sorted by name,
+// replaced only when they changed, and attached to the rows that ask.
+namespace {
+
+LayoutEditor_Globals_JSONForm& ProjectGlobals()
+{
+    VFormEditorMgr_JSON::Init(false);
+    return VFormEditorMgr_JSON::Get()->GetGlobals();
+}
+
+// Each entry as "label=value/number", the value as JSON text.
+std::string DescribeProjectList(const VChoiceListEx* inList)
+{
+    std::string text;
+    if (inList == nullptr)
+        return "none";
+    for (const VChoiceListEx::Entry& entry : inList->GetEntries()) {
+        VString value;
+        VJSONWriter writer;
+        if (!entry.fValue.IsUndefined())
+            EXPECT_EQ(writer.StringifyValue(entry.fValue, value), VE_OK);
+        text += (text.empty() ? "" : ";") + entry.fLabel.ToStdString() + "=" + value.ToStdString() + "/" +
+                std::to_string(entry.fEnum);
+    }
+    return text;
+}
+
+// The managers of a database that only they know: its pointer is a key.
+struct ProjectWithLists {
+    ProjectWithLists()
+    {
+        VRefPtr<VEnumManager> lists = AdoptRef(new VEnumManager(fDatabase));
+        lists->_AddToMap(AdoptRef(new VEnumInfo(1, VString("towns"))).Get());
+        lists->_AddToMap(AdoptRef(new VEnumInfo(2, VString("Colours"))).Get());
+        VEnumManager::SetManager(fDatabase, lists.Get());
+        fFilters = AdoptRef(new VFilterManager(fDatabase));
+        EXPECT_NE(fFilters->AddFilter(VString("zip"), VString("&9#####")), -1);
+        EXPECT_NE(fFilters->AddFilter(VString("Phone"), VString("&9###")), -1);
+        VFilterManager::SetFilterManager(fDatabase, fFilters.Get());
+    }
+    ~ProjectWithLists()
+    {
+        VEnumManager::SetManager(fDatabase, nullptr);
+        VFilterManager::SetFilterManager(fDatabase, nullptr);
+    }
+    int fToken = 0;
+    V8ZDatabase* fDatabase = reinterpret_cast<V8ZDatabase*>(&fToken);
+    VRefPtr<VFilterManager> fFilters;
+};
+
+TEST(ProjectLists, ChoiceListsAndFiltersOfTheDatabase)
+{
+    LayoutEditor_Globals_JSONForm& globals = ProjectGlobals();
+    ProjectWithLists project;
+    EXPECT_TRUE(globals.Synchronize_Enums(project.fDatabase));
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("EnumList"))),
+              R"(PL_none=/-1;Colours={"$ref":"/SOURCES/lists.json#/Colours"}/0;)"
+              R"(towns={"$ref":"/SOURCES/lists.json#/towns"}/0)");
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("EnumListEmbedded"))),
+              R"(PL_none=/-1;<Static List>=-2/-2;-=-3/-3;Colours={"$ref":"/SOURCES/lists.json#/Colours"}/0;)"
+              R"(towns={"$ref":"/SOURCES/lists.json#/towns"}/0)");
+    EXPECT_TRUE(globals.Synchronize_Filters(project.fDatabase));
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("OP_EntryFilter"))),
+              R"(Phone="|Phone"/0;zip="|zip"/0;-=/0)");
+
+    // Nothing changed: the lists keep their stamps, so no row redraws.
+    const uint32_t stamp = globals.GetChoiceListEx(VString("EnumList"))->GetStamp();
+    EXPECT_FALSE(globals.Synchronize_Enums(project.fDatabase));
+    EXPECT_FALSE(globals.Synchronize_Filters(project.fDatabase));
+    EXPECT_EQ(globals.GetChoiceListEx(VString("EnumList"))->GetStamp(), stamp);
+
+    // A filter removed from the project leaves the list.
+    project.fFilters->DeleteFilter(VString("zip"));
+    EXPECT_TRUE(globals.Synchronize_Filters(project.fDatabase));
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("OP_EntryFilter"))), R"(Phone="|Phone"/0;-=/0)");
+}
+
+TEST(ProjectLists, AProjectWithoutListsOffersTheListEditor)
+{
+    LayoutEditor_Globals_JSONForm& globals = ProjectGlobals();
+    RegisterTestWidgets();
+    // A document without a database stands for a project with no choice
+    // list and no filter.
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})", &document));
+
+    VJSONLayoutCommand embedded(630);
+    button->UpdateChoiceList(630, &embedded);
+    EXPECT_EQ(embedded.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("EnumListEmbedded")));
+    EXPECT_EQ(DescribeProjectList(embedded.GetChoiceListEx(nullptr)),
+              "PL_none=/-1;<Static List>=-2/-2;-=-3/-3;<Open List Editor>=-4/-4");
+    int index = 0;
+    EXPECT_TRUE(embedded.FindValueInChoiceListEx(VJSONValue(-4.0), &index));
+    EXPECT_EQ(index, 4);
+
+    for (int id : {277, 278, 279}) {
+        VJSONLayoutCommand command(id);
+        button->UpdateChoiceList(id, &command);
+        EXPECT_EQ(command.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("EnumList"))) << id;
+        EXPECT_EQ(DescribeProjectList(command.GetChoiceListEx(nullptr)), "PL_none=/-1") << id;
+    }
+
+    // No filter: no "-" either, and the row still takes a typed filter.
+    VJSONLayoutCommand filter(273);
+    button->UpdateChoiceList(273, &filter);
+    EXPECT_EQ(filter.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("OP_EntryFilter")));
+    EXPECT_EQ(DescribeProjectList(filter.GetChoiceListEx(nullptr)), "");
+    EXPECT_EQ(filter.GetChoiceListMode(), VJSONLayoutCommand::eChoiceList_Suggest);
+}
+
+}   // namespace

@@ -1,0 +1,135 @@
+// The choice lists of the JSON property list that follow the project's
+// design objects: its choice lists and its entry filters. Each one is built
+// again from the database when a widget asks for it, and replaced only when
+// its content differs, so the rows showing it redraw only after a real
+// change.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VJSONWriter.h"
+
+namespace ovak {
+
+namespace {
+
+using ProjectListEntries = std::vector<VChoiceListEx::Entry>;
+
+VString ProjectListText(const VJSONValue& inValue)
+{
+    VString text;
+    VJSONWriter writer;
+    if (writer.StringifyValue(inValue, text) != VE_OK)
+        text.Clear();
+    return text;
+}
+
+bool ProjectListSameEntries(const ProjectListEntries& inA, const ProjectListEntries& inB)
+{
+    return std::equal(inA.begin(), inA.end(), inB.begin(), inB.end(),
+                      [](const VChoiceListEx::Entry& a, const VChoiceListEx::Entry& b) {
+                          return a.fEnum == b.fEnum && a.fLabel.EqualToStringRaw(b.fLabel) &&
+                                 a.fValue.GetType() == b.fValue.GetType() &&
+                                 ProjectListText(a.fValue).EqualToStringRaw(ProjectListText(b.fValue));
+                      });
+}
+
+// The list of that name takes the entries when they differ from its own;
+// true when it changed. A list the definition does not have stays absent.
+bool ProjectListReplace(LayoutEditor_Globals_JSONForm& ioGlobals, const char* inName, ProjectListEntries inEntries)
+{
+    VChoiceListEx* list = ioGlobals.GetChoiceListEx(VString(inName));
+    if (list == nullptr || ProjectListSameEntries(list->GetEntries(), inEntries))
+        return false;
+    list->SetEntries(std::move(inEntries));
+    return true;
+}
+
+// Names in the order a user reads them: case does not count, then the
+// exact text decides.
+void ProjectListSortByLabel(ProjectListEntries& ioEntries)
+{
+    const auto key = [](const VString& inText) {
+        std::string text = inText.ToStdString();
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    std::stable_sort(ioEntries.begin(), ioEntries.end(),
+                     [&](const VChoiceListEx::Entry& a, const VChoiceListEx::Entry& b) {
+                         const std::string ka = key(a.fLabel), kb = key(b.fLabel);
+                         return ka != kb ? ka < kb : a.fLabel.ToStdString() < b.fLabel.ToStdString();
+                     });
+}
+
+VChoiceListEx::Entry ProjectListEntry(const VJSONValue& inValue, const char* inLabel, int32_t inEnum)
+{
+    return VChoiceListEx::Entry{inValue, VString(inLabel), inEnum};
+}
+
+// A reference to the choice list of that name in the project's lists file.
+VJSONValue ProjectListEnumReference(const VString& inName)
+{
+    VRefPtr<VJSONObject> reference = AdoptRef(new VJSONObject());
+    VString path("/SOURCES/lists.json#/");
+    path += inName;
+    if (!reference->SetProperty(VString("$ref"), VJSONValue(path)))
+        return VJSONValue();
+    return VJSONValue(reference.Get());
+}
+
+}   // namespace
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_Enums(V8ZDatabase* inDatabase)
+{
+    ProjectListEntries lists;
+    if (inDatabase != nullptr)
+        if (VRefPtr<VEnumManager> manager = AdoptRef(VEnumManager::RetainManager(inDatabase)))
+            for (const auto& [number, name] : manager->GetLists()) {
+                (void)number;
+                lists.push_back(VChoiceListEx::Entry{ProjectListEnumReference(name), name, 0});
+            }
+    ProjectListSortByLabel(lists);
+
+    const VChoiceListEx::Entry none = ProjectListEntry(VJSONValue(), "PL_none", -1);
+    ProjectListEntries plain{none};
+    plain.insert(plain.end(), lists.begin(), lists.end());
+
+    ProjectListEntries embedded{none, ProjectListEntry(VJSONValue(-2.0), "<Static List>", -2),
+                                ProjectListEntry(VJSONValue(-3.0), "-", -3)};
+    if (lists.empty())
+        embedded.push_back(ProjectListEntry(VJSONValue(-4.0), "<Open List Editor>", -4));
+    else
+        embedded.insert(embedded.end(), lists.begin(), lists.end());
+
+    const bool plainChanged = ProjectListReplace(*this, "EnumList", std::move(plain));
+    const bool embeddedChanged = ProjectListReplace(*this, "EnumListEmbedded", std::move(embedded));
+    return plainChanged || embeddedChanged;
+}
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
+{
+    ProjectListEntries filters;
+    if (inDatabase != nullptr)
+        if (VRefPtr<VFilterManager> manager = VFilterManager::GetFilterManager(inDatabase)) {
+            VFilterMap map;
+            manager->RetainFilters(map);
+            for (const auto& [id, filter] : map) {
+                (void)id;
+                if (!filter)
+                    continue;
+                VString value("|");
+                value += filter->GetName();
+                filters.push_back(VChoiceListEx::Entry{VJSONValue(value), filter->GetName(), 0});
+            }
+        }
+    ProjectListSortByLabel(filters);
+    if (!filters.empty())
+        filters.push_back(ProjectListEntry(VJSONValue(), "-", 0));
+    return ProjectListReplace(*this, "OP_EntryFilter", std::move(filters));
+}
+
+}   // namespace ovak
