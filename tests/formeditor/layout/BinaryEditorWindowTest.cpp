@@ -371,30 +371,18 @@ protected:
         SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
         fServer.Reset();
     }
+    void Serve()
+    {
+        (void)fServer.ServePlatformEvents();
+        SyncGtkDisplay();
+    }
     bool ServeUntil(const std::function<bool()>& inCondition)
     {
-        for (int i = 0; i < 3000; ++i) {
-            (void)fServer.ServePlatformEvents();
-            SyncGtkDisplay();
-            if (inCondition())
-                return true;
-            ::usleep(10000);
-        }
-        return false;
+        return xvfb::ServeUntil([this] { Serve(); }, inCondition);
     }
     void Xdotool(const std::vector<std::string>& inArgs)
     {
-        std::vector<std::string> args{"xdotool"};
-        args.insert(args.end(), inArgs.begin(), inArgs.end());
-        std::string out;
-        EXPECT_TRUE(xvfb::RunServing(
-            args,
-            [&] {
-                (void)fServer.ServePlatformEvents();
-                SyncGtkDisplay();
-                return false;
-            },
-            out));
+        EXPECT_TRUE(xvfb::XdotoolServing(inArgs, [this] { Serve(); }));
     }
 
     FormWindowStore fStore;

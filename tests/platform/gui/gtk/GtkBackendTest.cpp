@@ -113,16 +113,14 @@ protected:
         server.SetEventDispatcher(nullptr);
     }
     // Serves the display until the condition holds (at most 30 s).
+    void Serve()
+    {
+        (void)server.ServePlatformEvents();
+        SyncGtkDisplay();
+    }
     bool ServeUntil(const std::function<bool()>& inCondition)
     {
-        for (int i = 0; i < 3000; ++i) {
-            (void)server.ServePlatformEvents();
-            SyncGtkDisplay();
-            if (inCondition())
-                return true;
-            ::usleep(10000);
-        }
-        return false;
+        return xvfb::ServeUntil([this] { Serve(); }, inCondition);
     }
     // Shows the window and waits until its image has been painted on the display.
     void ShowAndPaint(const VWindow& inWindow)

@@ -62,6 +62,19 @@ inline std::string Run(const std::vector<std::string>& inArgs, int* outStatus = 
     return out;
 }
 
+// Runs inServe (one turn of the display's events) until inCondition holds:
+// true then, false after 30 s.
+inline bool ServeUntil(const std::function<void()>& inServe, const std::function<bool()>& inCondition)
+{
+    for (int i = 0; i < 3000; ++i) {
+        inServe();
+        if (inCondition())
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 // Runs a program while inServe runs between reads (the program may need
 // the caller to answer the display); its output once it ended. When inServe
 // answers true the program is stopped and the answer is true; false when it
@@ -118,6 +131,22 @@ inline bool RunServing(const std::vector<std::string>& inArgs, const std::functi
         (void)::waitpid(pid, &status, 0);
     }
     return ended || done;
+}
+
+// Runs xdotool with inArgs while inServe answers the display (it waits for
+// the display with --sync); true once it ended.
+inline bool XdotoolServing(const std::vector<std::string>& inArgs, const std::function<void()>& inServe)
+{
+    std::vector<std::string> args{"xdotool"};
+    args.insert(args.end(), inArgs.begin(), inArgs.end());
+    std::string out;
+    return RunServing(
+        args,
+        [&] {
+            inServe();
+            return false;
+        },
+        out);
 }
 
 class Server {
