@@ -892,6 +892,9 @@ bool IE::IE_8Z_CreateTableAndFields()
     VRefPtr<VValueBag> tableBag(new VValueBag, false);
     (void)tableBag->SetString(Key("name"), fSettings->GetTableName());
     (void)tableBag->SetBool(Key("prevent_journaling"), true);
+    // Until its records are saved: an import stopped before that (the
+    // application killed) leaves no empty table behind at the next opening.
+    (void)tableBag->SetBool(Key("provisional"), true);
     std::vector<IE_Field*> bound;
     for (auto& f : fSettings->ImportFields()) {
         if (f->GetItem() == nullptr)
@@ -1178,6 +1181,15 @@ bool IE::DoImport()
     resumeIndexes();
     if ((failed || cancelled) && created)
         DropCreatedTable();
+    if (created && !failed && !cancelled) {
+        // Saved: the table is the user's for good. Should this not reach the
+        // structure, the next opening finds the records and keeps it too.
+        V8ZDatabase* host = db_GetHostDatabase();
+        CDB8ZBase* engine = host != nullptr ? host->GetDB8ZBase() : nullptr;
+        VRefPtr<CDB8ZTable> made(engine != nullptr ? engine->RetainTable(fSettings->GetTable()) : nullptr, false);
+        if (made)
+            (void)made->SetProvisional(false);
+    }
     return finish(!failed && !cancelled);
 }
 

@@ -413,6 +413,9 @@ public:
     CDB8ZField* _FindFieldByUUID(const VUUID& inUUID) const;
     // Applies structure changes to the data file (tables, columns, indexes).
     [[nodiscard]] VError _SyncDataFile();
+    // At the opening of the data file: provisional tables without a record
+    // are dropped, the others made for good.
+    [[nodiscard]] VError _SettleProvisionalTables();
     [[nodiscard]] VError _SaveStructure();
     db8z::Connection* _GetDataConnection() const { return fDataConn.get(); }
     void _BumpTransactions(int inDelta) { fTransactions += inDelta; }
@@ -839,6 +842,16 @@ public:
     // True when the table is kept out of the journal (the table's
     // "prevent_journaling" attribute in the definition).
     bool IsPreventJournaling() const { return fPreventJournaling; }
+    // A table made for work that has not finished yet (an import into a
+    // new table) carries the "provisional" attribute until that work says
+    // it is done. The next opening of the data file drops a provisional
+    // table that holds no record (the work was stopped before it saved
+    // anything) and keeps one that holds records (the work saved them all
+    // in one transaction, and stopped before it could say so).
+    bool IsProvisional() const { return fProvisional; }
+    // Sets or clears the attribute, in the structure and in the data
+    // file's copy of the table's definition. Errors pushed.
+    [[nodiscard]] VError SetProvisional(bool inProvisional);
 
     // Replication (the table's "keep_record_sync_info" attribute): while it
     // is on, every change of a record gives the record the table's next
@@ -981,6 +994,7 @@ private:
     std::vector<VRefPtr<CDB8ZField>> fFields;
     std::vector<VRefPtr<CDB8ZField>> fPrimaryKey;   // guarded by the base's mutex
     bool fPreventJournaling = false;
+    bool fProvisional = false;   // guarded by the base's mutex
     std::atomic<bool> fReplication{false};
     int32_t fSQLSchema = 1;
     bool fIndexesPaused = false;   // guarded by the base's mutex

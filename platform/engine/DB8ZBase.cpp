@@ -41,7 +41,7 @@ const Key kName("name"), kId("id"), kUuid("uuid"), kType("type"), kLimiting("lim
     kAutoNto1("auto_load_Nto1"), kAuto1toN("auto_load_1toN"), kBaseExtra("base_extra"), kTableExtra("table_extra"),
     kFieldExtra("field_extra"), kRelationExtra("relation_extra"), kPrimaryKey("primary_key"), kFieldName("field_name"),
     kFieldUuid("field_uuid"), kPreventJournaling("prevent_journaling"), kKeepSyncInfo("keep_record_sync_info"),
-    kSQLSchemaID("sql_schema_id");
+    kSQLSchemaID("sql_schema_id"), kProvisional("provisional");
 
 VString UUIDText(const VUUID& inUUID)
 {
@@ -681,6 +681,21 @@ VError CDB8ZBase::DropIndex(CDB8ZIndex* inIndex)
     return err;
 }
 
+VError CDB8ZTable::SetProvisional(bool inProvisional)
+{
+    if (fBase == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+    std::lock_guard<std::recursive_mutex> lock(fBase->_GetMutex());
+    if (fProvisional == inProvisional)
+        return VE_OK;
+    fProvisional = inProvisional;
+    fBase->_NextStamp();
+    VError err = fBase->_SaveStructure();
+    if (err == VE_OK && fBase->IsDataFileOpen() && fBase->IsDataReadWrite())
+        err = fBase->_SyncDataFile();
+    return err;
+}
+
 VError CDB8ZTable::PauseIndexes()
 {
     if (fBase == nullptr)
@@ -838,6 +853,8 @@ VValueBag* CDB8ZBase::_RetainTableDefinition(const CDB8ZTable& inTable) const
     }
     if (inTable.IsPreventJournaling())
         (void)tb->SetBool(kPreventJournaling, true);
+    if (inTable.IsProvisional())
+        (void)tb->SetBool(kProvisional, true);
     if (inTable.IsReplicationEnabled())
         (void)tb->SetBool(kKeepSyncInfo, true);
     if (inTable.GetSQLSchemaID() != 1)
@@ -1059,6 +1076,7 @@ VError CDB8ZBase::_LoadTableFromDefinition(const VValueBag& inTable, bool inSkip
     if (VValueBag* extra = inTable.GetUniqueElement(kTableExtra))
         table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     table->fPreventJournaling = GetBoolAttr(inTable, kPreventJournaling);
+    table->fProvisional = GetBoolAttr(inTable, kProvisional);
     table->fReplication.store(GetBoolAttr(inTable, kKeepSyncInfo));
     int32_t schema = 1;
     if (inTable.GetLong(kSQLSchemaID, schema))
@@ -1362,8 +1380,36 @@ VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
     fDataReadWrite = inReadWrite;
     if (inReadWrite)
         err = _SyncDataFile();
+    if (err == VE_OK && inReadWrite)
+        err = _SettleProvisionalTables();
     if (err != VE_OK)
         CloseDataFile();
+    return err;
+}
+
+VError CDB8ZBase::_SettleProvisionalTables()
+{
+    std::vector<VRefPtr<CDB8ZTable>> provisional;
+    for (auto& t : fTables)
+        if (t && t->fProvisional)
+            provisional.push_back(t);
+    VError err = VE_OK;
+    for (auto& t : provisional) {
+        if (err != VE_OK)
+            break;
+        sqlite3_stmt* st = fDataConn->Prepare("SELECT EXISTS (SELECT 1 FROM " + t->_GetSQLName() + ")", err);
+        if (st == nullptr)
+            break;
+        const int rc = sqlite3_step(st);
+        const bool holdsRecords = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+        sqlite3_reset(st);
+        if (rc != SQLITE_ROW)
+            err = fDataConn->ThrowLast(rc);
+        else if (holdsRecords)
+            err = t->SetProvisional(false);
+        else
+            err = DropTable(t.Get());
+    }
     return err;
 }
 

@@ -119,6 +119,97 @@ protected:
         t->AllRecords(0);
         ASSERT_TRUE(t->DeleteSelectedRecords(Context()));
     }
+
+    // What a child run of one test of this program said before it was
+    // killed: the folder of its base (its "ready" line) and whether its
+    // import said it was done.
+    struct KilledRun {
+        std::string fDir;
+        bool fDone = false;
+        bool fFailed = false;
+        std::string fSaid;
+    };
+    // Runs inTest of this program again as a child with inEnv added to the
+    // environment, waits for its "ready" line, kills it (SIGKILL) inDelayUs
+    // later and says what it said.
+    static KilledRun RunAndKill(const std::string& inTest, const std::vector<std::string>& inEnv, uint32_t inDelayUs)
+    {
+        KilledRun run;
+        int out[2];
+        if (::pipe(out) != 0)
+            return run;
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.emplace_back(*e);
+        env.insert(env.end(), inEnv.begin(), inEnv.end());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=TableLoadingTest." + inTest;
+        char* argv[] = {exe.data(), filter.data(), nullptr};
+        const pid_t child = ::fork();
+        if (child < 0)
+            return run;
+        if (child == 0) {
+            // Killed with this process too, should it stop before the kill.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execve(exe.c_str(), argv, envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string& said = run.fSaid;
+        char buffer[512];
+        const auto readSome = [&](int inWaitMs) {
+            pollfd ready{out[0], POLLIN, 0};
+            if (::poll(&ready, 1, inWaitMs) != 1)
+                return false;
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            said.append(buffer, size_t(n));
+            return true;
+        };
+        const auto readyLine = [&]() {
+            const size_t at = said.find("\nready ");
+            return at != std::string::npos && said.find('\n', at + 1) != std::string::npos ? at : std::string::npos;
+        };
+        for (int waited = 0; readyLine() == std::string::npos && waited < 30000; ++waited)
+            if (!readSome(1) && ::waitpid(child, nullptr, WNOHANG) == child)
+                break;
+        std::this_thread::sleep_for(std::chrono::microseconds(inDelayUs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (readSome(0)) {
+        }
+        ::close(out[0]);
+        const size_t at = readyLine();
+        if (at == std::string::npos)
+            return run;
+        run.fDir = said.substr(at + 7, said.find('\n', at + 1) - at - 7);
+        run.fDone = said.find("\ndone\n", at) != std::string::npos;
+        run.fFailed = said.find("\nfailed\n", at) != std::string::npos;
+        return run;
+    }
+    // A child's "ready" line, then its import's outcome, then it waits to
+    // be killed.
+    void SayReady() const
+    {
+        std::printf("\nready %s\n", fDir.c_str());
+        std::fflush(stdout);
+    }
+    [[noreturn]] static void SayOutcomeAndWait(bool inImported)
+    {
+        std::printf(inImported ? "\ndone\n" : "\nfailed\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
 };
 
 // Windows moved through arrays write and read exactly what record-by-record
@@ -366,13 +457,8 @@ TEST_F(TableLoadingTest, KilledImportsLeaveNoneOrAllOfTheirRecords)
         const bool byRecord = std::getenv("OVAK_IMPORT_BY_RECORD") != nullptr;
         addByName();
         AddClients(1, kOld);
-        std::printf("\nready %s\n", fDir.c_str());
-        std::fflush(stdout);
-        const bool imported = Import(file, byRecord);
-        std::printf(imported ? "\ndone\n" : "\nfailed\n");
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
+        SayReady();
+        SayOutcomeAndWait(Import(file, byRecord));
     }
     std::string text;
     for (int i = kOld + 1; i <= kOld + kNew; ++i)
@@ -406,71 +492,21 @@ TEST_F(TableLoadingTest, KilledImportsLeaveNoneOrAllOfTheirRecords)
     const std::string indexes = indexesOf(fBase->_GetDataPath());
     ASSERT_NE(indexes, "");
 
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     uint32_t random = 119;
     int whole = 0, untouched = 0;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round) + (round % 2 == 1 ? ", record by record" : ", arrays"));
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            env.emplace_back(*e);
         const bool byRecord = round % 2 == 1;
-        env.push_back("OVAK_IMPORT_KILLED=" + Path("new.txt"));
+        std::vector<std::string> env{"OVAK_IMPORT_KILLED=" + Path("new.txt")};
         if (byRecord)
             env.push_back("OVAK_IMPORT_BY_RECORD=1");
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = self;
-        std::string filter = "--gtest_filter=TableLoadingTest.KilledImportsLeaveNoneOrAllOfTheirRecords";
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Killed with this process too, should it stop before the kill.
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execve(exe.c_str(), argv, envp.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string said;
-        char buffer[512];
-        const auto readSome = [&](int inWaitMs) {
-            pollfd ready{out[0], POLLIN, 0};
-            if (::poll(&ready, 1, inWaitMs) != 1)
-                return false;
-            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            said.append(buffer, size_t(n));
-            return true;
-        };
-        const auto readyLine = [&]() {
-            const size_t at = said.find("\nready ");
-            return at != std::string::npos && said.find('\n', at + 1) != std::string::npos ? at : std::string::npos;
-        };
-        for (int waited = 0; readyLine() == std::string::npos && waited < 30000; ++waited)
-            if (!readSome(1) && ::waitpid(child, nullptr, WNOHANG) == child)
-                break;
         random = random * 1103515245u + 12345u;
-        std::this_thread::sleep_for(std::chrono::microseconds((random >> 8) % uint32_t(importMs[byRecord] * 1200)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        while (readSome(0)) {
-        }
-        ::close(out[0]);
-        const size_t at = readyLine();
-        ASSERT_NE(at, std::string::npos) << said;
-        const std::string dir = said.substr(at + 7, said.find('\n', at + 1) - at - 7);
-        const bool done = said.find("\ndone\n", at) != std::string::npos;
-        EXPECT_EQ(said.find("\nfailed\n", at), std::string::npos) << said;
+        const KilledRun run = RunAndKill("KilledImportsLeaveNoneOrAllOfTheirRecords", env,
+                                         (random >> 8) % uint32_t(importMs[byRecord] * 1200));
+        ASSERT_NE(run.fDir, "") << run.fSaid;
+        const std::string& dir = run.fDir;
+        const bool done = run.fDone;
+        EXPECT_FALSE(run.fFailed) << run.fSaid;
 
         // The next opening of the base.
         {
@@ -504,6 +540,88 @@ TEST_F(TableLoadingTest, KilledImportsLeaveNoneOrAllOfTheirRecords)
     }
     RecordProperty("rounds_whole", whole);
     RecordProperty("rounds_untouched", untouched);
+}
+
+// Imports into a new table killed at random moments, twenty times: the
+// next opening of the base finds a sound data file and either no such
+// table (the import had not said it was done) or the table with every
+// record of the file, made for good; an empty table made by a stopped
+// import is never left behind, and the opening after that one agrees.
+TEST_F(TableLoadingTest, KilledImportsIntoANewTableLeaveNoTableOrAWholeOne)
+{
+    constexpr int kNew = 3000;
+    const auto importAs = [this](const char* inTable, const std::string& inFile) {
+        const std::string settings = std::string("<settings-import-export format=\"text\" create_table=\"true\" "
+                                                 "table_name=\"") +
+                                     inTable +
+                                     "\"><text_settings delimiter_field=\"9\" delimiter_record=\"13\"/>"
+                                     "<field name=\"Who\" kind=\"alpha\" fixed_size=\"30\"/>"
+                                     "<field name=\"Code\" kind=\"int32\"/>"
+                                     "<field name=\"Amount\" kind=\"real\"/></settings-import-export>";
+        VString used;
+        auto bag = Bag(settings);
+        return bag && DoImport(true, Context(), VString(inFile.c_str()), bag.Get(), false, used);
+    };
+    if (const char* file = std::getenv("OVAK_IMPORT_NEW_TABLE_KILLED")) {
+        SayReady();
+        SayOutcomeAndWait(importAs("Imported", file));
+    }
+    std::string text;
+    for (int i = 1; i <= kNew; ++i)
+        text += "Client " + std::to_string(i) + "\t" + std::to_string(i) + "\t" + std::to_string(i * 0.5) + "\r";
+    WriteFile(Path("new.txt"), text);
+    // How long one import takes here, table made, to spread the kills over it.
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(importAs("Timing", Path("new.txt")));
+    const int importMs = std::max<int>(
+        5,
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+
+    // What an opening of a child's base finds of its new table: -1 for no
+    // table, else its records; a table found is no longer provisional.
+    const auto openAndCount = [](const std::string& inDir) {
+        ovak::VError err = ovak::VE_OK;
+        ovak::VRefPtr<ovak::CDB8ZBase> base(
+            ovak::CDB8ZManager::Get()->OpenBase(VString((inDir + "/s.8zb").c_str()), 0, true, err), false);
+        EXPECT_TRUE(base) << err;
+        if (!base)
+            return -2;
+        EXPECT_EQ(base->OpenDataFile(VString((inDir + "/d.8zd").c_str()), true), ovak::VE_OK);
+        EXPECT_EQ(base->CheckDataFile(true).ToStdString(), "ok");
+        int32_t count = -1;
+        if (ovak::VRefPtr<ovak::CDB8ZTable> made(base->RetainTableByName(VString("Imported")), false); made) {
+            EXPECT_FALSE(made->IsProvisional());
+            ovak::VRefPtr<ovak::CDB8ZBaseContext> context(base->NewContext(), false);
+            count = made->CountRecords(context.Get(), err);
+            EXPECT_EQ(err, ovak::VE_OK);
+        }
+        base->Close();
+        return count;
+    };
+    uint32_t random = 1119;
+    int whole = 0, none = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        random = random * 1103515245u + 12345u;
+        const KilledRun run =
+            RunAndKill("KilledImportsIntoANewTableLeaveNoTableOrAWholeOne",
+                       {"OVAK_IMPORT_NEW_TABLE_KILLED=" + Path("new.txt")}, (random >> 8) % uint32_t(importMs * 1200));
+        ASSERT_NE(run.fDir, "") << run.fSaid;
+        EXPECT_FALSE(run.fFailed) << run.fSaid;
+        const int count = openAndCount(run.fDir);
+        if (count == -1) {
+            ++none;
+            EXPECT_FALSE(run.fDone) << "an import said done and its table is gone";
+        } else {
+            ++whole;
+            EXPECT_EQ(count, kNew) << "an empty or partial table stayed";
+        }
+        EXPECT_EQ(openAndCount(run.fDir), count) << "the second opening disagrees";
+        std::error_code ec;
+        std::filesystem::remove_all(run.fDir, ec);
+    }
+    RecordProperty("rounds_whole", whole);
+    RecordProperty("rounds_none", none);
 }
 
 }   // namespace
