@@ -263,7 +263,11 @@ function(ovak_fuzz_target name)
     target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS})
-    add_test(NAME ${exe} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=1024 ${ARG_SEEDS})
+    # libFuzzer adds the inputs it finds to its first corpus folder: one in
+    # the build folder, so that the seeds in the source tree stay as they are.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${exe} COMMAND ${exe} -max_total_time=5 -rss_limit_mb=1024 ${corpus} ${ARG_SEEDS})
   else()
     # The replay main is compiled once for every target.
     if(NOT TARGET ovak_fuzz_replay)

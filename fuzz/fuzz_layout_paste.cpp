@@ -70,17 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     document.SetCurrentPage(1);
     std::vector<VJsonLayoutObject*> pasted;
-    if (document.DoPaste(&scrap, &pasted) && !pasted.empty()) {
-        // The step written by the paste goes back: the folder as it was.
-        if (!document.Undo())
-            std::abort();
-        size_t files = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(
-                 std::filesystem::path(FuzzPasteFormFile()).parent_path().parent_path().parent_path()))
-            files += entry.is_regular_file() ? 1 : 0;
-        if (files != 2)
-            std::abort();
-    }
+    // The step written by a paste goes back; a paste that pasted nothing
+    // wrote nothing: either way the folder is as it was.
+    if (document.DoPaste(&scrap, &pasted) && !pasted.empty() && !document.Undo())
+        std::abort();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::filesystem::path(FuzzPasteFormFile()).parent_path().parent_path().parent_path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    if (files != 2)
+        std::abort();
     VErrorContext::Current().Clear();
     return 0;
 }

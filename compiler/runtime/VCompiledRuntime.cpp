@@ -242,7 +242,12 @@ uint64_t VCompiledRuntime::LoadSegment(uint64_t inEntry)
     uint64_t address = unloaded;
     if (segment) {
         address = reinterpret_cast<uint64_t>(segment->GetCode());
-        __atomic_store_n(&fGlobals->fRoutines[inEntry], address, __ATOMIC_RELEASE);
+        // The table sits at +92 of the globals, which are placed so that its
+        // slots are 8-byte aligned: the store is one plain aligned store
+        // (the address goes through an integer, since the packed header
+        // hides that alignment from the compiler).
+        auto* slot = reinterpret_cast<uint64_t*>(reinterpret_cast<uintptr_t>(&fGlobals->fRoutines[inEntry]));
+        __atomic_store_n(slot, address, __ATOMIC_RELEASE);
         fSegments.push_back(std::move(segment));
     }
     --states[inEntry];

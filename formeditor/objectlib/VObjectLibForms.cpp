@@ -182,7 +182,7 @@ bool FormDocument::BuildPreview(const VColor& inBackground, std::vector<uint8_t>
     const int height = std::clamp(bounds.bottom - bounds.top, 1, 4000);
     VImageGraphicContext context(width, height);
     context.SetFillColor(inBackground);
-    context.FillRect(VRect(0, 0, width, height));
+    context.FillRect(VRect{0, 0, double(width), double(height)});
     for (::LayoutObject* o = fJSON->GetFirstOfPage(1); o != nullptr; o = o->GetNextObject())
         if (auto* object = dynamic_cast<VJsonLayoutObject*>(o))
             object->DrawObject(context, nullptr, short(-bounds.left), short(-bounds.top));

@@ -539,7 +539,7 @@ void ButtonBase::EditInPlace_GetEditBounds(VRect& outBounds, bool& outFixedSize)
     VIObj vi;
     Rect rect = GetBounds();
     InitVIParms(vi, kind, rect, nullptr, &fFormatString);
-    if (!vi.VIGetTextRectForEditInPlace(VPointOf<double>(0, 0), outBounds))
+    if (!vi.VIGetTextRectForEditInPlace(VPointOf<double>{0, 0}, outBounds))
         VJsonLayoutObject::EditInPlace_GetEditBounds(outBounds, outFixedSize);
 }
 
@@ -685,7 +685,7 @@ bool ButtonBase::MeasureControl(short inKind, char inObjectType, bool inDefault,
     vi.fStyle = uint16_t(inBorder);
     vi.SetFlag(kVI_FlagDefaultButton, inDefault);
     vi.Set8ZObjectType(inObjectType, false);
-    VPointOf<double> size(0, 0);
+    VPointOf<double> size{0, 0};
     (void)vi.VIGetBestSize(context.get(), size, 0);
     const int w = int(std::ceil(size.x)), h = int(std::ceil(size.y));
     if (w <= 0 || h <= 0)

@@ -292,7 +292,7 @@ void VJsonWidgetValueList::BestSize(short& outWidth, short& outHeight) const
     InitVIParms(vi, kVI_Combo, GetBounds(), nullptr, &caption);
     if (ListObjectType() != 0)
         vi.Set8ZObjectType(ListObjectType(), true);
-    VPointOf<double> size(0, 0);
+    VPointOf<double> size{0, 0};
     (void)vi.VIGetBestSize(context.get(), size, 0);
     if (size.y > 0)
         outHeight = short(std::min(32767.0, std::ceil(size.y)));

@@ -88,7 +88,7 @@ protected:
     static ovak::VPoint InCell(VObjectLibWindowDelegate& inWindow, int32_t inIndex)
     {
         const ovak::VRect cell = inWindow.GetChooser()->GetCellRect(inIndex);
-        return ovak::VPoint(cell.GetLeft() + 2, cell.GetTop() + 2);
+        return ovak::VPoint{cell.GetLeft() + 2, cell.GetTop() + 2};
     }
 
     ovak::VManualTickClock fClock{1000};
@@ -225,7 +225,7 @@ TEST_F(ObjectLibWindow, APreviewPictureOfTheLibraryStandsForItsItem)
     // A red picture as the preview of "OK".
     ovak::VImageGraphicContext red(20, 10);
     red.SetFillColor(ovak::VColor(0xFF, 0, 0));
-    red.FillRect(ovak::VRect(0, 0, 20, 10));
+    red.FillRect(ovak::VRect{0, 0, 20, 10});
     VObjectLibWindowDelegate* window = nullptr;
     {
         ovak::VRefPtr<ovak::V8ZDatabase_Library> probe =

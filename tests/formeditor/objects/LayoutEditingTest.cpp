@@ -156,8 +156,8 @@ TEST_F(LayoutEditing, HeadlessSessionUndoesAndRedoesEveryStepToTheExactBytes)
         EXPECT_EQ(Find(doc, firstCopy)->GetBounds().top, Find(doc, names[5])->GetBounds().top + 10);
     });
     const Rect source = Find(doc, names[5])->GetBounds();
-    for (const auto& [id, value] : {std::pair{210, source.left + 15}, std::pair{211, source.top + 7}})
-        ExpectReversible(doc, "move the copy", [&] {
+    for (const auto& [propertyID, propertyValue] : {std::pair{210, source.left + 15}, std::pair{211, source.top + 7}})
+        ExpectReversible(doc, "move the copy", [&, id = propertyID, value = propertyValue] {
             ovak::VJSONLayoutCommand command;
             command.SetLong(value, false);
             EXPECT_TRUE(doc.SetProperty(id, &command));

@@ -137,8 +137,8 @@ TEST(DatabaseClosing, ProcessesThatEndLetTheCloseSucceedAndRunTheExitMethodOnce)
 {
     TestServices services;
     services.fStep = 0;   // the real clock: the processes have their 13 seconds
-    ASSERT_GT(New8ZTask(&Obedient, 0, VString("one"), 4, uint32_t(0), nullptr, nullptr), 0);
-    ASSERT_GT(New8ZTask(&Obedient, 0, VString("two"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_GT(New8ZTask(&Obedient, 0, VString("one"), 4, nullptr, nullptr, nullptr), 0);
+    ASSERT_GT(New8ZTask(&Obedient, 0, VString("two"), 4, nullptr, nullptr, nullptr), 0);
     WaitStarted(2);
     EXPECT_TRUE(CloseDatabaseAndProcesses(services));
     EXPECT_FALSE(HasActive8ZTasks());
@@ -173,7 +173,7 @@ TEST(DatabaseClosing, ProcessIgnoringAbortMakesTheCloseFailAndIsAskedToFreeze)
 
 TEST(DatabaseClosing, DialogHoldingTheQuitExtendsTheWaitPastTheDeadline)
 {
-    ASSERT_GT(New8ZTask(&Obedient, 0, VString("one"), 4, uint32_t(0), nullptr, nullptr), 0);
+    ASSERT_GT(New8ZTask(&Obedient, 0, VString("one"), 4, nullptr, nullptr, nullptr), 0);
     WaitStarted(1);
     // The dialog opens while the exit method runs.
     class WithDialog : public TestServices {

@@ -327,7 +327,9 @@ TEST(CSSUtil, ParseColor)
         {"#123456789", false, 0},
         {"#", false, 0},
         {"#ggg", false, 0},
-        {"#f\xC3\xA90", false, 0},
+        {"#f\xC3\xA9"
+         "0",
+         false, 0},
         {"rgb(1,2)", false, 0},
         {"rgb(1px,2,3)", false, 0},
         {"automatic", false, 0},
