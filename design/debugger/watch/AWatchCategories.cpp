@@ -675,10 +675,15 @@ void AWatchTable::GetLabelString(VString& ioText, AWatchContext&, uint32_t) cons
 
 int64_t AWatchTable::MakeRefCon(AWatchContext&) const { return AWatch_MakeFieldTag(fTable, 0); }
 
+// A stored table or field watch names a table (and a field) from 1 up: the
+// row of a watch is found again from those numbers, and a 0 would make a
+// row that names no watch (or a field watch read back as a table's).
 VError AWatchTable::ReadFromStream(VStream* ioStream, int32_t)
 {
     fTable = ioStream->GetWord();
-    return ioStream->GetLastError();
+    if (VError err = ioStream->GetLastError(); err != VE_OK)
+        return err;
+    return fTable >= 1 ? VE_OK : VE_STREAM_BAD_DATA;
 }
 
 VError AWatchTable::WriteToStream(VStream* ioStream) const { return ioStream->PutWord(fTable); }
@@ -705,7 +710,9 @@ VError AWatchField::ReadFromStream(VStream* ioStream, int32_t)
 {
     fTable = ioStream->GetWord();
     fField = ioStream->GetWord();
-    return ioStream->GetLastError();
+    if (VError err = ioStream->GetLastError(); err != VE_OK)
+        return err;
+    return fTable >= 1 && fField >= 1 ? VE_OK : VE_STREAM_BAD_DATA;
 }
 
 VError AWatchField::WriteToStream(VStream* ioStream) const
