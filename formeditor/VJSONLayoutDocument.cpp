@@ -587,8 +587,9 @@ bool VJSONLayoutDocument::MakeUniqueObjectName(VString& ioName, bool inCheckMeth
     auto methodFileExists = [&](const VString& inName) {
         VString path;
         VFilePath file;
+        std::error_code error;
         return inCheckMethodFiles && VJsonLayoutObject::MakeStdObjectMethodPath(inName, path) &&
-               ResolveFormPath(path, file) && fs::exists(file.GetPath().ToStdString());
+               ResolveFormPath(path, file) && fs::exists(file.GetPath().ToStdString(), error);
     };
     const VString base = candidate;
     for (int k = 1; _IsObjectNameTaken(candidate, nullptr, inOtherNames) || methodFileExists(candidate); ++k) {
@@ -733,7 +734,9 @@ int VJSONLayoutDocument::GetObjectMethodInfo(VLayoutMethodInfo* outInfo, const V
             // A reference that could leave the sources names no file.
             VFilePath file;
             const bool resolved = CheckMethodReference(text) == VE_OK && ResolveFormPath(text, file);
-            if (resolved && fs::is_regular_file(file.GetPath().ToStdString()))
+            // A name the file system refuses (too long) names no file.
+            std::error_code error;
+            if (resolved && fs::is_regular_file(file.GetPath().ToStdString(), error))
                 info.fBits |= VLayoutMethodInfo::kFileExists;
             if (inObject != nullptr ? text.BeginsWith(VString("ObjectMethods/"), true) : resolved)
                 info.fBits |= VLayoutMethodInfo::kInObjectMethods;

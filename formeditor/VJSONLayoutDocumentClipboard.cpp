@@ -664,8 +664,14 @@ bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject
         undo.push_back(std::make_unique<VJSONUndo_CreateWidgetCmd>(this, object));
         pasted.push_back(object);
     }
-    if (undo.empty())
+    // The files the pasteboard brought for objects none of which could be
+    // made go again: a paste that pastes no object leaves the project as
+    // it was.
+    if (pasted.empty()) {
+        for (auto record = undo.rbegin(); record != undo.rend(); ++record)
+            delete (*record)->Run();
         return true;
+    }
 
     fUndo.StartCmd(kPasteUndoID);
     fUndo.AddCmd(new VJSONUndo_ObjZOrder(this));
