@@ -67,12 +67,17 @@ LayoutEditor_JSONForm::LayoutEditor_JSONForm(VJSONLayoutDocument* inDocument, bo
     fShowPage0 = false;
     fInheritedForm = true;
     fLimits = true;
-    if (fDocument != nullptr)
+    if (fDocument != nullptr) {
         UpdateDisplayPreferences();
+        // The document's questions about method files are asked here.
+        fDocument->SetQuestions(this);
+    }
 }
 
 LayoutEditor_JSONForm::~LayoutEditor_JSONForm()
 {
+    if (fDocument != nullptr && fDocument->GetQuestions() == this)
+        fDocument->SetQuestions(nullptr);
     // The objects must not call back an editor that is gone.
     if (fDocument == nullptr || fDocument->GetPageList() == nullptr)
         return;
