@@ -5,6 +5,7 @@
 // commands run (align and distribute with named groups as blocks,
 // duplicate, border style, groups, pages).
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -174,17 +175,25 @@ const VFormEditorMenuServices& formeditor_GetMenuServices() { return MenuService
 
 int layouteditor_SetBorderStyle(VJsonLayoutObject& ioObject, int inStyle, bool inWithUndo)
 {
+    // The border properties take the style's word.
+    int error = 0;
+    const char* word = VJsonLayoutObject::Enum2Prop(VJsonLayoutObject::e_borderstyle(inStyle), error);
+    if (error != 0)
+        return 0;
+    VJSONLayoutDocument* document = ioObject.GetDocument();
     for (::LayoutObject::ObjectProperty id : kBorderProperties) {
         if (ioObject.CanHandleProperty(id) != 1)
             continue;
-        VJSONLayoutDocument* document = ioObject.GetDocument();
-        if (inWithUndo && document != nullptr)
-            if (VJSONUndo_JSONProp* record = ioObject.CreateUndoCommand(id))
-                document->AddUndoCommand(record);
+        std::unique_ptr<VJSONUndo_JSONProp> record(inWithUndo ? ioObject.CreateUndoCommand(id) : nullptr);
         VJSONLayoutCommand command(id);
-        command.SetLong(inStyle, true);
+        command.SetValue(VJSONValue(VString(word)), true);
         bool refresh = false, relayout = false;
-        (void)ioObject.SetProperty(id, &command, refresh, relayout);
+        // A property listed for the kind but kept by no slot of the widget
+        // is passed over.
+        if (!ioObject.SetProperty(id, &command, refresh, relayout))
+            continue;
+        if (record && document != nullptr)
+            document->AddUndoCommand(record.release());
         return id;
     }
     return 0;
@@ -258,10 +267,15 @@ bool LayoutEditor_JSONForm::AlignObjects(int inHorizontal, bool inDistributeH, c
         blocks = !std::all_of(selected.begin(), selected.end(),
                               [&](VJsonLayoutObject* o) { return o->GetNamedSelection() == onlyGroup; });
     std::vector<AlignUnit> units;
+    std::vector<VLayoutNamedSelection*> blocksTaken;
     for (VJsonLayoutObject* object : selected) {
         VLayoutNamedSelection* group = object->GetNamedSelection();
         if (blocks && group != nullptr && group->IsSelected()) {
-            if (object->IsMasterOfNamedSelection()) {
+            // The group stands as one block, for its master (or, without
+            // one, its first member met).
+            const bool stands = object->IsMasterOfNamedSelection() || group->GetMaster() == nullptr;
+            if (stands && std::find(blocksTaken.begin(), blocksTaken.end(), group) == blocksTaken.end()) {
+                blocksTaken.push_back(group);
                 (void)group->ComputeBounds();
                 units.push_back(AlignUnit{object, group});
             }
@@ -338,19 +352,15 @@ bool LayoutEditor_JSONForm::ChangeBorderStyle(int inStyle)
     for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance())
         if (auto* json = dynamic_cast<VJsonLayoutObject*>(o); json != nullptr && json->IsSelected())
             selected.push_back(json);
-    bool opened = false;
-    for (VJsonLayoutObject* object : selected) {
-        const bool handles = std::any_of(std::begin(kBorderProperties), std::end(kBorderProperties),
-                                         [&](auto id) { return object->CanHandleProperty(id) == 1; });
-        if (!handles)
-            continue;
-        if (!opened)
-            fDocument->StartUndoCommand(kUndoBorderStyle);
-        opened = true;
-        (void)layouteditor_SetBorderStyle(*object, inStyle, true);
-    }
-    if (!opened)
+    fDocument->StartUndoCommand(kUndoBorderStyle);
+    bool changed = false;
+    for (VJsonLayoutObject* object : selected)
+        changed = layouteditor_SetBorderStyle(*object, inStyle, true) != 0 || changed;
+    if (!changed) {
+        // Nothing took the style: no step is left behind.
+        (void)fDocument->GetUndoLayout().Undo(false);
         return false;
+    }
     SetDirty(true);
     RedrawContent(false);
     return true;
