@@ -461,4 +461,134 @@ TEST_F(EditorMethodFiles, WithoutAnEditorTheDocumentAnswersSilently)
     EXPECT_FALSE(fs::exists(FormFolder("Source") / "ObjectMethods" / "Loader.8zm"));
 }
 
+std::string WordAt(VJsonLayoutObject* inObject, const char* inKey)
+{
+    VJSONValue value;
+    if (inObject == nullptr || !inObject->GetJSONProperty(VString(inKey), value, true) ||
+        value.GetStringPtr() == nullptr)
+        return "none";
+    return value.GetStringPtr()->ToStdString();
+}
+
+// The objects of the page that were not there before.
+std::vector<VJsonLayoutObject*> NewObjects(VJSONLayoutDocument& inDocument, int inBefore)
+{
+    std::vector<VJsonLayoutObject*> objects;
+    int index = 0;
+    for (::LayoutObject* o = inDocument.GetFirstObject(); o != nullptr; o = o->GetNextObject(), ++index)
+        if (index >= inBefore)
+            objects.push_back(dynamic_cast<VJsonLayoutObject*>(o));
+    return objects;
+}
+
+TEST_F(EditorMethodFiles, AFormFolderDroppedFromTheExplorerBecomesASunkenSubform)
+{
+    const fs::path outside = fRoot / "Elsewhere" / "Forms" / "Source";
+    WriteMethodTest(outside / "form.8ZForm", kSourceForm);
+    struct Case {
+        const char* fLabel;
+        fs::path fPath;
+        bool fTaken;
+    };
+    const Case cases[] = {
+        {"the folder of another form", FormFolder("Source"), true},
+        {"its form file", FormFolder("Source") / "form.8ZForm", true},
+        {"the edited form itself", FormFolder("Target"), false},
+        {"a folder outside the project's forms", outside, false},
+        {"a method file of a form", FormFolder("Source") / "ObjectMethods" / "Common.8zm", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.fLabel);
+        fEditors.clear();
+        fDocuments.clear();
+        LayoutEditor_JSONForm& target = Open("Target");
+        VScrap scrap;
+        ASSERT_TRUE(scrap.PutFilePath(MethodPathOf(test.fPath)));
+        EXPECT_EQ(target.DoCanAcceptDrag(&scrap), test.fTaken);
+        EXPECT_EQ(target.DoReceiveDrag(Point{60, 40}, scrap), test.fTaken);
+        const std::vector<VJsonLayoutObject*> added = NewObjects(*target.GetDocument(), 0);
+        if (!test.fTaken) {
+            EXPECT_TRUE(added.empty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1u);
+        auto* subform = dynamic_cast<VJsonWidgetSubform*>(added[0]);
+        ASSERT_NE(subform, nullptr);
+        EXPECT_EQ(WordAt(subform, "borderStyle"), "sunken");
+        EXPECT_EQ(WordAt(subform, "detailForm"), "Source");
+        // One undo step takes it away again.
+        ASSERT_TRUE(target.GetDocument()->Undo());
+        EXPECT_EQ(target.GetDocument()->CountPageObjects(1), 0);
+    }
+}
+
+TEST_F(EditorMethodFiles, ObjectsDroppedFromAnotherFormLandWithTheirCornerAtThePoint)
+{
+    LayoutEditor_JSONForm& source = Open("Source");
+    LayoutEditor_JSONForm& target = Open("Target");
+    Object(source, "Save")->SelectObject(&source, true);
+    Object(source, "Load")->SelectObject(&source, true);
+    VScrap scrap;
+    ASSERT_TRUE(source.DoCopy(&scrap));
+    // Dropped back on its own form, the drag is refused.
+    EXPECT_FALSE(source.DoCanAcceptDrag(&scrap));
+    ASSERT_TRUE(target.DoCanAcceptDrag(&scrap));
+    ScriptedQuestions questions;
+    questions.fAnswers.push_back({1, 1});
+    const Point drop{150, 210};
+    ASSERT_TRUE(target.DoReceiveDrag(drop, scrap));
+    Point at = drop;
+    target.ScreenToForm(&at);
+    VJsonLayoutObject* save = Object(target, "Save");
+    VJsonLayoutObject* load = Object(target, "Load");
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(save->GetBounds().left, at.h);
+    EXPECT_EQ(save->GetBounds().top, at.v);
+    // The second keeps its place beside the first.
+    EXPECT_EQ(load->GetBounds().top - save->GetBounds().top, 40);
+    // With their methods, copied as answered.
+    EXPECT_EQ(MethodOf(load), "ObjectMethods/Load.8zm");
+    EXPECT_EQ(ReadMethodTest(FormFolder("Target") / "ObjectMethods" / "Load.8zm"), "// load\n");
+}
+
+TEST_F(EditorMethodFiles, ADroppedTextBecomesATextObjectAtThePoint)
+{
+    LayoutEditor_JSONForm& target = Open("Target");
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutText(VString("Hello")));
+    ASSERT_TRUE(target.DoCanAcceptDrag(&scrap));
+    ASSERT_TRUE(target.DoReceiveDrag(Point{80, 30}, scrap));
+    const std::vector<VJsonLayoutObject*> added = NewObjects(*target.GetDocument(), 0);
+    ASSERT_EQ(added.size(), 1u);
+    Point at{80, 30};
+    target.ScreenToForm(&at);
+    EXPECT_EQ(added[0]->GetBounds().left, at.h);
+    EXPECT_EQ(added[0]->GetBounds().top, at.v);
+    EXPECT_EQ(WordAt(added[0], "text"), "Hello");
+    // An empty pasteboard is refused.
+    VScrap empty;
+    EXPECT_FALSE(target.DoCanAcceptDrag(&empty));
+}
+
+TEST_F(EditorMethodFiles, RevertAsksUnlessItsValueSaysNot)
+{
+    LayoutEditor_JSONForm& editor = Open("Source");
+    struct Case {
+        int fValue;
+        size_t fQuestions;
+    };
+    for (const Case& test : {Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(test.fValue);
+        Object(editor, "Save")->SelectObject(&editor, true);
+        ASSERT_TRUE(editor.DoClear());
+        ASSERT_EQ(Object(editor, "Save"), nullptr);
+        ScriptedQuestions questions;
+        questions.fAnswers.push_back({1, 0});
+        ASSERT_TRUE(editor.Handle8ZCommand(0x52455654 /* REVT */, test.fValue, 0));
+        EXPECT_EQ(questions.fMains.size(), test.fQuestions);
+        EXPECT_NE(Object(editor, "Save"), nullptr);
+    }
+}
+
 }   // namespace
