@@ -631,6 +631,8 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
         // unless Shift adds to it.
         if (!shift)
             DeselectObjects(nullptr);
+        if (inContextual)
+            return HandleRightClick(inScreenPoint, inModifiers);
         _StartTracker(std::make_unique<VJsonLayoutEditorTracker_RectangularSel>(this, kDragThreshold), inScreenPoint,
                       inModifiers);
         return true;
@@ -695,7 +697,8 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
             moveGroup = true;
         }
     }
-    (void)inContextual;
+    if (inContextual)
+        return HandleRightClick(inScreenPoint, inModifiers);
     if (inClickCount >= 2 || IsLocked())
         return true;
     return Deplace(inScreenPoint, inModifiers, object, wasSelected, moveGroup);

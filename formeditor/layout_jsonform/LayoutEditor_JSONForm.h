@@ -20,6 +20,7 @@
 #include "formeditor/VFormEditorPref.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VString.h"
 
 namespace ovak {
@@ -48,6 +49,10 @@ const VFormEditorMenuServices& formeditor_GetMenuServices();
 // properties (221, 517, 584) it handles, its undo record into the open
 // step with inWithUndo; 0 when it handles none, else the property.
 int layouteditor_SetBorderStyle(VJsonLayoutObject& ioObject, int inStyle, bool inWithUndo);
+// Registers the two context menus of the editor ("CMLayoutEditorForms_JSON"
+// with nothing selected, "CMLayoutEditorObjects" over objects) unless the
+// application has its own.
+void layouteditor_RegisterContextMenus();
 
 class ILayoutEditorHost_JSONForm {
 public:
@@ -72,7 +77,10 @@ public:
     virtual void UpdatePage() {}
 };
 
-class LayoutEditor_JSONForm : public ::ILayoutEditor, public LayoutEditorGeometry, public IJSONLayoutQuestions {
+class LayoutEditor_JSONForm : public ::ILayoutEditor,
+                              public LayoutEditorGeometry,
+                              public IJSONLayoutQuestions,
+                              public I8ZActionHandler {
 public:
     // The tools (the palette's kinds).
     enum : int {
@@ -352,6 +360,17 @@ public:
     void ChangePage(int inDelta);
     int InsertPage();
     void DeletePage();
+
+    // ---- Context menus and standard actions
+    // A context click: the form's menu or the objects' menu, with its items
+    // set from the selection, and the chosen item carried out. True when a
+    // menu was shown.
+    bool HandleRightClick(Point inScreenPoint, uint32_t inModifiers);
+    void DoContextMenuChoice(const VString& inID, VJsonLayoutObject* inObject);
+    // "undo", "redo", "copy", "cut", "paste", "duplicate", "clear" and
+    // "selectAll"; any other action is not the editor's (false).
+    bool IAH_InvokeAction(const VString& inAction) override;
+    void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
 
     // ---- Commands
     // A command of the application's menus (a four-character code); true

@@ -15,7 +15,9 @@
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 
@@ -292,6 +294,114 @@ TEST(EditorCommands, BorderStyleGoesToEverySelectedObjectThatHasOne)
     lines.Object("L")->SelectObject(lines.fEditor.get(), true);
     EXPECT_FALSE(lines.fEditor->ChangeBorderStyle(VJsonLayoutObject::e_border_double));
     EXPECT_FALSE(lines.fDocument.IsDirty());
+}
+
+// The items a context menu offered, by command: what the last menu
+// question listed.
+std::vector<std::string> OfferedItems()
+{
+    VScriptedQuestion question;
+    std::vector<std::string> items;
+    if (!VScriptedAnswers::Get().GetLastQuestion(question))
+        return items;
+    for (const VString& choice : question.fChoices)
+        items.push_back(choice.ToStdString());
+    return items;
+}
+
+bool Offers(const std::vector<std::string>& inItems, const char* inTitle)
+{
+    return std::find(inItems.begin(), inItems.end(), std::string(inTitle)) != inItems.end();
+}
+
+TEST(EditorCommands, ContextMenusOfferWhatTheSelectionAllowsAndCarryOutTheChoice)
+{
+    constexpr const char* kForm = R"({"pages":[null,{"objects":{)"
+                                  R"("T":{"type":"text","text":"T","left":10,"top":10,"width":80,"height":16},)"
+                                  R"("S":{"type":"text","text":"S","left":10,"top":60,"width":80,"height":16}}}]})";
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    {
+        SCOPED_TRACE("an object's menu: a border chosen by its command");
+        answers.Reset();
+        EditorForm form(kForm);
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Double Border")));
+        ASSERT_TRUE(form.fEditor->DoMouseDown(Point{15, 20}, 0, 1, true));
+        const std::vector<std::string> items = OfferedItems();
+        EXPECT_TRUE(Offers(items, "Cut"));
+        EXPECT_FALSE(Offers(items, "Group"));                  // one object
+        EXPECT_FALSE(Offers(items, "Clear Object Methods"));   // no method
+        EXPECT_FALSE(Offers(items, "Magnetic Grid"));          // the form's menu only
+        EXPECT_EQ(form.Selected(), "T");
+        VJSONValue style;
+        ASSERT_TRUE(form.Object("T")->GetJSONProperty(VString("borderStyle"), style, true));
+        EXPECT_EQ(WordOf(style), "double");
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    }
+    {
+        SCOPED_TRACE("two objects: grouped from the menu");
+        answers.Reset();
+        EditorForm form(kForm);
+        form.Object("T")->SelectObject(form.fEditor.get(), true);
+        form.Object("S")->SelectObject(form.fEditor.get(), true);
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Group")));
+        ASSERT_TRUE(form.fEditor->DoMouseDown(Point{15, 20}, 0, 1, true));
+        EXPECT_TRUE(Offers(OfferedItems(), "Distribute Horizontally"));
+        ASSERT_NE(form.Object("T")->GetNamedSelection(), nullptr);
+        EXPECT_EQ(form.Object("T")->GetNamedSelection(), form.Object("S")->GetNamedSelection());
+    }
+    {
+        SCOPED_TRACE("empty space: the form's menu");
+        answers.Reset();
+        EditorForm form(kForm);
+        const bool before = form.fEditor->GetMagneticGrid();
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Magnetic Grid")));
+        ASSERT_TRUE(form.fEditor->DoMouseDown(Point{250, 300}, 0, 1, true));
+        EXPECT_FALSE(Offers(OfferedItems(), "Cut"));
+        EXPECT_EQ(form.fEditor->GetMagneticGrid(), !before);
+    }
+    answers.Reset();
+}
+
+// The collection a menu asks about: the eight actions.
+void AskAboutActions(V8ZActionUIStateCollection& ioStates)
+{
+    for (const char* action : {"undo", "redo", "copy", "cut", "paste", "duplicate", "clear", "selectAll"})
+        (void)ioStates.Insert(VString(action));
+}
+
+TEST(EditorCommands, TheEightStandardActions)
+{
+    EditorForm form;
+    form.fEditor->SelectObject(form.Object("A"));
+    V8ZActionUIStateCollection states;
+    AskAboutActions(states);
+    form.fEditor->IAH_GetActionsStatus(states);
+    for (const char* action : {"copy", "cut", "duplicate", "clear", "selectAll"})
+        EXPECT_TRUE(states.GetActionState(VString(action)).IsEnabled()) << action;
+    EXPECT_FALSE(states.GetActionState(VString("undo")).IsEnabled());
+
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("duplicate")));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 5);
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("undo")));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 4);
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("clear")));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 0);
+    EXPECT_FALSE(form.fEditor->IAH_InvokeAction(VString("print")));
+    // Names are compared whole.
+    EXPECT_FALSE(form.fEditor->IAH_InvokeAction(VString("Undo")));
+
+    EditorForm locked;
+    LockForm(locked);
+    locked.fEditor->SelectObject(locked.Object("A"));
+    V8ZActionUIStateCollection lockedStates;
+    AskAboutActions(lockedStates);
+    locked.fEditor->IAH_GetActionsStatus(lockedStates);
+    EXPECT_TRUE(lockedStates.GetActionState(VString("copy")).IsEnabled());
+    EXPECT_FALSE(lockedStates.GetActionState(VString("cut")).IsEnabled());
+    EXPECT_FALSE(lockedStates.GetActionState(VString("paste")).IsEnabled());
+    EXPECT_TRUE(locked.fEditor->IAH_InvokeAction(VString("paste")));
+    EXPECT_EQ(locked.fDocument.CountPageObjects(1), 4);
 }
 
 }   // namespace
