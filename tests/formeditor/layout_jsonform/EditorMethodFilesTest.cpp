@@ -293,12 +293,12 @@ TEST_F(EditorMethodFiles, BinaryCopiesAndBrokenPasteboardsPasteNothing)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.fLabel);
         VScrap scrap;
-        scrap.PutData(VString(test.fKind), test.fData.data(), test.fData.size());
+        ASSERT_TRUE(scrap.PutData(VString(test.fKind), test.fData.data(), test.fData.size()));
         if (std::string(test.fKind).find("private") != std::string::npos) {
             // A binary copy also carries its editor bag and a preview
             // picture: neither makes it pastable here.
-            scrap.PutData(VString("dev.8i.rudadir.private.layout.editor"), "bag", 3);
-            scrap.PutData(VScrap::PictureKindOfMime(VString("image/png")), "png", 3);
+            ASSERT_TRUE(scrap.PutData(VString("dev.8i.rudadir.private.layout.editor"), "bag", 3));
+            ASSERT_TRUE(scrap.PutData(VScrap::PictureKindOfMime(VString("image/png")), "png", 3));
             ASSERT_TRUE(scrap.IsPictureAvailable());
             EXPECT_FALSE(target.CanPaste(&scrap));
         }
@@ -400,8 +400,9 @@ TEST_F(EditorMethodFiles, EditingAMethodCreatesOrReusesTheStandardFile)
         ASSERT_TRUE(editor.GetDocument()->Undo());
         EXPECT_EQ(MethodOf(save), "");
         EXPECT_EQ(fs::exists(standard), test.fFileThere);
-        if (test.fFileThere)
+        if (test.fFileThere) {
             EXPECT_EQ(ReadMethodTest(standard), "// left behind\n");
+        }
     }
 }
 
@@ -417,8 +418,9 @@ TEST_F(EditorMethodFiles, MethodPathsLeavingTheFormFolderAreRefusedAndNothingIsT
         save->SelectObject(&editor, true);
         // Opening creates nothing outside: a file it would make is refused.
         const VError opened = editor.EditObjectMethod(save, true);
-        if (path[0] != '/')
+        if (path[0] != '/') {
             EXPECT_NE(opened, VE_OK);
+        }
         EXPECT_FALSE(fs::exists(fRoot / "outside.8zm"));
         EXPECT_FALSE(fs::exists("/tmp/abs.8zm"));
         // Resetting deletes nothing outside and asks nothing.
