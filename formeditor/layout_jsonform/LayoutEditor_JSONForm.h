@@ -75,6 +75,8 @@ public:
     virtual void UpdateLockStatus() {}
     virtual void UpdateZoomFactor(double inFactor) { (void)inFactor; }
     virtual void UpdatePage() {}
+    // The title of the window showing the editor (printed on each sheet).
+    virtual VString GetWindowTitle() const { return VString(); }
 };
 
 class LayoutEditor_JSONForm : public ::ILayoutEditor,
@@ -371,6 +373,13 @@ public:
     // "selectAll"; any other action is not the editor's (false).
     bool IAH_InvokeAction(const VString& inAction) override;
     void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
+
+    // ---- Printing
+    // Prints the layout of page 0 and the current page after the print
+    // dialog, in sheets of the print settings' page, each headed by the
+    // window's title, its number and the date; the number of sheets.
+    int PrintLayout();
+    void _PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet);
 
     // ---- Commands
     // A command of the application's menus (a four-character code); true

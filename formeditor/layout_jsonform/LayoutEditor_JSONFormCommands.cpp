@@ -16,6 +16,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -506,8 +507,16 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
                 (void)RevertToSaved();
             return true;
         case Code("PRNT"):
-        case Code("PGST"):
+            (void)PrintLayout();
             return true;
+        case Code("PGST"): {
+            V8ZPrintManager_OVAK& printing = V8ZPrintManager_OVAK::Get();
+            const bool opened = printing.OpenPrinter();
+            (void)printing.PrintSettingsDialog(nullptr);
+            if (opened)
+                printing.ClosePrinter();
+            return true;
+        }
         // Display commands.
         case Code("fDIF"):
             toggle(fInheritedForm, inCode);

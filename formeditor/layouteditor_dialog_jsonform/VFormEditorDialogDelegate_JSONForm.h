@@ -98,6 +98,7 @@ public:
     void UpdateLockStatus() override;
     void UpdateZoomFactor(double inFactor) override;
     void UpdatePage() override;
+    VString GetWindowTitle() const override { return fWindow.GetTitle(); }
 
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fFormFile; }

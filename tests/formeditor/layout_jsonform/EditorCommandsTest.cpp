@@ -6,6 +6,7 @@
 // groups as blocks, duplicate, border style).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/forms/printing/PdfTools.h"
 
 using namespace ovak;
 using editortests::EditorForm;
@@ -402,6 +404,48 @@ TEST(EditorCommands, TheEightStandardActions)
     EXPECT_FALSE(lockedStates.GetActionState(VString("paste")).IsEnabled());
     EXPECT_TRUE(locked.fEditor->IAH_InvokeAction(VString("paste")));
     EXPECT_EQ(locked.fDocument.CountPageObjects(1), 4);
+}
+
+TEST(EditorCommands, APrintedFormGivesOneSheetPerPageOfItsExtent)
+{
+    // One text near the top, one far below: two sheets down the form.
+    constexpr const char* kTall =
+        R"({"pages":[{"objects":{"Head":{"type":"text","text":"Masthead","left":10,"top":5,"width":120,"height":16}}},)"
+        R"({"objects":{)"
+        R"("Top":{"type":"text","text":"Topline","left":20,"top":40,"width":120,"height":16},)"
+        R"("Low":{"type":"text","text":"Bottomline","left":20,"top":1100,"width":120,"height":16}}}]})";
+    if (!std::filesystem::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    EditorForm form(kTall);
+    const std::string pdf = (std::filesystem::temp_directory_path() / "printed-layout.pdf").string();
+    std::error_code ec;
+    std::filesystem::remove(pdf, ec);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(pdf.c_str())}}));
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("PRNT"), 0, 0));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pdftest::PageCount(pdf), 2);
+    const std::string first = pdftest::RunTool({"pdftotext", "-layout", "-f", "1", "-l", "1", pdf, "-"});
+    const std::string second = pdftest::RunTool({"pdftotext", "-layout", "-f", "2", "-l", "2", pdf, "-"});
+    // Page 0's objects print on every sheet under the current page's.
+    EXPECT_NE(first.find("Topline"), std::string::npos) << first;
+    EXPECT_NE(first.find("Masthead"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Bottomline"), std::string::npos) << first;
+    EXPECT_NE(second.find("Bottomline"), std::string::npos) << second;
+    // Each sheet carries its number in the header.
+    EXPECT_NE(second.find("2"), std::string::npos);
+    // The editor's view is as it was.
+    EXPECT_EQ(form.fEditor->GetZoom(), 1.0);
+    EXPECT_EQ(form.fEditor->GetScrollV(), 0);
+
+    // A cancelled dialog prints nothing.
+    std::filesystem::remove(pdf, ec);
+    answers.Reset();
+    EXPECT_EQ(form.fEditor->PrintLayout(), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    answers.Reset();
+    std::filesystem::remove(pdf, ec);
 }
 
 }   // namespace
