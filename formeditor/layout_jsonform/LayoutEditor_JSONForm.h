@@ -374,6 +374,16 @@ public:
     bool IAH_InvokeAction(const VString& inAction) override;
     void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
 
+    // ---- Entry-order arrows (drawn while the entry-order tool is current)
+    // Arrows along the current page's explicit entry order (the argument is
+    // not used), then the arrow of a drag in progress.
+    void DessAllFleche(VGraphicContext& ioContext, ::LayoutObject* inUnused);
+    // The arrow from the object to the next one (none: nothing).
+    void DessXFleche(VGraphicContext& ioContext, ::LayoutObject* inObject, ::LayoutObject* inNext);
+    void DrawTrackedFleche(VGraphicContext& ioContext);
+    // The entry-order tracker's drag (form points), drawn as an arrow.
+    void SetEntryOrderTracking(bool inTracking, Point inFormStart, Point inFormCurrent);
+
     // ---- Printing
     // Prints the layout of page 0 and the current page after the print
     // dialog, in sheets of the print settings' page, each headed by the
@@ -441,6 +451,9 @@ private:
     // The last arrow key press, so that its repeats join its undo step.
     bool fKeyMoveOpen = false;
     VJsonLayoutObject* fBuilding = nullptr;
+    bool fTrackingEntryOrder = false;
+    Point fTrackStart{0, 0};
+    Point fTrackCurrent{0, 0};
 };
 
 }   // namespace ovak
