@@ -32,15 +32,15 @@ struct PrintViewState {
 void LayoutEditor_JSONForm::_PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet)
 {
     const VString title = fHost != nullptr ? fHost->GetWindowTitle() : VString();
-    const VRect band{inPage.x + 10, inPage.y, inPage.width - 20, kHeaderHeight - 5};
+    const VRect band{inPage.x + 10, inPage.y, inPage.width - 20, kHeaderHeight};
     ioContext.SaveContext();
     ioContext.SetTextColor(VColor(0, 0, 0));
-    ioContext.DrawTextBox(title, band, AL_CENTER, false);
-    ioContext.DrawTextBox(VString(std::to_string(inSheet).c_str()), band, AL_RIGHT, false);
+    ioContext.DrawTextBox(title, band, AL_CENTER, false, AL_CENTER);
+    ioContext.DrawTextBox(VString(std::to_string(inSheet).c_str()), band, AL_RIGHT, false, AL_CENTER);
     VString date;
     if (VIntlMgr* intl = VIntlMgr::GetDefaultMgr())
         intl->FormatDate(VTime::Now(), 2, false, date);
-    ioContext.DrawTextBox(date, band, AL_LEFT, false);
+    ioContext.DrawTextBox(date, band, AL_LEFT, false, AL_CENTER);
     ioContext.SetLineWidth(1);
     ioContext.SetLineColor(VColor(0, 0, 0));
     const double y = inPage.y + kHeaderHeight - 5;
