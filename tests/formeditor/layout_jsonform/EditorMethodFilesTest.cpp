@@ -431,6 +431,18 @@ TEST_F(EditorMethodFiles, MethodPathsLeavingTheFormFolderAreRefusedAndNothingIsT
         EXPECT_EQ(ReadMethodTest(fRoot / "Project" / "Sources" / "x.8zm"), "// outside\n");
         VErrorContext::Current().Clear();
     }
+    // An object whose name reads as a path gets its file inside the
+    // form's "ObjectMethods", its name encoded.
+    VString hostileName("../../../Evil");
+    ASSERT_TRUE(editor.GetDocument()->RenameObject(save, hostileName, false));
+    save->PropSet_ObjectMethod(VString());
+    ASSERT_EQ(editor.EditObjectMethod(save, true), VE_OK);
+    const std::string made = MethodOf(save);
+    EXPECT_EQ(made.rfind("ObjectMethods/", 0), 0u) << made;
+    EXPECT_EQ(made.find('/', std::string("ObjectMethods/").size()), std::string::npos) << made;
+    EXPECT_TRUE(fs::is_regular_file(FormFolder("Source") / made));
+    EXPECT_FALSE(fs::exists(fRoot / "Evil.8zm"));
+    EXPECT_FALSE(fs::exists(fRoot / "Project" / "Evil.8zm"));
 }
 
 TEST_F(EditorMethodFiles, AFailedCreationLeavesNoReferenceToAMissingFile)
