@@ -448,4 +448,31 @@ TEST(EditorCommands, APrintedFormGivesOneSheetPerPageOfItsExtent)
     std::filesystem::remove(pdf, ec);
 }
 
+TEST(EditorCommands, ObjectsHandedOverAsJSONArePastedOnlyWithBothObjects)
+{
+    EditorForm form;
+    VJSONValue described;
+    const std::string text = R"({"N":{"type":"rectangle","left":200,"top":150,"width":30,"height":20}})";
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), described), VE_OK);
+    VRefPtr<VJSONObject> second(new VJSONObject(), false);
+    form.fEditor->cmd_PasteLayoutObjects(described.GetObject(), nullptr);
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 4);
+    form.fEditor->cmd_PasteLayoutObjects(described.GetObject(), second.Get());
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 5);
+    EXPECT_TRUE(form.fDocument.IsDirty());
+}
+
+TEST(EditorCommands, DeletingTheObjectStillBeingDrawnFinishesItFirst)
+{
+    EditorForm form;
+    VJsonLayoutObject* drawn = form.Object("A");
+    form.fEditor->SelectObject(drawn);
+    form.fEditor->BeginLayoutBuilding(drawn);
+    ASSERT_TRUE(form.fEditor->DoClear());
+    EXPECT_EQ(form.fEditor->GetObjectUnderConstruction(), nullptr);
+    EXPECT_EQ(form.Object("A"), nullptr);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "20,20,80,60");
+}
+
 }   // namespace
