@@ -350,6 +350,9 @@ public:
     // The selected objects get the border style, through the first of the
     // border properties each handles, as one undo step.
     bool ChangeBorderStyle(int inStyle);
+    // The object takes its best size from its top-left corner, one undo
+    // step; false when it has it already.
+    bool AutoResizeObject(VJsonLayoutObject* inObject);
     bool Group();
     bool UnGroup();
     // JSON forms have no layers: these do nothing.

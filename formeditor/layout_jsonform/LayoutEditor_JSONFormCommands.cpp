@@ -367,6 +367,27 @@ bool LayoutEditor_JSONForm::ChangeBorderStyle(int inStyle)
     return true;
 }
 
+bool LayoutEditor_JSONForm::AutoResizeObject(VJsonLayoutObject* inObject)
+{
+    if (fDocument == nullptr || inObject == nullptr || IsLocked())
+        return false;
+    short width = 0, height = 0;
+    inObject->BestSize(width, height);
+    const Rect b = inObject->GetBounds();
+    if (b.right - b.left == width && b.bottom - b.top == height)
+        return false;
+    // The step puts the selected objects' rectangles back.
+    constexpr VUndoLayout::UndoSTRID kUndoAutoSize = 7;
+    fDocument->StartUndoCommand(kUndoAutoSize);
+    fDocument->AddUndoCommand(new VJSONUndo_ChangeBounds(fDocument, fDocument->SaveObjSelPos()));
+    inObject->SetBounds(Rect{b.top, b.left, short(b.top + height), short(b.left + width)});
+    inObject->Bounds2Props();
+    (void)fDocument->MakeLimits();
+    DocumentChanged();
+    Intf_Update();
+    return true;
+}
+
 bool LayoutEditor_JSONForm::Group()
 {
     if (fDocument == nullptr || IsLocked() || !fDocument->Group()) {

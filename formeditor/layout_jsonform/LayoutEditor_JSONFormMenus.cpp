@@ -358,14 +358,7 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
                 return;
             }
         if (is("layouteditorAutosize")) {
-            short width = 0, height = 0;
-            inObject->BestSize(width, height);
-            fDocument->StartUndoCommand(7);
-            fDocument->AddUndoCommand(new VJSONUndo_ChangeBounds(fDocument, fDocument->SaveObjSelPos()));
-            const Rect b = inObject->GetBounds();
-            inObject->SetBounds(Rect{b.top, b.left, short(b.top + height), short(b.left + width)});
-            inObject->Bounds2Props();
-            DocumentChanged();
+            (void)AutoResizeObject(inObject);
             return;
         }
         if (Begins(inID, kChoicePrefix)) {
