@@ -819,7 +819,16 @@ VError VJSONLayoutDocument::DeleteFormMethodFile() const
 void VJSONLayoutDocument::RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
                                                          UserActionRequestCtx& ioContext)
 {
-    ioContext.fAnswer = fDeleteOrKeep ? fDeleteOrKeep(inName, inMethodPath) : fSilentDeleteOrKeep;
+    if (fQuestions != nullptr) {
+        (void)fQuestions->RequestUserAction_DeleteOrKeep(inName, inMethodPath, ioContext);
+        return;
+    }
+    if (fDeleteOrKeep) {
+        ioContext.fAnswer = fDeleteOrKeep(inName, inMethodPath);
+        return;
+    }
+    ioContext.fAnswer = fSilentDeleteOrKeep;
+    ioContext.fApplyToAll = true;
 }
 
 VError VJSONLayoutDocument::DuplicateMethod(const VString& inFrom, const VString& inTo)
@@ -840,6 +849,10 @@ VError VJSONLayoutDocument::DuplicateMethod(const VString& inFrom, const VString
 void VJSONLayoutDocument::RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                                            UserActionRequestCtx& ioContext)
 {
+    if (fQuestions != nullptr) {
+        (void)fQuestions->RequestUserAction_UseOrDuplicate(inName, inMethodPath, ioContext);
+        return;
+    }
     if (ioContext.fApplyToAll)
         return;
     if (!fUseOrDuplicate) {

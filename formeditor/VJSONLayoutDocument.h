@@ -76,6 +76,18 @@ struct UserActionRequestCtx {
     bool fApplyToAll = false;
 };
 
+// What an editor attached to a document answers in its place: the
+// questions about method files that a deletion, duplication or paste asks
+// (the answer goes into the context, see the questions below).
+class IJSONLayoutQuestions {
+public:
+    virtual ~IJSONLayoutQuestions() = default;
+    virtual int RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
+                                               UserActionRequestCtx& ioContext) = 0;
+    virtual int RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
+                                                 UserActionRequestCtx& ioContext) = 0;
+};
+
 // Where each file reference a paste renamed went, by object name.
 using VPasteRenameMap = std::map<std::string, std::vector<std::pair<VString, VString>>>;
 
@@ -470,9 +482,14 @@ public:
     // Deletes the form's method file when it is the standard "method.8zm"
     // (VE_OK, nothing done, for any other method).
     [[nodiscard]] VError DeleteFormMethodFile() const;
-    // Whether the method file of a deleted object goes too (1) or stays;
-    // headless, the answer given by SetDeleteOrKeepAnswer, else the silent
-    // answer (0: keep).
+    // The editor that asks the method-file questions for this document (not
+    // owned; null when none is attached).
+    void SetQuestions(IJSONLayoutQuestions* inQuestions) { fQuestions = inQuestions; }
+    IJSONLayoutQuestions* GetQuestions() const { return fQuestions; }
+    // Whether the method file of a deleted object goes too (1) or stays:
+    // the attached editor asks; without one, the answer given by
+    // SetDeleteOrKeepAnswer, else the silent answer (0: keep), which then
+    // holds for the rest of the operation.
     void RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
                                         UserActionRequestCtx& ioContext);
     void SetDeleteOrKeepAnswer(std::function<int(const VString&, const VString&)> inAnswer)
@@ -500,7 +517,7 @@ public:
     [[nodiscard]] VError DuplicateMethod(const VString& inFrom, const VString& inTo);
     // Asks whether a duplicated object uses the same method file or a copy;
     // the answer (1 = a copy) goes into ioContext; once apply-to-all was
-    // chosen, ioContext answers by itself.
+    // chosen, ioContext answers by itself. An attached editor asks first.
     void RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                           UserActionRequestCtx& ioContext);
     // With an answer or a dialog set (what an attached editor asks), the
@@ -623,6 +640,7 @@ private:
     bool fDirty = false;
     VUndoLayout fUndo;
     UseOrDuplicateDialog fUseOrDuplicate;
+    IJSONLayoutQuestions* fQuestions = nullptr;
     std::function<int(const VString&, const VString&)> fDeleteOrKeep;
     int fSilentDeleteOrKeep = 0;
     int fSilentUseOrDuplicate = 0;

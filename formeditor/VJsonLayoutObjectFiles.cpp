@@ -133,6 +133,17 @@ VError VJsonLayoutObject::DeleteObjectMethod(bool inIncludeSharedStandardFolder)
                                     (info.fBits & VLayoutMethodInfo::kInObjectMethods) != 0);
     if (!acts)
         return VE_OK;
+    // Only a plain method file inside the form's folder is ever deleted: a
+    // reference naming a folder, a link or a place outside the sources is
+    // refused before the repository is asked.
+    VFilePath resolved;
+    std::error_code ec;
+    if (VJSONLayoutDocument::CheckMethodReference(info.fText) != VE_OK ||
+        !fDocument->ResolveFormPath(info.fText, resolved))
+        return MakeError(kCOMPONENT_TOOLBOX, 619);
+    const fs::file_status status = fs::symlink_status(resolved.GetPath().ToStdString(), ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return kErrNotPlainFile;
     VRefPtr<VFolder> folder(new VFolder(fDocument->GetFormFolder()), false);
     VString name;
     bool isName = false;

@@ -517,6 +517,22 @@ void MakeLanguage()
         return true;
     };
     toolkit_SetServices(toolkit);
+    // The project form editor marks, enables and titles the application's
+    // menu commands.
+    VFormEditorMenuServices formEditorMenus;
+    formEditorMenus.fSetEnabled = [](uint32_t inCode, bool inEnabled) {
+        bool changed = false;
+        V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(inCode, inEnabled, changed);
+    };
+    formEditorMenus.fSetChecked = [](uint32_t inCode, bool inChecked) {
+        bool changed = false;
+        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, changed);
+    };
+    formEditorMenus.fSetTitle = [](uint32_t inCode, const VString& inTitle) {
+        bool changed = false;
+        V8ZAppMenus::Get().GetMenuBar().SetMenuCommandTitle(inCode, inTitle, changed);
+    };
+    formeditor_SetMenuServices(formEditorMenus);
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

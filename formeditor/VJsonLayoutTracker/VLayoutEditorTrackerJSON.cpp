@@ -388,8 +388,24 @@ void VJsonLayoutEditorTracker_RectangularSel::DoCancelTracking()
 
 // ---- Entry order
 
+// While it drags, an arrow goes from the pressed object's centre to the
+// mouse.
+void VJsonLayoutEditorTracker_EntryOrder::DoMouseMove(Point inScreenPoint)
+{
+    const Rect& b = fSource->GetBounds();
+    Point form = inScreenPoint;
+    fEditor->ScreenToForm(&form);
+    fEditor->SetEntryOrderTracking(true, Point{int16_t((b.top + b.bottom) / 2), int16_t((b.left + b.right) / 2)}, form);
+}
+
+void VJsonLayoutEditorTracker_EntryOrder::DoCancelTracking()
+{
+    fEditor->SetEntryOrderTracking(false, Point{0, 0}, Point{0, 0});
+}
+
 void VJsonLayoutEditorTracker_EntryOrder::DoMouseUp(Point inScreenPoint)
 {
+    fEditor->SetEntryOrderTracking(false, Point{0, 0}, Point{0, 0});
     Point form = inScreenPoint;
     fEditor->ScreenToForm(&form);
     VJsonLayoutObject* target = fBegan ? fEditor->QuelObject(form, false) : nullptr;

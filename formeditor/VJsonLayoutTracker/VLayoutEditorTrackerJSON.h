@@ -191,7 +191,9 @@ public:
     {}
 
 protected:
+    void DoMouseMove(Point inScreenPoint) override;
     void DoMouseUp(Point inScreenPoint) override;
+    void DoCancelTracking() override;
 
 private:
     VJsonLayoutObject* fSource;

@@ -67,12 +67,17 @@ LayoutEditor_JSONForm::LayoutEditor_JSONForm(VJSONLayoutDocument* inDocument, bo
     fShowPage0 = false;
     fInheritedForm = true;
     fLimits = true;
-    if (fDocument != nullptr)
+    if (fDocument != nullptr) {
         UpdateDisplayPreferences();
+        // The document's questions about method files are asked here.
+        fDocument->SetQuestions(this);
+    }
 }
 
 LayoutEditor_JSONForm::~LayoutEditor_JSONForm()
 {
+    if (fDocument != nullptr && fDocument->GetQuestions() == this)
+        fDocument->SetQuestions(nullptr);
     // The objects must not call back an editor that is gone.
     if (fDocument == nullptr || fDocument->GetPageList() == nullptr)
         return;
@@ -626,6 +631,8 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
         // unless Shift adds to it.
         if (!shift)
             DeselectObjects(nullptr);
+        if (inContextual)
+            return HandleRightClick(inScreenPoint, inModifiers);
         _StartTracker(std::make_unique<VJsonLayoutEditorTracker_RectangularSel>(this, kDragThreshold), inScreenPoint,
                       inModifiers);
         return true;
@@ -690,7 +697,8 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
             moveGroup = true;
         }
     }
-    (void)inContextual;
+    if (inContextual)
+        return HandleRightClick(inScreenPoint, inModifiers);
     if (inClickCount >= 2 || IsLocked())
         return true;
     return Deplace(inScreenPoint, inModifiers, object, wasSelected, moveGroup);

@@ -18,17 +18,41 @@
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VString.h"
 
 namespace ovak {
 
 class VGraphicContext;
-class VJSONLayoutDocument;
 class VJsonLayoutObject;
 class VLayoutNamedSelection;
 class VLayoutNamedSelectionMgr;
 class VLayoutEditorTrackerJSON;
+class VScrap;
+
+// What the form editors ask of the application's menus: the enabled,
+// checked and title states of its menu commands, and a redraw of the menu
+// bar. The application installs them at start-up; without them nothing is
+// marked.
+struct VFormEditorMenuServices {
+    void (*fSetEnabled)(uint32_t inCode, bool inEnabled) = nullptr;
+    void (*fSetChecked)(uint32_t inCode, bool inChecked) = nullptr;
+    void (*fSetTitle)(uint32_t inCode, const VString& inTitle) = nullptr;
+    void (*fUpdateMenuBar)() = nullptr;
+};
+void formeditor_SetMenuServices(const VFormEditorMenuServices& inServices);
+const VFormEditorMenuServices& formeditor_GetMenuServices();
+
+// Gives the object the border style through the first of the border
+// properties (221, 517, 584) it handles, its undo record into the open
+// step with inWithUndo; 0 when it handles none, else the property.
+int layouteditor_SetBorderStyle(VJsonLayoutObject& ioObject, int inStyle, bool inWithUndo);
+// Registers the two context menus of the editor ("CMLayoutEditorForms_JSON"
+// with nothing selected, "CMLayoutEditorObjects" over objects) unless the
+// application has its own.
+void layouteditor_RegisterContextMenus();
 
 class ILayoutEditorHost_JSONForm {
 public:
@@ -51,9 +75,14 @@ public:
     virtual void UpdateLockStatus() {}
     virtual void UpdateZoomFactor(double inFactor) { (void)inFactor; }
     virtual void UpdatePage() {}
+    // The title of the window showing the editor (printed on each sheet).
+    virtual VString GetWindowTitle() const { return VString(); }
 };
 
-class LayoutEditor_JSONForm : public ::ILayoutEditor, public LayoutEditorGeometry {
+class LayoutEditor_JSONForm : public ::ILayoutEditor,
+                              public LayoutEditorGeometry,
+                              public IJSONLayoutQuestions,
+                              public I8ZActionHandler {
 public:
     // The tools (the palette's kinds).
     enum : int {
@@ -233,6 +262,159 @@ public:
 
     // A change was made to the document (the dirty mark, a redraw).
     void DocumentChanged();
+    void SetDirty(bool inDirty);
+
+    // ---- Method files of the objects
+    // Makes sure that the object's method file exists: a standard or
+    // "ObjectMethods/" file it names is created empty; with inCreate an
+    // object without a method gets its standard method file (asking
+    // use-or-replace when that file exists already), as one undo step that
+    // puts the reference and the file back. A failed creation is thrown as
+    // a toolbox error and returned; the object then names no file.
+    [[nodiscard]] VError EditObjectMethod(VJsonLayoutObject* inObject, bool inCreate);
+    // The three questions, each a message dialog: 1 for the OK button, 2 for
+    // the alternate one, anything else cancels. Once several objects are
+    // concerned and the user chose to apply the answer to all, the last
+    // answer is returned without asking again.
+    int RequestUserAction_UseOrReplace(const VString& inPath, UserActionRequestCtx& ioContext);
+    int RequestUserAction_DeleteOrKeep(const VString& inName, const VString& inMethodPath,
+                                       UserActionRequestCtx& ioContext) override;
+    int RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
+                                         UserActionRequestCtx& ioContext) override;
+    // Resets the property of the selected objects as one undo step. For the
+    // method (245) the files go first: a standard method file is deleted
+    // unasked, an "ObjectMethods/" file when the user says so, and undo
+    // writes them back. A failed deletion is thrown and nothing is reset.
+    bool ResetObjectProperty(::LayoutObject::ObjectProperty inID);
+    // Opens the methods of the object, else of the selected objects that
+    // have one, else creates the method of the first scriptable selected
+    // object (a beep on a locked form).
+    void EditScript(VJsonLayoutObject* inObject);
+    void EditFormMethod() {}
+    // Removes the methods of the selected objects (asking first with
+    // inAsk).
+    void ClearScripts(bool inAsk);
+
+    // ---- Clipboard
+    // The pasteboard is the public one for null.
+    bool CanPaste(const VScrap* inScrap = nullptr) const;
+    bool DoCopy(VScrap* inScrap = nullptr, bool inUnused = true);
+    bool DoCut(bool inUnused = true);
+    // The objects of a project-form copy, else a picture (one static
+    // picture widget); a binary-form copy pastes nothing. False when
+    // nothing was pasted.
+    bool DoPaste(VScrap* inScrap = nullptr, bool inUnused = true);
+    bool DoClear();
+    void DoSelectAll(bool inUnused = true);
+    // Deletes the selected objects as one undo step (the object just drawn
+    // is finished first).
+    bool DelObjects(int inUndoTitle);
+    // A static picture widget of the pasteboard's picture (a picture of the
+    // database's files by reference, any other stored as a file of the
+    // form named after the widget); null without a picture. Owned by the
+    // caller.
+    VJsonLayoutObject* CreateStaticPictureWidgetFromScrap(VScrap& ioScrap);
+    // The objects that the first object describes, pasted; nothing unless
+    // both are given.
+    void cmd_PasteLayoutObjects(VJSONObject* inObjects, VJSONObject* inSecond);
+    // The object drawn and not finished yet (null when none).
+    void BeginLayoutBuilding(VJsonLayoutObject* inObject) { fBuilding = inObject; }
+    void FinishLayoutBuilding(VJsonLayoutObject* inObject);
+    VJsonLayoutObject* GetObjectUnderConstruction() const { return fBuilding; }
+
+    // ---- Drops (points in screen coordinates of the view)
+    // True when the pasteboard's first file is a form folder of the
+    // database's project, or its form file: outTable gets its table (null
+    // for a project form) and outName its name, each when asked.
+    static bool GetFormFromScrap(V8ZDatabase* inDatabase, const VScrap* inScrap, VDB8ZTableProxy** outTable,
+                                 VString* outName);
+    bool DoCanAcceptDrag(const VScrap* inScrap) const;
+    // The objects a drop would create, as a chain owned by the caller (null
+    // for none); a preview only moves objects of a form drag to the point.
+    ::LayoutObject* CreateDroppedObjects(Point inScreenPoint, const VScrap& inScrap, bool inPreview);
+    // The drop: objects of another form are pasted with their methods and
+    // files, their union's top-left corner at the point; a form folder gives
+    // a subform, fields give inputs, a picture or a text its object. True
+    // when something was added.
+    bool DoReceiveDrag(Point inScreenPoint, const VScrap& inScrap);
+
+    // ---- Arrangement
+    // Horizontal and vertical modes: 0 unchanged, 1 left (top), 2 centre, 3
+    // right (bottom); a distribution spreads the objects between the first
+    // and the last. Named groups selected as a whole move as one block.
+    // One undo step; false when fewer than two objects (blocks) take part.
+    bool AlignObjects(int inHorizontal, bool inDistributeH, const VString& inHRef, int inVertical, bool inDistributeV,
+                      const VString& inVRef);
+    // The selection copied once at the keyboard step.
+    bool DuplicateObjects();
+    // The selected objects get the border style, through the first of the
+    // border properties each handles, as one undo step.
+    bool ChangeBorderStyle(int inStyle);
+    // The object takes its best size from its top-left corner, one undo
+    // step; false when it has it already.
+    bool AutoResizeObject(VJsonLayoutObject* inObject);
+    bool Group();
+    bool UnGroup();
+    // JSON forms have no layers: these do nothing.
+    void SendSelectionToLayer(int) {}
+    void SelectAllInLayer(int) {}
+    void SetActiveLayer(int) {}
+
+    // ---- Pages
+    void GotoPage(int inPage);
+    void ChangePage(int inDelta);
+    int InsertPage();
+    void DeletePage();
+
+    // ---- Context menus and standard actions
+    // A context click: the form's menu or the objects' menu, with its items
+    // set from the selection, and the chosen item carried out. True when a
+    // menu was shown.
+    bool HandleRightClick(Point inScreenPoint, uint32_t inModifiers);
+    void DoContextMenuChoice(const VString& inID, VJsonLayoutObject* inObject);
+    // "undo", "redo", "copy", "cut", "paste", "duplicate", "clear" and
+    // "selectAll"; any other action is not the editor's (false).
+    bool IAH_InvokeAction(const VString& inAction) override;
+    void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
+
+    // ---- Entry-order arrows (drawn while the entry-order tool is current)
+    // Arrows along the current page's explicit entry order (the argument is
+    // not used), then the arrow of a drag in progress.
+    void DessAllFleche(VGraphicContext& ioContext, ::LayoutObject* inUnused);
+    // The arrow from the object to the next one (none: nothing).
+    void DessXFleche(VGraphicContext& ioContext, ::LayoutObject* inObject, ::LayoutObject* inNext);
+    void DrawTrackedFleche(VGraphicContext& ioContext);
+    // The entry-order tracker's drag (form points), drawn as an arrow.
+    void SetEntryOrderTracking(bool inTracking, Point inFormStart, Point inFormCurrent);
+
+    // ---- Printing
+    // Prints the layout of page 0 and the current page after the print
+    // dialog, in sheets of the print settings' page, each headed by the
+    // window's title, its number and the date; the number of sheets.
+    int PrintLayout();
+    void _PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet);
+
+    // ---- Commands
+    // A command of the application's menus (a four-character code); true
+    // when handled. Editing commands are refused (false) on a locked form,
+    // "SAVE" excepted.
+    bool Handle8ZCommand(uint32_t inCode, int inValue = 0, int inExtra = 0);
+    bool Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties, int inValue, int inExtra);
+    // A context menu item: the command of its id; an unknown id is taken
+    // and does nothing.
+    bool HandleMenuCommandID(const VString& inItemID, uint8_t* ioUpdateProperties);
+    void HandleViewMenu(int) {}
+    void DoUndo(bool inUndo);
+    void ShowProperties(bool inShow);
+    // The application's menu commands follow the editor: enabled, checked,
+    // titled.
+    void UpdateMenusAndTools();
+    void RestoreUndoRedoMenus() {}
+    bool AreInheritedFormShown() const { return fInheritedForm; }
+    bool IsPaperShown() const { return fPaper; }
+    void ShowHideRulers();
+    // The window and the property list follow the selection and the page.
+    void Intf_Update();
 
     // Named only for the trackers: the press of a drag, and what was
     // selected when it began.
@@ -271,6 +453,10 @@ private:
     int32_t fExtentV = 0;
     // The last arrow key press, so that its repeats join its undo step.
     bool fKeyMoveOpen = false;
+    VJsonLayoutObject* fBuilding = nullptr;
+    bool fTrackingEntryOrder = false;
+    Point fTrackStart{0, 0};
+    Point fTrackCurrent{0, 0};
 };
 
 }   // namespace ovak

@@ -67,6 +67,8 @@ void LayoutEditor_JSONForm::DoPaint(VGraphicContext& ioContext, const Rect& inAr
     }
     if (fDocument != nullptr && fMarkers)
         DessLines(ioContext);
+    if (fDocument != nullptr && fTool == kTool_EntryOrder)
+        DessAllFleche(ioContext, nullptr);
     if (fHasRubberBand) {
         ioContext.SetFillColor(VColor(130, 130, 130, 75));
         ioContext.FillRect(DrawingRect(fRubberBand));

@@ -16,6 +16,7 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -91,6 +92,18 @@ public:
         return key != 0 && editor->DoKeyDown(key, inEvent.GetModifiers(), false);
     }
 
+    // Drops: objects of other forms, forms, fields, pictures and texts.
+    bool DoAcceptsDrop(const VScrap& inScrap) const override
+    {
+        LayoutEditor_JSONForm* editor = Editor();
+        return editor != nullptr && editor->DoCanAcceptDrag(&inScrap);
+    }
+    bool DoDrop(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        LayoutEditor_JSONForm* editor = Editor();
+        return editor != nullptr && editor->DoReceiveDrag(ToPoint(inLocal), inScrap);
+    }
+
 private:
     static Point ToPoint(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
     LayoutEditor_JSONForm* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
@@ -106,6 +119,11 @@ public:
     {
         if (fOwner != nullptr)
             fOwner->DoDialogActivated();
+    }
+    void WindowDidResignKey(const VWindow&) override
+    {
+        if (fOwner != nullptr)
+            fOwner->DoDialogDeactivated();
     }
     void WindowWillClose(const VWindow&) override
     {
@@ -192,8 +210,40 @@ VFormEditorDialogDelegate_JSONForm::VFormEditorDialogDelegate_JSONForm(V8ZDataba
     (void)VFormEditorMgr_JSON::Init(true);
 }
 
+namespace {
+VFormEditorDialogDelegate_JSONForm* sFrontWindow = nullptr;
+}   // namespace
+
+VFormEditorDialogDelegate_JSONForm* VFormEditorDialogDelegate_JSONForm::GetFrontWindow() { return sFrontWindow; }
+
+bool VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(uint32_t inCode, int inValue)
+{
+    return sFrontWindow != nullptr && sFrontWindow->Handle8ZCommand(inCode, inValue, 0);
+}
+
+bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int inValue, int inExtra)
+{
+    if (!fEditor || !fOpen)
+        return false;
+    const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
+    if (handled && fEditor) {
+        fEditor->UpdateMenusAndTools();
+        UpdateFromSelection();
+    }
+    return handled;
+}
+
+void VFormEditorDialogDelegate_JSONForm::DoDialogDeactivated()
+{
+    fActive = false;
+    if (sFrontWindow == this)
+        sFrontWindow = nullptr;
+}
+
 VFormEditorDialogDelegate_JSONForm::~VFormEditorDialogDelegate_JSONForm()
 {
+    if (sFrontWindow == this)
+        sFrontWindow = nullptr;
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         manager->UnregisterEditor(this);
     fEditor.reset();
@@ -255,6 +305,8 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogWillShow()
 
 void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
 {
+    if (fEditor && fOpen)
+        sFrontWindow = this;
     if (fActive || !fEditor)
         return;
     fActive = true;
@@ -265,11 +317,14 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
     fDocument->Activate();
     UpdateLockStatus();
     UpdateFromSelection();
+    fEditor->UpdateMenusAndTools();
 }
 
 void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose()
 {
     fOpen = false;
+    if (sFrontWindow == this)
+        sFrontWindow = nullptr;
     if (fEditor)
         (void)fEditor->DeInit(true);
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())

@@ -80,6 +80,17 @@ public:
     // A click on a control ("P3", "U9", "T40", "tZoom", ...).
     void DoUserAction(const std::string& inName);
 
+    // ---- Commands
+    // The window that edits forms in front (the last one that became key
+    // and did not resign since), null when none.
+    static VFormEditorDialogDelegate_JSONForm* GetFrontWindow();
+    // An application command for the form editor in front: true when its
+    // editor took it (the property list is refreshed after it, unless the
+    // command said not to).
+    static bool HandleFrontWindowCommand(uint32_t inCode, int inValue);
+    bool Handle8ZCommand(uint32_t inCode, int inValue, int inExtra);
+    void DoDialogDeactivated();
+
     // ---- What the editor tells the window
     void UpdateFromSelection() override;
     void InvalidateEditor(const Rect& inScreenRect) override;
@@ -87,6 +98,7 @@ public:
     void UpdateLockStatus() override;
     void UpdateZoomFactor(double inFactor) override;
     void UpdatePage() override;
+    VString GetWindowTitle() const override { return fWindow.GetTitle(); }
 
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fFormFile; }

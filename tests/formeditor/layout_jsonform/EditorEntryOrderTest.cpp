@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutPageList.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 
@@ -108,4 +110,54 @@ TEST(EditorEntryOrder, TheObjectsMenuTakesItOutOfTheEntryOrder)
     EXPECT_EQ(Order(form.fDocument), "PR");
     ASSERT_TRUE(form.fDocument.Undo());
     EXPECT_EQ(Order(form.fDocument), "PRQ");
+}
+
+// The drawn lines of a log, in order.
+std::vector<std::string> ArrowLines(const VRecordingGraphicContext& inRecording, const char* inKind)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : inRecording.GetLines())
+        if (line.rfind(inKind, 0) == 0)
+            lines.push_back(line.substr(0, line.find(" color=")));
+    return lines;
+}
+
+TEST(EditorEntryOrder, ArrowsFollowTheExplicitOrderAndTheDrag)
+{
+    EntryOrderForm form;
+    VRecordingGraphicContext recording;
+    // No explicit order yet: no arrow.
+    form.fEditor->DessAllFleche(recording, nullptr);
+    EXPECT_TRUE(ArrowLines(recording, "line ").empty());
+
+    // P, R, Q: one arrow from each to the next, the last gets none; the
+    // head half way, pointing on; a dot ending at the start.
+    form.Drag(60, 32, 290, 32);
+    ASSERT_EQ(Order(form.fDocument), "PRQ");
+    recording.ClearLog();
+    form.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
+    EXPECT_EQ(ArrowLines(recording, "line "), (std::vector<std::string>{"line 60,32 290,32", "line 290,32 170,32"}));
+    EXPECT_EQ(ArrowLines(recording, "fill-path"),
+              (std::vector<std::string>{"fill-path M175,32 L168.429,39.5711 L168.429,25.4289 Z rule=winding",
+                                        "fill-path M230,32 L237.571,25.4289 L237.571,39.571 Z rule=winding"}));
+    EXPECT_EQ(ArrowLines(recording, "fill-rect 56,28"), (std::vector<std::string>{"fill-rect 56,28,4,4"}));
+
+    // A drag from P draws its arrow to the mouse, head at the mouse.
+    form.fEditor->DoMouseDown(Point{32, 60}, 0);
+    form.fEditor->DoMouseMove(Point{80, 60}, 0);
+    recording.ClearLog();
+    form.fEditor->DessAllFleche(recording, nullptr);
+    const std::vector<std::string> lines = ArrowLines(recording, "line ");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "line 60,32 60,80");
+    form.fEditor->DoMouseUp(Point{80, 60}, 0);
+    recording.ClearLog();
+    form.fEditor->DessAllFleche(recording, nullptr);
+    EXPECT_EQ(ArrowLines(recording, "line ").size(), 2u);
+
+    // Another tool draws no arrows.
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    recording.ClearLog();
+    form.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
+    EXPECT_TRUE(ArrowLines(recording, "fill-path M175").empty());
 }

@@ -24,6 +24,8 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VDisplay.h"
+#include "platform/gui/VScrap.h"
+#include "platform/gui/VView.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
@@ -401,4 +403,40 @@ TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
     window->SetLong("fe_visu_item", 0);
     window->DoUserAction("fe_visu_item");
     EXPECT_EQ(editor->ExtraDescription(), 0u);
+}
+
+TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
+{
+    EXPECT_FALSE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x534C414C /* SLAL */, 0));
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(VFormEditorDialogDelegate_JSONForm::GetFrontWindow(), window);
+    VJSONLayoutDocument* document = window->GetDocument();
+    ASSERT_EQ(document->CountPageObjects(1), 4);
+
+    // Select all, then clear: the form is empty; undo brings them back.
+    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x534C414C /* SLAL */, 0));
+    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x434C4552 /* CLER */, 0));
+    EXPECT_EQ(document->CountPageObjects(1), 0);
+    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x554E444F /* UNDO */, 0));
+    EXPECT_EQ(document->CountPageObjects(1), 4);
+    // A code the editor does not know goes on to the application.
+    EXPECT_FALSE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x434C4F53 /* CLOS */, 0));
+
+    // A text dropped on the editor's view becomes a text object.
+    VView* view = document->GetDocumentView();
+    ASSERT_NE(view, nullptr);
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutText(VString("Dropped")));
+    EXPECT_TRUE(view->DoAcceptsDrop(scrap));
+    EXPECT_TRUE(view->DoDrop(VPoint{30, 150}, scrap));
+    EXPECT_EQ(document->CountPageObjects(1), 5);
+
+    // Saved through the command, the file holds the new text.
+    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x53415645 /* SAVE */, 1));
+    EXPECT_NE(ReadText(FormFile()).find("Dropped"), std::string::npos);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_EQ(VFormEditorDialogDelegate_JSONForm::GetFrontWindow(), nullptr);
 }

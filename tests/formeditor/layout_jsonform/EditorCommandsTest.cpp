@@ -1,0 +1,478 @@
+// The project form editor's menu commands on an editable and on a locked
+// form (one read-only document of the same form): which codes are taken,
+// which are refused on a locked form ("SAVE" runs there too), what the rows
+// that differ do, the context-menu ids, the state of the application's
+// menu commands, and the arrangement the commands run (align with named
+// groups as blocks, duplicate, border style).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutClipboard.h"
+#include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VScrap.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/forms/printing/PdfTools.h"
+
+using namespace ovak;
+using editortests::EditorForm;
+
+namespace {
+
+std::string WordOf(const VJSONValue& inValue)
+{
+    return inValue.GetStringPtr() != nullptr ? inValue.GetStringPtr()->ToStdString() : std::string("not a word");
+}
+
+uint32_t CodeOf(const char* inText)
+{
+    return (uint32_t(uint8_t(inText[0])) << 24) | (uint32_t(uint8_t(inText[1])) << 16) |
+           (uint32_t(uint8_t(inText[2])) << 8) | uint32_t(uint8_t(inText[3]));
+}
+
+// The fixture form read again as a read-only document.
+void LockForm(EditorForm& ioForm)
+{
+    VJSONValue root;
+    const char* text = editortests::kGroupedForm;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text, std::char_traits<char>::length(text), root), VE_OK);
+    ASSERT_TRUE(ioForm.fDocument._ReadJSONLayout(root.GetObject()));
+    ASSERT_TRUE(ioForm.fEditor->IsLocked());
+}
+
+// What the editor set on the application's menu commands.
+struct MenuRecord {
+    std::map<uint32_t, bool> fEnabled, fChecked;
+    int fBarUpdates = 0;
+};
+MenuRecord* gMenuRecord = nullptr;
+
+class RecordedMenus {
+public:
+    RecordedMenus()
+    {
+        gMenuRecord = &fRecord;
+        VFormEditorMenuServices services;
+        services.fSetEnabled = [](uint32_t inCode, bool inOn) { gMenuRecord->fEnabled[inCode] = inOn; };
+        services.fSetChecked = [](uint32_t inCode, bool inOn) { gMenuRecord->fChecked[inCode] = inOn; };
+        services.fUpdateMenuBar = []() { ++gMenuRecord->fBarUpdates; };
+        formeditor_SetMenuServices(services);
+    }
+    ~RecordedMenus()
+    {
+        formeditor_SetMenuServices(VFormEditorMenuServices());
+        gMenuRecord = nullptr;
+    }
+    MenuRecord fRecord;
+};
+
+TEST(EditorCommands, TheCommandTableHoldsOnEditableAndLockedForms)
+{
+    // Commands whose effect needs no selection or dialog: whether each is
+    // taken on an editable form and on a locked one.
+    struct Row {
+        const char* fCode;
+        bool fUnlocked, fLocked;
+    };
+    const Row rows[] = {
+        {"SAVE", true, true},  {"REVT", true, false}, {"CLOS", false, false}, {"foVL", false, false},
+        {"oCon", true, false}, {"oDis", true, false}, {"oDMx", true, false},  {"oClT", true, false},
+        {"COPY", true, true},  {"PAST", true, true},  {"UNDO", true, true},   {"REDO", true, true},
+        {"CUT ", true, true},  {"CLER", true, true},  {"SLAL", true, true},   {"foGP", true, true},
+        {"fDP0", true, true},  {"fDRu", true, true},  {"oSNm", true, true},   {"zzzz", false, false},
+    };
+    // The codes a locked form refuses, "SAVE" excepted.
+    const char* refused[] = {"REVT", "foAP", "foDP", "foEO", "foFS", "foIP", "foMG", "foPL", "foRD", "foVL", "oAlB",
+                             "oAlL", "oAlR", "oAlT", "oAli", "oCeH", "oCeV", "oClM", "oClT", "oCon", "oDiH", "oDiV",
+                             "oDis", "oDMx", "oDMy", "oGrp", "oIVN", "oMet", "oMvB", "oMvF", "oUOL", "oUng"};
+    ASSERT_EQ(std::size(refused), 32u);
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.fCode);
+            EditorForm form;
+            if (locked)
+                LockForm(form);
+            // "REVT" with value 1 reverts without asking; the form has no file.
+            const int value = std::string(row.fCode) == "foGP" ? form.fDocument.GetCurrentPage() : 1;
+            EXPECT_EQ(form.fEditor->Handle8ZCommand(CodeOf(row.fCode), value, 0), locked ? row.fLocked : row.fUnlocked);
+        }
+    }
+    for (const char* code : refused) {
+        SCOPED_TRACE(code);
+        EditorForm form;
+        LockForm(form);
+        form.fEditor->SelectObject(form.Object("A"));
+        const std::string before = EditorForm::Bounds(form.Object("A"));
+        EXPECT_FALSE(form.fEditor->Handle8ZCommand(CodeOf(code), 0, 0));
+        EXPECT_EQ(EditorForm::Bounds(form.Object("A")), before);
+        EXPECT_EQ(form.fEditor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
+    }
+}
+
+TEST(EditorCommands, ALockedFormCopiesOnCutAndKeepsItsObjects)
+{
+    EditorForm form;
+    LockForm(form);
+    form.fEditor->SelectObject(form.Object("A"));
+    VScrap::GetPublicScrap().ClearAllData();
+    uint8_t update = 1;
+    ASSERT_TRUE(form.fEditor->HandleMenuCommandID(VString("layouteditorCut"), &update));
+    EXPECT_TRUE(VScrap::GetPublicScrap().IsDataAvailable(VString(kLayoutScrapKindObjectJSON)));
+    EXPECT_NE(form.Object("A"), nullptr);
+    // Paste and clear change nothing there either.
+    EXPECT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("PAST"), 0, 0));
+    EXPECT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("CLER"), 0, 0));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 4);
+    EXPECT_TRUE(form.fEditor->HandleMenuCommandID(VString("noSuchItem"), &update));
+}
+
+TEST(EditorCommands, TheRowsThatDifferDoWhatTheySay)
+{
+    {
+        SCOPED_TRACE("SAVE clears the update-properties flag");
+        EditorForm form;
+        uint8_t update = 1;
+        EXPECT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("SAVE"), &update, 1, 0));
+        EXPECT_EQ(update, 0);
+    }
+    {
+        SCOPED_TRACE("DUPL copies the selection at the keyboard step");
+        EditorForm form;
+        form.fEditor->SelectObject(form.Object("A"));
+        const int step = form.fEditor->GetPreferences().fKeyboardStep;
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("DUPL"), 0, 0));
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), 5);
+        const ::LayoutObject* copy = form.fDocument.GetLastOfPage(1);
+        EXPECT_EQ(copy->GetBounds().left, 20 + step);
+        EXPECT_EQ(copy->GetBounds().top, 20 + step);
+    }
+    {
+        SCOPED_TRACE("foMG turns this editor's magnetic grid round and marks it");
+        RecordedMenus menus;
+        EditorForm one, other;
+        const bool before = other.fEditor->GetMagneticGrid();
+        ASSERT_TRUE(one.fEditor->Handle8ZCommand(CodeOf("foMG"), 0, 0));
+        EXPECT_EQ(one.fEditor->GetMagneticGrid(), !before);
+        EXPECT_EQ(other.fEditor->GetMagneticGrid(), before);
+        EXPECT_EQ(menus.fRecord.fChecked[CodeOf("foMG")], !before);
+    }
+    {
+        SCOPED_TRACE("foEO twice comes back to the arrow and marks the form changed");
+        EditorForm form;
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("foEO"), 0, 0));
+        EXPECT_EQ(form.fEditor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_EntryOrder);
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("foEO"), 0, 0));
+        EXPECT_EQ(form.fEditor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
+        EXPECT_TRUE(form.fDocument.IsDirty());
+    }
+    {
+        SCOPED_TRACE("the display commands turn their switch and its mark");
+        RecordedMenus menus;
+        EditorForm form;
+        const bool inherited = form.fEditor->AreInheritedFormShown();
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("fDIF"), 0, 0));
+        EXPECT_EQ(form.fEditor->AreInheritedFormShown(), !inherited);
+        EXPECT_EQ(menus.fRecord.fChecked[CodeOf("fDIF")], !inherited);
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("fDPa"), 0, 0));
+        EXPECT_TRUE(form.fEditor->IsPaperShown());
+    }
+    {
+        SCOPED_TRACE("UNDO takes a move back");
+        EditorForm form;
+        form.fEditor->SelectObject(form.Object("A"));
+        form.Drag(50, 40, 70, 60);
+        ASSERT_NE(EditorForm::Bounds(form.Object("A")), "20,20,80,60");
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
+        EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "20,20,80,60");
+    }
+}
+
+TEST(EditorCommands, TheMenusFollowTheEditor)
+{
+    RecordedMenus menus;
+    EditorForm form;
+    form.fEditor->SelectObject(form.Object("A"));
+    form.fEditor->SelectObject(form.Object("U"));
+    form.fEditor->UpdateMenusAndTools();
+    auto& enabled = menus.fRecord.fEnabled;
+    EXPECT_FALSE(enabled.at(CodeOf("foVL")));
+    EXPECT_FALSE(enabled.at(CodeOf("oClT")));
+    EXPECT_TRUE(enabled.at(CodeOf("oAlL")));
+    EXPECT_FALSE(enabled.at(CodeOf("oDiH")));   // two objects: nothing to spread
+    EXPECT_TRUE(enabled.at(CodeOf("CLER")));
+    EXPECT_EQ(enabled.count(CodeOf("oCon")), 0u);   // left as the application has it
+    EXPECT_EQ(menus.fRecord.fBarUpdates, 1);
+
+    LockForm(form);
+    form.fEditor->UpdateMenusAndTools();
+    EXPECT_FALSE(enabled.at(CodeOf("CLER")));
+    EXPECT_FALSE(enabled.at(CodeOf("PAST")));
+    EXPECT_FALSE(enabled.at(CodeOf("oClT")));
+}
+
+TEST(EditorCommands, AlignmentMovesSelectedGroupsAsBlocks)
+{
+    // G (B, C) selected as a whole with A: left edges. G moves as one block,
+    // its members keep their places in it.
+    struct Case {
+        const char* fLabel;
+        bool fSelectGroup;
+        const char* fLoose;   // selected loose objects
+        int fH, fV;
+        const char *fA, *fB, *fC;
+    };
+    const Case cases[] = {
+        {"group and A, left edges", true, "A", 1, 0, "20,20,80,60", "20,30,70,60", "20,90,70,120"},
+        {"group and A, right edges", true, "A", 3, 0, "110,20,170,60", "120,30,170,60", "120,90,170,120"},
+        {"members of one group, tops", false, "BC", 0, 1, "20,20,80,60", "120,30,170,60", "120,30,170,60"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.fLabel);
+        EditorForm form;
+        if (test.fSelectGroup)
+            form.fEditor->SelectNamedSelection(VString("G"));
+        for (const char* name = test.fLoose; *name != 0; ++name) {
+            const char one[2] = {*name, 0};
+            form.Object(one)->SelectObject(form.fEditor.get(), true);
+        }
+        ASSERT_TRUE(form.fEditor->AlignObjects(test.fH, false, VString(), test.fV, false, VString()));
+        EXPECT_EQ(EditorForm::Bounds(form.Object("A")), test.fA);
+        EXPECT_EQ(EditorForm::Bounds(form.Object("B")), test.fB);
+        EXPECT_EQ(EditorForm::Bounds(form.Object("C")), test.fC);
+        // One undo step puts everything back.
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "20,20,80,60");
+        EXPECT_EQ(EditorForm::Bounds(form.Object("B")), "120,30,170,60");
+        EXPECT_EQ(EditorForm::Bounds(form.Object("C")), "120,90,170,120");
+    }
+}
+
+TEST(EditorCommands, DistributionSpreadsTheCentresEvenly)
+{
+    EditorForm form;
+    for (const char* name : {"U", "A", "B"})
+        form.Object(name)->SelectObject(form.fEditor.get(), true);
+    // Centres 40 (U), 50 (A), 145 (B): A goes half way, U and B stay.
+    ASSERT_TRUE(form.Object("B")->GetNamedSelection() != nullptr);
+    ASSERT_TRUE(form.fEditor->AlignObjects(2, true, VString(), 0, false, VString()));
+    EXPECT_EQ(EditorForm::Bounds(form.Object("U")), "30,30,50,50");
+    EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "62,20,122,60");
+    EXPECT_EQ(EditorForm::Bounds(form.Object("B")), "120,30,170,60");
+}
+
+TEST(EditorCommands, BorderStyleGoesToEverySelectedObjectThatHasOne)
+{
+    constexpr const char* kForm = R"({"pages":[null,{"objects":{)"
+                                  R"("T":{"type":"text","text":"T","left":10,"top":10,"width":80,"height":16},)"
+                                  R"("I":{"type":"input","left":10,"top":40,"width":80,"height":16},)"
+                                  R"("L":{"type":"line","left":10,"top":80,"width":80,"height":0}}}]})";
+    EditorForm form(kForm);
+    for (const char* name : {"T", "I", "L"})
+        form.Object(name)->SelectObject(form.fEditor.get(), true);
+    const size_t steps = form.fDocument.CountUndoSteps();
+    ASSERT_TRUE(form.fEditor->ChangeBorderStyle(VJsonLayoutObject::e_border_double));
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+    VJSONValue style;
+    ASSERT_TRUE(form.Object("T")->GetJSONProperty(VString("borderStyle"), style, true));
+    EXPECT_EQ(WordOf(style), "double");
+    ASSERT_TRUE(form.Object("I")->GetJSONProperty(VString("borderStyle"), style, true));
+    EXPECT_EQ(WordOf(style), "double");
+    EXPECT_FALSE(form.Object("L")->GetJSONProperty(VString("borderStyle"), style, false));
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_FALSE(form.Object("T")->GetJSONProperty(VString("borderStyle"), style, false) && WordOf(style) == "double");
+
+    // Nothing that has a border: nothing changes and the form stays clean.
+    EditorForm lines(R"({"pages":[null,{"objects":{"L":{"type":"line","left":1,"top":1,"width":9,"height":0}}}]})");
+    lines.Object("L")->SelectObject(lines.fEditor.get(), true);
+    EXPECT_FALSE(lines.fEditor->ChangeBorderStyle(VJsonLayoutObject::e_border_double));
+    EXPECT_FALSE(lines.fDocument.IsDirty());
+}
+
+// The items a context menu offered, by command: what the last menu
+// question listed.
+std::vector<std::string> OfferedItems()
+{
+    VScriptedQuestion question;
+    std::vector<std::string> items;
+    if (!VScriptedAnswers::Get().GetLastQuestion(question))
+        return items;
+    for (const VString& choice : question.fChoices)
+        items.push_back(choice.ToStdString());
+    return items;
+}
+
+bool Offers(const std::vector<std::string>& inItems, const char* inTitle)
+{
+    return std::find(inItems.begin(), inItems.end(), std::string(inTitle)) != inItems.end();
+}
+
+TEST(EditorCommands, ContextMenusOfferWhatTheSelectionAllowsAndCarryOutTheChoice)
+{
+    constexpr const char* kForm = R"({"pages":[null,{"objects":{)"
+                                  R"("T":{"type":"text","text":"T","left":10,"top":10,"width":80,"height":16},)"
+                                  R"("S":{"type":"text","text":"S","left":10,"top":60,"width":80,"height":16}}}]})";
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    {
+        SCOPED_TRACE("an object's menu: a border chosen by its command");
+        answers.Reset();
+        EditorForm form(kForm);
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Double Border")));
+        ASSERT_TRUE(form.fEditor->DoMouseDown(Point{15, 20}, 0, 1, true));
+        const std::vector<std::string> items = OfferedItems();
+        EXPECT_TRUE(Offers(items, "Cut"));
+        EXPECT_FALSE(Offers(items, "Group"));                  // one object
+        EXPECT_FALSE(Offers(items, "Clear Object Methods"));   // no method
+        EXPECT_FALSE(Offers(items, "Magnetic Grid"));          // the form's menu only
+        EXPECT_EQ(form.Selected(), "T");
+        VJSONValue style;
+        ASSERT_TRUE(form.Object("T")->GetJSONProperty(VString("borderStyle"), style, true));
+        EXPECT_EQ(WordOf(style), "double");
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    }
+    {
+        SCOPED_TRACE("two objects: grouped from the menu");
+        answers.Reset();
+        EditorForm form(kForm);
+        form.Object("T")->SelectObject(form.fEditor.get(), true);
+        form.Object("S")->SelectObject(form.fEditor.get(), true);
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Group")));
+        ASSERT_TRUE(form.fEditor->DoMouseDown(Point{15, 20}, 0, 1, true));
+        EXPECT_TRUE(Offers(OfferedItems(), "Distribute Horizontally"));
+        ASSERT_NE(form.Object("T")->GetNamedSelection(), nullptr);
+        EXPECT_EQ(form.Object("T")->GetNamedSelection(), form.Object("S")->GetNamedSelection());
+    }
+    {
+        SCOPED_TRACE("empty space: the form's menu");
+        answers.Reset();
+        EditorForm form(kForm);
+        const bool before = form.fEditor->GetMagneticGrid();
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Magnetic Grid")));
+        ASSERT_TRUE(form.fEditor->DoMouseDown(Point{250, 300}, 0, 1, true));
+        EXPECT_FALSE(Offers(OfferedItems(), "Cut"));
+        EXPECT_EQ(form.fEditor->GetMagneticGrid(), !before);
+    }
+    answers.Reset();
+}
+
+// The collection a menu asks about: the eight actions.
+void AskAboutActions(V8ZActionUIStateCollection& ioStates)
+{
+    for (const char* action : {"undo", "redo", "copy", "cut", "paste", "duplicate", "clear", "selectAll"})
+        (void)ioStates.Insert(VString(action));
+}
+
+TEST(EditorCommands, TheEightStandardActions)
+{
+    EditorForm form;
+    form.fEditor->SelectObject(form.Object("A"));
+    V8ZActionUIStateCollection states;
+    AskAboutActions(states);
+    form.fEditor->IAH_GetActionsStatus(states);
+    for (const char* action : {"copy", "cut", "duplicate", "clear", "selectAll"})
+        EXPECT_TRUE(states.GetActionState(VString(action)).IsEnabled()) << action;
+    EXPECT_FALSE(states.GetActionState(VString("undo")).IsEnabled());
+
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("duplicate")));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 5);
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("undo")));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 4);
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_TRUE(form.fEditor->IAH_InvokeAction(VString("clear")));
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 0);
+    EXPECT_FALSE(form.fEditor->IAH_InvokeAction(VString("print")));
+    // Names are compared whole.
+    EXPECT_FALSE(form.fEditor->IAH_InvokeAction(VString("Undo")));
+
+    EditorForm locked;
+    LockForm(locked);
+    locked.fEditor->SelectObject(locked.Object("A"));
+    V8ZActionUIStateCollection lockedStates;
+    AskAboutActions(lockedStates);
+    locked.fEditor->IAH_GetActionsStatus(lockedStates);
+    EXPECT_TRUE(lockedStates.GetActionState(VString("copy")).IsEnabled());
+    EXPECT_FALSE(lockedStates.GetActionState(VString("cut")).IsEnabled());
+    EXPECT_FALSE(lockedStates.GetActionState(VString("paste")).IsEnabled());
+    EXPECT_TRUE(locked.fEditor->IAH_InvokeAction(VString("paste")));
+    EXPECT_EQ(locked.fDocument.CountPageObjects(1), 4);
+}
+
+TEST(EditorCommands, APrintedFormGivesOneSheetPerPageOfItsExtent)
+{
+    // One text near the top, one far below: two sheets down the form.
+    constexpr const char* kTall =
+        R"({"pages":[{"objects":{"Head":{"type":"text","text":"Masthead","left":10,"top":5,"width":120,"height":16}}},)"
+        R"({"objects":{)"
+        R"("Top":{"type":"text","text":"Topline","left":20,"top":40,"width":120,"height":16},)"
+        R"("Low":{"type":"text","text":"Bottomline","left":20,"top":1100,"width":120,"height":16}}}]})";
+    if (!std::filesystem::exists("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed";
+    EditorForm form(kTall);
+    const std::string pdf = (std::filesystem::temp_directory_path() / "printed-layout.pdf").string();
+    std::error_code ec;
+    std::filesystem::remove(pdf, ec);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(pdf.c_str())}}));
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("PRNT"), 0, 0));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pdftest::PageCount(pdf), 2);
+    const std::string first = pdftest::RunTool({"pdftotext", "-layout", "-f", "1", "-l", "1", pdf, "-"});
+    const std::string second = pdftest::RunTool({"pdftotext", "-layout", "-f", "2", "-l", "2", pdf, "-"});
+    // Page 0's objects print on every sheet under the current page's.
+    EXPECT_NE(first.find("Topline"), std::string::npos) << first;
+    EXPECT_NE(first.find("Masthead"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Bottomline"), std::string::npos) << first;
+    EXPECT_NE(second.find("Bottomline"), std::string::npos) << second;
+    // Each sheet carries its number in the header.
+    EXPECT_NE(second.find("2"), std::string::npos);
+    // The editor's view is as it was.
+    EXPECT_EQ(form.fEditor->GetZoom(), 1.0);
+    EXPECT_EQ(form.fEditor->GetScrollV(), 0);
+
+    // A cancelled dialog prints nothing.
+    std::filesystem::remove(pdf, ec);
+    answers.Reset();
+    EXPECT_EQ(form.fEditor->PrintLayout(), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    answers.Reset();
+    std::filesystem::remove(pdf, ec);
+}
+
+TEST(EditorCommands, ObjectsHandedOverAsJSONArePastedOnlyWithBothObjects)
+{
+    EditorForm form;
+    VJSONValue described;
+    const std::string text = R"({"N":{"type":"rectangle","left":200,"top":150,"width":30,"height":20}})";
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), described), VE_OK);
+    VRefPtr<VJSONObject> second(new VJSONObject(), false);
+    form.fEditor->cmd_PasteLayoutObjects(described.GetObject(), nullptr);
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 4);
+    form.fEditor->cmd_PasteLayoutObjects(described.GetObject(), second.Get());
+    EXPECT_EQ(form.fDocument.CountPageObjects(1), 5);
+    EXPECT_TRUE(form.fDocument.IsDirty());
+}
+
+TEST(EditorCommands, DeletingTheObjectStillBeingDrawnFinishesItFirst)
+{
+    EditorForm form;
+    VJsonLayoutObject* drawn = form.Object("A");
+    form.fEditor->SelectObject(drawn);
+    form.fEditor->BeginLayoutBuilding(drawn);
+    ASSERT_TRUE(form.fEditor->DoClear());
+    EXPECT_EQ(form.fEditor->GetObjectUnderConstruction(), nullptr);
+    EXPECT_EQ(form.Object("A"), nullptr);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "20,20,80,60");
+}
+
+}   // namespace
