@@ -43,6 +43,7 @@ public:
                                            inFault.fLine))
                 ioProcess.GetGlobals()->fAbort = 1;
         });
+        fProcess->SetLanguageContext(&fOwner);
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
                 return RunCommand(ioProcess, inCommand, inCount, inCells);

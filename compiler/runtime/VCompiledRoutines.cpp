@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VOperators.h"
 #include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
 
@@ -96,6 +97,39 @@ int64_t rt_CallRuntime8Z2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inCo
     if (process == nullptr || count < 0 || inValues == 0 ||
         !process->RunCommand(command < 0 ? -command : command, count, reinterpret_cast<void* const*>(inValues)))
         inPg->fAbort = 1;
+    return inPg->fAbort;
+}
+
+// Special operations: inOperands holds the result address (word 0), the
+// operands (words 1 and 2) and a third word. 2060 applies the language's
+// operator of the third word's byte to the two value cells, as the
+// interpreter does, into the result cell; 2061 raises the language error
+// of the 16-bit number in word 1; 2063 does nothing. Gives the abort flag.
+int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inSelector, tProcessGlobals*,
+                              uint64_t inOperands, uint64_t)
+{
+    const auto* words = reinterpret_cast<const uint64_t*>(inOperands);
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    switch (uint32_t(inSelector)) {
+        case 2060: {
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0)
+                break;
+            using Cell = champvar_template<256>;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const int err =
+                do_oper(reinterpret_cast<Cell*>(words[1]), reinterpret_cast<Cell*>(words[2]), uint8_t(words[3]), result,
+                        0, process != nullptr ? process->GetLanguageContext() : nullptr);
+            if (err != 0)
+                rtr_Fault(inRt, inPg, err);
+            break;
+        }
+        case 2061:
+            if (words != nullptr)
+                rtr_Fault(inRt, inPg, int16_t(words[1]));
+            break;
+        default:
+            break;
+    }
     return inPg->fAbort;
 }
 
@@ -437,7 +471,7 @@ const SlotRoutine kSlots[] = {
     {"rt_DoDisposePicture", kLater, kLater, 0},
     {"rt_DoFPPOW", &rt_DoFPPOW, &rt_DoFPPOW, 0},
     {"rt_DoSaneTrap", &rt_DoSaneTrap, &rt_DoSaneTrap, 0},
-    {"rt_CallRuntime8ZSpec2", kLater, kLater, 0},
+    {"rt_CallRuntime8ZSpec2", &rt_CallRuntime8ZSpec2, &rt_CallRuntime8ZSpec2, 0},
     {"rt_CopyObject", kLater, kLater, 56},
     {"rt_CopyObjectTab", kLater, kLater, 56},
     {"rt_CopyTabObject", kLater, kLater, 56},

@@ -19,6 +19,8 @@
 #include "compiler/runtime/VCompiledCodeImage.h"
 #include "compiler/runtime/VCompiledGlobals.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
 
 class VCodeSegment;
@@ -80,6 +82,11 @@ public:
         return fCommandRunner && fCommandRunner(*this, inCommand, inCount, inCells);
     }
 
+    // The language context whose rules the code's operators follow (its
+    // collation and tolerance); none: the default ones.
+    void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
+    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+
     // Runs compiled method n (1-based) without parameters or result.
     int64_t ExecMethod(uint32_t inNumber);
     // Runs compiled method n with the result cell address and parameter
@@ -96,6 +103,7 @@ private:
     std::vector<VCompiledFault> fFaults;
     FaultHandler fFaultHandler;
     CommandRunner fCommandRunner;
+    VDBLanguageContext* fLanguageContext = nullptr;
 };
 
 class VCompiledRuntime {

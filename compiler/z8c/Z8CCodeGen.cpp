@@ -69,8 +69,10 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     e->fKind = Kind::kBinary;
     e->fOp = inOp;
     const bool comparison = inOp >= Op::kLess;
-    if (inOp == Op::kAdd && inLeft->fType == Type::kText && inRight->fType == Type::kText) {
-        e->fType = Type::kText;
+    if ((inOp == Op::kAdd || comparison) && inLeft->fType == Type::kText && inRight->fType == Type::kText) {
+        // Joined, or compared (a Boolean).
+        e->fType = comparison ? Type::kLong : Type::kText;
+        e->fBoolean = comparison;
         e->fLeft = std::move(inLeft);
         e->fRight = std::move(inRight);
         return e;
@@ -130,6 +132,11 @@ constexpr uint32_t kAssignTextSlot = 4;
 constexpr uint32_t kJoinTextsSlot = 7;
 constexpr uint32_t kCharacterOfTextSlot = 16;
 constexpr uint32_t kDisposeTextSlot = 47;
+// The special operations: selector 2060 applies the language's operator
+// (the byte of operand word 3) to the cells of words 1 and 2 into the cell
+// of word 0.
+constexpr uint32_t kSpecialOperationSlot = 54;
+constexpr uint32_t kAnyOperatorSelector = 2060;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
 constexpr int32_t kTextSize = 24;
@@ -319,6 +326,31 @@ private:
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 return;
+            case Expr::Kind::kCall:
+                Call(inExpr);
+                return;
+            case Expr::Kind::kParam: {
+                // The text of the caller's cell; a parameter not passed, or
+                // of another kind, reads as an empty text (a slot of this
+                // frame that stays empty).
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                const int32_t empty = NextTemp();
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rcx, rcx);
+                jz(absent, T_NEAR);
+                cmp(byte[rcx], kUnicodeTextKind);
+                jne(absent, T_NEAR);
+                lea(rax, qword[rcx + kCVPayload]);
+                jmp(done, T_NEAR);
+                L(absent);
+                lea(rax, qword[rbp + empty]);
+                L(done);
+                return;
+            }
             case Expr::Kind::kBinary: {
                 const int32_t temp = NextTemp();
                 JoinTexts(*inExpr.fLeft, *inExpr.fRight, temp);
@@ -406,6 +438,12 @@ private:
         }
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
+        if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kText)
+            ++fTextTemps;
+        // A comparison of texts: the cells of its two sides and its result.
+        if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
+            inExpr->fType != z8c::Type::kText)
+            fCallSites += 3;
         if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
             fCallSites += int32_t(inExpr->fArgs.size()) + 1;
             for (const auto& a : inExpr->fArgs)
@@ -517,6 +555,32 @@ private:
             case Stmt::Kind::kAssignResult: {
                 if (!fMethod.fHasResult)
                     throw cg_Refusal{fLine, "a result in a method declared without one"};
+                if (fMethod.fResult == z8c::Type::kText) {
+                    // The caller's cell becomes a text cell sharing the
+                    // text; a cell of another kind holds no text to release.
+                    TextValue(*inStmt.fValue);
+                    Xbyak::Label none, holdsText;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    cmp(byte[rcx], kUnicodeTextKind);
+                    je(holdsText, T_NEAR);
+                    xor_(edx, edx);
+                    mov(qword[rcx + kCVPayload], rdx);
+                    mov(qword[rcx + kCVPayload + 8], rdx);
+                    mov(dword[rcx + kCVPayload + 16], edx);
+                    mov(byte[rcx], kUnicodeTextKind);
+                    mov(byte[rcx + 1], kCellWithoutHeader);
+                    L(holdsText);
+                    CallRoutine(
+                        kAssignTextSlot, [&] { mov(rdx, rax); },
+                        [&] {
+                            mov(r8, qword[rbp + kResultAt]);
+                            add(r8, kCVPayload);
+                        });
+                    L(none);
+                    break;
+                }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, fMethod.fResult);
                 Xbyak::Label none;
@@ -664,11 +728,96 @@ private:
         }
     }
 
+    // Puts a share of the text of inExpr in the value cell at inCell (a
+    // text cell of this frame, released on the way out).
+    void TextIntoCell(const Expr& inExpr, int32_t inCell)
+    {
+        fTextCells.push_back(inCell + kCVPayload);
+        TextValue(inExpr);
+        mov(byte[rbp + inCell], kUnicodeTextKind);
+        mov(byte[rbp + inCell + 1], kCellWithoutHeader);
+        CallRoutine(
+            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell + kCVPayload]); });
+    }
+
+    // A comparison of two texts, as the language compares them (its
+    // collation, the wildcard of equality): the runtime's operator on the
+    // two text cells gives a Boolean cell, read as 1 or 0.
+    void CompareTexts(const Expr& inExpr)
+    {
+        const int32_t result = fNextCell;
+        fNextCell += 3;
+        TextIntoCell(*inExpr.fLeft, CellAt(result + 1));
+        TextIntoCell(*inExpr.fRight, CellAt(result + 2));
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        // The operand block: result, left, right, operator.
+        uint8_t op = 0;
+        switch (inExpr.fOp) {
+            case Expr::Op::kLess:
+                op = 4;
+                break;
+            case Expr::Op::kGreater:
+                op = 5;
+                break;
+            case Expr::Op::kEqual:
+                op = 6;
+                break;
+            case Expr::Op::kNotEqual:
+                op = 7;
+                break;
+            case Expr::Op::kLessEqual:
+                op = 11;
+                break;
+            case Expr::Op::kGreaterEqual:
+                op = 12;
+                break;
+            default:
+                throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
+        }
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(op);
+        lea(rax, qword[rbp + CellAt(result + 2)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, kAnyOperatorSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        Xbyak::Label other, read;
+        lea(rcx, qword[rbp + CellAt(result)]);
+        cmp(byte[rcx], kBooleanKind);
+        jne(other, T_NEAR);
+        cmp(byte[rcx + 2], 0);
+        setne(al);
+        movzx(eax, al);
+        jmp(read, T_NEAR);
+        L(other);
+        xor_(eax, eax);
+        L(read);
+    }
+
     void Binary(const Expr& inExpr)
     {
+        if (inExpr.fType != z8c::Type::kText && inExpr.fLeft->fType == z8c::Type::kText &&
+            inExpr.fRight->fType == z8c::Type::kText && inExpr.fOp >= Expr::Op::kLess) {
+            CompareTexts(inExpr);
+            return;
+        }
         if (inExpr.fType == z8c::Type::kText || inExpr.fLeft->fType == z8c::Type::kText ||
             inExpr.fRight->fType == z8c::Type::kText)
-            throw cg_Refusal{fLine, "texts with an operator other than +"};
+            throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
         // The type both sides are computed in.
         const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
@@ -944,13 +1093,7 @@ private:
             const Expr& arg = *inExpr.fArgs[size_t(a)];
             if (arg.fType == z8c::Type::kText) {
                 // A share of the text in a text cell of this frame.
-                const int32_t cell = CellAt(result + 1 + a);
-                fTextCells.push_back(cell + kCVPayload);
-                TextValue(arg);
-                mov(byte[rbp + cell], kUnicodeTextKind);
-                mov(byte[rbp + cell + 1], kCellWithoutHeader);
-                CallRoutine(
-                    kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + cell + kCVPayload]); });
+                TextIntoCell(arg, CellAt(result + 1 + a));
                 continue;
             }
             Value(arg);
@@ -1007,6 +1150,12 @@ private:
         fNextCell += int32_t(inExpr.fArgs.size()) + 1;
         for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
             const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
+            if (type == z8c::Type::kText || inExpr.fArgs[a]->fType == z8c::Type::kText) {
+                if (type != inExpr.fArgs[a]->fType)
+                    throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
+                TextIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
+                continue;
+            }
             Value(*inExpr.fArgs[a]);
             lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
             if (inExpr.fArgs[a]->fBoolean) {
@@ -1016,7 +1165,14 @@ private:
             Convert(inExpr.fArgs[a]->fType, type);
             StoreCell(type);
         }
-        // The result cell starts undefined; the callee fills it.
+        // The result cell starts undefined; the callee fills it. A text
+        // result's cell holds the text of the last call, released first:
+        // a callee that assigns none leaves the empty text.
+        if (inExpr.fType == z8c::Type::kText) {
+            fTextCells.push_back(CellAt(result) + kCVPayload);
+            CallRoutine(
+                kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
+        }
         mov(byte[rbp + CellAt(result)], kUndefinedKind);
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
         const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
@@ -1040,6 +1196,11 @@ private:
         // The callee may have stopped the process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        if (inExpr.fType == z8c::Type::kText) {
+            // The callee wrote a text cell, or left the empty text.
+            lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
+            return;
+        }
         lea(rcx, qword[rbp + CellAt(result)]);
         if (inExpr.fBoolean) {
             // A Boolean result: its byte as 1 or 0; another kind, false.
@@ -1095,7 +1256,9 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         outError = std::string("the code cannot be generated: ") + error.what();
         return false;
     }
-    auto kindOf = [](Type inType) { return inType == Type::kReal ? kRealKind : kLongintKind; };
+    auto kindOf = [](Type inType) {
+        return inType == Type::kReal ? kRealKind : inType == Type::kText ? kUnicodeTextKind : kLongintKind;
+    };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);
     outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? resultKind : kNoneKind) << 8));

@@ -174,7 +174,7 @@ struct fe_Refusal {
 constexpr int16_t kParameterCountCommand = 259;
 
 // The declaration commands the compiler types by (0: not one).
-constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3;
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -186,6 +186,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredReal;
         case 305:   // Declare boolean
             return kDeclaredBoolean;
+        case 284:   // Declare text
+            return kDeclaredText;
         default:
             return 0;
     }
@@ -436,11 +438,17 @@ public:
                 (void)ioLine.Next();
             } else {
                 const auto booleans = fDirectory.fBooleanParameters.find(number);
+                const auto texts = fDirectory.fTextParameters.find(number);
                 for (;;) {
                     auto arg = Expression(ioLine);
                     const bool boolean = booleans != fDirectory.fBooleanParameters.end() &&
                                          args.size() < booleans->second.size() && booleans->second[args.size()];
-                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
+                    const bool text = texts != fDirectory.fTextParameters.end() && args.size() < texts->second.size() &&
+                                      texts->second[args.size()];
+                    if (text)
+                        args.push_back(fe_Text(std::move(arg)));
+                    else
+                        args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;
@@ -458,8 +466,19 @@ public:
         (void)hasResult;
         const auto boolean = fDirectory.fBooleanResults.find(number);
         const bool booleanResult = boolean != fDirectory.fBooleanResults.end() && boolean->second;
-        auto call = Expr::Call(number, std::move(args), booleanResult ? Type::kLong : Type::kReal,
-                               std::vector<Type>(count, Type::kReal));
+        const auto text = fDirectory.fTextResults.find(number);
+        const bool textResult = text != fDirectory.fTextResults.end() && text->second;
+        std::vector<Type> types(count, Type::kReal);
+        const auto texts = fDirectory.fTextParameters.find(number);
+        for (size_t p = 0; texts != fDirectory.fTextParameters.end() && p < texts->second.size() && p < types.size();
+             ++p)
+            if (texts->second[p])
+                types[p] = Type::kText;
+        auto call = Expr::Call(number, std::move(args),
+                               textResult      ? Type::kText
+                               : booleanResult ? Type::kLong
+                                               : Type::kReal,
+                               std::move(types));
         call->fBoolean = booleanResult;
         return call;
     }
@@ -599,11 +618,12 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
-            if (op == Expr::Op::kAdd && left->fType == Type::kText && right->fType == Type::kText) {
+            const bool comparison = op >= Expr::Op::kLess;
+            if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
+                // Joined, or compared as the language compares texts.
                 left = Expr::Binary(op, std::move(left), std::move(right));
                 continue;
             }
-            const bool comparison = op >= Expr::Op::kLess;
             const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
             if (op == Expr::Op::kAnd || op == Expr::Op::kOr) {
                 left = fe_Boolean(std::move(left));
@@ -796,8 +816,15 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
-                    if (s.fValue->fType == Type::kText)
-                        throw fe_Refusal{"a text result, which this compiler does not type yet"};
+                    if (s.fValue->fType == Type::kText) {
+                        fAssignedText = true;
+                        if (fMethod.fResult != Type::kText)
+                            throw fe_Refusal{"a text assigned to a result that holds a number"};
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (fMethod.fResult == Type::kText)
+                        throw fe_Refusal{"a number or a Boolean assigned to a text result"};
                     fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
                     if (s.fValue->fBoolean != fMethod.fBooleanResult)
                         throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"
@@ -841,6 +868,9 @@ public:
     // A Boolean was assigned to $0 (in a method typed with a number result:
     // the typing fails, and the compile types it again Boolean).
     bool fAssignedBoolean = false;
+    // A text was assigned to $0 (the compile then types it with a text
+    // result).
+    bool fAssignedText = false;
 
 private:
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
@@ -852,7 +882,9 @@ private:
         const int16_t command = fe_I16(ioLine.Next() + 2);
         const uint8_t declared = fe_DeclaredType(command);
         const bool boolean = declared == kDeclaredBoolean;
-        const Type type = declared == kDeclaredReal ? Type::kReal : Type::kLong;
+        const Type type = declared == kDeclaredReal   ? Type::kReal
+                          : declared == kDeclaredText ? Type::kText
+                                                      : Type::kLong;
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
@@ -873,6 +905,11 @@ private:
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
+                } else if (type == Type::kText) {
+                    // Text parameters are known before the typing
+                    // (ScanDeclaredTexts), their callers' too.
+                    if (fMethod.fParameters[size_t(n - 1)] != Type::kText)
+                        throw fe_Refusal{"a text parameter its callers do not know of"};
                 } else if (boolean) {
                     // Boolean parameters are known before the typing
                     // (ScanDeclaredBooleans), their callers' too.
@@ -882,7 +919,8 @@ private:
                 } else {
                     const bool wasBoolean =
                         size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
-                    if (wasBoolean || (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
+                    if (wasBoolean || fMethod.fParameters[size_t(n - 1)] == Type::kText ||
+                        (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
                         throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
                     fMethod.fParameters[size_t(n - 1)] = type;
                 }
@@ -958,7 +996,10 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
     }
 }
 
-std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
+namespace {
+
+// The parameters named by the declarations of one kind.
+std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParameters, uint8_t inDeclared)
 {
     std::vector<bool> booleans(inParameters, false);
     for (const std::vector<uint8_t>& tokens : inLines.fLines) {
@@ -970,7 +1011,7 @@ std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inPa
                 break;
             const uint8_t* t = tokens.data() + at;
             if (first && t[0] != tk_Comment) {
-                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == kDeclaredBoolean;
+                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == inDeclared;
                 first = false;
             } else if (declaration && t[0] == tk_Parameter) {
                 const int16_t n = fe_I16(t + 2);
@@ -983,8 +1024,20 @@ std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inPa
     return booleans;
 }
 
+}   // namespace
+
+std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
+{
+    return fe_ScanDeclared(inLines, inParameters, kDeclaredBoolean);
+}
+
+std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParameters)
+{
+    return fe_ScanDeclared(inLines, inParameters, kDeclaredText);
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
-                std::string& outError, bool* outAssignedBoolean)
+                std::string& outError, bool* outAssignedBoolean, bool* outAssignedText)
 {
     fe_Typer typer(inDirectory, ioMethod);
     size_t line = 0;
@@ -1003,6 +1056,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
     }
     if (outAssignedBoolean != nullptr)
         *outAssignedBoolean = typer.fAssignedBoolean;
+    if (outAssignedText != nullptr)
+        *outAssignedText = typer.fAssignedText;
     return typed;
 }
 

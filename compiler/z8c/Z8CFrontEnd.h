@@ -10,8 +10,10 @@
 // conditions, Boolean results (a method assigned a Boolean result), and the
 // declarations of longint, real and Boolean locals and parameters, and
 // texts: text constants and locals (a local holds a text when its first
-// assignment gives one), + between texts, and the length of a text and the
-// code of its first character. Anything else is refused with its line,
+// assignment gives one, or by "Declare text"), + between texts, their
+// comparisons, the length of a text and the code of its first character,
+// text parameters (declared so) and text results (a method assigned a text
+// result) between methods. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
@@ -36,6 +38,11 @@ struct MethodDirectory {
     // The methods whose result is a Boolean (assigned one, TypeMethod's
     // outBooleanResult).
     std::map<uint32_t, bool> fBooleanResults;
+    // The parameters each method declares text (ScanDeclaredTexts).
+    std::map<uint32_t, std::vector<bool>> fTextParameters;
+    // The methods whose result is a text (assigned one, TypeMethod's
+    // outAssignedText).
+    std::map<uint32_t, bool> fTextResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -55,12 +62,17 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
 // The parameters a method declares Boolean ("Declare boolean($n)"), by
 // parameter, for inParameters parameters; its callers pass them Booleans.
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters);
+// The parameters a method declares text ("Declare text($n)"); its callers
+// pass them texts.
+std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
 // cannot be compiled. *outAssignedBoolean (when given) tells whether a
 // Boolean was assigned to $0, even when the typing failed for it: the
-// method then types with a Boolean result.
+// method then types with a Boolean result. *outAssignedText likewise for a
+// text assigned to $0.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
-                              int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr);
+                              int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
+                              bool* outAssignedText = nullptr);
 
 }   // namespace z8c

@@ -144,16 +144,23 @@ public:
             for (uint16_t p = 0; p < parameters; ++p)
                 if (typed[m].fBooleanParameters[p])
                     typed[m].fParameters[p] = Type::kLong;
+            const std::vector<bool> texts = ScanDeclaredTexts(lines[m], parameters);
+            for (uint16_t p = 0; p < parameters; ++p)
+                if (texts[p]) {
+                    typed[m].fParameters[p] = Type::kText;
+                    typed[m].fBooleanParameters[p] = false;
+                }
             directory.fBooleanParameters[number] = typed[m].fBooleanParameters;
+            directory.fTextParameters[number] = texts;
             typed[m].fResult = Type::kReal;
             directory.fParameters[number] = parameters;
             directory.fResults[number] = typed[m].fHasResult;
             if (!fCallbacks->Yield())
                 return false;
         }
-        // A method assigned a Boolean result gives Booleans to its callers,
-        // whose typing may then find more of them: the methods are typed
-        // over until no new one turns up.
+        // A method assigned a Boolean (or a text) result gives Booleans (or
+        // texts) to its callers, whose typing may then find more of them:
+        // the methods are typed over until no new one turns up.
         auto trial = [&typed](size_t inMethod) {
             Method method;
             method.fNumber = typed[inMethod].fNumber;
@@ -167,14 +174,17 @@ public:
             bool found = false;
             for (size_t m = 0; m < fMethods.size(); ++m) {
                 const uint32_t number = uint32_t(m + 1);
-                if (directory.fBooleanResults[number])
+                if (directory.fBooleanResults[number] || directory.fTextResults[number])
                     continue;
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false;
-                (void)TypeMethod(lines[m], directory, method, line, error, &boolean);
-                if (boolean) {
+                bool boolean = false, text = false;
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text);
+                if (text) {
+                    directory.fTextResults[number] = true;
+                    found = true;
+                } else if (boolean) {
                     directory.fBooleanResults[number] = true;
                     found = true;
                 }
@@ -191,6 +201,8 @@ public:
             typed[m].fBooleanResult = directory.fBooleanResults[uint32_t(m + 1)];
             if (typed[m].fBooleanResult)
                 typed[m].fResult = Type::kLong;
+            if (directory.fTextResults[uint32_t(m + 1)])
+                typed[m].fResult = Type::kText;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;

@@ -92,6 +92,21 @@ const char* const kBounded =
 const char* const kTextCommands =
     "$s:=\"\"\nFor ($i;1;$1)\n$s:=$s+Character of code(65+$i)+Part of a text(\"abcdef\";$i;2)\nEnd for\n"
     "$0:=(Length of a text($s)*1000)+Code of character(Part of a text($s;3))+Length of a text(Part of a text($s;$1))\n";
+// A text parameter by declaration and a text result, assigned twice on
+// one way.
+const char* const kGreet = "Declare text($1)\n$0:=\"Hello, \"+$1\nIf ($1=\"\")\n$0:=\"Nobody\"\nEnd if\n";
+// Every comparison of two texts, as the language compares them.
+const char* const kTextOrder =
+    "Declare text($1;$2)\n$r:=0\nCase of\n: ($1=$2)\n$r:=1\n: ($1<$2)\n$r:=2\n: ($1>$2)\n$r:=3\nEnd case\n"
+    "If ($1<=$2)\n$r:=$r+10\nEnd if\nIf ($1>=$2)\n$r:=$r+100\nEnd if\nIf ($1#$2)\n$r:=$r+1000\nEnd if\n$0:=$r\n";
+// Texts passed to methods and taken back, in loops that reuse the cells of
+// their calls: a letter case, a wildcard, an empty text and a text result
+// passed on.
+const char* const kTextsBetween =
+    "$s:=\"a\"\nFor ($i;2;$1)\n$s:=$s+\"b\"\nEnd for\n$g:=$s\nFor ($k;1;3)\n$g:=Greet($g)\n"
+    "End for\n$0:=Length of a text($g)+TextOrder($s;\"abc\")+(TextOrder(\"ABC\";\"abc\")*10000)"
+    "+(TextOrder($s;\"ab@\")*100000)+(TextOrder(Greet(\"\");\"Nobody\")*1000000)"
+    "+(TextOrder(Greet($s);Greet(\"b\"))*10000000)\n";
 // Aborts its process in the middle of a loop.
 const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
 // Calls itself until the stack runs out, at its second line.
@@ -136,6 +151,9 @@ public:
         Method("Texts", kTexts);
         Method("TextCommands", kTextCommands);
         Method("Bounded", kBounded);
+        Method("Greet", kGreet);
+        Method("TextOrder", kTextOrder);
+        Method("TextsBetween", kTextsBetween);
     }
     void TearDown() override
     {
@@ -223,7 +241,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
                    everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags"),
-                   texts = numberOf("Texts"), bounded = numberOf("Bounded");
+                   texts = numberOf("Texts"), bounded = numberOf("Bounded"), between = numberOf("TextsBetween");
     // Every block the compile wrote disassembles without an unknown
     // instruction over its code.
     for (int32_t id : numbers) {
@@ -262,17 +280,35 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("Flags", kFlags);
     h.AddMethod("Texts", kTexts);
     h.AddMethod("Bounded", kBounded);
+    h.DeclareMethods({"Greet", "TextOrder"});
+    h.AddMethod("Greet", kGreet);
+    h.AddMethod("TextOrder", kTextOrder);
+    h.AddMethod("TextsBetween", kTextsBetween);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
         int32_t fParameter;
     };
-    for (const Case& c :
-         {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
-          Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
-          Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}, Case{"Flags", flags, 10},
-          Case{"Flags", flags, 5}, Case{"Flags", flags, 2}, Case{"Texts", texts, 0}, Case{"Texts", texts, 1},
-          Case{"Texts", texts, 40}, Case{"Bounded", bounded, 6}}) {
+    for (const Case& c : {Case{"Fib", fib, 0},
+                          Case{"Fib", fib, 1},
+                          Case{"Fib", fib, 15},
+                          Case{"SumOfSquares", squares, 0},
+                          Case{"SumOfSquares", squares, 100},
+                          Case{"CountDown", countDown, 50},
+                          Case{"EveryKind", everyKind, 0},
+                          Case{"EveryKind", everyKind, 40},
+                          Case{"Declared", declared, 9},
+                          Case{"Flags", flags, 10},
+                          Case{"Flags", flags, 5},
+                          Case{"Flags", flags, 2},
+                          Case{"Texts", texts, 0},
+                          Case{"Texts", texts, 1},
+                          Case{"Texts", texts, 40},
+                          Case{"Bounded", bounded, 6},
+                          Case{"TextsBetween", between, 0},
+                          Case{"TextsBetween", between, 2},
+                          Case{"TextsBetween", between, 3},
+                          Case{"TextsBetween", between, 5}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
@@ -307,19 +343,25 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Flags", kFlags},
                                                                       {"Either", kEither},
                                                                       {"IsBig", kIsBig},
-                                                                      {"TextCommands", kTextCommands}};
+                                                                      {"TextCommands", kTextCommands},
+                                                                      {"Greet", kGreet},
+                                                                      {"TextOrder", kTextOrder},
+                                                                      {"TextsBetween", kTextsBetween}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))+TextCommands($i)\nEnd for";
-    double a = 0, b = 0, c = 0;
+                            "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)\nEnd for\n"
+                            "vT:=Greet(\"World\")+\"/\"+Greet(\"\")\nvO:=TextOrder(vT;\"Hello@\")";
+    double a = 0, b = 0, c = 0, o = 0;
+    std::string t;
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
         a = h.Real("vA"), b = h.Real("vB"), c = h.Real("vC");
+        t = h.Text("vT"), o = h.Real("vO");
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
         EXPECT_EQ(h.Real("vS"), -1);
@@ -354,7 +396,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -362,8 +404,11 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vA"), a);
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
+        EXPECT_EQ(h.Text("vT"), t);
+        EXPECT_EQ(t, "Hello, World/Nobody");
+        EXPECT_EQ(h.Real("vO"), o);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 11u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 14u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
@@ -498,10 +543,12 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
         const char* fMessage;
     };
     for (const Case& c : {
-             Case{"$n:=1\n$t:=\"hello\"\n$b:=($t=\"hi\")\n", 3, "text where a number is expected"},
+             Case{"$n:=1\n$t:=\"hello\"\n$b:=($t=1)\n", 3, "text where a number is expected"},
              Case{"$n:=\"a\"\n$n:=1\n", 2, "number assigned to a local that holds a text"},
              Case{"$n:=1\n$n:=\"a\"\n", 2, "text assigned to a local that holds a number"},
-             Case{"$0:=\"a\"+\"b\"\n", 1, "text result"},
+             Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
+             Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
+             Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
              Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
              Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
              Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
