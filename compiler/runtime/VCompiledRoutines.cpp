@@ -12,6 +12,7 @@
 
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VOperators.h"
+#include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
 
@@ -131,6 +132,40 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             break;
     }
     return inPg->fAbort;
+}
+
+// The method's exit: inList holds a 16-bit count and that many 32-bit
+// offsets from inFrame of memory handles, each disposed when not null, then
+// a 16-bit count and the offsets of value cells, each disposed. Nothing is
+// done after a stack overflow of code without a call chain (its frame was
+// never set up).
+int64_t rt_DISPHDL(tRtGlobals*, tProcessGlobals* inPg, uint64_t inFrame, tProcessGlobals*, uint64_t inList, uint64_t)
+{
+    if (inList == 0 || inFrame == 0 || (inPg->fCurrentLine < 0 && inPg->fCallChain == 0))
+        return 0;
+    const auto* list = reinterpret_cast<const uint8_t*>(inList);
+    auto* frame = reinterpret_cast<uint8_t*>(inFrame);
+    int16_t handles = 0;
+    std::memcpy(&handles, list, 2);
+    const uint8_t* at = list + 2;
+    for (int16_t h = 0; h < handles; ++h, at += 4) {
+        int32_t offset = 0;
+        std::memcpy(&offset, at, 4);
+        char** handle = nullptr;
+        std::memcpy(&handle, frame + offset, sizeof handle);
+        if (handle != nullptr)
+            effhandle(handle);
+        std::memset(frame + offset, 0, sizeof handle);
+    }
+    int16_t cells = 0;
+    std::memcpy(&cells, at, 2);
+    at += 2;
+    for (int16_t c = 0; c < cells; ++c, at += 4) {
+        int32_t offset = 0;
+        std::memcpy(&offset, at, 4);
+        DisposeCV(reinterpret_cast<champvar_template<256>*>(frame + offset));
+    }
+    return 0;
 }
 
 int64_t rt_Compar2X(tRtGlobals* inRt, tProcessGlobals*, uint64_t inA, tProcessGlobals*, uint64_t inB, uint64_t)
@@ -440,7 +475,7 @@ const SlotRoutine kSlots[] = {
     {"rt_TabToStr", kLater, kNone, 0},
     {"rt_StrToTab", kLater, kNone, 0},
     {"", kNone, kNone, 0},
-    {"rt_DISPHDL", kLater, kLater, 0},
+    {"rt_DISPHDL", &rt_DISPHDL, &rt_DISPHDL, 0},
     {"rt_stToPtr", kLater, kLater, 0},
     {"rt_CopyPtrToVal", kLater, kLater, 0},
     {"rt_CopyPtr", kLater, kLater, 0},

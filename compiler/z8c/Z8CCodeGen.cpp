@@ -136,6 +136,21 @@ constexpr uint32_t kDisposeTextSlot = 47;
 // (the byte of operand word 3) to the cells of words 1 and 2 into the cell
 // of word 0.
 constexpr uint32_t kSpecialOperationSlot = 54;
+// The method's exit: the value cells of a disposal list released.
+constexpr uint32_t kDisposalSlot = 23;
+// The array check: runtime error 1 for an index outside the array or an
+// array not made yet.
+constexpr uint32_t kCheckArraySlot = 38;
+// Arrays: the kind of the cell, the element count and the address of the
+// elements' handle in it.
+constexpr uint8_t kLongintArrayKind = 16;
+constexpr uint8_t kRealArrayKind = 14;
+constexpr uint8_t kTextArrayKind = 34;
+constexpr int32_t kArrayCountAt = 2;
+constexpr int32_t kArrayHandleAt = 6;
+constexpr int32_t kTextElementSize = 20;
+// The parameter mode of a cell the runtime's command may write into.
+constexpr uint8_t kOverwritableCell = 4;
 constexpr uint32_t kAnyOperatorSelector = 2060;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
@@ -186,6 +201,14 @@ public:
             fLocalOffsets.push_back(at);
             if (type == z8c::Type::kText)
                 fTextSlots.push_back(at);
+        }
+        for (size_t a = 0; a < fMethod.fArrays.size(); ++a) {
+            at -= kCellSize;
+            fArrayOffsets.push_back(at);
+        }
+        if (!fMethod.fArrays.empty()) {
+            at -= (4 + 4 * int32_t(fMethod.fArrays.size()) + 7) / 8 * 8;
+            fDisposalList = at;
         }
         for (int32_t t = 0; t < fTextTemps; ++t) {
             at -= kTextSize;
@@ -253,6 +276,15 @@ public:
         for (const int32_t slot : fTextSlots)
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
+        if (!fArrayOffsets.empty()) {
+            // The disposal list: no handles, then the array cells.
+            mov(word[rbp + fDisposalList], 0);
+            mov(word[rbp + fDisposalList + 2], uint16_t(fArrayOffsets.size()));
+            for (size_t a = 0; a < fArrayOffsets.size(); ++a)
+                mov(dword[rbp + fDisposalList + 4 + 4 * int32_t(a)], uint32_t(fArrayOffsets[a]));
+            CallRoutine(
+                kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
+        }
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
         L(fLeaveWithoutChain);
@@ -267,8 +299,14 @@ public:
         ret();
 
         L(clearTexts);
-        if (!fTextSlots.empty())
+        if (!fTextSlots.empty() || !fArrayOffsets.empty())
             xor_(eax, eax);
+        for (const int32_t cell : fArrayOffsets) {
+            // Not made yet: an undefined cell that holds nothing.
+            mov(qword[rbp + cell], rax);
+            mov(qword[rbp + cell + 8], rax);
+            mov(byte[rbp + cell], kUndefinedKind);
+        }
         for (const int32_t slot : fTextSlots) {
             mov(qword[rbp + slot], rax);
             mov(qword[rbp + slot + 8], rax);
@@ -329,6 +367,17 @@ private:
             case Expr::Kind::kCall:
                 Call(inExpr);
                 return;
+            case Expr::Kind::kElement: {
+                // An element the check refused reads as an empty text.
+                const int32_t empty = NextTemp();
+                Xbyak::Label found;
+                ElementAddress(inExpr.fValue, *inExpr.fLeft);
+                test(rax, rax);
+                jnz(found, T_NEAR);
+                lea(rax, qword[rbp + empty]);
+                L(found);
+                return;
+            }
             case Expr::Kind::kParam: {
                 // The text of the caller's cell; a parameter not passed, or
                 // of another kind, reads as an empty text (a slot of this
@@ -420,6 +469,8 @@ private:
 
     void CountCalls(const Stmt& inStmt)
     {
+        if (inStmt.fKind == Stmt::Kind::kDeclareArray)
+            fCallSites += 2;
         CountCalls(inStmt.fValue.get());
         CountCalls(inStmt.fBound.get());
         CountCalls(inStmt.fStep.get());
@@ -438,7 +489,8 @@ private:
         }
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
-        if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kText)
+        if ((inExpr->fKind == Expr::Kind::kParam || inExpr->fKind == Expr::Kind::kElement) &&
+            inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
         // A comparison of texts: the cells of its two sides and its result.
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
@@ -613,6 +665,12 @@ private:
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
                 break;
+            case Stmt::Kind::kAssignElement:
+                AssignElement(inStmt);
+                break;
+            case Stmt::Kind::kDeclareArray:
+                DeclareArray(inStmt);
+                break;
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
                 L(top);
@@ -723,9 +781,192 @@ private:
                     uint32_t(inExpr.fValue), [] {}, [&] { mov(r8, rax); });
                 Convert(z8c::Type::kLong, inExpr.fType);
                 break;
+            case Expr::Kind::kElement: {
+                // An element the check refused reads as 0.
+                const z8c::Type type = ArrayType(inExpr.fValue);
+                if (type == z8c::Type::kText)
+                    throw cg_Refusal{fLine, "a text where a number is expected"};
+                Xbyak::Label missing, done;
+                ElementAddress(inExpr.fValue, *inExpr.fLeft);
+                test(rax, rax);
+                jz(missing, T_NEAR);
+                if (type == z8c::Type::kReal)
+                    movsd(xmm0, qword[rax]);
+                else
+                    mov(eax, dword[rax]);
+                jmp(done, T_NEAR);
+                L(missing);
+                xor_(eax, eax);
+                pxor(xmm0, xmm0);
+                L(done);
+                Convert(type, inExpr.fType);
+                break;
+            }
+            case Expr::Kind::kArraySize: {
+                const int32_t cell = ArrayAt(inExpr.fValue);
+                Xbyak::Label done;
+                xor_(eax, eax);
+                cmp(byte[rbp + cell], ArrayKind(inExpr.fValue));
+                jne(done, T_NEAR);
+                mov(eax, dword[rbp + cell + kArrayCountAt]);
+                L(done);
+                Convert(z8c::Type::kLong, inExpr.fType);
+                break;
+            }
             case Expr::Kind::kTextConst:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
         }
+    }
+
+    z8c::Type ArrayType(int32_t inArray) const
+    {
+        if (inArray < 0 || inArray >= int32_t(fMethod.fArrays.size()))
+            throw cg_Refusal{fLine, "an unknown local array"};
+        return fMethod.fArrays[size_t(inArray)];
+    }
+    int32_t ArrayAt(int32_t inArray) const
+    {
+        (void)ArrayType(inArray);
+        return fArrayOffsets[size_t(inArray)];
+    }
+    uint8_t ArrayKind(int32_t inArray) const
+    {
+        switch (ArrayType(inArray)) {
+            case z8c::Type::kReal:
+                return kRealArrayKind;
+            case z8c::Type::kText:
+                return kTextArrayKind;
+            default:
+                return kLongintArrayKind;
+        }
+    }
+
+    // The address of element inIndex of a local array into rax. An index
+    // outside the array, or an array not made yet, goes to the runtime's
+    // check, which raises its error: the code leaves unless the
+    // error-catching method took it, and rax is then 0.
+    void ElementAddress(int32_t inArray, const Expr& inIndex)
+    {
+        const int32_t cell = ArrayAt(inArray);
+        const uint8_t kind = ArrayKind(inArray);
+        Value(inIndex);
+        Convert(inIndex.fType, z8c::Type::kLong);
+        Xbyak::Label refused, done;
+        cmp(byte[rbp + cell], kind);
+        jne(refused, T_NEAR);
+        test(eax, eax);
+        jl(refused, T_NEAR);
+        cmp(eax, dword[rbp + cell + kArrayCountAt]);
+        jg(refused, T_NEAR);
+        mov(rcx, qword[rbp + cell + kArrayHandleAt]);
+        test(rcx, rcx);
+        jz(refused, T_NEAR);
+        mov(rcx, qword[rcx]);
+        movsxd(rax, eax);
+        switch (kind) {
+            case kRealArrayKind:
+                lea(rax, qword[rcx + rax * 8]);
+                break;
+            case kTextArrayKind:
+                imul(rax, rax, kTextElementSize);
+                add(rax, rcx);
+                break;
+            default:
+                lea(rax, qword[rcx + rax * 4]);
+                break;
+        }
+        jmp(done, T_NEAR);
+        L(refused);
+        CallRoutine(
+            kCheckArraySlot, [&] { mov(edx, eax); },
+            [&] {
+                mov(r8d, dword[rbp + cell + kArrayCountAt]);
+                movzx(r9d, byte[rbp + cell]);
+            });
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        xor_(eax, eax);
+        L(done);
+    }
+
+    // $a{i}:=value: the value first, then the element it goes to.
+    void AssignElement(const Stmt& inStmt)
+    {
+        const z8c::Type type = ArrayType(inStmt.fLocal);
+        Xbyak::Label skip;
+        if (type == z8c::Type::kText) {
+            TextValue(*inStmt.fValue);
+            push(rax);
+            ++fDepth;
+            ElementAddress(inStmt.fLocal, *inStmt.fBound);
+            pop(rbx);
+            --fDepth;
+            test(rax, rax);
+            jz(skip, T_NEAR);
+            CallRoutine(
+                kAssignTextSlot, [&] { mov(rdx, rbx); }, [&] { mov(r8, rax); });
+            L(skip);
+            return;
+        }
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, type);
+        sub(rsp, 16);
+        fDepth += 2;
+        if (type == z8c::Type::kReal)
+            movsd(qword[rsp], xmm0);
+        else
+            mov(dword[rsp], eax);
+        ElementAddress(inStmt.fLocal, *inStmt.fBound);
+        if (type == z8c::Type::kReal)
+            movsd(xmm0, qword[rsp]);
+        else
+            mov(ecx, dword[rsp]);
+        add(rsp, 16);
+        fDepth -= 2;
+        test(rax, rax);
+        jz(skip, T_NEAR);
+        if (type == z8c::Type::kReal)
+            movsd(qword[rax], xmm0);
+        else
+            mov(dword[rax], ecx);
+        L(skip);
+    }
+
+    // Declare ... array($a;n): the runtime runs the declaration command on
+    // the array's own cell, which it may write, and a real cell with n.
+    void DeclareArray(const Stmt& inStmt)
+    {
+        const int32_t cell = ArrayAt(inStmt.fLocal);
+        const int32_t result = fNextCell;
+        fNextCell += 2;
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, z8c::Type::kReal);
+        lea(rcx, qword[rbp + CellAt(result + 1)]);
+        StoreCell(z8c::Type::kReal);
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        mov(byte[rbp + cell + 1], kOverwritableCell);
+        const int32_t words = 3;
+        const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + cell]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, uint32_t(uint16_t(inStmt.fCommand)));
+        mov(rcx, r13);
+        mov(r8d, 2);
+        mov(r9, rsp);
+        call(qword[r12 + Routine(kCommandSlot)]);
+        add(rsp, 8 * words + pad);
+        mov(byte[rbp + cell + 1], kCellWithoutHeader);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
     }
 
     // Puts a share of the text of inExpr in the value cell at inCell (a
@@ -1231,6 +1472,8 @@ private:
     int32_t fNextTemp = 0;
     int32_t fLongestConstant = 0;
     int32_t fConstantRoom = 0;
+    std::vector<int32_t> fArrayOffsets;   // by local array: its value cell
+    int32_t fDisposalList = 0;
     int32_t fCellsBase = 0;
     int32_t fFrameSize = 0;
     int32_t fDepth = 0;   // words pushed by expressions under way

@@ -32,7 +32,22 @@ struct Expr {
     // kTextConst: the text fText. kTextRoutine: a longint the runtime's
     // text routine of slot fValue gives of the text fLeft (its length, the
     // code of its first character).
-    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand, kParamCount, kTextConst, kTextRoutine };
+    // kElement: element fLeft (the index) of the local array fValue, of
+    // its element type. kArraySize: the element count of the local array
+    // fValue (0 before it is declared).
+    enum class Kind {
+        kConst,
+        kLocal,
+        kParam,
+        kBinary,
+        kCall,
+        kCommand,
+        kParamCount,
+        kTextConst,
+        kTextRoutine,
+        kElement,
+        kArraySize
+    };
     // Operators: + - * / and the comparisons < > <= >= = #; + of two texts
     // joins them. A division is
     // real; the others are longint when both sides are, else real.
@@ -95,7 +110,21 @@ struct Stmt {
     // once into the real locals fBoundSlot and fStepSlot; the counter is
     // tested before each pass with a tolerance of 1e-6 and stepped at
     // fEndLine.
-    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat, kFor };
+    // kAssignElement: element fBound (the index) of the local array fLocal
+    // takes fValue. kDeclareArray: the local array fLocal made or resized
+    // to fValue elements by its declaration command fCommand, run by the
+    // runtime on the array's cell.
+    enum class Kind {
+        kAssignLocal,
+        kAssignResult,
+        kIf,
+        kWhile,
+        kEvaluate,
+        kRepeat,
+        kFor,
+        kAssignElement,
+        kDeclareArray
+    };
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                       // the method's line (1-based)
     int32_t fLocal = 0;                      // kAssignLocal: the local's index
@@ -103,6 +132,7 @@ struct Stmt {
     std::unique_ptr<Expr> fValue;            // the value, or the condition
     std::unique_ptr<Expr> fBound, fStep;     // kFor
     int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
+    int16_t fCommand = 0;                    // kDeclareArray
     std::vector<Stmt> fThen, fElse;          // kIf; kWhile uses fThen as its body
 };
 
@@ -113,6 +143,10 @@ struct Method {
     // between methods), declared so.
     std::vector<bool> fBooleanParameters;
     std::vector<Type> fLocals;       // by index
+    // The local arrays, by index: their element type (longints, reals or
+    // texts), each held in a value cell of the frame that the runtime's
+    // commands make and resize, released when the method ends.
+    std::vector<Type> fArrays;
     bool fHasResult = false;
     Type fResult = Type::kLong;
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean

@@ -29,6 +29,8 @@ enum : uint8_t {
     tk_Colon = 20,
     tk_EndCase = 21,
     tk_Comment = 23,
+    tk_LeftBracket = 24,
+    tk_RightBracket = 25,
     tk_Local = 26,
     tk_For = 29,
     tk_EndFor = 30,
@@ -172,6 +174,27 @@ struct fe_Refusal {
 
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
+// "Array length", read inline from the array's cell.
+constexpr int16_t kArrayLengthCommand = 274;
+
+// The element type of an array declaration command; false when it is not
+// one this compiler types (one dimension of reals, longints or texts).
+bool fe_ArrayDeclaration(int16_t inCommand, Type& outType)
+{
+    switch (inCommand) {
+        case 219:   // Declare real array
+            outType = Type::kReal;
+            return true;
+        case 221:   // Declare longint array
+            outType = Type::kLong;
+            return true;
+        case 222:   // Declare text array
+            outType = Type::kText;
+            return true;
+        default:
+            return false;
+    }
+}
 
 // The declaration commands the compiler types by (0: not one).
 constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4;
@@ -352,11 +375,30 @@ public:
         auto found = fLocals.find(name);
         if (found != fLocals.end())
             return found->second;
+        if (fArrays.count(name) != 0)
+            throw fe_Refusal{"the array " + name + " used as a value"};
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
         fMethod.fLocals.push_back(inBoolean ? Type::kLong : inType);
         if (inBoolean)
             fBooleanLocals.insert(index);
+        return index;
+    }
+
+    // The local array a token names, or -1.
+    int32_t ArrayIndex(const uint8_t* inToken) const
+    {
+        const auto found = fArrays.find(fe_Upper(inToken + 2));
+        return found != fArrays.end() ? found->second : -1;
+    }
+
+    // The index between braces after an array's name.
+    std::unique_ptr<Expr> ElementIndex(fe_Line& ioLine)
+    {
+        (void)ioLine.Next();
+        auto index = fe_Number(Expression(ioLine));
+        if (ioLine.Next()[0] != tk_RightBracket)
+            throw fe_Refusal{"an element index that is not closed"};
         return index;
     }
 
@@ -390,6 +432,19 @@ public:
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
+                const int32_t array = ArrayIndex(t);
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    if (array < 0)
+                        throw fe_Refusal{"an element of a local that is not an array declared before"};
+                    auto element = std::make_unique<Expr>();
+                    element->fKind = Expr::Kind::kElement;
+                    element->fType = fMethod.fArrays[size_t(array)];
+                    element->fValue = array;
+                    element->fLeft = ElementIndex(ioLine);
+                    return element;
+                }
+                if (array >= 0)
+                    throw fe_Refusal{"a whole array where a value is expected"};
                 const int32_t index = LocalIndex(t);
                 auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
                 local->fBoolean = fBooleanLocals.count(index) != 0;
@@ -500,6 +555,21 @@ public:
                 throw fe_Refusal{"the parameters of " + name + " are not closed"};
             return Expr::TextRoutine(number == kLengthOfTextCommand ? kTextLengthSlot : kFirstCodeSlot,
                                      std::move(text));
+        }
+        if (number == kArrayLengthCommand) {
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a call of " + name + " without its array"};
+            const uint8_t* t = ioLine.Next();
+            const int32_t array = t[0] == tk_Local ? ArrayIndex(t) : -1;
+            if (array < 0)
+                throw fe_Refusal{"a call of " + name + " on something other than a local array declared before"};
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameters of " + name + " are not closed"};
+            auto size = std::make_unique<Expr>();
+            size->fKind = Expr::Kind::kArraySize;
+            size->fType = Type::kLong;
+            size->fValue = array;
+            return size;
         }
         const auto found = fDirectory.fCommands.find(number);
         if (number <= 0 || found == fDirectory.fCommands.end())
@@ -790,6 +860,22 @@ public:
                 }
                 case tk_Local: {
                     const uint8_t* target = line.Next();
+                    const int32_t array = ArrayIndex(target);
+                    if (line.Peek()[0] == tk_LeftBracket) {
+                        if (array < 0)
+                            throw fe_Refusal{"an element of a local that is not an array declared before"};
+                        s.fKind = Stmt::Kind::kAssignElement;
+                        s.fLocal = array;
+                        s.fBound = ElementIndex(line);
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        const Type type = fMethod.fArrays[size_t(array)];
+                        s.fValue = type == Type::kText ? fe_Text(Expression(line)) : fe_Number(Expression(line));
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (array >= 0)
+                        throw fe_Refusal{"an assignment to a whole array"};
                     if (line.Next()[0] != tk_Assign)
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     s.fKind = Stmt::Kind::kAssignLocal;
@@ -837,15 +923,21 @@ public:
                     s.fValue = CallOf(line.Next(), line);
                     ExpectEnd(line);
                     break;
-                case tk_Command:
+                case tk_Command: {
+                    Type element = Type::kReal;
                     if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
                         Declare(line);
                         continue;   // a declaration makes no code
+                    }
+                    if (fe_ArrayDeclaration(fe_I16(first + 2), element)) {
+                        DeclareArray(line, element, s);
+                        break;
                     }
                     s.fKind = Stmt::Kind::kEvaluate;
                     s.fValue = CommandOf(line.Next(), line, true);
                     ExpectEnd(line);
                     break;
+                }
                 default:
                     throw fe_Refusal{"a statement this compiler does not type yet"};
             }
@@ -873,6 +965,44 @@ public:
     bool fAssignedText = false;
 
 private:
+    std::map<std::string, int32_t> fArrays;
+
+    // An array declaration of one dimension: the local array it names
+    // (made when first declared; declared again, with the same element
+    // type) and its element count.
+    void DeclareArray(fe_Line& ioLine, Type inElement, Stmt& outStmt)
+    {
+        outStmt.fKind = Stmt::Kind::kDeclareArray;
+        outStmt.fCommand = fe_I16(ioLine.Next() + 2);
+        if (ioLine.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"an array declaration without its array"};
+        const uint8_t* t = ioLine.Next();
+        if (t[0] != tk_Local)
+            throw fe_Refusal{"an array declaration of something other than a local array"};
+        const std::string name = fe_Upper(t + 2);
+        if (fLocals.count(name) != 0)
+            throw fe_Refusal{"an array declaration of " + name + ", which holds a value"};
+        const auto found = fArrays.find(name);
+        if (found == fArrays.end()) {
+            outStmt.fLocal = int32_t(fMethod.fArrays.size());
+            fArrays.emplace(name, outStmt.fLocal);
+            fMethod.fArrays.push_back(inElement);
+        } else if (fMethod.fArrays[size_t(found->second)] != inElement) {
+            throw fe_Refusal{"an array declaration of " + name + " with another element type"};
+        } else {
+            outStmt.fLocal = found->second;
+        }
+        if (ioLine.Next()[0] != tk_Comma)
+            throw fe_Refusal{"an array declaration without its size"};
+        outStmt.fValue = fe_Number(Expression(ioLine));
+        const uint8_t* closing = ioLine.Next();
+        if (closing[0] == tk_Comma)
+            throw fe_Refusal{"an array of two dimensions, which this compiler does not type yet"};
+        if (closing[0] != tk_CloseParen)
+            throw fe_Refusal{"an array declaration whose parameters are not closed"};
+        ExpectEnd(ioLine);
+    }
+
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses

@@ -107,6 +107,22 @@ const char* const kTextsBetween =
     "End for\n$0:=Length of a text($g)+TextOrder($s;\"abc\")+(TextOrder(\"ABC\";\"abc\")*10000)"
     "+(TextOrder($s;\"ab@\")*100000)+(TextOrder(Greet(\"\");\"Nobody\")*1000000)"
     "+(TextOrder(Greet($s);Greet(\"b\"))*10000000)\n";
+// Local arrays of longints, reals and texts: declared, filled, read,
+// declared again larger and smaller (keeping their elements), their
+// lengths, element 0.
+const char* const kArrays =
+    "Declare longint array($a;$1)\nDeclare real array($r;0)\nDeclare text array($t;3)\nFor ($i;0;$1)\n"
+    "$a{$i}:=$i*$i\nEnd for\nDeclare real array($r;Array length($a)+2)\n$s:=0\nFor ($i;1;Array length($a))\n"
+    "$r{$i}:=$a{$i}/2\n$s:=$s+$a{$i}+$r{$i}\nEnd for\n$t{1}:=\"ab\"\n$t{2}:=$t{1}+\"c\"\n$t{0}:=$t{2}+$t{2}\n"
+    "Declare longint array($a;2)\n$0:=$s+(Array length($a)*1000)+(Array length($r)*100000)+Length of a text($t{0})"
+    "+Length of a text($t{3})+$a{2}+($r{Array length($r)}*1000000)\n";
+// Reads the element its parameter names, at line 3.
+const char* const kOutOfRange = "Declare longint array($a;3)\n$a{1}:=5\n$0:=$a{$1}\n";
+// The error-catching method logs the error's number, method and line.
+const char* const kCatcher =
+    "<>vLog:=<>vLog+Value to text(Error)+\" \"+Error method+\" \"+Value to text(Error line)+\";\"";
+const char* const kCaughtOutOfRange =
+    "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=OutOfRange(4)\nOn error call(\"\")";
 // Aborts its process in the middle of a loop.
 const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
 // Calls itself until the stack runs out, at its second line.
@@ -327,6 +343,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
 {
     Method("Deep", kDeep);
     Method("Stopper", kStopper);
+    Method("Arrays", kArrays);
+    Method("OutOfRange", kOutOfRange);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -346,23 +364,30 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"TextCommands", kTextCommands},
                                                                       {"Greet", kGreet},
                                                                       {"TextOrder", kTextOrder},
-                                                                      {"TextsBetween", kTextsBetween}};
+                                                                      {"TextsBetween", kTextsBetween},
+                                                                      {"Arrays", kArrays},
+                                                                      {"OutOfRange", kOutOfRange}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)\nEnd for\n"
+                            "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)\nEnd for\n"
                             "vT:=Greet(\"World\")+\"/\"+Greet(\"\")\nvO:=TextOrder(vT;\"Hello@\")";
     double a = 0, b = 0, c = 0, o = 0;
-    std::string t;
+    std::string t, outOfRange;
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween",
+                          "Arrays", "OutOfRange"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
         a = h.Real("vA"), b = h.Real("vB"), c = h.Real("vC");
         t = h.Text("vT"), o = h.Real("vO");
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+        h.AddMethod("catcher", kCatcher);
+        ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
+        outOfRange = h.Text("<>vLog");
+        EXPECT_EQ(outOfRange, "53 OutOfRange 3;");
         EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
         EXPECT_EQ(h.Real("vS"), -1);
     }
@@ -396,7 +421,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     {
         interp_test::Harness h;
         h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween"});
+                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween",
+                          "Arrays", "OutOfRange"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -408,7 +434,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(t, "Hello, World/Nobody");
         EXPECT_EQ(h.Real("vO"), o);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 14u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 15u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
@@ -420,6 +446,15 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
             << last.back()->GetMessage().ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
+        // An index outside a compiled array is runtime error 1 of the
+        // compiled code, at the method and line where the interpreter
+        // stops with its own error.
+        h.AddMethod("catcher", kCatcher);
+        ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-20001" + outOfRange.substr(2));
+        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), -20001);
+        ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
+        EXPECT_EQ(h.Real("vD"), 5);
         // A text where the compiled method takes a number: runtime error 8
         // of the called method, which the error-catching method hears of;
         // the calling code then goes on.
