@@ -480,12 +480,20 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     }
 
     // Changed after the compile, the code is stale: the database opens
-    // interpreted.
+    // interpreted, and its log line says why.
     Method("Fib", std::string(kFib) + "// changed\n");
     db = OpenHost(2);
     ASSERT_NE(db, nullptr);
     EXPECT_FALSE(db->GetCompiledRoot());
     EXPECT_FALSE(db->IsCompiled());
+    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+    ASSERT_TRUE(library);
+    const ovak::VCompiledCodeOpening stale = ovak::CheckCompiledCodeForOpening(*library);
+    EXPECT_EQ(stale.fVerdict, ovak::ECompiledCodeVerdict::kStale);
+    EXPECT_FALSE(stale.fImage);
+    EXPECT_NE(stale.fLogLine.find("is stale"), std::string::npos) << stale.fLogLine;
+    EXPECT_NE(stale.fLogLine.find("opens interpreted"), std::string::npos) << stale.fLogLine;
 }
 
 // Two hundred methods, each calling the one before through a statement
@@ -545,6 +553,98 @@ TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
         EXPECT_EQ(RunCompiled(*process, uint32_t(found - numbers.begin() + 1), parameter), h.Real("vR"));
     }
     EXPECT_TRUE(process->GetFaults().empty());
+}
+
+// A project of two hundred methods and its three helpers, each method
+// calling the one before through statements of a kind of its own, so that
+// the chain holds every statement kind the compiler takes: For, Case of,
+// While, Repeat, If/Else, texts passed to a method and taken back and
+// compared, local arrays of longints, reals and texts, Booleans given by a
+// method and joined by And and Or, language commands, declared longints
+// with integer division.
+std::string KindMethod(int inIndex)
+{
+    const std::string before = "K" + std::to_string(inIndex - 1);
+    if (inIndex == 1)
+        return "$0:=$1+1";
+    switch (inIndex % 10) {
+        case 0:
+            return "$s:=" + before + "($1)\nFor ($k;1;3)\n$s:=$s+$k\nEnd for\n$0:=$s%100000";
+        case 1:
+            return "$v:=" + before +
+                   "($1)\nCase of\n: ($v%2=0)\n$v:=$v/2\n: ($v%3=0)\n$v:=$v+7\nElse\n$v:=$v*3\n"
+                   "End case\n$0:=$v%100000";
+        case 2:
+            return "$n:=" + before + "($1)\n$c:=0\nWhile ($n>1)\n$n:=$n-($n%7)-1\n$c:=$c+1\nEnd while\n$0:=$c+$1";
+        case 3:
+            return "$r:=" + before + "($1)+40\nRepeat\n$r:=$r-3\nUntil ($r<10)\n$0:=$r*$1";
+        case 4:
+            return "If ($1>5)\n$0:=" + before + "($1-1)+1\nElse\n$0:=" + before + "($1+2)-1\nEnd if";
+        case 5:
+            return "$t:=\"a\"\nFor ($k;1;($1%3)+1)\n$t:=Label($t)\nEnd for\n$v:=" + before +
+                   "($1)\nIf ($t>\"<<\")\n$v:=$v+Length of a text($t)\nEnd if\nIf ($t=\"<a@\")\n$v:=$v+1\nEnd if\n"
+                   "$0:=$v%100000";
+        case 6:
+            return "Declare longint array($a;5)\nDeclare real array($r;2)\nDeclare text array($w;1)\n"
+                   "For ($k;0;5)\n$a{$k}:=$k*$1\nEnd for\n$r{1}:=$1/4\n$w{1}:=\"q\"+$w{0}\n$s:=" +
+                   before +
+                   "($1)\nFor ($k;1;Array length($a))\n$s:=$s+$a{$k}\nEnd for\n"
+                   "$0:=($s+$r{1}+Length of a text($w{1}))%100000";
+        case 7:
+            return "$v:=" + before +
+                   "($1)\n$b:=IsOdd($v)\nIf ($b | ($v>50) & ($1#0))\n$0:=($v+1)%100000\nElse\n$0:=$v*2%100000\n"
+                   "End if";
+        case 8:
+            return "$0:=Integer part(" + before + "($1)/3)+Square root(16)+Length of a text(Character of code(65))";
+        default:
+            return "Declare longint($n;$m)\n$n:=" + before +
+                   "($1)\n$m:=$n\\7\n$t:=Label(\"b\")\nCase of\n: ($t=\"<b>\")\n$0:=$n+$m\nElse\n$0:=$n\n"
+                   "End case";
+    }
+}
+
+TEST_F(OwnCompiler, TwoHundredMethodsOfEveryStatementKindRunCompiledAsTheyRunInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> helpers = {
+        {"Label", "Declare text($1)\n$0:=\"<\"+$1+\">\""}, {"IsOdd", "$0:=(($1%2)=1)"}, {"Start", "$0:=K200($1)"}};
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i) {
+        names.push_back("K" + std::to_string(i));
+        Method(names.back(), KindMethod(i));
+    }
+    for (const auto& [name, text] : helpers) {
+        names.push_back(name);
+        Method(name, text);
+    }
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    auto run = [&](bool inCompiled, int inParameter) {
+        interp_test::Harness h;
+        h.DeclareMethods(names);
+        for (int i = 1; i <= 200; ++i)
+            h.AddMethod(names[size_t(i - 1)], KindMethod(i));
+        for (const auto& [name, text] : helpers)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        EXPECT_EQ(h.Run("vR:=Start(" + std::to_string(inParameter) + ")"), 0);
+        return h.Real("vR");
+    };
+    for (int parameter : {0, 3, 12}) {
+        SCOPED_TRACE(parameter);
+        const double compiledResult = run(true, parameter);
+        EXPECT_EQ(compiledResult, run(false, parameter));
+        EXPECT_NE(compiledResult, 0);
+    }
+    // Every method ran compiled.
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), names.size());
 }
 
 // The sample project uses much that the compiler does not take yet (texts,
