@@ -607,10 +607,18 @@ private:
             case Stmt::Kind::kAssignResult: {
                 if (!fMethod.fHasResult)
                     throw cg_Refusal{fLine, "a result in a method declared without one"};
+                const int32_t kept = fMethod.fResultLocal;
+                if (kept >= 0 && LocalType(kept) != fMethod.fResult)
+                    throw cg_Refusal{fLine, "a result kept in a local of another type"};
                 if (fMethod.fResult == z8c::Type::kText) {
                     // The caller's cell becomes a text cell sharing the
                     // text; a cell of another kind holds no text to release.
                     TextValue(*inStmt.fValue);
+                    if (kept >= 0) {
+                        CallRoutine(
+                            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                        lea(rax, qword[rbp + LocalAt(kept)]);
+                    }
                     Xbyak::Label none, holdsText;
                     mov(rcx, qword[rbp + kResultAt]);
                     test(rcx, rcx);
@@ -635,6 +643,12 @@ private:
                 }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, fMethod.fResult);
+                if (kept >= 0) {
+                    if (fMethod.fResult == z8c::Type::kReal)
+                        movsd(qword[rbp + LocalAt(kept)], xmm0);
+                    else
+                        mov(dword[rbp + LocalAt(kept)], eax);
+                }
                 Xbyak::Label none;
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);

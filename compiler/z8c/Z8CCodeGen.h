@@ -152,6 +152,9 @@ struct Method {
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean
     // cell for the caller).
     bool fBooleanResult = false;
+    // The local that keeps what was assigned to $0, for the code that reads
+    // it back (-1: none); every assignment to $0 goes to it too.
+    int32_t fResultLocal = -1;
     std::vector<Stmt> fBody;
 };
 

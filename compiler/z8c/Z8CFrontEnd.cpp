@@ -452,6 +452,13 @@ public:
             }
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
+                if (n == 0 && fMethod.fResultLocal >= 0) {
+                    // What was assigned to $0 so far (nothing: 0, or the
+                    // empty text).
+                    auto kept = Expr::Local(fMethod.fResultLocal, fMethod.fLocals[size_t(fMethod.fResultLocal)]);
+                    kept->fBoolean = fMethod.fBooleanResult;
+                    return kept;
+                }
                 if (n <= 0)
                     throw fe_Refusal{"$0 read as a value"};
                 if (n > int32_t(fMethod.fParameters.size()))
@@ -1170,6 +1177,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText)
 {
     fe_Typer typer(inDirectory, ioMethod);
+    if (ioMethod.fHasResult) {
+        // $0 read back reads a local of the result's type.
+        ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
+        ioMethod.fLocals.push_back(ioMethod.fResult);
+    }
     size_t line = 0;
     bool typed = true;
     try {

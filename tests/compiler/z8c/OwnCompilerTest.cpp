@@ -107,6 +107,10 @@ const char* const kTextsBetween =
     "End for\n$0:=Length of a text($g)+TextOrder($s;\"abc\")+(TextOrder(\"ABC\";\"abc\")*10000)"
     "+(TextOrder($s;\"ab@\")*100000)+(TextOrder(Greet(\"\");\"Nobody\")*1000000)"
     "+(TextOrder(Greet($s);Greet(\"b\"))*10000000)\n";
+// $0 read back: a number, and a text given by Twice.
+const char* const kResultBack =
+    "$0:=1\nFor ($i;1;$1)\n$0:=$0+$0\nEnd for\nIf ($0>100)\n$0:=$0-1\nEnd if\n$0:=$0+Length of a text(Twice(\"ab\"))\n";
+const char* const kTwice = "Declare text($1)\n$0:=$1\n$0:=$0+$0\n";
 // Local arrays of longints, reals and texts: declared, filled, read,
 // declared again larger and smaller (keeping their elements), their
 // lengths, element 0.
@@ -170,6 +174,8 @@ public:
         Method("Greet", kGreet);
         Method("TextOrder", kTextOrder);
         Method("TextsBetween", kTextsBetween);
+        Method("ResultBack", kResultBack);
+        Method("Twice", kTwice);
     }
     void TearDown() override
     {
@@ -300,6 +306,9 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("Greet", kGreet);
     h.AddMethod("TextOrder", kTextOrder);
     h.AddMethod("TextsBetween", kTextsBetween);
+    h.DeclareMethods({"Twice"});
+    h.AddMethod("Twice", kTwice);
+    h.AddMethod("ResultBack", kResultBack);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
@@ -324,7 +333,9 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
                           Case{"TextsBetween", between, 0},
                           Case{"TextsBetween", between, 2},
                           Case{"TextsBetween", between, 3},
-                          Case{"TextsBetween", between, 5}}) {
+                          Case{"TextsBetween", between, 5},
+                          Case{"ResultBack", numberOf("ResultBack"), 0},
+                          Case{"ResultBack", numberOf("ResultBack"), 9}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
