@@ -79,7 +79,10 @@ private:
         // A result cell the code hands over as a Unicode text expects a
         // text; it still holds the text of the last run, released here.
         const bool textResult = link.fResult->fKind == CV_StrUnicode;
-        if (textResult) {
+        // One handed over as an object expects an object, and holds the
+        // object of the last run.
+        const bool objectResult = link.fResult->fKind == CV_Object;
+        if (textResult || objectResult) {
             DisposeCV(link.fResult);
             link.fResult->fKind = CV_Undefined;
         }
@@ -97,7 +100,16 @@ private:
             result->fKind = CV_Long;
             std::memcpy(result->fPayload, &value, sizeof value);
         }
-        if (textResult && err == 0 && result->fKind != CV_StrUnicode) {
+        if (objectResult) {
+            if (result->fKind != CV_Object) {
+                DisposeCV(result);
+                BuildEmptyCV(CV_Object, 0, result);
+                if (err == 0) {
+                    ioProcess.RaiseFault(-20008);
+                    return ioProcess.GetGlobals()->fAbort == 0;
+                }
+            }
+        } else if (textResult && err == 0 && result->fKind != CV_StrUnicode) {
             // The code reads the cell as a text: anything else is refused.
             DisposeCV(result);
             BuildEmptyCV(CV_StrUnicode, 0, result);
@@ -108,7 +120,7 @@ private:
             DisposeCV(result);
             BuildEmptyCV(CV_StrUnicode, 0, result);
         }
-        if (!textResult && err == 0 && result->fKind != CV_Real && result->fKind != CV_Long &&
+        if (!textResult && !objectResult && err == 0 && result->fKind != CV_Real && result->fKind != CV_Long &&
             result->fKind != CV_Undefined) {
             // A value the code cannot take as a number (runtime error 8).
             DisposeCV(result);

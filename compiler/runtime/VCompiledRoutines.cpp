@@ -12,6 +12,7 @@
 
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VOperators.h"
+#include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
@@ -166,6 +167,72 @@ int64_t rt_DISPHDL(tRtGlobals*, tProcessGlobals* inPg, uint64_t inFrame, tProces
         DisposeCV(reinterpret_cast<champvar_template<256>*>(frame + offset));
     }
     return 0;
+}
+
+// Objects. The code hands value cells: a reference is copied into the
+// target cell (its previous value released); a member is read into the
+// result cell, whose kind before the call is the kind the code reads
+// (a number read as a real), or set from the value cell, as the language
+// reads and sets members. A member of another kind is runtime error 8 and
+// leaves the empty value of the kind read. Gives the abort flag.
+int64_t rt_CopyObject(tRtGlobals*, tProcessGlobals* inPg, uint64_t inSource, tProcessGlobals*, uint64_t inTarget,
+                      uint64_t)
+{
+    using Cell = champvar_template<256>;
+    if (inSource != 0 && inTarget != 0 &&
+        !copycv(reinterpret_cast<const Cell*>(inSource), reinterpret_cast<Cell*>(inTarget)))
+        inPg->fAbort = 1;   // no memory for the copy
+    return inPg->fAbort;
+}
+
+int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarget, tProcessGlobals*, uint64_t inKey,
+                        uint64_t inResult)
+{
+    using Cell = champvar_template<256>;
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+    auto* result = reinterpret_cast<Cell*>(inResult);
+    const uint8_t expected = result->fKind;
+    DisposeCV(result);
+    Cell read;
+    std::memset(&read, 0, sizeof read);
+    read.fKind = CV_Undefined;
+    const bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
+                                                           *reinterpret_cast<const Cell*>(inKey), read);
+    if (expected == CV_Real && read.fKind == CV_Long) {
+        const double value = double(cv_Get<int32_t>(read, kCVOffPayload));
+        read.fKind = CV_Real;
+        cv_Set(read, kCVOffPayload, value);
+    }
+    const bool taken = !stop && read.fKind == expected;
+    if (taken) {
+        std::memcpy(result, &read, sizeof read);
+        result->fSpare = 3;
+    } else {
+        DisposeCV(&read);
+        BuildEmptyCV(expected, 0, result);
+        result->fSpare = 3;
+        if (context == nullptr)
+            inPg->fAbort = 1;
+        else if (stop)
+            inPg->fAbort = 1;
+        else
+            rtr_RuntimeError(inRt, inPg, 8);
+    }
+    return inPg->fAbort;
+}
+
+int64_t rt_DoISetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarget, tProcessGlobals*, uint64_t inKey,
+                        uint64_t inValue)
+{
+    using Cell = champvar_template<256>;
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+    if (context == nullptr ||
+        ovak::do_ObSet(context, *reinterpret_cast<const Cell*>(inTarget), *reinterpret_cast<const Cell*>(inKey),
+                       *reinterpret_cast<const Cell*>(inValue)))
+        inPg->fAbort = 1;
+    return inPg->fAbort;
 }
 
 int64_t rt_Compar2X(tRtGlobals* inRt, tProcessGlobals*, uint64_t inA, tProcessGlobals*, uint64_t inB, uint64_t)
@@ -507,7 +574,7 @@ const SlotRoutine kSlots[] = {
     {"rt_DoFPPOW", &rt_DoFPPOW, &rt_DoFPPOW, 0},
     {"rt_DoSaneTrap", &rt_DoSaneTrap, &rt_DoSaneTrap, 0},
     {"rt_CallRuntime8ZSpec2", &rt_CallRuntime8ZSpec2, &rt_CallRuntime8ZSpec2, 0},
-    {"rt_CopyObject", kLater, kLater, 56},
+    {"rt_CopyObject", &rt_CopyObject, &rt_CopyObject, 56},
     {"rt_CopyObjectTab", kLater, kLater, 56},
     {"rt_CopyTabObject", kLater, kLater, 56},
     {"rt_CopyTabBlob", kLater, kLater, 56},
@@ -521,8 +588,8 @@ const SlotRoutine kSlots[] = {
     {"rt_CopyPointer", kLater, kLater, 62},
     {"rt_DoCopyCollection", kLater, kLater, 68},
     {"rt_DoDisposeCollection", kLater, kLater, 68},
-    {"rt_DoIGetMember", kLater, kLater, 70},
-    {"rt_DoISetMember", kLater, kLater, 70},
+    {"rt_DoIGetMember", &rt_DoIGetMember, &rt_DoIGetMember, 70},
+    {"rt_DoISetMember", &rt_DoISetMember, &rt_DoISetMember, 70},
     {"rt_DoCheckPendingErrors", kLater, kLater, 72},
 };
 constexpr uint32_t kSlotCount = sizeof(kSlots) / sizeof(kSlots[0]);

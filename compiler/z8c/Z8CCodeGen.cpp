@@ -151,6 +151,13 @@ constexpr int32_t kArrayHandleAt = 6;
 constexpr int32_t kTextElementSize = 20;
 // The parameter mode of a cell the runtime's command may write into.
 constexpr uint8_t kOverwritableCell = 4;
+// Objects: a reference copied into a cell (the cell's previous value
+// released), and an object's member read into a cell (whose kind before
+// the call names the kind the code reads it as) and set from one.
+constexpr uint32_t kCopyObjectSlot = 55;
+constexpr uint32_t kGetMemberSlot = 69;
+constexpr uint32_t kSetMemberSlot = 70;
+constexpr uint8_t kObjectKind = 38;
 constexpr uint32_t kAnyOperatorSelector = 2060;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
@@ -196,18 +203,27 @@ public:
         // expressions make, the room where a text constant is built, and
         // the value cells.
         int32_t at = kRecord;
+        int32_t released = 0;
         for (const z8c::Type type : fMethod.fLocals) {
-            at -= type == z8c::Type::kText ? kTextSize : 8;
+            // An object local is a value cell.
+            at -= type == z8c::Type::kText ? kTextSize : type == z8c::Type::kObject ? kCellSize : 8;
             fLocalOffsets.push_back(at);
             if (type == z8c::Type::kText)
                 fTextSlots.push_back(at);
+            if (type == z8c::Type::kObject) {
+                fReleasedCells.push_back(at);
+                ++released;
+            }
         }
         for (size_t a = 0; a < fMethod.fArrays.size(); ++a) {
             at -= kCellSize;
             fArrayOffsets.push_back(at);
+            fReleasedCells.push_back(at);
+            ++released;
         }
-        if (!fMethod.fArrays.empty()) {
-            at -= (4 + 4 * int32_t(fMethod.fArrays.size()) + 7) / 8 * 8;
+        released += fObjectCells;
+        if (released > 0) {
+            at -= (4 + 4 * released + 7) / 8 * 8;
             fDisposalList = at;
         }
         for (int32_t t = 0; t < fTextTemps; ++t) {
@@ -256,7 +272,8 @@ public:
         lea(rax, qword[rbp + kRecord]);
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            mov(qword[rbp + LocalAt(l)], 0);
+            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject)
+                mov(qword[rbp + LocalAt(l)], 0);
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
         Xbyak::Label clearTexts, cleared;
@@ -276,12 +293,13 @@ public:
         for (const int32_t slot : fTextSlots)
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
-        if (!fArrayOffsets.empty()) {
-            // The disposal list: no handles, then the array cells.
+        if (!fReleasedCells.empty()) {
+            // The disposal list: no handles, then the value cells that
+            // may hold arrays and objects.
             mov(word[rbp + fDisposalList], 0);
-            mov(word[rbp + fDisposalList + 2], uint16_t(fArrayOffsets.size()));
-            for (size_t a = 0; a < fArrayOffsets.size(); ++a)
-                mov(dword[rbp + fDisposalList + 4 + 4 * int32_t(a)], uint32_t(fArrayOffsets[a]));
+            mov(word[rbp + fDisposalList + 2], uint16_t(fReleasedCells.size()));
+            for (size_t a = 0; a < fReleasedCells.size(); ++a)
+                mov(dword[rbp + fDisposalList + 4 + 4 * int32_t(a)], uint32_t(fReleasedCells[a]));
             CallRoutine(
                 kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
         }
@@ -299,9 +317,9 @@ public:
         ret();
 
         L(clearTexts);
-        if (!fTextSlots.empty() || !fArrayOffsets.empty())
+        if (!fTextSlots.empty() || !fReleasedCells.empty())
             xor_(eax, eax);
-        for (const int32_t cell : fArrayOffsets) {
+        for (const int32_t cell : fReleasedCells) {
             // Not made yet: an undefined cell that holds nothing.
             mov(qword[rbp + cell], rax);
             mov(qword[rbp + cell + 8], rax);
@@ -366,6 +384,10 @@ private:
                 return;
             case Expr::Kind::kCall:
                 Call(inExpr);
+                return;
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                add(rax, kCVPayload);
                 return;
             case Expr::Kind::kElement: {
                 // An element the check refused reads as an empty text.
@@ -469,7 +491,9 @@ private:
 
     void CountCalls(const Stmt& inStmt)
     {
-        if (inStmt.fKind == Stmt::Kind::kDeclareArray)
+        // An array's declaration: its result and size cells. A member set:
+        // its name and value cells.
+        if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
             fCallSites += 2;
         CountCalls(inStmt.fValue.get());
         CountCalls(inStmt.fBound.get());
@@ -492,6 +516,14 @@ private:
         if ((inExpr->fKind == Expr::Kind::kParam || inExpr->fKind == Expr::Kind::kElement) &&
             inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
+        // A member read: the cell of its name, and its result (released
+        // on the way out). A command giving an object: its result cell.
+        if (inExpr->fKind == Expr::Kind::kMember) {
+            fCallSites += 2;
+            ++fObjectCells;
+        }
+        if (inExpr->fKind == Expr::Kind::kCommand && inExpr->fType == z8c::Type::kObject)
+            ++fObjectCells;
         // A comparison of texts: the cells of its two sides and its result.
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
             inExpr->fType != z8c::Type::kText)
@@ -581,6 +613,13 @@ private:
         switch (inStmt.fKind) {
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
+                if (type == z8c::Type::kObject) {
+                    // The local references the value's object.
+                    ObjectCell(*inStmt.fValue);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    break;
+                }
                 if (type == z8c::Type::kText) {
                     const Expr& value = *inStmt.fValue;
                     const int32_t target = LocalAt(inStmt.fLocal);
@@ -684,6 +723,9 @@ private:
                 break;
             case Stmt::Kind::kDeclareArray:
                 DeclareArray(inStmt);
+                break;
+            case Stmt::Kind::kAssignMember:
+                AssignMember(inStmt);
                 break;
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
@@ -816,6 +858,18 @@ private:
                 Convert(type, inExpr.fType);
                 break;
             }
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                if (inExpr.fBoolean) {
+                    cmp(byte[rax + kCVPayload], 0);
+                    setne(al);
+                    movzx(eax, al);
+                } else if (inExpr.fType == z8c::Type::kReal) {
+                    movsd(xmm0, qword[rax + kCVPayload]);
+                } else {
+                    throw cg_Refusal{fLine, "a member read as a value of no known kind"};
+                }
+                break;
             case Expr::Kind::kArraySize: {
                 const int32_t cell = ArrayAt(inExpr.fValue);
                 Xbyak::Label done;
@@ -830,6 +884,99 @@ private:
             case Expr::Kind::kTextConst:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
         }
+    }
+
+    // The address of the value cell of an object expression into rax.
+    void ObjectCell(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kObject)
+            throw cg_Refusal{fLine, "a value that is not an object where an object is expected"};
+        switch (inExpr.fKind) {
+            case Expr::Kind::kLocal:
+                if (LocalType(inExpr.fValue) != z8c::Type::kObject)
+                    throw cg_Refusal{fLine, "a local that holds no object"};
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                return;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
+                return;
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                return;
+            default:
+                throw cg_Refusal{fLine, "an object this code generator does not make yet"};
+        }
+    }
+
+    // Reads a member of an object into a result cell of this frame, whose
+    // address goes into rax: the runtime reads it as the language does and
+    // leaves it of the kind the code reads (the kind set before the call:
+    // a real, a text, a Boolean, an object), or raises runtime error 8.
+    void MemberRead(const Expr& inExpr)
+    {
+        const int32_t key = CellAt(fNextCell), result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        ObjectCell(*inExpr.fLeft);
+        push(rax);
+        ++fDepth;
+        TextIntoCell(*inExpr.fRight, key);
+        pop(rbx);
+        --fDepth;
+        const uint8_t kind = inExpr.fBoolean                      ? kBooleanKind
+                             : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
+                             : inExpr.fType == z8c::Type::kObject ? kObjectKind
+                             : inExpr.fType == z8c::Type::kReal   ? kRealKind
+                                                                  : kUndefinedKind;
+        if (kind == kUndefinedKind)
+            throw cg_Refusal{fLine, "a member read as a value of no known kind"};
+        mov(byte[rbp + result], kind);
+        CallRoutine(
+            kGetMemberSlot, [&] { mov(rdx, rbx); },
+            [&] {
+                lea(r8, qword[rbp + key]);
+                lea(r9, qword[rbp + result]);
+            });
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // $o.a:=value: the value in a cell (an object's own cell), the object,
+    // then the member's name.
+    void AssignMember(const Stmt& inStmt)
+    {
+        const int32_t key = CellAt(fNextCell), value = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        const Expr& v = *inStmt.fValue;
+        if (v.fType == z8c::Type::kText) {
+            TextIntoCell(v, value);
+        } else if (v.fType == z8c::Type::kObject) {
+            throw cg_Refusal{fLine, "an object assigned to a member"};
+        } else {
+            Value(v);
+            lea(rcx, qword[rbp + value]);
+            if (v.fBoolean) {
+                StoreBooleanCell();
+            } else {
+                Convert(v.fType, z8c::Type::kReal);
+                StoreCell(z8c::Type::kReal);
+            }
+        }
+        ObjectCell(*inStmt.fBound);
+        push(rax);
+        ++fDepth;
+        TextIntoCell(*inStmt.fStep, key);
+        pop(rbx);
+        --fDepth;
+        CallRoutine(
+            kSetMemberSlot, [&] { mov(rdx, rbx); },
+            [&] {
+                lea(r8, qword[rbp + key]);
+                lea(r9, qword[rbp + value]);
+            });
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
     }
 
     z8c::Type ArrayType(int32_t inArray) const
@@ -1363,9 +1510,21 @@ private:
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;
+        const bool objectResult = inExpr.fType == z8c::Type::kObject;
         if (textResult)
             fTextCells.push_back(CellAt(result) + kCVPayload);
-        mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : kUndefinedKind);
+        if (objectResult) {
+            // The cell holds the object of the last run (the runtime
+            // releases it before the command runs), and is released on the
+            // way out.
+            fReleasedCells.push_back(CellAt(result));
+            Xbyak::Label holds;
+            cmp(byte[rbp + CellAt(result)], kObjectKind);
+            je(holds, T_NEAR);
+            mov(qword[rbp + CellAt(result) + kCVPayload], 0);
+            L(holds);
+        }
+        mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : objectResult ? kObjectKind : kUndefinedKind);
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
         const int32_t words = count + 1;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
@@ -1391,6 +1550,10 @@ private:
         jne(fLeave, T_NEAR);
         if (textResult) {
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
+            return;
+        }
+        if (objectResult) {
+            lea(rax, qword[rbp + CellAt(result)]);
             return;
         }
         lea(rcx, qword[rbp + CellAt(result)]);
@@ -1487,6 +1650,11 @@ private:
     int32_t fLongestConstant = 0;
     int32_t fConstantRoom = 0;
     std::vector<int32_t> fArrayOffsets;   // by local array: its value cell
+    // The value cells cleared at entry and released on the way out: the
+    // arrays, the object locals, the cells of the call sites that take
+    // objects and members.
+    std::vector<int32_t> fReleasedCells;
+    int32_t fObjectCells = 0;   // of the call sites
     int32_t fDisposalList = 0;
     int32_t fCellsBase = 0;
     int32_t fFrameSize = 0;

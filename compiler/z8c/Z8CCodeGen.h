@@ -22,7 +22,9 @@ namespace z8c {
 // wrapping), reals (doubles, compared with the database's tolerance) and
 // Unicode texts (held as the runtime's inline strings, changed only
 // through its text routines).
-enum class Type { kLong, kReal, kText };
+// kObject: a reference to one of the language's objects, held in a value
+// cell and copied and released only through the runtime's routines.
+enum class Type { kLong, kReal, kText, kObject };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
@@ -46,8 +48,12 @@ struct Expr {
         kTextConst,
         kTextRoutine,
         kElement,
-        kArraySize
+        kArraySize,
+        kMember
     };
+    // kMember: the member named by the text constant fRight of the object
+    // fLeft, read by the runtime as the language reads it and taken as
+    // fType (a value of another kind is runtime error 8).
     // Operators: + - * / and the comparisons < > <= >= = #; + of two texts
     // joins them. A division is
     // real; the others are longint when both sides are, else real.
@@ -79,6 +85,9 @@ struct Expr {
     // Boolean local, a command's Boolean result. Passed to a command as a
     // Boolean cell.
     bool fBoolean = false;
+    // A value whose kind is known only when the code runs (an object's
+    // member): its use decides the type it is read as.
+    bool fAnyValue = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
@@ -113,7 +122,8 @@ struct Stmt {
     // kAssignElement: element fBound (the index) of the local array fLocal
     // takes fValue. kDeclareArray: the local array fLocal made or resized
     // to fValue elements by its declaration command fCommand, run by the
-    // runtime on the array's cell.
+    // runtime on the array's cell. kAssignMember: the member named by the
+    // text constant fStep of the object fBound takes fValue.
     enum class Kind {
         kAssignLocal,
         kAssignResult,
@@ -123,7 +133,8 @@ struct Stmt {
         kRepeat,
         kFor,
         kAssignElement,
-        kDeclareArray
+        kDeclareArray,
+        kAssignMember
     };
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                       // the method's line (1-based)

@@ -33,6 +33,7 @@ enum : uint8_t {
     tk_RightBracket = 25,
     tk_Local = 26,
     tk_For = 29,
+    tk_Member = 41,
     tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
@@ -176,6 +177,11 @@ struct fe_Refusal {
 constexpr int16_t kParameterCountCommand = 259;
 // "Array length", read inline from the array's cell.
 constexpr int16_t kArrayLengthCommand = 274;
+// "Object new", whose names and values come in pairs.
+constexpr int16_t kObjectNewCommand = 1471;
+// The member read and set that the method files' tokens hold for $o.a.
+constexpr int16_t kMemberGetCommand = 1496;
+constexpr int16_t kMemberSetCommand = 1497;
 
 // The element type of an array declaration command; false when it is not
 // one this compiler types (one dimension of reals, longints or texts).
@@ -275,8 +281,22 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
 // numbers: arithmetic on it is an error there, so it is refused here.
 bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fBoolean; }
 
+// A value of a kind known when the code runs, taken as a type: the code
+// reads it so (another kind is runtime error 8).
+std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool inBoolean = false)
+{
+    inExpr->fType = inType;
+    inExpr->fBoolean = inBoolean;
+    inExpr->fAnyValue = false;
+    return inExpr;
+}
+
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kReal);
+    if (inExpr->fType == Type::kObject)
+        throw fe_Refusal{"an object where a number is expected"};
     if (fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a Boolean where a number is expected"};
     if (inExpr->fType == Type::kText)
@@ -286,6 +306,8 @@ std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 
 std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
 {
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kText);
     if (inExpr->fType != Type::kText)
         throw fe_Refusal{"a number or a Boolean where a text is expected"};
     return inExpr;
@@ -326,8 +348,19 @@ std::u16string fe_Utf16(const uint8_t* inBytes, size_t inCount)
     return units;
 }
 
+std::unique_ptr<Expr> fe_Object(std::unique_ptr<Expr> inExpr)
+{
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kObject);
+    if (inExpr->fType != Type::kObject)
+        throw fe_Refusal{"a value that is not an object where an object is expected"};
+    return inExpr;
+}
+
 std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
 {
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kLong, true);
     if (!fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a condition that is not a comparison"};
     return inExpr;
@@ -409,9 +442,30 @@ public:
         return int32_t(fMethod.fLocals.size()) - 1;
     }
 
+    // An operand with the members read after it ($o.a.b).
+    std::unique_ptr<Expr> Operand(fe_Line& ioLine)
+    {
+        auto operand = PlainOperand(ioLine);
+        while (ioLine.Peek()[0] == tk_Member)
+            operand = MemberOf(std::move(operand), ioLine.Next());
+        return operand;
+    }
+
+    // Member inName (a member token) of an object.
+    std::unique_ptr<Expr> MemberOf(std::unique_ptr<Expr> inObject, const uint8_t* inName)
+    {
+        auto member = std::make_unique<Expr>();
+        member->fKind = Expr::Kind::kMember;
+        member->fAnyValue = true;
+        member->fType = Type::kReal;
+        member->fLeft = fe_Object(std::move(inObject));
+        member->fRight = Expr::TextConst(fe_Utf16(inName + 3, inName[2]));
+        return member;
+    }
+
     // An operand: a constant, local, parameter, call or parenthesised
     // expression, with the unary minus before it.
-    std::unique_ptr<Expr> Operand(fe_Line& ioLine)
+    std::unique_ptr<Expr> PlainOperand(fe_Line& ioLine)
     {
         const uint8_t* t = ioLine.Next();
         switch (t[0]) {
@@ -563,6 +617,53 @@ public:
             return Expr::TextRoutine(number == kLengthOfTextCommand ? kTextLengthSlot : kFirstCodeSlot,
                                      std::move(text));
         }
+        if (number == kMemberGetCommand) {
+            // (object; name)
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a member read without its object"};
+            auto object = fe_Object(Expression(ioLine));
+            if (ioLine.Next()[0] != tk_Comma)
+                throw fe_Refusal{"a member read without its name"};
+            auto key = Expression(ioLine);
+            if (key->fType != Type::kText || key->fAnyValue)
+                throw fe_Refusal{
+                    "a member named by something other than a text, which this compiler does not type yet"};
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"a member read that is not closed"};
+            auto member = std::make_unique<Expr>();
+            member->fKind = Expr::Kind::kMember;
+            member->fAnyValue = true;
+            member->fType = Type::kReal;
+            member->fLeft = std::move(object);
+            member->fRight = std::move(key);
+            return member;
+        }
+        if (number == kObjectNewCommand) {
+            // Its names and values in pairs, passed as value cells.
+            std::vector<std::unique_ptr<Expr>> args;
+            if (ioLine.Peek()[0] == tk_OpenParen) {
+                (void)ioLine.Next();
+                for (;;) {
+                    auto arg = Expression(ioLine);
+                    if (args.size() % 2 == 0)
+                        arg = fe_Text(std::move(arg));
+                    else if (arg->fAnyValue || arg->fType == Type::kObject)
+                        throw fe_Refusal{"an object or a member given to " + name +
+                                         ", which this compiler does not pass yet"};
+                    args.push_back(std::move(arg));
+                    const uint8_t* sep = ioLine.Next();
+                    if (sep[0] == tk_CloseParen)
+                        break;
+                    if (sep[0] != tk_Comma)
+                        throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                }
+            }
+            if (args.size() % 2 != 0)
+                throw fe_Refusal{"a call of " + name + " with a name without its value"};
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fType = Type::kObject;
+            return command;
+        }
         if (number == kArrayLengthCommand) {
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a call of " + name + " without its array"};
@@ -696,6 +797,13 @@ public:
             }
             auto right = Operand(ioLine);
             const bool comparison = op >= Expr::Op::kLess;
+            // A member beside a text is read as a text.
+            if (left->fType == Type::kText && right->fAnyValue)
+                right = fe_Text(std::move(right));
+            if (right->fType == Type::kText && left->fAnyValue)
+                left = fe_Text(std::move(left));
+            if (left->fType == Type::kObject || right->fType == Type::kObject)
+                throw fe_Refusal{"an object with an operator, which this compiler does not type yet"};
             if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
                 // Joined, or compared as the language compares texts.
                 left = Expr::Binary(op, std::move(left), std::move(right));
@@ -883,16 +991,55 @@ public:
                     }
                     if (array >= 0)
                         throw fe_Refusal{"an assignment to a whole array"};
+                    if (line.Peek()[0] == tk_Member) {
+                        // $o.a.b:=value: the members before the last read,
+                        // the last one set.
+                        const int32_t index = LocalIndex(target);
+                        std::unique_ptr<Expr> object = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+                        const uint8_t* name = line.Next();
+                        while (line.Peek()[0] == tk_Member) {
+                            object = MemberOf(std::move(object), name);
+                            name = line.Next();
+                        }
+                        s.fKind = Stmt::Kind::kAssignMember;
+                        s.fBound = fe_Object(std::move(object));
+                        s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);
+                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
+                            throw fe_Refusal{
+                                "an object or a member assigned to a member, which this compiler does not type yet"};
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Next()[0] != tk_Assign)
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     s.fKind = Stmt::Kind::kAssignLocal;
                     // A local holds what its first assignment gives it: a
-                    // Boolean, or a number (a real).
+                    // Boolean, a text, an object, or a number (a real); a
+                    // member read takes the type of the local it goes to.
                     s.fValue = Expression(line);
                     ExpectEnd(line);
-                    const bool known = fLocals.count(fe_Upper(target + 2)) != 0;
+                    const auto knownLocal = fLocals.find(fe_Upper(target + 2));
+                    const bool known = knownLocal != fLocals.end();
+                    if (s.fValue->fAnyValue) {
+                        const Type to = known ? fMethod.fLocals[size_t(knownLocal->second)] : Type::kReal;
+                        s.fValue = to == Type::kText     ? fe_Text(std::move(s.fValue))
+                                   : to == Type::kObject ? fe_Object(std::move(s.fValue))
+                                   : known && fBooleanLocals.count(knownLocal->second) != 0
+                                       ? fe_Boolean(std::move(s.fValue))
+                                       : fe_Number(std::move(s.fValue));
+                    }
                     const bool text = s.fValue->fType == Type::kText;
-                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean, text ? Type::kText : Type::kReal);
+                    const bool object = s.fValue->fType == Type::kObject;
+                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean,
+                                          text     ? Type::kText
+                                          : object ? Type::kObject
+                                                   : Type::kReal);
+                    if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kObject) != object)
+                        throw fe_Refusal{object ? "an object assigned to a local that holds no object"
+                                                : "a value assigned to a local that holds an object"};
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kText) != text)
                         throw fe_Refusal{text ? "a text assigned to a local that holds a number"
                                               : "a number assigned to a local that holds a text"};
@@ -909,6 +1056,12 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
+                    if (s.fValue->fAnyValue)
+                        s.fValue = fMethod.fResult == Type::kText ? fe_Text(std::move(s.fValue))
+                                   : fMethod.fBooleanResult       ? fe_Boolean(std::move(s.fValue))
+                                                                  : fe_Number(std::move(s.fValue));
+                    if (s.fValue->fType == Type::kObject)
+                        throw fe_Refusal{"an object result, which this compiler does not type yet"};
                     if (s.fValue->fType == Type::kText) {
                         fAssignedText = true;
                         if (fMethod.fResult != Type::kText)
@@ -938,6 +1091,30 @@ public:
                     }
                     if (fe_ArrayDeclaration(fe_I16(first + 2), element)) {
                         DeclareArray(line, element, s);
+                        break;
+                    }
+                    if (fe_I16(first + 2) == kMemberSetCommand) {
+                        // (object; name; value)
+                        (void)line.Next();
+                        if (line.Next()[0] != tk_OpenParen)
+                            throw fe_Refusal{"a member set without its object"};
+                        s.fKind = Stmt::Kind::kAssignMember;
+                        s.fBound = fe_Object(Expression(line));
+                        if (line.Next()[0] != tk_Comma)
+                            throw fe_Refusal{"a member set without its name"};
+                        s.fStep = Expression(line);
+                        if (s.fStep->fType != Type::kText || s.fStep->fAnyValue)
+                            throw fe_Refusal{
+                                "a member named by something other than a text, which this compiler does not type yet"};
+                        if (line.Next()[0] != tk_Comma)
+                            throw fe_Refusal{"a member set without its value"};
+                        s.fValue = Expression(line);
+                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
+                            throw fe_Refusal{
+                                "an object or a member assigned to a member, which this compiler does not type yet"};
+                        if (line.Next()[0] != tk_CloseParen)
+                            throw fe_Refusal{"a member set that is not closed"};
+                        ExpectEnd(line);
                         break;
                     }
                     s.fKind = Stmt::Kind::kEvaluate;

@@ -120,6 +120,15 @@ const char* const kArrays =
     "$r{$i}:=$a{$i}/2\n$s:=$s+$a{$i}+$r{$i}\nEnd for\n$t{1}:=\"ab\"\n$t{2}:=$t{1}+\"c\"\n$t{0}:=$t{2}+$t{2}\n"
     "Declare longint array($a;2)\n$0:=$s+(Array length($a)*1000)+(Array length($r)*100000)+Length of a text($t{0})"
     "+Length of a text($t{3})+$a{2}+($r{Array length($r)}*1000000)\n";
+// Objects: made empty and with members, their members set and read as
+// numbers, texts and Booleans, one referenced from two locals.
+const char* const kObjects =
+    "$o:=Object new\n$o.count:=$1\n$o.name:=\"n\"+Character of code(64+$1)\n$o.flag:=($1>2)\n"
+    "$p:=Object new(\"a\";1;\"b\";\"two\")\n$p.a:=$p.a+$o.count\n$q:=$p\n$q.c:=3\nDeclare text($t)\n$t:=$p.b\n"
+    "$s:=0\nFor ($i;1;$1)\n$o.count:=$o.count+$i\nEnd for\nIf ($o.flag)\n$s:=$s+1000\nEnd if\n"
+    "$0:=$s+$o.count+($p.a*100)+($p.c*10000)+Length of a text($t+$o.name)\n";
+// Reads a text member as a number, at line 2.
+const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
 // Reads the element its parameter names, at line 3.
 const char* const kOutOfRange = "Declare longint array($a;3)\n$a{1}:=5\n$0:=$a{$1}\n";
 // The error-catching method logs the error's number, method and line.
@@ -356,6 +365,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     Method("Stopper", kStopper);
     Method("Arrays", kArrays);
     Method("OutOfRange", kOutOfRange);
+    Method("Objects", kObjects);
+    Method("WrongMember", kWrongMember);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -377,18 +388,20 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"TextOrder", kTextOrder},
                                                                       {"TextsBetween", kTextsBetween},
                                                                       {"Arrays", kArrays},
+                                                                      {"Objects", kObjects},
+                                                                      {"WrongMember", kWrongMember},
                                                                       {"OutOfRange", kOutOfRange}};
     const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
                             "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)\nEnd for\n"
+                            "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)\nEnd for\n"
                             "vT:=Greet(\"World\")+\"/\"+Greet(\"\")\nvO:=TextOrder(vT;\"Hello@\")";
     double a = 0, b = 0, c = 0, o = 0;
     std::string t, outOfRange;
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween",
-                          "Arrays", "OutOfRange"});
+        h.DeclareMethods({"Fib",       "SumOfSquares", "CountDown", "EveryKind",  "Deep",    "Maths",        "Declared",
+                          "Stopper",   "Counted",      "Flags",     "Either",     "IsBig",   "TextCommands", "Greet",
+                          "TextOrder", "TextsBetween", "Arrays",    "OutOfRange", "Objects", "WrongMember"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -431,9 +444,9 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands", "Greet", "TextOrder", "TextsBetween",
-                          "Arrays", "OutOfRange"});
+        h.DeclareMethods({"Fib",       "SumOfSquares", "CountDown", "EveryKind",  "Deep",    "Maths",        "Declared",
+                          "Stopper",   "Counted",      "Flags",     "Either",     "IsBig",   "TextCommands", "Greet",
+                          "TextOrder", "TextsBetween", "Arrays",    "OutOfRange", "Objects", "WrongMember"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -445,7 +458,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(t, "Hello, World/Nobody");
         EXPECT_EQ(h.Real("vO"), o);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 15u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 16u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
@@ -466,6 +479,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), -20001);
         ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
         EXPECT_EQ(h.Real("vD"), 5);
+        // A member read as a number that holds a text: runtime error 8 at
+        // its line.
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=WrongMember\nOn error call(\"\")"), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-20008 WrongMember 2;");
         // A text where the compiled method takes a number: runtime error 8
         // of the called method, which the error-catching method hears of;
         // the calling code then goes on.
@@ -571,8 +588,8 @@ TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
 // the chain holds every statement kind the compiler takes: For, Case of,
 // While, Repeat, If/Else, texts passed to a method and taken back and
 // compared, local arrays of longints, reals and texts, Booleans given by a
-// method and joined by And and Or, language commands, declared longints
-// with integer division.
+// method and joined by And and Or, objects and their members, language
+// commands, declared longints with integer division.
 std::string KindMethod(int inIndex)
 {
     const std::string before = "K" + std::to_string(inIndex - 1);
@@ -606,7 +623,9 @@ std::string KindMethod(int inIndex)
                    "($1)\n$b:=IsOdd($v)\nIf ($b | ($v>50) & ($1#0))\n$0:=($v+1)%100000\nElse\n$0:=$v*2%100000\n"
                    "End if";
         case 8:
-            return "$0:=Integer part(" + before + "($1)/3)+Square root(16)+Length of a text(Character of code(65))";
+            return "$o:=Object new(\"v\";" + before +
+                   "($1))\n$o.w:=$o.v+1\n$0:=Integer part($o.w/3)+Square root(16)+Length of a text(Character of "
+                   "code(65))";
         default:
             return "Declare longint($n;$m)\n$n:=" + before +
                    "($1)\n$m:=$n\\7\n$t:=Label(\"b\")\nCase of\n: ($t=\"<b>\")\n$0:=$n+$m\nElse\n$0:=$n\n"
@@ -695,6 +714,9 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
              Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
              Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
+             Case{"$o:=Object new\n$p:=Object new\n$o.k:=$p\n", 3, "assigned to a member"},
+             Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
+             Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
              Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
              Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
              Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
