@@ -253,7 +253,20 @@ public:
         mov(r12, rdi);
         mov(r13, rsi);
         sub(rsp, fFrameSize);
-        // The stack check of the runtime: 1 when the stack would overflow.
+        // The stack check: the stack used (the frame, and the stack from
+        // its start down to here) against the limit, inline; past it, the
+        // runtime's check raises the overflow and gives 1.
+        Xbyak::Label stackFits;
+        mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
+        test(rdx, rdx);
+        jz(stackFits, T_NEAR);
+        mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
+        xor_(ecx, ecx);
+        sub(rax, rsp);
+        cmovb(rax, rcx);   // a start below here counts nothing
+        add(rax, fFrameSize);
+        cmp(rax, rdx);
+        jbe(stackFits, T_NEAR);
         mov(rdi, r12);
         mov(rsi, r13);
         mov(edx, fFrameSize);
@@ -261,6 +274,7 @@ public:
         call(qword[r12 + Routine(kStackCheckSlot)]);
         test(eax, eax);
         jnz(fLeaveWithoutChain, T_NEAR);
+        L(stackFits);
         // Into the call chain.
         mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
         mov(rax, qword[r14]);
