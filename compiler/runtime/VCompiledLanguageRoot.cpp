@@ -82,7 +82,10 @@ private:
         // One handed over as an object expects an object, and holds the
         // object of the last run.
         const bool objectResult = link.fResult->fKind == CV_Object;
-        if (textResult || objectResult) {
+        // One handed over as null takes a result of any kind, which the
+        // code drops (the cell keeps it until the next run).
+        const bool anyResult = link.fResult->fKind == CV_Null;
+        if (textResult || objectResult || anyResult) {
             DisposeCV(link.fResult);
             link.fResult->fKind = CV_Undefined;
         }
@@ -92,6 +95,18 @@ private:
         link.fCommandNumber = inCommand < 0 ? -inCommand : inCommand;
         const int32_t err = fOwner.ExecuteCommand(link);
         Cell* result = link.fResult;
+        if (anyResult) {
+            if (err != 0) {
+                uint32_t method = 0;
+                int32_t line = 0;
+                ioProcess.GetCurrentPosition(method, line);
+                if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
+                    return false;
+            }
+            if (inCommand > 0)
+                fOwner.CheckTaskThingsToDo();
+            return !fOwner.IsAborting();
+        }
         if (result->fKind == CV_Time)
             result->fKind = CV_Long;
         if (result->fKind == CV_Bool) {
@@ -101,7 +116,8 @@ private:
             std::memcpy(result->fPayload, &value, sizeof value);
         }
         if (objectResult) {
-            if (result->fKind != CV_Object) {
+            // A collection is a reference too.
+            if (result->fKind != CV_Object && result->fKind != CV_Collection) {
                 DisposeCV(result);
                 BuildEmptyCV(CV_Object, 0, result);
                 if (err == 0) {

@@ -204,7 +204,8 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
         read.fKind = CV_Real;
         cv_Set(read, kCVOffPayload, value);
     }
-    const bool taken = !stop && read.fKind == expected;
+    // A collection is read where an object is: both are references.
+    const bool taken = !stop && (read.fKind == expected || (expected == CV_Object && read.fKind == CV_Collection));
     if (taken) {
         std::memcpy(result, &read, sizeof read);
         result->fSpare = 3;

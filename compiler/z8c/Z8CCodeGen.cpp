@@ -158,6 +158,9 @@ constexpr uint32_t kCopyObjectSlot = 55;
 constexpr uint32_t kGetMemberSlot = 69;
 constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
+// A command's result cell of this kind before the call takes a result of
+// any kind, which the code drops.
+constexpr uint8_t kAnyResultKind = 255;
 constexpr uint32_t kAnyOperatorSelector = 2060;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
@@ -536,8 +539,12 @@ private:
             fCallSites += 2;
             ++fObjectCells;
         }
-        if (inExpr->fKind == Expr::Kind::kCommand && inExpr->fType == z8c::Type::kObject)
+        if (inExpr->fKind == Expr::Kind::kCommand && (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
             ++fObjectCells;
+        if (inExpr->fKind == Expr::Kind::kCommand)
+            for (const auto& a : inExpr->fArgs)
+                if (a->fType == z8c::Type::kObject)
+                    ++fObjectCells;
         // A comparison of texts: the cells of its two sides and its result.
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
             inExpr->fType != z8c::Type::kText)
@@ -922,6 +929,30 @@ private:
         }
     }
 
+    // A reference to the object of inExpr in the value cell at inCell
+    // (released on the way out).
+    void ObjectIntoCell(const Expr& inExpr, int32_t inCell)
+    {
+        fReleasedCells.push_back(inCell);
+        ObjectCell(inExpr);
+        CallRoutine(
+            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+    }
+
+    // A member's key in the value cell at inCell: a text, or a number as a
+    // longint (an element of a collection).
+    void KeyIntoCell(const Expr& inKey, int32_t inCell)
+    {
+        if (inKey.fType == z8c::Type::kText) {
+            TextIntoCell(inKey, inCell);
+            return;
+        }
+        Value(inKey);
+        Convert(inKey.fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + inCell]);
+        StoreCell(z8c::Type::kLong);
+    }
+
     // Reads a member of an object into a result cell of this frame, whose
     // address goes into rax: the runtime reads it as the language does and
     // leaves it of the kind the code reads (the kind set before the call:
@@ -934,7 +965,7 @@ private:
         ObjectCell(*inExpr.fLeft);
         push(rax);
         ++fDepth;
-        TextIntoCell(*inExpr.fRight, key);
+        KeyIntoCell(*inExpr.fRight, key);
         pop(rbx);
         --fDepth;
         const uint8_t kind = inExpr.fBoolean                      ? kBooleanKind
@@ -980,7 +1011,7 @@ private:
         ObjectCell(*inStmt.fBound);
         push(rax);
         ++fDepth;
-        TextIntoCell(*inStmt.fStep, key);
+        KeyIntoCell(*inStmt.fStep, key);
         pop(rbx);
         --fDepth;
         CallRoutine(
@@ -1512,6 +1543,10 @@ private:
                 TextIntoCell(arg, CellAt(result + 1 + a));
                 continue;
             }
+            if (arg.fType == z8c::Type::kObject) {
+                ObjectIntoCell(arg, CellAt(result + 1 + a));
+                continue;
+            }
             Value(arg);
             lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
             if (arg.fBoolean) {
@@ -1524,7 +1559,10 @@ private:
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;
-        const bool objectResult = inExpr.fType == z8c::Type::kObject;
+        // A result of any kind (a member function's, dropped) is kept in a
+        // cell released on the way out, like an object.
+        const bool anyResult = inExpr.fAnyValue;
+        const bool objectResult = inExpr.fType == z8c::Type::kObject || anyResult;
         if (textResult)
             fTextCells.push_back(CellAt(result) + kCVPayload);
         if (objectResult) {
@@ -1532,13 +1570,11 @@ private:
             // releases it before the command runs), and is released on the
             // way out.
             fReleasedCells.push_back(CellAt(result));
-            Xbyak::Label holds;
-            cmp(byte[rbp + CellAt(result)], kObjectKind);
-            je(holds, T_NEAR);
-            mov(qword[rbp + CellAt(result) + kCVPayload], 0);
-            L(holds);
         }
-        mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : objectResult ? kObjectKind : kUndefinedKind);
+        mov(byte[rbp + CellAt(result)], textResult     ? kUnicodeTextKind
+                                        : anyResult    ? kAnyResultKind
+                                        : objectResult ? kObjectKind
+                                                       : kUndefinedKind);
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
         const int32_t words = count + 1;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;

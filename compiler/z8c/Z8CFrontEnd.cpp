@@ -182,6 +182,12 @@ constexpr int16_t kObjectNewCommand = 1471;
 // The member read and set that the method files' tokens hold for $o.a.
 constexpr int16_t kMemberGetCommand = 1496;
 constexpr int16_t kMemberSetCommand = 1497;
+// "New json array", whose values are its elements.
+constexpr int16_t kNewCollectionCommand = 1472;
+// The member function calls the method files' tokens hold for $o.f(...):
+// with its result, and as a statement.
+constexpr int16_t kMemberCallCommand = 1498;
+constexpr int16_t kMemberCallStatementCommand = 1500;
 
 // The element type of an array declaration command; false when it is not
 // one this compiler types (one dimension of reals, longints or texts).
@@ -451,6 +457,17 @@ public:
         return operand;
     }
 
+    // A member's key: a text (a name), or a number (an element of a
+    // collection).
+    static std::unique_ptr<Expr> MemberKey(std::unique_ptr<Expr> inKey)
+    {
+        if (inKey->fAnyValue)
+            throw fe_Refusal{"a member named by a member, which this compiler does not type yet"};
+        if (inKey->fType == Type::kObject || inKey->fBoolean)
+            throw fe_Refusal{"a member named by something other than a text or a number"};
+        return inKey;
+    }
+
     // Member inName (a member token) of an object.
     std::unique_ptr<Expr> MemberOf(std::unique_ptr<Expr> inObject, const uint8_t* inName)
     {
@@ -624,10 +641,7 @@ public:
             auto object = fe_Object(Expression(ioLine));
             if (ioLine.Next()[0] != tk_Comma)
                 throw fe_Refusal{"a member read without its name"};
-            auto key = Expression(ioLine);
-            if (key->fType != Type::kText || key->fAnyValue)
-                throw fe_Refusal{
-                    "a member named by something other than a text, which this compiler does not type yet"};
+            auto key = MemberKey(Expression(ioLine));
             if (ioLine.Next()[0] != tk_CloseParen)
                 throw fe_Refusal{"a member read that is not closed"};
             auto member = std::make_unique<Expr>();
@@ -637,6 +651,62 @@ public:
             member->fLeft = std::move(object);
             member->fRight = std::move(key);
             return member;
+        }
+        if (number == kNewCollectionCommand) {
+            // Its elements, passed as value cells.
+            std::vector<std::unique_ptr<Expr>> args;
+            if (ioLine.Peek()[0] == tk_OpenParen) {
+                (void)ioLine.Next();
+                if (ioLine.Peek()[0] == tk_CloseParen) {
+                    (void)ioLine.Next();
+                } else {
+                    for (;;) {
+                        auto arg = Expression(ioLine);
+                        if (arg->fAnyValue || arg->fType == Type::kObject)
+                            throw fe_Refusal{"an object or a member given to " + name +
+                                             ", which this compiler does not pass yet"};
+                        args.push_back(std::move(arg));
+                        const uint8_t* sep = ioLine.Next();
+                        if (sep[0] == tk_CloseParen)
+                            break;
+                        if (sep[0] != tk_Comma)
+                            throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                    }
+                }
+            }
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fType = Type::kObject;
+            return command;
+        }
+        if (number == kMemberCallCommand || number == kMemberCallStatementCommand) {
+            // (object; function name; its parameters): the runtime runs
+            // the object's function; its result is a value whose kind is
+            // known when the code runs.
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a member function call without its object"};
+            std::vector<std::unique_ptr<Expr>> args;
+            for (;;) {
+                auto arg = Expression(ioLine);
+                if (args.empty())
+                    arg = fe_Object(std::move(arg));
+                else if (args.size() == 1)
+                    arg = fe_Text(std::move(arg));
+                else if (arg->fAnyValue)
+                    arg = fe_Number(std::move(arg));
+                args.push_back(std::move(arg));
+                const uint8_t* sep = ioLine.Next();
+                if (sep[0] == tk_CloseParen)
+                    break;
+                if (sep[0] != tk_Comma)
+                    throw fe_Refusal{"the parameters of a member function call are not closed"};
+            }
+            if (args.size() < 2)
+                throw fe_Refusal{"a member function call without its name"};
+            if (number == kMemberCallStatementCommand && !inStatement)
+                throw fe_Refusal{"a member function call without result where a value is expected"};
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fAnyValue = number == kMemberCallCommand;
+            return command;
         }
         if (number == kObjectNewCommand) {
             // Its names and values in pairs, passed as value cells.
@@ -1102,10 +1172,7 @@ public:
                         s.fBound = fe_Object(Expression(line));
                         if (line.Next()[0] != tk_Comma)
                             throw fe_Refusal{"a member set without its name"};
-                        s.fStep = Expression(line);
-                        if (s.fStep->fType != Type::kText || s.fStep->fAnyValue)
-                            throw fe_Refusal{
-                                "a member named by something other than a text, which this compiler does not type yet"};
+                        s.fStep = MemberKey(Expression(line));
                         if (line.Next()[0] != tk_Comma)
                             throw fe_Refusal{"a member set without its value"};
                         s.fValue = Expression(line);

@@ -32,6 +32,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "values/context/VLanguageErrors.h"
+#include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
 #include "opening/V8ZDatabase_application.h"
@@ -127,6 +128,13 @@ const char* const kObjects =
     "$p:=Object new(\"a\";1;\"b\";\"two\")\n$p.a:=$p.a+$o.count\n$q:=$p\n$q.c:=3\nDeclare text($t)\n$t:=$p.b\n"
     "$s:=0\nFor ($i;1;$1)\n$o.count:=$o.count+$i\nEnd for\nIf ($o.flag)\n$s:=$s+1000\nEnd if\n"
     "$0:=$s+$o.count+($p.a*100)+($p.c*10000)+Length of a text($t+$o.name)\n";
+// Collections: made with their elements, a member function called as a
+// statement and for its result, elements read and set by index, their
+// length.
+const char* const kCollections =
+    "$c:=New json array(1;2;\"three\")\n$c.push($1)\n$n:=$c.length\n$c[0]:=10\n$s:=$c[0]+$c[1]+$c[3]+$n\n"
+    "Declare text($t)\n$t:=$c[2]\n$i:=$c.indexOf($1)\n$e:=New json array\n$e.push($c)\n"
+    "$0:=$s+Length of a text($t)+($i*1000)+($e.length*10000)\n";
 // Reads a text member as a number, at line 2.
 const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
 // Reads the element its parameter names, at line 3.
@@ -153,6 +161,14 @@ public:
         ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
         // Method files are tokenized with the keywords of that language.
         ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        // The collections' member functions of the application's language,
+        // which the object routines of compiled code look up, as the
+        // application's start-up declares them.
+        static const bool sMemberFunctions = [] {
+            ovak::DeclareCoreRuntimeArrayMemberFunctions(&ovak::VLegacyLanguage::sInstance);
+            return true;
+        }();
+        (void)sMemberFunctions;
         fRoot =
             fs::temp_directory_path() / ("own_compiler_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
         fs::remove_all(fRoot);
@@ -367,6 +383,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     Method("OutOfRange", kOutOfRange);
     Method("Objects", kObjects);
     Method("WrongMember", kWrongMember);
+    Method("Collections", kCollections);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -390,18 +407,21 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Arrays", kArrays},
                                                                       {"Objects", kObjects},
                                                                       {"WrongMember", kWrongMember},
+                                                                      {"Collections", kCollections},
                                                                       {"OutOfRange", kOutOfRange}};
-    const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)\nEnd for\n"
-                            "vT:=Greet(\"World\")+\"/\"+Greet(\"\")\nvO:=TextOrder(vT;\"Hello@\")";
+    const std::string run =
+        "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
+        "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
+        "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)\nEnd for\n"
+        "vT:=Greet(\"World\")+\"/\"+Greet(\"\")\nvO:=TextOrder(vT;\"Hello@\")";
     double a = 0, b = 0, c = 0, o = 0;
     std::string t, outOfRange;
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib",       "SumOfSquares", "CountDown", "EveryKind",  "Deep",    "Maths",        "Declared",
-                          "Stopper",   "Counted",      "Flags",     "Either",     "IsBig",   "TextCommands", "Greet",
-                          "TextOrder", "TextsBetween", "Arrays",    "OutOfRange", "Objects", "WrongMember"});
+        h.DeclareMethods({"Fib",          "SumOfSquares", "CountDown",  "EveryKind",    "Deep",   "Maths",
+                          "Declared",     "Stopper",      "Counted",    "Flags",        "Either", "IsBig",
+                          "TextCommands", "Greet",        "TextOrder",  "TextsBetween", "Arrays", "OutOfRange",
+                          "Objects",      "WrongMember",  "Collections"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -444,9 +464,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib",       "SumOfSquares", "CountDown", "EveryKind",  "Deep",    "Maths",        "Declared",
-                          "Stopper",   "Counted",      "Flags",     "Either",     "IsBig",   "TextCommands", "Greet",
-                          "TextOrder", "TextsBetween", "Arrays",    "OutOfRange", "Objects", "WrongMember"});
+        h.DeclareMethods({"Fib",          "SumOfSquares", "CountDown",  "EveryKind",    "Deep",   "Maths",
+                          "Declared",     "Stopper",      "Counted",    "Flags",        "Either", "IsBig",
+                          "TextCommands", "Greet",        "TextOrder",  "TextsBetween", "Arrays", "OutOfRange",
+                          "Objects",      "WrongMember",  "Collections"});
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -458,7 +479,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(t, "Hello, World/Nobody");
         EXPECT_EQ(h.Real("vO"), o);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 16u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 17u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
