@@ -342,6 +342,11 @@ public:
             mov(qword[rbp + cell + 8], rax);
             mov(byte[rbp + cell], kUndefinedKind);
         }
+        // An object local holds no object until assigned one, as a
+        // declared one does.
+        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+            if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
+                mov(byte[rbp + LocalAt(l)], kObjectKind);
         for (const int32_t slot : fTextSlots) {
             mov(qword[rbp + slot], rax);
             mov(qword[rbp + slot + 8], rax);

@@ -209,7 +209,7 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType)
 }
 
 // The declaration commands the compiler types by (0: not one).
-constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4;
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -223,6 +223,9 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredBoolean;
         case 284:   // Declare text
             return kDeclaredText;
+        case 1216:   // Declare object
+        case 1488:   // Declare collection
+            return kDeclaredObject;
         default:
             return 0;
     }
@@ -247,7 +250,7 @@ struct fe_CommandTable {
 
 // Whether the table is a plain list of numbers or Booleans passed by value
 // (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value) or
-// texts (14 "a"), the optional ones last.
+// texts (14 "a"); those up to the last required one are required.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -257,7 +260,6 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
     outTable.fResult = fe_I16(inTable.data() + 2);
     if (count < 0 || inTable.size() < 6 + 8 * size_t(count))
         return false;
-    bool optional = false;
     int entry = count > 0 ? 1 : -1;
     while (entry != -1) {
         if (entry < 1 || entry > count || outTable.fTotal >= size_t(count))
@@ -268,16 +270,15 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType) ||
             int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
             return false;
-        if ((flags & 0x80) != 0)
-            optional = true;
-        else if (optional)
-            return false;   // a required one after an optional one
+        // An optional one before a required one must be given too: the
+        // parameters are matched in order, up to the last required one.
+        const bool optional = (flags & 0x80) != 0;
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
         outTable.fAny.push_back(type == kAnyValueType);
         outTable.fTexts.push_back(type == kTextType);
         if (!optional)
-            ++outTable.fRequired;
+            outTable.fRequired = outTable.fTotal;
         entry = int8_t(e[3]);
     }
     return true;
@@ -1263,9 +1264,10 @@ private:
         const int16_t command = fe_I16(ioLine.Next() + 2);
         const uint8_t declared = fe_DeclaredType(command);
         const bool boolean = declared == kDeclaredBoolean;
-        const Type type = declared == kDeclaredReal   ? Type::kReal
-                          : declared == kDeclaredText ? Type::kText
-                                                      : Type::kLong;
+        const Type type = declared == kDeclaredReal     ? Type::kReal
+                          : declared == kDeclaredText   ? Type::kText
+                          : declared == kDeclaredObject ? Type::kObject
+                                                        : Type::kLong;
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
@@ -1286,6 +1288,8 @@ private:
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
+                } else if (type == Type::kObject) {
+                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.

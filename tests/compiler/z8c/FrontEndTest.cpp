@@ -108,6 +108,21 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Case of\n$a:=1\n: (1=1)\nEnd case", 1, "before the first case"},
         {"Repeat\n$a:=1\n", 1, "without its Until"},
         {"Repeat\nUntil (2)", 2, "not a comparison"},
+        // Parameters before the last required one are required.
+        {"LOG EVENT(\"x\")", 1, "text where a number is expected"},
+        // Arrays are local, of one dimension, declared before their use.
+        {"$a{1}:=2", 1, "not an array declared before"},
+        {"Declare longint array($a;2;3)", 1, "two dimensions"},
+        {"Declare longint array($a;2)\n$x:=$a", 2, "whole array"},
+        {"Declare longint array($a;2)\nDeclare real array($a;2)", 2, "another element type"},
+        {"$a:=1\nDeclare text array($a;2)", 2, "which holds a value"},
+        {"Declare text array($a;2)\n$a{1}:=3", 2, "where a text is expected"},
+        // Objects keep apart from numbers; their members take the type of
+        // their use.
+        {"Declare object($o)\n$o:=3", 2, "holds an object"},
+        {"$o:=Object new\nIf ($o)\nEnd if", 2, "not a comparison"},
+        {"$o:=Object new(\"a\")", 1, "name without its value"},
+        {"$t:=\"a\"\n$b:=($t<2)", 2, "text where a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -121,6 +136,25 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         EXPECT_FALSE(Type(h, method, line, error));
         EXPECT_EQ(line, c.fLine) << error;
         EXPECT_NE(error.find(c.fMessage), std::string::npos) << error;
+    }
+}
+
+// A leading optional parameter given, object declarations, member reads
+// typed by their use.
+TEST(CompilerFrontEnd, WhatItTakesTypes)
+{
+    for (const char* text : {"LOG EVENT(6;\"x\")", "Declare object($o)\n$o:=Object new\n$o.a:=1\n$n:=$o.a+1",
+                             "Declare text($t)\n$o:=Object new(\"a\";\"b\")\n$t:=$o.a\n$u:=\"<\"+$o.a",
+                             "$o:=Object new\n$o.f:=(1<2)\nIf ($o.f)\nEnd if"}) {
+        SCOPED_TRACE(text);
+        interp_test::Harness h;
+        h.DeclareMethods({"m", "other"});
+        h.AddMethod("other", "$0:=$1");
+        h.AddMethod("m", text);
+        z8c::Method method;
+        int32_t line = 0;
+        std::string error;
+        EXPECT_TRUE(Type(h, method, line, error)) << line << ": " << error;
     }
 }
 
