@@ -171,6 +171,9 @@ std::string fe_Upper(const uint8_t* inName)
 
 struct fe_Refusal {
     std::string fText;
+    // A parameter (typed a number by default) met where a text is
+    // expected: the method may take a text there.
+    int16_t fTextParameter = 0;
 };
 
 // "Parameter count", compiled inline.
@@ -315,6 +318,8 @@ std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
 {
     if (inExpr->fAnyValue)
         return fe_Taken(std::move(inExpr), Type::kText);
+    if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number parameter where a text is expected", int16_t(inExpr->fValue)};
     if (inExpr->fType != Type::kText)
         throw fe_Refusal{"a number or a Boolean where a text is expected"};
     return inExpr;
@@ -868,10 +873,15 @@ public:
             }
             auto right = Operand(ioLine);
             const bool comparison = op >= Expr::Op::kLess;
-            // A member beside a text is read as a text.
-            if (left->fType == Type::kText && right->fAnyValue)
+            // A member beside a text is read as a text; a parameter there
+            // may take texts.
+            auto mayBeText = [](const Expr& inExpr) {
+                return inExpr.fAnyValue ||
+                       (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean);
+            };
+            if (left->fType == Type::kText && mayBeText(*right))
                 right = fe_Text(std::move(right));
-            if (right->fType == Type::kText && left->fAnyValue)
+            if (right->fType == Type::kText && mayBeText(*left))
                 left = fe_Text(std::move(left));
             if (left->fType == Type::kObject || right->fType == Type::kObject)
                 throw fe_Refusal{"an object with an operator, which this compiler does not type yet"};
@@ -1215,9 +1225,11 @@ public:
     // A text was assigned to $0 (the compile then types it with a text
     // result).
     bool fAssignedText = false;
+    bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
     std::map<std::string, int32_t> fArrays;
+    std::set<int16_t> fDeclaredParameters;
 
     // An array declaration of one dimension: the local array it names
     // (made when first declared; declared again, with the same element
@@ -1285,6 +1297,8 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (n > 0)
+                    fDeclaredParameters.insert(n);
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
@@ -1422,8 +1436,10 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 }
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
-                std::string& outError, bool* outAssignedBoolean, bool* outAssignedText)
+                std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter)
 {
+    if (outTextParameter != nullptr)
+        *outTextParameter = 0;
     fe_Typer typer(inDirectory, ioMethod);
     if (ioMethod.fHasResult) {
         // $0 read back reads a local of the result's type.
@@ -1443,6 +1459,10 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         outLine = typer.fLine;
         outError = refusal.fText;
         typed = false;
+        // A parameter declared a number stays one.
+        if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
+            !typer.IsDeclaredParameter(refusal.fTextParameter))
+            *outTextParameter = refusal.fTextParameter;
     }
     if (outAssignedBoolean != nullptr)
         *outAssignedBoolean = typer.fAssignedBoolean;

@@ -12,8 +12,8 @@
 // texts: text constants and locals (a local holds a text when its first
 // assignment gives one, or by "Declare text"), + between texts, their
 // comparisons, the length of a text and the code of its first character,
-// text parameters (declared so) and text results (a method assigned a text
-// result) between methods. Anything else is refused with its line,
+// text parameters (declared so, or used as texts) and text results (a
+// method assigned a text result) between methods. Anything else is refused with its line,
 // never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
@@ -70,9 +70,11 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // cannot be compiled. *outAssignedBoolean (when given) tells whether a
 // Boolean was assigned to $0, even when the typing failed for it: the
 // method then types with a Boolean result. *outAssignedText likewise for a
-// text assigned to $0.
+// text assigned to $0. *outTextParameter: a parameter not declared a
+// number that the typing met where a text is expected (0 for none); the
+// method then types with a text parameter there.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
-                              bool* outAssignedText = nullptr);
+                              bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr);
 
 }   // namespace z8c

@@ -170,18 +170,47 @@ public:
             method.fResult = typed[inMethod].fResult;
             return method;
         };
-        for (size_t pass = 0; pass <= fMethods.size(); ++pass) {
+        size_t passes = fMethods.size() + 1;
+        for (const Method& method : typed)
+            passes += method.fParameters.size();
+        for (size_t pass = 0; pass < passes; ++pass) {
             bool found = false;
             for (size_t m = 0; m < fMethods.size(); ++m) {
                 const uint32_t number = uint32_t(m + 1);
-                if (directory.fBooleanResults[number] || directory.fTextResults[number])
+                if (directory.fBooleanResults[number] || directory.fTextResults[number]) {
+                    // Known by its result; its parameters may still turn
+                    // out texts.
+                    Method method = trial(m);
+                    method.fBooleanResult = directory.fBooleanResults[number];
+                    method.fResult = method.fBooleanResult ? Type::kLong : Type::kText;
+                    int32_t line = 0;
+                    std::string error;
+                    int16_t textParameter = 0;
+                    (void)TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &textParameter);
+                    if (textParameter > 0 && size_t(textParameter) <= typed[m].fParameters.size()) {
+                        typed[m].fParameters[size_t(textParameter - 1)] = Type::kText;
+                        typed[m].fBooleanParameters[size_t(textParameter - 1)] = false;
+                        directory.fTextParameters[number].resize(typed[m].fParameters.size(), false);
+                        directory.fTextParameters[number][size_t(textParameter - 1)] = true;
+                        found = true;
+                    }
                     continue;
+                }
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
                 bool boolean = false, text = false;
-                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text);
-                if (text) {
+                int16_t textParameter = 0;
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &textParameter);
+                if (textParameter > 0 && size_t(textParameter) <= typed[m].fParameters.size()) {
+                    // A parameter used as a text takes texts from its
+                    // callers.
+                    typed[m].fParameters[size_t(textParameter - 1)] = Type::kText;
+                    typed[m].fBooleanParameters[size_t(textParameter - 1)] = false;
+                    directory.fTextParameters[number].resize(typed[m].fParameters.size(), false);
+                    directory.fTextParameters[number][size_t(textParameter - 1)] = true;
+                    found = true;
+                } else if (text) {
                     directory.fTextResults[number] = true;
                     found = true;
                 } else if (boolean) {

@@ -135,6 +135,10 @@ const char* const kCollections =
     "$c:=New json array(1;2;\"three\")\n$c.push($1)\n$n:=$c.length\n$c[0]:=10\n$s:=$c[0]+$c[1]+$c[3]+$n\n"
     "Declare text($t)\n$t:=$c[2]\n$i:=$c.indexOf($1)\n$e:=New json array\n$e.push($c)\n"
     "$0:=$s+Length of a text($t)+($i*1000)+($e.length*10000)\n";
+// Parameters used as texts without a declaration take texts.
+const char* const kLabelled = "$0:=\"[\"+$1+\"]\"\n";
+const char* const kJoin = "$0:=$1+\"-\"+$2\n";
+const char* const kUsesJoin = "$0:=Length of a text(Join(\"ab\";Labelled(\"c\")))+Length of a text(Join($1;\"\"))\n";
 // Reads a text member as a number, at line 2.
 const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
 // Reads the element its parameter names, at line 3.
@@ -384,6 +388,9 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     Method("Objects", kObjects);
     Method("WrongMember", kWrongMember);
     Method("Collections", kCollections);
+    Method("Labelled", kLabelled);
+    Method("Join", kJoin);
+    Method("UsesJoin", kUsesJoin);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -408,20 +415,24 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Objects", kObjects},
                                                                       {"WrongMember", kWrongMember},
                                                                       {"Collections", kCollections},
+                                                                      {"Labelled", kLabelled},
+                                                                      {"Join", kJoin},
+                                                                      {"UsesJoin", kUsesJoin},
                                                                       {"OutOfRange", kOutOfRange}};
     const std::string run =
         "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
         "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
         "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)\nEnd for\n"
-        "vT:=Greet(\"World\")+\"/\"+Greet(\"\")\nvO:=TextOrder(vT;\"Hello@\")";
+        "vT:=Greet(\"World\")+\"/\"+Greet(\"\")+Labelled(Labelled(\"y\"))+Value to "
+        "text(UsesJoin(\"q\"))\nvO:=TextOrder(vT;\"Hello@\")";
     double a = 0, b = 0, c = 0, o = 0;
     std::string t, outOfRange;
+    std::vector<std::string> names;
+    for (const auto& method : methods)
+        names.push_back(method.first);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib",          "SumOfSquares", "CountDown",  "EveryKind",    "Deep",   "Maths",
-                          "Declared",     "Stopper",      "Counted",    "Flags",        "Either", "IsBig",
-                          "TextCommands", "Greet",        "TextOrder",  "TextsBetween", "Arrays", "OutOfRange",
-                          "Objects",      "WrongMember",  "Collections"});
+        h.DeclareMethods(names);
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
@@ -464,10 +475,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib",          "SumOfSquares", "CountDown",  "EveryKind",    "Deep",   "Maths",
-                          "Declared",     "Stopper",      "Counted",    "Flags",        "Either", "IsBig",
-                          "TextCommands", "Greet",        "TextOrder",  "TextsBetween", "Arrays", "OutOfRange",
-                          "Objects",      "WrongMember",  "Collections"});
+        h.DeclareMethods(names);
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -476,10 +484,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         EXPECT_EQ(h.Text("vT"), t);
-        EXPECT_EQ(t, "Hello, World/Nobody");
+        EXPECT_EQ(t, "Hello, World/Nobody[[y]]8");
         EXPECT_EQ(h.Real("vO"), o);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 17u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 20u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
@@ -738,6 +746,8 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$o:=Object new\n$p:=Object new\n$o.k:=$p\n", 3, "assigned to a member"},
              Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
              Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
+             Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
+             Case{"Declare real($1)\n$t:=\"a\"+$1\n", 2, "number parameter where a text is expected"},
              Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
              Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
              Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
