@@ -546,10 +546,15 @@ private:
         }
         if (inExpr->fKind == Expr::Kind::kCommand && (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
             ++fObjectCells;
-        if (inExpr->fKind == Expr::Kind::kCommand)
+        if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
             for (const auto& a : inExpr->fArgs)
                 if (a->fType == z8c::Type::kObject)
                     ++fObjectCells;
+        // An object parameter not passed: a cell that holds no object.
+        if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
+            ++fCallSites;
+            ++fObjectCells;
+        }
         // A comparison of texts: the cells of its two sides and its result.
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
             inExpr->fType != z8c::Type::kText)
@@ -929,6 +934,24 @@ private:
             case Expr::Kind::kMember:
                 MemberRead(inExpr);
                 return;
+            case Expr::Kind::kParam: {
+                // The caller's cell; a parameter not passed reads as a
+                // cell of this frame that holds no object.
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                const int32_t empty = CellAt(fNextCell++);
+                fReleasedCells.push_back(empty);
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rax, rax);
+                jnz(done, T_NEAR);
+                L(absent);
+                lea(rax, qword[rbp + empty]);
+                L(done);
+                return;
+            }
             default:
                 throw cg_Refusal{fLine, "an object this code generator does not make yet"};
         }
@@ -1623,6 +1646,13 @@ private:
         fNextCell += int32_t(inExpr.fArgs.size()) + 1;
         for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
             const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
+            if (type == z8c::Type::kObject || inExpr.fArgs[a]->fType == z8c::Type::kObject) {
+                if (type != inExpr.fArgs[a]->fType)
+                    throw cg_Refusal{fLine,
+                                     "an object passed where another type is declared, or another where an object is"};
+                ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
+                continue;
+            }
             if (type == z8c::Type::kText || inExpr.fArgs[a]->fType == z8c::Type::kText) {
                 if (type != inExpr.fArgs[a]->fType)
                     throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
@@ -1737,7 +1767,10 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         return false;
     }
     auto kindOf = [](Type inType) {
-        return inType == Type::kReal ? kRealKind : inType == Type::kText ? kUnicodeTextKind : kLongintKind;
+        return inType == Type::kReal     ? kRealKind
+               : inType == Type::kText   ? kUnicodeTextKind
+               : inType == Type::kObject ? kObjectKind
+                                         : kLongintKind;
     };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);

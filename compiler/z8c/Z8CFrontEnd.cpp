@@ -174,6 +174,8 @@ struct fe_Refusal {
     // A parameter (typed a number by default) met where a text is
     // expected: the method may take a text there.
     int16_t fTextParameter = 0;
+    // The same where an object is expected.
+    bool fObjectParameter = false;
 };
 
 // "Parameter count", compiled inline.
@@ -364,6 +366,8 @@ std::unique_ptr<Expr> fe_Object(std::unique_ptr<Expr> inExpr)
 {
     if (inExpr->fAnyValue)
         return fe_Taken(std::move(inExpr), Type::kObject);
+    if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number parameter where an object is expected", int16_t(inExpr->fValue), true};
     if (inExpr->fType != Type::kObject)
         throw fe_Refusal{"a value that is not an object where an object is expected"};
     return inExpr;
@@ -584,7 +588,12 @@ public:
                                          args.size() < booleans->second.size() && booleans->second[args.size()];
                     const bool text = texts != fDirectory.fTextParameters.end() && args.size() < texts->second.size() &&
                                       texts->second[args.size()];
-                    if (text)
+                    const auto objects = fDirectory.fObjectParameters.find(number);
+                    const bool object = objects != fDirectory.fObjectParameters.end() &&
+                                        args.size() < objects->second.size() && objects->second[args.size()];
+                    if (object)
+                        args.push_back(fe_Object(std::move(arg)));
+                    else if (text)
                         args.push_back(fe_Text(std::move(arg)));
                     else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
@@ -613,6 +622,11 @@ public:
              ++p)
             if (texts->second[p])
                 types[p] = Type::kText;
+        const auto objects = fDirectory.fObjectParameters.find(number);
+        for (size_t p = 0;
+             objects != fDirectory.fObjectParameters.end() && p < objects->second.size() && p < types.size(); ++p)
+            if (objects->second[p])
+                types[p] = Type::kObject;
         auto call = Expr::Call(number, std::move(args),
                                textResult      ? Type::kText
                                : booleanResult ? Type::kLong
@@ -1436,7 +1450,8 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 }
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
-                std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter)
+                std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
+                Type* outParameterType)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -1461,8 +1476,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         typed = false;
         // A parameter declared a number stays one.
         if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
-            !typer.IsDeclaredParameter(refusal.fTextParameter))
+            !typer.IsDeclaredParameter(refusal.fTextParameter)) {
             *outTextParameter = refusal.fTextParameter;
+            if (outParameterType != nullptr)
+                *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
+        }
     }
     if (outAssignedBoolean != nullptr)
         *outAssignedBoolean = typer.fAssignedBoolean;

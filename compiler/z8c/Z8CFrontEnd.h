@@ -40,6 +40,8 @@ struct MethodDirectory {
     std::map<uint32_t, bool> fBooleanResults;
     // The parameters each method declares text (ScanDeclaredTexts).
     std::map<uint32_t, std::vector<bool>> fTextParameters;
+    // The parameters each method uses as objects.
+    std::map<uint32_t, std::vector<bool>> fObjectParameters;
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
@@ -72,9 +74,11 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // method then types with a Boolean result. *outAssignedText likewise for a
 // text assigned to $0. *outTextParameter: a parameter not declared a
 // number that the typing met where a text is expected (0 for none); the
-// method then types with a text parameter there.
+// method then types with a text parameter there (*outParameterType: a
+// text, or an object for a parameter met where an object is expected).
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
-                              bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr);
+                              bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
+                              Type* outParameterType = nullptr);
 
 }   // namespace z8c

@@ -170,6 +170,20 @@ public:
             method.fResult = typed[inMethod].fResult;
             return method;
         };
+        // A parameter used as a text (or an object) takes texts (objects)
+        // from its callers.
+        auto takeParameter = [&typed, &directory](size_t inMethod, int16_t inParameter, Type inType) {
+            if (inParameter <= 0 || size_t(inParameter) > typed[inMethod].fParameters.size())
+                return false;
+            const uint32_t number = typed[inMethod].fNumber;
+            const size_t count = typed[inMethod].fParameters.size();
+            typed[inMethod].fParameters[size_t(inParameter - 1)] = inType;
+            typed[inMethod].fBooleanParameters[size_t(inParameter - 1)] = false;
+            auto& marks = inType == Type::kObject ? directory.fObjectParameters : directory.fTextParameters;
+            marks[number].resize(count, false);
+            marks[number][size_t(inParameter - 1)] = true;
+            return true;
+        };
         size_t passes = fMethods.size() + 1;
         for (const Method& method : typed)
             passes += method.fParameters.size();
@@ -185,30 +199,21 @@ public:
                     method.fResult = method.fBooleanResult ? Type::kLong : Type::kText;
                     int32_t line = 0;
                     std::string error;
-                    int16_t textParameter = 0;
-                    (void)TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &textParameter);
-                    if (textParameter > 0 && size_t(textParameter) <= typed[m].fParameters.size()) {
-                        typed[m].fParameters[size_t(textParameter - 1)] = Type::kText;
-                        typed[m].fBooleanParameters[size_t(textParameter - 1)] = false;
-                        directory.fTextParameters[number].resize(typed[m].fParameters.size(), false);
-                        directory.fTextParameters[number][size_t(textParameter - 1)] = true;
-                        found = true;
-                    }
+                    int16_t parameter = 0;
+                    Type parameterType = Type::kText;
+                    (void)TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &parameter,
+                                     &parameterType);
+                    found = takeParameter(m, parameter, parameterType) || found;
                     continue;
                 }
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
                 bool boolean = false, text = false;
-                int16_t textParameter = 0;
-                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &textParameter);
-                if (textParameter > 0 && size_t(textParameter) <= typed[m].fParameters.size()) {
-                    // A parameter used as a text takes texts from its
-                    // callers.
-                    typed[m].fParameters[size_t(textParameter - 1)] = Type::kText;
-                    typed[m].fBooleanParameters[size_t(textParameter - 1)] = false;
-                    directory.fTextParameters[number].resize(typed[m].fParameters.size(), false);
-                    directory.fTextParameters[number][size_t(textParameter - 1)] = true;
+                int16_t parameter = 0;
+                Type parameterType = Type::kText;
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType);
+                if (takeParameter(m, parameter, parameterType)) {
                     found = true;
                 } else if (text) {
                     directory.fTextResults[number] = true;

@@ -139,6 +139,9 @@ const char* const kCollections =
 const char* const kLabelled = "$0:=\"[\"+$1+\"]\"\n";
 const char* const kJoin = "$0:=$1+\"-\"+$2\n";
 const char* const kUsesJoin = "$0:=Length of a text(Join(\"ab\";Labelled(\"c\")))+Length of a text(Join($1;\"\"))\n";
+// An object parameter by its use, its member set for the caller.
+const char* const kIsLarge = "$1.result:=($1.value>$2)\n";
+const char* const kUsesIsLarge = "$o:=Object new(\"value\";$1)\nIsLarge($o;10)\n$0:=0\nIf ($o.result)\n$0:=1\nEnd if\n";
 // Reads a text member as a number, at line 2.
 const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
 // Reads the element its parameter names, at line 3.
@@ -391,6 +394,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     Method("Labelled", kLabelled);
     Method("Join", kJoin);
     Method("UsesJoin", kUsesJoin);
+    Method("IsLarge", kIsLarge);
+    Method("UsesIsLarge", kUsesIsLarge);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -418,13 +423,17 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Labelled", kLabelled},
                                                                       {"Join", kJoin},
                                                                       {"UsesJoin", kUsesJoin},
+                                                                      {"IsLarge", kIsLarge},
+                                                                      {"UsesIsLarge", kUsesIsLarge},
                                                                       {"OutOfRange", kOutOfRange}};
     const std::string run =
         "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
         "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-        "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)\nEnd for\n"
+        "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)+(UsesIsLarge($i*"
+        "4)*7)\nEnd for\n"
         "vT:=Greet(\"World\")+\"/\"+Greet(\"\")+Labelled(Labelled(\"y\"))+Value to "
-        "text(UsesJoin(\"q\"))\nvO:=TextOrder(vT;\"Hello@\")";
+        "text(UsesJoin(\"q\"))\nvI:=0\n$x:=Object new(\"value\";50)\nIsLarge($x;10)\nIf ($x.result)\nvI:=1\nEnd "
+        "if\nvO:=TextOrder(vT;\"Hello@\")";
     double a = 0, b = 0, c = 0, o = 0;
     std::string t, outOfRange;
     std::vector<std::string> names;
@@ -486,8 +495,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Text("vT"), t);
         EXPECT_EQ(t, "Hello, World/Nobody[[y]]8");
         EXPECT_EQ(h.Real("vO"), o);
+        // An interpreted caller's object, its member set by compiled code.
+        EXPECT_EQ(h.Real("vI"), 1);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 20u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 22u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
