@@ -19,6 +19,11 @@ namespace ovak {
 
 namespace {
 
+// The marks of a command's result cell (its second byte) that compiled code
+// sets for an object result and for a result of any kind.
+constexpr uint8_t kObjectResultMark = 0xFE;
+constexpr uint8_t kAnyResultMark = 0xFF;
+
 std::string clr_Key(const VString& inName)
 {
     std::string key = inName.ToStdString();
@@ -78,16 +83,16 @@ private:
         link.fResult = static_cast<Cell*>(inCells[0]);
         // A result cell the code hands over as a Unicode text expects a
         // text; it still holds the text of the last run, released here.
-        const bool textResult = link.fResult->fKind == CV_StrUnicode;
-        // One handed over as an object expects an object, and holds the
-        // object of the last run.
-        const bool objectResult = link.fResult->fKind == CV_Object;
-        // One handed over as null takes a result of any kind, which the
-        // code drops (the cell keeps it until the next run).
-        const bool anyResult = link.fResult->fKind == CV_Null;
+        // One marked in its second byte expects an object (or a
+        // collection), or takes a result of any kind, which the code drops;
+        // it holds the value of the last run.
+        const bool objectResult = link.fResult->fSpare == kObjectResultMark;
+        const bool anyResult = link.fResult->fSpare == kAnyResultMark;
+        const bool textResult = !objectResult && !anyResult && link.fResult->fKind == CV_StrUnicode;
         if (textResult || objectResult || anyResult) {
             DisposeCV(link.fResult);
             link.fResult->fKind = CV_Undefined;
+            link.fResult->fSpare = 3;
         }
         link.fBlock = fOwner.GetExecutingBlock();
         link.fParameters = reinterpret_cast<Cell**>(const_cast<void**>(inCells + 1));

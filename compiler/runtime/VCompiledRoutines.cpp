@@ -175,6 +175,7 @@ int64_t rt_DISPHDL(tRtGlobals*, tProcessGlobals* inPg, uint64_t inFrame, tProces
 // (a number read as a real), or set from the value cell, as the language
 // reads and sets members. A member of another kind is runtime error 8 and
 // leaves the empty value of the kind read. Gives the abort flag.
+// (The kind read is the result cell's second byte.)
 int64_t rt_CopyObject(tRtGlobals*, tProcessGlobals* inPg, uint64_t inSource, tProcessGlobals*, uint64_t inTarget,
                       uint64_t)
 {
@@ -192,7 +193,9 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
     VCompiledProcess* process = rtr_Process(inRt, inPg);
     VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
     auto* result = reinterpret_cast<Cell*>(inResult);
-    const uint8_t expected = result->fKind;
+    // The kind read is in the cell's second byte; the cell holds the value
+    // of the last read.
+    const uint8_t expected = result->fSpare;
     DisposeCV(result);
     Cell read;
     std::memset(&read, 0, sizeof read);

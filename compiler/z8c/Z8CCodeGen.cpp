@@ -158,9 +158,12 @@ constexpr uint32_t kCopyObjectSlot = 55;
 constexpr uint32_t kGetMemberSlot = 69;
 constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
-// A command's result cell of this kind before the call takes a result of
-// any kind, which the code drops.
-constexpr uint8_t kAnyResultKind = 255;
+// A command's result cell whose second byte holds one of these marks
+// before the call expects an object (or a collection), or takes a result
+// of any kind, which the code drops; the cell's value is that of the last
+// run, which the runtime releases first.
+constexpr uint8_t kObjectResultMark = 0xFE;
+constexpr uint8_t kAnyResultMark = 0xFF;
 constexpr uint32_t kAnyOperatorSelector = 2060;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
@@ -983,8 +986,9 @@ private:
 
     // Reads a member of an object into a result cell of this frame, whose
     // address goes into rax: the runtime reads it as the language does and
-    // leaves it of the kind the code reads (the kind set before the call:
-    // a real, a text, a Boolean, an object), or raises runtime error 8.
+    // leaves it of the kind the code reads (the kind set in the cell's
+    // second byte before the call: a real, a text, a Boolean, an object),
+    // or raises runtime error 8.
     void MemberRead(const Expr& inExpr)
     {
         const int32_t key = CellAt(fNextCell), result = CellAt(fNextCell + 1);
@@ -1003,7 +1007,10 @@ private:
                                                                   : kUndefinedKind;
         if (kind == kUndefinedKind)
             throw cg_Refusal{fLine, "a member read as a value of no known kind"};
-        mov(byte[rbp + result], kind);
+        // The kind read goes in the cell's second byte: the cell keeps the
+        // value of the last read (of that kind, or a collection read as an
+        // object) for the runtime to release.
+        mov(byte[rbp + result + 1], kind);
         CallRoutine(
             kGetMemberSlot, [&] { mov(rdx, rbx); },
             [&] {
@@ -1599,11 +1606,14 @@ private:
             // way out.
             fReleasedCells.push_back(CellAt(result));
         }
-        mov(byte[rbp + CellAt(result)], textResult     ? kUnicodeTextKind
-                                        : anyResult    ? kAnyResultKind
-                                        : objectResult ? kObjectKind
-                                                       : kUndefinedKind);
-        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        if (objectResult) {
+            // Marked in its second byte, its value (that of the last run)
+            // left as it is for the runtime to release.
+            mov(byte[rbp + CellAt(result) + 1], anyResult ? kAnyResultMark : kObjectResultMark);
+        } else {
+            mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : kUndefinedKind);
+            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        }
         const int32_t words = count + 1;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)

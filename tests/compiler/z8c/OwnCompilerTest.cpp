@@ -130,11 +130,13 @@ const char* const kObjects =
     "$0:=$s+$o.count+($p.a*100)+($p.c*10000)+Length of a text($t+$o.name)\n";
 // Collections: made with their elements, a member function called as a
 // statement and for its result, elements read and set by index, their
-// length.
+// length; collections taken again and again from a member function and
+// from an element, in declared locals.
 const char* const kCollections =
     "$c:=New json array(1;2;\"three\")\n$c.push($1)\n$n:=$c.length\n$c[0]:=10\n$s:=$c[0]+$c[1]+$c[3]+$n\n"
     "Declare text($t)\n$t:=$c[2]\n$i:=$c.indexOf($1)\n$e:=New json array\n$e.push($c)\n"
-    "$0:=$s+Length of a text($t)+($i*1000)+($e.length*10000)\n";
+    "Declare collection($d;$f)\nFor ($k;1;3)\n$d:=$c.copy()\n$d.push($k)\n$f:=$e[0]\nEnd for\n"
+    "$0:=$s+Length of a text($t)+($i*1000)+($e.length*10000)+($d.length*100000)+($f.length*1000000)\n";
 // Parameters used as texts without a declaration take texts.
 const char* const kLabelled = "$0:=\"[\"+$1+\"]\"\n";
 const char* const kJoin = "$0:=$1+\"-\"+$2\n";
