@@ -256,6 +256,31 @@ public:
     ovak::VLegacyLanguage* fSavedLanguage = nullptr;
 };
 
+// Every block the compile wrote disassembles without an unknown
+// instruction over its code.
+void ExpectBlocksDisassemble(const ovak::VCompiledCodeImage& inImage, const fs::path& inProject)
+{
+    for (int32_t id : inImage.GetMethodNumbers()) {
+        SCOPED_TRACE(id);
+        const ovak::VCompiledMethodCode* code = inImage.GetMethodByID(id);
+        ASSERT_NE(code, nullptr);
+        const fs::path file = inProject / "DerivedData/CompiledCode" / ("MX64 " + std::to_string(id));
+        ASSERT_TRUE(fs::exists(file));
+        const std::string command =
+            "objdump -D -b binary -m i386:x86-64 --stop-address=" + std::to_string(code->fCodeSize) + " '" +
+            file.string() + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+        ASSERT_TRUE(pipe);
+        std::string listing;
+        std::array<char, 4096> chunk{};
+        size_t got = 0;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
+            listing.append(chunk.data(), got);
+        EXPECT_NE(listing.find("ret"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
+    }
+}
+
 // Runs a compiled method with one real parameter; its real result.
 double RunCompiled(ovak::VCompiledProcess& ioProcess, uint32_t inNumber, double inParameter)
 {
@@ -298,27 +323,7 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
                    everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags"),
                    texts = numberOf("Texts"), bounded = numberOf("Bounded"), between = numberOf("TextsBetween");
-    // Every block the compile wrote disassembles without an unknown
-    // instruction over its code.
-    for (int32_t id : numbers) {
-        SCOPED_TRACE(id);
-        const ovak::VCompiledMethodCode* code = opening.fImage->GetMethodByID(id);
-        ASSERT_NE(code, nullptr);
-        const fs::path file = fProject / "DerivedData/CompiledCode" / ("MX64 " + std::to_string(id));
-        ASSERT_TRUE(fs::exists(file));
-        const std::string command =
-            "objdump -D -b binary -m i386:x86-64 --stop-address=" + std::to_string(code->fCodeSize) + " '" +
-            file.string() + "'";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        ASSERT_TRUE(pipe);
-        std::string listing;
-        std::array<char, 4096> chunk{};
-        size_t got = 0;
-        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
-            listing.append(chunk.data(), got);
-        EXPECT_NE(listing.find("ret"), std::string::npos) << listing;
-        EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
-    }
+    ExpectBlocksDisassemble(*opening.fImage, fProject);
     std::string reason;
     auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
     ASSERT_TRUE(runtime) << reason;
@@ -690,6 +695,14 @@ TEST_F(OwnCompiler, TwoHundredMethodsOfEveryStatementKindRunCompiledAsTheyRunInt
     }
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
     ovak::compiler_InstallCompiledMode();
     ovak::V8ZDatabase_application* db = OpenHost(2);
     ASSERT_NE(db, nullptr);
