@@ -169,6 +169,35 @@ int64_t rt_DISPHDL(tRtGlobals*, tProcessGlobals* inPg, uint64_t inFrame, tProces
     return 0;
 }
 
+// Clears the value cell at inCell when its kind owns memory (texts,
+// pictures, pointers, BLOBs, objects, collections; a legacy text unless
+// its second byte marks a reference): the value released, the kind kept.
+int64_t rt_DispAnyT(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inCell, uint64_t)
+{
+    auto* cell = reinterpret_cast<champvar_template<256>*>(inCell);
+    if (cell == nullptr)
+        return 0;
+    switch (cell->fKind) {
+        case 2:
+        case 10:
+        case 23:
+        case 30:
+        case 33:
+        case 38:
+        case 40:
+        case 42:
+            ClearCV(cell);
+            break;
+        case 3:
+            if (cell->fSpare != 1)
+                ClearCV(cell);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
 // Objects. The code hands value cells: a reference is copied into the
 // target cell (its previous value released); a member is read into the
 // result cell, whose kind before the call is the kind the code reads
@@ -554,7 +583,7 @@ const SlotRoutine kSlots[] = {
     {"rt_CopyPtrToRef", kLater, kLater, 0},
     {"rt_CopyBlob", kLater, kLater, 0},
     {"rt_CopyPict", kLater, kLater, 0},
-    {"rt_DispAnyT", kLater, kLater, 0},
+    {"rt_DispAnyT", &rt_DispAnyT, &rt_DispAnyT, 0},
     {"rt_DoAbort", &rt_DoAbort, &rt_DoAbort, 0},
     {"rt_SetChar", kLater, kLater, 0},
     {"rt_RTCallExt", kLater, kLater, 0},

@@ -155,6 +155,8 @@ constexpr uint8_t kOverwritableCell = 4;
 // released), and an object's member read into a cell (whose kind before
 // the call names the kind the code reads it as) and set from one.
 constexpr uint32_t kCopyObjectSlot = 55;
+// A value cell cleared: the value it owns released, its kind kept.
+constexpr uint32_t kDisposeValueSlot = 31;
 constexpr uint32_t kGetMemberSlot = 69;
 constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
@@ -547,7 +549,8 @@ private:
             fCallSites += 2;
             ++fObjectCells;
         }
-        if (inExpr->fKind == Expr::Kind::kCommand && (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
+        if ((inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall) &&
+            (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
             ++fObjectCells;
         if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
             for (const auto& a : inExpr->fArgs)
@@ -683,6 +686,24 @@ private:
                 const int32_t kept = fMethod.fResultLocal;
                 if (kept >= 0 && LocalType(kept) != fMethod.fResult)
                     throw cg_Refusal{fLine, "a result kept in a local of another type"};
+                if (fMethod.fResult == z8c::Type::kObject) {
+                    // The caller's cell references the value's object (its
+                    // previous value released).
+                    ObjectCell(*inStmt.fValue);
+                    if (kept >= 0) {
+                        CallRoutine(
+                            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                        lea(rax, qword[rbp + LocalAt(kept)]);
+                    }
+                    Xbyak::Label none;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+                    L(none);
+                    break;
+                }
                 if (fMethod.fResult == z8c::Type::kText) {
                     // The caller's cell becomes a text cell sharing the
                     // text; a cell of another kind holds no text to release.
@@ -936,6 +957,9 @@ private:
                 return;
             case Expr::Kind::kMember:
                 MemberRead(inExpr);
+                return;
+            case Expr::Kind::kCall:
+                Call(inExpr);
                 return;
             case Expr::Kind::kParam: {
                 // The caller's cell; a parameter not passed reads as a
@@ -1680,14 +1704,29 @@ private:
         }
         // The result cell starts undefined; the callee fills it. A text
         // result's cell holds the text of the last call, released first:
-        // a callee that assigns none leaves the empty text.
-        if (inExpr.fType == z8c::Type::kText) {
+        // a callee that assigns none leaves the empty text. An object
+        // result's cell holds the object of the last call, released first
+        // (released on the way out): a callee that assigns none leaves no
+        // object.
+        if (inExpr.fType == z8c::Type::kObject) {
+            fReleasedCells.push_back(CellAt(result));
+            CallRoutine(
+                kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
+            Xbyak::Label holds;
+            cmp(byte[rbp + CellAt(result)], kUndefinedKind);
+            jne(holds, T_NEAR);
+            mov(byte[rbp + CellAt(result)], kObjectKind);
+            L(holds);
+            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        } else if (inExpr.fType == z8c::Type::kText) {
             fTextCells.push_back(CellAt(result) + kCVPayload);
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
         }
-        mov(byte[rbp + CellAt(result)], kUndefinedKind);
-        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        if (inExpr.fType != z8c::Type::kObject) {
+            mov(byte[rbp + CellAt(result)], kUndefinedKind);
+            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        }
         const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -1712,6 +1751,10 @@ private:
         if (inExpr.fType == z8c::Type::kText) {
             // The callee wrote a text cell, or left the empty text.
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kObject) {
+            lea(rax, qword[rbp + CellAt(result)]);
             return;
         }
         lea(rcx, qword[rbp + CellAt(result)]);

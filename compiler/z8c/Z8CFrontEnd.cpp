@@ -616,6 +616,8 @@ public:
         const bool booleanResult = boolean != fDirectory.fBooleanResults.end() && boolean->second;
         const auto text = fDirectory.fTextResults.find(number);
         const bool textResult = text != fDirectory.fTextResults.end() && text->second;
+        const auto object = fDirectory.fObjectResults.find(number);
+        const bool objectResult = object != fDirectory.fObjectResults.end() && object->second;
         std::vector<Type> types(count, Type::kReal);
         const auto texts = fDirectory.fTextParameters.find(number);
         for (size_t p = 0; texts != fDirectory.fTextParameters.end() && p < texts->second.size() && p < types.size();
@@ -628,7 +630,8 @@ public:
             if (objects->second[p])
                 types[p] = Type::kObject;
         auto call = Expr::Call(number, std::move(args),
-                               textResult      ? Type::kText
+                               objectResult    ? Type::kObject
+                               : textResult    ? Type::kText
                                : booleanResult ? Type::kLong
                                                : Type::kReal,
                                std::move(types));
@@ -1152,11 +1155,19 @@ public:
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
                     if (s.fValue->fAnyValue)
-                        s.fValue = fMethod.fResult == Type::kText ? fe_Text(std::move(s.fValue))
-                                   : fMethod.fBooleanResult       ? fe_Boolean(std::move(s.fValue))
-                                                                  : fe_Number(std::move(s.fValue));
-                    if (s.fValue->fType == Type::kObject)
-                        throw fe_Refusal{"an object result, which this compiler does not type yet"};
+                        s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
+                                   : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
+                                   : fMethod.fBooleanResult           ? fe_Boolean(std::move(s.fValue))
+                                                                      : fe_Number(std::move(s.fValue));
+                    if (s.fValue->fType == Type::kObject) {
+                        fAssignedObject = true;
+                        if (fMethod.fResult != Type::kObject)
+                            throw fe_Refusal{"an object assigned to a result that holds no object"};
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (fMethod.fResult == Type::kObject)
+                        throw fe_Refusal{"a value that is not an object assigned to an object result"};
                     if (s.fValue->fType == Type::kText) {
                         fAssignedText = true;
                         if (fMethod.fResult != Type::kText)
@@ -1239,6 +1250,8 @@ public:
     // A text was assigned to $0 (the compile then types it with a text
     // result).
     bool fAssignedText = false;
+    // Likewise for an object.
+    bool fAssignedObject = false;
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
@@ -1451,7 +1464,7 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType)
+                Type* outParameterType, bool* outAssignedObject)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -1486,6 +1499,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         *outAssignedBoolean = typer.fAssignedBoolean;
     if (outAssignedText != nullptr)
         *outAssignedText = typer.fAssignedText;
+    if (outAssignedObject != nullptr)
+        *outAssignedObject = typer.fAssignedObject;
     return typed;
 }
 

@@ -45,6 +45,8 @@ struct MethodDirectory {
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
+    // The methods whose result is an object (outAssignedObject).
+    std::map<uint32_t, bool> fObjectResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -76,9 +78,10 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // number that the typing met where a text is expected (0 for none); the
 // method then types with a text parameter there (*outParameterType: a
 // text, or an object for a parameter met where an object is expected).
+// *outAssignedObject: an object was assigned to $0.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
-                              Type* outParameterType = nullptr);
+                              Type* outParameterType = nullptr, bool* outAssignedObject = nullptr);
 
 }   // namespace z8c

@@ -158,8 +158,8 @@ public:
             if (!fCallbacks->Yield())
                 return false;
         }
-        // A method assigned a Boolean (or a text) result gives Booleans (or
-        // texts) to its callers, whose typing may then find more of them:
+        // A method assigned a Boolean (a text, an object) result gives
+        // Booleans (texts, objects) to its callers, whose typing may then find more of them:
         // the methods are typed over until no new one turns up.
         auto trial = [&typed](size_t inMethod) {
             Method method;
@@ -191,12 +191,15 @@ public:
             bool found = false;
             for (size_t m = 0; m < fMethods.size(); ++m) {
                 const uint32_t number = uint32_t(m + 1);
-                if (directory.fBooleanResults[number] || directory.fTextResults[number]) {
+                if (directory.fBooleanResults[number] || directory.fTextResults[number] ||
+                    directory.fObjectResults[number]) {
                     // Known by its result; its parameters may still turn
                     // out texts.
                     Method method = trial(m);
                     method.fBooleanResult = directory.fBooleanResults[number];
-                    method.fResult = method.fBooleanResult ? Type::kLong : Type::kText;
+                    method.fResult = method.fBooleanResult              ? Type::kLong
+                                     : directory.fObjectResults[number] ? Type::kObject
+                                                                        : Type::kText;
                     int32_t line = 0;
                     std::string error;
                     int16_t parameter = 0;
@@ -209,11 +212,15 @@ public:
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false, text = false;
+                bool boolean = false, text = false, object = false;
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
-                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType);
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
+                                 &object);
                 if (takeParameter(m, parameter, parameterType)) {
+                    found = true;
+                } else if (object) {
+                    directory.fObjectResults[number] = true;
                     found = true;
                 } else if (text) {
                     directory.fTextResults[number] = true;
@@ -237,6 +244,8 @@ public:
                 typed[m].fResult = Type::kLong;
             if (directory.fTextResults[uint32_t(m + 1)])
                 typed[m].fResult = Type::kText;
+            if (directory.fObjectResults[uint32_t(m + 1)])
+                typed[m].fResult = Type::kObject;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;

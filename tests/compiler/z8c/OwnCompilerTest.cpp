@@ -144,6 +144,11 @@ const char* const kUsesJoin = "$0:=Length of a text(Join(\"ab\";Labelled(\"c\"))
 // An object parameter by its use, its member set for the caller.
 const char* const kIsLarge = "$1.result:=($1.value>$2)\n";
 const char* const kUsesIsLarge = "$o:=Object new(\"value\";$1)\nIsLarge($o;10)\n$0:=0\nIf ($o.result)\n$0:=1\nEnd if\n";
+// Object results: made by Object new, changed through $0 read back, taken
+// again and again in a loop.
+const char* const kMakePoint = "$0:=Object new(\"x\";$1;\"y\";$1*2)\n$0.z:=$1*3\n";
+const char* const kPointSum =
+    "$p:=MakePoint($1)\n$q:=MakePoint($1+1)\nFor ($k;1;3)\n$q:=MakePoint($k)\nEnd for\n$0:=$p.x+$p.y+$q.y+$q.z\n";
 // Reads a text member as a number, at line 2.
 const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
 // Reads the element its parameter names, at line 3.
@@ -403,6 +408,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     Method("UsesJoin", kUsesJoin);
     Method("IsLarge", kIsLarge);
     Method("UsesIsLarge", kUsesIsLarge);
+    Method("MakePoint", kMakePoint);
+    Method("PointSum", kPointSum);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -432,15 +439,19 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"UsesJoin", kUsesJoin},
                                                                       {"IsLarge", kIsLarge},
                                                                       {"UsesIsLarge", kUsesIsLarge},
+                                                                      {"MakePoint", kMakePoint},
+                                                                      {"PointSum", kPointSum},
                                                                       {"OutOfRange", kOutOfRange}};
     const std::string run =
         "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-        "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-        "Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)+(UsesIsLarge($i*"
-        "4)*7)\nEnd for\n"
-        "vT:=Greet(\"World\")+\"/\"+Greet(\"\")+Labelled(Labelled(\"y\"))+Value to "
-        "text(UsesJoin(\"q\"))\nvI:=0\n$x:=Object new(\"value\";50)\nIsLarge($x;10)\nIf ($x.result)\nvI:=1\nEnd "
-        "if\nvO:=TextOrder(vT;\"Hello@\")";
+        "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)"
+        "+Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)"
+        "+(UsesIsLarge($i*4)*7)+PointSum($i)\n"
+        "End for\n"
+        "vT:=Greet(\"World\")+\"/\"+Greet(\"\")+Labelled(Labelled(\"y\"))+Value to text(UsesJoin(\"q\"))"
+        "+Value to text(MakePoint(4).z)\n"
+        "vI:=0\n$x:=Object new(\"value\";50)\nIsLarge($x;10)\nIf ($x.result)\nvI:=1\nEnd if\n"
+        "vO:=TextOrder(vT;\"Hello@\")";
     double a = 0, b = 0, c = 0, o = 0;
     std::string t, outOfRange;
     std::vector<std::string> names;
@@ -500,12 +511,12 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
         EXPECT_EQ(h.Text("vT"), t);
-        EXPECT_EQ(t, "Hello, World/Nobody[[y]]8");
+        EXPECT_EQ(t, "Hello, World/Nobody[[y]]812");
         EXPECT_EQ(h.Real("vO"), o);
         // An interpreted caller's object, its member set by compiled code.
         EXPECT_EQ(h.Real("vI"), 1);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 22u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 24u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
