@@ -146,6 +146,7 @@ constexpr uint32_t kCheckArraySlot = 38;
 constexpr uint8_t kLongintArrayKind = 16;
 constexpr uint8_t kRealArrayKind = 14;
 constexpr uint8_t kTextArrayKind = 34;
+constexpr uint8_t kBooleanArrayKind = 22;
 constexpr int32_t kArrayCountAt = 2;
 constexpr int32_t kArrayHandleAt = 6;
 constexpr int32_t kTextElementSize = 20;
@@ -901,10 +902,15 @@ private:
                 ElementAddress(inExpr.fValue, *inExpr.fLeft);
                 test(rax, rax);
                 jz(missing, T_NEAR);
-                if (type == z8c::Type::kReal)
+                if (IsBooleanArray(inExpr.fValue)) {
+                    movzx(eax, byte[rax]);
+                    shr(eax, cl);
+                    and_(eax, 1);
+                } else if (type == z8c::Type::kReal) {
                     movsd(xmm0, qword[rax]);
-                else
+                } else {
                     mov(eax, dword[rax]);
+                }
                 jmp(done, T_NEAR);
                 L(missing);
                 xor_(eax, eax);
@@ -1094,8 +1100,14 @@ private:
         (void)ArrayType(inArray);
         return fArrayOffsets[size_t(inArray)];
     }
+    bool IsBooleanArray(int32_t inArray) const
+    {
+        return size_t(inArray) < fMethod.fBooleanArrays.size() && fMethod.fBooleanArrays[size_t(inArray)];
+    }
     uint8_t ArrayKind(int32_t inArray) const
     {
+        if (IsBooleanArray(inArray))
+            return kBooleanArrayKind;
         switch (ArrayType(inArray)) {
             case z8c::Type::kReal:
                 return kRealArrayKind;
@@ -1106,9 +1118,10 @@ private:
         }
     }
 
-    // The address of element inIndex of a local array into rax. An index
-    // outside the array, or an array not made yet, goes to the runtime's
-    // check, which raises its error: the code leaves unless the
+    // The address of element inIndex of a local array into rax (of an
+    // array of Booleans, the byte of its bit, the bit number in ecx). An
+    // index outside the array, or an array not made yet, goes to the
+    // runtime's check, which raises its error: the code leaves unless the
     // error-catching method took it, and rax is then 0.
     void ElementAddress(int32_t inArray, const Expr& inIndex)
     {
@@ -1129,6 +1142,14 @@ private:
         mov(rcx, qword[rcx]);
         movsxd(rax, eax);
         switch (kind) {
+            case kBooleanArrayKind:
+                // The byte of the element's bit, its bit number in ecx.
+                mov(edx, eax);
+                shr(rax, 3);
+                add(rax, rcx);
+                mov(ecx, edx);
+                and_(ecx, 7);
+                break;
             case kRealArrayKind:
                 lea(rax, qword[rcx + rax * 8]);
                 break;
@@ -1182,6 +1203,26 @@ private:
         else
             mov(dword[rsp], eax);
         ElementAddress(inStmt.fLocal, *inStmt.fBound);
+        if (IsBooleanArray(inStmt.fLocal)) {
+            // The bit set or cleared.
+            mov(r8d, dword[rsp]);
+            add(rsp, 16);
+            fDepth -= 2;
+            test(rax, rax);
+            jz(skip, T_NEAR);
+            mov(edx, 1);
+            shl(edx, cl);
+            Xbyak::Label clear;
+            test(r8d, r8d);
+            jz(clear, T_NEAR);
+            or_(byte[rax], dl);
+            jmp(skip, T_NEAR);
+            L(clear);
+            not_(edx);
+            and_(byte[rax], dl);
+            L(skip);
+            return;
+        }
         if (type == z8c::Type::kReal)
             movsd(xmm0, qword[rsp]);
         else

@@ -154,10 +154,13 @@ struct Method {
     // between methods), declared so.
     std::vector<bool> fBooleanParameters;
     std::vector<Type> fLocals;       // by index
-    // The local arrays, by index: their element type (longints, reals or
-    // texts), each held in a value cell of the frame that the runtime's
+    // The local arrays, by index: their element type (longints, reals,
+    // texts, Booleans), each held in a value cell of the frame that the runtime's
     // commands make and resize, released when the method ends.
     std::vector<Type> fArrays;
+    // By local array: an array of Booleans (its element type a longint 1
+    // or 0 here, the elements bits); none past its end.
+    std::vector<bool> fBooleanArrays;
     bool fHasResult = false;
     Type fResult = Type::kLong;
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean

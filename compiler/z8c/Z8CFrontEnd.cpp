@@ -195,10 +195,16 @@ constexpr int16_t kMemberCallCommand = 1498;
 constexpr int16_t kMemberCallStatementCommand = 1500;
 
 // The element type of an array declaration command; false when it is not
-// one this compiler types (one dimension of reals, longints or texts).
-bool fe_ArrayDeclaration(int16_t inCommand, Type& outType)
+// one this compiler types (one dimension of reals, longints, texts or
+// Booleans).
+bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 {
+    outBoolean = false;
     switch (inCommand) {
+        case 223:   // Declare boolean array
+            outType = Type::kLong;
+            outBoolean = true;
+            return true;
         case 219:   // Declare real array
             outType = Type::kReal;
             return true;
@@ -434,6 +440,11 @@ public:
         return index;
     }
 
+    bool IsBooleanArray(int32_t inArray) const
+    {
+        return size_t(inArray) < fMethod.fBooleanArrays.size() && fMethod.fBooleanArrays[size_t(inArray)];
+    }
+
     // The local array a token names, or -1.
     int32_t ArrayIndex(const uint8_t* inToken) const
     {
@@ -520,6 +531,7 @@ public:
                     auto element = std::make_unique<Expr>();
                     element->fKind = Expr::Kind::kElement;
                     element->fType = fMethod.fArrays[size_t(array)];
+                    element->fBoolean = IsBooleanArray(array);
                     element->fValue = array;
                     element->fLeft = ElementIndex(ioLine);
                     return element;
@@ -1083,7 +1095,9 @@ public:
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         const Type type = fMethod.fArrays[size_t(array)];
-                        s.fValue = type == Type::kText ? fe_Text(Expression(line)) : fe_Number(Expression(line));
+                        s.fValue = type == Type::kText     ? fe_Text(Expression(line))
+                                   : IsBooleanArray(array) ? fe_Boolean(Expression(line))
+                                                           : fe_Number(Expression(line));
                         ExpectEnd(line);
                         break;
                     }
@@ -1191,12 +1205,13 @@ public:
                     break;
                 case tk_Command: {
                     Type element = Type::kReal;
+                    bool booleans = false;
                     if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
                         Declare(line);
                         continue;   // a declaration makes no code
                     }
-                    if (fe_ArrayDeclaration(fe_I16(first + 2), element)) {
-                        DeclareArray(line, element, s);
+                    if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans)) {
+                        DeclareArray(line, element, booleans, s);
                         break;
                     }
                     if (fe_I16(first + 2) == kMemberSetCommand) {
@@ -1261,7 +1276,7 @@ private:
     // An array declaration of one dimension: the local array it names
     // (made when first declared; declared again, with the same element
     // type) and its element count.
-    void DeclareArray(fe_Line& ioLine, Type inElement, Stmt& outStmt)
+    void DeclareArray(fe_Line& ioLine, Type inElement, bool inBooleans, Stmt& outStmt)
     {
         outStmt.fKind = Stmt::Kind::kDeclareArray;
         outStmt.fCommand = fe_I16(ioLine.Next() + 2);
@@ -1278,7 +1293,9 @@ private:
             outStmt.fLocal = int32_t(fMethod.fArrays.size());
             fArrays.emplace(name, outStmt.fLocal);
             fMethod.fArrays.push_back(inElement);
-        } else if (fMethod.fArrays[size_t(found->second)] != inElement) {
+            fMethod.fBooleanArrays.resize(fMethod.fArrays.size(), false);
+            fMethod.fBooleanArrays.back() = inBooleans;
+        } else if (fMethod.fArrays[size_t(found->second)] != inElement || IsBooleanArray(found->second) != inBooleans) {
             throw fe_Refusal{"an array declaration of " + name + " with another element type"};
         } else {
             outStmt.fLocal = found->second;

@@ -112,13 +112,15 @@ const char* const kTextsBetween =
 const char* const kResultBack =
     "$0:=1\nFor ($i;1;$1)\n$0:=$0+$0\nEnd for\nIf ($0>100)\n$0:=$0-1\nEnd if\n$0:=$0+Length of a text(Twice(\"ab\"))\n";
 const char* const kTwice = "Declare text($1)\n$0:=$1\n$0:=$0+$0\n";
-// Local arrays of longints, reals and texts: declared, filled, read,
+// Local arrays of longints, reals, texts and Booleans: declared, filled, read,
 // declared again larger and smaller (keeping their elements), their
 // lengths, element 0.
 const char* const kArrays =
     "Declare longint array($a;$1)\nDeclare real array($r;0)\nDeclare text array($t;3)\nFor ($i;0;$1)\n"
     "$a{$i}:=$i*$i\nEnd for\nDeclare real array($r;Array length($a)+2)\n$s:=0\nFor ($i;1;Array length($a))\n"
     "$r{$i}:=$a{$i}/2\n$s:=$s+$a{$i}+$r{$i}\nEnd for\n$t{1}:=\"ab\"\n$t{2}:=$t{1}+\"c\"\n$t{0}:=$t{2}+$t{2}\n"
+    "Declare boolean array($f;$1+9)\nFor ($i;0;$1+9)\n$f{$i}:=(($i%3)=0)\nEnd for\n$f{3}:=(1>2)\n$b:=0\n"
+    "For ($i;0;Array length($f))\nIf ($f{$i})\n$b:=$b+1\nEnd if\nEnd for\n$s:=$s+($b*10000000)\n"
     "Declare longint array($a;2)\n$0:=$s+(Array length($a)*1000)+(Array length($r)*100000)+Length of a text($t{0})"
     "+Length of a text($t{3})+$a{2}+($r{Array length($r)}*1000000)\n";
 // Objects: made empty and with members, their members set and read as
@@ -645,7 +647,7 @@ TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
 // calling the one before through statements of a kind of its own, so that
 // the chain holds every statement kind the compiler takes: For, Case of,
 // While, Repeat, If/Else, texts passed to a method and taken back and
-// compared, local arrays of longints, reals and texts, Booleans given by a
+// compared, local arrays of longints, reals, texts and Booleans, Booleans given by a
 // method and joined by And and Or, objects and their members, language
 // commands, declared longints with integer division.
 std::string KindMethod(int inIndex)
@@ -675,6 +677,7 @@ std::string KindMethod(int inIndex)
                    "For ($k;0;5)\n$a{$k}:=$k*$1\nEnd for\n$r{1}:=$1/4\n$w{1}:=\"q\"+$w{0}\n$s:=" +
                    before +
                    "($1)\nFor ($k;1;Array length($a))\n$s:=$s+$a{$k}\nEnd for\n"
+                   "Declare boolean array($g;2)\n$g{1}:=($1>3)\nIf ($g{1})\n$s:=$s+1\nEnd if\n"
                    "$0:=($s+$r{1}+Length of a text($w{1}))%100000";
         case 7:
             return "$v:=" + before +
