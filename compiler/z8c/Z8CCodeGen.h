@@ -1,11 +1,14 @@
 // The code generator of the compiler library: a typed method (its
 // statements and expressions as the front end leaves them) becomes x86_64
 // machine code that follows the runtime's calling convention. Longint
-// arithmetic, comparisons, locals, loops, If and calls between compiled
-// methods are generated inline; the runtime is reached through its routine
-// slots (the stack check at entry, language commands, and every change to a
-// text: its texts live in text slots of the frame, cleared at entry and
-// released on every way out). Each method keeps a frame record in
+// arithmetic, comparisons, locals, loops, If, calls between compiled
+// methods and array element access are generated inline; the runtime is
+// reached through its routine slots (the stack check past its limit,
+// language commands, comparisons of reals and texts, every change to a
+// text, objects' references and members, the index check, the release of
+// arrays and objects at the method's exit: texts live in text slots of the
+// frame, arrays and objects in value cells, cleared at entry and released
+// on every way out). Each method keeps a frame record in
 // the process's call chain with its compiled method number and the line of
 // the statement it is running, so that a fault names both.
 // Standalone: the standard library, xbyak and the compiled-code formats.

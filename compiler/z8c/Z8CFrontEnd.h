@@ -13,8 +13,12 @@
 // assignment gives one, or by "Declare text"), + between texts, their
 // comparisons, the length of a text and the code of its first character,
 // text parameters (declared so, or used as texts) and text results (a
-// method assigned a text result) between methods. Anything else is refused with its line,
-// never compiled some other way.
+// method assigned a text result) between methods; $0 read back; local
+// arrays of one dimension (declared, their elements read and assigned,
+// their length); objects and collections (made by their commands, in
+// locals, parameters and results, their members read and set, member
+// functions called; a member takes the type of its use). Anything else is
+// refused with its line, never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
 
