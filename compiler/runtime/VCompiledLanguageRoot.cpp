@@ -49,6 +49,17 @@ public:
                 ioProcess.GetGlobals()->fAbort = 1;
         });
         fProcess->SetLanguageContext(&fOwner);
+        fProcess->SetErrorChecker([this](VCompiledProcess& ioProcess) {
+            // The error names the compiled method and line, and goes to
+            // the error-catching method, as a command's does.
+            if (fOwner.GetError() == 0)
+                return fOwner.IsAborting() ? 2 : 0;
+            uint32_t method = 0;
+            int32_t line = 0;
+            ioProcess.GetCurrentPosition(method, line);
+            return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
+                                                                                                                 : 2;
+        });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
                 return RunCommand(ioProcess, inCommand, inCount, inCells);

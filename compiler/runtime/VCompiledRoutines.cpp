@@ -229,8 +229,12 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
     Cell read;
     std::memset(&read, 0, sizeof read);
     read.fKind = CV_Undefined;
-    const bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
-                                                           *reinterpret_cast<const Cell*>(inKey), read);
+    bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
+                                                     *reinterpret_cast<const Cell*>(inKey), read);
+    // An error the read raised is the code's, at its line; it is not
+    // runtime error 8 as well.
+    const int raised = context != nullptr ? process->CheckRaisedError() : 0;
+    stop = stop || raised == 2;
     if (expected == CV_Real && read.fKind == CV_Long) {
         const double value = double(cv_Get<int32_t>(read, kCVOffPayload));
         read.fKind = CV_Real;
@@ -245,11 +249,9 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
         DisposeCV(&read);
         BuildEmptyCV(expected, 0, result);
         result->fSpare = 3;
-        if (context == nullptr)
+        if (context == nullptr || stop)
             inPg->fAbort = 1;
-        else if (stop)
-            inPg->fAbort = 1;
-        else
+        else if (raised == 0)
             rtr_RuntimeError(inRt, inPg, 8);
     }
     return inPg->fAbort;
@@ -263,7 +265,8 @@ int64_t rt_DoISetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
     VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
     if (context == nullptr ||
         ovak::do_ObSet(context, *reinterpret_cast<const Cell*>(inTarget), *reinterpret_cast<const Cell*>(inKey),
-                       *reinterpret_cast<const Cell*>(inValue)))
+                       *reinterpret_cast<const Cell*>(inValue)) ||
+        process->CheckRaisedError() == 2)
         inPg->fAbort = 1;
     return inPg->fAbort;
 }

@@ -151,6 +151,8 @@ const char* const kUsesIsLarge = "$o:=Object new(\"value\";$1)\nIsLarge($o;10)\n
 const char* const kMakePoint = "$0:=Object new(\"x\";$1;\"y\";$1*2)\n$0.z:=$1*3\n";
 const char* const kPointSum =
     "$p:=MakePoint($1)\n$q:=MakePoint($1+1)\nFor ($k;1;3)\n$q:=MakePoint($k)\nEnd for\n$0:=$p.x+$p.y+$q.y+$q.z\n";
+// Reads an element past the end of a collection, at line 3.
+const char* const kPastTheEnd = "$c:=New json array(1)\n$n:=0\n$n:=$c[5]\n$0:=$n+1\n";
 // Reads a text member as a number, at line 2.
 const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
 // Reads the element its parameter names, at line 3.
@@ -158,6 +160,7 @@ const char* const kOutOfRange = "Declare longint array($a;3)\n$a{1}:=5\n$0:=$a{$
 // The error-catching method logs the error's number, method and line.
 const char* const kCatcher =
     "<>vLog:=<>vLog+Value to text(Error)+\" \"+Error method+\" \"+Value to text(Error line)+\";\"";
+const char* const kCaughtPastTheEnd = "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=PastTheEnd\nOn error call(\"\")";
 const char* const kCaughtOutOfRange =
     "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=OutOfRange(4)\nOn error call(\"\")";
 // Aborts its process in the middle of a loop.
@@ -412,6 +415,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     Method("UsesIsLarge", kUsesIsLarge);
     Method("MakePoint", kMakePoint);
     Method("PointSum", kPointSum);
+    Method("PastTheEnd", kPastTheEnd);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -443,6 +447,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"UsesIsLarge", kUsesIsLarge},
                                                                       {"MakePoint", kMakePoint},
                                                                       {"PointSum", kPointSum},
+                                                                      {"PastTheEnd", kPastTheEnd},
                                                                       {"OutOfRange", kOutOfRange}};
     const std::string run =
         "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
@@ -472,6 +477,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
         outOfRange = h.Text("<>vLog");
         EXPECT_EQ(outOfRange, "53 OutOfRange 3;");
+        ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-10713 PastTheEnd 3;");
         EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
         EXPECT_EQ(h.Real("vS"), -1);
     }
@@ -543,6 +550,11 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         // its line.
         ASSERT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=WrongMember\nOn error call(\"\")"), 0);
         EXPECT_EQ(h.Text("<>vLog"), "-20008 WrongMember 2;");
+        // An error of the language's object primitives: its own number, at
+        // the method and line the interpreter names.
+        ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-10713 PastTheEnd 3;");
+        EXPECT_EQ(h.Real("vD"), 1);
         // A text where the compiled method takes a number: runtime error 8
         // of the called method, which the error-catching method hears of;
         // the calling code then goes on.
