@@ -125,6 +125,8 @@ constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint32_t kNumericConversionSlot = 53;
 constexpr uint32_t kRealToLongint = 2;
 constexpr double kForTolerance = 0.000001;
+// The greatest real-comparison tolerance the language sets.
+constexpr double kGreatestTolerance = 0.001;
 constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
@@ -1428,8 +1430,28 @@ private:
             return;
         }
         if (comparison) {
-            // Reals compare with the database's tolerance: the runtime's
-            // comparison gives -1, 0 or 1 for the two values on the stack.
+            // Reals compare with the database's tolerance. Two values
+            // further apart than the greatest tolerance the language sets
+            // (0.001) compare by their order, inline; closer ones (and
+            // unordered ones) go to the runtime's comparison, which gives
+            // -1, 0 or 1 for the two values on the stack.
+            Xbyak::Label near, decided;
+            movsd(xmm1, qword[rsp]);
+            movapd(xmm2, xmm1);
+            subsd(xmm2, xmm0);
+            mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
+            movq(xmm3, rax);
+            andpd(xmm2, xmm3);
+            RealConstantTo(xmm3, kGreatestTolerance);
+            ucomisd(xmm2, xmm3);
+            jbe(near, T_NEAR);
+            mov(eax, -1);
+            mov(ecx, 1);
+            ucomisd(xmm1, xmm0);
+            cmova(eax, ecx);
+            add(rsp, 8);
+            jmp(decided, T_NEAR);
+            L(near);
             sub(rsp, 8);
             ++fDepth;
             movsd(qword[rsp], xmm0);
@@ -1444,6 +1466,7 @@ private:
             call(qword[r12 + Routine(kRealCompareSlot)]);
             add(rsp, 16 + pad);
             fDepth -= 2;
+            L(decided);
             cmp(eax, 0);
             SetFromFlags(inExpr.fOp);
             return;

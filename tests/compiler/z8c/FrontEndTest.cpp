@@ -194,7 +194,12 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
     // 0); of reals it is the floor of the quotient.
     const char* const values[] = {"2+3*4", "10-2-3", "7/2",  "-3+1",   "(1+2)*(3+4)", "1.5*4",  "((2+3)*4)/8",
                                   "7\\2",  "-7\\2",  "7\\0", "7.5\\2", "-7.5\\2",     "7.5\\0", "-2147483647-1\\-1"};
-    const char* const conditions[] = {"0.1+0.2=0.3", "2<3", "3<=2", "1#1.0000001", "1+1>=2", "(1<2)=(2<3)"};
+    // Reals just inside and outside the tolerance, and far apart, on both
+    // sides.
+    const char* const conditions[] = {"0.1+0.2=0.3", "2<3",         "3<=2",         "1#1.0000001",
+                                      "1+1>=2",      "(1<2)=(2<3)", "1.0000005<1",  "1.0000005>1",
+                                      "1.00001>1",   "1<1.00001",   "1.0005>1",     "1.002>1",
+                                      "-1.002<-1",   "1.002<=1",    "5>=4.9999995", "-7<-6.5"};
     struct Case {
         std::string fMethod, fInterpreted;
     };
