@@ -1357,6 +1357,20 @@ private:
         L(read);
     }
 
+    // A number read without computing anything: a constant, or a local
+    // that holds a longint or a real (not a Boolean).
+    bool SimpleOperand(const Expr& inExpr) const
+    {
+        if (inExpr.fBoolean || inExpr.fAnyValue)
+            return false;
+        if (inExpr.fKind == Expr::Kind::kConst)
+            return inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong;
+        if (inExpr.fKind != Expr::Kind::kLocal || inExpr.fValue < 0 || inExpr.fValue >= int32_t(fMethod.fLocals.size()))
+            return false;
+        const z8c::Type type = fMethod.fLocals[size_t(inExpr.fValue)];
+        return (type == z8c::Type::kReal || type == z8c::Type::kLong) && inExpr.fType == type;
+    }
+
     void Binary(const Expr& inExpr)
     {
         if (inExpr.fType != z8c::Type::kText && inExpr.fLeft->fType == z8c::Type::kText &&
@@ -1373,6 +1387,54 @@ private:
                                        inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                    ? z8c::Type::kReal
                                    : z8c::Type::kLong;
+        if (!comparison && SimpleOperand(*inExpr.fRight) &&
+            (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
+             (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
+            // A constant or a local on the right: read where it lies, the
+            // left side kept in its register.
+            Value(*inExpr.fLeft);
+            Convert(inExpr.fLeft->fType, work);
+            const Expr& right = *inExpr.fRight;
+            if (work == z8c::Type::kReal) {
+                if (right.fKind == Expr::Kind::kConst)
+                    RealConstantTo(xmm1, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
+                else if (LocalType(right.fValue) == z8c::Type::kReal)
+                    movsd(xmm1, qword[rbp + LocalAt(right.fValue)]);
+                else
+                    cvtsi2sd(xmm1, dword[rbp + LocalAt(right.fValue)]);
+                switch (inExpr.fOp) {
+                    case Expr::Op::kAdd:
+                        addsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kSub:
+                        subsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kMul:
+                        mulsd(xmm0, xmm1);
+                        break;
+                    default:
+                        divsd(xmm0, xmm1);
+                        break;
+                }
+                return;
+            }
+            if (right.fKind == Expr::Kind::kConst)
+                mov(ecx, uint32_t(right.fValue));
+            else
+                mov(ecx, dword[rbp + LocalAt(right.fValue)]);
+            switch (inExpr.fOp) {
+                case Expr::Op::kAdd:
+                    add(eax, ecx);
+                    break;
+                case Expr::Op::kSub:
+                    sub(eax, ecx);
+                    break;
+                default:
+                    imul(eax, ecx);
+                    break;
+            }
+            return;
+        }
         Value(*inExpr.fLeft);
         Convert(inExpr.fLeft->fType, work);
         sub(rsp, 8);
