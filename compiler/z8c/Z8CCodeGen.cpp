@@ -1603,15 +1603,19 @@ private:
                 add(rsp, pad);
         }
         L(rounded);
-        movsxd(rax, dword[rsp + 8]);
-        movsxd(rcx, dword[rsp]);
+        mov(eax, dword[rsp + 8]);
+        mov(ecx, dword[rsp]);
         add(rsp, 16);
         fDepth -= 2;
-        test(rcx, rcx);
+        // In 32 bits; a divisor of -1 leaves no remainder (and the
+        // smallest longint over it would trap).
+        test(ecx, ecx);
         jz(zero, T_NEAR);
-        cqo();
-        idiv(rcx);
-        cvtsi2sd(xmm0, rdx);
+        cmp(ecx, -1);
+        je(zero, T_NEAR);
+        cdq();
+        idiv(ecx);
+        cvtsi2sd(xmm0, edx);
         jmp(done, T_NEAR);
         L(zero);
         pxor(xmm0, xmm0);

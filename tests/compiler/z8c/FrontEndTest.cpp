@@ -233,6 +233,8 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$t:=True\n$f:=Not($t)\n$v:=0\nWhile (Not($f))\n$v:=$v+1\n$f:=($v>=3) | False\nEnd while",
         // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
+        // Modulo by -1, of the smallest longint too, and of both signs.
+        "$v:=((-2147483647-1)%-1)+((7%-1)*10)+((-7%-3)*100)+((7%-3)*1000)+((-7%3)*10000)",
     };
     for (const char* st : statements) {
         std::string interpreted = st;
