@@ -1571,21 +1571,23 @@ private:
     // round), then the remainder as a real, 0 for a divisor of 0.
     void Modulo()
     {
-        Xbyak::Label slow, rounded, zero, done;
-        sub(rsp, 8);
-        ++fDepth;
-        movsd(qword[rsp], xmm0);
-        cvtsd2si(rax, qword[rsp + 8]);
-        cvtsd2si(rcx, qword[rsp]);
+        Xbyak::Label slow, rounded, divide, zero, done;
+        // Both rounded in registers; the left side leaves the stack.
+        cvtsd2si(rax, qword[rsp]);
+        cvtsd2si(rcx, xmm0);
         mov(rdx, uint64_t(0x8000000000000000ull));
         cmp(rax, rdx);
         je(slow, T_NEAR);
         cmp(rcx, rdx);
         je(slow, T_NEAR);
-        mov(dword[rsp + 8], eax);
-        mov(dword[rsp], ecx);
-        jmp(rounded, T_NEAR);
+        add(rsp, 8);
+        jmp(divide, T_NEAR);
+        // A value the processor cannot round: both on the stack, rounded
+        // by the runtime.
         L(slow);
+        sub(rsp, 8);
+        ++fDepth;
+        movsd(qword[rsp], xmm0);
         {
             const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
             if (pad != 0)
@@ -1607,6 +1609,7 @@ private:
         mov(ecx, dword[rsp]);
         add(rsp, 16);
         fDepth -= 2;
+        L(divide);
         // In 32 bits; a divisor of -1 leaves no remainder (and the
         // smallest longint over it would trap).
         test(ecx, ecx);

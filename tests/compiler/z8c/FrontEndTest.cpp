@@ -235,6 +235,8 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
         // Modulo by -1, of the smallest longint too, and of both signs.
         "$v:=((-2147483647-1)%-1)+((7%-1)*10)+((-7%-3)*100)+((7%-3)*1000)+((-7%3)*10000)",
+        // Sides the processor cannot round, rounded by the runtime.
+        "$v:=(100000000000000000000%7)+((7%-100000000000000000000)*10)+((-100000000000000000000%9)*100)",
     };
     for (const char* st : statements) {
         std::string interpreted = st;
