@@ -9,8 +9,8 @@
 // "ratio" = compiled / Lua, "vs_interpreted" = compiled / interpreted. A
 // result that differs from the interpreter's is reported as not run.
 // The rows are those of the interpreter's benchmark that the compiler
-// types today (numbers, For, While, calls, appending to a text), with
-// local variables. Without
+// types today (numbers, For, While, calls, appending to a text, filling
+// and summing an array), with local variables. Without
 // lua5.4 the benchmark is skipped.
 #include <benchmark/benchmark.h>
 
@@ -28,6 +28,7 @@
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
@@ -60,8 +61,8 @@ double bc_RunLua(const std::string& inScript)
 }
 
 // The methods of a harness, compiled in the order given (compiled method n
-// is inNames[n - 1]) and loaded; null when any does not compile.
-std::unique_ptr<ovak::VCompiledRuntime> bc_Compile(interp_test::Harness& ioHarness,
+// is inNames[n - 1]) and checked; null when any does not compile.
+std::unique_ptr<ovak::VCompiledCodeImage> bc_Image(interp_test::Harness& ioHarness,
                                                    const std::vector<std::string>& inNames, std::string& outError)
 {
     z8c::MethodDirectory directory;
@@ -104,10 +105,18 @@ std::unique_ptr<ovak::VCompiledRuntime> bc_Compile(interp_test::Harness& ioHarne
         source.SetBlock(z8c_block::kMethodKind, id, bytes);
     ovak::VCompiledCodeRefusal refusal;
     auto image = ovak::VCompiledCodeImage::Load(source, refusal);
-    if (!image) {
+    if (!image)
         outError = refusal.BlockName() + ": " + refusal.fReason;
+    return image;
+}
+
+// The same, loaded into a runtime.
+std::unique_ptr<ovak::VCompiledRuntime> bc_Compile(interp_test::Harness& ioHarness,
+                                                   const std::vector<std::string>& inNames, std::string& outError)
+{
+    auto image = bc_Image(ioHarness, inNames, outError);
+    if (!image)
         return nullptr;
-    }
     return ovak::VCompiledRuntime::Create(std::move(image), {}, outError);
 }
 
@@ -175,6 +184,72 @@ void bc_Compare(benchmark::State& state, interp_test::Harness& ioHarness, const 
     state.counters["vs_interpreted"] = benchmark::Counter(interpreted > 0 ? compiled / interpreted : 0);
 }
 
+// The same comparison for methods that run language commands (which need
+// a process's language context): the compiled run is a call from a
+// harness whose language root takes the compiled root, as in a database
+// opened compiled. inMethods: name and text, the main method first.
+void bc_CompareInContext(benchmark::State& state, const std::vector<std::pair<std::string, std::string>>& inMethods,
+                         double inParameter, const std::string& inLua)
+{
+    if (access(kLua, X_OK) != 0) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
+    }
+    std::vector<std::string> names;
+    for (const auto& m : inMethods)
+        names.push_back(m.first);
+    interp_test::Harness interpreted, compiled;
+    for (interp_test::Harness* h : {&interpreted, &compiled}) {
+        h->DeclareMethods(names);
+        for (const auto& [name, text] : inMethods)
+            h->AddMethod(name, text);
+    }
+    std::string error;
+    auto image = bc_Image(interpreted, names, error);
+    std::vector<ovak::VString> rootNames;
+    for (const std::string& name : names)
+        rootNames.emplace_back(name.c_str());
+    std::shared_ptr<ovak::VCompiledLanguageRoot> root =
+        image ? ovak::VCompiledLanguageRoot::Create(std::move(image), rootNames, error) : nullptr;
+    if (!root) {
+        state.SkipWithError(("the methods do not compile: " + error).c_str());
+        return;
+    }
+    compiled.Root().SetRoot_compiled(root);
+    const std::string call = "vR:=" + names[0] + "(" + std::to_string(int64_t(inParameter)) + ")";
+    double compiledTime = 0, interpretedTime = 0, lua = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const int compiledErr = compiled.Run(call);
+        const double c = bc_Seconds(start);
+        start = Clock::now();
+        const int err = interpreted.Run(call);
+        const double i = bc_Seconds(start);
+        const double l = bc_RunLua(inLua);
+        if (err != 0 || compiledErr != 0 || l < 0 || root->GetRuntime().CountLoadedSegments() != names.size()) {
+            state.SkipWithError(err != 0           ? "the interpreter failed"
+                                : compiledErr != 0 ? "compiled code failed"
+                                : l < 0            ? "lua5.4 failed"
+                                                   : "a method did not run compiled");
+            return;
+        }
+        if (compiled.Real("vR") != interpreted.Real("vR")) {
+            state.SkipWithError("compiled and interpreted results differ");
+            return;
+        }
+        state.SetIterationTime(c);
+        compiledTime += c;
+        interpretedTime += i;
+        lua += l;
+    }
+    const double n = double(state.iterations());
+    state.counters["compiled_ms"] = benchmark::Counter(1000 * compiledTime / n);
+    state.counters["interpreted_ms"] = benchmark::Counter(1000 * interpretedTime / n);
+    state.counters["lua_ms"] = benchmark::Counter(1000 * lua / n);
+    state.counters["ratio"] = benchmark::Counter(lua > 0 ? compiledTime / lua : 0);
+    state.counters["vs_interpreted"] = benchmark::Counter(interpretedTime > 0 ? compiledTime / interpretedTime : 0);
+}
+
 void BM_Compiled_IntegerLoop(benchmark::State& state)
 {
     interp_test::Harness h;
@@ -222,5 +297,16 @@ void BM_Compiled_TextConcatenation(benchmark::State& state)
     bc_Compare(state, h, {"concat"}, 20000, "local t=\"\" for i=1,20000 do t=t..\"ab\" end local n=#t");
 }
 BENCHMARK(BM_Compiled_TextConcatenation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The interpreter's array row on a local array: 300,000 elements filled,
+// then summed.
+void BM_Compiled_ArrayFillAndSum(benchmark::State& state)
+{
+    bc_CompareInContext(state,
+                        {{"arrays", "Declare longint array($a;$1)\nFor ($i;1;$1)\n$a{$i}:=$i\nEnd for\n$s:=0\n"
+                                    "For ($i;1;$1)\n$s:=$s+$a{$i}\nEnd for\n$0:=$s"}},
+                        300000, "local a={} for i=1,300000 do a[i]=i end local s=0 for i=1,300000 do s=s+a[i] end");
+}
+BENCHMARK(BM_Compiled_ArrayFillAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }   // namespace

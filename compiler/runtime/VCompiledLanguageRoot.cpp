@@ -19,6 +19,11 @@ namespace ovak {
 
 namespace {
 
+// The marks of a command's result cell (its second byte) that compiled code
+// sets for an object result and for a result of any kind.
+constexpr uint8_t kObjectResultMark = 0xFE;
+constexpr uint8_t kAnyResultMark = 0xFF;
+
 std::string clr_Key(const VString& inName)
 {
     std::string key = inName.ToStdString();
@@ -42,6 +47,18 @@ public:
             if (!fOwner.RaiseCompiledFault(inFault.fError, fRoot.GetCompiledMethodName(inFault.fMethodNumber),
                                            inFault.fLine))
                 ioProcess.GetGlobals()->fAbort = 1;
+        });
+        fProcess->SetLanguageContext(&fOwner);
+        fProcess->SetErrorChecker([this](VCompiledProcess& ioProcess) {
+            // The error names the compiled method and line, and goes to
+            // the error-catching method, as a command's does.
+            if (fOwner.GetError() == 0)
+                return fOwner.IsAborting() ? 2 : 0;
+            uint32_t method = 0;
+            int32_t line = 0;
+            ioProcess.GetCurrentPosition(method, line);
+            return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
+                                                                                                                 : 2;
         });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
@@ -77,10 +94,16 @@ private:
         link.fResult = static_cast<Cell*>(inCells[0]);
         // A result cell the code hands over as a Unicode text expects a
         // text; it still holds the text of the last run, released here.
-        const bool textResult = link.fResult->fKind == CV_StrUnicode;
-        if (textResult) {
+        // One marked in its second byte expects an object (or a
+        // collection), or takes a result of any kind, which the code drops;
+        // it holds the value of the last run.
+        const bool objectResult = link.fResult->fSpare == kObjectResultMark;
+        const bool anyResult = link.fResult->fSpare == kAnyResultMark;
+        const bool textResult = !objectResult && !anyResult && link.fResult->fKind == CV_StrUnicode;
+        if (textResult || objectResult || anyResult) {
             DisposeCV(link.fResult);
             link.fResult->fKind = CV_Undefined;
+            link.fResult->fSpare = 3;
         }
         link.fBlock = fOwner.GetExecutingBlock();
         link.fParameters = reinterpret_cast<Cell**>(const_cast<void**>(inCells + 1));
@@ -88,6 +111,18 @@ private:
         link.fCommandNumber = inCommand < 0 ? -inCommand : inCommand;
         const int32_t err = fOwner.ExecuteCommand(link);
         Cell* result = link.fResult;
+        if (anyResult) {
+            if (err != 0) {
+                uint32_t method = 0;
+                int32_t line = 0;
+                ioProcess.GetCurrentPosition(method, line);
+                if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
+                    return false;
+            }
+            if (inCommand > 0)
+                fOwner.CheckTaskThingsToDo();
+            return !fOwner.IsAborting();
+        }
         if (result->fKind == CV_Time)
             result->fKind = CV_Long;
         if (result->fKind == CV_Bool) {
@@ -96,7 +131,17 @@ private:
             result->fKind = CV_Long;
             std::memcpy(result->fPayload, &value, sizeof value);
         }
-        if (textResult && err == 0 && result->fKind != CV_StrUnicode) {
+        if (objectResult) {
+            // A collection is a reference too.
+            if (result->fKind != CV_Object && result->fKind != CV_Collection) {
+                DisposeCV(result);
+                BuildEmptyCV(CV_Object, 0, result);
+                if (err == 0) {
+                    ioProcess.RaiseFault(-20008);
+                    return ioProcess.GetGlobals()->fAbort == 0;
+                }
+            }
+        } else if (textResult && err == 0 && result->fKind != CV_StrUnicode) {
             // The code reads the cell as a text: anything else is refused.
             DisposeCV(result);
             BuildEmptyCV(CV_StrUnicode, 0, result);
@@ -107,7 +152,7 @@ private:
             DisposeCV(result);
             BuildEmptyCV(CV_StrUnicode, 0, result);
         }
-        if (!textResult && err == 0 && result->fKind != CV_Real && result->fKind != CV_Long &&
+        if (!textResult && !objectResult && err == 0 && result->fKind != CV_Real && result->fKind != CV_Long &&
             result->fKind != CV_Undefined) {
             // A value the code cannot take as a number (runtime error 8).
             DisposeCV(result);

@@ -11,6 +11,9 @@
 #include <cstring>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VOperators.h"
+#include "language/parser/V8ZObjectPrimitives.h"
+#include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
 
@@ -95,6 +98,175 @@ int64_t rt_CallRuntime8Z2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inCo
     VCompiledProcess* process = rtr_Process(inRt, inPg);
     if (process == nullptr || count < 0 || inValues == 0 ||
         !process->RunCommand(command < 0 ? -command : command, count, reinterpret_cast<void* const*>(inValues)))
+        inPg->fAbort = 1;
+    return inPg->fAbort;
+}
+
+// Special operations: inOperands holds the result address (word 0), the
+// operands (words 1 and 2) and a third word. 2060 applies the language's
+// operator of the third word's byte to the two value cells, as the
+// interpreter does, into the result cell; 2061 raises the language error
+// of the 16-bit number in word 1; 2063 does nothing. Gives the abort flag.
+int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inSelector, tProcessGlobals*,
+                              uint64_t inOperands, uint64_t)
+{
+    const auto* words = reinterpret_cast<const uint64_t*>(inOperands);
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    switch (uint32_t(inSelector)) {
+        case 2060: {
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0)
+                break;
+            using Cell = champvar_template<256>;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const int err =
+                do_oper(reinterpret_cast<Cell*>(words[1]), reinterpret_cast<Cell*>(words[2]), uint8_t(words[3]), result,
+                        0, process != nullptr ? process->GetLanguageContext() : nullptr);
+            if (err != 0)
+                rtr_Fault(inRt, inPg, err);
+            break;
+        }
+        case 2061:
+            if (words != nullptr)
+                rtr_Fault(inRt, inPg, int16_t(words[1]));
+            break;
+        default:
+            break;
+    }
+    return inPg->fAbort;
+}
+
+// The method's exit: inList holds a 16-bit count and that many 32-bit
+// offsets from inFrame of memory handles, each disposed when not null, then
+// a 16-bit count and the offsets of value cells, each disposed. Nothing is
+// done after a stack overflow of code without a call chain (its frame was
+// never set up).
+int64_t rt_DISPHDL(tRtGlobals*, tProcessGlobals* inPg, uint64_t inFrame, tProcessGlobals*, uint64_t inList, uint64_t)
+{
+    if (inList == 0 || inFrame == 0 || (inPg->fCurrentLine < 0 && inPg->fCallChain == 0))
+        return 0;
+    const auto* list = reinterpret_cast<const uint8_t*>(inList);
+    auto* frame = reinterpret_cast<uint8_t*>(inFrame);
+    int16_t handles = 0;
+    std::memcpy(&handles, list, 2);
+    const uint8_t* at = list + 2;
+    for (int16_t h = 0; h < handles; ++h, at += 4) {
+        int32_t offset = 0;
+        std::memcpy(&offset, at, 4);
+        char** handle = nullptr;
+        std::memcpy(&handle, frame + offset, sizeof handle);
+        if (handle != nullptr)
+            effhandle(handle);
+        std::memset(frame + offset, 0, sizeof handle);
+    }
+    int16_t cells = 0;
+    std::memcpy(&cells, at, 2);
+    at += 2;
+    for (int16_t c = 0; c < cells; ++c, at += 4) {
+        int32_t offset = 0;
+        std::memcpy(&offset, at, 4);
+        DisposeCV(reinterpret_cast<champvar_template<256>*>(frame + offset));
+    }
+    return 0;
+}
+
+// Clears the value cell at inCell when its kind owns memory (texts,
+// pictures, pointers, BLOBs, objects, collections; a legacy text unless
+// its second byte marks a reference): the value released, the kind kept.
+int64_t rt_DispAnyT(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inCell, uint64_t)
+{
+    auto* cell = reinterpret_cast<champvar_template<256>*>(inCell);
+    if (cell == nullptr)
+        return 0;
+    switch (cell->fKind) {
+        case 2:
+        case 10:
+        case 23:
+        case 30:
+        case 33:
+        case 38:
+        case 40:
+        case 42:
+            ClearCV(cell);
+            break;
+        case 3:
+            if (cell->fSpare != 1)
+                ClearCV(cell);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// Objects. The code hands value cells: a reference is copied into the
+// target cell (its previous value released); a member is read into the
+// result cell, whose kind before the call is the kind the code reads
+// (a number read as a real), or set from the value cell, as the language
+// reads and sets members. A member of another kind is runtime error 8 and
+// leaves the empty value of the kind read. Gives the abort flag.
+// (The kind read is the result cell's second byte.)
+int64_t rt_CopyObject(tRtGlobals*, tProcessGlobals* inPg, uint64_t inSource, tProcessGlobals*, uint64_t inTarget,
+                      uint64_t)
+{
+    using Cell = champvar_template<256>;
+    if (inSource != 0 && inTarget != 0 &&
+        !copycv(reinterpret_cast<const Cell*>(inSource), reinterpret_cast<Cell*>(inTarget)))
+        inPg->fAbort = 1;   // no memory for the copy
+    return inPg->fAbort;
+}
+
+int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarget, tProcessGlobals*, uint64_t inKey,
+                        uint64_t inResult)
+{
+    using Cell = champvar_template<256>;
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+    auto* result = reinterpret_cast<Cell*>(inResult);
+    // The kind read is in the cell's second byte; the cell holds the value
+    // of the last read.
+    const uint8_t expected = result->fSpare;
+    DisposeCV(result);
+    Cell read;
+    std::memset(&read, 0, sizeof read);
+    read.fKind = CV_Undefined;
+    bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
+                                                     *reinterpret_cast<const Cell*>(inKey), read);
+    // An error the read raised is the code's, at its line; it is not
+    // runtime error 8 as well.
+    const int raised = context != nullptr ? process->CheckRaisedError() : 0;
+    stop = stop || raised == 2;
+    if (expected == CV_Real && read.fKind == CV_Long) {
+        const double value = double(cv_Get<int32_t>(read, kCVOffPayload));
+        read.fKind = CV_Real;
+        cv_Set(read, kCVOffPayload, value);
+    }
+    // A collection is read where an object is: both are references.
+    const bool taken = !stop && (read.fKind == expected || (expected == CV_Object && read.fKind == CV_Collection));
+    if (taken) {
+        std::memcpy(result, &read, sizeof read);
+        result->fSpare = 3;
+    } else {
+        DisposeCV(&read);
+        BuildEmptyCV(expected, 0, result);
+        result->fSpare = 3;
+        if (context == nullptr || stop)
+            inPg->fAbort = 1;
+        else if (raised == 0)
+            rtr_RuntimeError(inRt, inPg, 8);
+    }
+    return inPg->fAbort;
+}
+
+int64_t rt_DoISetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarget, tProcessGlobals*, uint64_t inKey,
+                        uint64_t inValue)
+{
+    using Cell = champvar_template<256>;
+    VCompiledProcess* process = rtr_Process(inRt, inPg);
+    VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+    if (context == nullptr ||
+        ovak::do_ObSet(context, *reinterpret_cast<const Cell*>(inTarget), *reinterpret_cast<const Cell*>(inKey),
+                       *reinterpret_cast<const Cell*>(inValue)) ||
+        process->CheckRaisedError() == 2)
         inPg->fAbort = 1;
     return inPg->fAbort;
 }
@@ -406,7 +578,7 @@ const SlotRoutine kSlots[] = {
     {"rt_TabToStr", kLater, kNone, 0},
     {"rt_StrToTab", kLater, kNone, 0},
     {"", kNone, kNone, 0},
-    {"rt_DISPHDL", kLater, kLater, 0},
+    {"rt_DISPHDL", &rt_DISPHDL, &rt_DISPHDL, 0},
     {"rt_stToPtr", kLater, kLater, 0},
     {"rt_CopyPtrToVal", kLater, kLater, 0},
     {"rt_CopyPtr", kLater, kLater, 0},
@@ -414,7 +586,7 @@ const SlotRoutine kSlots[] = {
     {"rt_CopyPtrToRef", kLater, kLater, 0},
     {"rt_CopyBlob", kLater, kLater, 0},
     {"rt_CopyPict", kLater, kLater, 0},
-    {"rt_DispAnyT", kLater, kLater, 0},
+    {"rt_DispAnyT", &rt_DispAnyT, &rt_DispAnyT, 0},
     {"rt_DoAbort", &rt_DoAbort, &rt_DoAbort, 0},
     {"rt_SetChar", kLater, kLater, 0},
     {"rt_RTCallExt", kLater, kLater, 0},
@@ -437,8 +609,8 @@ const SlotRoutine kSlots[] = {
     {"rt_DoDisposePicture", kLater, kLater, 0},
     {"rt_DoFPPOW", &rt_DoFPPOW, &rt_DoFPPOW, 0},
     {"rt_DoSaneTrap", &rt_DoSaneTrap, &rt_DoSaneTrap, 0},
-    {"rt_CallRuntime8ZSpec2", kLater, kLater, 0},
-    {"rt_CopyObject", kLater, kLater, 56},
+    {"rt_CallRuntime8ZSpec2", &rt_CallRuntime8ZSpec2, &rt_CallRuntime8ZSpec2, 0},
+    {"rt_CopyObject", &rt_CopyObject, &rt_CopyObject, 56},
     {"rt_CopyObjectTab", kLater, kLater, 56},
     {"rt_CopyTabObject", kLater, kLater, 56},
     {"rt_CopyTabBlob", kLater, kLater, 56},
@@ -452,8 +624,8 @@ const SlotRoutine kSlots[] = {
     {"rt_CopyPointer", kLater, kLater, 62},
     {"rt_DoCopyCollection", kLater, kLater, 68},
     {"rt_DoDisposeCollection", kLater, kLater, 68},
-    {"rt_DoIGetMember", kLater, kLater, 70},
-    {"rt_DoISetMember", kLater, kLater, 70},
+    {"rt_DoIGetMember", &rt_DoIGetMember, &rt_DoIGetMember, 70},
+    {"rt_DoISetMember", &rt_DoISetMember, &rt_DoISetMember, 70},
     {"rt_DoCheckPendingErrors", kLater, kLater, 72},
 };
 constexpr uint32_t kSlotCount = sizeof(kSlots) / sizeof(kSlots[0]);

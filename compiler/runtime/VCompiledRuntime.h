@@ -19,6 +19,8 @@
 #include "compiler/runtime/VCompiledCodeImage.h"
 #include "compiler/runtime/VCompiledGlobals.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
 
 class VCodeSegment;
@@ -80,6 +82,19 @@ public:
         return fCommandRunner && fCommandRunner(*this, inCommand, inCount, inCells);
     }
 
+    // After a primitive of the language raised its error in the process
+    // (an object's member read or set): 0 when none was raised, 1 when it
+    // was handled (the error-catching method took it, the code goes on), 2
+    // when the code is to stop. Without a checker, nothing was raised.
+    using ErrorChecker = std::function<int(VCompiledProcess&)>;
+    void SetErrorChecker(ErrorChecker inChecker) { fErrorChecker = std::move(inChecker); }
+    int CheckRaisedError() { return fErrorChecker ? fErrorChecker(*this) : 0; }
+
+    // The language context whose rules the code's operators follow (its
+    // collation and tolerance); none: the default ones.
+    void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
+    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+
     // Runs compiled method n (1-based) without parameters or result.
     int64_t ExecMethod(uint32_t inNumber);
     // Runs compiled method n with the result cell address and parameter
@@ -96,6 +111,8 @@ private:
     std::vector<VCompiledFault> fFaults;
     FaultHandler fFaultHandler;
     CommandRunner fCommandRunner;
+    ErrorChecker fErrorChecker;
+    VDBLanguageContext* fLanguageContext = nullptr;
 };
 
 class VCompiledRuntime {

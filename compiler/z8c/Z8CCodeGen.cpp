@@ -69,8 +69,10 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
     e->fKind = Kind::kBinary;
     e->fOp = inOp;
     const bool comparison = inOp >= Op::kLess;
-    if (inOp == Op::kAdd && inLeft->fType == Type::kText && inRight->fType == Type::kText) {
-        e->fType = Type::kText;
+    if ((inOp == Op::kAdd || comparison) && inLeft->fType == Type::kText && inRight->fType == Type::kText) {
+        // Joined, or compared (a Boolean).
+        e->fType = comparison ? Type::kLong : Type::kText;
+        e->fBoolean = comparison;
         e->fLeft = std::move(inLeft);
         e->fRight = std::move(inRight);
         return e;
@@ -123,6 +125,8 @@ constexpr uint32_t kRealCompareSlot = 1;
 constexpr uint32_t kNumericConversionSlot = 53;
 constexpr uint32_t kRealToLongint = 2;
 constexpr double kForTolerance = 0.000001;
+// The greatest real-comparison tolerance the language sets.
+constexpr double kGreatestTolerance = 0.001;
 constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
@@ -130,6 +134,42 @@ constexpr uint32_t kAssignTextSlot = 4;
 constexpr uint32_t kJoinTextsSlot = 7;
 constexpr uint32_t kCharacterOfTextSlot = 16;
 constexpr uint32_t kDisposeTextSlot = 47;
+// The special operations: selector 2060 applies the language's operator
+// (the byte of operand word 3) to the cells of words 1 and 2 into the cell
+// of word 0.
+constexpr uint32_t kSpecialOperationSlot = 54;
+// The method's exit: the value cells of a disposal list released.
+constexpr uint32_t kDisposalSlot = 23;
+// The array check: runtime error 1 for an index outside the array or an
+// array not made yet.
+constexpr uint32_t kCheckArraySlot = 38;
+// Arrays: the kind of the cell, the element count and the address of the
+// elements' handle in it.
+constexpr uint8_t kLongintArrayKind = 16;
+constexpr uint8_t kRealArrayKind = 14;
+constexpr uint8_t kTextArrayKind = 34;
+constexpr uint8_t kBooleanArrayKind = 22;
+constexpr int32_t kArrayCountAt = 2;
+constexpr int32_t kArrayHandleAt = 6;
+constexpr int32_t kTextElementSize = 20;
+// The parameter mode of a cell the runtime's command may write into.
+constexpr uint8_t kOverwritableCell = 4;
+// Objects: a reference copied into a cell (the cell's previous value
+// released), and an object's member read into a cell (whose kind before
+// the call names the kind the code reads it as) and set from one.
+constexpr uint32_t kCopyObjectSlot = 55;
+// A value cell cleared: the value it owns released, its kind kept.
+constexpr uint32_t kDisposeValueSlot = 31;
+constexpr uint32_t kGetMemberSlot = 69;
+constexpr uint32_t kSetMemberSlot = 70;
+constexpr uint8_t kObjectKind = 38;
+// A command's result cell whose second byte holds one of these marks
+// before the call expects an object (or a collection), or takes a result
+// of any kind, which the code drops; the cell's value is that of the last
+// run, which the runtime releases first.
+constexpr uint8_t kObjectResultMark = 0xFE;
+constexpr uint8_t kAnyResultMark = 0xFF;
+constexpr uint32_t kAnyOperatorSelector = 2060;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
 constexpr int32_t kTextSize = 24;
@@ -174,11 +214,28 @@ public:
         // expressions make, the room where a text constant is built, and
         // the value cells.
         int32_t at = kRecord;
+        int32_t released = 0;
         for (const z8c::Type type : fMethod.fLocals) {
-            at -= type == z8c::Type::kText ? kTextSize : 8;
+            // An object local is a value cell.
+            at -= type == z8c::Type::kText ? kTextSize : type == z8c::Type::kObject ? kCellSize : 8;
             fLocalOffsets.push_back(at);
             if (type == z8c::Type::kText)
                 fTextSlots.push_back(at);
+            if (type == z8c::Type::kObject) {
+                fReleasedCells.push_back(at);
+                ++released;
+            }
+        }
+        for (size_t a = 0; a < fMethod.fArrays.size(); ++a) {
+            at -= kCellSize;
+            fArrayOffsets.push_back(at);
+            fReleasedCells.push_back(at);
+            ++released;
+        }
+        released += fObjectCells;
+        if (released > 0) {
+            at -= (4 + 4 * released + 7) / 8 * 8;
+            fDisposalList = at;
         }
         for (int32_t t = 0; t < fTextTemps; ++t) {
             at -= kTextSize;
@@ -207,7 +264,20 @@ public:
         mov(r12, rdi);
         mov(r13, rsi);
         sub(rsp, fFrameSize);
-        // The stack check of the runtime: 1 when the stack would overflow.
+        // The stack check: the stack used (the frame, and the stack from
+        // its start down to here) against the limit, inline; past it, the
+        // runtime's check raises the overflow and gives 1.
+        Xbyak::Label stackFits;
+        mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
+        test(rdx, rdx);
+        jz(stackFits, T_NEAR);
+        mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
+        xor_(ecx, ecx);
+        sub(rax, rsp);
+        cmovb(rax, rcx);   // a start below here counts nothing
+        add(rax, fFrameSize);
+        cmp(rax, rdx);
+        jbe(stackFits, T_NEAR);
         mov(rdi, r12);
         mov(rsi, r13);
         mov(edx, fFrameSize);
@@ -215,6 +285,7 @@ public:
         call(qword[r12 + Routine(kStackCheckSlot)]);
         test(eax, eax);
         jnz(fLeaveWithoutChain, T_NEAR);
+        L(stackFits);
         // Into the call chain.
         mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
         mov(rax, qword[r14]);
@@ -226,7 +297,8 @@ public:
         lea(rax, qword[rbp + kRecord]);
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            mov(qword[rbp + LocalAt(l)], 0);
+            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject)
+                mov(qword[rbp + LocalAt(l)], 0);
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
         Xbyak::Label clearTexts, cleared;
@@ -246,6 +318,16 @@ public:
         for (const int32_t slot : fTextSlots)
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
+        if (!fReleasedCells.empty()) {
+            // The disposal list: no handles, then the value cells that
+            // may hold arrays and objects.
+            mov(word[rbp + fDisposalList], 0);
+            mov(word[rbp + fDisposalList + 2], uint16_t(fReleasedCells.size()));
+            for (size_t a = 0; a < fReleasedCells.size(); ++a)
+                mov(dword[rbp + fDisposalList + 4 + 4 * int32_t(a)], uint32_t(fReleasedCells[a]));
+            CallRoutine(
+                kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
+        }
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
         L(fLeaveWithoutChain);
@@ -260,8 +342,19 @@ public:
         ret();
 
         L(clearTexts);
-        if (!fTextSlots.empty())
+        if (!fTextSlots.empty() || !fReleasedCells.empty())
             xor_(eax, eax);
+        for (const int32_t cell : fReleasedCells) {
+            // Not made yet: an undefined cell that holds nothing.
+            mov(qword[rbp + cell], rax);
+            mov(qword[rbp + cell + 8], rax);
+            mov(byte[rbp + cell], kUndefinedKind);
+        }
+        // An object local holds no object until assigned one, as a
+        // declared one does.
+        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+            if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
+                mov(byte[rbp + LocalAt(l)], kObjectKind);
         for (const int32_t slot : fTextSlots) {
             mov(qword[rbp + slot], rax);
             mov(qword[rbp + slot + 8], rax);
@@ -319,6 +412,46 @@ private:
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 return;
+            case Expr::Kind::kCall:
+                Call(inExpr);
+                return;
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                add(rax, kCVPayload);
+                return;
+            case Expr::Kind::kElement: {
+                // An element the check refused reads as an empty text.
+                const int32_t empty = NextTemp();
+                Xbyak::Label found;
+                ElementAddress(inExpr.fValue, *inExpr.fLeft);
+                test(rax, rax);
+                jnz(found, T_NEAR);
+                lea(rax, qword[rbp + empty]);
+                L(found);
+                return;
+            }
+            case Expr::Kind::kParam: {
+                // The text of the caller's cell; a parameter not passed, or
+                // of another kind, reads as an empty text (a slot of this
+                // frame that stays empty).
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                const int32_t empty = NextTemp();
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rcx, rcx);
+                jz(absent, T_NEAR);
+                cmp(byte[rcx], kUnicodeTextKind);
+                jne(absent, T_NEAR);
+                lea(rax, qword[rcx + kCVPayload]);
+                jmp(done, T_NEAR);
+                L(absent);
+                lea(rax, qword[rbp + empty]);
+                L(done);
+                return;
+            }
             case Expr::Kind::kBinary: {
                 const int32_t temp = NextTemp();
                 JoinTexts(*inExpr.fLeft, *inExpr.fRight, temp);
@@ -388,6 +521,10 @@ private:
 
     void CountCalls(const Stmt& inStmt)
     {
+        // An array's declaration: its result and size cells. A member set:
+        // its name and value cells.
+        if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
+            fCallSites += 2;
         CountCalls(inStmt.fValue.get());
         CountCalls(inStmt.fBound.get());
         CountCalls(inStmt.fStep.get());
@@ -406,6 +543,31 @@ private:
         }
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
+        if ((inExpr->fKind == Expr::Kind::kParam || inExpr->fKind == Expr::Kind::kElement) &&
+            inExpr->fType == z8c::Type::kText)
+            ++fTextTemps;
+        // A member read: the cell of its name, and its result (released
+        // on the way out). A command giving an object: its result cell.
+        if (inExpr->fKind == Expr::Kind::kMember) {
+            fCallSites += 2;
+            ++fObjectCells;
+        }
+        if ((inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall) &&
+            (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
+            ++fObjectCells;
+        if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
+            for (const auto& a : inExpr->fArgs)
+                if (a->fType == z8c::Type::kObject)
+                    ++fObjectCells;
+        // An object parameter not passed: a cell that holds no object.
+        if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
+            ++fCallSites;
+            ++fObjectCells;
+        }
+        // A comparison of texts: the cells of its two sides and its result.
+        if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fLeft && inExpr->fLeft->fType == z8c::Type::kText &&
+            inExpr->fType != z8c::Type::kText)
+            fCallSites += 3;
         if (inExpr->fKind == Expr::Kind::kCall || inExpr->fKind == Expr::Kind::kCommand) {
             fCallSites += int32_t(inExpr->fArgs.size()) + 1;
             for (const auto& a : inExpr->fArgs)
@@ -491,6 +653,13 @@ private:
         switch (inStmt.fKind) {
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
+                if (type == z8c::Type::kObject) {
+                    // The local references the value's object.
+                    ObjectCell(*inStmt.fValue);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    break;
+                }
                 if (type == z8c::Type::kText) {
                     const Expr& value = *inStmt.fValue;
                     const int32_t target = LocalAt(inStmt.fLocal);
@@ -517,8 +686,66 @@ private:
             case Stmt::Kind::kAssignResult: {
                 if (!fMethod.fHasResult)
                     throw cg_Refusal{fLine, "a result in a method declared without one"};
+                const int32_t kept = fMethod.fResultLocal;
+                if (kept >= 0 && LocalType(kept) != fMethod.fResult)
+                    throw cg_Refusal{fLine, "a result kept in a local of another type"};
+                if (fMethod.fResult == z8c::Type::kObject) {
+                    // The caller's cell references the value's object (its
+                    // previous value released).
+                    ObjectCell(*inStmt.fValue);
+                    if (kept >= 0) {
+                        CallRoutine(
+                            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                        lea(rax, qword[rbp + LocalAt(kept)]);
+                    }
+                    Xbyak::Label none;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { mov(r8, qword[rbp + kResultAt]); });
+                    L(none);
+                    break;
+                }
+                if (fMethod.fResult == z8c::Type::kText) {
+                    // The caller's cell becomes a text cell sharing the
+                    // text; a cell of another kind holds no text to release.
+                    TextValue(*inStmt.fValue);
+                    if (kept >= 0) {
+                        CallRoutine(
+                            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                        lea(rax, qword[rbp + LocalAt(kept)]);
+                    }
+                    Xbyak::Label none, holdsText;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    cmp(byte[rcx], kUnicodeTextKind);
+                    je(holdsText, T_NEAR);
+                    xor_(edx, edx);
+                    mov(qword[rcx + kCVPayload], rdx);
+                    mov(qword[rcx + kCVPayload + 8], rdx);
+                    mov(dword[rcx + kCVPayload + 16], edx);
+                    mov(byte[rcx], kUnicodeTextKind);
+                    mov(byte[rcx + 1], kCellWithoutHeader);
+                    L(holdsText);
+                    CallRoutine(
+                        kAssignTextSlot, [&] { mov(rdx, rax); },
+                        [&] {
+                            mov(r8, qword[rbp + kResultAt]);
+                            add(r8, kCVPayload);
+                        });
+                    L(none);
+                    break;
+                }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, fMethod.fResult);
+                if (kept >= 0) {
+                    if (fMethod.fResult == z8c::Type::kReal)
+                        movsd(qword[rbp + LocalAt(kept)], xmm0);
+                    else
+                        mov(dword[rbp + LocalAt(kept)], eax);
+                }
                 Xbyak::Label none;
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);
@@ -548,6 +775,15 @@ private:
             }
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
+                break;
+            case Stmt::Kind::kAssignElement:
+                AssignElement(inStmt);
+                break;
+            case Stmt::Kind::kDeclareArray:
+                DeclareArray(inStmt);
+                break;
+            case Stmt::Kind::kAssignMember:
+                AssignMember(inStmt);
                 break;
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
@@ -659,22 +895,546 @@ private:
                     uint32_t(inExpr.fValue), [] {}, [&] { mov(r8, rax); });
                 Convert(z8c::Type::kLong, inExpr.fType);
                 break;
+            case Expr::Kind::kElement: {
+                // An element the check refused reads as 0.
+                const z8c::Type type = ArrayType(inExpr.fValue);
+                if (type == z8c::Type::kText)
+                    throw cg_Refusal{fLine, "a text where a number is expected"};
+                Xbyak::Label missing, done;
+                ElementAddress(inExpr.fValue, *inExpr.fLeft);
+                test(rax, rax);
+                jz(missing, T_NEAR);
+                if (IsBooleanArray(inExpr.fValue)) {
+                    movzx(eax, byte[rax]);
+                    shr(eax, cl);
+                    and_(eax, 1);
+                } else if (type == z8c::Type::kReal) {
+                    movsd(xmm0, qword[rax]);
+                } else {
+                    mov(eax, dword[rax]);
+                }
+                jmp(done, T_NEAR);
+                L(missing);
+                xor_(eax, eax);
+                pxor(xmm0, xmm0);
+                L(done);
+                Convert(type, inExpr.fType);
+                break;
+            }
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                if (inExpr.fBoolean) {
+                    cmp(byte[rax + kCVPayload], 0);
+                    setne(al);
+                    movzx(eax, al);
+                } else if (inExpr.fType == z8c::Type::kReal) {
+                    movsd(xmm0, qword[rax + kCVPayload]);
+                } else {
+                    throw cg_Refusal{fLine, "a member read as a value of no known kind"};
+                }
+                break;
+            case Expr::Kind::kArraySize: {
+                const int32_t cell = ArrayAt(inExpr.fValue);
+                Xbyak::Label done;
+                xor_(eax, eax);
+                cmp(byte[rbp + cell], ArrayKind(inExpr.fValue));
+                jne(done, T_NEAR);
+                mov(eax, dword[rbp + cell + kArrayCountAt]);
+                L(done);
+                Convert(z8c::Type::kLong, inExpr.fType);
+                break;
+            }
             case Expr::Kind::kTextConst:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
         }
     }
 
+    // The address of the value cell of an object expression into rax.
+    void ObjectCell(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kObject)
+            throw cg_Refusal{fLine, "a value that is not an object where an object is expected"};
+        switch (inExpr.fKind) {
+            case Expr::Kind::kLocal:
+                if (LocalType(inExpr.fValue) != z8c::Type::kObject)
+                    throw cg_Refusal{fLine, "a local that holds no object"};
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                return;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
+                return;
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                return;
+            case Expr::Kind::kCall:
+                Call(inExpr);
+                return;
+            case Expr::Kind::kParam: {
+                // The caller's cell; a parameter not passed reads as a
+                // cell of this frame that holds no object.
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                const int32_t empty = CellAt(fNextCell++);
+                fReleasedCells.push_back(empty);
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rax, rax);
+                jnz(done, T_NEAR);
+                L(absent);
+                lea(rax, qword[rbp + empty]);
+                L(done);
+                return;
+            }
+            default:
+                throw cg_Refusal{fLine, "an object this code generator does not make yet"};
+        }
+    }
+
+    // A reference to the object of inExpr in the value cell at inCell
+    // (released on the way out).
+    void ObjectIntoCell(const Expr& inExpr, int32_t inCell)
+    {
+        fReleasedCells.push_back(inCell);
+        ObjectCell(inExpr);
+        CallRoutine(
+            kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+    }
+
+    // A member's key in the value cell at inCell: a text, or a number as a
+    // longint (an element of a collection).
+    void KeyIntoCell(const Expr& inKey, int32_t inCell)
+    {
+        if (inKey.fType == z8c::Type::kText) {
+            TextIntoCell(inKey, inCell);
+            return;
+        }
+        Value(inKey);
+        Convert(inKey.fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + inCell]);
+        StoreCell(z8c::Type::kLong);
+    }
+
+    // Reads a member of an object into a result cell of this frame, whose
+    // address goes into rax: the runtime reads it as the language does and
+    // leaves it of the kind the code reads (the kind set in the cell's
+    // second byte before the call: a real, a text, a Boolean, an object),
+    // or raises runtime error 8.
+    void MemberRead(const Expr& inExpr)
+    {
+        const int32_t key = CellAt(fNextCell), result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        ObjectCell(*inExpr.fLeft);
+        push(rax);
+        ++fDepth;
+        KeyIntoCell(*inExpr.fRight, key);
+        pop(rbx);
+        --fDepth;
+        const uint8_t kind = inExpr.fBoolean                      ? kBooleanKind
+                             : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
+                             : inExpr.fType == z8c::Type::kObject ? kObjectKind
+                             : inExpr.fType == z8c::Type::kReal   ? kRealKind
+                                                                  : kUndefinedKind;
+        if (kind == kUndefinedKind)
+            throw cg_Refusal{fLine, "a member read as a value of no known kind"};
+        // The kind read goes in the cell's second byte: the cell keeps the
+        // value of the last read (of that kind, or a collection read as an
+        // object) for the runtime to release.
+        mov(byte[rbp + result + 1], kind);
+        CallRoutine(
+            kGetMemberSlot, [&] { mov(rdx, rbx); },
+            [&] {
+                lea(r8, qword[rbp + key]);
+                lea(r9, qword[rbp + result]);
+            });
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // $o.a:=value: the value in a cell (an object's own cell), the object,
+    // then the member's name.
+    void AssignMember(const Stmt& inStmt)
+    {
+        const int32_t key = CellAt(fNextCell), value = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        const Expr& v = *inStmt.fValue;
+        if (v.fType == z8c::Type::kText) {
+            TextIntoCell(v, value);
+        } else if (v.fType == z8c::Type::kObject) {
+            throw cg_Refusal{fLine, "an object assigned to a member"};
+        } else {
+            Value(v);
+            lea(rcx, qword[rbp + value]);
+            if (v.fBoolean) {
+                StoreBooleanCell();
+            } else {
+                Convert(v.fType, z8c::Type::kReal);
+                StoreCell(z8c::Type::kReal);
+            }
+        }
+        ObjectCell(*inStmt.fBound);
+        push(rax);
+        ++fDepth;
+        KeyIntoCell(*inStmt.fStep, key);
+        pop(rbx);
+        --fDepth;
+        CallRoutine(
+            kSetMemberSlot, [&] { mov(rdx, rbx); },
+            [&] {
+                lea(r8, qword[rbp + key]);
+                lea(r9, qword[rbp + value]);
+            });
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    z8c::Type ArrayType(int32_t inArray) const
+    {
+        if (inArray < 0 || inArray >= int32_t(fMethod.fArrays.size()))
+            throw cg_Refusal{fLine, "an unknown local array"};
+        return fMethod.fArrays[size_t(inArray)];
+    }
+    int32_t ArrayAt(int32_t inArray) const
+    {
+        (void)ArrayType(inArray);
+        return fArrayOffsets[size_t(inArray)];
+    }
+    bool IsBooleanArray(int32_t inArray) const
+    {
+        return size_t(inArray) < fMethod.fBooleanArrays.size() && fMethod.fBooleanArrays[size_t(inArray)];
+    }
+    uint8_t ArrayKind(int32_t inArray) const
+    {
+        if (IsBooleanArray(inArray))
+            return kBooleanArrayKind;
+        switch (ArrayType(inArray)) {
+            case z8c::Type::kReal:
+                return kRealArrayKind;
+            case z8c::Type::kText:
+                return kTextArrayKind;
+            default:
+                return kLongintArrayKind;
+        }
+    }
+
+    // The address of element inIndex of a local array into rax (of an
+    // array of Booleans, the byte of its bit, the bit number in ecx). An
+    // index outside the array, or an array not made yet, goes to the
+    // runtime's check, which raises its error: the code leaves unless the
+    // error-catching method took it, and rax is then 0.
+    void ElementAddress(int32_t inArray, const Expr& inIndex)
+    {
+        const int32_t cell = ArrayAt(inArray);
+        const uint8_t kind = ArrayKind(inArray);
+        Value(inIndex);
+        Convert(inIndex.fType, z8c::Type::kLong);
+        Xbyak::Label refused, done;
+        cmp(byte[rbp + cell], kind);
+        jne(refused, T_NEAR);
+        test(eax, eax);
+        jl(refused, T_NEAR);
+        cmp(eax, dword[rbp + cell + kArrayCountAt]);
+        jg(refused, T_NEAR);
+        mov(rcx, qword[rbp + cell + kArrayHandleAt]);
+        test(rcx, rcx);
+        jz(refused, T_NEAR);
+        mov(rcx, qword[rcx]);
+        movsxd(rax, eax);
+        switch (kind) {
+            case kBooleanArrayKind:
+                // The byte of the element's bit, its bit number in ecx.
+                mov(edx, eax);
+                shr(rax, 3);
+                add(rax, rcx);
+                mov(ecx, edx);
+                and_(ecx, 7);
+                break;
+            case kRealArrayKind:
+                lea(rax, qword[rcx + rax * 8]);
+                break;
+            case kTextArrayKind:
+                imul(rax, rax, kTextElementSize);
+                add(rax, rcx);
+                break;
+            default:
+                lea(rax, qword[rcx + rax * 4]);
+                break;
+        }
+        jmp(done, T_NEAR);
+        L(refused);
+        CallRoutine(
+            kCheckArraySlot, [&] { mov(edx, eax); },
+            [&] {
+                mov(r8d, dword[rbp + cell + kArrayCountAt]);
+                movzx(r9d, byte[rbp + cell]);
+            });
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        xor_(eax, eax);
+        L(done);
+    }
+
+    // $a{i}:=value: the value first, then the element it goes to.
+    void AssignElement(const Stmt& inStmt)
+    {
+        const z8c::Type type = ArrayType(inStmt.fLocal);
+        Xbyak::Label skip;
+        if (type == z8c::Type::kText) {
+            TextValue(*inStmt.fValue);
+            push(rax);
+            ++fDepth;
+            ElementAddress(inStmt.fLocal, *inStmt.fBound);
+            pop(rbx);
+            --fDepth;
+            test(rax, rax);
+            jz(skip, T_NEAR);
+            CallRoutine(
+                kAssignTextSlot, [&] { mov(rdx, rbx); }, [&] { mov(r8, rax); });
+            L(skip);
+            return;
+        }
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, type);
+        sub(rsp, 16);
+        fDepth += 2;
+        if (type == z8c::Type::kReal)
+            movsd(qword[rsp], xmm0);
+        else
+            mov(dword[rsp], eax);
+        ElementAddress(inStmt.fLocal, *inStmt.fBound);
+        if (IsBooleanArray(inStmt.fLocal)) {
+            // The bit set or cleared.
+            mov(r8d, dword[rsp]);
+            add(rsp, 16);
+            fDepth -= 2;
+            test(rax, rax);
+            jz(skip, T_NEAR);
+            mov(edx, 1);
+            shl(edx, cl);
+            Xbyak::Label clear;
+            test(r8d, r8d);
+            jz(clear, T_NEAR);
+            or_(byte[rax], dl);
+            jmp(skip, T_NEAR);
+            L(clear);
+            not_(edx);
+            and_(byte[rax], dl);
+            L(skip);
+            return;
+        }
+        if (type == z8c::Type::kReal)
+            movsd(xmm0, qword[rsp]);
+        else
+            mov(ecx, dword[rsp]);
+        add(rsp, 16);
+        fDepth -= 2;
+        test(rax, rax);
+        jz(skip, T_NEAR);
+        if (type == z8c::Type::kReal)
+            movsd(qword[rax], xmm0);
+        else
+            mov(dword[rax], ecx);
+        L(skip);
+    }
+
+    // Declare ... array($a;n): the runtime runs the declaration command on
+    // the array's own cell, which it may write, and a real cell with n.
+    void DeclareArray(const Stmt& inStmt)
+    {
+        const int32_t cell = ArrayAt(inStmt.fLocal);
+        const int32_t result = fNextCell;
+        fNextCell += 2;
+        Value(*inStmt.fValue);
+        Convert(inStmt.fValue->fType, z8c::Type::kReal);
+        lea(rcx, qword[rbp + CellAt(result + 1)]);
+        StoreCell(z8c::Type::kReal);
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        mov(byte[rbp + cell + 1], kOverwritableCell);
+        const int32_t words = 3;
+        const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + cell]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, uint32_t(uint16_t(inStmt.fCommand)));
+        mov(rcx, r13);
+        mov(r8d, 2);
+        mov(r9, rsp);
+        call(qword[r12 + Routine(kCommandSlot)]);
+        add(rsp, 8 * words + pad);
+        mov(byte[rbp + cell + 1], kCellWithoutHeader);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    // Puts a share of the text of inExpr in the value cell at inCell (a
+    // text cell of this frame, released on the way out).
+    void TextIntoCell(const Expr& inExpr, int32_t inCell)
+    {
+        fTextCells.push_back(inCell + kCVPayload);
+        TextValue(inExpr);
+        mov(byte[rbp + inCell], kUnicodeTextKind);
+        mov(byte[rbp + inCell + 1], kCellWithoutHeader);
+        CallRoutine(
+            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell + kCVPayload]); });
+    }
+
+    // A comparison of two texts, as the language compares them (its
+    // collation, the wildcard of equality): the runtime's operator on the
+    // two text cells gives a Boolean cell, read as 1 or 0.
+    void CompareTexts(const Expr& inExpr)
+    {
+        const int32_t result = fNextCell;
+        fNextCell += 3;
+        TextIntoCell(*inExpr.fLeft, CellAt(result + 1));
+        TextIntoCell(*inExpr.fRight, CellAt(result + 2));
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        // The operand block: result, left, right, operator.
+        uint8_t op = 0;
+        switch (inExpr.fOp) {
+            case Expr::Op::kLess:
+                op = 4;
+                break;
+            case Expr::Op::kGreater:
+                op = 5;
+                break;
+            case Expr::Op::kEqual:
+                op = 6;
+                break;
+            case Expr::Op::kNotEqual:
+                op = 7;
+                break;
+            case Expr::Op::kLessEqual:
+                op = 11;
+                break;
+            case Expr::Op::kGreaterEqual:
+                op = 12;
+                break;
+            default:
+                throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
+        }
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(op);
+        lea(rax, qword[rbp + CellAt(result + 2)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, kAnyOperatorSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        Xbyak::Label other, read;
+        lea(rcx, qword[rbp + CellAt(result)]);
+        cmp(byte[rcx], kBooleanKind);
+        jne(other, T_NEAR);
+        cmp(byte[rcx + 2], 0);
+        setne(al);
+        movzx(eax, al);
+        jmp(read, T_NEAR);
+        L(other);
+        xor_(eax, eax);
+        L(read);
+    }
+
+    // A number read without computing anything: a constant, or a local
+    // that holds a longint or a real (not a Boolean).
+    bool SimpleOperand(const Expr& inExpr) const
+    {
+        if (inExpr.fBoolean || inExpr.fAnyValue)
+            return false;
+        if (inExpr.fKind == Expr::Kind::kConst)
+            return inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong;
+        if (inExpr.fKind != Expr::Kind::kLocal || inExpr.fValue < 0 || inExpr.fValue >= int32_t(fMethod.fLocals.size()))
+            return false;
+        const z8c::Type type = fMethod.fLocals[size_t(inExpr.fValue)];
+        return (type == z8c::Type::kReal || type == z8c::Type::kLong) && inExpr.fType == type;
+    }
+
     void Binary(const Expr& inExpr)
     {
+        if (inExpr.fType != z8c::Type::kText && inExpr.fLeft->fType == z8c::Type::kText &&
+            inExpr.fRight->fType == z8c::Type::kText && inExpr.fOp >= Expr::Op::kLess) {
+            CompareTexts(inExpr);
+            return;
+        }
         if (inExpr.fType == z8c::Type::kText || inExpr.fLeft->fType == z8c::Type::kText ||
             inExpr.fRight->fType == z8c::Type::kText)
-            throw cg_Refusal{fLine, "texts with an operator other than +"};
+            throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
         // The type both sides are computed in.
         const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
                                        inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                    ? z8c::Type::kReal
                                    : z8c::Type::kLong;
+        if (!comparison && SimpleOperand(*inExpr.fRight) &&
+            (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
+             (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
+            // A constant or a local on the right: read where it lies, the
+            // left side kept in its register.
+            Value(*inExpr.fLeft);
+            Convert(inExpr.fLeft->fType, work);
+            const Expr& right = *inExpr.fRight;
+            if (work == z8c::Type::kReal) {
+                if (right.fKind == Expr::Kind::kConst)
+                    RealConstantTo(xmm1, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
+                else if (LocalType(right.fValue) == z8c::Type::kReal)
+                    movsd(xmm1, qword[rbp + LocalAt(right.fValue)]);
+                else
+                    cvtsi2sd(xmm1, dword[rbp + LocalAt(right.fValue)]);
+                switch (inExpr.fOp) {
+                    case Expr::Op::kAdd:
+                        addsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kSub:
+                        subsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kMul:
+                        mulsd(xmm0, xmm1);
+                        break;
+                    default:
+                        divsd(xmm0, xmm1);
+                        break;
+                }
+                return;
+            }
+            if (right.fKind == Expr::Kind::kConst)
+                mov(ecx, uint32_t(right.fValue));
+            else
+                mov(ecx, dword[rbp + LocalAt(right.fValue)]);
+            switch (inExpr.fOp) {
+                case Expr::Op::kAdd:
+                    add(eax, ecx);
+                    break;
+                case Expr::Op::kSub:
+                    sub(eax, ecx);
+                    break;
+                default:
+                    imul(eax, ecx);
+                    break;
+            }
+            return;
+        }
         Value(*inExpr.fLeft);
         Convert(inExpr.fLeft->fType, work);
         sub(rsp, 8);
@@ -732,8 +1492,28 @@ private:
             return;
         }
         if (comparison) {
-            // Reals compare with the database's tolerance: the runtime's
-            // comparison gives -1, 0 or 1 for the two values on the stack.
+            // Reals compare with the database's tolerance. Two values
+            // further apart than the greatest tolerance the language sets
+            // (0.001) compare by their order, inline; closer ones (and
+            // unordered ones) go to the runtime's comparison, which gives
+            // -1, 0 or 1 for the two values on the stack.
+            Xbyak::Label near, decided;
+            movsd(xmm1, qword[rsp]);
+            movapd(xmm2, xmm1);
+            subsd(xmm2, xmm0);
+            mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
+            movq(xmm3, rax);
+            andpd(xmm2, xmm3);
+            RealConstantTo(xmm3, kGreatestTolerance);
+            ucomisd(xmm2, xmm3);
+            jbe(near, T_NEAR);
+            mov(eax, -1);
+            mov(ecx, 1);
+            ucomisd(xmm1, xmm0);
+            cmova(eax, ecx);
+            add(rsp, 8);
+            jmp(decided, T_NEAR);
+            L(near);
             sub(rsp, 8);
             ++fDepth;
             movsd(qword[rsp], xmm0);
@@ -748,6 +1528,7 @@ private:
             call(qword[r12 + Routine(kRealCompareSlot)]);
             add(rsp, 16 + pad);
             fDepth -= 2;
+            L(decided);
             cmp(eax, 0);
             SetFromFlags(inExpr.fOp);
             return;
@@ -790,21 +1571,23 @@ private:
     // round), then the remainder as a real, 0 for a divisor of 0.
     void Modulo()
     {
-        Xbyak::Label slow, rounded, zero, done;
-        sub(rsp, 8);
-        ++fDepth;
-        movsd(qword[rsp], xmm0);
-        cvtsd2si(rax, qword[rsp + 8]);
-        cvtsd2si(rcx, qword[rsp]);
+        Xbyak::Label slow, rounded, divide, zero, done;
+        // Both rounded in registers; the left side leaves the stack.
+        cvtsd2si(rax, qword[rsp]);
+        cvtsd2si(rcx, xmm0);
         mov(rdx, uint64_t(0x8000000000000000ull));
         cmp(rax, rdx);
         je(slow, T_NEAR);
         cmp(rcx, rdx);
         je(slow, T_NEAR);
-        mov(dword[rsp + 8], eax);
-        mov(dword[rsp], ecx);
-        jmp(rounded, T_NEAR);
+        add(rsp, 8);
+        jmp(divide, T_NEAR);
+        // A value the processor cannot round: both on the stack, rounded
+        // by the runtime.
         L(slow);
+        sub(rsp, 8);
+        ++fDepth;
+        movsd(qword[rsp], xmm0);
         {
             const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
             if (pad != 0)
@@ -822,15 +1605,20 @@ private:
                 add(rsp, pad);
         }
         L(rounded);
-        movsxd(rax, dword[rsp + 8]);
-        movsxd(rcx, dword[rsp]);
+        mov(eax, dword[rsp + 8]);
+        mov(ecx, dword[rsp]);
         add(rsp, 16);
         fDepth -= 2;
-        test(rcx, rcx);
+        L(divide);
+        // In 32 bits; a divisor of -1 leaves no remainder (and the
+        // smallest longint over it would trap).
+        test(ecx, ecx);
         jz(zero, T_NEAR);
-        cqo();
-        idiv(rcx);
-        cvtsi2sd(xmm0, rdx);
+        cmp(ecx, -1);
+        je(zero, T_NEAR);
+        cdq();
+        idiv(ecx);
+        cvtsi2sd(xmm0, edx);
         jmp(done, T_NEAR);
         L(zero);
         pxor(xmm0, xmm0);
@@ -944,13 +1732,11 @@ private:
             const Expr& arg = *inExpr.fArgs[size_t(a)];
             if (arg.fType == z8c::Type::kText) {
                 // A share of the text in a text cell of this frame.
-                const int32_t cell = CellAt(result + 1 + a);
-                fTextCells.push_back(cell + kCVPayload);
-                TextValue(arg);
-                mov(byte[rbp + cell], kUnicodeTextKind);
-                mov(byte[rbp + cell + 1], kCellWithoutHeader);
-                CallRoutine(
-                    kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + cell + kCVPayload]); });
+                TextIntoCell(arg, CellAt(result + 1 + a));
+                continue;
+            }
+            if (arg.fType == z8c::Type::kObject) {
+                ObjectIntoCell(arg, CellAt(result + 1 + a));
                 continue;
             }
             Value(arg);
@@ -965,10 +1751,26 @@ private:
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;
+        // A result of any kind (a member function's, dropped) is kept in a
+        // cell released on the way out, like an object.
+        const bool anyResult = inExpr.fAnyValue;
+        const bool objectResult = inExpr.fType == z8c::Type::kObject || anyResult;
         if (textResult)
             fTextCells.push_back(CellAt(result) + kCVPayload);
-        mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : kUndefinedKind);
-        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        if (objectResult) {
+            // The cell holds the object of the last run (the runtime
+            // releases it before the command runs), and is released on the
+            // way out.
+            fReleasedCells.push_back(CellAt(result));
+        }
+        if (objectResult) {
+            // Marked in its second byte, its value (that of the last run)
+            // left as it is for the runtime to release.
+            mov(byte[rbp + CellAt(result) + 1], anyResult ? kAnyResultMark : kObjectResultMark);
+        } else {
+            mov(byte[rbp + CellAt(result)], textResult ? kUnicodeTextKind : kUndefinedKind);
+            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        }
         const int32_t words = count + 1;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -995,6 +1797,10 @@ private:
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;
         }
+        if (objectResult) {
+            lea(rax, qword[rbp + CellAt(result)]);
+            return;
+        }
         lea(rcx, qword[rbp + CellAt(result)]);
         LoadCell(inExpr.fType);
     }
@@ -1007,6 +1813,19 @@ private:
         fNextCell += int32_t(inExpr.fArgs.size()) + 1;
         for (size_t a = 0; a < inExpr.fArgs.size(); ++a) {
             const z8c::Type type = a < inExpr.fParamTypes.size() ? inExpr.fParamTypes[a] : inExpr.fArgs[a]->fType;
+            if (type == z8c::Type::kObject || inExpr.fArgs[a]->fType == z8c::Type::kObject) {
+                if (type != inExpr.fArgs[a]->fType)
+                    throw cg_Refusal{fLine,
+                                     "an object passed where another type is declared, or another where an object is"};
+                ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
+                continue;
+            }
+            if (type == z8c::Type::kText || inExpr.fArgs[a]->fType == z8c::Type::kText) {
+                if (type != inExpr.fArgs[a]->fType)
+                    throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
+                TextIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
+                continue;
+            }
             Value(*inExpr.fArgs[a]);
             lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
             if (inExpr.fArgs[a]->fBoolean) {
@@ -1016,9 +1835,31 @@ private:
             Convert(inExpr.fArgs[a]->fType, type);
             StoreCell(type);
         }
-        // The result cell starts undefined; the callee fills it.
-        mov(byte[rbp + CellAt(result)], kUndefinedKind);
-        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        // The result cell starts undefined; the callee fills it. A text
+        // result's cell holds the text of the last call, released first:
+        // a callee that assigns none leaves the empty text. An object
+        // result's cell holds the object of the last call, released first
+        // (released on the way out): a callee that assigns none leaves no
+        // object.
+        if (inExpr.fType == z8c::Type::kObject) {
+            fReleasedCells.push_back(CellAt(result));
+            CallRoutine(
+                kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
+            Xbyak::Label holds;
+            cmp(byte[rbp + CellAt(result)], kUndefinedKind);
+            jne(holds, T_NEAR);
+            mov(byte[rbp + CellAt(result)], kObjectKind);
+            L(holds);
+            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        } else if (inExpr.fType == z8c::Type::kText) {
+            fTextCells.push_back(CellAt(result) + kCVPayload);
+            CallRoutine(
+                kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
+        }
+        if (inExpr.fType != z8c::Type::kObject) {
+            mov(byte[rbp + CellAt(result)], kUndefinedKind);
+            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        }
         const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -1040,6 +1881,15 @@ private:
         // The callee may have stopped the process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        if (inExpr.fType == z8c::Type::kText) {
+            // The callee wrote a text cell, or left the empty text.
+            lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kObject) {
+            lea(rax, qword[rbp + CellAt(result)]);
+            return;
+        }
         lea(rcx, qword[rbp + CellAt(result)]);
         if (inExpr.fBoolean) {
             // A Boolean result: its byte as 1 or 0; another kind, false.
@@ -1070,6 +1920,13 @@ private:
     int32_t fNextTemp = 0;
     int32_t fLongestConstant = 0;
     int32_t fConstantRoom = 0;
+    std::vector<int32_t> fArrayOffsets;   // by local array: its value cell
+    // The value cells cleared at entry and released on the way out: the
+    // arrays, the object locals, the cells of the call sites that take
+    // objects and members.
+    std::vector<int32_t> fReleasedCells;
+    int32_t fObjectCells = 0;   // of the call sites
+    int32_t fDisposalList = 0;
     int32_t fCellsBase = 0;
     int32_t fFrameSize = 0;
     int32_t fDepth = 0;   // words pushed by expressions under way
@@ -1095,7 +1952,12 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         outError = std::string("the code cannot be generated: ") + error.what();
         return false;
     }
-    auto kindOf = [](Type inType) { return inType == Type::kReal ? kRealKind : kLongintKind; };
+    auto kindOf = [](Type inType) {
+        return inType == Type::kReal     ? kRealKind
+               : inType == Type::kText   ? kUnicodeTextKind
+               : inType == Type::kObject ? kObjectKind
+                                         : kLongintKind;
+    };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);
     outCode.fInfo.push_back(uint16_t((inMethod.fHasResult ? resultKind : kNoneKind) << 8));

@@ -1,11 +1,14 @@
 // The code generator of the compiler library: a typed method (its
 // statements and expressions as the front end leaves them) becomes x86_64
 // machine code that follows the runtime's calling convention. Longint
-// arithmetic, comparisons, locals, loops, If and calls between compiled
-// methods are generated inline; the runtime is reached through its routine
-// slots (the stack check at entry, language commands, and every change to a
-// text: its texts live in text slots of the frame, cleared at entry and
-// released on every way out). Each method keeps a frame record in
+// arithmetic, comparisons, locals, loops, If, calls between compiled
+// methods and array element access are generated inline; the runtime is
+// reached through its routine slots (the stack check past its limit,
+// language commands, comparisons of reals and texts, every change to a
+// text, objects' references and members, the index check, the release of
+// arrays and objects at the method's exit: texts live in text slots of the
+// frame, arrays and objects in value cells, cleared at entry and released
+// on every way out). Each method keeps a frame record in
 // the process's call chain with its compiled method number and the line of
 // the statement it is running, so that a fault names both.
 // Standalone: the standard library, xbyak and the compiled-code formats.
@@ -22,7 +25,9 @@ namespace z8c {
 // wrapping), reals (doubles, compared with the database's tolerance) and
 // Unicode texts (held as the runtime's inline strings, changed only
 // through its text routines).
-enum class Type { kLong, kReal, kText };
+// kObject: a reference to one of the language's objects, held in a value
+// cell and copied and released only through the runtime's routines.
+enum class Type { kLong, kReal, kText, kObject };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
@@ -32,7 +37,26 @@ struct Expr {
     // kTextConst: the text fText. kTextRoutine: a longint the runtime's
     // text routine of slot fValue gives of the text fLeft (its length, the
     // code of its first character).
-    enum class Kind { kConst, kLocal, kParam, kBinary, kCall, kCommand, kParamCount, kTextConst, kTextRoutine };
+    // kElement: element fLeft (the index) of the local array fValue, of
+    // its element type. kArraySize: the element count of the local array
+    // fValue (0 before it is declared).
+    enum class Kind {
+        kConst,
+        kLocal,
+        kParam,
+        kBinary,
+        kCall,
+        kCommand,
+        kParamCount,
+        kTextConst,
+        kTextRoutine,
+        kElement,
+        kArraySize,
+        kMember
+    };
+    // kMember: the member named by the text constant fRight of the object
+    // fLeft, read by the runtime as the language reads it and taken as
+    // fType (a value of another kind is runtime error 8).
     // Operators: + - * / and the comparisons < > <= >= = #; + of two texts
     // joins them. A division is
     // real; the others are longint when both sides are, else real.
@@ -64,6 +88,9 @@ struct Expr {
     // Boolean local, a command's Boolean result. Passed to a command as a
     // Boolean cell.
     bool fBoolean = false;
+    // A value whose kind is known only when the code runs (an object's
+    // member): its use decides the type it is read as.
+    bool fAnyValue = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
@@ -95,7 +122,23 @@ struct Stmt {
     // once into the real locals fBoundSlot and fStepSlot; the counter is
     // tested before each pass with a tolerance of 1e-6 and stepped at
     // fEndLine.
-    enum class Kind { kAssignLocal, kAssignResult, kIf, kWhile, kEvaluate, kRepeat, kFor };
+    // kAssignElement: element fBound (the index) of the local array fLocal
+    // takes fValue. kDeclareArray: the local array fLocal made or resized
+    // to fValue elements by its declaration command fCommand, run by the
+    // runtime on the array's cell. kAssignMember: the member named by the
+    // text constant fStep of the object fBound takes fValue.
+    enum class Kind {
+        kAssignLocal,
+        kAssignResult,
+        kIf,
+        kWhile,
+        kEvaluate,
+        kRepeat,
+        kFor,
+        kAssignElement,
+        kDeclareArray,
+        kAssignMember
+    };
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                       // the method's line (1-based)
     int32_t fLocal = 0;                      // kAssignLocal: the local's index
@@ -103,6 +146,7 @@ struct Stmt {
     std::unique_ptr<Expr> fValue;            // the value, or the condition
     std::unique_ptr<Expr> fBound, fStep;     // kFor
     int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
+    int16_t fCommand = 0;                    // kDeclareArray
     std::vector<Stmt> fThen, fElse;          // kIf; kWhile uses fThen as its body
 };
 
@@ -113,11 +157,21 @@ struct Method {
     // between methods), declared so.
     std::vector<bool> fBooleanParameters;
     std::vector<Type> fLocals;       // by index
+    // The local arrays, by index: their element type (longints, reals,
+    // texts, Booleans), each held in a value cell of the frame that the runtime's
+    // commands make and resize, released when the method ends.
+    std::vector<Type> fArrays;
+    // By local array: an array of Booleans (its element type a longint 1
+    // or 0 here, the elements bits); none past its end.
+    std::vector<bool> fBooleanArrays;
     bool fHasResult = false;
     Type fResult = Type::kLong;
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean
     // cell for the caller).
     bool fBooleanResult = false;
+    // The local that keeps what was assigned to $0, for the code that reads
+    // it back (-1: none); every assignment to $0 goes to it too.
+    int32_t fResultLocal = -1;
     std::vector<Stmt> fBody;
 };
 

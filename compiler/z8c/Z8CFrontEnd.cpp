@@ -29,8 +29,11 @@ enum : uint8_t {
     tk_Colon = 20,
     tk_EndCase = 21,
     tk_Comment = 23,
+    tk_LeftBracket = 24,
+    tk_RightBracket = 25,
     tk_Local = 26,
     tk_For = 29,
+    tk_Member = 41,
     tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
@@ -168,13 +171,56 @@ std::string fe_Upper(const uint8_t* inName)
 
 struct fe_Refusal {
     std::string fText;
+    // A parameter (typed a number by default) met where a text is
+    // expected: the method may take a text there.
+    int16_t fTextParameter = 0;
+    // The same where an object is expected.
+    bool fObjectParameter = false;
 };
 
 // "Parameter count", compiled inline.
 constexpr int16_t kParameterCountCommand = 259;
+// "Array length", read inline from the array's cell.
+constexpr int16_t kArrayLengthCommand = 274;
+// "Object new", whose names and values come in pairs.
+constexpr int16_t kObjectNewCommand = 1471;
+// The member read and set that the method files' tokens hold for $o.a.
+constexpr int16_t kMemberGetCommand = 1496;
+constexpr int16_t kMemberSetCommand = 1497;
+// "New json array", whose values are its elements.
+constexpr int16_t kNewCollectionCommand = 1472;
+// The member function calls the method files' tokens hold for $o.f(...):
+// with its result, and as a statement.
+constexpr int16_t kMemberCallCommand = 1498;
+constexpr int16_t kMemberCallStatementCommand = 1500;
+
+// The element type of an array declaration command; false when it is not
+// one this compiler types (one dimension of reals, longints, texts or
+// Booleans).
+bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
+{
+    outBoolean = false;
+    switch (inCommand) {
+        case 223:   // Declare boolean array
+            outType = Type::kLong;
+            outBoolean = true;
+            return true;
+        case 219:   // Declare real array
+            outType = Type::kReal;
+            return true;
+        case 221:   // Declare longint array
+            outType = Type::kLong;
+            return true;
+        case 222:   // Declare text array
+            outType = Type::kText;
+            return true;
+        default:
+            return false;
+    }
+}
 
 // The declaration commands the compiler types by (0: not one).
-constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3;
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -186,6 +232,11 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredReal;
         case 305:   // Declare boolean
             return kDeclaredBoolean;
+        case 284:   // Declare text
+            return kDeclaredText;
+        case 1216:   // Declare object
+        case 1488:   // Declare collection
+            return kDeclaredObject;
         default:
             return 0;
     }
@@ -210,7 +261,7 @@ struct fe_CommandTable {
 
 // Whether the table is a plain list of numbers or Booleans passed by value
 // (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value) or
-// texts (14 "a"), the optional ones last.
+// texts (14 "a"); those up to the last required one are required.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -220,7 +271,6 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
     outTable.fResult = fe_I16(inTable.data() + 2);
     if (count < 0 || inTable.size() < 6 + 8 * size_t(count))
         return false;
-    bool optional = false;
     int entry = count > 0 ? 1 : -1;
     while (entry != -1) {
         if (entry < 1 || entry > count || outTable.fTotal >= size_t(count))
@@ -231,16 +281,15 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType) ||
             int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
             return false;
-        if ((flags & 0x80) != 0)
-            optional = true;
-        else if (optional)
-            return false;   // a required one after an optional one
+        // An optional one before a required one must be given too: the
+        // parameters are matched in order, up to the last required one.
+        const bool optional = (flags & 0x80) != 0;
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
         outTable.fAny.push_back(type == kAnyValueType);
         outTable.fTexts.push_back(type == kTextType);
         if (!optional)
-            ++outTable.fRequired;
+            outTable.fRequired = outTable.fTotal;
         entry = int8_t(e[3]);
     }
     return true;
@@ -250,8 +299,22 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
 // numbers: arithmetic on it is an error there, so it is refused here.
 bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fBoolean; }
 
+// A value of a kind known when the code runs, taken as a type: the code
+// reads it so (another kind is runtime error 8).
+std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool inBoolean = false)
+{
+    inExpr->fType = inType;
+    inExpr->fBoolean = inBoolean;
+    inExpr->fAnyValue = false;
+    return inExpr;
+}
+
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kReal);
+    if (inExpr->fType == Type::kObject)
+        throw fe_Refusal{"an object where a number is expected"};
     if (fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a Boolean where a number is expected"};
     if (inExpr->fType == Type::kText)
@@ -261,6 +324,10 @@ std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 
 std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
 {
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kText);
+    if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number parameter where a text is expected", int16_t(inExpr->fValue)};
     if (inExpr->fType != Type::kText)
         throw fe_Refusal{"a number or a Boolean where a text is expected"};
     return inExpr;
@@ -301,8 +368,21 @@ std::u16string fe_Utf16(const uint8_t* inBytes, size_t inCount)
     return units;
 }
 
+std::unique_ptr<Expr> fe_Object(std::unique_ptr<Expr> inExpr)
+{
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kObject);
+    if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number parameter where an object is expected", int16_t(inExpr->fValue), true};
+    if (inExpr->fType != Type::kObject)
+        throw fe_Refusal{"a value that is not an object where an object is expected"};
+    return inExpr;
+}
+
 std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
 {
+    if (inExpr->fAnyValue)
+        return fe_Taken(std::move(inExpr), Type::kLong, true);
     if (!fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a condition that is not a comparison"};
     return inExpr;
@@ -350,11 +430,35 @@ public:
         auto found = fLocals.find(name);
         if (found != fLocals.end())
             return found->second;
+        if (fArrays.count(name) != 0)
+            throw fe_Refusal{"the array " + name + " used as a value"};
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
         fMethod.fLocals.push_back(inBoolean ? Type::kLong : inType);
         if (inBoolean)
             fBooleanLocals.insert(index);
+        return index;
+    }
+
+    bool IsBooleanArray(int32_t inArray) const
+    {
+        return size_t(inArray) < fMethod.fBooleanArrays.size() && fMethod.fBooleanArrays[size_t(inArray)];
+    }
+
+    // The local array a token names, or -1.
+    int32_t ArrayIndex(const uint8_t* inToken) const
+    {
+        const auto found = fArrays.find(fe_Upper(inToken + 2));
+        return found != fArrays.end() ? found->second : -1;
+    }
+
+    // The index between braces after an array's name.
+    std::unique_ptr<Expr> ElementIndex(fe_Line& ioLine)
+    {
+        (void)ioLine.Next();
+        auto index = fe_Number(Expression(ioLine));
+        if (ioLine.Next()[0] != tk_RightBracket)
+            throw fe_Refusal{"an element index that is not closed"};
         return index;
     }
 
@@ -365,9 +469,41 @@ public:
         return int32_t(fMethod.fLocals.size()) - 1;
     }
 
+    // An operand with the members read after it ($o.a.b).
+    std::unique_ptr<Expr> Operand(fe_Line& ioLine)
+    {
+        auto operand = PlainOperand(ioLine);
+        while (ioLine.Peek()[0] == tk_Member)
+            operand = MemberOf(std::move(operand), ioLine.Next());
+        return operand;
+    }
+
+    // A member's key: a text (a name), or a number (an element of a
+    // collection).
+    static std::unique_ptr<Expr> MemberKey(std::unique_ptr<Expr> inKey)
+    {
+        if (inKey->fAnyValue)
+            throw fe_Refusal{"a member named by a member, which this compiler does not type yet"};
+        if (inKey->fType == Type::kObject || inKey->fBoolean)
+            throw fe_Refusal{"a member named by something other than a text or a number"};
+        return inKey;
+    }
+
+    // Member inName (a member token) of an object.
+    std::unique_ptr<Expr> MemberOf(std::unique_ptr<Expr> inObject, const uint8_t* inName)
+    {
+        auto member = std::make_unique<Expr>();
+        member->fKind = Expr::Kind::kMember;
+        member->fAnyValue = true;
+        member->fType = Type::kReal;
+        member->fLeft = fe_Object(std::move(inObject));
+        member->fRight = Expr::TextConst(fe_Utf16(inName + 3, inName[2]));
+        return member;
+    }
+
     // An operand: a constant, local, parameter, call or parenthesised
     // expression, with the unary minus before it.
-    std::unique_ptr<Expr> Operand(fe_Line& ioLine)
+    std::unique_ptr<Expr> PlainOperand(fe_Line& ioLine)
     {
         const uint8_t* t = ioLine.Next();
         switch (t[0]) {
@@ -388,6 +524,20 @@ public:
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
+                const int32_t array = ArrayIndex(t);
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    if (array < 0)
+                        throw fe_Refusal{"an element of a local that is not an array declared before"};
+                    auto element = std::make_unique<Expr>();
+                    element->fKind = Expr::Kind::kElement;
+                    element->fType = fMethod.fArrays[size_t(array)];
+                    element->fBoolean = IsBooleanArray(array);
+                    element->fValue = array;
+                    element->fLeft = ElementIndex(ioLine);
+                    return element;
+                }
+                if (array >= 0)
+                    throw fe_Refusal{"a whole array where a value is expected"};
                 const int32_t index = LocalIndex(t);
                 auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
                 local->fBoolean = fBooleanLocals.count(index) != 0;
@@ -395,6 +545,13 @@ public:
             }
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
+                if (n == 0 && fMethod.fResultLocal >= 0) {
+                    // What was assigned to $0 so far (nothing: 0, or the
+                    // empty text).
+                    auto kept = Expr::Local(fMethod.fResultLocal, fMethod.fLocals[size_t(fMethod.fResultLocal)]);
+                    kept->fBoolean = fMethod.fBooleanResult;
+                    return kept;
+                }
                 if (n <= 0)
                     throw fe_Refusal{"$0 read as a value"};
                 if (n > int32_t(fMethod.fParameters.size()))
@@ -436,11 +593,22 @@ public:
                 (void)ioLine.Next();
             } else {
                 const auto booleans = fDirectory.fBooleanParameters.find(number);
+                const auto texts = fDirectory.fTextParameters.find(number);
                 for (;;) {
                     auto arg = Expression(ioLine);
                     const bool boolean = booleans != fDirectory.fBooleanParameters.end() &&
                                          args.size() < booleans->second.size() && booleans->second[args.size()];
-                    args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
+                    const bool text = texts != fDirectory.fTextParameters.end() && args.size() < texts->second.size() &&
+                                      texts->second[args.size()];
+                    const auto objects = fDirectory.fObjectParameters.find(number);
+                    const bool object = objects != fDirectory.fObjectParameters.end() &&
+                                        args.size() < objects->second.size() && objects->second[args.size()];
+                    if (object)
+                        args.push_back(fe_Object(std::move(arg)));
+                    else if (text)
+                        args.push_back(fe_Text(std::move(arg)));
+                    else
+                        args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
                         break;
@@ -458,8 +626,27 @@ public:
         (void)hasResult;
         const auto boolean = fDirectory.fBooleanResults.find(number);
         const bool booleanResult = boolean != fDirectory.fBooleanResults.end() && boolean->second;
-        auto call = Expr::Call(number, std::move(args), booleanResult ? Type::kLong : Type::kReal,
-                               std::vector<Type>(count, Type::kReal));
+        const auto text = fDirectory.fTextResults.find(number);
+        const bool textResult = text != fDirectory.fTextResults.end() && text->second;
+        const auto object = fDirectory.fObjectResults.find(number);
+        const bool objectResult = object != fDirectory.fObjectResults.end() && object->second;
+        std::vector<Type> types(count, Type::kReal);
+        const auto texts = fDirectory.fTextParameters.find(number);
+        for (size_t p = 0; texts != fDirectory.fTextParameters.end() && p < texts->second.size() && p < types.size();
+             ++p)
+            if (texts->second[p])
+                types[p] = Type::kText;
+        const auto objects = fDirectory.fObjectParameters.find(number);
+        for (size_t p = 0;
+             objects != fDirectory.fObjectParameters.end() && p < objects->second.size() && p < types.size(); ++p)
+            if (objects->second[p])
+                types[p] = Type::kObject;
+        auto call = Expr::Call(number, std::move(args),
+                               objectResult    ? Type::kObject
+                               : textResult    ? Type::kText
+                               : booleanResult ? Type::kLong
+                                               : Type::kReal,
+                               std::move(types));
         call->fBoolean = booleanResult;
         return call;
     }
@@ -481,6 +668,121 @@ public:
                 throw fe_Refusal{"the parameters of " + name + " are not closed"};
             return Expr::TextRoutine(number == kLengthOfTextCommand ? kTextLengthSlot : kFirstCodeSlot,
                                      std::move(text));
+        }
+        if (number == kMemberGetCommand) {
+            // (object; name)
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a member read without its object"};
+            auto object = fe_Object(Expression(ioLine));
+            if (ioLine.Next()[0] != tk_Comma)
+                throw fe_Refusal{"a member read without its name"};
+            auto key = MemberKey(Expression(ioLine));
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"a member read that is not closed"};
+            auto member = std::make_unique<Expr>();
+            member->fKind = Expr::Kind::kMember;
+            member->fAnyValue = true;
+            member->fType = Type::kReal;
+            member->fLeft = std::move(object);
+            member->fRight = std::move(key);
+            return member;
+        }
+        if (number == kNewCollectionCommand) {
+            // Its elements, passed as value cells.
+            std::vector<std::unique_ptr<Expr>> args;
+            if (ioLine.Peek()[0] == tk_OpenParen) {
+                (void)ioLine.Next();
+                if (ioLine.Peek()[0] == tk_CloseParen) {
+                    (void)ioLine.Next();
+                } else {
+                    for (;;) {
+                        auto arg = Expression(ioLine);
+                        if (arg->fAnyValue || arg->fType == Type::kObject)
+                            throw fe_Refusal{"an object or a member given to " + name +
+                                             ", which this compiler does not pass yet"};
+                        args.push_back(std::move(arg));
+                        const uint8_t* sep = ioLine.Next();
+                        if (sep[0] == tk_CloseParen)
+                            break;
+                        if (sep[0] != tk_Comma)
+                            throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                    }
+                }
+            }
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fType = Type::kObject;
+            return command;
+        }
+        if (number == kMemberCallCommand || number == kMemberCallStatementCommand) {
+            // (object; function name; its parameters): the runtime runs
+            // the object's function; its result is a value whose kind is
+            // known when the code runs.
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a member function call without its object"};
+            std::vector<std::unique_ptr<Expr>> args;
+            for (;;) {
+                auto arg = Expression(ioLine);
+                if (args.empty())
+                    arg = fe_Object(std::move(arg));
+                else if (args.size() == 1)
+                    arg = fe_Text(std::move(arg));
+                else if (arg->fAnyValue)
+                    arg = fe_Number(std::move(arg));
+                args.push_back(std::move(arg));
+                const uint8_t* sep = ioLine.Next();
+                if (sep[0] == tk_CloseParen)
+                    break;
+                if (sep[0] != tk_Comma)
+                    throw fe_Refusal{"the parameters of a member function call are not closed"};
+            }
+            if (args.size() < 2)
+                throw fe_Refusal{"a member function call without its name"};
+            if (number == kMemberCallStatementCommand && !inStatement)
+                throw fe_Refusal{"a member function call without result where a value is expected"};
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fAnyValue = number == kMemberCallCommand;
+            return command;
+        }
+        if (number == kObjectNewCommand) {
+            // Its names and values in pairs, passed as value cells.
+            std::vector<std::unique_ptr<Expr>> args;
+            if (ioLine.Peek()[0] == tk_OpenParen) {
+                (void)ioLine.Next();
+                for (;;) {
+                    auto arg = Expression(ioLine);
+                    if (args.size() % 2 == 0)
+                        arg = fe_Text(std::move(arg));
+                    else if (arg->fAnyValue || arg->fType == Type::kObject)
+                        throw fe_Refusal{"an object or a member given to " + name +
+                                         ", which this compiler does not pass yet"};
+                    args.push_back(std::move(arg));
+                    const uint8_t* sep = ioLine.Next();
+                    if (sep[0] == tk_CloseParen)
+                        break;
+                    if (sep[0] != tk_Comma)
+                        throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                }
+            }
+            if (args.size() % 2 != 0)
+                throw fe_Refusal{"a call of " + name + " with a name without its value"};
+            auto command = Expr::Command(number, std::move(args), false);
+            command->fType = Type::kObject;
+            return command;
+        }
+        if (number == kArrayLengthCommand) {
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a call of " + name + " without its array"};
+            const uint8_t* t = ioLine.Next();
+            const int32_t array = t[0] == tk_Local ? ArrayIndex(t) : -1;
+            if (array < 0)
+                throw fe_Refusal{"a call of " + name + " on something other than a local array declared before"};
+            if (ioLine.Next()[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameters of " + name + " are not closed"};
+            auto size = std::make_unique<Expr>();
+            size->fKind = Expr::Kind::kArraySize;
+            size->fType = Type::kLong;
+            size->fValue = array;
+            return size;
         }
         const auto found = fDirectory.fCommands.find(number);
         if (number <= 0 || found == fDirectory.fCommands.end())
@@ -599,11 +901,24 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
-            if (op == Expr::Op::kAdd && left->fType == Type::kText && right->fType == Type::kText) {
+            const bool comparison = op >= Expr::Op::kLess;
+            // A member beside a text is read as a text; a parameter there
+            // may take texts.
+            auto mayBeText = [](const Expr& inExpr) {
+                return inExpr.fAnyValue ||
+                       (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean);
+            };
+            if (left->fType == Type::kText && mayBeText(*right))
+                right = fe_Text(std::move(right));
+            if (right->fType == Type::kText && mayBeText(*left))
+                left = fe_Text(std::move(left));
+            if (left->fType == Type::kObject || right->fType == Type::kObject)
+                throw fe_Refusal{"an object with an operator, which this compiler does not type yet"};
+            if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
+                // Joined, or compared as the language compares texts.
                 left = Expr::Binary(op, std::move(left), std::move(right));
                 continue;
             }
-            const bool comparison = op >= Expr::Op::kLess;
             const bool booleans = fe_IsBoolean(*left) && fe_IsBoolean(*right);
             if (op == Expr::Op::kAnd || op == Expr::Op::kOr) {
                 left = fe_Boolean(std::move(left));
@@ -770,16 +1085,73 @@ public:
                 }
                 case tk_Local: {
                     const uint8_t* target = line.Next();
+                    const int32_t array = ArrayIndex(target);
+                    if (line.Peek()[0] == tk_LeftBracket) {
+                        if (array < 0)
+                            throw fe_Refusal{"an element of a local that is not an array declared before"};
+                        s.fKind = Stmt::Kind::kAssignElement;
+                        s.fLocal = array;
+                        s.fBound = ElementIndex(line);
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        const Type type = fMethod.fArrays[size_t(array)];
+                        s.fValue = type == Type::kText     ? fe_Text(Expression(line))
+                                   : IsBooleanArray(array) ? fe_Boolean(Expression(line))
+                                                           : fe_Number(Expression(line));
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (array >= 0)
+                        throw fe_Refusal{"an assignment to a whole array"};
+                    if (line.Peek()[0] == tk_Member) {
+                        // $o.a.b:=value: the members before the last read,
+                        // the last one set.
+                        const int32_t index = LocalIndex(target);
+                        std::unique_ptr<Expr> object = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+                        const uint8_t* name = line.Next();
+                        while (line.Peek()[0] == tk_Member) {
+                            object = MemberOf(std::move(object), name);
+                            name = line.Next();
+                        }
+                        s.fKind = Stmt::Kind::kAssignMember;
+                        s.fBound = fe_Object(std::move(object));
+                        s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);
+                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
+                            throw fe_Refusal{
+                                "an object or a member assigned to a member, which this compiler does not type yet"};
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Next()[0] != tk_Assign)
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     s.fKind = Stmt::Kind::kAssignLocal;
                     // A local holds what its first assignment gives it: a
-                    // Boolean, or a number (a real).
+                    // Boolean, a text, an object, or a number (a real); a
+                    // member read takes the type of the local it goes to.
                     s.fValue = Expression(line);
                     ExpectEnd(line);
-                    const bool known = fLocals.count(fe_Upper(target + 2)) != 0;
+                    const auto knownLocal = fLocals.find(fe_Upper(target + 2));
+                    const bool known = knownLocal != fLocals.end();
+                    if (s.fValue->fAnyValue) {
+                        const Type to = known ? fMethod.fLocals[size_t(knownLocal->second)] : Type::kReal;
+                        s.fValue = to == Type::kText     ? fe_Text(std::move(s.fValue))
+                                   : to == Type::kObject ? fe_Object(std::move(s.fValue))
+                                   : known && fBooleanLocals.count(knownLocal->second) != 0
+                                       ? fe_Boolean(std::move(s.fValue))
+                                       : fe_Number(std::move(s.fValue));
+                    }
                     const bool text = s.fValue->fType == Type::kText;
-                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean, text ? Type::kText : Type::kReal);
+                    const bool object = s.fValue->fType == Type::kObject;
+                    s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean,
+                                          text     ? Type::kText
+                                          : object ? Type::kObject
+                                                   : Type::kReal);
+                    if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kObject) != object)
+                        throw fe_Refusal{object ? "an object assigned to a local that holds no object"
+                                                : "a value assigned to a local that holds an object"};
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kText) != text)
                         throw fe_Refusal{text ? "a text assigned to a local that holds a number"
                                               : "a number assigned to a local that holds a text"};
@@ -796,8 +1168,29 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
-                    if (s.fValue->fType == Type::kText)
-                        throw fe_Refusal{"a text result, which this compiler does not type yet"};
+                    if (s.fValue->fAnyValue)
+                        s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
+                                   : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
+                                   : fMethod.fBooleanResult           ? fe_Boolean(std::move(s.fValue))
+                                                                      : fe_Number(std::move(s.fValue));
+                    if (s.fValue->fType == Type::kObject) {
+                        fAssignedObject = true;
+                        if (fMethod.fResult != Type::kObject)
+                            throw fe_Refusal{"an object assigned to a result that holds no object"};
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (fMethod.fResult == Type::kObject)
+                        throw fe_Refusal{"a value that is not an object assigned to an object result"};
+                    if (s.fValue->fType == Type::kText) {
+                        fAssignedText = true;
+                        if (fMethod.fResult != Type::kText)
+                            throw fe_Refusal{"a text assigned to a result that holds a number"};
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (fMethod.fResult == Type::kText)
+                        throw fe_Refusal{"a number or a Boolean assigned to a text result"};
                     fAssignedBoolean = fAssignedBoolean || s.fValue->fBoolean;
                     if (s.fValue->fBoolean != fMethod.fBooleanResult)
                         throw fe_Refusal{fMethod.fBooleanResult ? "a number assigned to a Boolean result"
@@ -810,15 +1203,43 @@ public:
                     s.fValue = CallOf(line.Next(), line);
                     ExpectEnd(line);
                     break;
-                case tk_Command:
+                case tk_Command: {
+                    Type element = Type::kReal;
+                    bool booleans = false;
                     if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
                         Declare(line);
                         continue;   // a declaration makes no code
+                    }
+                    if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans)) {
+                        DeclareArray(line, element, booleans, s);
+                        break;
+                    }
+                    if (fe_I16(first + 2) == kMemberSetCommand) {
+                        // (object; name; value)
+                        (void)line.Next();
+                        if (line.Next()[0] != tk_OpenParen)
+                            throw fe_Refusal{"a member set without its object"};
+                        s.fKind = Stmt::Kind::kAssignMember;
+                        s.fBound = fe_Object(Expression(line));
+                        if (line.Next()[0] != tk_Comma)
+                            throw fe_Refusal{"a member set without its name"};
+                        s.fStep = MemberKey(Expression(line));
+                        if (line.Next()[0] != tk_Comma)
+                            throw fe_Refusal{"a member set without its value"};
+                        s.fValue = Expression(line);
+                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
+                            throw fe_Refusal{
+                                "an object or a member assigned to a member, which this compiler does not type yet"};
+                        if (line.Next()[0] != tk_CloseParen)
+                            throw fe_Refusal{"a member set that is not closed"};
+                        ExpectEnd(line);
+                        break;
                     }
                     s.fKind = Stmt::Kind::kEvaluate;
                     s.fValue = CommandOf(line.Next(), line, true);
                     ExpectEnd(line);
                     break;
+                }
                 default:
                     throw fe_Refusal{"a statement this compiler does not type yet"};
             }
@@ -841,8 +1262,55 @@ public:
     // A Boolean was assigned to $0 (in a method typed with a number result:
     // the typing fails, and the compile types it again Boolean).
     bool fAssignedBoolean = false;
+    // A text was assigned to $0 (the compile then types it with a text
+    // result).
+    bool fAssignedText = false;
+    // Likewise for an object.
+    bool fAssignedObject = false;
+    bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
+    std::map<std::string, int32_t> fArrays;
+    std::set<int16_t> fDeclaredParameters;
+
+    // An array declaration of one dimension: the local array it names
+    // (made when first declared; declared again, with the same element
+    // type) and its element count.
+    void DeclareArray(fe_Line& ioLine, Type inElement, bool inBooleans, Stmt& outStmt)
+    {
+        outStmt.fKind = Stmt::Kind::kDeclareArray;
+        outStmt.fCommand = fe_I16(ioLine.Next() + 2);
+        if (ioLine.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"an array declaration without its array"};
+        const uint8_t* t = ioLine.Next();
+        if (t[0] != tk_Local)
+            throw fe_Refusal{"an array declaration of something other than a local array"};
+        const std::string name = fe_Upper(t + 2);
+        if (fLocals.count(name) != 0)
+            throw fe_Refusal{"an array declaration of " + name + ", which holds a value"};
+        const auto found = fArrays.find(name);
+        if (found == fArrays.end()) {
+            outStmt.fLocal = int32_t(fMethod.fArrays.size());
+            fArrays.emplace(name, outStmt.fLocal);
+            fMethod.fArrays.push_back(inElement);
+            fMethod.fBooleanArrays.resize(fMethod.fArrays.size(), false);
+            fMethod.fBooleanArrays.back() = inBooleans;
+        } else if (fMethod.fArrays[size_t(found->second)] != inElement || IsBooleanArray(found->second) != inBooleans) {
+            throw fe_Refusal{"an array declaration of " + name + " with another element type"};
+        } else {
+            outStmt.fLocal = found->second;
+        }
+        if (ioLine.Next()[0] != tk_Comma)
+            throw fe_Refusal{"an array declaration without its size"};
+        outStmt.fValue = fe_Number(Expression(ioLine));
+        const uint8_t* closing = ioLine.Next();
+        if (closing[0] == tk_Comma)
+            throw fe_Refusal{"an array of two dimensions, which this compiler does not type yet"};
+        if (closing[0] != tk_CloseParen)
+            throw fe_Refusal{"an array declaration whose parameters are not closed"};
+        ExpectEnd(ioLine);
+    }
+
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
@@ -852,7 +1320,10 @@ private:
         const int16_t command = fe_I16(ioLine.Next() + 2);
         const uint8_t declared = fe_DeclaredType(command);
         const bool boolean = declared == kDeclaredBoolean;
-        const Type type = declared == kDeclaredReal ? Type::kReal : Type::kLong;
+        const Type type = declared == kDeclaredReal     ? Type::kReal
+                          : declared == kDeclaredText   ? Type::kText
+                          : declared == kDeclaredObject ? Type::kObject
+                                                        : Type::kLong;
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
@@ -870,9 +1341,18 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (n > 0)
+                    fDeclaredParameters.insert(n);
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
+                } else if (type == Type::kObject) {
+                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
+                } else if (type == Type::kText) {
+                    // Text parameters are known before the typing
+                    // (ScanDeclaredTexts), their callers' too.
+                    if (fMethod.fParameters[size_t(n - 1)] != Type::kText)
+                        throw fe_Refusal{"a text parameter its callers do not know of"};
                 } else if (boolean) {
                     // Boolean parameters are known before the typing
                     // (ScanDeclaredBooleans), their callers' too.
@@ -882,7 +1362,8 @@ private:
                 } else {
                     const bool wasBoolean =
                         size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
-                    if (wasBoolean || (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
+                    if (wasBoolean || fMethod.fParameters[size_t(n - 1)] == Type::kText ||
+                        (fParametersRead.count(n) != 0 && fMethod.fParameters[size_t(n - 1)] != type))
                         throw fe_Refusal{"a declaration of $" + std::to_string(n) + " after a use of another type"};
                     fMethod.fParameters[size_t(n - 1)] = type;
                 }
@@ -958,7 +1439,10 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
     }
 }
 
-std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
+namespace {
+
+// The parameters named by the declarations of one kind.
+std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParameters, uint8_t inDeclared)
 {
     std::vector<bool> booleans(inParameters, false);
     for (const std::vector<uint8_t>& tokens : inLines.fLines) {
@@ -970,7 +1454,7 @@ std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inPa
                 break;
             const uint8_t* t = tokens.data() + at;
             if (first && t[0] != tk_Comment) {
-                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == kDeclaredBoolean;
+                declaration = t[0] == tk_Command && fe_DeclaredType(fe_I16(t + 2)) == inDeclared;
                 first = false;
             } else if (declaration && t[0] == tk_Parameter) {
                 const int16_t n = fe_I16(t + 2);
@@ -983,10 +1467,30 @@ std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inPa
     return booleans;
 }
 
-bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
-                std::string& outError, bool* outAssignedBoolean)
+}   // namespace
+
+std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
 {
+    return fe_ScanDeclared(inLines, inParameters, kDeclaredBoolean);
+}
+
+std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParameters)
+{
+    return fe_ScanDeclared(inLines, inParameters, kDeclaredText);
+}
+
+bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
+                std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
+                Type* outParameterType, bool* outAssignedObject)
+{
+    if (outTextParameter != nullptr)
+        *outTextParameter = 0;
     fe_Typer typer(inDirectory, ioMethod);
+    if (ioMethod.fHasResult) {
+        // $0 read back reads a local of the result's type.
+        ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
+        ioMethod.fLocals.push_back(ioMethod.fResult);
+    }
     size_t line = 0;
     bool typed = true;
     try {
@@ -1000,9 +1504,20 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         outLine = typer.fLine;
         outError = refusal.fText;
         typed = false;
+        // A parameter declared a number stays one.
+        if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
+            !typer.IsDeclaredParameter(refusal.fTextParameter)) {
+            *outTextParameter = refusal.fTextParameter;
+            if (outParameterType != nullptr)
+                *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
+        }
     }
     if (outAssignedBoolean != nullptr)
         *outAssignedBoolean = typer.fAssignedBoolean;
+    if (outAssignedText != nullptr)
+        *outAssignedText = typer.fAssignedText;
+    if (outAssignedObject != nullptr)
+        *outAssignedObject = typer.fAssignedObject;
     return typed;
 }
 

@@ -10,9 +10,15 @@
 // conditions, Boolean results (a method assigned a Boolean result), and the
 // declarations of longint, real and Boolean locals and parameters, and
 // texts: text constants and locals (a local holds a text when its first
-// assignment gives one), + between texts, and the length of a text and the
-// code of its first character. Anything else is refused with its line,
-// never compiled some other way.
+// assignment gives one, or by "Declare text"), + between texts, their
+// comparisons, the length of a text and the code of its first character,
+// text parameters (declared so, or used as texts) and text results (a
+// method assigned a text result) between methods; $0 read back; local
+// arrays of one dimension (declared, their elements read and assigned,
+// their length); objects and collections (made by their commands, in
+// locals, parameters and results, their members read and set, member
+// functions called; a member takes the type of its use). Anything else is
+// refused with its line, never compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
 
@@ -36,6 +42,15 @@ struct MethodDirectory {
     // The methods whose result is a Boolean (assigned one, TypeMethod's
     // outBooleanResult).
     std::map<uint32_t, bool> fBooleanResults;
+    // The parameters each method declares text (ScanDeclaredTexts).
+    std::map<uint32_t, std::vector<bool>> fTextParameters;
+    // The parameters each method uses as objects.
+    std::map<uint32_t, std::vector<bool>> fObjectParameters;
+    // The methods whose result is a text (assigned one, TypeMethod's
+    // outAssignedText).
+    std::map<uint32_t, bool> fTextResults;
+    // The methods whose result is an object (outAssignedObject).
+    std::map<uint32_t, bool> fObjectResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -55,12 +70,22 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
 // The parameters a method declares Boolean ("Declare boolean($n)"), by
 // parameter, for inParameters parameters; its callers pass them Booleans.
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters);
+// The parameters a method declares text ("Declare text($n)"); its callers
+// pass them texts.
+std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
 // cannot be compiled. *outAssignedBoolean (when given) tells whether a
 // Boolean was assigned to $0, even when the typing failed for it: the
-// method then types with a Boolean result.
+// method then types with a Boolean result. *outAssignedText likewise for a
+// text assigned to $0. *outTextParameter: a parameter not declared a
+// number that the typing met where a text is expected (0 for none); the
+// method then types with a text parameter there (*outParameterType: a
+// text, or an object for a parameter met where an object is expected).
+// *outAssignedObject: an object was assigned to $0.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
-                              int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr);
+                              int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
+                              bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
+                              Type* outParameterType = nullptr, bool* outAssignedObject = nullptr);
 
 }   // namespace z8c

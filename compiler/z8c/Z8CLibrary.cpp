@@ -144,16 +144,23 @@ public:
             for (uint16_t p = 0; p < parameters; ++p)
                 if (typed[m].fBooleanParameters[p])
                     typed[m].fParameters[p] = Type::kLong;
+            const std::vector<bool> texts = ScanDeclaredTexts(lines[m], parameters);
+            for (uint16_t p = 0; p < parameters; ++p)
+                if (texts[p]) {
+                    typed[m].fParameters[p] = Type::kText;
+                    typed[m].fBooleanParameters[p] = false;
+                }
             directory.fBooleanParameters[number] = typed[m].fBooleanParameters;
+            directory.fTextParameters[number] = texts;
             typed[m].fResult = Type::kReal;
             directory.fParameters[number] = parameters;
             directory.fResults[number] = typed[m].fHasResult;
             if (!fCallbacks->Yield())
                 return false;
         }
-        // A method assigned a Boolean result gives Booleans to its callers,
-        // whose typing may then find more of them: the methods are typed
-        // over until no new one turns up.
+        // A method assigned a Boolean (a text, an object) result gives
+        // Booleans (texts, objects) to its callers, whose typing may then find more of them:
+        // the methods are typed over until no new one turns up.
         auto trial = [&typed](size_t inMethod) {
             Method method;
             method.fNumber = typed[inMethod].fNumber;
@@ -163,18 +170,62 @@ public:
             method.fResult = typed[inMethod].fResult;
             return method;
         };
-        for (size_t pass = 0; pass <= fMethods.size(); ++pass) {
+        // A parameter used as a text (or an object) takes texts (objects)
+        // from its callers.
+        auto takeParameter = [&typed, &directory](size_t inMethod, int16_t inParameter, Type inType) {
+            if (inParameter <= 0 || size_t(inParameter) > typed[inMethod].fParameters.size())
+                return false;
+            const uint32_t number = typed[inMethod].fNumber;
+            const size_t count = typed[inMethod].fParameters.size();
+            typed[inMethod].fParameters[size_t(inParameter - 1)] = inType;
+            typed[inMethod].fBooleanParameters[size_t(inParameter - 1)] = false;
+            auto& marks = inType == Type::kObject ? directory.fObjectParameters : directory.fTextParameters;
+            marks[number].resize(count, false);
+            marks[number][size_t(inParameter - 1)] = true;
+            return true;
+        };
+        size_t passes = fMethods.size() + 1;
+        for (const Method& method : typed)
+            passes += method.fParameters.size();
+        for (size_t pass = 0; pass < passes; ++pass) {
             bool found = false;
             for (size_t m = 0; m < fMethods.size(); ++m) {
                 const uint32_t number = uint32_t(m + 1);
-                if (directory.fBooleanResults[number])
+                if (directory.fBooleanResults[number] || directory.fTextResults[number] ||
+                    directory.fObjectResults[number]) {
+                    // Known by its result; its parameters may still turn
+                    // out texts.
+                    Method method = trial(m);
+                    method.fBooleanResult = directory.fBooleanResults[number];
+                    method.fResult = method.fBooleanResult              ? Type::kLong
+                                     : directory.fObjectResults[number] ? Type::kObject
+                                                                        : Type::kText;
+                    int32_t line = 0;
+                    std::string error;
+                    int16_t parameter = 0;
+                    Type parameterType = Type::kText;
+                    (void)TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &parameter,
+                                     &parameterType);
+                    found = takeParameter(m, parameter, parameterType) || found;
                     continue;
+                }
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false;
-                (void)TypeMethod(lines[m], directory, method, line, error, &boolean);
-                if (boolean) {
+                bool boolean = false, text = false, object = false;
+                int16_t parameter = 0;
+                Type parameterType = Type::kText;
+                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
+                                 &object);
+                if (takeParameter(m, parameter, parameterType)) {
+                    found = true;
+                } else if (object) {
+                    directory.fObjectResults[number] = true;
+                    found = true;
+                } else if (text) {
+                    directory.fTextResults[number] = true;
+                    found = true;
+                } else if (boolean) {
                     directory.fBooleanResults[number] = true;
                     found = true;
                 }
@@ -191,6 +242,10 @@ public:
             typed[m].fBooleanResult = directory.fBooleanResults[uint32_t(m + 1)];
             if (typed[m].fBooleanResult)
                 typed[m].fResult = Type::kLong;
+            if (directory.fTextResults[uint32_t(m + 1)])
+                typed[m].fResult = Type::kText;
+            if (directory.fObjectResults[uint32_t(m + 1)])
+                typed[m].fResult = Type::kObject;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;

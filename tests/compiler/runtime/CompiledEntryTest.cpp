@@ -89,10 +89,11 @@ TEST(CompiledEntry, ValuesAreAdaptedToTheirDeclaredKinds)
         EXPECT_EQ(passed, &cell);
         EXPECT_FALSE(owned);
         EXPECT_EQ(cell.fKind, c.fKindAfter);
-        if (c.fKindAfter == CV_Real)
+        if (c.fKindAfter == CV_Real) {
             EXPECT_EQ(RealOf(cell), c.fValueAfter);
-        else if (c.fKindAfter == CV_Long || c.fKindAfter == CV_Time)
+        } else if (c.fKindAfter == CV_Long || c.fKindAfter == CV_Time) {
             EXPECT_EQ(LongOf(cell), int32_t(c.fValueAfter));
+        }
         DisposeCV(&cell);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,7 +15,9 @@
 #include "compiler/runtime/VCodeSegment.h"
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "tests/compiler/support/CompiledBlocks.h"
+#include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
+#include "values/ChampVar.h"
 
 namespace {
 
@@ -468,3 +471,81 @@ TEST(CompiledRuntime, CharacterOfATextChecksItsPosition)
 }
 
 }   // namespace
+
+namespace {
+
+// A value cell in a frame of the test, at a negative offset from its base.
+struct crt_Frame {
+    alignas(16) std::array<uint8_t, 2048> fBytes{};
+    uint8_t* Base() { return fBytes.data() + 1024; }
+    champvar_template<256>* CellAt(int32_t inOffset)
+    {
+        return reinterpret_cast<champvar_template<256>*>(Base() + inOffset);
+    }
+};
+
+}   // namespace
+
+// The method exit's disposal list (its memory handles, then its value
+// cells, by offset from the frame base) and the clearing of one cell.
+TEST(CompiledRuntime, TheExitReleasesTheHandlesAndCellsOfItsList)
+{
+    auto runtime = MakeRuntime(CompiledBlocks());
+    ASSERT_TRUE(runtime);
+    auto process = runtime->NewProcess();
+    EXPECT_STREQ(ovak::GetRoutineNameForSlot(23, true), "rt_DISPHDL");
+    crt_Text text(u"kept");
+    auto share = [&](champvar_template<256>& outCell) {
+        std::memset(&outCell, 0, sizeof outCell);
+        outCell.fKind = CV_StrUnicode;
+        reinterpret_cast<ovak::VInlineString*>(outCell.fPayload)->FromString(text.fText);
+    };
+    crt_Frame frame;
+    char** handle = nouvhandle(16);
+    ASSERT_NE(handle, nullptr);
+    std::memcpy(frame.Base() - 8, &handle, sizeof handle);
+    share(*frame.CellAt(-400));
+    share(*frame.CellAt(-700));
+    EXPECT_EQ(text.Count(), 3);
+    // One handle at -8 (and a null one at -16), then two cells.
+    std::array<uint8_t, 2 + 8 + 2 + 8> list{};
+    const int16_t two = 2;
+    const int32_t offsets[4] = {-8, -16, -400, -700};
+    std::memcpy(list.data(), &two, 2);
+    std::memcpy(list.data() + 2, offsets, 8);
+    std::memcpy(list.data() + 10, &two, 2);
+    std::memcpy(list.data() + 12, offsets + 2, 8);
+
+    // Just after a stack overflow of code without a call chain, nothing.
+    process->GetGlobals()->fCurrentLine = -1;
+    const uint64_t chain = process->GetGlobals()->fCallChain;
+    process->GetGlobals()->fCallChain = 0;
+    (void)Call(*runtime, *process, 23, reinterpret_cast<uint64_t>(frame.Base()),
+               reinterpret_cast<uint64_t>(list.data()));
+    EXPECT_EQ(text.Count(), 3);
+    process->GetGlobals()->fCurrentLine = 0;
+    process->GetGlobals()->fCallChain = chain;
+
+    EXPECT_EQ(
+        Call(*runtime, *process, 23, reinterpret_cast<uint64_t>(frame.Base()), reinterpret_cast<uint64_t>(list.data())),
+        0);
+    EXPECT_EQ(text.Count(), 1);
+    char** left = nullptr;
+    std::memcpy(&left, frame.Base() - 8, sizeof left);
+    EXPECT_EQ(left, nullptr);
+
+    // A cell cleared keeps its kind; a number owns nothing to clear.
+    champvar_template<256> cell;
+    share(cell);
+    EXPECT_EQ(text.Count(), 2);
+    EXPECT_EQ(Call(*runtime, *process, 31, 0, reinterpret_cast<uint64_t>(&cell)), 0);
+    EXPECT_EQ(text.Count(), 1);
+    EXPECT_EQ(cell.fKind, CV_StrUnicode);
+    champvar_template<256> number{};
+    number.fKind = CV_Long;
+    number.fPayload[0] = 7;
+    EXPECT_EQ(Call(*runtime, *process, 31, 0, reinterpret_cast<uint64_t>(&number)), 0);
+    EXPECT_EQ(number.fKind, CV_Long);
+    EXPECT_EQ(number.fPayload[0], 7);
+    DisposeCV(&cell);
+}

@@ -108,6 +108,21 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Case of\n$a:=1\n: (1=1)\nEnd case", 1, "before the first case"},
         {"Repeat\n$a:=1\n", 1, "without its Until"},
         {"Repeat\nUntil (2)", 2, "not a comparison"},
+        // Parameters before the last required one are required.
+        {"LOG EVENT(\"x\")", 1, "text where a number is expected"},
+        // Arrays are local, of one dimension, declared before their use.
+        {"$a{1}:=2", 1, "not an array declared before"},
+        {"Declare longint array($a;2;3)", 1, "two dimensions"},
+        {"Declare longint array($a;2)\n$x:=$a", 2, "whole array"},
+        {"Declare longint array($a;2)\nDeclare real array($a;2)", 2, "another element type"},
+        {"$a:=1\nDeclare text array($a;2)", 2, "which holds a value"},
+        {"Declare text array($a;2)\n$a{1}:=3", 2, "where a text is expected"},
+        // Objects keep apart from numbers; their members take the type of
+        // their use.
+        {"Declare object($o)\n$o:=3", 2, "holds an object"},
+        {"$o:=Object new\nIf ($o)\nEnd if", 2, "not a comparison"},
+        {"$o:=Object new(\"a\")", 1, "name without its value"},
+        {"$t:=\"a\"\n$b:=($t<2)", 2, "text where a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -121,6 +136,25 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         EXPECT_FALSE(Type(h, method, line, error));
         EXPECT_EQ(line, c.fLine) << error;
         EXPECT_NE(error.find(c.fMessage), std::string::npos) << error;
+    }
+}
+
+// A leading optional parameter given, object declarations, member reads
+// typed by their use.
+TEST(CompilerFrontEnd, WhatItTakesTypes)
+{
+    for (const char* text : {"LOG EVENT(6;\"x\")", "Declare object($o)\n$o:=Object new\n$o.a:=1\n$n:=$o.a+1",
+                             "Declare text($t)\n$o:=Object new(\"a\";\"b\")\n$t:=$o.a\n$u:=\"<\"+$o.a",
+                             "$o:=Object new\n$o.f:=(1<2)\nIf ($o.f)\nEnd if"}) {
+        SCOPED_TRACE(text);
+        interp_test::Harness h;
+        h.DeclareMethods({"m", "other"});
+        h.AddMethod("other", "$0:=$1");
+        h.AddMethod("m", text);
+        z8c::Method method;
+        int32_t line = 0;
+        std::string error;
+        EXPECT_TRUE(Type(h, method, line, error)) << line << ": " << error;
     }
 }
 
@@ -160,7 +194,12 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
     // 0); of reals it is the floor of the quotient.
     const char* const values[] = {"2+3*4", "10-2-3", "7/2",  "-3+1",   "(1+2)*(3+4)", "1.5*4",  "((2+3)*4)/8",
                                   "7\\2",  "-7\\2",  "7\\0", "7.5\\2", "-7.5\\2",     "7.5\\0", "-2147483647-1\\-1"};
-    const char* const conditions[] = {"0.1+0.2=0.3", "2<3", "3<=2", "1#1.0000001", "1+1>=2", "(1<2)=(2<3)"};
+    // Reals just inside and outside the tolerance, and far apart, on both
+    // sides.
+    const char* const conditions[] = {"0.1+0.2=0.3", "2<3",         "3<=2",         "1#1.0000001",
+                                      "1+1>=2",      "(1<2)=(2<3)", "1.0000005<1",  "1.0000005>1",
+                                      "1.00001>1",   "1<1.00001",   "1.0005>1",     "1.002>1",
+                                      "-1.002<-1",   "1.002<=1",    "5>=4.9999995", "-7<-6.5"};
     struct Case {
         std::string fMethod, fInterpreted;
     };
@@ -194,6 +233,10 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$t:=True\n$f:=Not($t)\n$v:=0\nWhile (Not($f))\n$v:=$v+1\n$f:=($v>=3) | False\nEnd while",
         // 2.5 rounds to 2, 3.5 to 4; a value past the longint range wraps.
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
+        // Modulo by -1, of the smallest longint too, and of both signs.
+        "$v:=((-2147483647-1)%-1)+((7%-1)*10)+((-7%-3)*100)+((7%-3)*1000)+((-7%3)*10000)",
+        // Sides the processor cannot round, rounded by the runtime.
+        "$v:=(100000000000000000000%7)+((7%-100000000000000000000)*10)+((-100000000000000000000%9)*100)",
     };
     for (const char* st : statements) {
         std::string interpreted = st;

@@ -32,6 +32,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "values/context/VLanguageErrors.h"
+#include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
 #include "opening/V8ZDatabase_application.h"
@@ -92,6 +93,76 @@ const char* const kBounded =
 const char* const kTextCommands =
     "$s:=\"\"\nFor ($i;1;$1)\n$s:=$s+Character of code(65+$i)+Part of a text(\"abcdef\";$i;2)\nEnd for\n"
     "$0:=(Length of a text($s)*1000)+Code of character(Part of a text($s;3))+Length of a text(Part of a text($s;$1))\n";
+// A text parameter by declaration and a text result, assigned twice on
+// one way.
+const char* const kGreet = "Declare text($1)\n$0:=\"Hello, \"+$1\nIf ($1=\"\")\n$0:=\"Nobody\"\nEnd if\n";
+// Every comparison of two texts, as the language compares them.
+const char* const kTextOrder =
+    "Declare text($1;$2)\n$r:=0\nCase of\n: ($1=$2)\n$r:=1\n: ($1<$2)\n$r:=2\n: ($1>$2)\n$r:=3\nEnd case\n"
+    "If ($1<=$2)\n$r:=$r+10\nEnd if\nIf ($1>=$2)\n$r:=$r+100\nEnd if\nIf ($1#$2)\n$r:=$r+1000\nEnd if\n$0:=$r\n";
+// Texts passed to methods and taken back, in loops that reuse the cells of
+// their calls: a letter case, a wildcard, an empty text and a text result
+// passed on.
+const char* const kTextsBetween =
+    "$s:=\"a\"\nFor ($i;2;$1)\n$s:=$s+\"b\"\nEnd for\n$g:=$s\nFor ($k;1;3)\n$g:=Greet($g)\n"
+    "End for\n$0:=Length of a text($g)+TextOrder($s;\"abc\")+(TextOrder(\"ABC\";\"abc\")*10000)"
+    "+(TextOrder($s;\"ab@\")*100000)+(TextOrder(Greet(\"\");\"Nobody\")*1000000)"
+    "+(TextOrder(Greet($s);Greet(\"b\"))*10000000)\n";
+// $0 read back: a number, and a text given by Twice.
+const char* const kResultBack =
+    "$0:=1\nFor ($i;1;$1)\n$0:=$0+$0\nEnd for\nIf ($0>100)\n$0:=$0-1\nEnd if\n$0:=$0+Length of a text(Twice(\"ab\"))\n";
+const char* const kTwice = "Declare text($1)\n$0:=$1\n$0:=$0+$0\n";
+// Local arrays of longints, reals, texts and Booleans: declared, filled, read,
+// declared again larger and smaller (keeping their elements), their
+// lengths, element 0.
+const char* const kArrays =
+    "Declare longint array($a;$1)\nDeclare real array($r;0)\nDeclare text array($t;3)\nFor ($i;0;$1)\n"
+    "$a{$i}:=$i*$i\nEnd for\nDeclare real array($r;Array length($a)+2)\n$s:=0\nFor ($i;1;Array length($a))\n"
+    "$r{$i}:=$a{$i}/2\n$s:=$s+$a{$i}+$r{$i}\nEnd for\n$t{1}:=\"ab\"\n$t{2}:=$t{1}+\"c\"\n$t{0}:=$t{2}+$t{2}\n"
+    "Declare boolean array($f;$1+9)\nFor ($i;0;$1+9)\n$f{$i}:=(($i%3)=0)\nEnd for\n$f{3}:=(1>2)\n$b:=0\n"
+    "For ($i;0;Array length($f))\nIf ($f{$i})\n$b:=$b+1\nEnd if\nEnd for\n$s:=$s+($b*10000000)\n"
+    "Declare longint array($a;2)\n$0:=$s+(Array length($a)*1000)+(Array length($r)*100000)+Length of a text($t{0})"
+    "+Length of a text($t{3})+$a{2}+($r{Array length($r)}*1000000)\n";
+// Objects: made empty and with members, their members set and read as
+// numbers, texts and Booleans, one referenced from two locals.
+const char* const kObjects =
+    "$o:=Object new\n$o.count:=$1\n$o.name:=\"n\"+Character of code(64+$1)\n$o.flag:=($1>2)\n"
+    "$p:=Object new(\"a\";1;\"b\";\"two\")\n$p.a:=$p.a+$o.count\n$q:=$p\n$q.c:=3\nDeclare text($t)\n$t:=$p.b\n"
+    "$s:=0\nFor ($i;1;$1)\n$o.count:=$o.count+$i\nEnd for\nIf ($o.flag)\n$s:=$s+1000\nEnd if\n"
+    "$0:=$s+$o.count+($p.a*100)+($p.c*10000)+Length of a text($t+$o.name)\n";
+// Collections: made with their elements, a member function called as a
+// statement and for its result, elements read and set by index, their
+// length; collections taken again and again from a member function and
+// from an element, in declared locals.
+const char* const kCollections =
+    "$c:=New json array(1;2;\"three\")\n$c.push($1)\n$n:=$c.length\n$c[0]:=10\n$s:=$c[0]+$c[1]+$c[3]+$n\n"
+    "Declare text($t)\n$t:=$c[2]\n$i:=$c.indexOf($1)\n$e:=New json array\n$e.push($c)\n"
+    "Declare collection($d;$f)\nFor ($k;1;3)\n$d:=$c.copy()\n$d.push($k)\n$f:=$e[0]\nEnd for\n"
+    "$0:=$s+Length of a text($t)+($i*1000)+($e.length*10000)+($d.length*100000)+($f.length*1000000)\n";
+// Parameters used as texts without a declaration take texts.
+const char* const kLabelled = "$0:=\"[\"+$1+\"]\"\n";
+const char* const kJoin = "$0:=$1+\"-\"+$2\n";
+const char* const kUsesJoin = "$0:=Length of a text(Join(\"ab\";Labelled(\"c\")))+Length of a text(Join($1;\"\"))\n";
+// An object parameter by its use, its member set for the caller.
+const char* const kIsLarge = "$1.result:=($1.value>$2)\n";
+const char* const kUsesIsLarge = "$o:=Object new(\"value\";$1)\nIsLarge($o;10)\n$0:=0\nIf ($o.result)\n$0:=1\nEnd if\n";
+// Object results: made by Object new, changed through $0 read back, taken
+// again and again in a loop.
+const char* const kMakePoint = "$0:=Object new(\"x\";$1;\"y\";$1*2)\n$0.z:=$1*3\n";
+const char* const kPointSum =
+    "$p:=MakePoint($1)\n$q:=MakePoint($1+1)\nFor ($k;1;3)\n$q:=MakePoint($k)\nEnd for\n$0:=$p.x+$p.y+$q.y+$q.z\n";
+// Reads an element past the end of a collection, at line 3.
+const char* const kPastTheEnd = "$c:=New json array(1)\n$n:=0\n$n:=$c[5]\n$0:=$n+1\n";
+// Reads a text member as a number, at line 2.
+const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0:=$n\n";
+// Reads the element its parameter names, at line 3.
+const char* const kOutOfRange = "Declare longint array($a;3)\n$a{1}:=5\n$0:=$a{$1}\n";
+// The error-catching method logs the error's number, method and line.
+const char* const kCatcher =
+    "<>vLog:=<>vLog+Value to text(Error)+\" \"+Error method+\" \"+Value to text(Error line)+\";\"";
+const char* const kCaughtPastTheEnd = "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=PastTheEnd\nOn error call(\"\")";
+const char* const kCaughtOutOfRange =
+    "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=OutOfRange(4)\nOn error call(\"\")";
 // Aborts its process in the middle of a loop.
 const char* const kStopper = "$i:=0\nWhile ($i<1000000)\n$i:=$i+1\nIf ($i=5)\nAbort code\nEnd if\nEnd while\n$0:=$i\n";
 // Calls itself until the stack runs out, at its second line.
@@ -109,6 +180,14 @@ public:
         ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
         // Method files are tokenized with the keywords of that language.
         ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        // The collections' member functions of the application's language,
+        // which the object routines of compiled code look up, as the
+        // application's start-up declares them.
+        static const bool sMemberFunctions = [] {
+            ovak::DeclareCoreRuntimeArrayMemberFunctions(&ovak::VLegacyLanguage::sInstance);
+            return true;
+        }();
+        (void)sMemberFunctions;
         fRoot =
             fs::temp_directory_path() / ("own_compiler_" + std::to_string(::getpid()) + "_" + std::to_string(sCount++));
         fs::remove_all(fRoot);
@@ -136,6 +215,11 @@ public:
         Method("Texts", kTexts);
         Method("TextCommands", kTextCommands);
         Method("Bounded", kBounded);
+        Method("Greet", kGreet);
+        Method("TextOrder", kTextOrder);
+        Method("TextsBetween", kTextsBetween);
+        Method("ResultBack", kResultBack);
+        Method("Twice", kTwice);
     }
     void TearDown() override
     {
@@ -182,6 +266,31 @@ public:
     ovak::VLegacyLanguage* fSavedLanguage = nullptr;
 };
 
+// Every block the compile wrote disassembles without an unknown
+// instruction over its code.
+void ExpectBlocksDisassemble(const ovak::VCompiledCodeImage& inImage, const fs::path& inProject)
+{
+    for (int32_t id : inImage.GetMethodNumbers()) {
+        SCOPED_TRACE(id);
+        const ovak::VCompiledMethodCode* code = inImage.GetMethodByID(id);
+        ASSERT_NE(code, nullptr);
+        const fs::path file = inProject / "DerivedData/CompiledCode" / ("MX64 " + std::to_string(id));
+        ASSERT_TRUE(fs::exists(file));
+        const std::string command =
+            "objdump -D -b binary -m i386:x86-64 --stop-address=" + std::to_string(code->fCodeSize) + " '" +
+            file.string() + "'";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+        ASSERT_TRUE(pipe);
+        std::string listing;
+        std::array<char, 4096> chunk{};
+        size_t got = 0;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
+            listing.append(chunk.data(), got);
+        EXPECT_NE(listing.find("ret"), std::string::npos) << listing;
+        EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
+    }
+}
+
 // Runs a compiled method with one real parameter; its real result.
 double RunCompiled(ovak::VCompiledProcess& ioProcess, uint32_t inNumber, double inParameter)
 {
@@ -223,28 +332,8 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     };
     const uint32_t fib = numberOf("Fib"), squares = numberOf("SumOfSquares"), countDown = numberOf("CountDown"),
                    everyKind = numberOf("EveryKind"), declared = numberOf("Declared"), flags = numberOf("Flags"),
-                   texts = numberOf("Texts"), bounded = numberOf("Bounded");
-    // Every block the compile wrote disassembles without an unknown
-    // instruction over its code.
-    for (int32_t id : numbers) {
-        SCOPED_TRACE(id);
-        const ovak::VCompiledMethodCode* code = opening.fImage->GetMethodByID(id);
-        ASSERT_NE(code, nullptr);
-        const fs::path file = fProject / "DerivedData/CompiledCode" / ("MX64 " + std::to_string(id));
-        ASSERT_TRUE(fs::exists(file));
-        const std::string command =
-            "objdump -D -b binary -m i386:x86-64 --stop-address=" + std::to_string(code->fCodeSize) + " '" +
-            file.string() + "'";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-        ASSERT_TRUE(pipe);
-        std::string listing;
-        std::array<char, 4096> chunk{};
-        size_t got = 0;
-        while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0)
-            listing.append(chunk.data(), got);
-        EXPECT_NE(listing.find("ret"), std::string::npos) << listing;
-        EXPECT_EQ(listing.find("(bad)"), std::string::npos) << listing;
-    }
+                   texts = numberOf("Texts"), bounded = numberOf("Bounded"), between = numberOf("TextsBetween");
+    ExpectBlocksDisassemble(*opening.fImage, fProject);
     std::string reason;
     auto runtime = ovak::VCompiledRuntime::Create(std::move(opening.fImage), {}, reason);
     ASSERT_TRUE(runtime) << reason;
@@ -262,17 +351,40 @@ TEST_F(OwnCompiler, AProjectCompilesOpensCompiledAndAgreesWithTheInterpreter)
     h.AddMethod("Flags", kFlags);
     h.AddMethod("Texts", kTexts);
     h.AddMethod("Bounded", kBounded);
+    h.DeclareMethods({"Greet", "TextOrder"});
+    h.AddMethod("Greet", kGreet);
+    h.AddMethod("TextOrder", kTextOrder);
+    h.AddMethod("TextsBetween", kTextsBetween);
+    h.DeclareMethods({"Twice"});
+    h.AddMethod("Twice", kTwice);
+    h.AddMethod("ResultBack", kResultBack);
     struct Case {
         const char* fMethod;
         uint32_t fNumber;
         int32_t fParameter;
     };
-    for (const Case& c :
-         {Case{"Fib", fib, 0}, Case{"Fib", fib, 1}, Case{"Fib", fib, 15}, Case{"SumOfSquares", squares, 0},
-          Case{"SumOfSquares", squares, 100}, Case{"CountDown", countDown, 50}, Case{"EveryKind", everyKind, 0},
-          Case{"EveryKind", everyKind, 40}, Case{"Declared", declared, 9}, Case{"Flags", flags, 10},
-          Case{"Flags", flags, 5}, Case{"Flags", flags, 2}, Case{"Texts", texts, 0}, Case{"Texts", texts, 1},
-          Case{"Texts", texts, 40}, Case{"Bounded", bounded, 6}}) {
+    for (const Case& c : {Case{"Fib", fib, 0},
+                          Case{"Fib", fib, 1},
+                          Case{"Fib", fib, 15},
+                          Case{"SumOfSquares", squares, 0},
+                          Case{"SumOfSquares", squares, 100},
+                          Case{"CountDown", countDown, 50},
+                          Case{"EveryKind", everyKind, 0},
+                          Case{"EveryKind", everyKind, 40},
+                          Case{"Declared", declared, 9},
+                          Case{"Flags", flags, 10},
+                          Case{"Flags", flags, 5},
+                          Case{"Flags", flags, 2},
+                          Case{"Texts", texts, 0},
+                          Case{"Texts", texts, 1},
+                          Case{"Texts", texts, 40},
+                          Case{"Bounded", bounded, 6},
+                          Case{"TextsBetween", between, 0},
+                          Case{"TextsBetween", between, 2},
+                          Case{"TextsBetween", between, 3},
+                          Case{"TextsBetween", between, 5},
+                          Case{"ResultBack", numberOf("ResultBack"), 0},
+                          Case{"ResultBack", numberOf("ResultBack"), 9}}) {
         SCOPED_TRACE(std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")");
         ASSERT_EQ(h.Run("vR:=" + std::string(c.fMethod) + "(" + std::to_string(c.fParameter) + ")"), 0);
         EXPECT_EQ(RunCompiled(*process, c.fNumber, c.fParameter), h.Real("vR"));
@@ -291,6 +403,19 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
 {
     Method("Deep", kDeep);
     Method("Stopper", kStopper);
+    Method("Arrays", kArrays);
+    Method("OutOfRange", kOutOfRange);
+    Method("Objects", kObjects);
+    Method("WrongMember", kWrongMember);
+    Method("Collections", kCollections);
+    Method("Labelled", kLabelled);
+    Method("Join", kJoin);
+    Method("UsesJoin", kUsesJoin);
+    Method("IsLarge", kIsLarge);
+    Method("UsesIsLarge", kUsesIsLarge);
+    Method("MakePoint", kMakePoint);
+    Method("PointSum", kPointSum);
+    Method("PastTheEnd", kPastTheEnd);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
     ovak::compiler_InstallCompiledMode();
@@ -307,20 +432,53 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
                                                                       {"Flags", kFlags},
                                                                       {"Either", kEither},
                                                                       {"IsBig", kIsBig},
-                                                                      {"TextCommands", kTextCommands}};
-    const std::string run = "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
-                            "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)+"
-                            "Either(IsBig($i*4))+TextCommands($i)\nEnd for";
-    double a = 0, b = 0, c = 0;
+                                                                      {"TextCommands", kTextCommands},
+                                                                      {"Greet", kGreet},
+                                                                      {"TextOrder", kTextOrder},
+                                                                      {"TextsBetween", kTextsBetween},
+                                                                      {"Arrays", kArrays},
+                                                                      {"Objects", kObjects},
+                                                                      {"WrongMember", kWrongMember},
+                                                                      {"Collections", kCollections},
+                                                                      {"Labelled", kLabelled},
+                                                                      {"Join", kJoin},
+                                                                      {"UsesJoin", kUsesJoin},
+                                                                      {"IsLarge", kIsLarge},
+                                                                      {"UsesIsLarge", kUsesIsLarge},
+                                                                      {"MakePoint", kMakePoint},
+                                                                      {"PointSum", kPointSum},
+                                                                      {"PastTheEnd", kPastTheEnd},
+                                                                      {"OutOfRange", kOutOfRange}};
+    const std::string run =
+        "vA:=EveryKind(40)\nvB:=Fib(15)+SumOfSquares(10)\nvC:=0\nFor ($i;1;5)\n"
+        "vC:=vC+CountDown($i)+EveryKind($i)+Maths($i*7)+Declared($i*2.5)+Flags($i*3)+Either($i>2)"
+        "+Either(IsBig($i*4))+TextCommands($i)+TextsBetween($i)+Arrays($i)+Objects($i)+Collections($i)"
+        "+(UsesIsLarge($i*4)*7)+PointSum($i)\n"
+        "End for\n"
+        "vT:=Greet(\"World\")+\"/\"+Greet(\"\")+Labelled(Labelled(\"y\"))+Value to text(UsesJoin(\"q\"))"
+        "+Value to text(MakePoint(4).z)\n"
+        "vI:=0\n$x:=Object new(\"value\";50)\nIsLarge($x;10)\nIf ($x.result)\nvI:=1\nEnd if\n"
+        "vO:=TextOrder(vT;\"Hello@\")";
+    double a = 0, b = 0, c = 0, o = 0;
+    std::string t, outOfRange;
+    std::vector<std::string> names;
+    for (const auto& method : methods)
+        names.push_back(method.first);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
+        h.DeclareMethods(names);
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         ASSERT_EQ(h.Run(run), 0);
         a = h.Real("vA"), b = h.Real("vB"), c = h.Real("vC");
+        t = h.Text("vT"), o = h.Real("vO");
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
+        h.AddMethod("catcher", kCatcher);
+        ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
+        outOfRange = h.Text("<>vLog");
+        EXPECT_EQ(outOfRange, "53 OutOfRange 3;");
+        ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-10713 PastTheEnd 3;");
         EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
         EXPECT_EQ(h.Real("vS"), -1);
     }
@@ -353,8 +511,7 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     EXPECT_EQ(root->FindCompiledMethod(ovak::VString("NoSuchMethod")), 0u);
     {
         interp_test::Harness h;
-        h.DeclareMethods({"Fib", "SumOfSquares", "CountDown", "EveryKind", "Deep", "Maths", "Declared", "Stopper",
-                          "Counted", "Flags", "Either", "IsBig", "TextCommands"});
+        h.DeclareMethods(names);
         for (const auto& [name, text] : methods)
             h.AddMethod(name, text);
         h.Root().SetRoot_compiled(compiled);
@@ -362,8 +519,13 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vA"), a);
         EXPECT_EQ(h.Real("vB"), b);
         EXPECT_EQ(h.Real("vC"), c);
+        EXPECT_EQ(h.Text("vT"), t);
+        EXPECT_EQ(t, "Hello, World/Nobody[[y]]812");
+        EXPECT_EQ(h.Real("vO"), o);
+        // An interpreted caller's object, its member set by compiled code.
+        EXPECT_EQ(h.Real("vI"), 1);
         // The calls ran compiled code.
-        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 11u);
+        EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), 24u);
 
         EXPECT_EQ(h.Run("vD:=Deep(1)"), -9996);
         const auto& last = h.Context().GetLastErrors();
@@ -375,6 +537,24 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
             << last.back()->GetMessage().ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
+        // An index outside a compiled array is runtime error 1 of the
+        // compiled code, at the method and line where the interpreter
+        // stops with its own error.
+        h.AddMethod("catcher", kCatcher);
+        ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-20001" + outOfRange.substr(2));
+        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), -20001);
+        ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
+        EXPECT_EQ(h.Real("vD"), 5);
+        // A member read as a number that holds a text: runtime error 8 at
+        // its line.
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=WrongMember\nOn error call(\"\")"), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-20008 WrongMember 2;");
+        // An error of the language's object primitives: its own number, at
+        // the method and line the interpreter names.
+        ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-10713 PastTheEnd 3;");
+        EXPECT_EQ(h.Real("vD"), 1);
         // A text where the compiled method takes a number: runtime error 8
         // of the called method, which the error-catching method hears of;
         // the calling code then goes on.
@@ -400,12 +580,20 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
     }
 
     // Changed after the compile, the code is stale: the database opens
-    // interpreted.
+    // interpreted, and its log line says why.
     Method("Fib", std::string(kFib) + "// changed\n");
     db = OpenHost(2);
     ASSERT_NE(db, nullptr);
     EXPECT_FALSE(db->GetCompiledRoot());
     EXPECT_FALSE(db->IsCompiled());
+    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+    ASSERT_TRUE(library);
+    const ovak::VCompiledCodeOpening stale = ovak::CheckCompiledCodeForOpening(*library);
+    EXPECT_EQ(stale.fVerdict, ovak::ECompiledCodeVerdict::kStale);
+    EXPECT_FALSE(stale.fImage);
+    EXPECT_NE(stale.fLogLine.find("is stale"), std::string::npos) << stale.fLogLine;
+    EXPECT_NE(stale.fLogLine.find("opens interpreted"), std::string::npos) << stale.fLogLine;
 }
 
 // Two hundred methods, each calling the one before through a statement
@@ -467,6 +655,109 @@ TEST_F(OwnCompiler, TwoHundredMethodsCompileAndAgreeWithTheInterpreter)
     EXPECT_TRUE(process->GetFaults().empty());
 }
 
+// A project of two hundred methods and its three helpers, each method
+// calling the one before through statements of a kind of its own, so that
+// the chain holds every statement kind the compiler takes: For, Case of,
+// While, Repeat, If/Else, texts passed to a method and taken back and
+// compared, local arrays of longints, reals, texts and Booleans, Booleans given by a
+// method and joined by And and Or, objects and their members, language
+// commands, declared longints with integer division.
+std::string KindMethod(int inIndex)
+{
+    const std::string before = "K" + std::to_string(inIndex - 1);
+    if (inIndex == 1)
+        return "$0:=$1+1";
+    switch (inIndex % 10) {
+        case 0:
+            return "$s:=" + before + "($1)\nFor ($k;1;3)\n$s:=$s+$k\nEnd for\n$0:=$s%100000";
+        case 1:
+            return "$v:=" + before +
+                   "($1)\nCase of\n: ($v%2=0)\n$v:=$v/2\n: ($v%3=0)\n$v:=$v+7\nElse\n$v:=$v*3\n"
+                   "End case\n$0:=$v%100000";
+        case 2:
+            return "$n:=" + before + "($1)\n$c:=0\nWhile ($n>1)\n$n:=$n-($n%7)-1\n$c:=$c+1\nEnd while\n$0:=$c+$1";
+        case 3:
+            return "$r:=" + before + "($1)+40\nRepeat\n$r:=$r-3\nUntil ($r<10)\n$0:=$r*$1";
+        case 4:
+            return "If ($1>5)\n$0:=" + before + "($1-1)+1\nElse\n$0:=" + before + "($1+2)-1\nEnd if";
+        case 5:
+            return "$t:=\"a\"\nFor ($k;1;($1%3)+1)\n$t:=Label($t)\nEnd for\n$v:=" + before +
+                   "($1)\nIf ($t>\"<<\")\n$v:=$v+Length of a text($t)\nEnd if\nIf ($t=\"<a@\")\n$v:=$v+1\nEnd if\n"
+                   "$0:=$v%100000";
+        case 6:
+            return "Declare longint array($a;5)\nDeclare real array($r;2)\nDeclare text array($w;1)\n"
+                   "For ($k;0;5)\n$a{$k}:=$k*$1\nEnd for\n$r{1}:=$1/4\n$w{1}:=\"q\"+$w{0}\n$s:=" +
+                   before +
+                   "($1)\nFor ($k;1;Array length($a))\n$s:=$s+$a{$k}\nEnd for\n"
+                   "Declare boolean array($g;2)\n$g{1}:=($1>3)\nIf ($g{1})\n$s:=$s+1\nEnd if\n"
+                   "$0:=($s+$r{1}+Length of a text($w{1}))%100000";
+        case 7:
+            return "$v:=" + before +
+                   "($1)\n$b:=IsOdd($v)\nIf ($b | ($v>50) & ($1#0))\n$0:=($v+1)%100000\nElse\n$0:=$v*2%100000\n"
+                   "End if";
+        case 8:
+            return "$o:=Object new(\"v\";" + before +
+                   "($1))\n$o.w:=$o.v+1\n$0:=Integer part($o.w/3)+Square root(16)+Length of a text(Character of "
+                   "code(65))";
+        default:
+            return "Declare longint($n;$m)\n$n:=" + before +
+                   "($1)\n$m:=$n\\7\n$t:=Label(\"b\")\nCase of\n: ($t=\"<b>\")\n$0:=$n+$m\nElse\n$0:=$n\n"
+                   "End case";
+    }
+}
+
+TEST_F(OwnCompiler, TwoHundredMethodsOfEveryStatementKindRunCompiledAsTheyRunInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> helpers = {
+        {"Label", "Declare text($1)\n$0:=\"<\"+$1+\">\""}, {"IsOdd", "$0:=(($1%2)=1)"}, {"Start", "$0:=K200($1)"}};
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i) {
+        names.push_back("K" + std::to_string(i));
+        Method(names.back(), KindMethod(i));
+    }
+    for (const auto& [name, text] : helpers) {
+        names.push_back(name);
+        Method(name, text);
+    }
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    auto run = [&](bool inCompiled, int inParameter) {
+        interp_test::Harness h;
+        h.DeclareMethods(names);
+        for (int i = 1; i <= 200; ++i)
+            h.AddMethod(names[size_t(i - 1)], KindMethod(i));
+        for (const auto& [name, text] : helpers)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        EXPECT_EQ(h.Run("vR:=Start(" + std::to_string(inParameter) + ")"), 0);
+        return h.Real("vR");
+    };
+    for (int parameter : {0, 3, 12}) {
+        SCOPED_TRACE(parameter);
+        const double compiledResult = run(true, parameter);
+        EXPECT_EQ(compiledResult, run(false, parameter));
+        EXPECT_NE(compiledResult, 0);
+    }
+    // Every method ran compiled.
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), names.size());
+}
+
 // The sample project uses much that the compiler does not take yet (texts,
 // objects, commands): compiling it gives errors, each naming its method and
 // line, and writes no code.
@@ -498,10 +789,17 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
         const char* fMessage;
     };
     for (const Case& c : {
-             Case{"$n:=1\n$t:=\"hello\"\n$b:=($t=\"hi\")\n", 3, "text where a number is expected"},
+             Case{"$n:=1\n$t:=\"hello\"\n$b:=($t=1)\n", 3, "text where a number is expected"},
              Case{"$n:=\"a\"\n$n:=1\n", 2, "number assigned to a local that holds a text"},
              Case{"$n:=1\n$n:=\"a\"\n", 2, "text assigned to a local that holds a number"},
-             Case{"$0:=\"a\"+\"b\"\n", 1, "text result"},
+             Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
+             Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
+             Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
+             Case{"$o:=Object new\n$p:=Object new\n$o.k:=$p\n", 3, "assigned to a member"},
+             Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
+             Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
+             Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
+             Case{"Declare real($1)\n$t:=\"a\"+$1\n", 2, "number parameter where a text is expected"},
              Case{"$n:=Length of a text(3)\n", 1, "where a text is expected"},
              Case{"$n:=\"a\"\n$m:=Sine($n)\n", 2, "text where a number is expected"},
              Case{"$n:=\"a\"\n$m:=$n-\"b\"\n", 2, "text where a number is expected"},
