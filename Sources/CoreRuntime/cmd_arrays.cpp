@@ -274,7 +274,8 @@ void do_AppendToArray(runtime8zLink* inLink)
         e->MarkChanged();
         if (copied)
             DisposeCV(&value);
-        (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
+        if (err != kDS_OK)
+            (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
         return;
     }
     Cell value;
