@@ -1019,7 +1019,12 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
         if (!lc_OperateNumbers(o, r.fKind, r.fLong, r.fReal, acc.fKind, acc.fLong, acc.fReal))
             return false;
     }
-    outValue = *top;
+    // Field by field: the fields were just written one at a time, and a
+    // copy of the whole would read them back as one wider load, which the
+    // processor cannot forward from those stores.
+    outValue.fKind = top->fKind;
+    outValue.fLong = top->fLong;
+    outValue.fReal = top->fReal;
     return true;
 }
 

@@ -46,7 +46,7 @@ print_table() {
   }
   FNR == 1 { file = FILENAME; sub(/.*\//, "", file); sub(/\.json$/, "", file) }
   /^      "name":/ {
-    name = str($0); gsub(/\/(iterations:[0-9]+|manual_time|real_time)/, "", name)
+    name = str($0); gsub(/\/(iterations:[0-9]+|min_time:[0-9.]+|manual_time|real_time)/, "", name)
     key = file SUBSEP name
     n++; keys[n] = key; names[n] = name; files[n] = file; note[key] = ""
   }

@@ -878,8 +878,59 @@ int AddPointerToArray(Cell* ioArray, const pointeurrec& inRecord)
     return kCV_OK;
 }
 
+namespace {
+
+// A Real or Long value appended to a Real or Long array whose storage holds
+// its count and has the room for one more element within its allocation:
+// the element stored and the storage sized as AppendNumber and GrowForOne
+// store and size them, without their checks one call at a time. False, with
+// nothing changed, for any other value, array or storage (AppendNumber then
+// takes it, with its errors).
+[[gnu::always_inline]] inline bool AppendNumberInRoom(Cell* ioArray, const Cell& inValue)
+{
+    const unsigned char kind = ioArray->fKind;
+    const unsigned char valueKind = inValue.fKind;
+    if ((kind != CV_RealArray && kind != CV_LongArray) || (valueKind != CV_Real && valueKind != CV_Long))
+        return false;
+    char** h = cv_ArrayHandle(*ioArray);
+    const int32_t n = cv_ArrayCount(*ioArray);
+    if (h == nullptr || n < 0 || n >= INT32_MAX - 2)
+        return false;
+    const int64_t e = kind == CV_RealArray ? 8 : 4;
+    const int32_t size = GetHandleSize(h);
+    const int64_t bytes = e * (int64_t(n) + 2);
+    if (int64_t(size) < bytes - e || bytes > INT32_MAX)
+        return false;   // the storage does not hold the count, or too large
+    if (size < bytes && !GrowWithinRoom(h, EnlargedArraySize(int32_t(bytes))))
+        return false;
+    uint8_t* slot = reinterpret_cast<uint8_t*>(*h) + (bytes - e);
+    if (kind == CV_RealArray) {
+        const double v = valueKind == CV_Real ? cv_Get<double>(inValue, kCVOffPayload)
+                                              : double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        StoreAt<double>(slot, v);
+    } else {
+        int32_t v;
+        if (valueKind == CV_Long) {
+            v = cv_Get<int32_t>(inValue, kCVOffPayload);
+        } else {
+            // A whole number within the range is itself (Num2Longint's
+            // first answer); any other rounds there.
+            const double r = cv_Get<double>(inValue, kCVOffPayload);
+            const bool whole = r >= -2147483648.0 && r <= 2147483647.0 && double(int32_t(r)) == r;
+            v = whole ? int32_t(r) : Num2Longint(r);
+        }
+        StoreAt<int32_t>(slot, v);
+    }
+    cv_SetArrayCount(*ioArray, n + 1);
+    return true;
+}
+
+}   // namespace
+
 int AddCVToArray(Cell* ioArray, const Cell& inValue)
 {
+    if (AppendNumberInRoom(ioArray, inValue))
+        return kCV_OK;
     const uint8_t* b = cv_Bytes(inValue);
     switch (inValue.fKind) {
         case CV_Alpha: return AddMacPStringToArray(ioArray, b + 2);

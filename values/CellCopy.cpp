@@ -689,11 +689,7 @@ int16_t EnlargeArray(char** ioHandle, int32_t inBytes)
         erreure = 0;
         return 0;
     }
-    int64_t step = inBytes < 512 ? 64 : inBytes < 102400 ? 1024 : 8192;
-    int64_t rounded = (int64_t(inBytes) + step - 1) / step * step;
-    if (rounded > INT32_MAX)
-        rounded = inBytes;
-    return sethsize(ioHandle, int32_t(rounded));
+    return sethsize(ioHandle, EnlargedArraySize(inBytes));
 }
 
 int InsertArrayElements_sub(char** ioHandle, int32_t& ioCount, int32_t inNumber, int32_t inPosition,

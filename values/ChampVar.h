@@ -187,7 +187,14 @@ void ClearCV(champvar_template<256>* ioCell);
 void ShrinkArrayHandleToNbElements(champvar_template<256>* ioCell);
 
 // Storage primitives under the resizing operations.
+// EnlargeArray grows a handle smaller than inBytes to EnlargedArraySize(inBytes).
 [[nodiscard]] int16_t EnlargeArray(char** ioHandle, int32_t inBytes);
+inline int32_t EnlargedArraySize(int32_t inBytes)
+{
+    const int64_t step = inBytes < 512 ? 64 : inBytes < 102400 ? 1024 : 8192;
+    const int64_t rounded = (int64_t(inBytes) + step - 1) / step * step;
+    return rounded > INT32_MAX ? inBytes : int32_t(rounded);
+}
 [[nodiscard]] int InsertArrayElements_sub(char** ioHandle, int32_t& ioCount, int32_t inNumber, int32_t inPosition,
                                           int32_t inElementSize, int32_t inHeaderSize);
 [[nodiscard]] int DeleteArrayElems_sub(char** ioHandle, int32_t& ioCount, int32_t inPosition, int32_t inNumber,

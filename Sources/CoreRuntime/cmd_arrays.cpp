@@ -123,6 +123,15 @@ VVariableEntry* arr_HandedArray(runtime8zLink* inLink, int inNumber)
     return e;
 }
 
+// The value of the variable that the call handed as parameter n, read in
+// its own cell: the shallow value a data source on it gives, without the
+// source. Null for any other parameter: the general path then runs.
+const Cell* arr_HandedValue(runtime8zLink* inLink, int inNumber)
+{
+    const VVariableEntry* e = GetHandedEntry(inLink, inNumber);
+    return e != nullptr ? &e->fValue : nullptr;
+}
+
 // A two-dimensional array of inRows rows (plus the row 0 that every array
 // has), each an array of inColumns elements of the kind.
 int arr_New2D(Cell& outCell, uint8_t inKind, int16_t inLength, int32_t inRows, int32_t inColumns)
@@ -274,7 +283,8 @@ void do_AppendToArray(runtime8zLink* inLink)
         e->MarkChanged();
         if (copied)
             DisposeCV(&value);
-        (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
+        if (err != kDS_OK)
+            (void)ReportDataSourceError(inLink->fBlock, err, CV_Undefined, false, arr_kMsgChange);
         return;
     }
     Cell value;
@@ -352,14 +362,19 @@ void do_findinarray(runtime8zLink* inLink)
     int32_t matches = 0;
     EDataSourceError err = kDS_OK;
     if (start >= 0) {
-        VRefPtr<VDataSource> ds = arr_Source(inLink, 1, true);
+        VRefPtr<VDataSource> ds;
         Cell array;
         arr_Undefined(array);
-        err = ds == nullptr ? kDS_NoTarget : ds->GetValue(array);
-        if (err == kDS_OK && (!IsArrayKind(array.fKind) || array.fKind == CV_Array2D))
+        const Cell* searched = arr_HandedValue(inLink, 1);
+        if (searched == nullptr) {
+            ds = arr_Source(inLink, 1, true);
+            err = ds == nullptr ? kDS_NoTarget : ds->GetValue(array);
+            searched = &array;
+        }
+        if (err == kDS_OK && (!IsArrayKind(searched->fKind) || searched->fKind == CV_Array2D))
             err = kDS_WrongKind;
         if (err == kDS_OK)
-            err = FindCVInArray(array, value, start, &found, counting ? &matches : nullptr,
+            err = FindCVInArray(*searched, value, start, &found, counting ? &matches : nullptr,
                                 runtime8zLink::LanguageContextOf(inLink), false, true, nullptr);
         if (err != kDS_OK) {
             found = -1;
@@ -380,17 +395,23 @@ void do_FindInSortedArray(runtime8zLink* inLink)
     const int order = arr_OrderOperator(inLink, 3);
     const bool sorted = order == stsup || order == stinf;
     const bool wantLast = inLink->fParameterCount >= 5;
-    VRefPtr<VDataSource> ds = arr_Source(inLink, 1, true);
+    VRefPtr<VDataSource> ds;
     Cell array;
     arr_Undefined(array);
-    EDataSourceError err = ds == nullptr ? kDS_NoTarget : ds->GetValue(array);
-    if (err == kDS_OK && (!IsArrayKind(array.fKind) || array.fKind == CV_Array2D))
+    EDataSourceError err = kDS_OK;
+    const Cell* searched = arr_HandedValue(inLink, 1);
+    if (searched == nullptr) {
+        ds = arr_Source(inLink, 1, true);
+        err = ds == nullptr ? kDS_NoTarget : ds->GetValue(array);
+        searched = &array;
+    }
+    if (err == kDS_OK && (!IsArrayKind(searched->fKind) || searched->fKind == CV_Array2D))
         err = kDS_WrongKind;
     int32_t position = -1;
     int32_t matches = 0;
     bool found = false;
     if (err == kDS_OK)
-        err = FindCVInArray(array, value, 1, &position, wantLast ? &matches : nullptr,
+        err = FindCVInArray(*searched, value, 1, &position, wantLast ? &matches : nullptr,
                             runtime8zLink::LanguageContextOf(inLink), sorted, order != stinf, &found);
     DisposeCV(&value);
     if (err != kDS_OK) {

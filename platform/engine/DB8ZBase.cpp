@@ -1652,6 +1652,8 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
 
 void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
 {
+    // Only a remote base tells the server which locks were given back.
+    const bool tell = IsRemote() && inOwner != nullptr;
     std::vector<std::pair<int16_t, int32_t>> given;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
@@ -1659,11 +1661,12 @@ void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLo
             auto it = fLocks.find(key);
             if (it != fLocks.end() && it->second == inOwner) {
                 fLocks.erase(it);
-                given.push_back(key);
+                if (tell)
+                    given.push_back(key);
             }
         }
     }
-    if (!given.empty() && IsRemote() && inOwner != nullptr)
+    if (!given.empty())
         (void)inOwner->_RemoteLock(4, given, nullptr);
 }
 

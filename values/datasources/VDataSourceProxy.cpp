@@ -689,7 +689,16 @@ EDataSourceError VDataSource_array::GetString(int32_t inIndex, ovak::VString& ou
 {
     EDataSourceError err;
     switch (LoadAndCheckIndex(inIndex, err)) {
-        case CV_StrUnicodeArray:
+        case CV_StrUnicodeArray: {
+            // The element's characters where they lie (the slot exists), as
+            // the element read and its conversion would give them.
+            const ovak::VInlineString* s = cvdetail::InlineAt(SlotOf(inIndex));
+            if (s->fString == nullptr || s->fLength <= 0)
+                outValue.Clear();
+            else
+                outValue.FromUniString(s->fString, s->fLength);
+            return kDS_OK;
+        }
         case CV_StrFixArray:
         case CV_StrArray: {
             int e = GetStringFromArray(&fValue, inIndex, outValue);

@@ -407,6 +407,65 @@ TEST_F(ArrayTest, AppendingGrowsInSteps)
     effcv(&a);
 }
 
+TEST_F(ArrayTest, NumbersAppendedThroughCellsMatchTheTypedAppenders)
+{
+    // Reals and longints appended as cells into Real and Longint arrays:
+    // each array holds, sizes and counts exactly as its twin filled through
+    // the typed appenders, over enough appends to grow past several steps.
+    const double kReals[] = {7, -3, 2.5, 3.5, -2.5, 0.4999, -0.0, 3e9, -3e9, 1e300};
+    const int32_t kLongs[] = {0, 1, -1, 65539, INT32_MAX, INT32_MIN};
+    for (const unsigned char kind : {(unsigned char)CV_RealArray, (unsigned char)CV_LongArray}) {
+        SCOPED_TRACE(int(kind));
+        Cell viaCells = Undefined(), viaTyped = Undefined();
+        ASSERT_EQ(NewArray(&viaCells, kind, 0, 0), kCV_OK);
+        ASSERT_EQ(NewArray(&viaTyped, kind, 0, 0), kCV_OK);
+        const int e = kind == CV_RealArray ? 8 : 4;
+        for (int i = 0; i < 3000; ++i) {
+            const bool real = i % 3 != 0;
+            const double r = kReals[i % std::size(kReals)];
+            const int32_t l = kLongs[i % std::size(kLongs)];
+            const Cell v = real ? Real(r) : Long(l);
+            ASSERT_EQ(AddCVToArray(&viaCells, v), kCV_OK) << i;
+            ASSERT_EQ(real ? AddRealToArray(&viaTyped, r) : AddLongToArray(&viaTyped, l), kCV_OK) << i;
+            ASSERT_EQ(cv_ArrayCount(viaCells), i + 1);
+            ASSERT_EQ(GetHandleSize(cv_ArrayHandle(viaCells)), GetHandleSize(cv_ArrayHandle(viaTyped))) << i;
+            ASSERT_EQ(std::memcmp(*cv_ArrayHandle(viaCells) + (i + 1) * e, *cv_ArrayHandle(viaTyped) + (i + 1) * e,
+                                  size_t(e)),
+                      0)
+                << i;
+        }
+        effcv(&viaTyped);
+
+        // A failed growth and a storage that does not hold the count leave
+        // the array as it was, with the typed appenders' errors.
+        while (GetHandleSize(cv_ArrayHandle(viaCells)) >= (cv_ArrayCount(viaCells) + 2) * e)
+            ASSERT_EQ(AddCVToArray(&viaCells, Long(1)), kCV_OK);
+        const int32_t full = cv_ArrayCount(viaCells);
+        MacHandle_FailNextAllocations(1);
+        EXPECT_EQ(AddCVToArray(&viaCells, Real(1)), kCV_NoMemory);
+        MacHandle_FailNextAllocations(0);
+        EXPECT_EQ(cv_ArrayCount(viaCells), full);
+        cv_SetArrayCount(viaCells, full + 10);
+        EXPECT_EQ(AddCVToArray(&viaCells, Long(1)), kCV_NoMemory);
+        EXPECT_EQ(cv_ArrayCount(viaCells), full + 10);
+        cv_SetArrayCount(viaCells, full);
+        EXPECT_EQ(AddCVToArray(&viaCells, Long(5)), kCV_OK);
+        EXPECT_EQ(cv_ArrayCount(viaCells), full + 1);
+        effcv(&viaCells);
+    }
+    // Other array kinds take numbers through their own rules.
+    Cell shorts = Undefined();
+    ASSERT_EQ(NewArray(&shorts, CV_ShortArray, 0, 0), kCV_OK);
+    ASSERT_EQ(AddCVToArray(&shorts, Real(3.5)), kCV_OK);
+    Cell e;
+    bool owns;
+    ASSERT_EQ(GetArrayCVElem(&shorts, 1, 0, &e, &owns, false), kCV_OK);
+    double got = 0;
+    ASSERT_TRUE(CVToReal(e, &got, false));
+    EXPECT_EQ(got, 4);
+    effcv(&shorts);
+}
+
 TEST_F(ArrayTest, KindTablesAndResizing)
 {
     struct Guess {

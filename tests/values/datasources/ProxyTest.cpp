@@ -206,6 +206,17 @@ TEST(ProxyArray, TextElementsAndAppends)
         ovak::VString s;
         EXPECT_EQ(a.GetString(2, s), kDS_OK);
         EXPECT_EQ(s.ToStdString(), "two");
+        // Element 0 is empty; past either end the read fails with nothing.
+        const struct {
+            int32_t fIndex;
+            EDataSourceError fResult;
+            const char* fText;
+        } reads[] = {{-1, kDS_OutOfRange, ""}, {0, kDS_OK, ""}, {1, kDS_OK, "élan"}, {3, kDS_OutOfRange, ""}};
+        for (const auto& r : reads) {
+            ovak::VString t("left over");
+            EXPECT_EQ(a.GetString(r.fIndex, t), r.fResult) << r.fIndex;
+            EXPECT_EQ(t.ToStdString(), r.fText) << r.fIndex;
+        }
         unsigned char p[4];
         EXPECT_EQ(a.GetMacPString(1, p, sizeof p), kDS_OK);
         EXPECT_EQ(p[0], 3);

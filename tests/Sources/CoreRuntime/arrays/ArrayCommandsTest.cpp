@@ -219,6 +219,39 @@ TEST(ArrayCommands, FindingAndCounting)
     EXPECT_EQ(h.Real("vT"), 2);
 }
 
+TEST(ArrayCommands, FindingInEveryKindOfArrayArgument)
+{
+    // The same searches on a local, a process and an interprocess array,
+    // once and in a method loop: the same answers, and the same error for
+    // what is not a one-dimensional array.
+    Harness h;
+    h.DeclareMethods({"m"});
+    ASSERT_EQ(h.Run("Declare longint array(aL;4)\naL{1}:=5\naL{2}:=7\naL{3}:=5\naL{4}:=9\n"
+                    "Declare longint array(<>aL;0)\nCopy array(aL;<>aL)\nDeclare longint array(a2;2;4)"),
+              0);
+    for (const char* array : {"aL", "$l", "<>aL"}) {
+        SCOPED_TRACE(array);
+        const std::string a(array);
+        const std::string local = a == "$l" ? "Declare longint array($l;0)\nCopy array(aL;$l)\n" : "";
+        h.AddMethod("m", local + "vF:=0\nvC:=0\nFor ($i;1;50)\nvF:=vF+Find in array(" + a + ";5;2)\n" +
+                             "vC:=vC+Count in array(" + a + ";5)\nEnd for\n" + "vS:=Find in sorted array(" + a +
+                             ";9;>;vPos;vLast)\nvN:=Find in array(" + a + ";8)");
+        ASSERT_EQ(h.Run("m"), 0);
+        EXPECT_EQ(h.Real("vF"), 150);
+        EXPECT_EQ(h.Real("vC"), 100);
+        EXPECT_TRUE(h.Bool("vS"));
+        EXPECT_EQ(h.Real("vPos"), 4);
+        EXPECT_EQ(h.Real("vN"), -1);
+    }
+    for (const char* wrong : {"vScalar", "a2"}) {
+        SCOPED_TRACE(wrong);
+        h.AddMethod("m", std::string("vScalar:=3\nvF:=Find in array(") + wrong + ";5)\nvS:=Find in sorted array(" +
+                             wrong + ";5;>)");
+        EXPECT_NE(h.Run("m"), 0);
+        ASSERT_EQ(h.Run("vF:=Find in array(vScalar;5)"), h.Run(std::string("vG:=Find in array(") + wrong + ";5)"));
+    }
+}
+
 TEST(ArrayCommands, FindingInASortedArrayReportsTheLastDuplicate)
 {
     Harness h;
