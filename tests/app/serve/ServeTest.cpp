@@ -768,6 +768,98 @@ TEST_F(ServedByTheExecutable, AKilledClientsLockGoesWithItsProcess)
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
+namespace {
+
+// The next line of a product client that starts with the prefix (empty when
+// none came in time); the lines before it are the client's own log.
+std::string NextLineStarting(testdaemon::Daemon& inClient, const std::string& inPrefix)
+{
+    for (std::string line = inClient.ReadLine(30000); !line.empty(); line = inClient.ReadLine(30000))
+        if (line.rfind(inPrefix, 0) == 0)
+            return line;
+    return std::string();
+}
+
+}   // namespace
+
+// Two product clients, each a process of its own, told their part by a file
+// and moved on by the files the test creates. B reads the first customer
+// read-only;
+// A loads it read-write, renames it and keeps it; B's next read has the new
+// name and finds it locked by A's process (with A's alias), and B's save of
+// it changes nothing; once A unloads it, B gets it read-write and saves it;
+// A's next query finds B's name and A holds the record again; killed with
+// SIGKILL, A's lock goes with it and B gets the record read-write.
+TEST_F(ServedByTheExecutable, TwoProductClientsSeeEachOthersSavesAndLocks)
+{
+    const fs::path steps = fRoot / "steps";
+    fs::create_directories(steps);
+    const fs::path sources = fRoot / "Shop/Project/Sources";
+    Write(sources / "Methods/Say.8zm", "LOG EVENT(6;$1+Character of code(10))\n");
+    // Waits until the test created the step's file.
+    Write(sources / "Methods/Step.8zm", "While (Test document(\"" + steps.string() +
+                                            "/\"+$1)#1)\nDelay process(Current process number;2)\nEnd while\n");
+    // "locked by <alias>|<process name>" or "free", for the current customer.
+    Write(sources / "Methods/LockState.8zm",
+          "$0:=\"free\"\nIf (Is record locked([Customer]))\nvTask:=0\nvAlias:=\"\"\nvUser:=\"\"\nvProcess:=\"\"\n"
+          "Locked record information([Customer];vTask;vAlias;vUser;vProcess)\n"
+          "$0:=\"locked by \"+vAlias+\"|\"+vProcess\nEnd if\n");
+    Write(sources / "Methods/ClientA.8zm",
+          "Set user alias(\"desk A\")\nSet read write([Customer])\n"
+          "Query records([Customer];[Customer]Name;=;\"Ann\")\nSay(\"A holds \"+[Customer]Name+\", \"+LockState)\n"
+          "[Customer]Name:=\"Anne\"\nSave current record([Customer])\nSay(\"A saved \"+[Customer]Name)\n"
+          "Step(\"a1\")\nUnload current record([Customer])\nSay(\"A released\")\n"
+          "Step(\"a2\")\nQuery records([Customer];[Customer]Name;=;\"Bea\")\n"
+          "Say(\"A holds \"+[Customer]Name+\", \"+LockState)\nStep(\"never\")\n");
+    Write(sources / "Methods/ClientB.8zm",
+          "Set read only([Customer])\nQuery records([Customer];[Customer]Name;=;\"Ann\")\n"
+          "Say(\"B reads \"+[Customer]Name)\n"
+          "Step(\"b1\")\nSet read write([Customer])\nReload current record([Customer])\nSay(\"B reads "
+          "\"+[Customer]Name+\", \"+LockState)\n"
+          "[Customer]Name:=\"Not B's\"\nSave current record([Customer])\nReload current record([Customer])\n"
+          "Say(\"B after its save \"+[Customer]Name)\n"
+          "Step(\"b2\")\nReload current record([Customer])\nSay(\"B reads \"+[Customer]Name+\", \"+LockState)\n"
+          "[Customer]Name:=\"Bea\"\nSave current record([Customer])\nUnload current record([Customer])\n"
+          "Say(\"B saved Bea\")\n"
+          "Step(\"b3\")\n$tries:=0\nReload current record([Customer])\n"
+          "While (Is record locked([Customer]) & ($tries<600))\nDelay process(Current process number;2)\n"
+          "$tries:=$tries+1\nReload current record([Customer])\nEnd while\n"
+          "Say(\"B reads \"+[Customer]Name+\", \"+LockState)\n");
+    const fs::path role = fRoot / "role.txt";
+    Write(sources / "DatabaseMethods/onStartup.8zm",
+          "If (Document to text(\"" + role.string() + "\")=\"A\")\nClientA\nElse\nClientB\nEnd if\n");
+    ASSERT_TRUE(StartServer());
+    auto step = [&](const char* inName) { Write(steps / inName, "go"); };
+
+    Write(role, "B");
+    testdaemon::Daemon b({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Ann");
+    Write(role, "A");
+    testdaemon::Daemon a({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    EXPECT_EQ(NextLineStarting(a, "A "), "A holds Ann, free");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A saved Anne");
+
+    // B, connected all along, reads A's save and meets A's lock.
+    step("b1");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Anne, locked by desk A|Main process");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B after its save Anne");
+    step("a1");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A released");
+    step("b2");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Anne, free");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B saved Bea");
+    step("a2");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A holds Bea, free");
+
+    // A's process dies holding the record: the server gives its lock back.
+    ::kill(a.GetPID(), SIGKILL);
+    EXPECT_EQ(a.WaitForExit(kServeTestStopMs), 128 + SIGKILL);
+    step("b3");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Bea, free");
+    EXPECT_EQ(b.WaitForExit(15000), 0);
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
 // A remote administration client (the monitor's client tool) watching the
 // served executable: its model gets the server's values, its own user row
 // and the server's processes, which the server's timer process samples.
