@@ -124,16 +124,18 @@ namespace {
 // session's thread).
 std::timed_mutex sServedWriteTurn;
 
-// The link to its network manager of each open remote base.
+// The link to its network manager of each open remote base. Never
+// destroyed: a base held by a static object closes after the statics made
+// since, and its closing still forgets its link here.
 std::mutex& remote_LinksMutex()
 {
-    static std::mutex sMutex;
-    return sMutex;
+    static std::mutex* const sMutex = new std::mutex;
+    return *sMutex;
 }
 std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>>& remote_Links()
 {
-    static std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>> sLinks;
-    return sLinks;
+    static auto* const sLinks = new std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>>;
+    return *sLinks;
 }
 
 }   // namespace

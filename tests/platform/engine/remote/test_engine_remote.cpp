@@ -2,7 +2,9 @@
 // loopback network manager: the client's copy, changes and transactions
 // that reach the served base first, the server's refusals, and malformed
 // bodies and replies.
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "../base/EngineFixture.h"
 #include "platform/core/VStream.h"
@@ -871,6 +873,33 @@ TEST_F(RemoteBaseTest, ABaseWhoseNetworkManagerWentSendsNothingMore)
     // Its end, transaction open, asks nothing of the manager that went.
     context = nullptr;
     EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 ");
+}
+
+// A remote base held by a static object closes at the process's end, after
+// the statics made since it was opened are gone: its closing still forgets
+// its link to the network manager (the registry of links outlives them all)
+// and the process ends cleanly. In a process of its own, which opens its
+// first remote base here.
+TEST_F(RemoteBaseTest, ABaseClosedAtTheProcessEndForgetsItsLink)
+{
+    const std::string style = ::testing::FLAGS_gtest_death_test_style;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            struct Holder {
+                VRefPtr<CDB8ZBase> fBase;
+                ~Holder()
+                {
+                    if (fBase)
+                        fBase->Close();
+                }
+            };
+            static Holder sHolder;
+            sHolder.fBase = Adopt(Open());
+            std::exit(sHolder.fBase ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::testing::FLAGS_gtest_death_test_style = style;
 }
 
 }   // namespace ovak::test
