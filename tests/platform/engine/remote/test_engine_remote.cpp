@@ -823,6 +823,59 @@ TEST_F(RemoteBaseTest, QueriesSortsAndSelectionsAreTheServersAnswers)
 }
 
 }   // namespace
+// A client's transaction runs on the server: another client reads none of
+// its changes until it commits, and finds the records it saved locked until
+// then, even once the transaction let go of them; the commit brings all of
+// them at once and gives the locks back.
+TEST_F(RemoteBaseTest, OtherClientsReadATransactionOnlyOnceItCommitsAndMeetItsLocksUntilThen)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto a = Adopt(fClient->NewContext());
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> aTable = Adopt(fClient->RetainTable(1));
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+    auto lockedForB = [&](int32_t inRecord) {
+        auto r = Adopt(bTable->LoadRecord(inRecord, DB8Z_Lock, b.Get(), err));
+        return r && r->IsReadOnly();
+    };
+
+    ASSERT_EQ(a->StartTransaction(), VE_OK);
+    {
+        auto bob = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(bob);
+        ASSERT_EQ(bob->SetFieldValue(kLong, VLong(21)), VE_OK);
+        ASSERT_EQ(bob->Save(), VE_OK);
+    }
+    const int32_t cy = Add(*fClient, a.Get(), "Cy", 3);
+    {
+        // The transaction reads its own changes; the client's other
+        // processes do not.
+        auto bob = Adopt(aTable->LoadRecord(2, DB8Z_ReadOnly, a.Get(), err));
+        ASSERT_TRUE(bob);
+        EXPECT_EQ(bob->GetFieldValue(kLong)->GetLong(), 21);
+        EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    }
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:2 ");
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 ");
+    EXPECT_TRUE(lockedForB(2)) << "kept by the open transaction";
+    EXPECT_FALSE(lockedForB(1));
+
+    ASSERT_EQ(a->CommitTransaction(), VE_OK);
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:21 3:Cy:3 ");
+    EXPECT_FALSE(lockedForB(2));
+    EXPECT_FALSE(lockedForB(cy));
+    a = nullptr;
+    b = nullptr;
+    VErrorContext::Current().Clear();
+    other->Close();
+}
+
 // A client context that goes while its transaction is open ends the
 // server's context for it: the transaction is rolled back there, so what it
 // wrote is gone and another client's save does not wait on its lock (before,
