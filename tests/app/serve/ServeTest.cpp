@@ -2,8 +2,10 @@
 // ("--serve") on 127.0.0.1 at a port the test reserves: the listener's
 // address, the product's executable as a client ("--connect") that reads
 // and saves through it, two clients of this process whose engine bases
-// share the server's records and locks, a product client killed while it
-// holds a record's lock, the administration commands run on
+// share the server's records and locks, two product clients that read each
+// other's saves and meet each other's locks, a product client killed while
+// it holds a record's lock, the SQL listener of the settings, the
+// administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
 // with the shutdown notice and On Server Shutdown, a server killed while eight clients write
@@ -167,8 +169,9 @@ protected:
         std::error_code ec;
         fs::remove_all(fRoot, ec);
     }
-    // The settings of the served copy: its port, and an address when given.
-    void WriteSettings(const std::string& inAddress)
+    // The settings of the served copy: its port, and an address when given;
+    // inMore goes inside <kestrune> as it is.
+    void WriteSettings(const std::string& inAddress, const std::string& inMore = "")
     {
         fs::remove(fRoot / "Shop.8ZZ");
         std::string options = "publication_port=\"" + std::to_string(fPort) + "\"";
@@ -177,7 +180,7 @@ protected:
         Write(fRoot / "Shop/Project/Sources/settings.8ZSettings",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n<general startup_environnement=\"1\"/>\n"
               "<kestrune><server><network><options " +
-                  options + "/></network></server></kestrune>\n</preferences>\n");
+                  options + "/></network></server>" + inMore + "</kestrune>\n</preferences>\n");
         testdaemon::Daemon pack({OVAK_8ZPACK_EXE, (fRoot / "Shop").string(), (fRoot / "Shop.8ZZ").string()});
         ASSERT_EQ(pack.WaitForExit(15000), 0);
     }
@@ -536,6 +539,52 @@ TEST_F(ServedByTheExecutable, TheSettingsNameAnotherAddress)
     std::snprintf(any, sizeof any, "00000000:%04X", unsigned(fPort));
     EXPECT_EQ(ListenersOn(fPort), std::vector<std::string>{any});
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// The SQL service of the served database follows its settings: launched
+// with it when they ask for it, on their port and on the loopback unless
+// they name another address; not launched otherwise.
+TEST_F(ServedByTheExecutable, TheSQLListenerFollowsTheSettings)
+{
+    struct Case {
+        const char* fName;
+        const char* fLaunch;
+        const char* fAddress;    // the address attribute, as an integer (empty: none)
+        const char* fListener;   // as the kernel lists it, "" for none
+    } cases[] = {
+        {"launched, no address named", "1", "", "0100007F"},
+        {"launched on every address", "1", "0", "00000000"},
+        {"not launched", "0", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const int sqlPort = testsupport::ReservePort();
+        ASSERT_GT(sqlPort, 0);
+        std::string publication = std::string("<sql><publication launch_at_startup=\"") + c.fLaunch +
+                                  "\" port_number=\"" + std::to_string(sqlPort) + "\"";
+        if (*c.fAddress != 0)
+            publication += std::string(" ip_address=\"") + c.fAddress + "\"";
+        publication += "/></sql>";
+        WriteSettings("", publication);
+        ASSERT_TRUE(RestartServer(true));
+        std::vector<std::string> expected;
+        if (*c.fListener != 0) {
+            char listener[16];
+            std::snprintf(listener, sizeof listener, "%s:%04X", c.fListener, unsigned(sqlPort));
+            expected.push_back(listener);
+        }
+        // The service starts with the database, before the server says it
+        // serves; a moment is allowed for its listener all the same.
+        std::vector<std::string> found = ListenersOn(sqlPort);
+        for (int i = 0; i < 50 && found != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            found = ListenersOn(sqlPort);
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+        EXPECT_TRUE(ListenersOn(sqlPort).empty()) << "the service stops with the server";
+        fs::remove_all(fRoot / "Data");
+    }
 }
 
 TEST_F(ServedByTheExecutable, ADataFileThatCannotBeOpenedEndsWithStatus3)
