@@ -153,6 +153,7 @@ protected:
         Write(sources / "Methods/AdminDrop.8zm",
               "Drop user session(Document to text(\"" + (fRoot / "drop.txt").string() + "\"))\n");
         Write(sources / "Methods/AdminReject.8zm", "Reject new remote connections(True)\n");
+        Write(sources / "Methods/AdminWindow.8zm", "Open administration window\n");
         fPort = testsupport::ReservePort();
         ASSERT_GT(fPort, 0);
         clientserver_SetMessageBoxReceiver(
@@ -495,6 +496,14 @@ TEST_F(ServedByTheExecutable, AdministrationCommandsMessageDropAndRefuseClients)
     ASSERT_TRUE(RunOnServer(first.Get(), "AdminSay"));
     EXPECT_EQ(AskUntilSeen(first.Get(), 1), std::vector<std::string>{"server_message hello from the server"});
     EXPECT_EQ(AskUntilSeen(second.Get(), 1), std::vector<std::string>{"server_message hello from the server"});
+
+    // The administration window of the headless server is logged there.
+    ASSERT_TRUE(RunOnServer(first.Get(), "AdminWindow"));
+    bool logged = false;
+    for (std::string line = fServer->ReadLine(10000); !line.empty(); line = fServer->ReadLine(10000))
+        if ((logged = line.find("Open administration window") != std::string::npos))
+            break;
+    EXPECT_TRUE(logged);
 
     // The first client's session is dropped: its connection ends, the
     // second one's stays.
