@@ -193,6 +193,9 @@ protected:
     // The first opening's own touch of the cache is already served by the
     // quiet first fill.
     void DoPageOpened(int32_t inPage) override;
+    // The list box leaves the screen: a record kept after an edit is given
+    // back at once.
+    void DoPageClosed(int32_t inPage) override;
     // The record kept loaded after an edit given back once its delay passed.
     bool _HasIdleWork() const override { return fServerReleasePending; }
     void _DoIdleWork() override;
@@ -210,6 +213,9 @@ private:
     // The kept record's release no longer waits (an edit uses it, or the
     // rows' loads let it go).
     void ForgetServerRecord();
+    // The kept record unloaded now (its server lock given back) while it is
+    // still the table's record and no edit holds it; forgotten either way.
+    void GiveBackKeptRecord();
     VDBLanguageContext* Language() const;
     VDBTableContext* TableContext() const;
     // The highlight set (made when asked and missing); null when the name

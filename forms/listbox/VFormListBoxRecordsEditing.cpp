@@ -221,15 +221,25 @@ void VFormListBoxRecords::ForgetServerRecord()
     fServerReleasePending = false;
 }
 
+void VFormListBoxRecords::GiveBackKeptRecord()
+{
+    const bool current = IsKeptRecordCurrent();
+    ForgetServerRecord();
+    if (current && fLoadedRow < 0)
+        (void)TableContext()->UnloadCurrentRecord(true);
+}
+
 void VFormListBoxRecords::_DoIdleWork()
 {
     // Tick counts wrap: the difference tells whether the time has come.
-    if (!fServerReleasePending || int32_t(VTickClock::GetTicks() - fServerReleaseAt) < 0)
-        return;
-    const bool current = IsKeptRecordCurrent();
-    ForgetServerRecord();
-    // Given back only while it is still the table's record and no edit
-    // holds it.
-    if (current && fLoadedRow < 0)
-        (void)TableContext()->UnloadCurrentRecord(true);
+    if (fServerReleasePending && int32_t(VTickClock::GetTicks() - fServerReleaseAt) >= 0)
+        GiveBackKeptRecord();
+}
+
+void VFormListBoxRecords::DoPageClosed(int32_t inPage)
+{
+    // An edit under way ends first; then the record it kept goes.
+    VFormListBox::DoPageClosed(inPage);
+    if (fServerRecord >= 0)
+        GiveBackKeptRecord();
 }

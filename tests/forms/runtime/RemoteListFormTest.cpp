@@ -238,7 +238,8 @@ TEST_F(RemoteListForm, AListBoxWindowOfRowsCostsOneRequest)
 // stays loaded, its lock held on the server, so that the row's next edit
 // loads and locks nothing again; idle time gives it back once 1800 ticks
 // passed since the last edit, and the next window of rows read lets it go
-// at once. Meanwhile another client finds it locked.
+// at once, as the list box leaving the screen does. Meanwhile another
+// client finds it locked.
 TEST_F(RemoteListForm, ARecordAnEditSavedIsGivenBackAfterItsDelay)
 {
     VManualTickClock clock(5000);
@@ -317,4 +318,13 @@ TEST_F(RemoteListForm, ARecordAnEditSavedIsGivenBackAfterItsDelay)
     EXPECT_TRUE(othersGet(third, &name));
     EXPECT_EQ(name, "Yves");
     EXPECT_TRUE(Drawn(again, "Yves"));
+
+    // The list box leaves the screen: the record its last edit kept goes.
+    const int32_t fourth = grid->GetRecordNumberAt(4);
+    ASSERT_TRUE(edit(1, 4, VString("Xena")));
+    EXPECT_FALSE(othersGet(fourth));
+    grid->PageClosed(1);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), -1);
+    EXPECT_TRUE(othersGet(fourth, &name));
+    EXPECT_EQ(name, "Xena");
 }
