@@ -118,7 +118,8 @@ public:
     // held on the server) once the edit saved it or left its row, so that
     // the next edits of the row need no new load and no new lock; idle time
     // gives it back kServerRecordReleaseDelay ticks after the last edit,
-    // and the next window of rows read lets it go with the rows' loads.
+    // the next window of rows read lets it go with the rows' loads, and the
+    // list box leaving the screen gives it back at once.
     bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport) override;
     void _UnloadRowData(int32_t inRow, bool inSave) override;
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
