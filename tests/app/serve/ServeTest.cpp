@@ -52,6 +52,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataTools.h"
+#include "sql/remote/SQL8ZConnector.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
 #include "tests/clientserver/support/ClientConnections.h"
@@ -594,6 +595,64 @@ TEST_F(ServedByTheExecutable, TheSQLListenerFollowsTheSettings)
         EXPECT_TRUE(ListenersOn(sqlPort).empty()) << "the service stops with the server";
         fs::remove_all(fRoot / "Data");
     }
+}
+
+// A remote client's road to its own server's SQL engine, without a
+// password: open to the server user of its live session, from its address;
+// refused for a session the server does not know, and once the client left.
+TEST_F(ServedByTheExecutable, AClientsLiveSessionOpensItsServersSQLEngine)
+{
+    const int sqlPort = testsupport::ReservePort();
+    ASSERT_GT(sqlPort, 0);
+    WriteSettings("",
+                  "<sql><publication launch_at_startup=\"1\" port_number=\"" + std::to_string(sqlPort) + "\"/></sql>");
+    ASSERT_TRUE(RestartServer(true));
+    VRefPtr<V8ZDatabase_application> client;
+    ASSERT_EQ(Connect(client), 0);
+    auto connect = [&](const VUUID& inServerUser) {
+        SQL8ZConnector::Options o;
+        o.fHost = VString("127.0.0.1");
+        o.fPort = sqlPort;
+        o.fLocal = true;
+        o.fServerUserUUID = inServerUser;
+        VError err = VE_OK;
+        VRefPtr<CSQL8ZConnection> connection = AdoptRef(SQL8ZConnector::Connect(o, err));
+        VErrorContext::Current().Clear();
+        return connection;
+    };
+    VRefPtr<CSQL8ZConnection> sql;
+    for (int i = 0; i < 50 && !sql; ++i) {   // the service starts with the database
+        sql = connect(client->GetServerUserUUID());
+        if (!sql)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(sql) << "the client's live session is refused";
+    std::unique_ptr<VSQL8ZResultSet> result;
+    VString text;
+    ASSERT_EQ(sql->Execute(VString("SELECT Name FROM Customer"), {}, result, text), VE_OK);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetRowCount(), 1);
+    VString name;
+    ASSERT_NE(result->GetValue(0, 0), nullptr);
+    result->GetValue(0, 0)->GetString(name);
+    EXPECT_EQ(name.ToStdString(), "Ann");
+    sql = nullptr;
+
+    VUUID unknown;
+    unknown.Regenerate();
+    EXPECT_FALSE(connect(unknown)) << "a session the server does not know";
+    const VUUID left = client->GetServerUserUUID();
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        refused = !connect(left);
+        if (!refused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(refused) << "the session of a client that left";
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
 TEST_F(ServedByTheExecutable, ADataFileThatCannotBeOpenedEndsWithStatus3)
