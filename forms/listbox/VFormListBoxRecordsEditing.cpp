@@ -126,8 +126,9 @@ void VFormListBoxRecords::_UnloadRowData(int32_t inRow, bool inSave)
         saved = t->SaveCurrentRecord(kSaveWithLinks);
     // The record that was current before the edit stays loaded; the
     // position stays on the row. A remote client keeps the edit's record a
-    // while.
-    if (loadedHere && saved && IsServedRemotely())
+    // while, once nothing of it waits to be saved (a cancelled edit's
+    // record goes, with what it held).
+    if (loadedHere && saved && IsServedRemotely() && !t->IsCurrentRecordModified(false))
         KeepRecordForServerRelease();
     else if (loadedHere)
         (void)t->UnloadCurrentRecord(true);
@@ -181,7 +182,7 @@ bool VFormListBoxRecords::_SetCellValue(int32_t inColumn, int32_t inRow, const V
     }
     // A remote client keeps the saved record loaded a while: the row's
     // next edits find it loaded and locked.
-    if (fromEdit && saved && IsServedRemotely()) {
+    if (fromEdit && saved && IsServedRemotely() && !t->IsCurrentRecordModified(false)) {
         KeepRecordForServerRelease();
     } else if (fromEdit) {
         ForgetServerRecord();

@@ -238,8 +238,8 @@ TEST_F(RemoteListForm, AListBoxWindowOfRowsCostsOneRequest)
 // stays loaded, its lock held on the server, so that the row's next edit
 // loads and locks nothing again; idle time gives it back once 1800 ticks
 // passed since the last edit, and the next window of rows read lets it go
-// at once, as the list box leaving the screen does. Meanwhile another
-// client finds it locked.
+// at once, as the list box leaving the screen does; an edit that saved
+// nothing keeps nothing. Meanwhile another client finds it locked.
 TEST_F(RemoteListForm, ARecordAnEditSavedIsGivenBackAfterItsDelay)
 {
     VManualTickClock clock(5000);
@@ -318,6 +318,16 @@ TEST_F(RemoteListForm, ARecordAnEditSavedIsGivenBackAfterItsDelay)
     EXPECT_TRUE(othersGet(third, &name));
     EXPECT_EQ(name, "Yves");
     EXPECT_TRUE(Drawn(again, "Yves"));
+
+    // An edit left without saving what it changed keeps nothing: the
+    // record goes with its change, at once.
+    const int32_t fifth = grid->GetRecordNumberAt(5);
+    ASSERT_TRUE(grid->_LoadCellData(1, 5, false));
+    ASSERT_EQ(fHarness.Run("[People]Name:=\"Unsaved\""), 0);
+    grid->_UnloadRowData(5, false);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), -1);
+    EXPECT_TRUE(othersGet(fifth, &name));
+    EXPECT_EQ(name, "person 5");
 
     // The list box leaves the screen: the record its last edit kept goes.
     const int32_t fourth = grid->GetRecordNumberAt(4);
