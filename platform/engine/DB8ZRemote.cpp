@@ -1409,14 +1409,25 @@ bool CDB8ZRemoteSession::_Transaction(VStream& inBody, VStream& outReply)
         return false;
     CDB8ZBaseContext* context = _Context(id);
     VError err = VE_OK;
-    if (context == nullptr)
+    if (context == nullptr) {
         err = db8z_ThrowError(DB8Z_ERR_BUSY);
-    else if (what == 1)
+    } else if (what == 1) {
         err = context->StartTransaction();
-    else if (what == 2)
+        // A client's outermost transaction takes the data file's write lock
+        // at its start (waiting its turn), not at its first write: what it
+        // read first would be a view that another client's commit ends, and
+        // its writes would then all fail.
+        if (err == VE_OK && context->CurrentTransactionLevel() == 1) {
+            db8z::Connection* c = context->_GetConnection();
+            err = c != nullptr ? c->Exec("DELETE FROM db8z_info WHERE 0") : vGetLastError();
+            if (err != VE_OK)
+                (void)context->RollBackTransaction();
+        }
+    } else if (what == 2) {
         err = context->CommitTransaction();
-    else
+    } else {
         err = context->RollBackTransaction();
+    }
     WriteCallOutcome(outReply, err);
     return true;
 }

@@ -2,9 +2,11 @@
 // loopback network manager: the client's copy, changes and transactions
 // that reach the served base first, the server's refusals, and malformed
 // bodies and replies.
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "../base/EngineFixture.h"
 #include "platform/core/VStream.h"
@@ -873,6 +875,47 @@ TEST_F(RemoteBaseTest, OtherClientsReadATransactionOnlyOnceItCommitsAndMeetItsLo
     a = nullptr;
     b = nullptr;
     VErrorContext::Current().Clear();
+    other->Close();
+}
+
+// A client's transaction reads the server (its query is answered there)
+// before it writes, while another client saves: that save waits for the
+// transaction to end, and the transaction's own save and commit go through
+// (before, the other's commit came first and every write of the
+// transaction failed, its first read being a view that commit had ended).
+TEST_F(RemoteBaseTest, AnotherClientsSaveWaitsForATransactionThatReadFirst)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto a = Adopt(fClient->NewContext());
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+
+    ASSERT_EQ(b->StartTransaction(), VE_OK);
+    {
+        auto all = Adopt(bTable->AllRecords(b.Get(), err));
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->CountRecords(), 2);
+    }
+    VError aSaved = VE_OK;
+    std::thread writer([&] { Add(*fClient, a.Get(), "Cy", 3, &aSaved); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    VError saved = VE_OK;
+    Add(*other, b.Get(), "Dee", 4, &saved);
+    EXPECT_EQ(saved, VE_OK);
+    EXPECT_EQ(b->CommitTransaction(), VE_OK);
+    writer.join();
+    EXPECT_EQ(aSaved, VE_OK);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 3:Dee:4 4:Cy:3 ");
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:2 3:Dee:4 4:Cy:3 ");
+    a = nullptr;
+    b = nullptr;
     other->Close();
 }
 
