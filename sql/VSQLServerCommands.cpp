@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <cctype>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "opening/VSettingsAppliers.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VUUID.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
@@ -119,6 +121,7 @@ namespace {
 std::mutex sPolicyLock;
 bool sPolicyAllowed = false;
 std::string sPolicyText;
+std::atomic<SQLLiveSessionCheck> sLiveSessionCheck{nullptr};
 
 std::string PackageFolder()
 {
@@ -148,8 +151,13 @@ sqlremote::VSQLServiceHost ProductHost()
         outID = uint32_t(token->GetUserID());
         return true;
     };
-    // This application serves no remote clients: no live session can ask
-    // for the local road, so it is always refused.
+    // A remote client's road to its own server's SQL engine: only for a
+    // live session of the serving application.
+    host.fCheckLiveSession = [](const VUUID& inServerUser, const std::string& inPeer, VString& outName,
+                                uint32_t& outID) {
+        const SQLLiveSessionCheck check = sLiveSessionCheck.load();
+        return check != nullptr && check(inServerUser, inPeer, outName, outID);
+    };
     host.fStartServer = []() { return sql_StartSQLServer(); };
     host.fStopServer = []() {
         sqlremote::GetSQLService().StopSoon();
@@ -159,6 +167,8 @@ sqlremote::VSQLServiceHost ProductHost()
 }
 
 }   // namespace
+
+void sql_SetLiveSessionCheck(SQLLiveSessionCheck inCheck) { sLiveSessionCheck.store(inCheck); }
 
 void sql_LoadSQLPreferences(VPreferences* inPreferences)
 {

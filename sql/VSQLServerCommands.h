@@ -21,6 +21,7 @@ class VDBLanguageContext;
 namespace ovak {
 class VFilePath;
 class VPreferences;
+class VUUID;
 struct runtime8zLink;
 }   // namespace ovak
 
@@ -41,6 +42,15 @@ private:
     std::string fPath;
     bool fEnabled = true;
 };
+
+// How the SQL service admits a remote client to its own server's SQL
+// engine without a password: the server user's session is live, logged in
+// and connected from the same address; its login name and user ID. Set by
+// the application that serves (null: such logins are refused). Called on
+// the service's threads.
+using SQLLiveSessionCheck = bool (*)(const ovak::VUUID& inServerUser, const std::string& inPeerIP,
+                                     ovak::VString& outUserName, uint32_t& outUserID);
+void sql_SetLiveSessionCheck(SQLLiveSessionCheck inCheck);
 
 // Pushes the SQL settings (null: the application database's) to the
 // component and decides whether the service answers policy requests.

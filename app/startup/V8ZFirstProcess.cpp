@@ -8,6 +8,9 @@
 #include "clientserver/V8ZClientProcessManager.h"
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "design/monitor/V8ZMonitor.h"
+#include "design/monitor/V8ZMonitorDialogTask.h"
+#include "clientserver/server/V8ZServer.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "clientserver/VRequestLogger.h"
 #include "opening/folders/V8ZFolders.h"
 #include "pictures/V8ZPictureManager.h"
@@ -451,6 +454,25 @@ int CallStartup(V8ZDatabase_application* inDatabase)
     return result;
 }
 
+namespace {
+
+// Whether the current user of a remote client may administer its server.
+bool MayAdministerServer() { return V8ZMonitor::Exists(false) && V8ZMonitor::Get()->IsCurrentUserAuthorized(); }
+
+// The administration window: a remote client starts it in a process of its
+// own; on the serving side the Design process opens it (the application
+// command "OpMo"), or its own process when there is no Design process.
+void OpenAdministrationWindow(bool inRemote)
+{
+    V8ZCommand open;
+    open.fCode = FourCC("OpMo");
+    const int32_t design = structprocess.load();
+    if (inRemote || design <= 0 || !Post8ZCommand(design, open))
+        (void)V8ZMonitorDialogTask::StartTaskAndShow();
+}
+
+}   // namespace
+
 void usemenu(bool inForTest, bool inSplash)
 {
     gCanGoUserMode = true;
@@ -563,6 +585,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             maintenance_DatabaseDidOpen();
             // The server administration data model of the open database.
             V8ZMonitor::StartDataModel(db);
+            clientserver_SetAdministrationWindowHooks({&MayAdministerServer, &OpenAdministrationWindow});
             // The machine's sleep parks a remote client's connections.
             VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
             // The request log of the database, in its Logs folder: started

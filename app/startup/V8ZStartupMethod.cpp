@@ -76,9 +76,12 @@
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
 #include "security/VSecurityLogin.h"
+#include "security/VSecurityManager.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerUser.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/V8ZConnection.h"
 #include "app/V8ZServerShutdownActions.h"
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
@@ -311,6 +314,47 @@ void PushStartupLanguageError(const char* inText)
     _PushRetainedError(err);
 }
 
+// The Designer's user ID.
+constexpr int32_t kServedSQLDesignerID = 1;
+
+// A remote client of this serving application asks for its own server's
+// SQL engine: admitted only for a session of the application's server that
+// is attached, whose connection comes from the address the SQL connection
+// comes from, as the user it logged in with (without passwords, as the
+// Designer: the server serves every client of such a database).
+bool ServedLiveSQLSession(const VUUID& inServerUser, const std::string& inPeerIP, VString& outUserName,
+                          uint32_t& outUserID)
+{
+    V8ZServer* server = clientserver_GetApplicationServer();
+    if (server == nullptr || inServerUser.IsNull())
+        return false;
+    VRefPtr<V8ZServerUser> user = AdoptRef(server->RetainServerUserByUID(inServerUser));
+    if (!user || !user->IsAttached() || user->GetClientConnection() == nullptr)
+        return false;
+    VString peer;
+    user->GetClientConnection()->GetPeerIP(peer);
+    if (peer.IsEmpty() || peer.ToStdString() != inPeerIP)
+        return false;
+    VRefPtr<VSecurityManager> users = AdoptRef(server->RetainSecurityManagerForRequests());
+    if (!users)
+        return false;
+    VString name;
+    int32_t id = 0;
+    if (user->HasLoggedIn()) {
+        user->Get8ZLoginUserName(name, false);
+        id = name.IsEmpty() ? 0 : users->FindUserByName(name);
+    } else if (users->IsFreeAccess()) {
+        id = kServedSQLDesignerID;
+        if (!users->GetUserNameByID(id, name))
+            return false;
+    }
+    if (id == 0)
+        return false;
+    outUserName = name;
+    outUserID = uint32_t(id);
+    return true;
+}
+
 void MakeLanguage()
 {
     if (!V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), sResources))
@@ -373,6 +417,8 @@ void MakeLanguage()
     // A server user that leaves takes its SQL connections with it.
     V8ZServerUser::SetSQLConnectionsCloser(
         [](const VUUID& inUser) { sqlremote::GetSQLService().CloseServerUserConnections(inUser); });
+    // and a client's road to its server's SQL engine is its live session.
+    sql_SetLiveSessionCheck(&ServedLiveSQLSession);
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
     quickreport_InstallCommands();

@@ -375,5 +375,14 @@ void clientserver_SetApplicationServer(V8ZServer* inServer);
 V8ZServer* clientserver_GetApplicationServer();
 // Registers the server administration commands.
 void clientserver_InstallServerCommands();
+// What the administration window command asks of the application, whose
+// window lives above this layer: whether the current user of a remote
+// client may administer its server, and the window opened (a display
+// exists). Without them a remote client is refused and nothing opens.
+struct VAdministrationWindowHooks {
+    bool (*fMayAdminister)() = nullptr;
+    void (*fOpen)(bool inRemote) = nullptr;
+};
+void clientserver_SetAdministrationWindowHooks(const VAdministrationWindowHooks& inHooks);
 
 }   // namespace ovak

@@ -1,27 +1,39 @@
 // The server administration commands of a serving application: messages to
 // client sessions, dropping a session, aborting a process by its unique ID,
 // stopping or resuming the acceptance of new client connections, and the
-// administration window (logged: there is none). They
-// act on the application's server (clientserver_SetApplicationServer);
-// without one the session and connection commands do nothing.
+// administration window (opened through the application's hooks; logged
+// by the language headless). They act on the application's server
+// (clientserver_SetApplicationServer); without one the session and
+// connection commands do nothing.
 #include <atomic>
 
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "values/calling/VCommandParams.h"
-#include "values/calling/VDialogPresenter.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace ovak {
 
 namespace {
 
 std::atomic<V8ZServer*> sApplicationServer{nullptr};
+std::atomic<bool (*)()> sMayAdminister{nullptr};
+std::atomic<void (*)(bool)> sOpenAdministration{nullptr};
+
+// A remote client's user who may not administer its server: the error and
+// its message.
+constexpr int32_t kNotAuthorizedError = -9991;
+constexpr int16_t kNotAuthorizedMessage = 129;
 
 // The longest session identifier text accepted for dropping a session: the
 // hexadecimal form without hyphens.
@@ -102,17 +114,45 @@ void do_RejectNewRemoteConnections(runtime8zLink* inLink)
         server->Publish();
 }
 
-// The administration window of a serving application: there is no such
-// window of ours; the request is logged (headless, as an intercepted dialog).
-void do_OpenAdministrationWindow(runtime8zLink*)
+// The administration window: for a serving application or a remote client
+// whose user may administer the server, opened by the application. (A
+// command that needs a display: headless, the language logs it instead of
+// calling this.) A stand-alone database has none: OK is 0.
+void do_OpenAdministrationWindow(runtime8zLink* inLink)
 {
-    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
-        (void)presenter->InterceptDialog(VString("Open administration window"));
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr)
+        return;
+    auto setOK = [inLink](bool inOK) {
+        if (auto* c = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
+            c->SetOKVariable(inOK);
+    };
+    const bool remote = app->IsRemote();
+    if (!remote && sApplicationServer.load() == nullptr) {
+        setOK(false);
+        return;
+    }
+    if (remote) {
+        bool (*const mayAdminister)() = sMayAdminister.load();
+        if (mayAdminister == nullptr || !mayAdminister()) {
+            setOK(false);
+            (void)procerr7(inLink->fBlock, kNotAuthorizedMessage, kNotAuthorizedError);
+            return;
+        }
+    }
+    if (void (*const open)(bool) = sOpenAdministration.load())
+        open(remote);
 }
 
 }   // namespace
 
 void clientserver_SetApplicationServer(V8ZServer* inServer) { sApplicationServer.store(inServer); }
+
+void clientserver_SetAdministrationWindowHooks(const VAdministrationWindowHooks& inHooks)
+{
+    sMayAdminister.store(inHooks.fMayAdminister);
+    sOpenAdministration.store(inHooks.fOpen);
+}
 
 V8ZServer* clientserver_GetApplicationServer() { return sApplicationServer.load(); }
 

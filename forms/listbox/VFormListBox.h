@@ -539,6 +539,10 @@ public:
     // Idle completion: the armed edit opened (or dropped), the pending
     // header sort finished once the button is up.
     int32_t DoIdleChildren(bool inFlag) override;
+    // Idle work of a kind of list box (run first by DoIdleChildren), and
+    // whether it has some now.
+    virtual bool _HasIdleWork() const { return false; }
+    virtual void _DoIdleWork() {}
     // The grid status bits: 1 a header sort waits for the release, 8 an
     // edit waits to start, 16 a full redraw is pending. A header press is
     // followed to its release instead of the sort bit (the release may
@@ -735,7 +739,10 @@ public:
     // column. The user's own sizing raises it at once instead.
     int32_t DoColumnWidthChanged(VGridColumn* inColumn) override;
     // Whether the list box has work for idle time.
-    bool NeedsIdle() const { return fGridStatus != 0 || fRowsHeightPending || !fResizedColumns.empty(); }
+    bool NeedsIdle() const
+    {
+        return fGridStatus != 0 || fRowsHeightPending || !fResizedColumns.empty() || _HasIdleWork();
+    }
 
     // Drag and drop of rows (VFormListBoxDragDrop.cpp). A row drag of a
     // list box with movable rows carries, under the row kind, the list

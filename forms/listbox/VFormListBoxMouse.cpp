@@ -611,6 +611,7 @@ int32_t VFormListBox::DoIdleChildren(bool)
 {
     if (!fView)
         return kGridCtl_Done;
+    _DoIdleWork();
     // onColumnResize of the columns whose width changed since the last idle
     // time; widths set while they run raise none again.
     if (!fResizedColumns.empty()) {

@@ -587,6 +587,9 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
     // On a remote client the window's rows cost one request to the server
     // (what changed there since the last), not one per row.
     CDB8ZCatchUpRun oneRequest(t->GetDB8ZBaseContext());
+    // The rows' loads let a record kept after an edit go.
+    if (inFirst <= inLast)
+        ForgetServerRecord();
     for (int32_t row = inFirst; row <= inLast; ++row) {
         fLoaded[size_t(row - fCacheFirst)] = true;
         const bool loaded =

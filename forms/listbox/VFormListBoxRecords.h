@@ -114,10 +114,21 @@ public:
     // (the record that was current before stays loaded). Other columns
     // store through their expression. Cells of collections are not edited
     // (their elements are seen through a copy).
+    // On a remote client the record an edit loaded stays loaded (its lock
+    // held on the server) once the edit saved it or left its row, so that
+    // the next edits of the row need no new load and no new lock; idle time
+    // gives it back kServerRecordReleaseDelay ticks after the last edit,
+    // the next window of rows read lets it go with the rows' loads, and the
+    // list box leaving the screen gives it back at once.
     bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport) override;
     void _UnloadRowData(int32_t inRow, bool inSave) override;
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
                        const VGridCellValue& inOldValue) override;
+    static constexpr uint32_t kServerRecordReleaseDelay = 1800;
+    // The record number kept loaded after an edit on a remote client (-1:
+    // none), and whether its release waits for idle time.
+    int32_t GetRecordHeldOnServer() const { return fServerRecord; }
+    bool IsServerReleasePending() const { return fServerReleasePending; }
     // A style value read from a style expression's row value: a text is a
     // CSS colour for the font colour (1) and the background (2, where a
     // transparent colour gives -16), 0 when it is none; anything else its
@@ -183,8 +194,29 @@ protected:
     // The first opening's own touch of the cache is already served by the
     // quiet first fill.
     void DoPageOpened(int32_t inPage) override;
+    // The list box leaves the screen: a record kept after an edit is given
+    // back at once.
+    void DoPageClosed(int32_t inPage) override;
+    // The record kept loaded after an edit given back once its delay passed.
+    bool _HasIdleWork() const override { return fServerReleasePending; }
+    void _DoIdleWork() override;
 
 private:
+    // Whether the table's records are a remote client's (loaded and locked
+    // through its server).
+    bool IsServedRemotely() const;
+    // Whether the record kept after an edit is still the table's current
+    // loaded record.
+    bool IsKeptRecordCurrent() const;
+    // The row's record, loaded by an edit, kept loaded: its release waits
+    // for idle time, kServerRecordReleaseDelay ticks from now.
+    void KeepRecordForServerRelease();
+    // The kept record's release no longer waits (an edit uses it, or the
+    // rows' loads let it go).
+    void ForgetServerRecord();
+    // The kept record unloaded now (its server lock given back) while it is
+    // still the table's record and no edit holds it; forgotten either way.
+    void GiveBackKeptRecord();
     VDBLanguageContext* Language() const;
     VDBTableContext* TableContext() const;
     // The highlight set (made when asked and missing); null when the name
@@ -281,6 +313,11 @@ private:
     // The row whose record is loaded for an edit (from 0) and whether the
     // edit loaded it.
     int32_t fLoadedRow = -1;
+    // The record kept loaded on a remote client after an edit, and when idle
+    // time gives it back.
+    int32_t fServerRecord = -1;
+    uint32_t fServerReleaseAt = 0;
+    bool fServerReleasePending = false;
     ovak::VString fDoubleClickAction, fDetailForm;
     bool fOpenEditable = true;
     bool fLoadedForEdit = false;

@@ -9,6 +9,7 @@
 #include "listbox/VGridView.h"
 #include "interpreter/VFormulaObject.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/gui/VTickClock.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -84,11 +85,15 @@ bool VFormListBoxRecords::_LoadCellData(int32_t inColumn, int32_t inRow, bool in
         _UnloadRowData(fLoadedRow + 1, false);
     VDBTableContext* t = TableContext();
     bool loadedHere = false;
+    const bool kept = IsKeptRecordCurrent();
     const bool loaded = LoadRowRecord(inRow, loadedHere);
     if (loaded && !t->IsCurrentRecordReadOnly()) {
-        // A record already loaded for this row stays the edit's.
+        // A record already loaded for this row stays the edit's; one kept
+        // from an earlier edit is this edit's and waits no more for idle.
         if (fLoadedRow != inRow - 1)
-            fLoadedForEdit = loadedHere;
+            fLoadedForEdit = loadedHere || (kept && IsKeptRecordCurrent());
+        if (IsKeptRecordCurrent())
+            ForgetServerRecord();
         fLoadedRow = inRow - 1;
         return true;
     }
@@ -116,11 +121,16 @@ void VFormListBoxRecords::_UnloadRowData(int32_t inRow, bool inSave)
                                                        : t->GetCurrentSelectedRecordNumber() == row;
     if (!current)
         return;
+    bool saved = true;
     if (inSave)
-        (void)t->SaveCurrentRecord(kSaveWithLinks);
+        saved = t->SaveCurrentRecord(kSaveWithLinks);
     // The record that was current before the edit stays loaded; the
-    // position stays on the row.
-    if (loadedHere)
+    // position stays on the row. A remote client keeps the edit's record a
+    // while, once nothing of it waits to be saved (a cancelled edit's
+    // record goes, with what it held).
+    if (loadedHere && saved && IsServedRemotely() && !t->IsCurrentRecordModified(false))
+        KeepRecordForServerRelease();
+    else if (loadedHere)
         (void)t->UnloadCurrentRecord(true);
 }
 
@@ -156,19 +166,81 @@ bool VFormListBoxRecords::_SetCellValue(int32_t inColumn, int32_t inRow, const V
     }
     VDBTableContext* t = TableContext();
     bool loadedHere = false;
+    const bool kept = IsKeptRecordCurrent();
     if (!LoadRowRecord(inRow, loadedHere) || t->IsCurrentRecordReadOnly()) {
         if (loadedHere)
             (void)t->UnloadCurrentRecord(true);
         return false;
     }
+    // The record kept from an earlier edit of the row is this one's.
+    const bool fromEdit = loadedHere || (kept && IsKeptRecordCurrent() && fLoadedRow != inRow - 1);
     bool saved = false;
     if (data->SetRowValue(inRow, inNewValue, 0, nullptr) == 0) {
         // The other columns of the row may depend on the field.
         RereadRow(inRow);
         saved = t->SaveCurrentRecord(kSaveWithLinks);
     }
-    if (loadedHere)
+    // A remote client keeps the saved record loaded a while: the row's
+    // next edits find it loaded and locked.
+    if (fromEdit && saved && IsServedRemotely() && !t->IsCurrentRecordModified(false)) {
+        KeepRecordForServerRelease();
+    } else if (fromEdit) {
+        ForgetServerRecord();
         (void)t->UnloadCurrentRecord(true);
+    }
     RequestInval(false);
     return saved;
+}
+
+bool VFormListBoxRecords::IsServedRemotely() const
+{
+    VDBTableContext* t = TableContext();
+    CDB8ZBaseContext* context = t != nullptr ? t->GetDB8ZBaseContext() : nullptr;
+    return context != nullptr && context->GetBase() != nullptr && context->GetBase()->IsRemote();
+}
+
+bool VFormListBoxRecords::IsKeptRecordCurrent() const
+{
+    VDBTableContext* t = TableContext();
+    return fServerRecord >= 0 && t != nullptr && t->IsCurrentRecordLoaded() &&
+           t->GetCurrentLoadedRecordNumber() == fServerRecord;
+}
+
+void VFormListBoxRecords::KeepRecordForServerRelease()
+{
+    VDBTableContext* t = TableContext();
+    if (t == nullptr || !t->IsCurrentRecordLoaded())
+        return;
+    fServerRecord = t->GetCurrentLoadedRecordNumber();
+    fServerReleaseAt = VTickClock::GetTicks() + kServerRecordReleaseDelay;
+    fServerReleasePending = true;
+}
+
+void VFormListBoxRecords::ForgetServerRecord()
+{
+    fServerRecord = -1;
+    fServerReleasePending = false;
+}
+
+void VFormListBoxRecords::GiveBackKeptRecord()
+{
+    const bool current = IsKeptRecordCurrent();
+    ForgetServerRecord();
+    if (current && fLoadedRow < 0)
+        (void)TableContext()->UnloadCurrentRecord(true);
+}
+
+void VFormListBoxRecords::_DoIdleWork()
+{
+    // Tick counts wrap: the difference tells whether the time has come.
+    if (fServerReleasePending && int32_t(VTickClock::GetTicks() - fServerReleaseAt) >= 0)
+        GiveBackKeptRecord();
+}
+
+void VFormListBoxRecords::DoPageClosed(int32_t inPage)
+{
+    // An edit under way ends first; then the record it kept goes.
+    VFormListBox::DoPageClosed(inPage);
+    if (fServerRecord >= 0)
+        GiveBackKeptRecord();
 }

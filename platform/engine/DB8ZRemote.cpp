@@ -124,16 +124,18 @@ namespace {
 // session's thread).
 std::timed_mutex sServedWriteTurn;
 
-// The link to its network manager of each open remote base.
+// The link to its network manager of each open remote base. Never
+// destroyed: a base held by a static object closes after the statics made
+// since, and its closing still forgets its link here.
 std::mutex& remote_LinksMutex()
 {
-    static std::mutex sMutex;
-    return sMutex;
+    static std::mutex* const sMutex = new std::mutex;
+    return *sMutex;
 }
 std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>>& remote_Links()
 {
-    static std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>> sLinks;
-    return sLinks;
+    static auto* const sLinks = new std::map<const CDB8ZBase*, std::shared_ptr<DB8ZNetworkLink>>;
+    return *sLinks;
 }
 
 }   // namespace
@@ -1407,14 +1409,25 @@ bool CDB8ZRemoteSession::_Transaction(VStream& inBody, VStream& outReply)
         return false;
     CDB8ZBaseContext* context = _Context(id);
     VError err = VE_OK;
-    if (context == nullptr)
+    if (context == nullptr) {
         err = db8z_ThrowError(DB8Z_ERR_BUSY);
-    else if (what == 1)
+    } else if (what == 1) {
         err = context->StartTransaction();
-    else if (what == 2)
+        // A client's outermost transaction takes the data file's write lock
+        // at its start (waiting its turn), not at its first write: what it
+        // read first would be a view that another client's commit ends, and
+        // its writes would then all fail.
+        if (err == VE_OK && context->CurrentTransactionLevel() == 1) {
+            db8z::Connection* c = context->_GetConnection();
+            err = c != nullptr ? c->Exec("DELETE FROM db8z_info WHERE 0") : vGetLastError();
+            if (err != VE_OK)
+                (void)context->RollBackTransaction();
+        }
+    } else if (what == 2) {
         err = context->CommitTransaction();
-    else
+    } else {
         err = context->RollBackTransaction();
+    }
     WriteCallOutcome(outReply, err);
     return true;
 }

@@ -2,8 +2,10 @@
 // ("--serve") on 127.0.0.1 at a port the test reserves: the listener's
 // address, the product's executable as a client ("--connect") that reads
 // and saves through it, two clients of this process whose engine bases
-// share the server's records and locks, a product client killed while it
-// holds a record's lock, the administration commands run on
+// share the server's records and locks, two product clients that read each
+// other's saves and meet each other's locks, a product client killed while
+// it holds a record's lock, the SQL listener of the settings, the
+// administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
 // with the shutdown notice and On Server Shutdown, a server killed while eight clients write
@@ -50,6 +52,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataTools.h"
+#include "sql/remote/SQL8ZConnector.h"
 #include "tests/support/TestDaemon.h"
 #include "tests/support/TestPorts.h"
 #include "tests/clientserver/support/ClientConnections.h"
@@ -151,6 +154,7 @@ protected:
         Write(sources / "Methods/AdminDrop.8zm",
               "Drop user session(Document to text(\"" + (fRoot / "drop.txt").string() + "\"))\n");
         Write(sources / "Methods/AdminReject.8zm", "Reject new remote connections(True)\n");
+        Write(sources / "Methods/AdminWindow.8zm", "Open administration window\n");
         fPort = testsupport::ReservePort();
         ASSERT_GT(fPort, 0);
         clientserver_SetMessageBoxReceiver(
@@ -167,8 +171,9 @@ protected:
         std::error_code ec;
         fs::remove_all(fRoot, ec);
     }
-    // The settings of the served copy: its port, and an address when given.
-    void WriteSettings(const std::string& inAddress)
+    // The settings of the served copy: its port, and an address when given;
+    // inMore goes inside <kestrune> as it is.
+    void WriteSettings(const std::string& inAddress, const std::string& inMore = "")
     {
         fs::remove(fRoot / "Shop.8ZZ");
         std::string options = "publication_port=\"" + std::to_string(fPort) + "\"";
@@ -177,7 +182,7 @@ protected:
         Write(fRoot / "Shop/Project/Sources/settings.8ZSettings",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n<general startup_environnement=\"1\"/>\n"
               "<kestrune><server><network><options " +
-                  options + "/></network></server></kestrune>\n</preferences>\n");
+                  options + "/></network></server>" + inMore + "</kestrune>\n</preferences>\n");
         testdaemon::Daemon pack({OVAK_8ZPACK_EXE, (fRoot / "Shop").string(), (fRoot / "Shop.8ZZ").string()});
         ASSERT_EQ(pack.WaitForExit(15000), 0);
     }
@@ -493,6 +498,14 @@ TEST_F(ServedByTheExecutable, AdministrationCommandsMessageDropAndRefuseClients)
     EXPECT_EQ(AskUntilSeen(first.Get(), 1), std::vector<std::string>{"server_message hello from the server"});
     EXPECT_EQ(AskUntilSeen(second.Get(), 1), std::vector<std::string>{"server_message hello from the server"});
 
+    // The administration window of the headless server is logged there.
+    ASSERT_TRUE(RunOnServer(first.Get(), "AdminWindow"));
+    bool logged = false;
+    for (std::string line = fServer->ReadLine(10000); !line.empty(); line = fServer->ReadLine(10000))
+        if ((logged = line.find("Open administration window") != std::string::npos))
+            break;
+    EXPECT_TRUE(logged);
+
     // The first client's session is dropped: its connection ends, the
     // second one's stays.
     VString id;
@@ -535,6 +548,110 @@ TEST_F(ServedByTheExecutable, TheSettingsNameAnotherAddress)
     char any[16];
     std::snprintf(any, sizeof any, "00000000:%04X", unsigned(fPort));
     EXPECT_EQ(ListenersOn(fPort), std::vector<std::string>{any});
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// The SQL service of the served database follows its settings: launched
+// with it when they ask for it, on their port and on the loopback unless
+// they name another address; not launched otherwise.
+TEST_F(ServedByTheExecutable, TheSQLListenerFollowsTheSettings)
+{
+    struct Case {
+        const char* fName;
+        const char* fLaunch;
+        const char* fAddress;    // the address attribute, as an integer (empty: none)
+        const char* fListener;   // as the kernel lists it, "" for none
+    } cases[] = {
+        {"launched, no address named", "1", "", "0100007F"},
+        {"launched on every address", "1", "0", "00000000"},
+        {"not launched", "0", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const int sqlPort = testsupport::ReservePort();
+        ASSERT_GT(sqlPort, 0);
+        std::string publication = std::string("<sql><publication launch_at_startup=\"") + c.fLaunch +
+                                  "\" port_number=\"" + std::to_string(sqlPort) + "\"";
+        if (*c.fAddress != 0)
+            publication += std::string(" ip_address=\"") + c.fAddress + "\"";
+        publication += "/></sql>";
+        WriteSettings("", publication);
+        ASSERT_TRUE(RestartServer(true));
+        std::vector<std::string> expected;
+        if (*c.fListener != 0) {
+            char listener[16];
+            std::snprintf(listener, sizeof listener, "%s:%04X", c.fListener, unsigned(sqlPort));
+            expected.push_back(listener);
+        }
+        // The service starts with the database, before the server says it
+        // serves; a moment is allowed for its listener all the same.
+        std::vector<std::string> found = ListenersOn(sqlPort);
+        for (int i = 0; i < 50 && found != expected; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            found = ListenersOn(sqlPort);
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+        EXPECT_TRUE(ListenersOn(sqlPort).empty()) << "the service stops with the server";
+        fs::remove_all(fRoot / "Data");
+    }
+}
+
+// A remote client's road to its own server's SQL engine, without a
+// password: open to the server user of its live session, from its address;
+// refused for a session the server does not know, and once the client left.
+TEST_F(ServedByTheExecutable, AClientsLiveSessionOpensItsServersSQLEngine)
+{
+    const int sqlPort = testsupport::ReservePort();
+    ASSERT_GT(sqlPort, 0);
+    WriteSettings("",
+                  "<sql><publication launch_at_startup=\"1\" port_number=\"" + std::to_string(sqlPort) + "\"/></sql>");
+    ASSERT_TRUE(RestartServer(true));
+    VRefPtr<V8ZDatabase_application> client;
+    ASSERT_EQ(Connect(client), 0);
+    auto connect = [&](const VUUID& inServerUser) {
+        SQL8ZConnector::Options o;
+        o.fHost = VString("127.0.0.1");
+        o.fPort = sqlPort;
+        o.fLocal = true;
+        o.fServerUserUUID = inServerUser;
+        VError err = VE_OK;
+        VRefPtr<CSQL8ZConnection> connection = AdoptRef(SQL8ZConnector::Connect(o, err));
+        VErrorContext::Current().Clear();
+        return connection;
+    };
+    VRefPtr<CSQL8ZConnection> sql;
+    for (int i = 0; i < 50 && !sql; ++i) {   // the service starts with the database
+        sql = connect(client->GetServerUserUUID());
+        if (!sql)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(sql) << "the client's live session is refused";
+    std::unique_ptr<VSQL8ZResultSet> result;
+    VString text;
+    ASSERT_EQ(sql->Execute(VString("SELECT Name FROM Customer"), {}, result, text), VE_OK);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->GetRowCount(), 1);
+    VString name;
+    ASSERT_NE(result->GetValue(0, 0), nullptr);
+    result->GetValue(0, 0)->GetString(name);
+    EXPECT_EQ(name.ToStdString(), "Ann");
+    sql = nullptr;
+
+    VUUID unknown;
+    unknown.Regenerate();
+    EXPECT_FALSE(connect(unknown)) << "a session the server does not know";
+    const VUUID left = client->GetServerUserUUID();
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        refused = !connect(left);
+        if (!refused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(refused) << "the session of a client that left";
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
@@ -765,6 +882,98 @@ TEST_F(ServedByTheExecutable, AKilledClientsLockGoesWithItsProcess)
     for (void* c : fConnections)
         (void)closecomm(c);
     fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+namespace {
+
+// The next line of a product client that starts with the prefix (empty when
+// none came in time); the lines before it are the client's own log.
+std::string NextLineStarting(testdaemon::Daemon& inClient, const std::string& inPrefix)
+{
+    for (std::string line = inClient.ReadLine(30000); !line.empty(); line = inClient.ReadLine(30000))
+        if (line.rfind(inPrefix, 0) == 0)
+            return line;
+    return std::string();
+}
+
+}   // namespace
+
+// Two product clients, each a process of its own, told their part by a file
+// and moved on by the files the test creates. B reads the first customer
+// read-only;
+// A loads it read-write, renames it and keeps it; B's next read has the new
+// name and finds it locked by A's process (with A's alias), and B's save of
+// it changes nothing; once A unloads it, B gets it read-write and saves it;
+// A's next query finds B's name and A holds the record again; killed with
+// SIGKILL, A's lock goes with it and B gets the record read-write.
+TEST_F(ServedByTheExecutable, TwoProductClientsSeeEachOthersSavesAndLocks)
+{
+    const fs::path steps = fRoot / "steps";
+    fs::create_directories(steps);
+    const fs::path sources = fRoot / "Shop/Project/Sources";
+    Write(sources / "Methods/Say.8zm", "LOG EVENT(6;$1+Character of code(10))\n");
+    // Waits until the test created the step's file.
+    Write(sources / "Methods/Step.8zm", "While (Test document(\"" + steps.string() +
+                                            "/\"+$1)#1)\nDelay process(Current process number;2)\nEnd while\n");
+    // "locked by <alias>|<process name>" or "free", for the current customer.
+    Write(sources / "Methods/LockState.8zm",
+          "$0:=\"free\"\nIf (Is record locked([Customer]))\nvTask:=0\nvAlias:=\"\"\nvUser:=\"\"\nvProcess:=\"\"\n"
+          "Locked record information([Customer];vTask;vAlias;vUser;vProcess)\n"
+          "$0:=\"locked by \"+vAlias+\"|\"+vProcess\nEnd if\n");
+    Write(sources / "Methods/ClientA.8zm",
+          "Set user alias(\"desk A\")\nSet read write([Customer])\n"
+          "Query records([Customer];[Customer]Name;=;\"Ann\")\nSay(\"A holds \"+[Customer]Name+\", \"+LockState)\n"
+          "[Customer]Name:=\"Anne\"\nSave current record([Customer])\nSay(\"A saved \"+[Customer]Name)\n"
+          "Step(\"a1\")\nUnload current record([Customer])\nSay(\"A released\")\n"
+          "Step(\"a2\")\nQuery records([Customer];[Customer]Name;=;\"Bea\")\n"
+          "Say(\"A holds \"+[Customer]Name+\", \"+LockState)\nStep(\"never\")\n");
+    Write(sources / "Methods/ClientB.8zm",
+          "Set read only([Customer])\nQuery records([Customer];[Customer]Name;=;\"Ann\")\n"
+          "Say(\"B reads \"+[Customer]Name)\n"
+          "Step(\"b1\")\nSet read write([Customer])\nReload current record([Customer])\nSay(\"B reads "
+          "\"+[Customer]Name+\", \"+LockState)\n"
+          "[Customer]Name:=\"Not B's\"\nSave current record([Customer])\nReload current record([Customer])\n"
+          "Say(\"B after its save \"+[Customer]Name)\n"
+          "Step(\"b2\")\nReload current record([Customer])\nSay(\"B reads \"+[Customer]Name+\", \"+LockState)\n"
+          "[Customer]Name:=\"Bea\"\nSave current record([Customer])\nUnload current record([Customer])\n"
+          "Say(\"B saved Bea\")\n"
+          "Step(\"b3\")\n$tries:=0\nReload current record([Customer])\n"
+          "While (Is record locked([Customer]) & ($tries<600))\nDelay process(Current process number;2)\n"
+          "$tries:=$tries+1\nReload current record([Customer])\nEnd while\n"
+          "Say(\"B reads \"+[Customer]Name+\", \"+LockState)\n");
+    const fs::path role = fRoot / "role.txt";
+    Write(sources / "DatabaseMethods/onStartup.8zm",
+          "If (Document to text(\"" + role.string() + "\")=\"A\")\nClientA\nElse\nClientB\nEnd if\n");
+    ASSERT_TRUE(StartServer());
+    auto step = [&](const char* inName) { Write(steps / inName, "go"); };
+
+    Write(role, "B");
+    testdaemon::Daemon b({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Ann");
+    Write(role, "A");
+    testdaemon::Daemon a({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    EXPECT_EQ(NextLineStarting(a, "A "), "A holds Ann, free");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A saved Anne");
+
+    // B, connected all along, reads A's save and meets A's lock.
+    step("b1");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Anne, locked by desk A|Main process");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B after its save Anne");
+    step("a1");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A released");
+    step("b2");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Anne, free");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B saved Bea");
+    step("a2");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A holds Bea, free");
+
+    // A's process dies holding the record: the server gives its lock back.
+    ::kill(a.GetPID(), SIGKILL);
+    EXPECT_EQ(a.WaitForExit(kServeTestStopMs), 128 + SIGKILL);
+    step("b3");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads Bea, free");
+    EXPECT_EQ(b.WaitForExit(15000), 0);
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 

@@ -1,6 +1,7 @@
 // The administration commands of a serving application over 127.0.0.1:
 // messages to the client sessions, dropping a session, rejecting and
-// accepting new connections, aborting a process by its unique ID.
+// accepting new connections, aborting a process by its unique ID, and the
+// administration window asked for on a remote client.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
+#include "values/calling/VDialogPresenter.h"
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/clientserver/support/ProcessTurns.h"
 #include "tests/clientserver/support/ClientConnections.h"
@@ -211,4 +213,78 @@ TEST_F(ServerAdministration, AProcessIsAbortedByItsUniqueID)
               0);
     EXPECT_GE(h.Real("vAlive"), 0) << "an unknown unique ID aborts nothing";
     EXPECT_LT(h.Real("vEnded"), 0);
+}
+
+namespace {
+
+// What the application's hooks of the administration window were asked.
+struct AdministrationWindowCalls {
+    static inline bool sMay = false;
+    static inline int sAsked = 0;
+    static inline std::vector<bool> sOpened;   // inRemote of each opening
+    static bool May()
+    {
+        ++sAsked;
+        return sMay;
+    }
+    static void Open(bool inRemote) { sOpened.push_back(inRemote); }
+};
+
+}   // namespace
+
+// The administration window on a remote client, with a display: refused
+// (OK 0, error -9991) when its user may not administer the server, opened by
+// the application when it may; without a database nothing happens at all.
+// Headless the language only logs the command.
+TEST_F(ServerAdministration, TheAdministrationWindowOpensForAnAuthorizedRemoteClientOnly)
+{
+    AdministrationWindowCalls::sAsked = 0;
+    AdministrationWindowCalls::sOpened.clear();
+    clientserver_SetAdministrationWindowHooks({&AdministrationWindowCalls::May, &AdministrationWindowCalls::Open});
+    const std::string command = "OK:=1\nOpen administration window\nvOK:=OK";
+    interp_test::SetHeadlessLanguage(false);
+    {
+        Harness h;
+        SetHostDatabase(nullptr);
+        ASSERT_EQ(h.Run(command), 0);
+        EXPECT_EQ(h.Real("vOK"), 1);
+        EXPECT_EQ(AdministrationWindowCalls::sAsked, 0);
+
+        VRefPtr<V8ZDatabase_application> client;
+        ASSERT_EQ(Connect(client), 0);
+        SetHostDatabase(client.Get());
+        struct Case {
+            const char* fName;
+            bool fMay;
+            int fError;
+            size_t fOpened;
+        } cases[] = {
+            {"not authorized", false, -9991, 0},
+            {"authorized", true, 0, 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.fName);
+            AdministrationWindowCalls::sMay = c.fMay;
+            AdministrationWindowCalls::sOpened.clear();
+            EXPECT_EQ(h.Run(command), c.fError);
+            VErrorContext::Current().Clear();
+            if (c.fError == 0)
+                EXPECT_EQ(h.Real("vOK"), 1);
+            EXPECT_EQ(AdministrationWindowCalls::sOpened, std::vector<bool>(c.fOpened, true));
+        }
+    }
+    interp_test::SetHeadlessLanguage(true);
+    {
+        Harness h;
+        AdministrationWindowCalls::sAsked = 0;
+        AdministrationWindowCalls::sOpened.clear();
+        const size_t logged = h.fDialogs.size();
+        ASSERT_EQ(h.Run(command), 0);
+        EXPECT_EQ(h.Real("vOK"), 0);
+        EXPECT_EQ(AdministrationWindowCalls::sAsked, 0);
+        EXPECT_TRUE(AdministrationWindowCalls::sOpened.empty());
+        EXPECT_EQ(h.fDialogs.size(), logged + 1) << "logged as an intercepted dialog";
+    }
+    clientserver_SetAdministrationWindowHooks({});
+    SetHostDatabase(nullptr);
 }

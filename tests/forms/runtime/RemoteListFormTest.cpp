@@ -2,7 +2,9 @@
 // session runs in this process behind a loopback manager that counts the
 // requests: drawing a page costs one request however many rows it shows,
 // and a row another client changed shows its new value on the next page;
-// a list box's window of rows in a detail form costs one request as well.
+// a list box's window of rows in a detail form costs one request as well,
+// and a record a cell edit saved stays loaded and locked on the server for
+// the row's next edits until idle time gives it back after its delay.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,12 +23,14 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VListDataEntry.h"
+#include "listbox/VGridCellValue.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZRemote.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/platform/engine/remote/RemoteLoopback.h"
@@ -140,6 +144,20 @@ protected:
                                    false, true);
         return fManager->fSent - fManager->fSentByKind[kDB8ZRequest_Lock] - before;
     }
+    // A detail form holding one list box "lb" over the current selection,
+    // with the name and the age of each row.
+    VRefPtr<VJSONForm> ListBoxForm()
+    {
+        VJSONValue definition;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(R"({"width":300,"height":420,"pages":[{"objects":{}},{"objects":{
+            "lb":{"type":"listbox","listboxType":"currentSelection","table":1,"left":10,"top":10,"width":260,
+            "height":400,"rowHeight":"20px","headerHeight":"20px",
+            "columns":[{"name":"cName","dataSource":"[People]Name","width":160,"header":{"name":"hName","text":"Name"}},
+                       {"name":"cAge","dataSource":"[People]Age","width":60,"header":{"name":"hAge","text":"Age"}}]}}}]})"),
+                                             definition),
+                  VE_OK);
+        return AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    }
     static bool Drawn(const VRecordingGraphicContext& inContext, const std::string& inText)
     {
         const std::vector<std::string>& lines = inContext.GetLines();
@@ -199,16 +217,7 @@ TEST_F(RemoteListForm, APageOfRowsCostsOneRequestAndShowsWhatAnotherClientSaved)
 // client: filling its window of rows costs one request too.
 TEST_F(RemoteListForm, AListBoxWindowOfRowsCostsOneRequest)
 {
-    VJSONValue definition;
-    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":300,"height":420,"pages":[{"objects":{}},{"objects":{
-        "lb":{"type":"listbox","listboxType":"currentSelection","table":1,"left":10,"top":10,"width":260,
-        "height":400,"rowHeight":"20px","headerHeight":"20px",
-        "columns":[{"name":"cName","dataSource":"[People]Name","width":160,"header":{"name":"hName","text":"Name"}},
-                   {"name":"cAge","dataSource":"[People]Age","width":60,"header":{"name":"hAge","text":"Age"}}]}}}]})"),
-                                         definition),
-              VE_OK);
-    VRefPtr<VJSONForm> form =
-        AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    VRefPtr<VJSONForm> form = ListBoxForm();
     // The form loaded, synchronised and painted: its window of rows read
     // once, in one request.
     const int before = fManager->fSent - fManager->fSentByKind[kDB8ZRequest_Lock];
@@ -223,4 +232,109 @@ TEST_F(RemoteListForm, AListBoxWindowOfRowsCostsOneRequest)
     EXPECT_GE(grid->GetRowReads(), 19);
     EXPECT_TRUE(Drawn(gc, "person 1"));
     EXPECT_TRUE(Drawn(gc, "person 19"));
+}
+
+// A cell edit of a row on a remote client: the record it loaded and saved
+// stays loaded, its lock held on the server, so that the row's next edit
+// loads and locks nothing again; idle time gives it back once 1800 ticks
+// passed since the last edit, and the next window of rows read lets it go
+// at once, as the list box leaving the screen does; an edit that saved
+// nothing keeps nothing. Meanwhile another client finds it locked.
+TEST_F(RemoteListForm, ARecordAnEditSavedIsGivenBackAfterItsDelay)
+{
+    VManualTickClock clock(5000);
+    VRefPtr<VJSONForm> form = ListBoxForm();
+    VFormContext_runtime context(fDatabase.Get(), nullptr, &fHarness.Context());
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    auto* grid = dynamic_cast<VFormListBoxRecords*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    VRecordingGraphicContext gc;
+    grid->DoPaint(gc);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> served = AdoptRef(fServed->RetainTable(1));
+    // Whether another client gets the record read-write, and its cells.
+    auto othersGet = [&](int32_t inRecord, std::string* outName = nullptr, int64_t* outAge = nullptr) {
+        VRefPtr<CDB8ZRecord> r = AdoptRef(served->LoadRecord(inRecord, DB8Z_Lock, fServerContext.Get(), err));
+        if (r && outName != nullptr) {
+            VString name;
+            r->GetFieldValue(1)->GetString(name);
+            *outName = name.ToStdString();
+        }
+        if (r && outAge != nullptr)
+            *outAge = r->GetFieldValue(2)->GetLong8();
+        return r && !r->IsReadOnly();
+    };
+    auto edit = [&](int32_t inColumn, int32_t inRow, const VValueSingle& inValue) {
+        if (!grid->_LoadCellData(inColumn, inRow, false))
+            return false;
+        const VGridCellValue value(&inValue);
+        const bool saved = grid->_SetCellValue(inColumn, inRow, value, value);
+        grid->_UnloadRowData(inRow, false);
+        return saved;
+    };
+    const int32_t record = grid->GetRecordNumberAt(2);
+    ASSERT_GE(record, 0);
+
+    ASSERT_TRUE(edit(1, 2, VString("Zed")));
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), record);
+    EXPECT_TRUE(grid->IsServerReleasePending());
+    EXPECT_TRUE(grid->NeedsIdle());
+    EXPECT_FALSE(othersGet(record)) << "held on the server after the edit";
+    // The row's next edit: nothing loaded or locked again.
+    clock.Advance(600);
+    const int locks = fManager->fSentByKind[kDB8ZRequest_Lock];
+    ASSERT_TRUE(edit(2, 2, VLong(33)));
+    EXPECT_EQ(fManager->fSentByKind[kDB8ZRequest_Lock], locks);
+
+    // The delay runs from the last edit: 1799 ticks keep it, 1800 give it back.
+    clock.Advance(1799);
+    (void)grid->DoIdleChildren(false);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), record);
+    EXPECT_FALSE(othersGet(record));
+    clock.Advance(1);
+    (void)grid->DoIdleChildren(false);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), -1);
+    EXPECT_FALSE(grid->NeedsIdle());
+    std::string name;
+    int64_t age = 0;
+    EXPECT_TRUE(othersGet(record, &name, &age));
+    EXPECT_EQ(name, "Zed");
+    EXPECT_EQ(age, 33);
+
+    // Another row's edit, then the window of rows read again: the rows'
+    // loads let the kept record go before its delay.
+    const int32_t third = grid->GetRecordNumberAt(3);
+    ASSERT_TRUE(edit(1, 3, VString("Yves")));
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), third);
+    EXPECT_FALSE(othersGet(third));
+    const int32_t reads = grid->GetRowReads();
+    grid->TouchDataCache();
+    (void)grid->DoSynchronize(false);
+    VRecordingGraphicContext again;
+    grid->DoPaint(again);
+    ASSERT_GT(grid->GetRowReads(), reads);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), -1);
+    EXPECT_TRUE(othersGet(third, &name));
+    EXPECT_EQ(name, "Yves");
+    EXPECT_TRUE(Drawn(again, "Yves"));
+
+    // An edit left without saving what it changed keeps nothing: the
+    // record goes with its change, at once.
+    const int32_t fifth = grid->GetRecordNumberAt(5);
+    ASSERT_TRUE(grid->_LoadCellData(1, 5, false));
+    ASSERT_EQ(fHarness.Run("[People]Name:=\"Unsaved\""), 0);
+    grid->_UnloadRowData(5, false);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), -1);
+    EXPECT_TRUE(othersGet(fifth, &name));
+    EXPECT_EQ(name, "person 5");
+
+    // The list box leaves the screen: the record its last edit kept goes.
+    const int32_t fourth = grid->GetRecordNumberAt(4);
+    ASSERT_TRUE(edit(1, 4, VString("Xena")));
+    EXPECT_FALSE(othersGet(fourth));
+    grid->PageClosed(1);
+    EXPECT_EQ(grid->GetRecordHeldOnServer(), -1);
+    EXPECT_TRUE(othersGet(fourth, &name));
+    EXPECT_EQ(name, "Xena");
 }

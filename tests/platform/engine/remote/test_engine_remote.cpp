@@ -2,7 +2,11 @@
 // loopback network manager: the client's copy, changes and transactions
 // that reach the served base first, the server's refusals, and malformed
 // bodies and replies.
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "../base/EngineFixture.h"
 #include "platform/core/VStream.h"
@@ -821,6 +825,100 @@ TEST_F(RemoteBaseTest, QueriesSortsAndSelectionsAreTheServersAnswers)
 }
 
 }   // namespace
+// A client's transaction runs on the server: another client reads none of
+// its changes until it commits, and finds the records it saved locked until
+// then, even once the transaction let go of them; the commit brings all of
+// them at once and gives the locks back.
+TEST_F(RemoteBaseTest, OtherClientsReadATransactionOnlyOnceItCommitsAndMeetItsLocksUntilThen)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto a = Adopt(fClient->NewContext());
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> aTable = Adopt(fClient->RetainTable(1));
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+    auto lockedForB = [&](int32_t inRecord) {
+        auto r = Adopt(bTable->LoadRecord(inRecord, DB8Z_Lock, b.Get(), err));
+        return r && r->IsReadOnly();
+    };
+
+    ASSERT_EQ(a->StartTransaction(), VE_OK);
+    {
+        auto bob = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(bob);
+        ASSERT_EQ(bob->SetFieldValue(kLong, VLong(21)), VE_OK);
+        ASSERT_EQ(bob->Save(), VE_OK);
+    }
+    const int32_t cy = Add(*fClient, a.Get(), "Cy", 3);
+    {
+        // The transaction reads its own changes; the client's other
+        // processes do not.
+        auto bob = Adopt(aTable->LoadRecord(2, DB8Z_ReadOnly, a.Get(), err));
+        ASSERT_TRUE(bob);
+        EXPECT_EQ(bob->GetFieldValue(kLong)->GetLong(), 21);
+        EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    }
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:2 ");
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 ");
+    EXPECT_TRUE(lockedForB(2)) << "kept by the open transaction";
+    EXPECT_FALSE(lockedForB(1));
+
+    ASSERT_EQ(a->CommitTransaction(), VE_OK);
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:21 3:Cy:3 ");
+    EXPECT_FALSE(lockedForB(2));
+    EXPECT_FALSE(lockedForB(cy));
+    a = nullptr;
+    b = nullptr;
+    VErrorContext::Current().Clear();
+    other->Close();
+}
+
+// A client's transaction reads the server (its query is answered there)
+// before it writes, while another client saves: that save waits for the
+// transaction to end, and the transaction's own save and commit go through
+// (before, the other's commit came first and every write of the
+// transaction failed, its first read being a view that commit had ended).
+TEST_F(RemoteBaseTest, AnotherClientsSaveWaitsForATransactionThatReadFirst)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto a = Adopt(fClient->NewContext());
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+
+    ASSERT_EQ(b->StartTransaction(), VE_OK);
+    {
+        auto all = Adopt(bTable->AllRecords(b.Get(), err));
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->CountRecords(), 2);
+    }
+    VError aSaved = VE_OK;
+    std::thread writer([&] { Add(*fClient, a.Get(), "Cy", 3, &aSaved); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    VError saved = VE_OK;
+    Add(*other, b.Get(), "Dee", 4, &saved);
+    EXPECT_EQ(saved, VE_OK);
+    EXPECT_EQ(b->CommitTransaction(), VE_OK);
+    writer.join();
+    EXPECT_EQ(aSaved, VE_OK);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 3:Dee:4 4:Cy:3 ");
+    EXPECT_EQ(Rows(*other), "1:Ann:1 2:Bob:2 3:Dee:4 4:Cy:3 ");
+    a = nullptr;
+    b = nullptr;
+    other->Close();
+}
+
 // A client context that goes while its transaction is open ends the
 // server's context for it: the transaction is rolled back there, so what it
 // wrote is gone and another client's save does not wait on its lock (before,
@@ -871,6 +969,33 @@ TEST_F(RemoteBaseTest, ABaseWhoseNetworkManagerWentSendsNothingMore)
     // Its end, transaction open, asks nothing of the manager that went.
     context = nullptr;
     EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 ");
+}
+
+// A remote base held by a static object closes at the process's end, after
+// the statics made since it was opened are gone: its closing still forgets
+// its link to the network manager (the registry of links outlives them all)
+// and the process ends cleanly. In a process of its own, which opens its
+// first remote base here.
+TEST_F(RemoteBaseTest, ABaseClosedAtTheProcessEndForgetsItsLink)
+{
+    const std::string style = ::testing::FLAGS_gtest_death_test_style;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            struct Holder {
+                VRefPtr<CDB8ZBase> fBase;
+                ~Holder()
+                {
+                    if (fBase)
+                        fBase->Close();
+                }
+            };
+            static Holder sHolder;
+            sHolder.fBase = Adopt(Open());
+            std::exit(sHolder.fBase ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::testing::FLAGS_gtest_death_test_style = style;
 }
 
 }   // namespace ovak::test
