@@ -9,6 +9,7 @@
 #include "database/rform.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "platform/core/VBlob.h"
 
 namespace ovak {

@@ -15,6 +15,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -44,19 +45,58 @@ public:
         if (LayoutEditor* editor = Editor())
             editor->DoPaint(&ioContext, GetLocalBounds());
     }
-    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo&) override
+    // A press on a drawn marker line drags that marker; every other press
+    // goes to the editor, which keeps the drag until the release.
+    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
-        return fOwner != nullptr && fOwner->BeginMarkerDrag(int16_t(inLocal.y));
+        if (fOwner == nullptr)
+            return false;
+        if (fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
+            fMarkerDrag = true;
+            return true;
+        }
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr)
+            return false;
+        (void)editor->DoMouseDown(EventOf(kEventSub_MouseDown, inLocal, inInfo));
+        Invalidate();
+        return true;
     }
-    void DoMouseMove(const VPoint& inLocal, const VMouseInfo&) override
+    void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
-        if (fOwner != nullptr)
+        if (fOwner == nullptr)
+            return;
+        if (fMarkerDrag) {
             fOwner->TrackMarkerDrag(int16_t(inLocal.y));
+            return;
+        }
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoMouseMove(Point{int16_t(inLocal.y), int16_t(inLocal.x)}, inInfo.fModifiers);
+            if (editor->GetTracker() != nullptr)
+                Invalidate();
+        }
     }
-    void DoMouseUp(const VPoint& inLocal, const VMouseInfo&) override
+    void DoMouseUp(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
-        if (fOwner != nullptr)
+        if (fOwner == nullptr)
+            return;
+        if (fMarkerDrag) {
+            fMarkerDrag = false;
             (void)fOwner->EndMarkerDrag(int16_t(inLocal.y));
+            return;
+        }
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoMouseUp(EventOf(kEventSub_MouseUp, inLocal, inInfo));
+            Invalidate();
+        }
+    }
+    bool DoKeyDown(const VKeyEvent& inEvent) override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr || !editor->DoKey(inEvent))
+            return false;
+        Invalidate();
+        return true;
     }
     bool DoWheel(double inDeltaH, double inDeltaV) override
     {
@@ -70,7 +110,15 @@ public:
 
 private:
     LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
+    // The editor's events carry the position in the view.
+    static VMouseEvent EventOf(OsType inKind, const VPoint& inLocal, const VMouseInfo& inInfo)
+    {
+        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers);
+        event.SetClickCount(inInfo.fClickCount);
+        return event;
+    }
     VFormEditorDialogDelegate_IFF* fOwner;
+    bool fMarkerDrag = false;
 };
 
 // The window's own delegate: its closing reaches the editor's window.

@@ -1,0 +1,418 @@
+// The binary form editor's keys (arrows move or resize the selection as one
+// undo step, Delete deletes it, Escape ends a drag, the scrolling keys), its
+// clipboard commands over the document's pasteboard forms, the marker
+// clicks of the rulers with their drag, and the Undo item's title.
+#include <algorithm>
+
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
+#include "platform/gui/VSound.h"
+#include "values/VLocalizedStrings.h"
+
+namespace ovak {
+
+namespace {
+
+enum : uint16_t {
+    kKey_Backspace = 8,
+    kKey_Escape = 27,
+    kKey_PageUp = 33,
+    kKey_PageDown = 34,
+    kKey_End = 35,
+    kKey_Home = 36,
+    kKey_Left = 37,
+    kKey_Up = 38,
+    kKey_Right = 39,
+    kKey_Down = 40,
+    kKey_Delete = 46,
+};
+
+constexpr int32_t kUndoKeyResize = 7, kUndoKeyMove = 8, kUndoMarkers = 10, kUndoClear = 1, kUndoCut = 2;
+
+}   // namespace
+
+// ---- Keys
+
+bool LayoutEditor::DoKey(const VKeyEvent& inEvent)
+{
+    const uint16_t key = inEvent.GetKeyCode();
+    const uint32_t mods = inEvent.GetModifiers();
+    if (key == kKey_Escape && fTracker) {
+        fTracker->CancelTracking();
+        fTracker.reset();
+        return true;
+    }
+    if (fDocument == nullptr)
+        return false;
+    const bool shift = (mods & kModifier_Shift) != 0;
+    const int16_t step = shift ? g_stepGrid : 1;
+    switch (key) {
+        case kKey_Backspace:
+        case kKey_Delete:
+            if (!IsUnlocked()) {
+                VSound::Beep();
+                return true;
+            }
+            (void)DoClear();
+            return true;
+        case kKey_PageUp:
+        case kKey_PageDown:
+            (void)HandleScroll(shift, key == kKey_PageUp ? kPart_PageUp : kPart_PageDown);
+            return true;
+        case kKey_Home:
+            if (shift)
+                ScrollForm(0, GetScrollV());
+            else
+                ScrollForm(GetScrollH(), 0);
+            return true;
+        case kKey_End: {
+            const Rect limits = GetLimits();
+            const VRect& content = GetContentRect();
+            const int extra = fLimits ? 20 : 0;
+            if (shift)
+                ScrollForm(int16_t(std::min(0, -int(limits.right * GetZoom() - content.width) - extra)), 0);
+            else
+                ScrollForm(0, int16_t(std::min(0, -int(limits.bottom * GetZoom() - content.height) - extra)));
+            return true;
+        }
+        case kKey_Left:
+            KeyMoveResize(int16_t(-step), 0, inEvent);
+            return true;
+        case kKey_Right:
+            KeyMoveResize(step, 0, inEvent);
+            return true;
+        case kKey_Up:
+            KeyMoveResize(0, int16_t(-step), inEvent);
+            return true;
+        case kKey_Down:
+            KeyMoveResize(0, step, inEvent);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void LayoutEditor::KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& inEvent)
+{
+    if (!IsUnlocked()) {
+        VSound::Beep();
+        return;
+    }
+    const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
+    if (selection.empty())
+        return;
+    if (fDocument->IsUserFormMode())
+        for (::LayoutObject* o : selection)
+            if (!o->IsThemeEditable(470))
+                return;
+    const bool resize = (inEvent.GetModifiers() & kModifier_Command) != 0;
+    fDocument->StartUndoCommand(resize ? kUndoKeyResize : kUndoKeyMove);
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+    for (::LayoutObject* o : selection) {
+        const Rect old = o->GetBounds();
+        Rect r = old;
+        if (resize) {
+            short width = short(r.right - r.left + inDH), height = short(r.bottom - r.top + inDV);
+            o->AcceptSize(&width, &height, false);
+            r.right = int16_t(r.left + width);
+            r.bottom = int16_t(r.top + height);
+        } else {
+            r.left = int16_t(r.left + inDH);
+            r.right = int16_t(r.right + inDH);
+            r.top = int16_t(r.top + inDV);
+            r.bottom = int16_t(r.bottom + inDV);
+            // An object pushed wholly past the top or the left edge stays.
+            if ((r.top <= 0 && r.bottom <= 0) || (r.left <= 0 && r.right <= 0))
+                r = old;
+        }
+        if (r.top == old.top && r.left == old.left && r.bottom == old.bottom && r.right == old.right)
+            continue;
+        InvalObject(o, 10);
+        if (resize)
+            o->SetBounds(r);
+        else
+            MoveObjectBy(o, int16_t(r.left - old.left), int16_t(r.top - old.top));
+        InvalObject(o, 10);
+    }
+}
+
+VString LayoutEditor::GetUndoTitle(bool inRedo) const
+{
+    VString out;
+    if (fDocument == nullptr)
+        return out;
+    const VUndoLayout& undo = fDocument->GetUndo();
+    const int32_t id = inRedo ? undo.GetRedoID() : undo.GetUndoID();
+    gs(out, 804, inRedo ? 3 : 4);
+    if (id > 0) {
+        VString name;
+        gs(name, 804, id + 4);
+        out.AppendString(name);
+    }
+    return out;
+}
+
+// ---- Clipboard
+
+bool LayoutEditor::DoCopy(VScrap* ioScrap, bool inSelectedOnly)
+{
+    return fDocument != nullptr && fDocument->CopyLayoutObjectToScrap(ioScrap, inSelectedOnly);
+}
+
+bool LayoutEditor::DoCut(VScrap* ioScrap)
+{
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    if (!DoCopy(ioScrap, true))
+        return false;
+    const bool deleted = fDocument->DelObjects(kUndoCut);
+    RedrawContent();
+    return deleted;
+}
+
+bool LayoutEditor::CanPaste(const VScrap* inScrap) const
+{
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    const VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    std::vector<uint8_t> bytes;
+    return scrap.GetData(VString(SCRAP_KIND_LAYOUT_OBJECT), bytes) && !bytes.empty();
+}
+
+bool LayoutEditor::DoPaste(VScrap* ioScrap)
+{
+    if (fDocument == nullptr)
+        return false;
+    if (!IsUnlocked()) {
+        VSound::Beep();
+        return false;
+    }
+    const bool pasted = fDocument->PasteLayoutObjectFromScrap(ioScrap);
+    if (pasted)
+        RedrawContent();
+    return pasted;
+}
+
+bool LayoutEditor::DoClear()
+{
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    const bool deleted = fDocument->DelObjects(kUndoClear);
+    if (deleted)
+        RedrawContent();
+    return deleted;
+}
+
+void LayoutEditor::DoSelectAll()
+{
+    if (fDocument == nullptr)
+        return;
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject()) {
+        const int layer = o->GetLayer();
+        if (layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers &&
+            fDocument->GetHeader().layerSelectable[size_t(layer)] == 0)
+            continue;
+        o->SelectObject();
+    }
+    RedrawContent();
+}
+
+// ---- Marker clicks and their drag
+
+void LayoutEditor::TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inWidthMarker)
+{
+    if (fDocument == nullptr)
+        return;
+    if (!IsUnlocked()) {
+        VSound::Beep();
+        return;
+    }
+    VIFFFormProperties& props = fDocument->GetHeader().properties;
+    auto& lines = props.lineArray;
+    const uint32_t mods = inEvent.GetModifiers();
+    const bool shift = (mods & kModifier_Shift) != 0;
+    auto* tracker = new VLayoutEditorTracker_Taquet(this, inIndex, inWidthMarker);
+    if (inWidthMarker) {
+        tracker->fLower = 0;
+        tracker->fUpper = 1000;
+        tracker->fStartPosition = tracker->fPosition = GetWidthMarker();
+        fDocument->StartUndoCommand(kUndoMarkers);
+        (void)BeginTracking(inEvent, tracker);
+        return;
+    }
+    if ((mods & kModifier_Command) != 0) {
+        delete tracker;
+        // The header, the detail and the footer stay; so does the last
+        // break.
+        const bool isBreak = inIndex >= 3 && inIndex <= 12;
+        if (inIndex <= 2 || (isBreak && props.breakCount <= 1) || !DeleteTaquet(inIndex))
+            VSound::Beep();
+        return;
+    }
+    int index = inIndex;
+    bool recorded = false;
+    if ((mods & kModifier_Option) != 0) {
+        if (index == 1) {
+            if (props.headerCount > 9) {
+                delete tracker;
+                VSound::Beep();
+                return;
+            }
+            fDocument->StartUndoCommand(kUndoMarkers);
+            recorded = true;
+            std::copy_backward(lines.begin() + 13, lines.begin() + 21, lines.begin() + 22);
+            lines[13] = lines[1];
+            ++props.headerCount;
+            index = 13;
+        } else if ((index >= 3 && index <= 12) || index >= 13) {
+            const bool isBreak = index <= 12;
+            int32_t& count = isBreak ? props.breakCount : props.headerCount;
+            if (count > 9) {
+                delete tracker;
+                VSound::Beep();
+                return;
+            }
+            fDocument->StartUndoCommand(kUndoMarkers);
+            recorded = true;
+            const int last = isBreak ? 11 : 21;
+            for (int i = last; i >= index; --i)
+                lines[size_t(i + 1)] = lines[size_t(i)];
+            ++count;
+            ++index;
+        } else if (index == 2) {
+            VSound::Beep();
+        }
+    }
+    // The limits between which the marker moves.
+    const int lastHeader = 12 + props.headerCount, lastBreak = 2 + props.breakCount;
+    int16_t lower = 0, upper = 32767;
+    if (index == 1) {
+        upper = shift ? 32767 : (props.headerCount > 0 ? lines[13] : lines[2]);
+    } else if (index >= 13) {
+        lower = index == 13 ? lines[1] : lines[size_t(index - 1)];
+        upper = shift ? 32767 : (index < lastHeader ? lines[size_t(index + 1)] : lines[2]);
+    } else if (index == 2) {
+        lower = props.headerCount > 0 ? lines[size_t(lastHeader)] : lines[1];
+        upper = shift ? int16_t(32767 - lines[3] + lines[2]) : lines[3];
+    } else if (index >= 3) {
+        lower = lines[size_t(index - 1)];
+        upper = shift ? 32767 : (index < lastBreak ? lines[size_t(index + 1)] : lines[0]);
+    } else {
+        lower = lines[size_t(std::min(lastBreak, 12))];
+    }
+    tracker->fIndex = index;
+    tracker->fLower = lower;
+    tracker->fUpper = upper;
+    tracker->fMoveFollowing = shift;
+    tracker->fStartPosition = tracker->fPosition = lines[size_t(index)];
+    // The insertion and the drag are one undo step.
+    if (!recorded)
+        fDocument->StartUndoCommand(kUndoMarkers);
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+    (void)BeginTracking(inEvent, tracker);
+}
+
+bool LayoutEditor::TrackTaquet_DoMouseDown(VLayoutEditorTracker_Taquet* ioTracker)
+{
+    ioTracker->fSaved.clear();
+    if (!ioTracker->fWidthMarker)
+        for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+             o = o->GetNextObject())
+            ioTracker->fSaved.emplace_back(o, o->GetBounds());
+    if (ioTracker->fWidthMarker)
+        SetTrackedTaquet(ioTracker->fPosition);
+    return true;
+}
+
+void LayoutEditor::TrackTaquet_DoMouseMove(VLayoutEditorTracker_Taquet* ioTracker, Point inPoint, bool inFromIdle)
+{
+    if (inFromIdle)
+        return;
+    const Point press = ioTracker->GetPressForm();
+    const int value =
+        ioTracker->fWidthMarker ? ScreenToForm(inPoint.h, true) - press.h : ScreenToForm(inPoint.v, false) - press.v;
+    const int16_t n =
+        int16_t(std::clamp(ioTracker->fStartPosition + value, int(ioTracker->fLower), int(ioTracker->fUpper)));
+    if (n == ioTracker->fPosition)
+        return;
+    if (ioTracker->fWidthMarker) {
+        ioTracker->fPosition = n;
+        SetTrackedTaquet(n);
+        RedrawContent();
+        return;
+    }
+    for (auto& [o, bounds] : ioTracker->fSaved)
+        o->SetBounds(bounds);
+    VIFFFormProperties& props = fDocument->GetHeader().properties;
+    auto& lines = props.lineArray;
+    const int delta = n - ioTracker->fPosition;
+    const int index = ioTracker->fIndex, lastHeader = 12 + props.headerCount,
+              lastBreak = std::min(2 + props.breakCount, int32_t(12));
+    if (!ioTracker->fMoveFollowing) {
+        lines[size_t(index)] = n;
+    } else {
+        // The marker and every one below it move together.
+        std::vector<int> moved;
+        if (index == 1 || index >= 13) {
+            for (int i = index == 1 ? 13 : index; i <= lastHeader; ++i)
+                moved.push_back(i);
+            if (index == 1)
+                moved.push_back(1);
+            for (int i = 2; i <= lastBreak; ++i)
+                moved.push_back(i);
+        } else if (index >= 2) {
+            for (int i = index; i <= lastBreak; ++i)
+                moved.push_back(i);
+        }
+        moved.push_back(0);
+        if (index == 0)
+            moved = {0};
+        for (int i : moved)
+            lines[size_t(i)] = int16_t(lines[size_t(i)] + delta);
+    }
+    ioTracker->fPosition = n;
+    // The selected objects below the marker's start follow it; those it
+    // crosses stretch.
+    const int total = n - ioTracker->fStartPosition;
+    for (auto& [o, bounds] : ioTracker->fSaved) {
+        if (!o->IsSelected())
+            continue;
+        Rect r = bounds;
+        if (r.top >= ioTracker->fStartPosition) {
+            r.top = int16_t(r.top + total);
+            r.bottom = int16_t(r.bottom + total);
+        } else if (r.bottom > ioTracker->fStartPosition && r.top >= ioTracker->fLower) {
+            r.bottom = int16_t(std::max<int>(r.top + 1, r.bottom + total));
+        }
+        o->SetBounds(r);
+    }
+    ioTracker->SetChanged(true);
+    RedrawContent();
+}
+
+void LayoutEditor::TrackTaquet_DoMouseUp(VLayoutEditorTracker_Taquet* ioTracker)
+{
+    if (ioTracker->fWidthMarker) {
+        if (ioTracker->fPosition != ioTracker->fStartPosition)
+            fDocument->GetHeader().sizeX = ioTracker->fPosition;
+        SetTrackedTaquet(-1);
+    }
+    RedrawContent();
+}
+
+void LayoutEditor::TrackTaquet_DoCancelTracking(VLayoutEditorTracker_Taquet* ioTracker)
+{
+    // The markers and objects stay where the drag left them; the width
+    // marker keeps its value from before.
+    if (ioTracker->fWidthMarker)
+        SetTrackedTaquet(-1);
+}
+
+}   // namespace ovak
