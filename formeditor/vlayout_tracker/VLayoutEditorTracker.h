@@ -52,7 +52,10 @@ public:
     }
     void MouseUp(Point inScreenPoint, uint32_t inModifiers)
     {
-        MouseMove(inScreenPoint, inModifiers);
+        if (fMoveOnRelease)
+            MouseMove(inScreenPoint, inModifiers);
+        else
+            fCurrent = inScreenPoint;
         fModifiers = inModifiers;
         DoMouseUp(inScreenPoint);
         fFinished = true;
@@ -82,6 +85,9 @@ protected:
     Editor* fEditor;
     int fThreshold;
     bool fStrictThreshold = false;
+    // The release first moves to its point; else it only ends the drag
+    // where the last move left it.
+    bool fMoveOnRelease = true;
     Point fStart{0, 0};
     Point fLast{0, 0};
     Point fCurrent{0, 0};

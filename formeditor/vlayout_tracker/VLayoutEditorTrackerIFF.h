@@ -41,8 +41,9 @@ public:
     VLayoutEditorTrackerIFF(LayoutEditor* inEditor, int inThreshold) : VLayoutEditorTracker(inEditor, inThreshold)
     {
         // The binary editor's drags begin beyond their threshold, from
-        // where it was crossed.
+        // where it was crossed; a release ends them at the last move.
         fStrictThreshold = true;
+        fMoveOnRelease = false;
     }
     // The press in form coordinates (moved with the press point when the
     // threshold is crossed).
