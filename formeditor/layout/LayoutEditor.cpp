@@ -89,6 +89,11 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
         if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get(); manager != nullptr)
             fPrefs = VRefPtr<VFormEditorPref>(manager->GetPreferences());
     fExtraDescription = fPrefs->fDefaultExtraDescription;
+    // The class-wide settings of the mouse and the keys follow the
+    // preferences each editor opens with.
+    g_stepGrid = fPrefs->fKeyboardStep;
+    g_magneticGrid = fPrefs->fMagneticGrid;
+    g_allowAutoScroll = fPrefs->fAutoScroll;
     ApplyStoredSwitches();
 }
 

@@ -51,7 +51,11 @@ protected:
         fDoc.SetCurrentPage(1);
         fDoc.DeselectAll();
         fDoc.GetUndo().Reset();
-        fEditor = std::make_unique<LayoutEditor>(&fDoc, nullptr, 1, 1);
+        // Magnetic alignment off unless a test turns it on; a keyboard
+        // step of 5.
+        fPrefs->fMagneticGrid = false;
+        fPrefs->fKeyboardStep = 5;
+        fEditor = std::make_unique<LayoutEditor>(&fDoc, nullptr, 1, 1, fPrefs.Get());
         fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
         fEditor->SetViewRect(VRect{0, 0, 500, 400});
         VSound::ResetRecords();
@@ -120,6 +124,7 @@ protected:
     }
 
     VIFFLayoutContent fDoc;
+    VRefPtr<VFormEditorPref> fPrefs = AdoptRef(new VFormEditorPref());
     std::unique_ptr<LayoutEditor> fEditor;
     LayoutObject *fA = nullptr, *fB = nullptr, *fD = nullptr, *fM = nullptr;
     uint32_t fTicks = 1000;
@@ -186,6 +191,29 @@ TEST_F(BinaryEditorMouse, MoveBeginsBeyondThreePixelsAndShiftLocksAnAxis)
     fEditor->SelectObject(Nth(0));
     Drag(Point{40, 80}, {Point{40, 70}, Point{40, -200}});
     EXPECT_EQ(Nth(0)->GetBounds().left, 0);
+}
+
+TEST_F(BinaryEditorMouse, MagneticAlignmentSnapsToNeighboursAndControlInvertsIt)
+{
+    // D's left edge stands at 220; A's right edge, dragged to 218, snaps
+    // onto it with magnetism, and stays at 218 without.
+    struct Row {
+        bool magnetic;
+        uint32_t mods;
+        int16_t right;
+    };
+    const Row rows[] = {
+        {true, 0, 220}, {true, kModifier_Control, 218}, {false, 0, 218}, {false, kModifier_Control, 220}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.magnetic) + " " + std::to_string(row.mods));
+        LayoutEditor::g_magneticGrid = row.magnetic;
+        fEditor->SelectObject(Nth(0));
+        Drag(Point{100 - 60, 50}, {Point{40, 60}, Point{40, 50 + 88}}, row.mods);
+        EXPECT_EQ(Nth(0)->GetBounds().right, row.right);
+        EXPECT_EQ(fEditor->IsMagnetismActive(), false) << "only during the drag";
+        ASSERT_TRUE(fDoc.Undo());
+    }
+    LayoutEditor::g_magneticGrid = false;
 }
 
 TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndDown)
@@ -409,7 +437,8 @@ TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)
         Rect a;   // A from {20, 30, 70, 130}
         int32_t undo;
     };
-    const int16_t g = LayoutEditor::g_stepGrid;
+    const int16_t g = 5;
+    ASSERT_EQ(LayoutEditor::g_stepGrid, g) << "the keyboard step of the preferences";
     const Row rows[] = {
         {37, 0, {20, 29, 70, 129}, 8},
         {40, kShift, {int16_t(20 + g), 30, int16_t(70 + g), 130}, 8},
