@@ -24,6 +24,7 @@
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 
@@ -100,6 +101,32 @@ void StoreMarkerForm(FormWindowStore& ioStore)
     const auto encoded = view.Encode();
     ioStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}] =
         std::vector<uint8_t>(encoded.begin(), encoded.end());
+}
+
+// The same form with one rectangle at {40, 50, 90, 150} on page 1.
+void StoreObjectForm(FormWindowStore& ioStore)
+{
+    StoreMarkerForm(ioStore);
+    VIFFLayoutContent doc;
+    std::vector<uint8_t>& bytes = ioStore.fBlocks[{kFormType, kWindowFormID}];
+    ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    doc.SetCurrentPage(1);
+    LayoutObject* rect = doc.CreateNewObject(1, Point{40, 50}, true, true);
+    ASSERT_NE(rect, nullptr);
+    rect->SetBounds(Rect{40, 50, 90, 150});
+    rect->DeselectObject();
+    bytes.clear();
+    ASSERT_EQ(doc.PackFormat(bytes), 0);
+}
+
+// The bounds of the first object of page 1 of the stored form.
+Rect StoredFirstBounds(FormWindowStore& inStore)
+{
+    VIFFLayoutContent doc;
+    const std::vector<uint8_t>& bytes = inStore.fBlocks[{kFormType, kWindowFormID}];
+    EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    LayoutObject* first = doc.GetFirstObject(1);
+    return first != nullptr ? first->GetBounds() : Rect{0, 0, 0, 0};
 }
 
 // The markers of the form the store holds now.
@@ -213,6 +240,47 @@ TEST_F(BinaryEditorWindow, ADraggedMarkerIsWrittenBackWithTheViewWhenTheWindowCl
     const std::vector<uint8_t>& record = fStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}];
     ASSERT_EQ(record.size(), LayoutViewRecord::kSize);
     EXPECT_TRUE(LayoutViewRecord::Decode(record.data()).markers);
+}
+
+TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStoredForm)
+{
+    StoreObjectForm(fStore);
+    VGuiDriver driver;
+    // The events the driver posts reach the windows through their manager.
+    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+    struct Undispatch {
+        ~Undispatch() { VWindowServer::Get().SetEventDispatcher(nullptr); }
+    } undispatch;
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    VIFFLayoutContent& doc = *window->GetDocument();
+    Point at{75, 100};   // away from the marker lines (60, 150, 250)
+    editor.FormToScreen(&at);
+    const VPoint from{double(at.h), double(at.v)};
+
+    // A click selects it, a drag of 30 by 20 moves it, one undo step.
+    EXPECT_TRUE(driver.Click(window->GetWindow(), from));
+    ASSERT_EQ(doc.GetSelection().size(), 1u);
+    driver.Idle(40);   // past the double-click interval
+    EXPECT_TRUE(driver.Drag(window->GetWindow(), from, VPoint{from.x + 30, from.y + 20}));
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 80);
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().top, 60);
+    EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_EQ(editor.GetTracker(), nullptr) << "the release frees the tracker";
+
+    // The right arrow of the keyboard, one more step.
+    VWindowServer::Get().MakeKey(window->GetWindow());
+    EXPECT_TRUE(driver.Key(39, 0, VString(), window->GetWindow()));
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 81);
+    EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 2u);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    const Rect stored = StoredFirstBounds(fStore);
+    EXPECT_EQ(stored.left, 81);
+    EXPECT_EQ(stored.top, 60);
+    EXPECT_EQ(stored.right, 181);
 }
 
 TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
@@ -416,4 +484,31 @@ TEST_F(BinaryEditorRealWindow, AMarkerDraggedWithTheMouseIsInTheStoredForm)
     const auto lines = StoredLines(fStore);
     EXPECT_EQ(lines[1], 100);
     EXPECT_EQ(lines[2], 150);
+}
+
+TEST_F(BinaryEditorRealWindow, AnObjectDraggedWithTheMouseIsInTheStoredForm)
+{
+    StoreObjectForm(fStore);
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    const uint64_t painted = GetGtkPaintCount();
+    fServer.Update(window->GetWindow());
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
+
+    // The rectangle pressed inside, dragged 40 pixels right in steps.
+    Point at{75, 100};   // away from the marker lines (60, 150, 250)
+    window->GetLayoutEditor()->FormToScreen(&at);
+    const VPoint from = window->GetWindow().LocalToGlobal({double(at.h), double(at.v)});
+    const std::string y = std::to_string(int(from.y));
+    Xdotool({"mousemove", "--sync", std::to_string(int(from.x)), y});
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", "--sync", std::to_string(int(from.x) + 10 * step), y});
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(ServeUntil([&] { return window->GetDocument()->GetFirstObject(1)->GetBounds().left == 90; }))
+        << window->GetDocument()->GetFirstObject(1)->GetBounds().left;
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_EQ(StoredFirstBounds(fStore).left, 90);
 }
