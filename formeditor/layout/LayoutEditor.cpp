@@ -97,7 +97,7 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
     ApplyStoredSwitches();
 }
 
-LayoutEditor::~LayoutEditor() = default;
+LayoutEditor::~LayoutEditor() { DeleteDragged(); }
 
 std::optional<LayoutViewRecord> LayoutEditor::GetPrefTrav()
 {

@@ -388,6 +388,33 @@ public:
     // into ioRect.
     static void CalcEnclosingRect(::LayoutObject* inFirst, Rect& ioRect);
 
+    // ---- Drag and drop (view points). What a drop makes, in this order:
+    // the objects of another form (never of this very one), a field
+    // object for each dragged field stacked 10 apart, a picture or a text
+    // centred on the point. An object under the mouse that takes the drag
+    // (a static text, a group box) takes the drop instead.
+    bool DoCanAcceptDrag(const VScrap* inDrag) const;
+    void DoDragEnter(Point inViewPoint, const VScrap& inDrag);
+    void DoDragOver(Point inViewPoint, const VScrap& inDrag);
+    void DoDragLeave();
+    // The drop; true when it changed the form (one undo step).
+    bool DoReceiveDrag(Point inViewPoint, const VScrap& inDrag);
+    // Builds the objects the drop would make (inPreview: while dragging);
+    // false when they exist already, the form is locked or nothing fits.
+    bool CreateDroppedObjects(Point inViewPoint, const VScrap* inDrag, bool inPreview);
+    // Moves the dragged objects to the point (their first one's top left,
+    // or its centre with inCenter); true when they moved.
+    bool MoveDraggedObjects(Point inViewPoint, bool inCenter);
+    ::LayoutObject* GetDraggedObjects() const { return fDragged; }
+    ::LayoutObject* GetDropTarget() const { return fDropTarget; }
+    void SetNeedsUpdatateAfterDrop(bool inNeeds) { fNeedsUpdateAfterDrop = inNeeds; }
+    bool NeedsUpdateAfterDrop() const { return fNeedsUpdateAfterDrop; }
+    // Offers to bring along what dropped objects depend on in their
+    // database; false when the user cancelled (the drop is then dropped).
+    // None installed: nothing is offered, nothing is cancelled.
+    using DependencyOffer = bool (*)(VIFFLayoutContent* ioDocument, ::LayoutObject* inObjects, const VScrap& inDrag);
+    static void SetDependencyOffer(DependencyOffer inOffer) { sDependencyOffer = inOffer; }
+
     // Class-wide settings loaded with the preferences.
     static int16_t g_stepGrid;
     static bool g_magneticGrid;
@@ -402,6 +429,8 @@ private:
     bool Beep() const;
     void MoveObjectBy(::LayoutObject* ioObject, int16_t inDH, int16_t inDV);
     void RedrawContent();
+    void DeleteDragged();
+    static DependencyOffer sDependencyOffer;
     void Inval(const Rect& inViewRect);
     void ApplyStoredSwitches();
     void StoreSwitches();
@@ -444,6 +473,11 @@ private:
     bool fFeedbackShown = false;
     Rect fFeedback{0, 0, 0, 0};
     bool fMagnetismActive = false;
+    // Drag and drop state: the objects a drop would make (not in the
+    // document), the object under the mouse that took the drag.
+    ::LayoutObject* fDragged = nullptr;
+    ::LayoutObject* fDropTarget = nullptr;
+    bool fNeedsUpdateAfterDrop = false;
 };
 
 }   // namespace ovak

@@ -49,7 +49,7 @@ bool lymo_Same(const Rect& inA, const Rect& inB)
     return inA.top == inB.top && inA.left == inB.left && inA.bottom == inB.bottom && inA.right == inB.right;
 }
 
-bool lymo_PtInObject(LayoutObject* inObject, Point inPoint)
+bool lymo_PtInObject(::LayoutObject* inObject, Point inPoint)
 {
     if (auto* line = dynamic_cast<LineObject*>(inObject))
         return line->PtInObject(inPoint);
@@ -57,7 +57,7 @@ bool lymo_PtInObject(LayoutObject* inObject, Point inPoint)
     return inPoint.v >= r.top && inPoint.v < r.bottom && inPoint.h >= r.left && inPoint.h < r.right;
 }
 
-bool lymo_LayerSelectable(const VIFFLayoutContent* inDocument, const LayoutObject* inObject)
+bool lymo_LayerSelectable(const VIFFLayoutContent* inDocument, const ::LayoutObject* inObject)
 {
     const int layer = inObject->GetLayer();
     if (inDocument == nullptr || layer < 0 || size_t(layer) >= VIFFLayoutHeader::kLayers)
@@ -66,10 +66,10 @@ bool lymo_LayerSelectable(const VIFFLayoutContent* inDocument, const LayoutObjec
 }
 
 // The objects of a chain, last (topmost) first.
-std::vector<LayoutObject*> lymo_TopFirst(LayoutObject* inFirst)
+std::vector<::LayoutObject*> lymo_TopFirst(::LayoutObject* inFirst)
 {
-    std::vector<LayoutObject*> out;
-    for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject())
+    std::vector<::LayoutObject*> out;
+    for (::LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject())
         out.push_back(o);
     std::reverse(out.begin(), out.end());
     return out;
@@ -267,7 +267,7 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
     const uint32_t mods = inEvent.GetModifiers() & kModMask;
     const bool shift = (mods & kShift) != 0;
 
-    LayoutObject* knobbed = nullptr;
+    ::LayoutObject* knobbed = nullptr;
     if (const int16_t handle = FindPoignee(view, &knobbed); handle != 0) {
         if (!IsUnlocked()) {
             (void)Beep();
@@ -277,7 +277,7 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
         return;
     }
 
-    LayoutObject* object =
+    ::LayoutObject* object =
         mods == kCommand ? QuelObjectDrilled(form) : QuelObject(form, mods == kOption || inEvent.GetButton() == 2);
     if (object == nullptr) {
         if (inEvent.GetClickCount() == 2) {
@@ -287,7 +287,7 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
         // Option on an empty place of a page reaches the objects of page 0
         // beneath it.
         if (mods == kOption && fDocument->GetCurrentPage() != 0) {
-            for (LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(0)))
+            for (::LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(0)))
                 if (lymo_PtInObject(o, form)) {
                     DeselectObjects();
                     fDocument->SetCurrentPage(0);
@@ -336,12 +336,12 @@ bool LayoutEditor::_OkEditInPlace(const VMouseEvent& inEvent) const
            std::abs(inEvent.GetPosition().y - fLastClickWhere.y) <= 2;
 }
 
-bool LayoutEditor::Deplace(const VMouseEvent& inEvent, LayoutObject* inObject, bool inWasSelected)
+bool LayoutEditor::Deplace(const VMouseEvent& inEvent, ::LayoutObject* inObject, bool inWasSelected)
 {
     // In a user form only the user's own objects, or those whose geometry
     // may be edited, move.
     if (fDocument->IsUserFormMode())
-        for (LayoutObject* o : fDocument->GetSelection())
+        for (::LayoutObject* o : fDocument->GetSelection())
             if (!o->IsUserObject() && !o->IsThemeEditable(470))
                 return false;
     return BeginTracking(inEvent, new VLayoutEditorTracker_Move(this, inObject, inWasSelected));
@@ -411,13 +411,13 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
     const Point form = ViewToForm(inViewPoint);
     switch (fCurrentTool) {
         case kTool_Arrow: {
-            LayoutObject* knobbed = nullptr;
+            ::LayoutObject* knobbed = nullptr;
             static constexpr int kKnobCursors[9] = {0, 10, 11, 11, 10, 8, 8, 9, 9};
             if (const int16_t handle = FindPoignee(inViewPoint, &knobbed); handle >= 1 && handle <= 8) {
                 fCursorStyle = kKnobCursors[handle];
                 return;
             }
-            LayoutObject* object = QuelObject(form, false);
+            ::LayoutObject* object = QuelObject(form, false);
             fCursorStyle = object != nullptr && object->IsSelected() && (inModifiers & kShift) == 0 ? 6 : 0;
             return;
         }
@@ -442,34 +442,34 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
 
 // ---- Hit testing
 
-LayoutObject* LayoutEditor::QuelObject(Point inFormPoint, bool inPreferSelected) const
+::LayoutObject* LayoutEditor::QuelObject(Point inFormPoint, bool inPreferSelected) const
 {
     if (fDocument == nullptr)
         return nullptr;
-    LayoutObject* first = fDocument->GetFirstObject(fDocument->GetCurrentPage());
+    ::LayoutObject* first = fDocument->GetFirstObject(fDocument->GetCurrentPage());
     if (inPreferSelected) {
-        LayoutObject* found = nullptr;
-        for (LayoutObjectIterator it(first, false, true, false); LayoutObject* o = it.GetCurrent(); it.Advance())
+        ::LayoutObject* found = nullptr;
+        for (::LayoutObjectIterator it(first, false, true, false); ::LayoutObject* o = it.GetCurrent(); it.Advance())
             if (o->IsSelected() && lymo_PtInObject(o, inFormPoint) && lymo_LayerSelectable(fDocument, o))
                 found = o;
         if (found != nullptr)
             return found;
     }
-    for (LayoutObject* o : lymo_TopFirst(first))
+    for (::LayoutObject* o : lymo_TopFirst(first))
         if (lymo_PtInObject(o, inFormPoint) && lymo_LayerSelectable(fDocument, o))
             return o;
     return nullptr;
 }
 
-LayoutObject* LayoutEditor::QuelObjectDrilled(Point inFormPoint) const
+::LayoutObject* LayoutEditor::QuelObjectDrilled(Point inFormPoint) const
 {
     if (fDocument == nullptr)
         return nullptr;
     // The walk from the topmost object backwards, entering groups at
     // their last member.
-    std::vector<LayoutObject*> walk;
-    std::function<void(LayoutObject*)> add = [&](LayoutObject* inFirst) {
-        for (LayoutObject* o : lymo_TopFirst(inFirst)) {
+    std::vector<::LayoutObject*> walk;
+    std::function<void(::LayoutObject*)> add = [&](::LayoutObject* inFirst) {
+        for (::LayoutObject* o : lymo_TopFirst(inFirst)) {
             walk.push_back(o);
             if (o->IsGroup() && lymo_PtInObject(o, inFormPoint))
                 add(o->GetFirst());
@@ -477,7 +477,7 @@ LayoutObject* LayoutEditor::QuelObjectDrilled(Point inFormPoint) const
     };
     add(fDocument->GetFirstObject(fDocument->GetCurrentPage()));
     bool passedSelected = false, visitedSelected = false;
-    for (LayoutObject* o : walk) {
+    for (::LayoutObject* o : walk) {
         if (o->IsSelected())
             visitedSelected = true;
         if (!lymo_PtInObject(o, inFormPoint))
@@ -492,26 +492,26 @@ LayoutObject* LayoutEditor::QuelObjectDrilled(Point inFormPoint) const
     return visitedSelected ? nullptr : QuelObject(inFormPoint, false);
 }
 
-LayoutObject* LayoutEditor::QuelObjectValid2Reorder(Point inFormPoint) const
+::LayoutObject* LayoutEditor::QuelObjectValid2Reorder(Point inFormPoint) const
 {
     if (fDocument == nullptr)
         return nullptr;
     // Drawn shapes take no part in the entry order.
-    for (LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(fDocument->GetCurrentPage())))
+    for (::LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(fDocument->GetCurrentPage())))
         if (lymo_PtInObject(o, inFormPoint))
             return o->GetObjectKind() > 4 && o->GetObjectKind() != 10 ? o : nullptr;
     return nullptr;
 }
 
-int16_t LayoutEditor::FindPoignee(Point inViewPoint, LayoutObject** outObject) const
+int16_t LayoutEditor::FindPoignee(Point inViewPoint, ::LayoutObject** outObject) const
 {
     int16_t handle = 0;
     if (outObject != nullptr)
         *outObject = nullptr;
     if (fDocument == nullptr)
         return 0;
-    for (LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), false, true, false);
-         LayoutObject* o = it.GetCurrent(); it.Advance()) {
+    for (::LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), false, true, false);
+         ::LayoutObject* o = it.GetCurrent(); it.Advance()) {
         if (!o->IsSelected())
             continue;
         if (const int h = VIFFPtInPoignee(*o, this, inViewPoint); h != 0) {
@@ -525,7 +525,7 @@ int16_t LayoutEditor::FindPoignee(Point inViewPoint, LayoutObject** outObject) c
 
 // ---- Selection
 
-void LayoutEditor::SelectObject(LayoutObject* inObject)
+void LayoutEditor::SelectObject(::LayoutObject* inObject)
 {
     if (inObject == nullptr)
         return;
@@ -534,26 +534,27 @@ void LayoutEditor::SelectObject(LayoutObject* inObject)
     InvalObject(inObject, 0);
 }
 
-void LayoutEditor::DeselectObjects(LayoutObject* inExcept)
+void LayoutEditor::DeselectObjects(::LayoutObject* inExcept)
 {
     if (fDocument == nullptr)
         return;
     for (int16_t page = 0; page <= fDocument->GetLastPage(); ++page)
-        for (LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true);
-             LayoutObject* o = it.GetCurrent(); it.Advance())
+        for (::LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true);
+             ::LayoutObject* o = it.GetCurrent(); it.Advance())
             if (o->IsSelected() && o != inExcept) {
                 o->DeselectObject();
                 InvalObject(o, 0);
             }
 }
 
-bool LayoutEditor::SelectSameObject(LayoutObject* inObject)
+bool LayoutEditor::SelectSameObject(::LayoutObject* inObject)
 {
     DeselectObjects();
     if (inObject == nullptr || fDocument == nullptr)
         return false;
     bool any = false;
-    for (LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
         if (o->GetObjectType() == inObject->GetObjectType() && lymo_LayerSelectable(fDocument, o)) {
             o->SelectObject();
             InvalObject(o, 0);
@@ -567,7 +568,7 @@ int LayoutEditor::CountSelectedObjects() const
     return fDocument != nullptr ? int(fDocument->GetSelection().size()) : 0;
 }
 
-void LayoutEditor::MoveObjectBy(LayoutObject* ioObject, int16_t inDH, int16_t inDV)
+void LayoutEditor::MoveObjectBy(::LayoutObject* ioObject, int16_t inDH, int16_t inDV)
 {
     InvalObject(ioObject, 0);
     if (auto* group = dynamic_cast<GroupObject*>(ioObject)) {
@@ -587,13 +588,13 @@ void LayoutEditor::MoveObjects(int16_t inDH, int16_t inDV)
 {
     if (fDocument == nullptr)
         return;
-    for (LayoutObject* o : fDocument->GetSelection())
+    for (::LayoutObject* o : fDocument->GetSelection())
         MoveObjectBy(o, inDH, inDV);
 }
 
-void LayoutEditor::CalcEnclosingRect(LayoutObject* inFirst, Rect& ioRect)
+void LayoutEditor::CalcEnclosingRect(::LayoutObject* inFirst, Rect& ioRect)
 {
-    for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
+    for (::LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
         if (!o->IsSelected())
             continue;
         const Rect r = lymo_Normalized(o->GetBounds());
@@ -630,7 +631,7 @@ void LayoutEditor::TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker)
     fDocument->StartUndoCommand(kUndoMove);
     ioTracker->fEnclosing = Rect{32000, 32000, 0, 0};
     CalcEnclosingRect(fDocument->GetFirstObject(fDocument->GetCurrentPage()), ioTracker->fEnclosing);
-    const std::vector<LayoutObject*> selection = fDocument->GetSelection();
+    const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
     ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
     fFeedback = ioTracker->fEnclosing;
     fFeedbackShown = true;
@@ -714,7 +715,7 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
     const bool magnetism = g_magneticGrid != ((ioTracker->GetModifiers() & kControl) != 0);
     fMagnetismActive = magnetism;
     if ((dx != 0 || dy != 0) && magnetism && ioTracker->fAnchors) {
-        LayoutObject* page0 = fShowPage0 && fDocument->GetCurrentPage() != 0 ? fDocument->GetFirstObject(0) : nullptr;
+        ::LayoutObject* page0 = fShowPage0 && fDocument->GetCurrentPage() != 0 ? fDocument->GetFirstObject(0) : nullptr;
         if (ioTracker->fAnchors->CheckBestAnchors(ioTracker->fEnclosing, dx, dy, page0,
                                                   fDocument->GetFirstObject(fDocument->GetCurrentPage()))) {
             ioTracker->fAnchors->AnchorPosition(&f);
@@ -761,7 +762,7 @@ void LayoutEditor::TrackMove_DoCancelTracking(VLayoutEditorTracker_Move* ioTrack
 
 bool LayoutEditor::TrackResize_DoMouseDown(VLayoutEditorTracker_Resize* ioTracker)
 {
-    LayoutObject* object = ioTracker->fObject;
+    ::LayoutObject* object = ioTracker->fObject;
     if (object != nullptr) {
         ioTracker->fWasSelected = object->IsSelected();
         object->DeselectObject();
@@ -803,19 +804,20 @@ void LayoutEditor::TrackResize_DoTrackBegin(VLayoutEditorTracker_Resize* ioTrack
         fDocument->StartUndoCommand(kUndoResize);
     }
     ioTracker->fSaved.clear();
-    for (LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
         ioTracker->fSaved.emplace_back(o, o->GetBounds());
     ++fDocument->GetHeader().geometryStamp;
     fDocument->SetDirty(true);
     fFeedback = ioTracker->fTracked;
     fFeedbackShown = true;
-    const std::vector<LayoutObject*> selection = fDocument->GetSelection();
+    const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
     ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
 }
 
 void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracker, Point inPoint, bool inFromIdle)
 {
-    LayoutObject* object = ioTracker->fObject;
+    ::LayoutObject* object = ioTracker->fObject;
     if (object == nullptr)
         return;
     const VRect& content = GetContentRect();
@@ -895,7 +897,7 @@ void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracke
     for (auto& [o, bounds] : ioTracker->fSaved)
         o->SetBounds(bounds);
     const Rect old = lymo_Normalized(object->GetBounds());
-    for (LayoutObject* o : fDocument->GetSelection()) {
+    for (::LayoutObject* o : fDocument->GetSelection()) {
         if (o == object)
             continue;
         const Rect b = o->GetBounds();
@@ -940,7 +942,7 @@ void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracke
 
 void LayoutEditor::TrackResize_DoMouseUp(VLayoutEditorTracker_Resize* ioTracker)
 {
-    LayoutObject* object = ioTracker->fObject;
+    ::LayoutObject* object = ioTracker->fObject;
     if (ioTracker->HasBegun()) {
         ioTracker->fAnchors.reset();
         fMagnetismActive = false;
@@ -976,7 +978,7 @@ void LayoutEditor::TrackResize_DoMouseUp(VLayoutEditorTracker_Resize* ioTracker)
 
 void LayoutEditor::TrackResize_DoCancelTracking(VLayoutEditorTracker_Resize* ioTracker)
 {
-    LayoutObject* object = ioTracker->fObject;
+    ::LayoutObject* object = ioTracker->fObject;
     if (!ioTracker->HasBegun()) {
         if (object != nullptr && ioTracker->fWasSelected && !ioTracker->fCreate)
             object->SelectObject();
@@ -1048,7 +1050,7 @@ void LayoutEditor::RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel*
     const uint32_t mods = ioTracker->GetModifiers() & kModMask;
     const bool shift = (mods & kShift) != 0, option = (mods & kOption) != 0;
     if (m.top + 2 < m.bottom || m.left + 2 < m.right) {
-        for (LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+        for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
              o = o->GetNextObject()) {
             const Rect b = lymo_Normalized(o->GetBounds());
             const bool taken = option
@@ -1064,7 +1066,7 @@ void LayoutEditor::RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel*
         }
     }
     if (fCurrentTool == kTool_Arrow && !ioTracker->HasBegun() && mods == kOption && fDocument->GetCurrentPage() != 0) {
-        for (LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(0)))
+        for (::LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(0)))
             if (lymo_PtInObject(o, ioTracker->GetPressForm())) {
                 DeselectObjects();
                 fDocument->SetCurrentPage(0);

@@ -90,6 +90,39 @@ public:
             Invalidate();
         }
     }
+    // Drops: the editor says what it takes and makes of it.
+    bool DoAcceptsDrop(const VScrap& inScrap) const override
+    {
+        LayoutEditor* editor = Editor();
+        return editor != nullptr && editor->DoCanAcceptDrag(&inScrap);
+    }
+    void DoDragEnter(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        if (LayoutEditor* editor = Editor())
+            editor->DoDragEnter(PointOf(inLocal), inScrap);
+    }
+    void DoDragOver(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoDragOver(PointOf(inLocal), inScrap);
+            Invalidate();
+        }
+    }
+    void DoDragLeave() override
+    {
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoDragLeave();
+            Invalidate();
+        }
+    }
+    bool DoDrop(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr || !editor->DoReceiveDrag(PointOf(inLocal), inScrap))
+            return false;
+        Invalidate();
+        return true;
+    }
     bool DoKeyDown(const VKeyEvent& inEvent) override
     {
         LayoutEditor* editor = Editor();
@@ -110,6 +143,7 @@ public:
 
 private:
     LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
+    static Point PointOf(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
     // The editor's events carry the position in the view.
     static VMouseEvent EventOf(OsType inKind, const VPoint& inLocal, const VMouseInfo& inInfo)
     {
@@ -216,6 +250,10 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     if (!ReadStoredForm())
         return false;
     fDocument->SetCurrentPage(1);
+    // Copies and drags name the form and its database as their source.
+    fDocument->SetFormID(fFormID);
+    if (fDatabase != nullptr)
+        fDocument->SetDatabase(fDatabase);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     fEditor = std::make_unique<LayoutEditor>(fDocument.get(), fStore, fFormID, fUserID,
                                              manager != nullptr ? manager->GetPreferences() : nullptr);

@@ -6,7 +6,8 @@
 
 namespace ovak {
 
-VLayoutEditorTracker_Move::VLayoutEditorTracker_Move(LayoutEditor* inEditor, LayoutObject* inObject, bool inWasSelected)
+VLayoutEditorTracker_Move::VLayoutEditorTracker_Move(LayoutEditor* inEditor, ::LayoutObject* inObject,
+                                                     bool inWasSelected)
     : VLayoutEditorTrackerIFF(inEditor, 3), fObject(inObject), fWasSelected(inWasSelected)
 {}
 
@@ -30,7 +31,7 @@ void VLayoutEditorTracker_Move::DoMouseCaptureIdle(Point inPoint)
 void VLayoutEditorTracker_Move::DoCancelTracking() { fEditor->TrackMove_DoCancelTracking(this); }
 
 VLayoutEditorTracker_Resize::VLayoutEditorTracker_Resize(LayoutEditor* inEditor, int16_t inHandle,
-                                                         LayoutObject* inObject, bool inFromHandle, bool inCreate,
+                                                         ::LayoutObject* inObject, bool inFromHandle, bool inCreate,
                                                          int16_t inTool)
     : VLayoutEditorTrackerIFF(inEditor, 0), fHandle(inHandle), fObject(inObject), fFromHandle(inFromHandle),
       fCreate(inCreate), fTool(inTool)

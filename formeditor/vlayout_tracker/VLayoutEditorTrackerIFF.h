@@ -59,9 +59,9 @@ protected:
 // it or not. Threshold 3 pixels.
 class VLayoutEditorTracker_Move : public VLayoutEditorTrackerIFF {
 public:
-    VLayoutEditorTracker_Move(LayoutEditor* inEditor, LayoutObject* inObject, bool inWasSelected);
+    VLayoutEditorTracker_Move(LayoutEditor* inEditor, ::LayoutObject* inObject, bool inWasSelected);
 
-    LayoutObject* fObject;
+    ::LayoutObject* fObject;
     bool fWasSelected;
     bool fSavedLabels = false, fSavedShowSelection = true, fLabelsHidden = false, fAutoScrolled = false;
     bool fHoldH = false, fHoldV = false;
@@ -85,11 +85,11 @@ protected:
 // threshold.
 class VLayoutEditorTracker_Resize : public VLayoutEditorTrackerIFF {
 public:
-    VLayoutEditorTracker_Resize(LayoutEditor* inEditor, int16_t inHandle, LayoutObject* inObject, bool inFromHandle,
+    VLayoutEditorTracker_Resize(LayoutEditor* inEditor, int16_t inHandle, ::LayoutObject* inObject, bool inFromHandle,
                                 bool inCreate, int16_t inTool);
 
     int16_t fHandle;
-    LayoutObject* fObject;
+    ::LayoutObject* fObject;
     bool fFromHandle, fCreate;
     int16_t fTool;
     bool fWasSelected = false, fIsLine = false;
@@ -98,7 +98,7 @@ public:
     // (right), false for the top (left).
     bool fMoveBottom = true, fMoveRight = true;
     // Every object of the page with its bounds when the drag began.
-    std::vector<std::pair<LayoutObject*, Rect>> fSaved;
+    std::vector<std::pair<::LayoutObject*, Rect>> fSaved;
     std::unique_ptr<CMagneticAnchors> fAnchors;
 
 protected:
@@ -123,7 +123,7 @@ public:
     int16_t fLower = 0, fUpper = 32767, fPosition = 0, fStartPosition = 0;
     bool fMoveFollowing = false;
     uint32_t fLastScrollTick = 0;
-    std::vector<std::pair<LayoutObject*, Rect>> fSaved;
+    std::vector<std::pair<::LayoutObject*, Rect>> fSaved;
 
 protected:
     bool DoMouseDown(Point inPoint) override;

@@ -226,10 +226,12 @@ public:
     // ---- Clipboard and previews
     // The stored-form number the clipboard names as the copy's source.
     void SetFormID(int32_t inID) { fFormID = inID; }
+    int32_t GetFormID() const { return fFormID; }
     // The database whose method resources the objects' method numbers
     // name: copies carry their methods from it, pastes add theirs to it.
     // Null: methods are neither carried nor added.
     void SetDatabase(ovak::V8ZDatabase* inDatabase);
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     // The form's own table (0: a project form), which field objects of
     // table 0 show.
     void SetFormTable(int16_t inTable);

@@ -12,7 +12,6 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/gui/VEvent.h"
@@ -61,9 +60,9 @@ protected:
         VSound::ResetRecords();
     }
 
-    LayoutObject* Make(const Rect& inBounds)
+    ::LayoutObject* Make(const Rect& inBounds)
     {
-        LayoutObject* o = fDoc.CreateNewObject(1, Point{inBounds.top, inBounds.left}, true, true);
+        ::LayoutObject* o = fDoc.CreateNewObject(1, Point{inBounds.top, inBounds.left}, true, true);
         o->SetBounds(inBounds);
         return o;
     }
@@ -94,7 +93,7 @@ protected:
     }
     void Click(Point inAt, uint32_t inMods = 0) { Drag(inAt, {}, inMods); }
 
-    std::vector<LayoutObject*> Selected() const { return fDoc.GetSelection(); }
+    std::vector<::LayoutObject*> Selected() const { return fDoc.GetSelection(); }
     size_t Steps() { return fDoc.GetUndo().CountUndoSteps(); }
     int32_t TopStep() { return fDoc.GetUndo().GetUndoID(); }
     // The bounds of the page's objects in order: what undo and redo must
@@ -102,7 +101,7 @@ protected:
     std::vector<std::string> Bounds() const
     {
         std::vector<std::string> out;
-        for (LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+        for (::LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
             out.push_back(Show(o->GetBounds()));
         return out;
     }
@@ -115,9 +114,9 @@ protected:
         ASSERT_TRUE(fDoc.Redo());
         EXPECT_EQ(Bounds(), after);
     }
-    LayoutObject* Nth(size_t inIndex) const
+    ::LayoutObject* Nth(size_t inIndex) const
     {
-        LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage());
+        ::LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage());
         for (size_t i = 0; i < inIndex && o != nullptr; ++i)
             o = o->GetNextObject();
         return o;
@@ -126,24 +125,24 @@ protected:
     VIFFLayoutContent fDoc;
     VRefPtr<VFormEditorPref> fPrefs = AdoptRef(new VFormEditorPref());
     std::unique_ptr<LayoutEditor> fEditor;
-    LayoutObject *fA = nullptr, *fB = nullptr, *fD = nullptr, *fM = nullptr;
+    ::LayoutObject *fA = nullptr, *fB = nullptr, *fD = nullptr, *fM = nullptr;
     uint32_t fTicks = 1000;
 };
 
 TEST_F(BinaryEditorMouse, ClicksSelectDrillAndReachTheMasterPage)
 {
     Click(Point{30, 50});
-    EXPECT_EQ(Selected(), std::vector<LayoutObject*>{fA});
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fA});
     Click(Point{80, 150}, kShift);
-    EXPECT_EQ(Selected(), (std::vector<LayoutObject*>{fA, fB}));
+    EXPECT_EQ(Selected(), (std::vector<::LayoutObject*>{fA, fB}));
     Click(Point{30, 50}, kShift);
-    EXPECT_EQ(Selected(), std::vector<LayoutObject*>{fB}) << "shift-click on a selected object deselects it alone";
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fB}) << "shift-click on a selected object deselects it alone";
 
     // Where B lies over A, a command-click on the selected B picks A.
     Click(Point{50, 110});
-    EXPECT_EQ(Selected(), std::vector<LayoutObject*>{fB});
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fB});
     Click(Point{50, 110}, kCmd);
-    EXPECT_EQ(Selected(), std::vector<LayoutObject*>{fA});
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fA});
 
     // A command-click on an unselected object while another is selected
     // finds nothing: a marquee that selects nothing.
@@ -153,7 +152,7 @@ TEST_F(BinaryEditorMouse, ClicksSelectDrillAndReachTheMasterPage)
     // Option on an empty place of page 1 reaches M on page 0.
     Click(Point{220, 330}, kOpt);
     EXPECT_EQ(fDoc.GetCurrentPage(), 0);
-    EXPECT_EQ(fDoc.GetSelection(), std::vector<LayoutObject*>{fM});
+    EXPECT_EQ(fDoc.GetSelection(), std::vector<::LayoutObject*>{fM});
     // On page 0 the same click is a marquee.
     fDoc.DeselectAll();
     Click(Point{300, 400}, kOpt);
@@ -169,7 +168,7 @@ TEST_F(BinaryEditorMouse, MoveBeginsBeyondThreePixelsAndShiftLocksAnAxis)
     Drag(Point{30, 50}, {Point{32, 52}, Point{33, 53}});
     EXPECT_EQ(Bounds(), before);
     EXPECT_EQ(Steps(), 0u);
-    EXPECT_EQ(Selected(), std::vector<LayoutObject*>{fA});
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fA});
 
     // Beyond: the objects follow from the press, the whole distance.
     Drag(Point{30, 50}, {Point{30, 54}, Point{35, 70}});
@@ -231,7 +230,7 @@ TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndD
     for (const Row& row : rows) {
         SCOPED_TRACE("knob " + std::to_string(row.handle));
         fEditor->SelectObject(Nth(0));
-        LayoutObject* found = nullptr;
+        ::LayoutObject* found = nullptr;
         ASSERT_EQ(fEditor->FindPoignee(View(row.knob), &found), row.handle);
         ASSERT_EQ(found, Nth(0));
         const std::vector<std::string> before = Bounds();
@@ -241,7 +240,7 @@ TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndD
         EXPECT_EQ(Show(Nth(0)->GetBounds()), Show(row.expected));
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_EQ(TopStep(), 7);
-        EXPECT_EQ(Selected(), std::vector<LayoutObject*>{Nth(0)}) << "the resized object stays selected";
+        EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{Nth(0)}) << "the resized object stays selected";
         ExpectUndoRedo(before);
         ASSERT_TRUE(fDoc.Undo());
     }
@@ -267,7 +266,7 @@ TEST_F(BinaryEditorMouse, DrawingToolsMakeObjectsAndAClickMakesNone)
     ASSERT_EQ(Bounds().size(), 4u);
     EXPECT_EQ(Show(Nth(3)->GetBounds()), Show(Rect{150, 20, 180, 80}));
     EXPECT_EQ(Nth(3)->GetObjectKind(), 1);
-    EXPECT_EQ(Selected(), std::vector<LayoutObject*>{Nth(3)});
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{Nth(3)});
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     EXPECT_EQ(TopStep(), 3);
     const std::vector<std::string> drawn = Bounds();
@@ -313,7 +312,7 @@ TEST_F(BinaryEditorMouse, MarqueeMeetsOrEnclosesAndShiftToggles)
         // From the marquee's first corner (a place without objects for
         // the press) to the other.
         Drag(Point{row.marquee.top, row.marquee.left}, {Point{row.marquee.bottom, row.marquee.right}}, row.mods);
-        std::vector<LayoutObject*> expected;
+        std::vector<::LayoutObject*> expected;
         for (int i : row.selectedAfter)
             expected.push_back(Nth(size_t(i)));
         EXPECT_EQ(Selected(), expected);
@@ -395,7 +394,7 @@ TEST_F(BinaryEditorMouse, BreakMarkerDragCarriesTheObjectsBelowAndShiftTheMarker
     props.headerCount = 0;
     if (!fEditor->AreRulersShown())
         fEditor->ShowHideRulers();
-    LayoutObject* below = Make(Rect{205, 30, 230, 80});
+    ::LayoutObject* below = Make(Rect{205, 30, 230, 80});
     fDoc.DeselectAll();
     below->SelectObject();
     fDoc.GetUndo().Reset();
@@ -467,7 +466,7 @@ TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)
 
     // An object whose whole width would be at 0 or less keeps its place.
     fDoc.DeselectAll();
-    LayoutObject* edge = Make(Rect{100, 0, 110, 1});
+    ::LayoutObject* edge = Make(Rect{100, 0, 110, 1});
     fDoc.DeselectAll();
     edge->SelectObject();
     VKeyEvent left(kEventSub_KeyDown, VWindow(), fTicks, VString(), 37, 0);
@@ -514,7 +513,7 @@ TEST_F(BinaryEditorMouse, CopyThenPasteCarriesTheObjectsIntoASecondForm)
     EXPECT_TRUE(second.CanPaste(&scrap));
     ASSERT_TRUE(second.DoPaste(&scrap));
     std::vector<std::string> pasted;
-    for (LayoutObject* o = other.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+    for (::LayoutObject* o = other.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
         pasted.push_back(Show(o->GetBounds()));
         EXPECT_TRUE(o->IsSelected());
     }
@@ -531,7 +530,8 @@ TEST_F(BinaryEditorMouse, CopyThenPasteCarriesTheObjectsIntoASecondForm)
     ASSERT_TRUE(scrap.GetData(VString(SCRAP_KIND_LAYOUT_OBJECT), bytes));
     for (size_t keep : {size_t(0), size_t(7), bytes.size() / 2, bytes.size() - 1}) {
         VScrap cut;
-        cut.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT), std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep));
+        ASSERT_TRUE(
+            cut.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT), std::vector<uint8_t>(bytes.begin(), bytes.begin() + keep)));
         EXPECT_FALSE(second.DoPaste(&cut)) << keep;
         EXPECT_EQ(other.GetFirstObject(1), nullptr) << keep;
     }
