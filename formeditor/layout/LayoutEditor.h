@@ -384,6 +384,12 @@ public:
     bool DoClear();
     void DoSelectAll();
     bool CanPaste(const VScrap* inScrap) const;
+    // A picture object for the pasteboard's picture or picture reference,
+    // of its best size at the origin, not in the document; null when the
+    // pasteboard holds neither. A file or library reference of the
+    // document's database makes a library picture object that names it;
+    // anything else a static picture holding the picture.
+    ::LayoutObject* CreatePictObjFromScrap(const VScrap& inScrap);
     // The enclosing rectangle of the selected objects of the chain, grown
     // into ioRect.
     static void CalcEnclosingRect(::LayoutObject* inFirst, Rect& ioRect);

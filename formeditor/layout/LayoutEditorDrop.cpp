@@ -12,6 +12,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/widgets/VJsonWidgetMoverScrap.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
 
@@ -148,6 +149,13 @@ bool LayoutEditor::CreateDroppedObjects(Point inViewPoint, const VScrap* inDrag,
     }
     if (inPreview)
         return false;   // pictures and texts show nothing while dragged
+    if (inDrag->IsPictureAvailable() || inDrag->IsDataAvailable(VString(SCRAP_KIND_VPICTURE_PROXY))) {
+        if (::LayoutObject* picture = CreatePictObjFromScrap(*inDrag)) {
+            lydr_CentreOn(picture, form);
+            fDragged = picture;
+            return true;
+        }
+    }
     VString text;
     if (inDrag->IsTextAvailable() && inDrag->GetText(text) && !text.IsEmpty()) {
         ::LayoutObject* object = fDocument->CreateNewObject(7, form, true, false);

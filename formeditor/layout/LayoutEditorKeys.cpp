@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"
 
@@ -31,7 +33,25 @@ enum : uint16_t {
     kKey_Delete = 46,
 };
 
-constexpr int32_t kUndoKeyResize = 7, kUndoKeyMove = 8, kUndoMarkers = 10, kUndoClear = 1, kUndoCut = 2;
+constexpr int32_t kUndoKeyResize = 7, kUndoKeyMove = 8, kUndoMarkers = 10, kUndoClear = 1, kUndoCut = 2, kUndoPaste = 4;
+
+// The number a library or resource reference ends with ("pictlib:12",
+// "?12", "PICT:3"); 0 for none.
+int32_t lyke_ReferenceNumber(const VString& inURL)
+{
+    short prefix = 0;
+    (void)V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix);
+    int32_t number = 0;
+    for (VIndex i = prefix; i < inURL.GetLength(); ++i) {
+        const UniChar c = inURL.GetUniChar(i + 1);
+        if (c < '0' || c > '9')
+            return 0;
+        if (number > 100000000)
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
 
 }   // namespace
 
@@ -180,8 +200,45 @@ bool LayoutEditor::CanPaste(const VScrap* inScrap) const
     if (fDocument == nullptr || !IsUnlocked())
         return false;
     const VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
-    std::vector<uint8_t> bytes;
-    return scrap.GetData(VString(SCRAP_KIND_LAYOUT_OBJECT), bytes) && !bytes.empty();
+    return scrap.IsDataAvailable(VString(SCRAP_KIND_LAYOUT_OBJECT)) || scrap.IsPictureAvailable();
+}
+
+::LayoutObject* LayoutEditor::CreatePictObjFromScrap(const VScrap& inScrap)
+{
+    if (fDocument == nullptr)
+        return nullptr;
+    V8ZDatabase* database = fDocument->GetDatabase();
+    VRefPtr<V8ZPictureProxy> proxy = AdoptRef(V8ZPictureProxy::CreateFromScrap(inScrap, database, false));
+    if (!proxy)
+        return nullptr;
+    const int kind = proxy->GetKind();
+    const bool ours = database != nullptr && proxy->GetDatabase() == database;
+    ImageObject* object = nullptr;
+    if (ours && kind == V8ZPictureProxy::kKind_ResourceFile) {
+        (void)proxy->Synchronize();
+        auto* library = new LibraryImageObject();
+        library->SetPictName(proxy->GetURL());
+        object = library;
+    } else if (ours && (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_PictureLibrary)) {
+        auto* library = new LibraryImageObject();
+        const int32_t number = lyke_ReferenceNumber(proxy->GetURL());
+        // Resource pictures are named by their negated number.
+        library->SetPictID(int16_t(kind == V8ZPictureProxy::kKind_PICTResource ? -number : number));
+        object = library;
+    } else {
+        object = new ImageObject();
+        if (!object->SetPict(proxy->GetPicture())) {
+            delete object;
+            return nullptr;
+        }
+    }
+    fDocument->NameObject(10, object);
+    object->SetLayer(fDocument->GetHeader().activeLayer);
+    // Its best size: the picture's, at least 10 by 10.
+    const int16_t width = int16_t(std::clamp<int32_t>(proxy->GetWidth(), 10, 32000));
+    const int16_t height = int16_t(std::clamp<int32_t>(proxy->GetHeight(), 10, 32000));
+    object->SetBounds(Rect{0, 0, height, width});
+    return object;
 }
 
 bool LayoutEditor::DoPaste(VScrap* ioScrap)
@@ -192,10 +249,43 @@ bool LayoutEditor::DoPaste(VScrap* ioScrap)
         VSound::Beep();
         return false;
     }
-    const bool pasted = fDocument->PasteLayoutObjectFromScrap(ioScrap);
-    if (pasted)
+    if (fDocument->PasteLayoutObjectFromScrap(ioScrap)) {
         RedrawContent();
-    return pasted;
+        return true;
+    }
+    // No objects: a picture becomes a picture object in the middle of the
+    // visible part of the form.
+    const VScrap& scrap = ioScrap != nullptr ? *ioScrap : VScrap::GetPublicScrap();
+    if (!scrap.IsPictureAvailable() && !scrap.IsDataAvailable(VString(SCRAP_KIND_VPICTURE_PROXY)))
+        return false;
+    ::LayoutObject* object = CreatePictObjFromScrap(scrap);
+    if (object == nullptr)
+        return false;
+    fDocument->StartUndoCommand(kUndoPaste);
+    fDocument->DeselectAll();
+    Rect r = object->GetBounds();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    r.left = int16_t(-GetScrollH());
+    r.top = int16_t(-GetScrollV());
+    r.right = int16_t(r.left + width);
+    r.bottom = int16_t(r.top + height);
+    const int dh = int(GetContentRect().GetRight()) - r.right, dv = int(GetContentRect().GetBottom()) - r.bottom;
+    if (dh >= 2) {
+        r.left = int16_t(r.left + dh / 2);
+        r.right = int16_t(r.right + dh / 2);
+    }
+    if (dv >= 2) {
+        r.top = int16_t(r.top + dv / 2);
+        r.bottom = int16_t(r.bottom + dv / 2);
+    }
+    object->SetBounds(r);
+    object->SelectObject();
+    object->SetAsUserObject(true);
+    fDocument->AppendObject(fDocument->GetCurrentPage(), object);
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+    RedrawContent();
+    return true;
 }
 
 bool LayoutEditor::DoClear()

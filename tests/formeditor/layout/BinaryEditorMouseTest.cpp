@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -535,6 +536,38 @@ TEST_F(BinaryEditorMouse, CopyThenPasteCarriesTheObjectsIntoASecondForm)
         EXPECT_FALSE(second.DoPaste(&cut)) << keep;
         EXPECT_EQ(other.GetFirstObject(1), nullptr) << keep;
     }
+}
+
+TEST_F(BinaryEditorMouse, APastedPictureIsCentredInTheContent)
+{
+    // A PNG of the form's objects.
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(fDoc.BuildPreview(false, 1, false, nullptr, 0, png));
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutPictureData(VString(SCRAP_KIND_PNG), png));
+    EXPECT_TRUE(fEditor->CanPaste(&scrap));
+    fEditor->SelectObject(Nth(0));
+    ASSERT_TRUE(fEditor->DoPaste(&scrap));
+    ASSERT_EQ(Bounds().size(), 4u);
+    ::LayoutObject* picture = Nth(3);
+    EXPECT_NE(dynamic_cast<ImageObject*>(picture), nullptr);
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{picture}) << "the picture alone is selected";
+    EXPECT_EQ(TopStep(), 4);
+    const Rect r = picture->GetBounds();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    EXPECT_GT(width, 10);
+    const VRect& content = fEditor->GetContentRect();
+    EXPECT_EQ(r.left, (int(content.GetRight()) - width) / 2);
+    EXPECT_EQ(r.top, (int(content.GetBottom()) - height) / 2);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(Bounds().size(), 3u);
+
+    // Nothing to paste: nothing pasted, nothing recorded.
+    VScrap empty;
+    EXPECT_FALSE(fEditor->CanPaste(&empty));
+    const size_t steps = Steps();
+    EXPECT_FALSE(fEditor->DoPaste(&empty));
+    EXPECT_EQ(Steps(), steps);
 }
 
 TEST(BinaryEditorEvents, LegacyModifierWordAndRecordOfThePress)
