@@ -427,6 +427,141 @@ TEST_F(BinaryEditorMouse, BreakMarkerDragCarriesTheObjectsBelowAndShiftTheMarker
     EXPECT_EQ(props.lineArray[3], props.lineArray[0]);
 }
 
+TEST_F(BinaryEditorMouse, MarkerClicksDeleteWithCommandAndInsertWithOption)
+{
+    VIFFFormProperties& props = fDoc.GetHeader().properties;
+    if (!fEditor->AreRulersShown())
+        fEditor->ShowHideRulers();
+    const int16_t rulerX = int16_t(fEditor->GetViewRect().x + 8);
+    // Header 10, detail 150, breaks 200 and 220, footer 260; no extra
+    // header.
+    auto reset = [&] {
+        props.lineArray.fill(0);
+        props.lineArray[0] = 260;
+        props.lineArray[1] = 10;
+        props.lineArray[2] = 150;
+        props.lineArray[3] = 200;
+        props.lineArray[4] = 220;
+        props.breakCount = 2;
+        props.headerCount = 0;
+        fDoc.GetUndo().Reset();
+        VSound::ResetRecords();
+    };
+    auto press = [&](int inIndex, uint32_t inMods) {
+        const int16_t y = fEditor->FormToScreen(props.lineArray[size_t(inIndex)], false);
+        fTicks += 100;
+        fEditor->DoMouseDown(Event(kEventSub_MouseDown, Point{y, rulerX}, inMods));
+        fEditor->DoMouseUp(Event(kEventSub_MouseUp, Point{y, rulerX}, inMods));
+    };
+    auto beeps = [] { return VSound::GetPlayed().size(); };
+    struct Row {
+        const char* what;
+        int index;
+        uint32_t mods;
+        int breaks, headers;
+        size_t beeps, steps;
+    };
+    const Row rows[] = {
+        {"command on the footer", 0, kCmd, 2, 0, 1, 0}, {"command on the header", 1, kCmd, 2, 0, 1, 0},
+        {"command on the detail", 2, kCmd, 2, 0, 1, 0}, {"command on a break", 4, kCmd, 1, 0, 0, 1},
+        {"option on the header", 1, kOpt, 2, 1, 0, 1},  {"option on a break", 3, kOpt, 3, 0, 0, 1},
+        {"option on the detail", 2, kOpt, 2, 0, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        reset();
+        press(row.index, row.mods);
+        EXPECT_EQ(props.breakCount, row.breaks);
+        EXPECT_EQ(props.headerCount, row.headers);
+        EXPECT_EQ(beeps(), row.beeps);
+        EXPECT_EQ(Steps(), row.steps);
+        if (row.steps != 0)
+            EXPECT_EQ(TopStep(), 10);
+    }
+    // The new extra header takes the header's place; the copy of a break
+    // stands after it.
+    reset();
+    press(1, kOpt);
+    EXPECT_EQ(props.lineArray[13], 10);
+    reset();
+    press(3, kOpt);
+    EXPECT_EQ(props.lineArray[3], 200);
+    EXPECT_EQ(props.lineArray[4], 200);
+    EXPECT_EQ(props.lineArray[5], 220);
+    // The last break stays.
+    reset();
+    props.breakCount = 1;
+    press(3, kCmd);
+    EXPECT_EQ(props.breakCount, 1);
+    EXPECT_EQ(beeps(), 1u);
+    // At most 10 extra headers.
+    reset();
+    props.headerCount = 10;
+    for (int i = 13; i < 23; ++i)
+        props.lineArray[size_t(i)] = int16_t(10 + i);
+    props.lineArray[2] = 150;
+    press(1, kOpt);
+    EXPECT_EQ(props.headerCount, 10);
+    EXPECT_EQ(beeps(), 1u);
+}
+
+TEST_F(BinaryEditorMouse, CursorFollowsTheToolAndWhatIsUnderTheMouse)
+{
+    fEditor->SelectObject(Nth(0));
+    struct Row {
+        int16_t tool;
+        Point form;
+        uint32_t mods;
+        int cursor;
+    };
+    const Row rows[] = {
+        {LayoutEditor::kTool_Arrow, {20, 30}, 0, 10},   // top-left knob
+        {LayoutEditor::kTool_Arrow, {45, 130}, 0, 8},   // middle of the right side
+        {LayoutEditor::kTool_Arrow, {70, 80}, 0, 9},    // middle of the bottom
+        {LayoutEditor::kTool_Arrow, {30, 50}, 0, 6},    // over the selected object
+        {LayoutEditor::kTool_Arrow, {30, 50}, kShift, 0},
+        {LayoutEditor::kTool_Arrow, {30, 240}, 0, 0},   // an unselected object
+        {LayoutEditor::kTool_Arrow, {30, 50}, kModifier_Control, 20},
+        {LayoutEditor::kTool_Zoom, {300, 300}, 0, 27},
+        {LayoutEditor::kTool_Zoom, {300, 300}, kShift, 28},
+        {LayoutEditor::kTool_Hand, {300, 300}, 0, 18},
+        {170, {300, 300}, 0, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.tool) + " at " + std::to_string(row.form.v) + "," + std::to_string(row.form.h));
+        fEditor->SetCurrentTool(row.tool);
+        fEditor->DoMouseMove(View(row.form), row.mods);
+        EXPECT_EQ(fEditor->GetCursorStyle(), row.cursor);
+    }
+    // A pinned tool stays.
+    fEditor->SetCurrentTool(LayoutEditor::kTool_Arrow);
+    fEditor->SetPinnedTool(LayoutEditor::kTool_Arrow);
+    fEditor->SetCurrentTool(LayoutEditor::kTool_Hand);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+}
+
+TEST_F(BinaryEditorMouse, AMoveBelowTheContentScrollsOneStepPerIdleTick)
+{
+    fEditor->SelectObject(Nth(0));
+    const VRect& content = fEditor->GetContentRect();
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{30, 50}), 0));
+    fEditor->DoMouseMove(View(Point{40, 50}));
+    const Point below{int16_t(content.GetBottom() + 20), View(Point{40, 50}).h};
+    fEditor->DoMouseMove(below);
+    const int16_t afterMove = fEditor->GetScrollV();
+    EXPECT_LT(afterMove, 0) << "leaving the content scrolls";
+    fEditor->DoMouseCaptureIdle(below);
+    fEditor->DoMouseCaptureIdle(below);
+    EXPECT_EQ(fEditor->GetScrollV(), afterMove - 2 * 16) << "each idle tick one arrow step of 2 bar units";
+    // Inside the content, idle ticks do nothing.
+    const int16_t held = fEditor->GetScrollV();
+    fEditor->DoMouseMove(View(Point{60, 50}));
+    fEditor->DoMouseCaptureIdle(View(Point{60, 50}));
+    EXPECT_EQ(fEditor->GetScrollV(), held);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{60, 50}), 0));
+    EXPECT_EQ(TopStep(), 8);
+}
+
 TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)
 {
     fEditor->SelectObject(Nth(0));
