@@ -7,6 +7,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/rform.h"
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
@@ -97,7 +98,13 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
     ApplyStoredSwitches();
 }
 
-LayoutEditor::~LayoutEditor() { DeleteDragged(); }
+LayoutEditor::~LayoutEditor()
+{
+    DeleteDragged();
+    // A text view left in the host view goes with the editor.
+    if (fEditView != nullptr && fOwnEditView == nullptr && fHostView != nullptr)
+        (void)fHostView->RemoveChild(fEditView);
+}
 
 std::optional<LayoutViewRecord> LayoutEditor::GetPrefTrav()
 {

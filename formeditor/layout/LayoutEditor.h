@@ -27,7 +27,9 @@ namespace ovak {
 
 class IDBResourceStore;
 class VGraphicContext;
+class VEditInPlace;
 class VKeyEvent;
+class VView;
 class VMouseEvent;
 class VScrap;
 class VLayoutEditorTrackerIFF;
@@ -371,7 +373,14 @@ public:
     // or g_stepGrid with Shift, as one undo step (8 move, 7 resize);
     // Backspace and Delete delete it; Escape cancels a drag. False when
     // the key is left to the window.
-    bool DoKey(const VKeyEvent& inEvent);
+    // inEvent carries the key codes of the editor (8 Backspace, 27 Escape,
+    // 32 Space, 33 and 34 Page Up and Down, 35 End, 36 Home, 37 to 40 the
+    // arrows left, up, right, down, 43 Enter, 46 Delete); inPlatformEvent,
+    // when given, is the key as the window had it, for a text typed in
+    // place.
+    bool DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEvent = nullptr);
+    // The editor's code of a key of the window (0: none of its keys).
+    static uint16_t ToolboxKeyCode(const VKeyEvent& inPlatformEvent);
     void KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& inEvent);
     // The Undo (Redo) item's text: string 4 (3) of list 804, then the
     // action's own string (its number + 4).
@@ -421,6 +430,27 @@ public:
     using DependencyOffer = bool (*)(VIFFLayoutContent* ioDocument, ::LayoutObject* inObjects, const VScrap& inDrag);
     static void SetDependencyOffer(DependencyOffer inOffer) { sDependencyOffer = inOffer; }
 
+    // ---- Text in place: a static text or a group box shows its text in a
+    // text view over itself while it is typed; closing the edit gives the
+    // object the text as one undo step (when it changed).
+    static bool IsInPlaceEditable(const ::LayoutObject* inObject);
+    // The topmost object under the point decides: it, when it can be
+    // edited in place.
+    ::LayoutObject* QuelObjectEditable(Point inFormPoint) const;
+    void EnterEdit(::LayoutObject* inObject, bool inSelectAll);
+    void CloseEdit(bool inUpdateProperties);
+    // Enter on a single selected text: the text tool and its edit.
+    bool TryToEditText();
+    ::LayoutObject* GetEditObject() const { return fEditObject; }
+    VEditInPlace* GetEditView() const { return fEditView; }
+    bool Mouse_InEditInplace(Point inViewPoint) const;
+    // A click while editing: true when the text view took it (a
+    // contextual click offers the form's fields, inserted as "<name>").
+    bool HandleMouseDown_InEditInplace(const VMouseEvent& inEvent);
+    // The view the text view shows in (none: it stands alone, as in
+    // tests of the editor).
+    void SetHostView(VView* inView) { fHostView = inView; }
+
     // Class-wide settings loaded with the preferences.
     static int16_t g_stepGrid;
     static bool g_magneticGrid;
@@ -436,6 +466,7 @@ private:
     void MoveObjectBy(::LayoutObject* ioObject, int16_t inDH, int16_t inDV);
     void RedrawContent();
     void DeleteDragged();
+    bool _TrackText(const VMouseEvent& inEvent);
     static DependencyOffer sDependencyOffer;
     void Inval(const Rect& inViewRect);
     void ApplyStoredSwitches();
@@ -484,6 +515,13 @@ private:
     ::LayoutObject* fDragged = nullptr;
     ::LayoutObject* fDropTarget = nullptr;
     bool fNeedsUpdateAfterDrop = false;
+    // Text in place: the object, its text view (owned by the host view
+    // when there is one, else by the editor).
+    ::LayoutObject* fEditObject = nullptr;
+    VEditInPlace* fEditView = nullptr;
+    std::unique_ptr<VEditInPlace> fOwnEditView;
+    VView* fHostView = nullptr;
+    ::LayoutObject* fMouseOwner = nullptr;
 };
 
 }   // namespace ovak

@@ -4,6 +4,7 @@
 // clicks of the rulers with their drag, and the Undo item's title.
 #include <algorithm>
 
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -30,6 +31,7 @@ enum : uint16_t {
     kKey_Up = 38,
     kKey_Right = 39,
     kKey_Down = 40,
+    kKey_Enter = 43,
     kKey_Delete = 46,
 };
 
@@ -57,7 +59,25 @@ int32_t lyke_ReferenceNumber(const VString& inURL)
 
 // ---- Keys
 
-bool LayoutEditor::DoKey(const VKeyEvent& inEvent)
+uint16_t LayoutEditor::ToolboxKeyCode(const VKeyEvent& inPlatformEvent)
+{
+    struct Row {
+        uint16_t platform, toolbox;
+    };
+    // The window's key codes of the keys the editor knows.
+    static constexpr Row kKeys[] = {
+        {51, kKey_Backspace}, {53, kKey_Escape}, {49, 32},         {116, kKey_PageUp}, {121, kKey_PageDown},
+        {119, kKey_End},      {115, kKey_Home},  {123, kKey_Left}, {126, kKey_Up},     {124, kKey_Right},
+        {125, kKey_Down},     {76, kKey_Enter},  {36, kKey_Enter}, {117, kKey_Delete},
+    };
+    for (const Row& row : kKeys)
+        if (row.platform == inPlatformEvent.GetKeyCode())
+            return row.toolbox;
+    const VString& text = inPlatformEvent.GetText();
+    return text.GetLength() == 1 && text[0] == ' ' ? 32 : 0;
+}
+
+bool LayoutEditor::DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEvent)
 {
     const uint16_t key = inEvent.GetKeyCode();
     const uint32_t mods = inEvent.GetModifiers();
@@ -68,6 +88,18 @@ bool LayoutEditor::DoKey(const VKeyEvent& inEvent)
     }
     if (fDocument == nullptr)
         return false;
+    // While a text is typed in place the keys are its own, menu shortcuts
+    // aside; Enter and Escape end it.
+    if (fEditObject != nullptr || fCurrentTool == kTool_Text || fCurrentTool == kTool_GroupBox) {
+        if ((mods & kModifier_Command) != 0 || fEditObject == nullptr)
+            return false;
+        if (key == kKey_Enter || key == kKey_Escape) {
+            CloseEdit(true);
+            SetCurrentTool(kTool_Arrow);
+            return true;
+        }
+        return fEditView != nullptr && fEditView->HandleKey(inPlatformEvent != nullptr ? *inPlatformEvent : inEvent);
+    }
     const bool shift = (mods & kModifier_Shift) != 0;
     const int16_t step = shift ? g_stepGrid : 1;
     switch (key) {
@@ -110,6 +142,9 @@ bool LayoutEditor::DoKey(const VKeyEvent& inEvent)
             return true;
         case kKey_Down:
             KeyMoveResize(0, step, inEvent);
+            return true;
+        case kKey_Enter:
+            (void)TryToEditText();
             return true;
         default:
             return false;
@@ -181,6 +216,12 @@ VString LayoutEditor::GetUndoTitle(bool inRedo) const
 
 bool LayoutEditor::DoCopy(VScrap* ioScrap, bool inSelectedOnly)
 {
+    if (fEditView != nullptr) {
+        // The text typed in place copies its selection.
+        VScrap& scrap = ioScrap != nullptr ? *ioScrap : VScrap::GetPublicScrap();
+        fEditView->CopySelectionToScrap(scrap);
+        return true;
+    }
     return fDocument != nullptr && fDocument->CopyLayoutObjectToScrap(ioScrap, inSelectedOnly);
 }
 
@@ -188,6 +229,11 @@ bool LayoutEditor::DoCut(VScrap* ioScrap)
 {
     if (fDocument == nullptr || !IsUnlocked())
         return false;
+    if (fEditView != nullptr) {
+        (void)DoCopy(ioScrap, true);
+        (void)fEditView->DeleteBackward();   // the selection goes
+        return true;
+    }
     if (!DoCopy(ioScrap, true))
         return false;
     const bool deleted = fDocument->DelObjects(kUndoCut);
@@ -248,6 +294,13 @@ bool LayoutEditor::DoPaste(VScrap* ioScrap)
     if (!IsUnlocked()) {
         VSound::Beep();
         return false;
+    }
+    if (fEditView != nullptr) {
+        // A text goes into the text typed in place; anything else ends it.
+        const VScrap& scrap = ioScrap != nullptr ? *ioScrap : VScrap::GetPublicScrap();
+        if (scrap.IsTextAvailable())
+            return fEditView->InsertScrap(scrap);
+        CloseEdit(true);
     }
     if (fDocument->PasteLayoutObjectFromScrap(ioScrap)) {
         RedrawContent();

@@ -126,6 +126,8 @@ void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
         return;
     const ToolKind former = fCurrentTool;
     fCurrentTool = inTool;
+    if (former == kTool_Text || former == kTool_GroupBox)
+        CloseEdit(true);
     if (former == kTool_EntryOrder)
         RedrawContent();
     if (inTool == kTool_EntryOrder) {
@@ -234,10 +236,17 @@ void LayoutEditor::_MouseDown(const VMouseEvent& inEvent, const Event8ZRecord&)
         }
         return;
     }
+    if (fCurrentTool != kTool_EntryOrder && HandleMouseDown_InEditInplace(inEvent))
+        return;   // the text being typed takes the click
     switch (fCurrentTool) {
         case kTool_EntryOrder:
             RectangularSel(inEvent);
             return;
+        case kTool_Text:
+        case kTool_GroupBox:
+            if (_TrackText(inEvent))
+                return;
+            break;
         case kTool_Arrow:
             _TrackArrow(inEvent);
             return;
@@ -250,12 +259,11 @@ void LayoutEditor::_MouseDown(const VMouseEvent& inEvent, const Event8ZRecord&)
         default:
             break;
     }
-    // The text tools edit no text in place here: their press draws, like
-    // every other drawing tool.
     if (!IsUnlocked()) {
         (void)Beep();
         return;
     }
+    CloseEdit(false);
     DeselectObjects();
     (void)BeginTracking(inEvent, new VLayoutEditorTracker_Resize(this, 4, nullptr, false, true, fCurrentTool));
 }
@@ -310,6 +318,11 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
         if (shift && inEvent.GetClickCount() != 2) {
             object->DeselectObject();
             InvalObject(object, 0);
+            return;
+        }
+        // A slow second click on a text types it in place.
+        if (_OkEditInPlace(inEvent) && IsInPlaceEditable(object) && object != fEditObject && IsUnlocked()) {
+            EnterEdit(object, true);
             return;
         }
     } else {
@@ -417,13 +430,17 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
                 fCursorStyle = kKnobCursors[handle];
                 return;
             }
+            if (Mouse_InEditInplace(inViewPoint)) {
+                fCursorStyle = 1;
+                return;
+            }
             ::LayoutObject* object = QuelObject(form, false);
             fCursorStyle = object != nullptr && object->IsSelected() && (inModifiers & kShift) == 0 ? 6 : 0;
             return;
         }
         case kTool_Text:
         case kTool_GroupBox:
-            fCursorStyle = 2;
+            fCursorStyle = QuelObjectEditable(form) != nullptr ? 1 : 2;
             return;
         case kTool_EntryOrder:
             fCursorStyle = QuelObjectValid2Reorder(form) != nullptr ? 30 : 31;
@@ -538,6 +555,7 @@ void LayoutEditor::DeselectObjects(::LayoutObject* inExcept)
 {
     if (fDocument == nullptr)
         return;
+    CloseEdit(true);
     for (int16_t page = 0; page <= fDocument->GetLastPage(); ++page)
         for (::LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true);
              ::LayoutObject* o = it.GetCurrent(); it.Advance())
@@ -971,6 +989,9 @@ void LayoutEditor::TrackResize_DoMouseUp(VLayoutEditorTracker_Resize* ioTracker)
         if (!textTool) {
             SelectObject(object);
             SetCurrentTool(kTool_Arrow);
+        } else {
+            // A drawn text is typed at once.
+            EnterEdit(object, true);
         }
     }
     RedrawContent();

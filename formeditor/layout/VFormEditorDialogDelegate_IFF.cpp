@@ -126,7 +126,13 @@ public:
     bool DoKeyDown(const VKeyEvent& inEvent) override
     {
         LayoutEditor* editor = Editor();
-        if (editor == nullptr || !editor->DoKey(inEvent))
+        if (editor == nullptr)
+            return false;
+        // The editor reads its own key codes; a text typed in place gets
+        // the key as it came.
+        const VKeyEvent keys(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), inEvent.GetText(),
+                             LayoutEditor::ToolboxKeyCode(inEvent), inEvent.GetModifiers());
+        if (!editor->DoKey(keys, &inEvent))
             return false;
         Invalidate();
         return true;
@@ -276,7 +282,9 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
         return false;
     fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
-    fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
+    auto* view = fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
+    // Texts typed in place show in the editor's view.
+    fEditor->SetHostView(view);
     fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
     if (manager != nullptr)
         manager->RegisterEditor(this);
@@ -376,6 +384,9 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 {
     if (fEditor) {
+        // A text still typed in place is the object's before the form is
+        // written.
+        fEditor->CloseEdit(false);
         (void)Save();   // a failed write keeps the store's form as it was
         const VRect place = fWindow.GetContentRect();
         (void)fEditor->SavePrefTrav(

@@ -235,6 +235,7 @@ public:
     // The form's own table (0: a project form), which field objects of
     // table 0 show.
     void SetFormTable(int16_t inTable);
+    int16_t GetFormTable() const { return fFormTable; }
     // Gives every field object the table of the database it shows (after
     // a read, a paste, a change of database).
     void AttachStructure();

@@ -273,13 +273,13 @@ TEST_F(BinaryEditorMouse, DrawingToolsMakeObjectsAndAClickMakesNone)
     const std::vector<std::string> drawn = Bounds();
     ExpectUndoRedo(std::vector<std::string>(drawn.begin(), drawn.begin() + 3));
 
-    // A text stays with its tool, unselected; one too small goes again
-    // as an undo step of its own.
+    // A text stays with its tool and is typed at once; one too small goes
+    // again as an undo step of its own.
     fEditor->SetCurrentTool(LayoutEditor::kTool_Text);
     Drag(Point{100, 250}, {Point{130, 330}});
     ASSERT_EQ(Bounds().size(), 5u);
     EXPECT_EQ(Nth(4)->GetObjectKind(), 7);
-    EXPECT_FALSE(Nth(4)->IsSelected());
+    EXPECT_EQ(fEditor->GetEditObject(), Nth(4));
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Text);
     Drag(Point{300, 20}, {Point{302, 60}});
     EXPECT_EQ(Bounds().size(), 5u);
@@ -608,6 +608,74 @@ TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)
     VKeyEvent left(kEventSub_KeyDown, VWindow(), fTicks, VString(), 37, 0);
     EXPECT_TRUE(fEditor->DoKey(left));
     EXPECT_EQ(Show(Nth(3)->GetBounds()), Show(Rect{100, 0, 110, 1}));
+}
+
+TEST_F(BinaryEditorMouse, TextIsTypedInPlaceAndGivenToTheObjectAsOneStep)
+{
+    auto* text = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{150, 20}, true, true));
+    ASSERT_NE(text, nullptr);
+    text->SetBounds(Rect{150, 20, 170, 120});
+    text->_SetText(VString("Old"));
+    fDoc.GetUndo().Reset();
+    auto key = [&](uint16_t inCode, const char* inText = "", uint32_t inMods = 0) {
+        VKeyEvent e(kEventSub_KeyDown, VWindow(), fTicks, VString(inText), inCode, inMods);
+        return fEditor->DoKey(e);
+    };
+
+    // Enter on the single selected text opens it, all of it selected.
+    fEditor->SelectObject(Nth(3));
+    EXPECT_TRUE(key(43));
+    ASSERT_EQ(fEditor->GetEditObject(), Nth(3));
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Text);
+    EXPECT_FALSE(key(0, "c", kCmd)) << "menu shortcuts stay the menus'";
+    EXPECT_TRUE(key(0, "New", kModifier_TextInput));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 0u) << "nothing is given before the edit closes";
+    EXPECT_TRUE(key(27));
+    EXPECT_EQ(fEditor->GetEditObject(), nullptr);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+    EXPECT_EQ(static_cast<TextObject*>(Nth(3))->GetText(), VString("New"));
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{Nth(3)});
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(static_cast<TextObject*>(Nth(3))->GetText(), VString("Old"));
+
+    // A slow second click on the selected text, 2 pixels and 1999 ticks
+    // from the first, opens it; 3 pixels away it is a move.
+    struct Row {
+        int dh;
+        uint32_t ticks;
+        bool opens;
+    };
+    const Row rows[] = {{2, 1999, true}, {3, 1999, false}, {2, 2000, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.dh) + " px, " + std::to_string(row.ticks) + " ticks");
+        fEditor->CloseEdit(false);
+        fDoc.DeselectAll();
+        const Point first = View(Point{160, 50});
+        fEditor->DoMouseDown(Event(kEventSub_MouseDown, first, 0));
+        fEditor->DoMouseUp(Event(kEventSub_MouseUp, first, 0));
+        fTicks += row.ticks;
+        const Point second{first.v, int16_t(first.h + row.dh)};
+        fEditor->DoMouseDown(Event(kEventSub_MouseDown, second, 0));
+        fEditor->DoMouseUp(Event(kEventSub_MouseUp, second, 0));
+        EXPECT_EQ(fEditor->GetEditObject() != nullptr, row.opens);
+    }
+    fEditor->CloseEdit(false);
+
+    // The text tool opens a text it clicks; locked, Enter beeps.
+    fEditor->SetCurrentTool(LayoutEditor::kTool_Text);
+    Click(Point{160, 50});
+    EXPECT_EQ(fEditor->GetEditObject(), Nth(3));
+    EXPECT_EQ(Bounds().size(), 4u) << "no new text";
+    fEditor->SetCurrentTool(LayoutEditor::kTool_Arrow);
+    EXPECT_EQ(fEditor->GetEditObject(), nullptr) << "leaving the text tool closes the edit";
+    fEditor->SelectObject(Nth(3));
+    fEditor->SetLockRequest([](bool) { return false; });
+    ASSERT_TRUE(fEditor->Lock(false, false));
+    VSound::ResetRecords();
+    EXPECT_TRUE(key(43));
+    EXPECT_EQ(fEditor->GetEditObject(), nullptr);
+    EXPECT_EQ(VSound::GetPlayed().size(), 1u);
 }
 
 TEST_F(BinaryEditorMouse, LockedFormBeepsAtEveryChangeAndNothingChanges)

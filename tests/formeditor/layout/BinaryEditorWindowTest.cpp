@@ -270,9 +270,10 @@ TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStore
     EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 1u);
     EXPECT_EQ(editor.GetTracker(), nullptr) << "the release frees the tracker";
 
-    // The right arrow of the keyboard, one more step.
+    // The right arrow of the keyboard (the window's code 124), one more
+    // step.
     VWindowServer::Get().MakeKey(window->GetWindow());
-    EXPECT_TRUE(driver.Key(39, 0, VString(), window->GetWindow()));
+    EXPECT_TRUE(driver.Key(124, 0, VString(), window->GetWindow()));
     EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 81);
     EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 2u);
 
