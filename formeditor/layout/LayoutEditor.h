@@ -37,6 +37,7 @@ class VLayoutEditorTracker_Move;
 class VLayoutEditorTracker_Resize;
 class VLayoutEditorTracker_Taquet;
 class VLayoutEditorTracker_RectangularSel;
+class VLayoutEditorTracker_EntryOrder;
 class VLayoutEditorTracker_Hand;
 struct Event8ZRecord;
 
@@ -359,6 +360,14 @@ public:
     void TrackTaquet_DoMouseMove(VLayoutEditorTracker_Taquet* ioTracker, Point inPoint, bool inFromIdle);
     void TrackTaquet_DoMouseUp(VLayoutEditorTracker_Taquet* ioTracker);
     void TrackTaquet_DoCancelTracking(VLayoutEditorTracker_Taquet* ioTracker);
+    bool TrackEntryOrder_DoMouseDown(VLayoutEditorTracker_EntryOrder* ioTracker);
+    void TrackEntryOrder_DoMouseMove(VLayoutEditorTracker_EntryOrder* ioTracker, Point inPoint, bool inFromIdle);
+    void TrackEntryOrder_DoMouseUp(VLayoutEditorTracker_EntryOrder* ioTracker);
+    // Puts the selected objects of the page in reading order among the
+    // places they hold: rows of objects whose tops differ by at most 4,
+    // each left to right, the rows top to bottom. True when the order
+    // changed (without inApply, would change: nothing moves).
+    bool TriZone(bool inSelectedOnly, bool inApply = true);
     bool RectangularSel_DoMouseDown(VLayoutEditorTracker_RectangularSel* ioTracker);
     void RectangularSel_DoMouseMove(VLayoutEditorTracker_RectangularSel* ioTracker, Point inPoint, bool inFromIdle);
     void RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);

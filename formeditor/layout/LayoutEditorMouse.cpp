@@ -31,7 +31,7 @@ constexpr uint32_t kCommand = kModifier_Command, kShift = kModifier_Shift, kOpti
                    kControl = kModifier_Control;
 
 // Undo actions of the mouse.
-constexpr int32_t kUndoDeleteDrawn = 1, kUndoResize = 7, kUndoMove = 8;
+constexpr int32_t kUndoDeleteDrawn = 1, kUndoResize = 7, kUndoMove = 8, kUndoEntryOrder = 11;
 
 Point lymo_PointOf(const VMouseEvent& inEvent)
 {
@@ -240,6 +240,10 @@ void LayoutEditor::_MouseDown(const VMouseEvent& inEvent, const Event8ZRecord&)
         return;   // the text being typed takes the click
     switch (fCurrentTool) {
         case kTool_EntryOrder:
+            if (::LayoutObject* source = QuelObjectValid2Reorder(ViewToForm(where))) {
+                (void)BeginTracking(inEvent, new VLayoutEditorTracker_EntryOrder(this, source));
+                return;
+            }
             RectangularSel(inEvent);
             return;
         case kTool_Text:
@@ -513,10 +517,11 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
 {
     if (fDocument == nullptr)
         return nullptr;
-    // Drawn shapes take no part in the entry order.
+    // Only the objects that show or enter a value take part in the entry
+    // order.
     for (::LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(fDocument->GetCurrentPage())))
-        if (lymo_PtInObject(o, inFormPoint))
-            return o->GetObjectKind() > 4 && o->GetObjectKind() != 10 ? o : nullptr;
+        if (lymo_PtInObject(o, inFormPoint) && dynamic_cast<EditableObject*>(o) != nullptr)
+            return o;
     return nullptr;
 }
 
@@ -1096,10 +1101,99 @@ void LayoutEditor::RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel*
             }
     }
     if (fCurrentTool == kTool_EntryOrder) {
+        // The objects met go in reading order, one undo step.
+        if (CountSelectedObjects() != 0 && TriZone(true, false)) {
+            fDocument->StartUndoCommand(kUndoEntryOrder);
+            (void)TriZone(true, true);
+            ++fDocument->GetHeader().geometryStamp;
+            fDocument->SetDirty(true);
+        }
         DeselectObjects();
         fDrawSelection = true;
     }
     ioTracker->fMarquee = Rect{0, 0, 0, 0};
+    RedrawContent();
+}
+
+bool LayoutEditor::TriZone(bool inSelectedOnly, bool inApply)
+{
+    std::vector<::LayoutObject*> page, chosen;
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject()) {
+        page.push_back(o);
+        if (!inSelectedOnly || o->IsSelected())
+            chosen.push_back(o);
+    }
+    std::vector<::LayoutObject*> sorted = chosen;
+    // Rows first: an object whose top lies within 4 of a row's first top
+    // joins that row.
+    std::stable_sort(sorted.begin(), sorted.end(), [](::LayoutObject* inA, ::LayoutObject* inB) {
+        return lymo_Normalized(inA->GetBounds()).top < lymo_Normalized(inB->GetBounds()).top;
+    });
+    std::vector<std::vector<::LayoutObject*>> rows;
+    for (::LayoutObject* o : sorted) {
+        const int top = lymo_Normalized(o->GetBounds()).top;
+        if (rows.empty() || top - lymo_Normalized(rows.back().front()->GetBounds()).top > 4)
+            rows.emplace_back();
+        rows.back().push_back(o);
+    }
+    sorted.clear();
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [](::LayoutObject* inA, ::LayoutObject* inB) {
+            return lymo_Normalized(inA->GetBounds()).left < lymo_Normalized(inB->GetBounds()).left;
+        });
+        sorted.insert(sorted.end(), row.begin(), row.end());
+    }
+    // The chosen objects take the places they held, in the new order.
+    std::vector<::LayoutObject*> order = page;
+    size_t next = 0;
+    for (::LayoutObject*& slot : order)
+        if (std::find(chosen.begin(), chosen.end(), slot) != chosen.end())
+            slot = sorted[next++];
+    if (order == page)
+        return false;
+    if (!inApply)
+        return true;
+    ::LayoutObject* after = nullptr;
+    for (::LayoutObject* o : order) {
+        (void)fDocument->MoveObject(o, after);
+        after = o;
+    }
+    return true;
+}
+
+bool LayoutEditor::TrackEntryOrder_DoMouseDown(VLayoutEditorTracker_EntryOrder* ioTracker)
+{
+    fCursorStyle = 31;
+    ioTracker->fArrowEnd = ioTracker->GetPressForm();
+    return true;
+}
+
+void LayoutEditor::TrackEntryOrder_DoMouseMove(VLayoutEditorTracker_EntryOrder* ioTracker, Point inPoint,
+                                               bool inFromIdle)
+{
+    if (inFromIdle)
+        return;
+    const Point f = ViewToForm(inPoint);
+    ::LayoutObject* target = QuelObjectValid2Reorder(f);
+    ioTracker->fTarget = target != ioTracker->fSource ? target : nullptr;
+    ioTracker->SetChanged(ioTracker->fTarget != nullptr);
+    fCursorStyle = ioTracker->fTarget != nullptr ? 30 : 31;
+    ioTracker->fArrowEnd = f;
+    RedrawContent();
+}
+
+void LayoutEditor::TrackEntryOrder_DoMouseUp(VLayoutEditorTracker_EntryOrder* ioTracker)
+{
+    if (ioTracker->HasChanged() && ioTracker->fTarget != nullptr) {
+        // The target comes right after the source: one undo step.
+        fDocument->StartUndoCommand(kUndoEntryOrder);
+        if (fDocument->MoveObject(ioTracker->fTarget, ioTracker->fSource)) {
+            ++fDocument->GetHeader().geometryStamp;
+            fDocument->GetHeader().entryOrderByHand = true;
+            fDocument->SetDirty(true);
+        }
+    }
     RedrawContent();
 }
 

@@ -65,6 +65,22 @@ void VLayoutEditorTracker_Taquet::DoMouseCaptureIdle(Point inPoint)
 }
 void VLayoutEditorTracker_Taquet::DoCancelTracking() { fEditor->TrackTaquet_DoCancelTracking(this); }
 
+bool VLayoutEditorTracker_EntryOrder::DoMouseDown(Point inPoint)
+{
+    fPressForm = fEditor->ViewToForm(inPoint);
+    return fEditor->TrackEntryOrder_DoMouseDown(this);
+}
+void VLayoutEditorTracker_EntryOrder::DoMouseMove(Point inPoint)
+{
+    fEditor->TrackEntryOrder_DoMouseMove(this, inPoint, false);
+}
+void VLayoutEditorTracker_EntryOrder::DoMouseUp(Point) { fEditor->TrackEntryOrder_DoMouseUp(this); }
+void VLayoutEditorTracker_EntryOrder::DoMouseCaptureIdle(Point inPoint)
+{
+    fEditor->TrackEntryOrder_DoMouseMove(this, inPoint, true);
+}
+void VLayoutEditorTracker_EntryOrder::DoCancelTracking() { fTarget = nullptr; }
+
 bool VLayoutEditorTracker_RectangularSel::DoMouseDown(Point inPoint)
 {
     fPressForm = fEditor->ViewToForm(inPoint);

@@ -133,6 +133,27 @@ protected:
     void DoCancelTracking() override;
 };
 
+// The entry-order tool's drag from an object: released over another
+// object that takes part in the entry order, that one comes right after
+// the pressed one (one undo step).
+class VLayoutEditorTracker_EntryOrder : public VLayoutEditorTrackerIFF {
+public:
+    VLayoutEditorTracker_EntryOrder(LayoutEditor* inEditor, ::LayoutObject* inSource)
+        : VLayoutEditorTrackerIFF(inEditor, 0), fSource(inSource)
+    {}
+
+    ::LayoutObject* fSource;
+    ::LayoutObject* fTarget = nullptr;
+    Point fArrowEnd{0, 0};
+
+protected:
+    bool DoMouseDown(Point inPoint) override;
+    void DoMouseMove(Point inPoint) override;
+    void DoMouseUp(Point inPoint) override;
+    void DoMouseCaptureIdle(Point inPoint) override;
+    void DoCancelTracking() override;
+};
+
 // The selection marquee: objects met (with Option, enclosed) are selected;
 // with Shift they change their selection.
 class VLayoutEditorTracker_RectangularSel : public VLayoutEditorTrackerIFF {

@@ -187,6 +187,10 @@ public:
     // without at least one selected object.
     GroupObject* Group();
     void UnGroup();
+    // Puts an object of the current page right after another one (null:
+    // first), so that it comes next in the entry order; false when either
+    // is not on the page. The caller records the undo step.
+    bool MoveObject(LayoutObject* inObject, LayoutObject* inAfter);
     // Gives the selected top-level objects a new link group, or none.
     void Link();
     void UnLink();

@@ -610,6 +610,52 @@ TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)
     EXPECT_EQ(Show(Nth(3)->GetBounds()), Show(Rect{100, 0, 110, 1}));
 }
 
+TEST_F(BinaryEditorMouse, EntryOrderToolDragsAnObjectAfterAnotherAndAMarqueeReadsInRows)
+{
+    // Three fields below the shapes: F1 and F2 on one row, F3 under F1.
+    auto field = [&](Rect inBounds) {
+        ::LayoutObject* o = fDoc.CreateNewObject(12, Point{inBounds.top, inBounds.left}, true, true);
+        o->SetBounds(inBounds);
+        return o;
+    };
+    (void)field(Rect{300, 20, 320, 120});
+    (void)field(Rect{302, 200, 322, 300});
+    (void)field(Rect{340, 20, 360, 120});
+    fDoc.DeselectAll();
+    fDoc.GetUndo().Reset();
+    auto order = [&] {
+        std::vector<std::string> out;
+        for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+            if (o->GetObjectKind() == 12)
+                out.push_back(Show(o->GetBounds()));
+        return out;
+    };
+    const std::string s1 = Show(Rect{300, 20, 320, 120}), s2 = Show(Rect{302, 200, 322, 300}),
+                      s3 = Show(Rect{340, 20, 360, 120});
+    ASSERT_EQ(order(), (std::vector<std::string>{s1, s2, s3}));
+
+    fEditor->SetCurrentTool(LayoutEditor::kTool_EntryOrder);
+    // From F1 onto F3: F3 comes next.
+    Drag(Point{310, 50}, {Point{330, 50}, Point{350, 50}});
+    EXPECT_EQ(order(), (std::vector<std::string>{s1, s3, s2}));
+    EXPECT_EQ(TopStep(), 11);
+    EXPECT_TRUE(fDoc.GetHeader().entryOrderByHand);
+    // Released on the object it started from: nothing.
+    const size_t steps = Steps();
+    Drag(Point{310, 50}, {Point{312, 60}});
+    EXPECT_EQ(Steps(), steps);
+    // A shape takes no part: a press on A draws a marquee.
+    EXPECT_EQ(fEditor->QuelObjectValid2Reorder(Point{30, 50}), nullptr);
+
+    // A marquee over the three puts them in rows, left to right.
+    Drag(Point{290, 10}, {Point{370, 310}});
+    EXPECT_EQ(order(), (std::vector<std::string>{s1, s2, s3}));
+    EXPECT_EQ(TopStep(), 11);
+    EXPECT_TRUE(Selected().empty()) << "the entry-order marquee leaves nothing selected";
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(order(), (std::vector<std::string>{s1, s3, s2}));
+}
+
 TEST_F(BinaryEditorMouse, TextIsTypedInPlaceAndGivenToTheObjectAsOneStep)
 {
     auto* text = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{150, 20}, true, true));
