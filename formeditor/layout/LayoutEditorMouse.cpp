@@ -13,7 +13,10 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
+#include "platform/gui/VView.h"
 #include "platform/gui/VSound.h"
 
 namespace ovak {
@@ -684,6 +687,23 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
     }
     if (partV == 0 && partH == 0 && inFromIdle)
         return;
+    if ((partV != 0 || partH != 0) && !g_allowAutoScroll && fHostView != nullptr) {
+        // Without auto-scroll the objects leave the form as a drag of a
+        // copy: the move so far is undone first (and cannot be redone), so
+        // the form is never left half moved.
+        fMarkerLabels = ioTracker->fSavedLabels;
+        (void)fDocument->Undo();
+        fDocument->GetUndo().ClearRedo();
+        ioTracker->fObject = nullptr;   // read again by the undo
+        RedrawContent();
+        VScrap scrap;
+        (void)DoCopy(&scrap, true);
+        ioTracker->fSystemDrag = true;
+        ioTracker->RequestEnd();
+        (void)VDragAndDrop::Get().Start(fHostView, scrap,
+                                        fHostView->LocalToGlobal(VPoint{double(inPoint.h), double(inPoint.v)}));
+        return;
+    }
     if ((partV != 0 || partH != 0) && g_allowAutoScroll) {
         if (!ioTracker->fAutoScrolled && fMarkerLabels) {
             fMarkerLabels = false;

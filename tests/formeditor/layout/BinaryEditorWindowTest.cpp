@@ -19,6 +19,9 @@
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -282,6 +285,37 @@ TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStore
     EXPECT_EQ(stored.left, 81);
     EXPECT_EQ(stored.top, 60);
     EXPECT_EQ(stored.right, 181);
+}
+
+TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOfACopy)
+{
+    StoreObjectForm(fStore);
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    VIFFLayoutContent& doc = *window->GetDocument();
+    const bool autoScroll = LayoutEditor::g_allowAutoScroll;
+    LayoutEditor::g_allowAutoScroll = false;
+    Point at{75, 100};
+    editor.FormToScreen(&at);
+    auto event = [](OsType inKind, Point inAt) {
+        return VMouseEvent(inKind, VWindow(), 100, VPoint{double(inAt.h), double(inAt.v)}, 0);
+    };
+    editor.DoMouseDown(event(kEventSub_MouseDown, at));
+    editor.DoMouseMove(Point{at.v, int16_t(at.h + 20)});
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 70);
+    const Point outside{int16_t(editor.GetContentRect().GetBottom() + 30), int16_t(at.h + 20)};
+    editor.DoMouseMove(outside);
+    EXPECT_EQ(editor.GetTracker(), nullptr) << "the drag ends the move";
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 50) << "the objects went back";
+    EXPECT_FALSE(doc.GetUndo().CanRedo()) << "and the move is not on the redo list";
+    EXPECT_FALSE(doc.GetUndo().CanUndo());
+    ASSERT_TRUE(VDragAndDrop::Get().IsDragging());
+    EXPECT_TRUE(VDragAndDrop::Get().GetScrap().IsDataAvailable(VString(SCRAP_KIND_LAYOUT_OBJECT)));
+    VDragAndDrop::Get().Cancel();
+    editor.DoMouseUp(event(kEventSub_MouseUp, outside));
+    LayoutEditor::g_allowAutoScroll = autoScroll;
 }
 
 TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
