@@ -95,7 +95,9 @@ bool LayoutEditor::DoCanAcceptDrag(const VScrap* inDrag) const
     if (inDrag->IsDataAvailable(VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)) && sameDatabase) {
         int table = 0;
         VString name;
-        if (widgetscrap::GetDraggedForm(*inDrag, table, name) && table != 0)
+        // A form of another table becomes a subform; its own table's form
+        // never shows inside itself.
+        if (widgetscrap::GetDraggedForm(*inDrag, table, name) && table != 0 && table != fDocument->GetFormTable())
             return true;
     }
     if (inDrag->IsDataAvailable(VString(DBMOVER_SCRAP_KIND_FIELD)) && sameDatabase)
@@ -116,6 +118,25 @@ bool LayoutEditor::CreateDroppedObjects(Point inViewPoint, const VScrap* inDrag,
         fDragged = fDocument->GetLayoutObjectsFromScrap(*inDrag);
         (void)MoveDraggedObjects(inViewPoint, false);
         return fDragged != nullptr;
+    }
+    if (inDrag->IsDataAvailable(VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)) && DoCanAcceptDrag(inDrag)) {
+        int table = 0;
+        VString name;
+        if (widgetscrap::GetDraggedForm(*inDrag, table, name) && table != 0) {
+            ::LayoutObject* object = fDocument->CreateNewObject(ObjectKindFromToolKind(60), form, true, false);
+            if (auto* subform = dynamic_cast<SubformObject*>(object)) {
+                subform->fTable = int16_t(table);
+                subform->fDetailForm = name;
+                subform->fListForm = name;
+                subform->SetAppearance(4);
+                const Rect r = subform->GetBounds();
+                subform->SetBounds(Rect{r.top, r.left, int16_t(r.top + 100), r.right});
+                fDragged = subform;
+                (void)MoveDraggedObjects(inViewPoint, false);
+                return true;
+            }
+            VIFFDeleteChain(object);
+        }
     }
     if (inDrag->IsDataAvailable(VString(DBMOVER_SCRAP_KIND_FIELD))) {
         std::vector<int> tables, fields;

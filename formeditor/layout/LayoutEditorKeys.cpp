@@ -14,6 +14,7 @@
 #include "platform/gui/VScrap.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VTickClock.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -464,6 +465,9 @@ void LayoutEditor::TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inW
 
 bool LayoutEditor::TrackTaquet_DoMouseDown(VLayoutEditorTracker_Taquet* ioTracker)
 {
+    const Point press = ioTracker->GetStart();
+    ioTracker->fPressedInRuler = ioTracker->fWidthMarker ? (press.v >= fView.y && press.v < fView.y + kRulerHeight)
+                                                         : (press.h >= fView.x && press.h < fView.x + kRulerWidth);
     ioTracker->fSaved.clear();
     if (!ioTracker->fWidthMarker)
         for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
@@ -476,13 +480,36 @@ bool LayoutEditor::TrackTaquet_DoMouseDown(VLayoutEditorTracker_Taquet* ioTracke
 
 void LayoutEditor::TrackTaquet_DoMouseMove(VLayoutEditorTracker_Taquet* ioTracker, Point inPoint, bool inFromIdle)
 {
-    if (inFromIdle)
+    // Auto-scroll along the marker's own axis, at most once per 6 ticks.
+    const VRect& content = GetContentRect();
+    int16_t part = 0;
+    const bool horizontal = ioTracker->fWidthMarker;
+    int16_t& along = horizontal ? inPoint.h : inPoint.v;
+    const int16_t farEdge = int16_t(horizontal ? content.GetRight() : content.GetBottom());
+    if (along > farEdge) {
+        along = farEdge;
+        part = kPart_LineDown;
+    } else if (along < 0) {
+        along = 0;
+        if ((horizontal ? GetScrollH() : GetScrollV()) != 0)
+            part = kPart_LineUp;
+    }
+    const uint32_t now = VTickClock::GetTicks();
+    if (part != 0 && now - ioTracker->fLastScrollTick >= 6) {
+        ioTracker->fLastScrollTick = now;
+        (void)HandleScroll(horizontal, part);
+    } else if (inFromIdle) {
         return;
+    }
     const Point press = ioTracker->GetPressForm();
-    const int value =
-        ioTracker->fWidthMarker ? ScreenToForm(inPoint.h, true) - press.h : ScreenToForm(inPoint.v, false) - press.v;
-    const int16_t n =
-        int16_t(std::clamp(ioTracker->fStartPosition + value, int(ioTracker->fLower), int(ioTracker->fUpper)));
+    const int value = horizontal ? ScreenToForm(inPoint.h, true) - press.h : ScreenToForm(inPoint.v, false) - press.v;
+    int16_t n = int16_t(std::clamp(ioTracker->fStartPosition + value, int(ioTracker->fLower), int(ioTracker->fUpper)));
+    // Off its ruler's band the marker goes back to where it started (a
+    // marker taken from its title in the content stays with the content).
+    const bool inBand = horizontal ? (inPoint.v >= fView.y && inPoint.v < fView.y + kRulerHeight)
+                                   : (inPoint.h >= fView.x && inPoint.h < fView.x + kRulerWidth);
+    if (inBand != ioTracker->fPressedInRuler)
+        n = ioTracker->fStartPosition;
     if (n == ioTracker->fPosition)
         return;
     if (ioTracker->fWidthMarker) {

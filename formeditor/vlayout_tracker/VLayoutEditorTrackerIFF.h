@@ -122,6 +122,9 @@ public:
     bool fWidthMarker;
     int16_t fLower = 0, fUpper = 32767, fPosition = 0, fStartPosition = 0;
     bool fMoveFollowing = false;
+    // Whether the press was on the marker's ruler (else on its title in
+    // the content).
+    bool fPressedInRuler = true;
     uint32_t fLastScrollTick = 0;
     std::vector<std::pair<::LayoutObject*, Rect>> fSaved;
 

@@ -59,6 +59,20 @@ protected:
         const uint8_t marker = 1;
         ASSERT_TRUE(ioScrap.PutData(VString(DBMOVER_SCRAP_KIND_FIELD), &marker, 1));
     }
+    // A form of a table dragged from the Explorer of this database.
+    void PutForm(VScrap& ioScrap, int inTable, const char* inName)
+    {
+        VValueBag bag;
+        ASSERT_TRUE(bag.SetString(VValueBag::StKey("source_database_uuid"), UUID()));
+        VRefPtr<VValueBag> object = AdoptRef(new VValueBag);
+        ASSERT_TRUE(object->SetString(VValueBag::StKey("kind"), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)));
+        ASSERT_TRUE(object->SetString(VValueBag::StKey("name"), VString(inName)));
+        ASSERT_TRUE(object->SetLong(VValueBag::StKey("table_id"), inTable));
+        ASSERT_TRUE(bag.AddElement(VValueBag::StKey("objects"), object.Get()));
+        ASSERT_TRUE(ioScrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag));
+        const uint8_t marker = 1;
+        ASSERT_TRUE(ioScrap.PutData(VString(DBMOVER_SCRAP_KIND_EDITOR_FORM), &marker, 1));
+    }
     Point View(Point inForm) const
     {
         fEditor->FormToScreen(&inForm);
@@ -130,6 +144,10 @@ TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
     VScrap text;
     ASSERT_TRUE(text.PutText(VString("Hello")));
     VScrap nothing;
+    fDoc.SetFormTable(1);
+    VScrap otherTableForm, ownTableForm;
+    PutForm(otherTableForm, 2, "Invoice Entry");
+    PutForm(ownTableForm, 1, "Client Entry");
 
     struct Row {
         const char* what;
@@ -141,6 +159,8 @@ TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
         {"objects of this very form", &fromSelf, false},
         {"fields of another database", &foreignFields, false},
         {"a text", &text, true},
+        {"a form of another table", &otherTableForm, true},
+        {"a form of the form's own table", &ownTableForm, false},
         {"an empty pasteboard", &nothing, false},
         {"no pasteboard", nullptr, false},
     };
@@ -166,6 +186,19 @@ TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
     const Rect r = dropped->GetBounds();
     EXPECT_EQ((r.left + r.right) / 2, 300);
     EXPECT_EQ((r.top + r.bottom) / 2, 300);
+
+    // A form of another table becomes a subform showing it, 100 high.
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{200, 40}), otherTableForm));
+    last = fDoc.GetFirstObject(1);
+    while (last->GetNextObject() != nullptr)
+        last = last->GetNextObject();
+    auto* subform = dynamic_cast<SubformObject*>(last);
+    ASSERT_NE(subform, nullptr);
+    EXPECT_EQ(subform->fTable, 2);
+    EXPECT_EQ(subform->fDetailForm, VString("Invoice Entry"));
+    EXPECT_EQ(subform->GetBounds().top, 200);
+    EXPECT_EQ(subform->GetBounds().left, 40);
+    EXPECT_EQ(subform->GetBounds().bottom - subform->GetBounds().top, 100);
 
     // Locked, the form takes no drop.
     fEditor->SetLockRequest([](bool) { return false; });

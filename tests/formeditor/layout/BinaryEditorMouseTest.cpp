@@ -18,6 +18,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VTickClock.h"
 #include "values/VLocalizedStrings.h"
 
 using namespace ovak;
@@ -425,6 +426,45 @@ TEST_F(BinaryEditorMouse, BreakMarkerDragCarriesTheObjectsBelowAndShiftTheMarker
     fEditor->DoMouseMove(Point{int16_t(y + 300), rulerX}, 0);
     fEditor->DoMouseUp(Event(kEventSub_MouseUp, Point{int16_t(y + 300), rulerX}, 0));
     EXPECT_EQ(props.lineArray[3], props.lineArray[0]);
+}
+
+TEST_F(BinaryEditorMouse, AMarkerOffItsRulerGoesBackAndScrollsAtMostOncePerSixTicks)
+{
+    VManualTickClock clock(5000);
+    VIFFFormProperties& props = fDoc.GetHeader().properties;
+    props.lineArray[0] = 260;
+    props.lineArray[1] = 10;
+    props.lineArray[2] = 150;
+    props.lineArray[3] = 200;
+    props.breakCount = 1;
+    props.headerCount = 0;
+    if (!fEditor->AreRulersShown())
+        fEditor->ShowHideRulers();
+    const int16_t rulerX = int16_t(fEditor->GetViewRect().x + 8);
+    const int16_t y = fEditor->FormToScreen(props.lineArray[0], false);
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, Point{y, rulerX}, 0));
+    fEditor->DoMouseMove(Point{int16_t(y + 20), rulerX});
+    EXPECT_EQ(props.lineArray[0], 280);
+    // Off the ruler, the footer is back where it started; on it again, it
+    // follows.
+    fEditor->DoMouseMove(Point{int16_t(y + 30), int16_t(rulerX + 200)});
+    EXPECT_EQ(props.lineArray[0], 260);
+    fEditor->DoMouseMove(Point{int16_t(y + 30), rulerX});
+    EXPECT_EQ(props.lineArray[0], 290);
+
+    // Below the content: one scroll, then none until 6 ticks passed.
+    const Point below{int16_t(fEditor->GetContentRect().GetBottom() + 40), rulerX};
+    fEditor->DoMouseMove(below);
+    const int16_t once = fEditor->GetScrollV();
+    EXPECT_LT(once, 0);
+    clock.Advance(3);
+    fEditor->DoMouseCaptureIdle(below);
+    EXPECT_EQ(fEditor->GetScrollV(), once);
+    clock.Advance(3);
+    fEditor->DoMouseCaptureIdle(below);
+    EXPECT_LT(fEditor->GetScrollV(), once);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, below, 0));
+    EXPECT_EQ(TopStep(), 10);
 }
 
 TEST_F(BinaryEditorMouse, MarkerClicksDeleteWithCommandAndInsertWithOption)
