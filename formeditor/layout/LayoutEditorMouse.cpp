@@ -844,7 +844,12 @@ void LayoutEditor::TrackResize_DoTrackBegin(VLayoutEditorTracker_Resize* ioTrack
         ioTracker->fObject->DeselectObject();
         ioTracker->fStartBounds = ioTracker->fTracked = ioTracker->fObject->GetBounds();
     } else if (ioTracker->fObject != nullptr) {
+        // The step keeps the selection of before the press, so that undoing
+        // the resize leaves the object selected as it was.
+        if (ioTracker->fWasSelected)
+            ioTracker->fObject->SelectObject();
         fDocument->StartUndoCommand(kUndoResize);
+        ioTracker->fObject->DeselectObject();
     }
     ioTracker->fSaved.clear();
     for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;

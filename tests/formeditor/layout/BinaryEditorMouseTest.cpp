@@ -245,6 +245,7 @@ TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndD
         EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{Nth(0)}) << "the resized object stays selected";
         ExpectUndoRedo(before);
         ASSERT_TRUE(fDoc.Undo());
+        EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{Nth(0)}) << "and is selected after the undo";
     }
 
     // With D selected too, widening A moves D (to its right) by as much;
