@@ -142,11 +142,16 @@ bool LayoutEditor::CreateDroppedObjects(Point inViewPoint, const VScrap* inDrag,
         std::vector<int> tables, fields;
         widgetscrap::GetDraggedFields(*inDrag, tables, fields);
         ::LayoutObject* last = nullptr;
-        for (size_t i = 0; i < tables.size(); ++i) {
+        const int16_t defaultTable = fDocument->GetDefaultTable();
+        for (size_t i = 0; i < tables.size() && i < fields.size(); ++i) {
+            // Numbers a structure cannot have name no field.
+            if (tables[i] < 1 || tables[i] > 32767 || fields[i] < 1 || fields[i] > 32767)
+                continue;
             // A field object of its default size, each 10 below the one
             // before.
             fDocument->SetDefaultTable(int16_t(tables[i]));
             ::LayoutObject* object = fDocument->CreateNewObject(12, Point{0, 0}, true, false);
+            fDocument->SetDefaultTable(defaultTable);
             if (object == nullptr)
                 continue;
             auto* field = dynamic_cast<FieldObject*>(object);

@@ -410,7 +410,7 @@ void LayoutEditor::TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inW
             }
             fDocument->StartUndoCommand(kUndoMarkers);
             recorded = true;
-            std::copy_backward(lines.begin() + 13, lines.begin() + 21, lines.begin() + 22);
+            std::copy_backward(lines.begin() + 13, lines.begin() + 22, lines.end());
             lines[13] = lines[1];
             ++props.headerCount;
             index = 13;
@@ -545,7 +545,7 @@ void LayoutEditor::TrackTaquet_DoMouseMove(VLayoutEditorTracker_Taquet* ioTracke
         if (index == 0)
             moved = {0};
         for (int i : moved)
-            lines[size_t(i)] = int16_t(lines[size_t(i)] + delta);
+            lines[size_t(i)] = int16_t(std::clamp(lines[size_t(i)] + delta, 0, 32767));
     }
     ioTracker->fPosition = n;
     // The selected objects below the marker's start follow it; those it

@@ -165,6 +165,7 @@ public:
     // The tables a form's field objects may show: a new field object takes
     // the last one that exists (0: none, no field object can be made).
     void SetDefaultTable(int16_t inTable) { fDefaultTable = inTable; }
+    int16_t GetDefaultTable() const { return fDefaultTable; }
 
     // Selection of the current page's top-level objects.
     void DeselectAll();

@@ -88,7 +88,8 @@ protected:
 TEST_F(BinaryEditorDrop, ThreeDraggedFieldsBecomeThreeFieldObjectsTenApart)
 {
     VScrap drag;
-    PutFields(drag, UUID(), {{1, 1}, {1, 2}, {2, 1}});
+    // A number no structure has names no field.
+    PutFields(drag, UUID(), {{1, 1}, {1, 2}, {70000, 1}, {2, 1}});
     ASSERT_TRUE(fEditor->DoCanAcceptDrag(&drag));
     const Point at{50, 40};
     fEditor->DoDragEnter(View(at), drag);
@@ -117,6 +118,7 @@ TEST_F(BinaryEditorDrop, ThreeDraggedFieldsBecomeThreeFieldObjectsTenApart)
             EXPECT_EQ(fields[i]->GetBounds().top, fields[i - 1]->GetBounds().bottom + 10);
     }
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_EQ(fDoc.GetDefaultTable(), 1) << "new field objects still show the table they did";
     ASSERT_TRUE(fDoc.Undo());
     EXPECT_EQ(fDoc.GetFirstObject(1), nullptr);
 }

@@ -529,6 +529,16 @@ TEST_F(BinaryEditorMouse, MarkerClicksDeleteWithCommandAndInsertWithOption)
     EXPECT_EQ(props.lineArray[3], 200);
     EXPECT_EQ(props.lineArray[4], 200);
     EXPECT_EQ(props.lineArray[5], 220);
+    // With extra headers already, they move down one slot each.
+    reset();
+    props.headerCount = 2;
+    props.lineArray[13] = 20;
+    props.lineArray[14] = 30;
+    press(1, kOpt);
+    EXPECT_EQ(props.headerCount, 3);
+    EXPECT_EQ(props.lineArray[13], 10);
+    EXPECT_EQ(props.lineArray[14], 20);
+    EXPECT_EQ(props.lineArray[15], 30);
     // The last break stays.
     reset();
     props.breakCount = 1;
