@@ -579,9 +579,16 @@ bool LayoutEditor::SelectSameObject(::LayoutObject* inObject)
     if (inObject == nullptr || fDocument == nullptr)
         return false;
     bool any = false;
+    // Active objects are alike only of the same subtype.
+    auto subtypeOf = [](const ::LayoutObject* inOne) {
+        const auto* var = dynamic_cast<const VarObject*>(inOne);
+        return var != nullptr ? var->fSubType : 0;
+    };
+    const int32_t subtype = subtypeOf(inObject);
     for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
          o = o->GetNextObject())
-        if (o->GetObjectType() == inObject->GetObjectType() && lymo_LayerSelectable(fDocument, o)) {
+        if (o->GetObjectType() == inObject->GetObjectType() && subtypeOf(o) == subtype &&
+            lymo_LayerSelectable(fDocument, o)) {
             o->SelectObject();
             InvalObject(o, 0);
             any = true;

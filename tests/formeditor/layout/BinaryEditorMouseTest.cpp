@@ -870,6 +870,25 @@ TEST_F(BinaryEditorMouse, APastedPictureIsCentredInTheContent)
     EXPECT_EQ(Steps(), steps);
 }
 
+TEST_F(BinaryEditorMouse, SelectSameObjectTakesTheKindAndTheSubtypeOfActiveObjects)
+{
+    // Two buttons and a check box (active objects of subtypes of their
+    // own) beside the three rectangles.
+    ::LayoutObject* button = fDoc.CreateNewObject(13, Point{300, 10}, true, true);
+    ::LayoutObject* button2 = fDoc.CreateNewObject(13, Point{300, 200}, true, true);
+    ::LayoutObject* check = fDoc.CreateNewObject(16, Point{340, 10}, true, true);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(check, nullptr);
+    ASSERT_EQ(button->GetObjectType(), check->GetObjectType());
+    ASSERT_NE(dynamic_cast<VarObject*>(button)->fSubType, dynamic_cast<VarObject*>(check)->fSubType);
+    EXPECT_TRUE(fEditor->SelectSameObject(button));
+    EXPECT_EQ(Selected(), (std::vector<::LayoutObject*>{button, button2}));
+    EXPECT_TRUE(fEditor->SelectSameObject(Nth(0)));
+    EXPECT_EQ(Selected(), (std::vector<::LayoutObject*>{Nth(0), Nth(1), Nth(2)}));
+    EXPECT_FALSE(fEditor->SelectSameObject(nullptr));
+    EXPECT_TRUE(Selected().empty());
+}
+
 TEST(BinaryEditorEvents, LegacyModifierWordAndRecordOfThePress)
 {
     struct Row {
