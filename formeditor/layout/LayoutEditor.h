@@ -337,6 +337,9 @@ public:
     ::LayoutObject* QuelObjectDrilled(Point inFormPoint) const;
     ::LayoutObject* QuelObjectValid2Reorder(Point inFormPoint) const;
     int16_t FindPoignee(Point inViewPoint, ::LayoutObject** outObject) const;
+    // The marker whose title, as last painted, lies under the view point
+    // (markers and titles shown); -1 for none.
+    int FindMarkerLabel(Point inViewPoint) const;
 
     // ---- Selection
     void SelectObject(::LayoutObject* inObject);
@@ -531,6 +534,8 @@ private:
     std::unique_ptr<VEditInPlace> fOwnEditView;
     VView* fHostView = nullptr;
     ::LayoutObject* fMouseOwner = nullptr;
+    // The marker titles as last painted (view coordinates; empty: none).
+    std::array<Rect, 23> fLabelRects{};
 };
 
 }   // namespace ovak

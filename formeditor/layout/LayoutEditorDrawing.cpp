@@ -239,6 +239,7 @@ void LayoutEditor::DessLines(VGraphicContext& ioContext)
         const double height =
             int32_t(int32_t(metrics.GetAscent() + metrics.GetLeading() + 2) + metrics.GetDescent() + 2);
         double lastRight = fContent.x;
+        fLabelRects.fill(Rect{0, 0, 0, 0});
         for (const auto& [index, item] : titles) {
             const int16_t position = lines[size_t(index)];
             VString word;
@@ -253,6 +254,9 @@ void LayoutEditor::DessLines(VGraphicContext& ioContext)
             if (left + width > fContent.GetRight())
                 left = fContent.x + 5;
             const VRect box{left, double(FormToScreen(position, false)), width, height};
+            // Where the title stands, for a click that takes its marker.
+            fLabelRects[size_t(index)] =
+                Rect{int16_t(box.y), int16_t(box.x), int16_t(box.GetBottom()), int16_t(box.GetRight())};
             ioContext.SetFillColor(VColor(252, 252, 160));
             ioContext.FillRect(box);
             ioContext.SetLineColor(VColor(0, 0, 0));

@@ -282,6 +282,14 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
     const uint32_t mods = inEvent.GetModifiers() & kModMask;
     const bool shift = (mods & kShift) != 0;
 
+    // A marker's title in the content takes its marker.
+    if (const int label = FindMarkerLabel(view); label >= 0) {
+        if (!IsUnlocked())
+            (void)Beep();
+        else
+            TrackTaquet(label, inEvent, false);
+        return;
+    }
     ::LayoutObject* knobbed = nullptr;
     if (const int16_t handle = FindPoignee(view, &knobbed); handle != 0) {
         if (!IsUnlocked()) {
@@ -431,6 +439,10 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
     const Point form = ViewToForm(inViewPoint);
     switch (fCurrentTool) {
         case kTool_Arrow: {
+            if (FindMarkerLabel(inViewPoint) >= 0) {
+                fCursorStyle = 14;
+                return;
+            }
             ::LayoutObject* knobbed = nullptr;
             static constexpr int kKnobCursors[9] = {0, 10, 11, 11, 10, 8, 8, 9, 9};
             if (const int16_t handle = FindPoignee(inViewPoint, &knobbed); handle >= 1 && handle <= 8) {
@@ -526,6 +538,19 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
         if (lymo_PtInObject(o, inFormPoint) && dynamic_cast<EditableObject*>(o) != nullptr)
             return o;
     return nullptr;
+}
+
+int LayoutEditor::FindMarkerLabel(Point inViewPoint) const
+{
+    if (!fMarkers || !fMarkerLabels)
+        return -1;
+    for (int i = int(fLabelRects.size()) - 1; i >= 0; --i) {
+        const Rect& r = fLabelRects[size_t(i)];
+        if (r.right > r.left && inViewPoint.h >= r.left && inViewPoint.h < r.right && inViewPoint.v >= r.top &&
+            inViewPoint.v < r.bottom)
+            return i;
+    }
+    return -1;
 }
 
 int16_t LayoutEditor::FindPoignee(Point inViewPoint, ::LayoutObject** outObject) const

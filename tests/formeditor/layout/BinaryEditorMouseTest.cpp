@@ -15,6 +15,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
@@ -465,6 +466,36 @@ TEST_F(BinaryEditorMouse, AMarkerOffItsRulerGoesBackAndScrollsAtMostOncePerSixTi
     fEditor->DoMouseCaptureIdle(below);
     EXPECT_LT(fEditor->GetScrollV(), once);
     fEditor->DoMouseUp(Event(kEventSub_MouseUp, below, 0));
+    EXPECT_EQ(TopStep(), 10);
+}
+
+TEST_F(BinaryEditorMouse, AMarkerTitleInTheContentTakesItsMarker)
+{
+    VIFFFormProperties& props = fDoc.GetHeader().properties;
+    props.lineArray[0] = 260;
+    props.lineArray[1] = 10;
+    props.lineArray[2] = 150;
+    props.lineArray[3] = 200;
+    props.breakCount = 1;
+    props.headerCount = 0;
+    if (!fEditor->AreMarkerLabelsShown())
+        fEditor->ShowHideLabels();
+    ASSERT_TRUE(fEditor->AreMarkersShown());
+    // The titles stand where the last paint put them.
+    VRecordingGraphicContext paint;
+    fEditor->DoPaint(&paint, fEditor->GetViewRect());
+    const int16_t y = int16_t(fEditor->FormToScreen(props.lineArray[3], false) + 3);
+    int16_t x = -1;
+    for (int16_t h = 0; h < 500 && x < 0; ++h)
+        if (fEditor->FindMarkerLabel(Point{y, h}) == 3)
+            x = h;
+    ASSERT_GE(x, 0) << "the break's title is painted";
+    fEditor->DoMouseMove(Point{y, int16_t(x + 2)});
+    EXPECT_EQ(fEditor->GetCursorStyle(), 14);
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, Point{y, int16_t(x + 2)}, 0));
+    fEditor->DoMouseMove(Point{int16_t(y + 15), int16_t(x + 2)});
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, Point{int16_t(y + 15), int16_t(x + 2)}, 0));
+    EXPECT_EQ(props.lineArray[3], 215);
     EXPECT_EQ(TopStep(), 10);
 }
 
