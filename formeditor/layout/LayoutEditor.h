@@ -242,6 +242,9 @@ public:
     // With a single selected object of a link group, every object of its
     // group (itself included) framed in the link colour.
     void DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // What a drag shows: the objects a drop would make, the dotted frame
+    // of a move or resize and the marquee.
+    void DrawDragFeedback(VGraphicContext& ioContext, const Rect& inFormArea);
     // The rulers with their graduations in the unit and the tracked
     // marker, and the corner where they meet.
     void DrawRulers(VGraphicContext& ioContext, const VRect& inArea);

@@ -323,6 +323,27 @@ TEST_F(BinaryEditorMouse, MarqueeMeetsOrEnclosesAndShiftToggles)
     }
 }
 
+TEST_F(BinaryEditorMouse, TheMarqueeAndTheMovedRectangleAreDrawnWhileDragged)
+{
+    auto framesIn = [&] {
+        VRecordingGraphicContext paint;
+        paint.ClearLog();
+        fEditor->DoPaint(&paint, fEditor->GetViewRect());
+        const std::string log = paint.GetLog();
+        size_t count = 0;
+        for (size_t at = log.find("frame-rect"); at != std::string::npos; at = log.find("frame-rect", at + 1))
+            ++count;
+        return count;
+    };
+    const size_t still = framesIn();
+    // A marquee from an empty place.
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{150, 20}), 0));
+    fEditor->DoMouseMove(View(Point{180, 80}));
+    EXPECT_EQ(framesIn(), still + 1);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{180, 80}), 0));
+    EXPECT_EQ(framesIn(), still) << "gone with the release";
+}
+
 TEST_F(BinaryEditorMouse, ZoomMarqueeHandAndRefusedCapture)
 {
     fEditor->SetCurrentTool(LayoutEditor::kTool_Zoom);
