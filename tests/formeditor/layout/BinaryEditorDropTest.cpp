@@ -202,6 +202,29 @@ TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
     EXPECT_EQ(subform->GetBounds().left, 40);
     EXPECT_EQ(subform->GetBounds().bottom - subform->GetBounds().top, 100);
 
+    // A text dragged over a static text is that object's new text.
+    auto* label = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{350, 10}, true, true));
+    ASSERT_NE(label, nullptr);
+    label->SetBounds(Rect{350, 10, 370, 110});
+    label->_SetText(VString("Before"));
+    const size_t before = fDoc.GetUndo().CountUndoSteps();
+    const size_t objects = [&] {
+        size_t n = 0;
+        for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+            ++n;
+        return n;
+    }();
+    fEditor->DoDragEnter(View(Point{360, 50}), text);
+    EXPECT_EQ(fEditor->GetDropTarget(), label);
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{360, 50}), text));
+    EXPECT_EQ(label->GetText(), VString("Hello"));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), before + 1);
+    EXPECT_EQ(fDoc.GetSelection(), std::vector<::LayoutObject*>{label});
+    size_t after = 0;
+    for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        ++after;
+    EXPECT_EQ(after, objects) << "no new object";
+
     // Locked, the form takes no drop.
     fEditor->SetLockRequest([](bool) { return false; });
     ASSERT_TRUE(fEditor->Lock(false, false));
