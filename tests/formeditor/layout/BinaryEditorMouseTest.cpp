@@ -827,6 +827,45 @@ TEST_F(BinaryEditorMouse, TextIsTypedInPlaceAndGivenToTheObjectAsOneStep)
     EXPECT_EQ(VSound::GetPlayed().size(), 1u);
 }
 
+TEST_F(BinaryEditorMouse, ScrollingKeysGoToTheEndsAndByPages)
+{
+    (void)Make(Rect{1900, 1200, 2000, 1300});   // the form reaches 2000 down, 1300 across
+    fDoc.GetUndo().Reset();
+    fEditor->ComputeScrollSizes();
+    auto key = [&](uint16_t inCode, uint32_t inMods = 0) {
+        VKeyEvent e(kEventSub_KeyDown, VWindow(), fTicks, VString(), inCode, inMods);
+        return fEditor->DoKey(e);
+    };
+    const VRect& content = fEditor->GetContentRect();
+    const int extra = fEditor->AreLimitsShown() ? 20 : 0;
+    EXPECT_TRUE(key(35));   // End
+    EXPECT_EQ(fEditor->GetScrollV(), -int(2000 - content.height) - extra);
+    EXPECT_EQ(fEditor->GetScrollH(), 0);
+    EXPECT_TRUE(key(35, kShift));
+    EXPECT_EQ(fEditor->GetScrollH(), -int(1300 - content.width) - extra);
+    EXPECT_EQ(fEditor->GetScrollV(), 0);
+    EXPECT_TRUE(key(36));   // Home keeps the horizontal place
+    EXPECT_EQ(fEditor->GetScrollV(), 0);
+    EXPECT_EQ(fEditor->GetScrollH(), -int(1300 - content.width) - extra);
+    EXPECT_TRUE(key(36, kShift));
+    EXPECT_EQ(fEditor->GetScrollH(), 0);
+    EXPECT_TRUE(key(34));   // Page Down
+    EXPECT_LT(fEditor->GetScrollV(), 0);
+    EXPECT_TRUE(key(33));
+    EXPECT_EQ(fEditor->GetScrollV(), 0);
+    EXPECT_EQ(Steps(), 0u) << "scrolling records nothing";
+    // The window's codes of these keys map to the editor's.
+    struct Row {
+        uint16_t platform, editor;
+    };
+    const Row rows[] = {{119, 35}, {115, 36}, {116, 33}, {121, 34}, {123, 37}, {126, 38}, {124, 39},
+                        {125, 40}, {51, 8},   {117, 46}, {53, 27},  {36, 43},  {76, 43},  {0, 0}};
+    for (const Row& row : rows) {
+        VKeyEvent e(kEventSub_KeyDown, VWindow(), fTicks, VString(), row.platform, 0);
+        EXPECT_EQ(LayoutEditor::ToolboxKeyCode(e), row.editor) << row.platform;
+    }
+}
+
 TEST_F(BinaryEditorMouse, LockedFormBeepsAtEveryChangeAndNothingChanges)
 {
     fEditor->SelectObject(Nth(0));
