@@ -458,6 +458,9 @@ void LayoutEditor::TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inW
     // The insertion and the drag are one undo step.
     if (!recorded)
         fDocument->StartUndoCommand(kUndoMarkers);
+    // The titles show while the marker is dragged.
+    tracker->fSavedLabels = fMarkerLabels;
+    fMarkerLabels = true;
     ++fDocument->GetHeader().geometryStamp;
     fDocument->SetDirty(true);
     (void)BeginTracking(inEvent, tracker);
@@ -569,6 +572,8 @@ void LayoutEditor::TrackTaquet_DoMouseMove(VLayoutEditorTracker_Taquet* ioTracke
 
 void LayoutEditor::TrackTaquet_DoMouseUp(VLayoutEditorTracker_Taquet* ioTracker)
 {
+    if (!ioTracker->fWidthMarker)
+        fMarkerLabels = ioTracker->fSavedLabels;
     if (ioTracker->fWidthMarker) {
         if (ioTracker->fPosition != ioTracker->fStartPosition)
             fDocument->GetHeader().sizeX = ioTracker->fPosition;
@@ -580,9 +585,11 @@ void LayoutEditor::TrackTaquet_DoMouseUp(VLayoutEditorTracker_Taquet* ioTracker)
 void LayoutEditor::TrackTaquet_DoCancelTracking(VLayoutEditorTracker_Taquet* ioTracker)
 {
     // The markers and objects stay where the drag left them; the width
-    // marker keeps its value from before.
+    // marker keeps its value from before, the titles their option.
     if (ioTracker->fWidthMarker)
         SetTrackedTaquet(-1);
+    else
+        fMarkerLabels = ioTracker->fSavedLabels;
 }
 
 }   // namespace ovak

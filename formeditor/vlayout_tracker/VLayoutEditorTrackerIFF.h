@@ -125,6 +125,8 @@ public:
     // Whether the press was on the marker's ruler (else on its title in
     // the content).
     bool fPressedInRuler = true;
+    // The titles option before the drag, which shows them.
+    bool fSavedLabels = false;
     uint32_t fLastScrollTick = 0;
     std::vector<std::pair<::LayoutObject*, Rect>> fSaved;
 

@@ -465,7 +465,9 @@ TEST_F(BinaryEditorMouse, AMarkerOffItsRulerGoesBackAndScrollsAtMostOncePerSixTi
         fEditor->ShowHideRulers();
     const int16_t rulerX = int16_t(fEditor->GetViewRect().x + 8);
     const int16_t y = fEditor->FormToScreen(props.lineArray[0], false);
+    const bool labels = fEditor->AreMarkerLabelsShown();
     fEditor->DoMouseDown(Event(kEventSub_MouseDown, Point{y, rulerX}, 0));
+    EXPECT_TRUE(fEditor->AreMarkerLabelsShown()) << "the titles show during the drag";
     fEditor->DoMouseMove(Point{int16_t(y + 20), rulerX});
     EXPECT_EQ(props.lineArray[0], 280);
     // Off the ruler, the footer is back where it started; on it again, it
@@ -488,6 +490,7 @@ TEST_F(BinaryEditorMouse, AMarkerOffItsRulerGoesBackAndScrollsAtMostOncePerSixTi
     EXPECT_LT(fEditor->GetScrollV(), once);
     fEditor->DoMouseUp(Event(kEventSub_MouseUp, below, 0));
     EXPECT_EQ(TopStep(), 10);
+    EXPECT_EQ(fEditor->AreMarkerLabelsShown(), labels) << "and as before after it";
 }
 
 TEST_F(BinaryEditorMouse, AMarkerTitleInTheContentTakesItsMarker)
