@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     VScrap scrap;
-    scrap.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT), std::vector<uint8_t>(data, data + size));
+    if (!scrap.PutData(VString(SCRAP_KIND_LAYOUT_OBJECT), std::vector<uint8_t>(data, data + size)))
+        return 0;
 
     VIFFLayoutContent document;
     if (LayoutObject* objects = document.GetLayoutObjectsFromScrap(scrap))

@@ -112,10 +112,8 @@ TEST_F(BinaryEditorDrop, ThreeDraggedFieldsBecomeThreeFieldObjectsTenApart)
         EXPECT_EQ(fields[i]->fFieldNumber, expected[i].second);
         EXPECT_TRUE(fields[i]->IsSelected());
         EXPECT_EQ(fields[i]->GetBounds().left, 45);
-        if (i == 0)
-            EXPECT_EQ(fields[i]->GetBounds().top, 60);
-        else
-            EXPECT_EQ(fields[i]->GetBounds().top, fields[i - 1]->GetBounds().bottom + 10);
+        const int top = i == 0 ? 60 : fields[i - 1]->GetBounds().bottom + 10;
+        EXPECT_EQ(fields[i]->GetBounds().top, top);
     }
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
     EXPECT_EQ(fDoc.GetDefaultTable(), 1) << "new field objects still show the table they did";

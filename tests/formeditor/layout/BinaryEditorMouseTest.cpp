@@ -28,11 +28,6 @@ namespace {
 
 constexpr uint32_t kCmd = kModifier_Command, kShift = kModifier_Shift, kOpt = kModifier_Option;
 
-bool SameRect(const Rect& inA, const Rect& inB)
-{
-    return inA.top == inB.top && inA.left == inB.left && inA.bottom == inB.bottom && inA.right == inB.right;
-}
-
 std::string Show(const Rect& inR)
 {
     return "{" + std::to_string(inR.top) + "," + std::to_string(inR.left) + "," + std::to_string(inR.bottom) + "," +
@@ -571,8 +566,9 @@ TEST_F(BinaryEditorMouse, MarkerClicksDeleteWithCommandAndInsertWithOption)
         EXPECT_EQ(props.headerCount, row.headers);
         EXPECT_EQ(beeps(), row.beeps);
         EXPECT_EQ(Steps(), row.steps);
-        if (row.steps != 0)
+        if (row.steps != 0) {
             EXPECT_EQ(TopStep(), 10);
+        }
     }
     // The new extra header takes the header's place; the copy of a break
     // stands after it.
