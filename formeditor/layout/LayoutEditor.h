@@ -481,6 +481,9 @@ private:
     void MoveObjectBy(::LayoutObject* ioObject, int16_t inDH, int16_t inDV);
     void RedrawContent();
     void DeleteDragged();
+    // Whether every selected object (into groups) may have its geometry
+    // edited in a user form (with inUserObjectsToo, the user's own too).
+    bool SelectionGeometryEditable(bool inUserObjectsToo) const;
     bool _TrackText(const VMouseEvent& inEvent);
     static DependencyOffer sDependencyOffer;
     void Inval(const Rect& inViewRect);

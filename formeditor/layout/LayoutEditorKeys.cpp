@@ -10,6 +10,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -161,10 +162,12 @@ void LayoutEditor::KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& in
     const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
     if (selection.empty())
         return;
-    if (fDocument->IsUserFormMode())
-        for (::LayoutObject* o : selection)
-            if (!o->IsThemeEditable(470))
-                return;
+    if (fDocument->IsUserFormMode() && !SelectionGeometryEditable(false)) {
+        VString message;
+        gs(message, 809, 4);
+        VAlert::Alert(message);
+        return;
+    }
     const bool resize = (inEvent.GetModifiers() & kModifier_Command) != 0;
     fDocument->StartUndoCommand(resize ? kUndoKeyResize : kUndoKeyMove);
     ++fDocument->GetHeader().geometryStamp;

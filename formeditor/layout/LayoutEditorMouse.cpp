@@ -13,10 +13,12 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VView.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/gui/VSound.h"
 
 namespace ovak {
@@ -296,6 +298,13 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             (void)Beep();
             return;
         }
+        // In a user form only objects whose geometry may be edited resize.
+        if (fDocument->IsUserFormMode() && !SelectionGeometryEditable(false)) {
+            VString message;
+            gs(message, 809, 4);
+            VAlert::Alert(message);
+            return;
+        }
         (void)BeginTracking(inEvent, new VLayoutEditorTracker_Resize(this, handle, knobbed, true, false, fCurrentTool));
         return;
     }
@@ -367,11 +376,11 @@ bool LayoutEditor::_OkEditInPlace(const VMouseEvent& inEvent) const
 bool LayoutEditor::Deplace(const VMouseEvent& inEvent, ::LayoutObject* inObject, bool inWasSelected)
 {
     // In a user form only the user's own objects, or those whose geometry
-    // may be edited, move.
-    if (fDocument->IsUserFormMode())
-        for (::LayoutObject* o : fDocument->GetSelection())
-            if (!o->IsUserObject() && !o->IsThemeEditable(470))
-                return false;
+    // may be edited, move; nothing moves while a text is typed in place.
+    if (fDocument->IsUserFormMode() && !SelectionGeometryEditable(true))
+        return false;
+    if (fEditObject != nullptr)
+        return false;
     return BeginTracking(inEvent, new VLayoutEditorTracker_Move(this, inObject, inWasSelected));
 }
 
@@ -538,6 +547,18 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
         if (lymo_PtInObject(o, inFormPoint) && dynamic_cast<EditableObject*>(o) != nullptr)
             return o;
     return nullptr;
+}
+
+bool LayoutEditor::SelectionGeometryEditable(bool inUserObjectsToo) const
+{
+    for (::LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), false, true, false);
+         ::LayoutObject* o = it.GetCurrent(); it.Advance()) {
+        if (!o->IsSelected())
+            continue;
+        if (!(inUserObjectsToo && o->IsUserObject()) && !o->IsThemeEditable(470))
+            return false;
+    }
+    return true;
 }
 
 int LayoutEditor::FindMarkerLabel(Point inViewPoint) const

@@ -890,6 +890,28 @@ TEST_F(BinaryEditorMouse, LockedFormBeepsAtEveryChangeAndNothingChanges)
     EXPECT_EQ(beeps, 6u);
 }
 
+TEST_F(BinaryEditorMouse, AUserFormMovesAndResizesOnlyWhatItsUserMayEdit)
+{
+    fDoc.SetUserFormMode(true);
+    ::LayoutObject* own = Make(Rect{200, 20, 240, 120});
+    ASSERT_TRUE(own->IsUserObject());
+    fDoc.GetUndo().Reset();
+    const std::vector<std::string> before = Bounds();
+    // A of the form's designer: no move, no knob, no nudge.
+    fEditor->SelectObject(Nth(0));
+    Drag(Point{30, 50}, {Point{30, 60}, Point{40, 90}});
+    Drag(Point{70, 130}, {Point{80, 140}, Point{90, 160}});
+    VKeyEvent right(kEventSub_KeyDown, VWindow(), fTicks, VString(), 39, 0);
+    (void)fEditor->DoKey(right);
+    EXPECT_EQ(Bounds(), before);
+    EXPECT_EQ(Steps(), 0u);
+    // The user's own object moves.
+    fEditor->SelectObject(own);
+    Drag(Point{220, 50}, {Point{220, 60}, Point{230, 70}});
+    EXPECT_EQ(Show(own->GetBounds()), Show(Rect{210, 40, 250, 140}));
+    EXPECT_EQ(Steps(), 1u);
+}
+
 TEST_F(BinaryEditorMouse, CopyThenPasteCarriesTheObjectsIntoASecondForm)
 {
     fEditor->SelectObject(Nth(0));
