@@ -17,6 +17,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "forms/runtime/VFormDragDrop.h"
@@ -285,6 +286,52 @@ TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStore
     EXPECT_EQ(stored.left, 81);
     EXPECT_EQ(stored.top, 60);
     EXPECT_EQ(stored.right, 181);
+}
+
+TEST_F(BinaryEditorWindow, ATextTypedInPlaceThroughTheWindowIsInTheStoredForm)
+{
+    // The form with a static text "Old" at {40, 50, 60, 150}.
+    StoreMarkerForm(fStore);
+    {
+        VIFFLayoutContent doc;
+        std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
+        ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+        doc.SetCurrentPage(1);
+        auto* text = dynamic_cast<TextObject*>(doc.CreateNewObject(7, Point{40, 50}, true, true));
+        ASSERT_NE(text, nullptr);
+        text->SetBounds(Rect{40, 50, 60, 150});
+        text->_SetText(VString("Old"));
+        bytes.clear();
+        ASSERT_EQ(doc.PackFormat(bytes), 0);
+    }
+    VGuiDriver driver;
+    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+    struct Undispatch {
+        ~Undispatch() { VWindowServer::Get().SetEventDispatcher(nullptr); }
+    } undispatch;
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    Point at{50, 100};
+    editor.FormToScreen(&at);
+    ASSERT_TRUE(driver.Click(window->GetWindow(), VPoint{double(at.h), double(at.v)}));
+    VWindowServer::Get().MakeKey(window->GetWindow());
+    // Return opens the text, typing replaces it, Escape gives it to the
+    // object.
+    EXPECT_TRUE(driver.Key(36, 0, VString(), window->GetWindow()));
+    ASSERT_NE(editor.GetEditObject(), nullptr);
+    EXPECT_TRUE(driver.Type(VString("New"), window->GetWindow()));
+    EXPECT_TRUE(driver.Key(53, 0, VString(), window->GetWindow()));
+    EXPECT_EQ(editor.GetEditObject(), nullptr);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    VIFFLayoutContent stored;
+    const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
+    ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+    auto* text = dynamic_cast<TextObject*>(stored.GetFirstObject(1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), VString("New"));
 }
 
 TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOfACopy)
