@@ -1,8 +1,5 @@
-// The mouse trackers of the form editors: one press of the mouse from its
-// down to its up, which starts doing something only once the mouse moved
-// past the drag threshold (a press without a drag is a click). The base
-// template serves the editors of both kinds of form; the project form
-// editor's trackers move the selection (named groups as a whole), resize an
+// The mouse trackers of the project form editor, on the form editors'
+// tracker template: they move the selection (named groups as a whole), resize an
 // object or a group by a knob, and select with a rubber band. A move or a
 // resize is one undo step of the document, which puts every selected
 // object's rectangle back.
@@ -14,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "formeditor/vlayout_tracker/VLayoutEditorTracker.h"
 #include "platform/gui/MacLegacyTypes.h"
 
 class LayoutObject;
@@ -23,56 +21,6 @@ namespace ovak {
 class LayoutEditor_JSONForm;
 class VJsonLayoutObject;
 class VLayoutNamedSelection;
-
-template <class Editor>
-class VLayoutEditorTracker {
-public:
-    VLayoutEditorTracker(Editor* inEditor, int inThreshold) : fEditor(inEditor), fThreshold(inThreshold) {}
-    virtual ~VLayoutEditorTracker() = default;
-
-    // The press; false when the tracker refuses it (it is then dropped).
-    bool MouseDown(Point inScreenPoint, uint32_t inModifiers)
-    {
-        fStart = fLast = inScreenPoint;
-        fModifiers = inModifiers;
-        return DoMouseDown(inScreenPoint);
-    }
-    void MouseMove(Point inScreenPoint, uint32_t inModifiers)
-    {
-        fModifiers = inModifiers;
-        if (!fBegan) {
-            if (std::abs(inScreenPoint.h - fStart.h) < fThreshold && std::abs(inScreenPoint.v - fStart.v) < fThreshold)
-                return;
-            fBegan = true;
-            DoTrackBegin();
-        }
-        DoMouseMove(inScreenPoint);
-        fLast = inScreenPoint;
-    }
-    void MouseUp(Point inScreenPoint, uint32_t inModifiers)
-    {
-        MouseMove(inScreenPoint, inModifiers);
-        fModifiers = inModifiers;
-        DoMouseUp(inScreenPoint);
-    }
-    void CancelTracking() { DoCancelTracking(); }
-    bool HasBegun() const { return fBegan; }
-    Editor* GetEditor() const { return fEditor; }
-
-protected:
-    virtual bool DoMouseDown(Point) { return true; }
-    virtual void DoTrackBegin() {}
-    virtual void DoMouseMove(Point) {}
-    virtual void DoMouseUp(Point) {}
-    virtual void DoCancelTracking() {}
-
-    Editor* fEditor;
-    int fThreshold;
-    Point fStart{0, 0};
-    Point fLast{0, 0};
-    uint32_t fModifiers = 0;
-    bool fBegan = false;
-};
 
 class VLayoutEditorTrackerJSON : public VLayoutEditorTracker<LayoutEditor_JSONForm> {
 public:

@@ -7,8 +7,10 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/rform.h"
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "platform/core/VBlob.h"
 
 namespace ovak {
@@ -88,10 +90,21 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
         if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get(); manager != nullptr)
             fPrefs = VRefPtr<VFormEditorPref>(manager->GetPreferences());
     fExtraDescription = fPrefs->fDefaultExtraDescription;
+    // The class-wide settings of the mouse and the keys follow the
+    // preferences each editor opens with.
+    g_stepGrid = fPrefs->fKeyboardStep;
+    g_magneticGrid = fPrefs->fMagneticGrid;
+    g_allowAutoScroll = fPrefs->fAutoScroll;
     ApplyStoredSwitches();
 }
 
-LayoutEditor::~LayoutEditor() = default;
+LayoutEditor::~LayoutEditor()
+{
+    DeleteDragged();
+    // A text view left in the host view goes with the editor.
+    if (fEditView != nullptr && fOwnEditView == nullptr && fHostView != nullptr)
+        (void)fHostView->RemoveChild(fEditView);
+}
 
 std::optional<LayoutViewRecord> LayoutEditor::GetPrefTrav()
 {

@@ -27,6 +27,19 @@ namespace ovak {
 
 class IDBResourceStore;
 class VGraphicContext;
+class VEditInPlace;
+class VKeyEvent;
+class VView;
+class VMouseEvent;
+class VScrap;
+class VLayoutEditorTrackerIFF;
+class VLayoutEditorTracker_Move;
+class VLayoutEditorTracker_Resize;
+class VLayoutEditorTracker_Taquet;
+class VLayoutEditorTracker_RectangularSel;
+class VLayoutEditorTracker_EntryOrder;
+class VLayoutEditorTracker_Hand;
+struct Event8ZRecord;
 
 // The view settings of one form for one user, as stored beside the form:
 // the window's content rectangle (top, left, bottom, right), the ruler unit
@@ -229,6 +242,9 @@ public:
     // With a single selected object of a link group, every object of its
     // group (itself included) framed in the link colour.
     void DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // What a drag shows: the objects a drop would make, the dotted frame
+    // of a move or resize and the marquee.
+    void DrawDragFeedback(VGraphicContext& ioContext, const Rect& inFormArea);
     // The rulers with their graduations in the unit and the tracked
     // marker, and the corner where they meet.
     void DrawRulers(VGraphicContext& ioContext, const VRect& inArea);
@@ -256,7 +272,220 @@ public:
     bool HasInvalidArea() const { return fHasInval; }
     Rect TakeInvalidArea();
 
+    // ---- Tools. 10 the arrow, 20 and 30 the text tools, 180 entry order,
+    // 181 zoom, 182 hand; every other tool draws an object.
+    using ToolKind = int16_t;
+    enum : ToolKind {
+        kTool_Arrow = 10,
+        kTool_Text = 20,
+        kTool_GroupBox = 30,
+        kTool_EntryOrder = 180,
+        kTool_Zoom = 181,
+        kTool_Hand = 182,
+    };
+    // The kind of object a drawing tool makes, -1 for the other tools.
+    static int ObjectKindFromToolKind(ToolKind inTool);
+    ToolKind GetCurrentTool() const { return fCurrentTool; }
+    // A request for another tool while a tool is pinned (inPinned not 0,
+    // the pinned tool's own code) changes nothing. Leaving entry order
+    // redraws; entering it deselects everything.
+    void SetCurrentTool(ToolKind inTool, uint8_t inUnused = 0);
+    void SetPinnedTool(ToolKind inTool) { fPinnedTool = inTool; }
+
+    // ---- Mouse. Events carry their position in view coordinates. The
+    // press chooses what takes it: a ruler marker, a knob, an object or
+    // the background, by tool and modifiers, and may start one tracker,
+    // which owns the drag until the release or the loss of the capture.
+    // The legacy modifier word: command 0x100, shift 0x200, caps lock
+    // 0x400, option 0x800, control 0x1000 (also for a contextual click).
+    static uint16_t LegacyModifiers(uint32_t inModifiers, bool inContextual);
+    static Event8ZRecord MakeEvent8ZRecord(const VMouseEvent& inEvent, uint32_t inTicks);
+    bool DoMouseDown(const VMouseEvent& inEvent);
+    void DoMouseUp(const VMouseEvent& inEvent);
+    // The mouse moved (view coordinates) with the keys held; the cursor
+    // follows when no tracker runs.
+    void DoMouseMove(const Point& inViewPoint, uint32_t inModifiers = 0);
+    void DoMouseLeave(const Point& inViewPoint);
+    // The capture was lost: a tracker that has not finished is cancelled.
+    void DoReleaseCapture();
+    // An idle tick while the mouse is held.
+    void DoMouseCaptureIdle(const Point& inViewPoint);
+    // Makes the tracker (owned from now on) the active one and starts it;
+    // false when it refused the press (it is then cancelled and freed).
+    bool BeginTracking(const VMouseEvent& inEvent, VLayoutEditorTrackerIFF* inTracker);
+    VLayoutEditorTrackerIFF* GetTracker() const { return fTracker.get(); }
+    // The capture is refused from now on (a host that cannot grab the
+    // mouse): every tracker is cancelled at its press.
+    void SetCaptureRefused(bool inRefused) { fCaptureRefused = inRefused; }
+    // The cursor style last chosen.
+    int GetCursorStyle() const { return fCursorStyle; }
+    // The legacy record of the last press: what 1 (2 for a release), when
+    // (its ticks), where (view v, h), the legacy modifier word.
+    Event8ZRecord GetLastEventRecord() const;
+    // A second single click within 1999 ticks and 2 pixels of the last.
+    bool _OkEditInPlace(const VMouseEvent& inEvent) const;
+    Point ViewToForm(Point inViewPoint) const
+    {
+        ScreenToForm(&inViewPoint);
+        return inViewPoint;
+    }
+    // The feedback rectangle of a move or resize (form coordinates), and
+    // the marquee of a selection or zoom (view coordinates).
+    bool IsFeedbackShown() const { return fFeedbackShown; }
+    const Rect& GetFeedbackRect() const { return fFeedback; }
+    bool IsMagnetismActive() const { return fMagnetismActive; }
+
+    // ---- Hit testing (form points, FindPoignee a view point)
+    ::LayoutObject* QuelObject(Point inFormPoint, bool inPreferSelected) const;
+    ::LayoutObject* QuelObjectDrilled(Point inFormPoint) const;
+    ::LayoutObject* QuelObjectValid2Reorder(Point inFormPoint) const;
+    int16_t FindPoignee(Point inViewPoint, ::LayoutObject** outObject) const;
+    // The marker whose title, as last painted, lies under the view point
+    // (markers and titles shown); -1 for none.
+    int FindMarkerLabel(Point inViewPoint) const;
+
+    // ---- Selection
+    void SelectObject(::LayoutObject* inObject);
+    void DeselectObjects(::LayoutObject* inExcept = nullptr);
+    bool SelectSameObject(::LayoutObject* inObject);
+    int CountSelectedObjects() const;
+    void MoveObjects(int16_t inDH, int16_t inDV);
+
+    // ---- Tracker steps (called by the trackers)
+    bool TrackMove_DoMouseDown(VLayoutEditorTracker_Move* ioTracker);
+    void TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker);
+    void TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, Point inPoint, bool inFromIdle);
+    void TrackMove_DoMouseUp(VLayoutEditorTracker_Move* ioTracker);
+    void TrackMove_DoCancelTracking(VLayoutEditorTracker_Move* ioTracker);
+    bool TrackResize_DoMouseDown(VLayoutEditorTracker_Resize* ioTracker);
+    void TrackResize_DoTrackBegin(VLayoutEditorTracker_Resize* ioTracker);
+    void TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracker, Point inPoint, bool inFromIdle);
+    void TrackResize_DoMouseUp(VLayoutEditorTracker_Resize* ioTracker);
+    void TrackResize_DoCancelTracking(VLayoutEditorTracker_Resize* ioTracker);
+    bool TrackTaquet_DoMouseDown(VLayoutEditorTracker_Taquet* ioTracker);
+    void TrackTaquet_DoMouseMove(VLayoutEditorTracker_Taquet* ioTracker, Point inPoint, bool inFromIdle);
+    void TrackTaquet_DoMouseUp(VLayoutEditorTracker_Taquet* ioTracker);
+    void TrackTaquet_DoCancelTracking(VLayoutEditorTracker_Taquet* ioTracker);
+    bool TrackEntryOrder_DoMouseDown(VLayoutEditorTracker_EntryOrder* ioTracker);
+    void TrackEntryOrder_DoMouseMove(VLayoutEditorTracker_EntryOrder* ioTracker, Point inPoint, bool inFromIdle);
+    void TrackEntryOrder_DoMouseUp(VLayoutEditorTracker_EntryOrder* ioTracker);
+    // Puts the selected objects of the page in reading order among the
+    // places they hold: rows of objects whose tops differ by at most 4,
+    // each left to right, the rows top to bottom. True when the order
+    // changed (without inApply, would change: nothing moves).
+    bool TriZone(bool inSelectedOnly, bool inApply = true);
+    bool RectangularSel_DoMouseDown(VLayoutEditorTracker_RectangularSel* ioTracker);
+    void RectangularSel_DoMouseMove(VLayoutEditorTracker_RectangularSel* ioTracker, Point inPoint, bool inFromIdle);
+    void RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);
+    void RectangularSel_DoCancelTracking(VLayoutEditorTracker_RectangularSel* ioTracker);
+    void TrackZoom_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);
+    bool TrackHand_DoMouseDown(VLayoutEditorTracker_Hand* ioTracker);
+    void TrackHand_DoMouseMove(VLayoutEditorTracker_Hand* ioTracker, Point inPoint);
+    // A marker press: inIndex of the form's markers, or the width marker.
+    void TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inWidthMarker);
+
+    // ---- Keys: arrows move the selection (with Command resize it) by 1,
+    // or g_stepGrid with Shift, as one undo step (8 move, 7 resize);
+    // Backspace and Delete delete it; Escape cancels a drag. False when
+    // the key is left to the window.
+    // inEvent carries the key codes of the editor (8 Backspace, 27 Escape,
+    // 32 Space, 33 and 34 Page Up and Down, 35 End, 36 Home, 37 to 40 the
+    // arrows left, up, right, down, 43 Enter, 46 Delete); inPlatformEvent,
+    // when given, is the key as the window had it, for a text typed in
+    // place.
+    bool DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEvent = nullptr);
+    // The editor's code of a key of the window (0: none of its keys).
+    static uint16_t ToolboxKeyCode(const VKeyEvent& inPlatformEvent);
+    void KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& inEvent);
+    // The Undo (Redo) item's text: string 4 (3) of list 804, then the
+    // action's own string (its number + 4).
+    VString GetUndoTitle(bool inRedo) const;
+
+    // ---- Clipboard (null scrap: the public one)
+    bool DoCopy(VScrap* ioScrap, bool inSelectedOnly = true);
+    bool DoCut(VScrap* ioScrap);
+    bool DoPaste(VScrap* ioScrap);
+    bool DoClear();
+    void DoSelectAll();
+    bool CanPaste(const VScrap* inScrap) const;
+    // A picture object for the pasteboard's picture or picture reference,
+    // of its best size at the origin, not in the document; null when the
+    // pasteboard holds neither. A file or library reference of the
+    // document's database makes a library picture object that names it;
+    // anything else a static picture holding the picture.
+    ::LayoutObject* CreatePictObjFromScrap(const VScrap& inScrap);
+    // The enclosing rectangle of the selected objects of the chain, grown
+    // into ioRect.
+    static void CalcEnclosingRect(::LayoutObject* inFirst, Rect& ioRect);
+
+    // ---- Drag and drop (view points). What a drop makes, in this order:
+    // the objects of another form (never of this very one), a field
+    // object for each dragged field stacked 10 apart, a picture or a text
+    // centred on the point. An object under the mouse that takes the drag
+    // (a static text, a group box) takes the drop instead.
+    bool DoCanAcceptDrag(const VScrap* inDrag) const;
+    void DoDragEnter(Point inViewPoint, const VScrap& inDrag);
+    void DoDragOver(Point inViewPoint, const VScrap& inDrag);
+    void DoDragLeave();
+    // The drop; true when it changed the form (one undo step).
+    bool DoReceiveDrag(Point inViewPoint, const VScrap& inDrag);
+    // Builds the objects the drop would make (inPreview: while dragging);
+    // false when they exist already, the form is locked or nothing fits.
+    bool CreateDroppedObjects(Point inViewPoint, const VScrap* inDrag, bool inPreview);
+    // Moves the dragged objects to the point (their first one's top left,
+    // or its centre with inCenter); true when they moved.
+    bool MoveDraggedObjects(Point inViewPoint, bool inCenter);
+    ::LayoutObject* GetDraggedObjects() const { return fDragged; }
+    ::LayoutObject* GetDropTarget() const { return fDropTarget; }
+    void SetNeedsUpdatateAfterDrop(bool inNeeds) { fNeedsUpdateAfterDrop = inNeeds; }
+    bool NeedsUpdateAfterDrop() const { return fNeedsUpdateAfterDrop; }
+    // Offers to bring along what dropped objects depend on in their
+    // database; false when the user cancelled (the drop is then dropped).
+    // None installed: nothing is offered, nothing is cancelled.
+    using DependencyOffer = bool (*)(VIFFLayoutContent* ioDocument, ::LayoutObject* inObjects, const VScrap& inDrag);
+    static void SetDependencyOffer(DependencyOffer inOffer) { sDependencyOffer = inOffer; }
+
+    // ---- Text in place: a static text or a group box shows its text in a
+    // text view over itself while it is typed; closing the edit gives the
+    // object the text as one undo step (when it changed).
+    static bool IsInPlaceEditable(const ::LayoutObject* inObject);
+    // The topmost object under the point decides: it, when it can be
+    // edited in place.
+    ::LayoutObject* QuelObjectEditable(Point inFormPoint) const;
+    void EnterEdit(::LayoutObject* inObject, bool inSelectAll);
+    void CloseEdit(bool inUpdateProperties);
+    // Enter on a single selected text: the text tool and its edit.
+    bool TryToEditText();
+    ::LayoutObject* GetEditObject() const { return fEditObject; }
+    VEditInPlace* GetEditView() const { return fEditView; }
+    bool Mouse_InEditInplace(Point inViewPoint) const;
+    // A click while editing: true when the text view took it (a
+    // contextual click offers the form's fields, inserted as "<name>").
+    bool HandleMouseDown_InEditInplace(const VMouseEvent& inEvent);
+    // The view the text view shows in (none: it stands alone, as in
+    // tests of the editor).
+    void SetHostView(VView* inView) { fHostView = inView; }
+
+    // Class-wide settings loaded with the preferences.
+    static int16_t g_stepGrid;
+    static bool g_magneticGrid;
+    static bool g_allowAutoScroll;
+
 private:
+    void _MouseDown(const VMouseEvent& inEvent, const Event8ZRecord& inRecord);
+    void _TrackArrow(const VMouseEvent& inEvent);
+    bool Deplace(const VMouseEvent& inEvent, ::LayoutObject* inObject, bool inWasSelected);
+    void RectangularSel(const VMouseEvent& inEvent);
+    void EndTracking();
+    bool Beep() const;
+    void MoveObjectBy(::LayoutObject* ioObject, int16_t inDH, int16_t inDV);
+    void RedrawContent();
+    void DeleteDragged();
+    // Whether every selected object (into groups) may have its geometry
+    // edited in a user form (with inUserObjectsToo, the user's own too).
+    bool SelectionGeometryEditable(bool inUserObjectsToo) const;
+    bool _TrackText(const VMouseEvent& inEvent);
+    static DependencyOffer sDependencyOffer;
     void Inval(const Rect& inViewRect);
     void ApplyStoredSwitches();
     void StoreSwitches();
@@ -285,6 +514,34 @@ private:
     std::unique_ptr<rform> fRepairedRecord;
     bool fHasInval = false;
     Rect fInval{0, 0, 0, 0};
+    // Mouse state.
+    ToolKind fCurrentTool = kTool_Arrow;
+    ToolKind fPinnedTool = 0;
+    std::unique_ptr<VLayoutEditorTrackerIFF> fTracker;
+    bool fCaptureRefused = false;
+    int fCursorStyle = 0;
+    uint16_t fLastWhat = 0, fLastModifiers = 0;
+    uint32_t fLastWhen = 0;
+    Point fLastWhere{0, 0};
+    uint32_t fLastClickTime = 0;
+    VPoint fLastClickWhere;
+    bool fFeedbackShown = false;
+    Rect fFeedback{0, 0, 0, 0};
+    bool fMagnetismActive = false;
+    // Drag and drop state: the objects a drop would make (not in the
+    // document), the object under the mouse that took the drag.
+    ::LayoutObject* fDragged = nullptr;
+    ::LayoutObject* fDropTarget = nullptr;
+    bool fNeedsUpdateAfterDrop = false;
+    // Text in place: the object, its text view (owned by the host view
+    // when there is one, else by the editor).
+    ::LayoutObject* fEditObject = nullptr;
+    VEditInPlace* fEditView = nullptr;
+    std::unique_ptr<VEditInPlace> fOwnEditView;
+    VView* fHostView = nullptr;
+    ::LayoutObject* fMouseOwner = nullptr;
+    // The marker titles as last painted (view coordinates; empty: none).
+    std::array<Rect, 23> fLabelRects{};
 };
 
 }   // namespace ovak

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -115,6 +116,7 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
 
         DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
         DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
+        DrawDragFeedback(gc, f);
         if (fLimits) {
             gc.DisableAntialiasing();
             gc.SetLineColor(VColor(0, 0, 0));
@@ -128,6 +130,32 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
     if (fMarkers)
         DessLines(gc);
     (void)gc.RestoreContext();
+}
+
+void LayoutEditor::DrawDragFeedback(VGraphicContext& ioContext, const Rect& inFormArea)
+{
+    // The objects a drop would make.
+    if (fDragged != nullptr)
+        DrawObjects(ioContext, inFormArea, fDragged);
+    // The rectangle a move or a resize leaves, and the marquee, dotted.
+    std::vector<Rect> frames;
+    if (fFeedbackShown)
+        frames.push_back(fFeedback);
+    if (auto* marquee = dynamic_cast<VLayoutEditorTracker_RectangularSel*>(fTracker.get());
+        marquee != nullptr && marquee->fShown && marquee->HasBegun())
+        frames.push_back(marquee->fMarquee);
+    if (frames.empty())
+        return;
+    ioContext.SaveContext();
+    ioContext.DisableAntialiasing();
+    ioContext.SetLineColor(VColor(0, 0, 0));
+    ioContext.SetLineWidth(1);
+    ioContext.SetLineDashPattern(0, {2, 2});
+    for (const Rect& frame : frames) {
+        const VRect r = lyed_Drawing(FormToScreenRect(frame));
+        ioContext.FrameRect(VRect{r.x + 0.5, r.y + 0.5, r.width, r.height});
+    }
+    (void)ioContext.RestoreContext();
 }
 
 void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
@@ -239,6 +267,7 @@ void LayoutEditor::DessLines(VGraphicContext& ioContext)
         const double height =
             int32_t(int32_t(metrics.GetAscent() + metrics.GetLeading() + 2) + metrics.GetDescent() + 2);
         double lastRight = fContent.x;
+        fLabelRects.fill(Rect{0, 0, 0, 0});
         for (const auto& [index, item] : titles) {
             const int16_t position = lines[size_t(index)];
             VString word;
@@ -253,6 +282,9 @@ void LayoutEditor::DessLines(VGraphicContext& ioContext)
             if (left + width > fContent.GetRight())
                 left = fContent.x + 5;
             const VRect box{left, double(FormToScreen(position, false)), width, height};
+            // Where the title stands, for a click that takes its marker.
+            fLabelRects[size_t(index)] =
+                Rect{int16_t(box.y), int16_t(box.x), int16_t(box.GetBottom()), int16_t(box.GetRight())};
             ioContext.SetFillColor(VColor(252, 252, 160));
             ioContext.FillRect(box);
             ioContext.SetLineColor(VColor(0, 0, 0));

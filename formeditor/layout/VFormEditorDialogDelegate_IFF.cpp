@@ -15,6 +15,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -44,19 +45,97 @@ public:
         if (LayoutEditor* editor = Editor())
             editor->DoPaint(&ioContext, GetLocalBounds());
     }
-    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo&) override
+    // A press on a drawn marker line drags that marker; every other press
+    // goes to the editor, which keeps the drag until the release.
+    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
-        return fOwner != nullptr && fOwner->BeginMarkerDrag(int16_t(inLocal.y));
+        if (fOwner == nullptr)
+            return false;
+        if (fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
+            fMarkerDrag = true;
+            return true;
+        }
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr)
+            return false;
+        (void)editor->DoMouseDown(EventOf(kEventSub_MouseDown, inLocal, inInfo));
+        Invalidate();
+        return true;
     }
-    void DoMouseMove(const VPoint& inLocal, const VMouseInfo&) override
+    void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
-        if (fOwner != nullptr)
+        if (fOwner == nullptr)
+            return;
+        if (fMarkerDrag) {
             fOwner->TrackMarkerDrag(int16_t(inLocal.y));
+            return;
+        }
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoMouseMove(Point{int16_t(inLocal.y), int16_t(inLocal.x)}, inInfo.fModifiers);
+            if (editor->GetTracker() != nullptr)
+                Invalidate();
+        }
     }
-    void DoMouseUp(const VPoint& inLocal, const VMouseInfo&) override
+    void DoMouseUp(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
-        if (fOwner != nullptr)
+        if (fOwner == nullptr)
+            return;
+        if (fMarkerDrag) {
+            fMarkerDrag = false;
             (void)fOwner->EndMarkerDrag(int16_t(inLocal.y));
+            return;
+        }
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoMouseUp(EventOf(kEventSub_MouseUp, inLocal, inInfo));
+            Invalidate();
+        }
+    }
+    // Drops: the editor says what it takes and makes of it.
+    bool DoAcceptsDrop(const VScrap& inScrap) const override
+    {
+        LayoutEditor* editor = Editor();
+        return editor != nullptr && editor->DoCanAcceptDrag(&inScrap);
+    }
+    void DoDragEnter(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        if (LayoutEditor* editor = Editor())
+            editor->DoDragEnter(PointOf(inLocal), inScrap);
+    }
+    void DoDragOver(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoDragOver(PointOf(inLocal), inScrap);
+            Invalidate();
+        }
+    }
+    void DoDragLeave() override
+    {
+        if (LayoutEditor* editor = Editor()) {
+            editor->DoDragLeave();
+            Invalidate();
+        }
+    }
+    bool DoDrop(const VPoint& inLocal, const VScrap& inScrap) override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr || !editor->DoReceiveDrag(PointOf(inLocal), inScrap))
+            return false;
+        Invalidate();
+        return true;
+    }
+    bool DoKeyDown(const VKeyEvent& inEvent) override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr)
+            return false;
+        // The editor reads its own key codes; a text typed in place gets
+        // the key as it came.
+        const VKeyEvent keys(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), inEvent.GetText(),
+                             LayoutEditor::ToolboxKeyCode(inEvent), inEvent.GetModifiers());
+        if (!editor->DoKey(keys, &inEvent))
+            return false;
+        Invalidate();
+        return true;
     }
     bool DoWheel(double inDeltaH, double inDeltaV) override
     {
@@ -70,7 +149,16 @@ public:
 
 private:
     LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
+    static Point PointOf(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
+    // The editor's events carry the position in the view.
+    static VMouseEvent EventOf(OsType inKind, const VPoint& inLocal, const VMouseInfo& inInfo)
+    {
+        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers);
+        event.SetClickCount(inInfo.fClickCount);
+        return event;
+    }
     VFormEditorDialogDelegate_IFF* fOwner;
+    bool fMarkerDrag = false;
 };
 
 // The window's own delegate: its closing reaches the editor's window.
@@ -168,6 +256,10 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     if (!ReadStoredForm())
         return false;
     fDocument->SetCurrentPage(1);
+    // Copies and drags name the form and its database as their source.
+    fDocument->SetFormID(fFormID);
+    if (fDatabase != nullptr)
+        fDocument->SetDatabase(fDatabase);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     fEditor = std::make_unique<LayoutEditor>(fDocument.get(), fStore, fFormID, fUserID,
                                              manager != nullptr ? manager->GetPreferences() : nullptr);
@@ -190,7 +282,9 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
         return false;
     fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
-    fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
+    auto* view = fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
+    // Texts typed in place show in the editor's view.
+    fEditor->SetHostView(view);
     fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
     if (manager != nullptr)
         manager->RegisterEditor(this);
@@ -290,6 +384,9 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 {
     if (fEditor) {
+        // A text still typed in place is the object's before the form is
+        // written.
+        fEditor->CloseEdit(false);
         (void)Save();   // a failed write keeps the store's form as it was
         const VRect place = fWindow.GetContentRect();
         (void)fEditor->SavePrefTrav(

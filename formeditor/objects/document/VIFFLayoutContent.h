@@ -165,6 +165,7 @@ public:
     // The tables a form's field objects may show: a new field object takes
     // the last one that exists (0: none, no field object can be made).
     void SetDefaultTable(int16_t inTable) { fDefaultTable = inTable; }
+    int16_t GetDefaultTable() const { return fDefaultTable; }
 
     // Selection of the current page's top-level objects.
     void DeselectAll();
@@ -187,6 +188,10 @@ public:
     // without at least one selected object.
     GroupObject* Group();
     void UnGroup();
+    // Puts an object of the current page right after another one (null:
+    // first), so that it comes next in the entry order; false when either
+    // is not on the page. The caller records the undo step.
+    bool MoveObject(LayoutObject* inObject, LayoutObject* inAfter);
     // Gives the selected top-level objects a new link group, or none.
     void Link();
     void UnLink();
@@ -226,13 +231,16 @@ public:
     // ---- Clipboard and previews
     // The stored-form number the clipboard names as the copy's source.
     void SetFormID(int32_t inID) { fFormID = inID; }
+    int32_t GetFormID() const { return fFormID; }
     // The database whose method resources the objects' method numbers
     // name: copies carry their methods from it, pastes add theirs to it.
     // Null: methods are neither carried nor added.
     void SetDatabase(ovak::V8ZDatabase* inDatabase);
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     // The form's own table (0: a project form), which field objects of
     // table 0 show.
     void SetFormTable(int16_t inTable);
+    int16_t GetFormTable() const { return fFormTable; }
     // Gives every field object the table of the database it shows (after
     // a read, a paste, a change of database).
     void AttachStructure();

@@ -448,6 +448,20 @@ bool VIFFLayoutContent::Unlink(LayoutObject* inObject)
     return true;
 }
 
+bool VIFFLayoutContent::MoveObject(LayoutObject* inObject, LayoutObject* inAfter)
+{
+    if (inObject == nullptr || inObject == inAfter)
+        return false;
+    bool found = inAfter == nullptr;
+    for (LayoutObject* o = GetFirstObject(fCurrentPage); o != nullptr && !found; o = o->GetNextObject())
+        found = o == inAfter;
+    if (!found || !Unlink(inObject))
+        return false;
+    InsertAfter(inAfter, inObject);
+    Touch(true);
+    return true;
+}
+
 void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObject)
 {
     LayoutObject*& head = PageHead(fCurrentPage);

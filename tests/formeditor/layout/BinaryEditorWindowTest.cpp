@@ -17,13 +17,18 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 
@@ -100,6 +105,32 @@ void StoreMarkerForm(FormWindowStore& ioStore)
     const auto encoded = view.Encode();
     ioStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}] =
         std::vector<uint8_t>(encoded.begin(), encoded.end());
+}
+
+// The same form with one rectangle at {40, 50, 90, 150} on page 1.
+void StoreObjectForm(FormWindowStore& ioStore)
+{
+    StoreMarkerForm(ioStore);
+    VIFFLayoutContent doc;
+    std::vector<uint8_t>& bytes = ioStore.fBlocks[{kFormType, kWindowFormID}];
+    ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    doc.SetCurrentPage(1);
+    LayoutObject* rect = doc.CreateNewObject(1, Point{40, 50}, true, true);
+    ASSERT_NE(rect, nullptr);
+    rect->SetBounds(Rect{40, 50, 90, 150});
+    rect->DeselectObject();
+    bytes.clear();
+    ASSERT_EQ(doc.PackFormat(bytes), 0);
+}
+
+// The bounds of the first object of page 1 of the stored form.
+Rect StoredFirstBounds(FormWindowStore& inStore)
+{
+    VIFFLayoutContent doc;
+    const std::vector<uint8_t>& bytes = inStore.fBlocks[{kFormType, kWindowFormID}];
+    EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    LayoutObject* first = doc.GetFirstObject(1);
+    return first != nullptr ? first->GetBounds() : Rect{0, 0, 0, 0};
 }
 
 // The markers of the form the store holds now.
@@ -213,6 +244,125 @@ TEST_F(BinaryEditorWindow, ADraggedMarkerIsWrittenBackWithTheViewWhenTheWindowCl
     const std::vector<uint8_t>& record = fStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}];
     ASSERT_EQ(record.size(), LayoutViewRecord::kSize);
     EXPECT_TRUE(LayoutViewRecord::Decode(record.data()).markers);
+}
+
+TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStoredForm)
+{
+    StoreObjectForm(fStore);
+    VGuiDriver driver;
+    // The events the driver posts reach the windows through their manager.
+    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+    struct Undispatch {
+        ~Undispatch() { VWindowServer::Get().SetEventDispatcher(nullptr); }
+    } undispatch;
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    VIFFLayoutContent& doc = *window->GetDocument();
+    Point at{75, 100};   // away from the marker lines (60, 150, 250)
+    editor.FormToScreen(&at);
+    const VPoint from{double(at.h), double(at.v)};
+
+    // A click selects it, a drag of 30 by 20 moves it, one undo step.
+    EXPECT_TRUE(driver.Click(window->GetWindow(), from));
+    ASSERT_EQ(doc.GetSelection().size(), 1u);
+    driver.Idle(40);   // past the double-click interval
+    EXPECT_TRUE(driver.Drag(window->GetWindow(), from, VPoint{from.x + 30, from.y + 20}));
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 80);
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().top, 60);
+    EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_EQ(editor.GetTracker(), nullptr) << "the release frees the tracker";
+
+    // The right arrow of the keyboard (the window's code 124), one more
+    // step.
+    VWindowServer::Get().MakeKey(window->GetWindow());
+    EXPECT_TRUE(driver.Key(124, 0, VString(), window->GetWindow()));
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 81);
+    EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 2u);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    const Rect stored = StoredFirstBounds(fStore);
+    EXPECT_EQ(stored.left, 81);
+    EXPECT_EQ(stored.top, 60);
+    EXPECT_EQ(stored.right, 181);
+}
+
+TEST_F(BinaryEditorWindow, ATextTypedInPlaceThroughTheWindowIsInTheStoredForm)
+{
+    // The form with a static text "Old" at {40, 50, 60, 150}.
+    StoreMarkerForm(fStore);
+    {
+        VIFFLayoutContent doc;
+        std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
+        ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+        doc.SetCurrentPage(1);
+        auto* text = dynamic_cast<TextObject*>(doc.CreateNewObject(7, Point{40, 50}, true, true));
+        ASSERT_NE(text, nullptr);
+        text->SetBounds(Rect{40, 50, 60, 150});
+        text->_SetText(VString("Old"));
+        bytes.clear();
+        ASSERT_EQ(doc.PackFormat(bytes), 0);
+    }
+    VGuiDriver driver;
+    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+    struct Undispatch {
+        ~Undispatch() { VWindowServer::Get().SetEventDispatcher(nullptr); }
+    } undispatch;
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    Point at{50, 100};
+    editor.FormToScreen(&at);
+    ASSERT_TRUE(driver.Click(window->GetWindow(), VPoint{double(at.h), double(at.v)}));
+    VWindowServer::Get().MakeKey(window->GetWindow());
+    // Return opens the text, typing replaces it, Escape gives it to the
+    // object.
+    EXPECT_TRUE(driver.Key(36, 0, VString(), window->GetWindow()));
+    ASSERT_NE(editor.GetEditObject(), nullptr);
+    EXPECT_TRUE(driver.Type(VString("New"), window->GetWindow()));
+    EXPECT_TRUE(driver.Key(53, 0, VString(), window->GetWindow()));
+    EXPECT_EQ(editor.GetEditObject(), nullptr);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    VIFFLayoutContent stored;
+    const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
+    ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+    auto* text = dynamic_cast<TextObject*>(stored.GetFirstObject(1));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), VString("New"));
+}
+
+TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOfACopy)
+{
+    StoreObjectForm(fStore);
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    VIFFLayoutContent& doc = *window->GetDocument();
+    const bool autoScroll = LayoutEditor::g_allowAutoScroll;
+    LayoutEditor::g_allowAutoScroll = false;
+    Point at{75, 100};
+    editor.FormToScreen(&at);
+    auto event = [](OsType inKind, Point inAt) {
+        return VMouseEvent(inKind, VWindow(), 100, VPoint{double(inAt.h), double(inAt.v)}, 0);
+    };
+    editor.DoMouseDown(event(kEventSub_MouseDown, at));
+    editor.DoMouseMove(Point{at.v, int16_t(at.h + 20)});
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 70);
+    const Point outside{int16_t(editor.GetContentRect().GetBottom() + 30), int16_t(at.h + 20)};
+    editor.DoMouseMove(outside);
+    EXPECT_EQ(editor.GetTracker(), nullptr) << "the drag ends the move";
+    EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().left, 50) << "the objects went back";
+    EXPECT_FALSE(doc.GetUndo().CanRedo()) << "and the move is not on the redo list";
+    EXPECT_FALSE(doc.GetUndo().CanUndo());
+    ASSERT_TRUE(VDragAndDrop::Get().IsDragging());
+    EXPECT_TRUE(VDragAndDrop::Get().GetScrap().IsDataAvailable(VString(SCRAP_KIND_LAYOUT_OBJECT)));
+    VDragAndDrop::Get().Cancel();
+    editor.DoMouseUp(event(kEventSub_MouseUp, outside));
+    LayoutEditor::g_allowAutoScroll = autoScroll;
 }
 
 TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
@@ -416,4 +566,31 @@ TEST_F(BinaryEditorRealWindow, AMarkerDraggedWithTheMouseIsInTheStoredForm)
     const auto lines = StoredLines(fStore);
     EXPECT_EQ(lines[1], 100);
     EXPECT_EQ(lines[2], 150);
+}
+
+TEST_F(BinaryEditorRealWindow, AnObjectDraggedWithTheMouseIsInTheStoredForm)
+{
+    StoreObjectForm(fStore);
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    const uint64_t painted = GetGtkPaintCount();
+    fServer.Update(window->GetWindow());
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
+
+    // The rectangle pressed inside, dragged 40 pixels right in steps.
+    Point at{75, 100};   // away from the marker lines (60, 150, 250)
+    window->GetLayoutEditor()->FormToScreen(&at);
+    const VPoint from = window->GetWindow().LocalToGlobal({double(at.h), double(at.v)});
+    const std::string y = std::to_string(int(from.y));
+    Xdotool({"mousemove", "--sync", std::to_string(int(from.x)), y});
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", "--sync", std::to_string(int(from.x) + 10 * step), y});
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(ServeUntil([&] { return window->GetDocument()->GetFirstObject(1)->GetBounds().left == 90; }))
+        << window->GetDocument()->GetFirstObject(1)->GetBounds().left;
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_EQ(StoredFirstBounds(fStore).left, 90);
 }

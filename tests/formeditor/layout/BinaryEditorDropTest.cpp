@@ -1,0 +1,232 @@
+// Drops into the binary form editor, over a real structure whose base
+// names the database: dragged fields of that database become field objects
+// stacked 10 apart as one undo step, fields of another database are
+// refused; objects copied from another form are dropped, those of this
+// very form refused; a text becomes a text object centred on the point; a
+// locked form takes nothing; and a whole drag through the view's window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/V8ZDatabase_engine.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VScrap.h"
+#include "tests/values/support/SubtableBase.h"
+
+using namespace ovak;
+
+namespace {
+
+class BinaryEditorDrop : public values_test::SubtableBase {
+protected:
+    void SetUp() override
+    {
+        SubtableBase::SetUp();
+        fDoc.SetDatabase(fDatabase);
+        fDoc.SetFormID(7);
+        fDoc.SetCurrentPage(1);
+        fEditor = std::make_unique<LayoutEditor>(&fDoc, nullptr, 7, 1);
+        fEditor->SetViewRect(VRect{0, 0, 500, 400});
+    }
+    void TearDown() override
+    {
+        fEditor.reset();
+        SubtableBase::TearDown();
+    }
+    VString UUID() const
+    {
+        VString uuid;
+        fBase->GetUUID().GetString(uuid);
+        return uuid;
+    }
+    // The pasteboard of fields dragged from the Explorer of the database
+    // inUUID names.
+    void PutFields(VScrap& ioScrap, const VString& inUUID, const std::vector<std::pair<int, int>>& inFields)
+    {
+        VValueBag bag;
+        ASSERT_TRUE(bag.SetString(VValueBag::StKey("source_database_uuid"), inUUID));
+        for (auto [table, field] : inFields) {
+            VRefPtr<VValueBag> object = AdoptRef(new VValueBag);
+            ASSERT_TRUE(object->SetString(VValueBag::StKey("kind"), VString(DBMOVER_SCRAP_KIND_FIELD)));
+            ASSERT_TRUE(object->SetLong(VValueBag::StKey("table_id"), table));
+            ASSERT_TRUE(object->SetLong(VValueBag::StKey("field_id"), field));
+            ASSERT_TRUE(bag.AddElement(VValueBag::StKey("objects"), object.Get()));
+        }
+        ASSERT_TRUE(ioScrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag));
+        const uint8_t marker = 1;
+        ASSERT_TRUE(ioScrap.PutData(VString(DBMOVER_SCRAP_KIND_FIELD), &marker, 1));
+    }
+    // A form of a table dragged from the Explorer of this database.
+    void PutForm(VScrap& ioScrap, int inTable, const char* inName)
+    {
+        VValueBag bag;
+        ASSERT_TRUE(bag.SetString(VValueBag::StKey("source_database_uuid"), UUID()));
+        VRefPtr<VValueBag> object = AdoptRef(new VValueBag);
+        ASSERT_TRUE(object->SetString(VValueBag::StKey("kind"), VString(DBMOVER_SCRAP_KIND_EDITOR_FORM)));
+        ASSERT_TRUE(object->SetString(VValueBag::StKey("name"), VString(inName)));
+        ASSERT_TRUE(object->SetLong(VValueBag::StKey("table_id"), inTable));
+        ASSERT_TRUE(bag.AddElement(VValueBag::StKey("objects"), object.Get()));
+        ASSERT_TRUE(ioScrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag));
+        const uint8_t marker = 1;
+        ASSERT_TRUE(ioScrap.PutData(VString(DBMOVER_SCRAP_KIND_EDITOR_FORM), &marker, 1));
+    }
+    Point View(Point inForm) const
+    {
+        fEditor->FormToScreen(&inForm);
+        return inForm;
+    }
+
+    VIFFLayoutContent fDoc;
+    std::unique_ptr<LayoutEditor> fEditor;
+};
+
+}   // namespace
+
+TEST_F(BinaryEditorDrop, ThreeDraggedFieldsBecomeThreeFieldObjectsTenApart)
+{
+    VScrap drag;
+    // A number no structure has names no field.
+    PutFields(drag, UUID(), {{1, 1}, {1, 2}, {70000, 1}, {2, 1}});
+    ASSERT_TRUE(fEditor->DoCanAcceptDrag(&drag));
+    const Point at{50, 40};
+    fEditor->DoDragEnter(View(at), drag);
+    ASSERT_NE(fEditor->GetDraggedObjects(), nullptr) << "the fields show while dragged";
+    EXPECT_EQ(fDoc.GetFirstObject(1), nullptr) << "and are not in the form yet";
+    fEditor->DoDragOver(View(Point{60, 45}), drag);
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{60, 45}), drag));
+    EXPECT_EQ(fEditor->GetDraggedObjects(), nullptr);
+    EXPECT_TRUE(fEditor->NeedsUpdateAfterDrop());
+
+    std::vector<FieldObject*> fields;
+    for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (auto* f = dynamic_cast<FieldObject*>(o))
+            fields.push_back(f);
+    ASSERT_EQ(fields.size(), 3u);
+    const std::pair<int, int> expected[3] = {{1, 1}, {1, 2}, {2, 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fields[i]->fTableNumber, expected[i].first);
+        EXPECT_EQ(fields[i]->fFieldNumber, expected[i].second);
+        EXPECT_TRUE(fields[i]->IsSelected());
+        EXPECT_EQ(fields[i]->GetBounds().left, 45);
+        const int top = i == 0 ? 60 : fields[i - 1]->GetBounds().bottom + 10;
+        EXPECT_EQ(fields[i]->GetBounds().top, top);
+    }
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_EQ(fDoc.GetDefaultTable(), 1) << "new field objects still show the table they did";
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(fDoc.GetFirstObject(1), nullptr);
+}
+
+TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
+{
+    // Objects copied from another form of this database, and from this one.
+    VIFFLayoutContent other;
+    other.SetDatabase(fDatabase);
+    other.SetFormID(8);
+    other.SetCurrentPage(1);
+    ::LayoutObject* rect = other.CreateNewObject(1, Point{10, 10}, true, true);
+    ASSERT_NE(rect, nullptr);
+    VScrap fromOther;
+    ASSERT_TRUE(other.CopyLayoutObjectToScrap(&fromOther, false));
+    VIFFLayoutContent same;
+    same.SetDatabase(fDatabase);
+    same.SetFormID(7);
+    same.SetCurrentPage(1);
+    ASSERT_NE(same.CreateNewObject(1, Point{10, 10}, true, true), nullptr);
+    VScrap fromSelf;
+    ASSERT_TRUE(same.CopyLayoutObjectToScrap(&fromSelf, false));
+    VScrap foreignFields;
+    PutFields(foreignFields, VString("00000000000000000000000000000000"), {{1, 1}});
+    VScrap text;
+    ASSERT_TRUE(text.PutText(VString("Hello")));
+    VScrap nothing;
+    fDoc.SetFormTable(1);
+    VScrap otherTableForm, ownTableForm;
+    PutForm(otherTableForm, 2, "Invoice Entry");
+    PutForm(ownTableForm, 1, "Client Entry");
+
+    struct Row {
+        const char* what;
+        const VScrap* drag;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"objects of another form", &fromOther, true},
+        {"objects of this very form", &fromSelf, false},
+        {"fields of another database", &foreignFields, false},
+        {"a text", &text, true},
+        {"a form of another table", &otherTableForm, true},
+        {"a form of the form's own table", &ownTableForm, false},
+        {"an empty pasteboard", &nothing, false},
+        {"no pasteboard", nullptr, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(fEditor->DoCanAcceptDrag(row.drag), row.accepted) << row.what;
+
+    // The objects of the other form land with their first one at the point.
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{100, 200}), fromOther));
+    ASSERT_NE(fDoc.GetFirstObject(1), nullptr);
+    EXPECT_EQ(fDoc.GetFirstObject(1)->GetBounds().top, 100);
+    EXPECT_EQ(fDoc.GetFirstObject(1)->GetBounds().left, 200);
+    // A drop of this very form's objects changes nothing.
+    EXPECT_FALSE(fEditor->DoReceiveDrag(View(Point{100, 200}), fromSelf));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+
+    // A text is centred on the point.
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{300, 300}), text));
+    ::LayoutObject* last = fDoc.GetFirstObject(1);
+    while (last->GetNextObject() != nullptr)
+        last = last->GetNextObject();
+    auto* dropped = dynamic_cast<TextObject*>(last);
+    ASSERT_NE(dropped, nullptr);
+    const Rect r = dropped->GetBounds();
+    EXPECT_EQ((r.left + r.right) / 2, 300);
+    EXPECT_EQ((r.top + r.bottom) / 2, 300);
+
+    // A form of another table becomes a subform showing it, 100 high.
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{200, 40}), otherTableForm));
+    last = fDoc.GetFirstObject(1);
+    while (last->GetNextObject() != nullptr)
+        last = last->GetNextObject();
+    auto* subform = dynamic_cast<SubformObject*>(last);
+    ASSERT_NE(subform, nullptr);
+    EXPECT_EQ(subform->fTable, 2);
+    EXPECT_EQ(subform->fDetailForm, VString("Invoice Entry"));
+    EXPECT_EQ(subform->GetBounds().top, 200);
+    EXPECT_EQ(subform->GetBounds().left, 40);
+    EXPECT_EQ(subform->GetBounds().bottom - subform->GetBounds().top, 100);
+
+    // A text dragged over a static text is that object's new text.
+    auto* label = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{350, 10}, true, true));
+    ASSERT_NE(label, nullptr);
+    label->SetBounds(Rect{350, 10, 370, 110});
+    label->_SetText(VString("Before"));
+    const size_t before = fDoc.GetUndo().CountUndoSteps();
+    const size_t objects = [&] {
+        size_t n = 0;
+        for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+            ++n;
+        return n;
+    }();
+    fEditor->DoDragEnter(View(Point{360, 50}), text);
+    EXPECT_EQ(fEditor->GetDropTarget(), label);
+    ASSERT_TRUE(fEditor->DoReceiveDrag(View(Point{360, 50}), text));
+    EXPECT_EQ(label->GetText(), VString("Hello"));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), before + 1);
+    EXPECT_EQ(fDoc.GetSelection(), std::vector<::LayoutObject*>{label});
+    size_t after = 0;
+    for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        ++after;
+    EXPECT_EQ(after, objects) << "no new object";
+
+    // Locked, the form takes no drop.
+    fEditor->SetLockRequest([](bool) { return false; });
+    ASSERT_TRUE(fEditor->Lock(false, false));
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(fEditor->DoReceiveDrag(View(Point{100, 100}), text));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+}
