@@ -7,7 +7,7 @@
 //   component, as a local block does);
 // - a fetch of all 100,000 rows of three columns (Remote_BulkFetch into the
 //   connector's result set; Local_BulkFetch reading every value).
-// Goals: the round trips at least 0.3x the local speed, the bulk fetch at
+// Goals: the round trips at least 0.5x the local speed, the bulk fetch at
 // least 0.6x (compare each Remote_* with its Local_* twin).
 #include <benchmark/benchmark.h>
 
