@@ -1,0 +1,581 @@
+// List boxes of binary forms in the editor's document: a form of list
+// boxes of every data kind packs, reads back and packs again to the same
+// bytes; an independent writer's twin of it in either byte order reads to
+// the same objects; older list boxes read to the run-time reader's
+// settings and pack as current ones; the run-time loader and the editor's
+// own record agree; damaged chunks are refused without reading past them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/records/VFormRecords.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
+
+using binaryformtest::PString;
+using gridtest::Writer;
+using ovak::VString;
+using ovak::VValueBag;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string lgText(const VString& inText) { return inText.ToStdString(); }
+
+std::string lgBagXML(const VValueBag& inBag)
+{
+    std::string xml;
+    inBag.DumpXML(xml, VString("listbox"), false);
+    return xml;
+}
+
+std::string lgGridBagXML(const VLayoutGrid& inGrid)
+{
+    VValueBag bag;
+    VString element;
+    EXPECT_TRUE(inGrid.SaveToBag(bag, element));
+    EXPECT_EQ(lgText(element), "listbox");
+    return lgBagXML(bag);
+}
+
+// ---- The fixture: one list box of each data kind on page 1
+
+struct LgGridSpec {
+    const char* name;
+    const char* variable;   // "<>" first: interprocess
+    EGridKind kind;
+    int columns;
+};
+
+const LgGridSpec kLgArrays{"people", "<>aPeople", kGrid_Array, 3};
+const LgGridSpec kLgCurrent{"invoices", "lbInvoices", kGrid_CurrentSelection, 2};
+const LgGridSpec kLgNamed{"picked", "lbPicked", kGrid_NamedSelection, 1};
+const LgGridSpec kLgCollection{"items", "lbItems", kGrid_Collection, 2};
+const LgGridSpec kLgDragged{"basket", "aBasket", kGrid_Array, 1};
+
+VLayoutGrid* lgNewGrid(const LgGridSpec& inSpec, int inTop)
+{
+    auto* grid = new VLayoutGrid();
+    grid->SetBounds(Rect{int16_t(inTop), 10, int16_t(inTop + 90), 310});
+    grid->SetName(VString(inSpec.name));
+    grid->SetVariableName(VString(inSpec.variable), 10);
+    grid->SetDataKind(inSpec.kind);
+    grid->InsertColumns(1, inSpec.columns);
+    for (int p = 1; p <= inSpec.columns; ++p) {
+        const std::string n = std::string(inSpec.name) + std::to_string(p);
+        grid->_GetSubObject(p, 1)->SetName(VString(("c_" + n).c_str()));
+        grid->_GetSubObject(p, 2)->SetName(VString(("h_" + n).c_str()));
+        grid->_GetSubObject(p, 3)->SetName(VString(("f_" + n).c_str()));
+        if (inSpec.kind == kGrid_Array) {
+            VGridData* array = VGridData::CreateGridDataArray(VString(("a_" + n).c_str()), 10);
+            grid->GetGridView()->GetColumn(p)->SetDataSource(array);
+            array->Release();
+        }
+    }
+    return grid;
+}
+
+void lgBuildFixture(VIFFLayoutContent& ioDoc)
+{
+    VLayoutGrid* arrays = lgNewGrid(kLgArrays, 10);
+    arrays->fSelectWithElem0 = true;
+    arrays->fExtendsSingleColumn = true;
+    arrays->GetGridView()->SetHierarchical(true);
+    arrays->SetColumnProc(2, 501);   // a column method
+    arrays->SetColumnProc(3, 502);
+    arrays->fNumProc = 500;
+    ioDoc.AppendObject(1, arrays);
+
+    VLayoutGrid* current = lgNewGrid(kLgCurrent, 110);
+    current->SetSourceTable(2);
+    current->fSetName = VString("$invoices");
+    current->fDetailForm = VString("Entry");
+    current->fDoubleClickAction = 12;
+    current->fDoubleClickActionName = VString("editSubrecord");
+    current->fSingleClickEdit = true;
+    ioDoc.AppendObject(1, current);
+
+    VLayoutGrid* named = lgNewGrid(kLgNamed, 210);
+    named->fSelectionName = VString("mySelection");
+    named->fHideEmptyRows = true;
+    named->fHighlightMode = false;
+    ioDoc.AppendObject(1, named);
+
+    VLayoutGrid* collection = lgNewGrid(kLgCollection, 310);
+    collection->fCollectionExpr = VString("Form.items");
+    collection->fCurrentItemExpr = VString("$item");
+    collection->fCurrentItemPosExpr = VString("$pos");
+    collection->fSelectedItemsExpr = VString("$selected");
+    ioDoc.AppendObject(1, collection);
+
+    VLayoutGrid* dragged = lgNewGrid(kLgDragged, 410);
+    dragged->fDraggable = dragged->fDroppable = true;
+    dragged->fDragColumn = true;
+    dragged->fNumProc = 77;
+    dragged->fScriptFlags = (uint64_t(1) << 1) | (uint64_t(1) << 40);
+    dragged->SetInvisible(true);
+    dragged->fVisibilityMode = 1;
+    dragged->fDialect = 3;
+    dragged->SetLinkGroup(4);
+    dragged->fHideFocusRing = true;
+    dragged->SetLook(6);
+    dragged->SetAppearance(2);
+    dragged->SetResizing(10);
+    dragged->SetLayer(3);
+    ioDoc.AppendObject(1, dragged);
+}
+
+std::string lgDump(const VIFFLayoutContent& inDoc)
+{
+    std::ostringstream out;
+    for (int16_t page = 0; page <= inDoc.GetLastPage(); ++page) {
+        for (::LayoutObject* o = inDoc.GetFirstObject(page); o != nullptr; o = o->GetNextObject()) {
+            const auto* grid = dynamic_cast<const VLayoutGrid*>(o);
+            if (grid == nullptr) {
+                out << page << " other " << o->GetObjectType() << ' ' << lgText(o->GetName()) << '\n';
+                continue;
+            }
+            const Rect& b = grid->GetBounds();
+            out << page << " grid " << lgText(grid->GetName()) << ' ' << b.top << ',' << b.left << ',' << b.bottom
+                << ',' << b.right << " var " << lgText(grid->GetVarName()) << " kind " << grid->GetDataKind()
+                << " columns " << grid->GetColumnCount() << " look " << grid->GetLook() << " app "
+                << grid->GetAppearance() << " rs " << int(grid->GetResizing()) << " layer " << grid->GetLayer()
+                << " inv " << grid->IsInvisible() << " method " << grid->fNumProc << " events " << std::hex
+                << grid->fScriptFlags << std::dec << " link " << grid->GetLinkGroup() << '\n';
+            for (::LayoutObject* s = grid->GetFirst(); s != nullptr; s = s->GetNextObject()) {
+                const auto* sub = static_cast<const VGridSubObject*>(s);
+                out << "  sub " << sub->GetSubObjectKind() << '@' << sub->GetPos() << ' ' << lgText(sub->GetName())
+                    << " method " << sub->fNumProc << '\n';
+            }
+            out << "  " << lgGridBagXML(*grid) << '\n';
+        }
+    }
+    return out.str();
+}
+
+int32_t lgRead(const Bytes& inBytes, VIFFLayoutContent& outDoc)
+{
+    return outDoc.ReadLayout(inBytes.data(), inBytes.size());
+}
+
+// ---- An independent writer of the same list boxes, in either byte order
+
+void lgBagChunk(Writer& ioWriter, const char (&inTag)[5], const VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    if (ioWriter.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer data{ioWriter.big, {}};
+    data.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    data.b.insert(data.b.end(), bytes, bytes + stream.GetDataSize());
+    ioWriter.Chunk(inTag, data);
+}
+
+Writer lgFrameChunk(bool inBig, const VLayoutGrid& inGrid)
+{
+    Writer w{inBig, {}};
+    const Rect& b = inGrid.GetBounds();
+    binaryformtest::Bounds(w, b.top, b.left, b.bottom, b.right);
+    PString(w, lgText(inGrid.GetName()));
+    w.N(uint16_t(inGrid.GetLook()), 2);
+    w.N(uint16_t(inGrid.GetAppearance()), 2);
+    w.N(inGrid.GetResizing(), 1);
+    w.N(uint8_t(inGrid.GetLayer()), 1);
+    std::string variable = lgText(inGrid.GetVarName());
+    const bool interprocess = variable.rfind("<>", 0) == 0;
+    w.Str(interprocess ? variable.substr(2) : variable);
+    w.N(interprocess ? 2 : 1, 1);
+    return w;
+}
+
+// A form of one page after page 0 holding the fixture's list boxes, their
+// settings written from the bags the objects give.
+// inChunks, when given, writes each list box's chunks in place of the
+// frame and settings chunks (it gets the frame chunk's data).
+Bytes lgTwinForm(bool inBig, const VIFFLayoutContent& inBuilt,
+                 const std::function<void(Writer&, const VLayoutGrid&, Writer&)>& inChunks = nullptr)
+{
+    Writer body{inBig, {}};
+    body.Id("LAYO");
+    Writer vers{inBig, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(15, 2);
+    body.Chunk("Vers", vers);
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    Writer end0{inBig, {}};
+    end0.N(0, 2);
+    body.Chunk("PAGE", end0);
+    for (::LayoutObject* o = inBuilt.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+        const auto& grid = *static_cast<const VLayoutGrid*>(o);
+        Writer frame = lgFrameChunk(inBig, grid);
+        if (inChunks) {
+            inChunks(body, grid, frame);
+            continue;
+        }
+        body.Chunk("GDTL", frame);
+        VValueBag bag;
+        VString element;
+        EXPECT_TRUE(grid.SaveToBag(bag, element));
+        lgBagChunk(body, "LBOX", bag);
+    }
+    Writer end1{inBig, {}};
+    end1.N(1, 2);
+    body.Chunk("PAGE", end1);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+VLayoutGrid* lgFirstGrid(const VIFFLayoutContent& inDoc, int16_t inPage)
+{
+    for (::LayoutObject* o = inDoc.GetFirstObject(inPage); o != nullptr; o = o->GetNextObject())
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+            return grid;
+    return nullptr;
+}
+
+// ---- Round trips
+
+TEST(LayoutGrid, ListBoxesOfEveryKindPackReadAndPackAgainToTheSameBytes)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(packed, read), kIFFOkay);
+    const std::string dump = lgDump(built);
+    EXPECT_EQ(lgDump(read), dump);
+    Bytes again;
+    ASSERT_EQ(read.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+
+    // What each kind keeps, as the bag gives it.
+    for (const char* part :
+         {"1 grid people 10,10,100,310 var <>aPeople kind 0 columns 3", "sub 1@2 c_people2 method 501",
+          "sub 2@3 h_people3 method 0", "sub 3@1 f_people1", "select_with_elem0=\"1\"", "table=\"2\"",
+          "set_name=\"$invoices\"", "inputform_name=\"Entry\"", "doubleclic_action=\"12\"",
+          "selection_name=\"mySelection\"", "collection_expr=\"Form.items\"", "multisel_expr=\"$selected\"",
+          "1 grid basket 410,10,500,310 var aBasket kind 0 columns 1 look 6 app 2 rs 10 layer 3 inv 1 method 77 "
+          "events 10000000002 link 4",
+          "visibility_mode=\"1\"", "dialect=\"3\"", "hide_focus_ring=\"1\"", "highlight_mode=\"0\""})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << '\n' << dump;
+}
+
+TEST(LayoutGrid, TheTwinOfEitherByteOrderReadsToTheSameObjects)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(lgRead(lgTwinForm(false, built), little), kIFFOkay);
+    ASSERT_EQ(lgRead(lgTwinForm(true, built), big), kIFFOkay);
+    EXPECT_EQ(lgDump(little), lgDump(built));
+    EXPECT_EQ(lgDump(big), lgDump(built));
+    Bytes fromLittle, fromBig;
+    ASSERT_EQ(little.PackFormat(fromLittle), kIFFOkay);
+    ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(fromBig, fromLittle);
+}
+
+TEST(LayoutGrid, AFrameWithoutSettingsIsAListBoxOfOneRowAndNoColumn)
+{
+    VIFFLayoutContent built;
+    built.AppendObject(1, lgNewGrid(kLgNamed, 10));
+    VIFFLayoutContent read;
+    auto frameOnly = [](Writer& ioBody, const VLayoutGrid&, Writer& inFrame) { ioBody.Chunk("GDTL", inFrame); };
+    ASSERT_EQ(lgRead(lgTwinForm(false, built, frameOnly), read), kIFFOkay);
+    VLayoutGrid* grid = lgFirstGrid(read, 1);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumnCount(), 0u);
+    EXPECT_EQ(grid->GetFirst(), nullptr);
+    EXPECT_EQ(grid->GetGridView()->GetRowCount(), 1);
+    EXPECT_EQ(lgText(grid->GetName()), "picked");
+    EXPECT_EQ(grid->GetDataKind(), kGrid_Array);
+}
+
+// What a bag leaves out keeps what the object had or reads as its default.
+TEST(LayoutGrid, BagDefaultsAndDerivedValues)
+{
+    struct Case {
+        const char* label;
+        std::function<void(VValueBag&)> bag;
+        std::function<std::string(const VLayoutGrid&)> seen;
+        std::string expected;
+    };
+    auto database = [](VValueBag& ioBag, int inKind) {
+        (void)ioBag.SetLong(VValueBag::StKey("data_kind"), inKind);
+        VValueBag* element = new VValueBag();
+        ioBag.AddElement(VValueBag::StKey("database"), element);
+        element->Release();
+        return element;
+    };
+    const Case cases[] = {
+        {"a missing set name keeps the object's",
+         [&](VValueBag& ioBag) { (void)database(ioBag, 1)->SetLong(VValueBag::StKey("table"), 3); },
+         [](const VLayoutGrid& inGrid) {
+             return lgText(inGrid.fSetName) + ' ' + std::to_string(inGrid.GetSourceTable());
+         },
+         "$kept 3"},
+        {"a missing action name comes from the action's code",
+         [&](VValueBag& ioBag) { (void)database(ioBag, 2)->SetLong(VValueBag::StKey("doubleclic_action"), 12); },
+         [](const VLayoutGrid& inGrid) {
+             return std::to_string(inGrid.fDoubleClickAction) + ' ' + lgText(inGrid.fDoubleClickActionName);
+         },
+         "12 editSubrecord"},
+        {"an unknown data kind is the array kind",
+         [](VValueBag& ioBag) { (void)ioBag.SetLong(VValueBag::StKey("data_kind"), 9); },
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetDataKind()); }, "0"},
+        {"select with element 0, one extended column and column dragging make a converted scroll area",
+         [](VValueBag& ioBag) {
+             VValueBag* common = new VValueBag();
+             (void)common->SetBool(VValueBag::StKey("extends_single_col_vis"), true);
+             (void)common->SetBool(VValueBag::StKey("drag_column"), true);
+             ioBag.AddElement(VValueBag::StKey("common"), common);
+             common->Release();
+             VValueBag* arrays = new VValueBag();
+             (void)arrays->SetBool(VValueBag::StKey("select_with_elem0"), true);
+             ioBag.AddElement(VValueBag::StKey("arrays"), arrays);
+             arrays->Release();
+         },
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.fFromScrollArea); }, "1"},
+        {"without object properties the object stays visible with no link", [](VValueBag&) {},
+         [](const VLayoutGrid& inGrid) {
+             return std::to_string(inGrid.IsInvisible()) + ' ' + std::to_string(inGrid.GetLinkGroup()) + ' ' +
+                    std::to_string(inGrid.fHighlightMode);
+         },
+         "0 -1 1"},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.fSetName = VString("$kept");
+        VValueBag bag;
+        c.bag(bag);
+        grid.LoadFromBag(bag);
+        EXPECT_EQ(c.seen(grid), c.expected) << c.label;
+    }
+}
+
+// ---- Older list boxes
+
+// The records of a stored form's first page, by name, as the run-time
+// loader makes them.
+std::string lgRuntimeViewXML(const Bytes& inForm, const char* inName)
+{
+    binaryformtest::FormHolder holder{binaryformtest::Read(inForm)};
+    if (holder.form == nullptr)
+        return "no form";
+    for (int16_t page = 0; page <= ObjRecord<debut>(holder.form)->lastPage; ++page)
+        for (obj** r : binaryformtest::Chain(holder.form, page)) {
+            if ((*r)->name.ToStdString() != inName || (*r)->type != 22)
+                continue;
+            const listboxobj& grid = *ObjRecord<listboxobj>(r);
+            if (grid.gridBag == nullptr)
+                return "no bag";
+            const VValueBag* view = GridBagKeys::FirstElement(*grid.gridBag, GridBagKeys::view);
+            return view != nullptr ? lgBagXML(*view) : "no view";
+        }
+    return "no record";
+}
+
+std::string lgEditorViewXML(const VIFFLayoutContent& inDoc, const char* inName)
+{
+    for (int16_t page = 0; page <= inDoc.GetLastPage(); ++page)
+        for (::LayoutObject* o = inDoc.GetFirstObject(page); o != nullptr; o = o->GetNextObject())
+            if (auto* grid = dynamic_cast<VLayoutGrid*>(o); grid != nullptr && lgText(grid->GetName()) == inName) {
+                VValueBag bag;
+                VString element;
+                EXPECT_TRUE(grid->SaveToBag(bag, element));
+                const VValueBag* view = GridBagKeys::FirstElement(bag, GridBagKeys::view);
+                return view != nullptr ? lgBagXML(*view) : "no view";
+            }
+    return "no object";
+}
+
+TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
+{
+    const Bytes older = binaryformtest::OlderListBoxForm(false);
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(lgRead(older, little), kIFFOkay);
+    ASSERT_EQ(lgRead(binaryformtest::OlderListBoxForm(true), big), kIFFOkay);
+    EXPECT_EQ(lgDump(big), lgDump(little));
+    // The objects after each list box are still there, in their order.
+    const std::string dump = lgDump(little);
+    std::string order;
+    for (::LayoutObject* o = little.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        order += lgText(o->GetName()) + ' ';
+    EXPECT_EQ(order, "people after short caption bare ring ") << dump;
+    for (const char* name : {"people", "short"})
+        EXPECT_EQ(lgEditorViewXML(little, name), lgRuntimeViewXML(older, name)) << name;
+    VLayoutGrid* people = lgFirstGrid(little, 1);
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->GetColumnCount(), 2u);
+    EXPECT_EQ(lgText(people->_GetSubObject(1, 1)->GetName()), "cName");
+    EXPECT_EQ(lgText(people->_GetSubObject(1, 2)->GetName()), "hName");
+    EXPECT_EQ(people->_GetSubObject(1, 1)->fNumProc, 70002) << "the column's method";
+    EXPECT_EQ(people->fNumProc, 70001);
+    EXPECT_TRUE(people->fDraggable);
+    EXPECT_EQ(people->fVisibilityMode, 2);
+
+    // Packed, they are current list boxes that read back the same.
+    Bytes packed;
+    ASSERT_EQ(little.PackFormat(packed), kIFFOkay);
+    const std::string tags(packed.begin(), packed.end());
+    EXPECT_EQ(tags.find("MLCG"), std::string::npos) << "no older column chunk is written";
+    VIFFLayoutContent current;
+    ASSERT_EQ(lgRead(packed, current), kIFFOkay);
+    EXPECT_EQ(lgDump(current), dump);
+    // An older list box without a view is one of no columns.
+    for (const char* name : {"people", "short"})
+        EXPECT_EQ(lgRuntimeViewXML(packed, name), lgRuntimeViewXML(older, name)) << name;
+    EXPECT_EQ(lgRuntimeViewXML(older, "bare"), "no view");
+    EXPECT_NE(lgRuntimeViewXML(packed, "bare").find("columns=\"0\""), std::string::npos);
+}
+
+// ---- The run-time record
+
+TEST(LayoutGrid, TheRuntimeLoaderAndTheEditorsRecordAgree)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    binaryformtest::FormHolder holder{binaryformtest::Read(packed)};
+    ASSERT_NE(holder.form, nullptr);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 1);
+    ASSERT_EQ(chain.size(), 5u);
+    size_t i = 0;
+    for (::LayoutObject* o = built.GetFirstObject(1); o != nullptr; o = o->GetNextObject(), ++i) {
+        const auto& grid = *static_cast<const VLayoutGrid*>(o);
+        SCOPED_TRACE(lgText(grid.GetName()));
+        ASSERT_EQ((*chain[i])->type, 22);
+        obj** own = grid.Convert2Obj();
+        ASSERT_NE(own, nullptr);
+        const listboxobj& loaded = *ObjRecord<listboxobj>(chain[i]);
+        const listboxobj& made = *ObjRecord<listboxobj>(own);
+        for (const listboxobj* record : {&loaded, &made}) {
+            EXPECT_EQ(record->name.ToStdString(), lgText(grid.GetName()));
+            EXPECT_EQ(record->dataSource.ToStdString(), lgText(grid.GetVarName()));
+            EXPECT_EQ(record->variant, grid.GetDataKind() == kGrid_Array ? 34 : 35);
+            EXPECT_EQ(record->methodID, grid.fNumProc);
+            EXPECT_EQ((record->flags & kObjFlag_Hidden) != 0, grid.IsInvisible());
+            EXPECT_EQ(record->dragDrop != nullptr, grid.fDraggable || grid.fDroppable);
+            EXPECT_EQ(record->events.IsSet(40), (grid.fScriptFlags >> 40) & 1u);
+            ASSERT_NE(record->gridBag, nullptr);
+        }
+        EXPECT_EQ(lgBagXML(*made.gridBag), lgBagXML(*loaded.gridBag));
+        EXPECT_EQ(made.bounds.top, loaded.bounds.top);
+        DisposeObjHandle(own);
+    }
+}
+
+// ---- Damaged chunks
+
+TEST(LayoutGrid, DamagedListBoxChunksAreRefusedOrIgnored)
+{
+    VIFFLayoutContent built;
+    built.AppendObject(1, lgNewGrid(kLgCollection, 10));
+    using Chunks = std::function<void(Writer&, const VLayoutGrid&, Writer&)>;
+    auto settings = [](const std::vector<uint8_t>& inData) {
+        return [inData](Writer& ioBody, const VLayoutGrid&, Writer& inFrame) {
+            ioBody.Chunk("GDTL", inFrame);
+            ioBody.Chunk("LBOX", Writer{ioBody.big, inData});
+        };
+    };
+    auto withSettings = [](const std::function<void(Writer&, const VLayoutGrid&)>& inAfter) {
+        return [inAfter](Writer& ioBody, const VLayoutGrid& inGrid, Writer& inFrame) {
+            ioBody.Chunk("GDTL", inFrame);
+            VValueBag bag;
+            VString element;
+            EXPECT_TRUE(inGrid.SaveToBag(bag, element));
+            lgBagChunk(ioBody, "LBOX", bag);
+            inAfter(ioBody, inGrid);
+        };
+    };
+    auto position = [](Writer& ioBody, const char(&inTag)[5], int inBytes, uint32_t inPosition) {
+        Writer w{ioBody.big, {}};
+        w.N(inPosition, 4);
+        w.b.resize(size_t(inBytes));
+        ioBody.Chunk(inTag, w);
+    };
+    struct Case {
+        const char* label;
+        Chunks chunks;
+        int32_t error;
+        uint32_t columns;   // of the list box read, when read
+    };
+    const Case cases[] = {
+        {"a frame cut in its variable name",
+         [](Writer& ioBody, const VLayoutGrid&, Writer& inFrame) {
+             Writer cut{ioBody.big, std::vector<uint8_t>(inFrame.b.begin(), inFrame.b.end() - 4)};
+             ioBody.Chunk("GDTL", cut);
+         },
+         kIFFShortChunk, 0},
+        {"settings claiming more bytes than the chunk holds", settings({0, 0, 0x10, 0, 1, 2, 3, 4}), kIFFShortChunk, 0},
+        {"settings claiming a negative count", settings({0xFF, 0xFF, 0xFF, 0xFF}), kIFFOkay, 0},
+        {"settings that are not a bag", settings({4, 0, 0, 0, 'j', 'u', 'n', 'k'}), kIFFOkay, 0},
+        {"settings cut in their count", settings({4, 0}), kIFFShortChunk, 0},
+        {"a column chunk naming no column",
+         withSettings([&](Writer& ioBody, const VLayoutGrid&) { position(ioBody, "GCOL", 4, 9); }), kIFFOkay, 2},
+        {"a header chunk cut in its position",
+         withSettings([&](Writer& ioBody, const VLayoutGrid&) { position(ioBody, "GHDR", 2, 1); }), kIFFShortChunk, 0},
+        {"an older list box whose event flags run past its chunk",
+         [](Writer& ioBody, const VLayoutGrid&, Writer&) {
+             Writer overrun = binaryformtest::OlderListBoxChunk(ioBody.big, "lb", "a", 3);
+             overrun.N(4000, 4);
+             ioBody.Chunk("GDTL", overrun);
+         },
+         kIFFBadIFF, 0},
+        {"an older view announcing columns that never come",
+         [](Writer& ioBody, const VLayoutGrid&, Writer&) {
+             ioBody.Chunk("GDTL", binaryformtest::OlderListBoxChunk(ioBody.big, "lb", "a", -1));
+             ioBody.Chunk("GRID", binaryformtest::OlderGrid(ioBody.big, 40, false));
+         },
+         kIFFOkay, 0},
+    };
+    for (bool big : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (big ? " (big-endian)" : ""));
+            // The chunk data as given is little-endian: the count fields
+            // are read in the form's order, so the big twin swaps them.
+            Chunks chunks = c.chunks;
+            VIFFLayoutContent doc;
+            doc.AppendObject(1, new RectObject());   // what a refused form must leave
+            const int32_t error = lgRead(lgTwinForm(big, built, chunks), doc);
+            if (big && (std::string(c.label).find("settings") != std::string::npos))
+                continue;   // the raw counts above are little-endian bytes
+            EXPECT_EQ(error, c.error);
+            if (error != kIFFOkay) {
+                EXPECT_NE(dynamic_cast<RectObject*>(doc.GetFirstObject(1)), nullptr) << "the document is kept";
+                continue;
+            }
+            VLayoutGrid* grid = lgFirstGrid(doc, 1);
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->GetColumnCount(), c.columns);
+        }
+}
+
+}   // namespace
