@@ -185,6 +185,16 @@ void VLayoutGrid::SetSubObjects(const std::vector<VGridSubObject*>& inSubs)
     SetFirst(inSubs.empty() ? nullptr : inSubs.front());
 }
 
+void VLayoutGrid::SetSubObjectsInOrder(std::vector<VGridSubObject*> inSubs)
+{
+    // The list stays in position order: column, header, footer.
+    std::stable_sort(inSubs.begin(), inSubs.end(), [](const VGridSubObject* inA, const VGridSubObject* inB) {
+        return inA->GetPos() != inB->GetPos() ? inA->GetPos() < inB->GetPos()
+                                              : inA->GetSubObjectKind() < inB->GetSubObjectKind();
+    });
+    SetSubObjects(inSubs);
+}
+
 void VLayoutGrid::RemoveAllSubObjects()
 {
     LayoutObject* first = TakeChildren();
@@ -287,12 +297,7 @@ int32_t VLayoutGrid::DoInsertColumns(int32_t inPosition, int32_t inCount)
         subs.push_back(new VGridSubObjectHeader(this, p));
         subs.push_back(new VGridSubObjectFooter(this, p));
     }
-    // The list stays in position order: column, header, footer.
-    std::stable_sort(subs.begin(), subs.end(), [](const VGridSubObject* inA, const VGridSubObject* inB) {
-        return inA->GetPos() != inB->GetPos() ? inA->GetPos() < inB->GetPos()
-                                              : inA->GetSubObjectKind() < inB->GetSubObjectKind();
-    });
-    SetSubObjects(subs);
+    SetSubObjectsInOrder(subs);
     const size_t at = size_t(std::min<int32_t>(inPosition - 1, int32_t(fColumnSelection.size())));
     for (std::vector<bool>* selection : {&fColumnSelection, &fHeaderSelection, &fFooterSelection})
         selection->insert(selection->begin() + std::ptrdiff_t(at), size_t(inCount), false);
@@ -341,7 +346,8 @@ int32_t VLayoutGrid::DoMoveColumns(int32_t inFrom, int32_t inTo)
     const auto count = int32_t(fColumnCount);
     if (fView == nullptr || inFrom < 1 || inTo < 1 || inFrom > count || inTo > count || inFrom == inTo)
         return 1;
-    for (VGridSubObject* sub : SubObjects()) {
+    const std::vector<VGridSubObject*> subs = SubObjects();
+    for (VGridSubObject* sub : subs) {
         const int32_t p = sub->GetPos();
         if (p == inFrom)
             sub->SetPos(inTo);
@@ -350,6 +356,7 @@ int32_t VLayoutGrid::DoMoveColumns(int32_t inFrom, int32_t inTo)
         else if (inFrom > inTo && p >= inTo && p < inFrom)
             sub->SetPos(p + 1);
     }
+    SetSubObjectsInOrder(subs);
     for (std::vector<bool>* selection : {&fColumnSelection, &fHeaderSelection, &fFooterSelection}) {
         if (size_t(count) > selection->size())
             continue;

@@ -220,6 +220,8 @@ public:
 private:
     // The sub-objects become the children in that order.
     void SetSubObjects(const std::vector<VGridSubObject*>& inSubs);
+    // The same, sorted by position, then column, header, footer.
+    void SetSubObjectsInOrder(std::vector<VGridSubObject*> inSubs);
     void RemoveAllSubObjects();
     std::vector<VGridSubObject*> SubObjects() const;
 

@@ -579,3 +579,104 @@ TEST(LayoutGrid, DamagedListBoxChunksAreRefusedOrIgnored)
 }
 
 }   // namespace
+
+namespace {
+
+// ---- Columns and their sub-objects
+
+// The sub-objects as "kind@position name" in list order.
+std::string lgSubObjects(const VLayoutGrid& inGrid)
+{
+    std::string out;
+    for (::LayoutObject* s = inGrid.GetFirst(); s != nullptr; s = s->GetNextObject()) {
+        const auto* sub = static_cast<const VGridSubObject*>(s);
+        out += std::to_string(sub->GetSubObjectKind()) + '@' + std::to_string(sub->GetPos()) + ' ' +
+               lgText(sub->GetName()) + ' ';
+    }
+    return out;
+}
+
+TEST(LayoutGrid, ANewListBoxHasOneNamedColumnAndItsDefaults)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetObjectType(), 22);
+    EXPECT_EQ(grid->GetObjectKind(), 37);
+    EXPECT_EQ(grid->GetColumnCount(), 1u);
+    EXPECT_EQ(lgSubObjects(*grid), "1@1 Column1 2@1 Header1 3@1 Footer1 ");
+    EXPECT_EQ(lgText(grid->fSetName), "$ListboxSet");
+    EXPECT_EQ(grid->GetAppearance(), 6);
+    EXPECT_TRUE(grid->GetGridView()->HasColHeaders());
+    EXPECT_FALSE(grid->GetGridView()->HasColFooters());
+    // The sub-object's name is its grid element's.
+    EXPECT_EQ(lgText(grid->GetGridView()->GetColumn(1)->GetName()), "Column1");
+    EXPECT_EQ(lgText(grid->GetGridView()->GetColumn(1)->GetHeader()->GetName()), "Header1");
+    // One undo step takes it away again.
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetFirstObject(doc.GetCurrentPage()), nullptr);
+}
+
+TEST(LayoutGrid, ColumnChangesOfTheViewKeepTheSubObjectsInStep)
+{
+    struct Case {
+        const char* label;
+        std::function<void(VLayoutGrid&)> change;
+        std::string expected;
+        uint32_t columns;
+    };
+    const Case cases[] = {
+        {"two inserted in front", [](VLayoutGrid& ioGrid) { ioGrid.InsertColumns(1, 2); },
+         "1@1  2@1  3@1  1@2  2@2  3@2  1@3 c1 2@3 h1 3@3 f1 1@4 c2 2@4 h2 3@4 f2 1@5 c3 2@5 h3 3@5 f3 ", 5},
+        {"one removed in the middle", [](VLayoutGrid& ioGrid) { ioGrid.RemoveColumns(2, 1); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c3 2@2 h3 3@2 f3 ", 2},
+        {"the first moved last", [](VLayoutGrid& ioGrid) { ioGrid.MoveColumn(1, 3); },
+         "1@1 c2 2@1 h2 3@1 f2 1@2 c3 2@2 h3 3@2 f3 1@3 c1 2@3 h1 3@3 f1 ", 3},
+        {"the last moved first", [](VLayoutGrid& ioGrid) { ioGrid.MoveColumn(3, 1); },
+         "1@1 c3 2@1 h3 3@1 f3 1@2 c1 2@2 h1 3@2 f1 1@3 c2 2@3 h2 3@3 f2 ", 3},
+        {"a move beyond the columns", [](VLayoutGrid& ioGrid) { ioGrid.MoveColumn(1, 7); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c2 2@2 h2 3@2 f2 1@3 c3 2@3 h3 3@3 f3 ", 3},
+        {"a removal past the last column", [](VLayoutGrid& ioGrid) { ioGrid.RemoveColumns(4, 1); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c2 2@2 h2 3@2 f2 1@3 c3 2@3 h3 3@3 f3 ", 3},
+        {"a negative count", [](VLayoutGrid& ioGrid) { ioGrid.InsertColumns(1, -2); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c2 2@2 h2 3@2 f2 1@3 c3 2@3 h3 3@3 f3 ", 3},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 3);
+        for (int p = 1; p <= 3; ++p)
+            for (int kind = 1; kind <= 3; ++kind)
+                grid._GetSubObject(p, kind)->SetName(
+                    VString((std::string(1, "chf"[kind - 1]) + std::to_string(p)).c_str()));
+        c.change(grid);
+        EXPECT_EQ(lgSubObjects(grid), c.expected) << c.label;
+        EXPECT_EQ(grid.GetColumnCount(), c.columns) << c.label;
+        EXPECT_EQ(uint32_t(grid.GetGridColumnCount()), c.columns) << c.label;
+        EXPECT_EQ(grid._GetColumnsSelection().size(), c.columns) << c.label;
+        // The sub-objects still name their own grid elements.
+        for (int p = 1; p <= int(c.columns); ++p)
+            EXPECT_EQ(lgText(grid.GetGridView()->GetColumn(p)->GetName()), lgText(grid._GetSubObject(p, 1)->GetName()))
+                << c.label << ' ' << p;
+    }
+}
+
+TEST(LayoutGrid, ADataKindChangeGivesOrTakesTheColumnsArrays)
+{
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 2);
+    grid._GetSubObject(1, 1)->SetName(VString("first"));
+    grid.SetDataKind(kGrid_CurrentSelection);
+    EXPECT_FALSE(grid.GetGridView()->GetRowsMovable());
+    EXPECT_EQ(grid.GetGridView()->GetColumn(1)->GetDataSource(), nullptr);
+    grid.SetDataKind(kGrid_Array);
+    EXPECT_TRUE(grid.GetGridView()->GetRowsMovable());
+    auto* array = dynamic_cast<const VGridDataArray*>(grid.GetGridView()->GetColumn(1)->GetDataSource());
+    ASSERT_NE(array, nullptr);
+    VString name;
+    array->GetName(name, 0);
+    EXPECT_EQ(lgText(name), "first");
+    grid.SetDataKind(EGridKind(7));   // no such kind: nothing changes
+    EXPECT_EQ(grid.GetDataKind(), kGrid_Array);
+}
+
+}   // namespace
