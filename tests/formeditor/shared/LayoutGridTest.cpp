@@ -6,6 +6,9 @@
 // own record agree; damaged chunks are refused without reading past them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -209,45 +212,60 @@ Writer lgFrameChunk(bool inBig, const VLayoutGrid& inGrid)
     return w;
 }
 
-// A form of one page after page 0 holding the fixture's list boxes, their
-// settings written from the bags the objects give.
-// inChunks, when given, writes each list box's chunks in place of the
-// frame and settings chunks (it gets the frame chunk's data).
-Bytes lgTwinForm(bool inBig, const VIFFLayoutContent& inBuilt,
+// The chunks of the fixture's list boxes, their settings written from the
+// bags the objects give. inChunks, when given, writes each list box's
+// chunks in place of the frame and settings chunks (it gets the frame
+// chunk's data).
+Writer lgTwinRun(bool inBig, const VIFFLayoutContent& inBuilt,
                  const std::function<void(Writer&, const VLayoutGrid&, Writer&)>& inChunks = nullptr)
 {
-    Writer body{inBig, {}};
-    body.Id("LAYO");
-    Writer vers{inBig, {}};
-    vers.N(6, 2);
-    vers.N(0, 4);
-    vers.N(15, 2);
-    body.Chunk("Vers", vers);
-    Writer pages{inBig, {}};
-    pages.N(1, 2);
-    body.Chunk("PAG#", pages);
-    Writer end0{inBig, {}};
-    end0.N(0, 2);
-    body.Chunk("PAGE", end0);
+    Writer run{inBig, {}};
     for (::LayoutObject* o = inBuilt.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
         const auto& grid = *static_cast<const VLayoutGrid*>(o);
         Writer frame = lgFrameChunk(inBig, grid);
         if (inChunks) {
-            inChunks(body, grid, frame);
+            inChunks(run, grid, frame);
             continue;
         }
-        body.Chunk("GDTL", frame);
+        run.Chunk("GDTL", frame);
         VValueBag bag;
         VString element;
         EXPECT_TRUE(grid.SaveToBag(bag, element));
-        lgBagChunk(body, "LBOX", bag);
+        lgBagChunk(run, "LBOX", bag);
     }
-    Writer end1{inBig, {}};
+    return run;
+}
+
+// A form whose page 1, after an empty page 0, holds that run of chunks.
+Bytes lgFormOfRun(const Writer& inRun)
+{
+    const bool big = inRun.big;
+    Writer body{big, {}};
+    body.Id("LAYO");
+    Writer vers{big, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(15, 2);
+    body.Chunk("Vers", vers);
+    Writer pages{big, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    Writer end0{big, {}};
+    end0.N(0, 2);
+    body.Chunk("PAGE", end0);
+    body.b.insert(body.b.end(), inRun.b.begin(), inRun.b.end());
+    Writer end1{big, {}};
     end1.N(1, 2);
     body.Chunk("PAGE", end1);
-    Writer doc{inBig, {}};
+    Writer doc{big, {}};
     doc.Chunk("FORM", body);
     return doc.b;
+}
+
+Bytes lgTwinForm(bool inBig, const VIFFLayoutContent& inBuilt,
+                 const std::function<void(Writer&, const VLayoutGrid&, Writer&)>& inChunks = nullptr)
+{
+    return lgFormOfRun(lgTwinRun(inBig, inBuilt, inChunks));
 }
 
 VLayoutGrid* lgFirstGrid(const VIFFLayoutContent& inDoc, int16_t inPage)
@@ -299,6 +317,19 @@ TEST(LayoutGrid, TheTwinOfEitherByteOrderReadsToTheSameObjects)
     ASSERT_EQ(little.PackFormat(fromLittle), kIFFOkay);
     ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
     EXPECT_EQ(fromBig, fromLittle);
+
+    // The fuzz target of list box chunk runs starts from these runs: its
+    // first byte gives the byte order.
+    if (std::getenv("OVAK_UPDATE_SEEDS") != nullptr) {
+        const std::string dir = std::string(OVAK_SOURCE_DIR) + "/fuzz/seeds/layout_listbox/";
+        std::filesystem::create_directories(dir);
+        for (bool big : {false, true}) {
+            const Writer run = lgTwinRun(big, built);
+            std::ofstream out(dir + (big ? "current_big_endian" : "current_little_endian"), std::ios::binary);
+            out.put(big ? 1 : 0);
+            out.write(reinterpret_cast<const char*>(run.b.data()), std::streamsize(run.b.size()));
+        }
+    }
 }
 
 TEST(LayoutGrid, AFrameWithoutSettingsIsAListBoxOfOneRowAndNoColumn)
