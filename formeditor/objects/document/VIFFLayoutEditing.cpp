@@ -835,6 +835,8 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
     for (LayoutObject* o : selected) {
         bool refreshList = false, relayout = false;
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
+        // Columns a property added come with names of their own.
+        NameNewSubObjects(o);
     }
     if (!taken)
         return false;

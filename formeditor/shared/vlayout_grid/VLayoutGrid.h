@@ -168,6 +168,26 @@ public:
 
     VGridView* GetGridView() const { return fView.get(); }
 
+    // ---- Properties of the property list (the list box's own; others go to
+    // the framed object): 431 sortable, 434 the number of columns, 437 and
+    // 439 vertical and horizontal grid lines, 441 the data kind (choices 1
+    // array, 2 current selection, 3 named selection, 4 collection), 444
+    // the selection mode (choices 1 none, 2 single, 3 multiple), 448 the
+    // static and 566 the locked columns, 449 the named selection, 450 the
+    // highlight set, 498 movable rows, 545 hierarchical, 567 and 568
+    // hidden headers and footers, 582 and 583 has headers and footers, 594
+    // the double-click action (choices 1 none, 2 edit, 3 display), 595 the
+    // detail form, 597 single-click edit, 598 hide empty rows, 616 to 619
+    // the collection expressions.
+    // 1 offered, -1 offered but not in the list box's present state, 0 not
+    // offered; the ids of the framed object answer as it does.
+    int CanHandleProperty(ObjectProperty inID) const;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    // A value out of range (a negative column count, an unknown choice) is
+    // refused: nothing changes and the command gets the current value back.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
     // The settings of the value bag.
     bool fFromScrollArea = false;
     bool fShowInvisibleColumns = true;

@@ -711,3 +711,137 @@ TEST(LayoutGrid, ADataKindChangeGivesOrTakesTheColumnsArrays)
 }
 
 }   // namespace
+
+#include "formeditor/VJSONLayoutCommand.h"
+
+namespace {
+
+// ---- Properties
+
+std::string lgGet(const VLayoutGrid& inGrid, ::LayoutObject::ObjectProperty inID, bool inText = false)
+{
+    ovak::VJSONLayoutCommand command;
+    if (!inGrid.GetProperty(inID, &command))
+        return "(none)";
+    return inText ? lgText(command.GetString()) : std::to_string(command.GetLong());
+}
+
+TEST(LayoutGrid, PropertiesThroughTheDocumentEachOneUndoStep)
+{
+    struct Case {
+        const char* label;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;          // or the text below
+        const char* text;       // null: the number
+        std::string expected;   // the value read back
+        std::function<std::string(const VLayoutGrid&)> seen;
+        std::string expectedSeen;
+        EGridKind start = kGrid_Array;
+    };
+    auto columns = [](const VLayoutGrid& inGrid) { return lgSubObjects(inGrid); };
+    auto kind = [](const VLayoutGrid& inGrid) {
+        return std::to_string(inGrid.GetDataKind()) + " '" + lgText(inGrid.GetVarName()) + "' '" +
+               lgText(inGrid.fCollectionExpr) + "'";
+    };
+    const Case cases[] = {
+        {"columns grow at the end", 434, 3, nullptr, "3", columns,
+         "1@1 Column1 2@1 Header1 3@1 Footer1 1@2 Column2 2@2 Header2 3@2 Footer2 1@3 Column3 2@3 Header3 3@3 "
+         "Footer3 "},
+        {"no column left", 434, 0, nullptr, "0", columns, ""},
+        {"a negative column count is refused", 434, -2, nullptr, "1", columns, "1@1 Column1 2@1 Header1 3@1 Footer1 "},
+        {"a collection loses its variable", 441, 4, nullptr, "4", kind, "3 '' 'Form.list'"},
+        {"a named selection loses the expressions", 441, 3, nullptr, "3", kind, "2 'lb' ''"},
+        {"an unknown kind choice is the array kind", 441, 9, nullptr, "1", kind, "0 'lb' ''"},
+        {"selection mode none", 444, 1, nullptr, "1",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->GetCellSelectionMode()); }, "0"},
+        {"an unknown selection choice is single", 444, 7, nullptr, "2",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->GetCellSelectionMode()); }, "1"},
+        {"display the record on a double click", 594, 3, nullptr, "3",
+         [](const VLayoutGrid& inGrid) {
+             return std::to_string(inGrid.fDoubleClickAction) + ' ' + lgText(inGrid.fDoubleClickActionName);
+         },
+         "30 displaySubrecord", kGrid_CurrentSelection},
+        {"static columns beyond the columns are refused", 448, 5, nullptr, "0",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->GetFixedColumnCount()); }, "0"},
+        {"hidden headers", 567, 1, nullptr, "1",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->IsColHeadersShown()); }, "0"},
+        {"the highlight set", 450, 0, "$chosen", "$chosen",
+         [](const VLayoutGrid& inGrid) { return lgText(inGrid.fSetName); }, "$chosen", kGrid_NamedSelection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->SetVariableName(VString("lb"), 10);
+        grid->fCollectionExpr = VString("Form.list");
+        grid->SetDataKind(c.start);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        doc.DeselectAll();
+        grid->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        if (c.text != nullptr)
+            command.SetString(VString(c.text), false);
+        else
+            command.SetLong(c.value, false);
+        EXPECT_TRUE(doc.SetProperty(c.id, &command));
+        EXPECT_EQ(lgGet(*grid, c.id, c.text != nullptr), c.expected);
+        EXPECT_EQ(c.seen(*grid), c.expectedSeen);
+        // The change reads back from the packed form, and one undo gives
+        // the form before it; a refused value leaves no step.
+        Bytes after;
+        ASSERT_EQ(doc.PackFormat(after), kIFFOkay);
+        VIFFLayoutContent read;
+        ASSERT_EQ(lgRead(after, read), kIFFOkay);
+        ASSERT_NE(lgFirstGrid(read, doc.GetCurrentPage()), nullptr);
+        EXPECT_EQ(lgGet(*lgFirstGrid(read, doc.GetCurrentPage()), c.id, c.text != nullptr), c.expected);
+        if (after != before) {
+            EXPECT_TRUE(doc.Undo());
+            Bytes undone;
+            ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+            EXPECT_EQ(undone, before);
+        }
+    }
+}
+
+TEST(LayoutGrid, WhichPropertiesApplyFollowsTheKindAndTheParts)
+{
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        EGridKind kind;
+        int expected;
+    };
+    const Case cases[] = {
+        {241, kGrid_Array, 1},
+        {241, kGrid_Collection, 0},
+        {244, kGrid_Array, 0},
+        {449, kGrid_NamedSelection, 1},
+        {449, kGrid_CurrentSelection, -1},
+        {450, kGrid_CurrentSelection, 1},
+        {450, kGrid_Array, -1},
+        {594, kGrid_Collection, -1},
+        {545, kGrid_Array, 1},
+        {545, kGrid_Collection, -1},
+        {498, kGrid_Array, 1},
+        {498, kGrid_NamedSelection, -1},
+        {616, kGrid_Collection, 1},
+        {619, kGrid_Array, -1},
+        {581, kGrid_Array, 0},
+        {568, kGrid_Array, -1},
+        {567, kGrid_Array, 1},
+        {434, kGrid_Array, 1},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.DefaultObject();
+        grid.SetDataKind(c.kind);
+        EXPECT_EQ(grid.CanHandleProperty(c.id), c.expected) << c.id << " kind " << c.kind;
+    }
+    // Hierarchical arrays move no rows.
+    VLayoutGrid grid;
+    grid.GetGridView()->SetHierarchical(true);
+    EXPECT_EQ(grid.CanHandleProperty(498), -1);
+}
+
+}   // namespace
