@@ -845,3 +845,85 @@ TEST(LayoutGrid, WhichPropertiesApplyFollowsTheKindAndTheParts)
 }
 
 }   // namespace
+
+#include <map>
+
+#include "forms/model/VJSONForm.h"
+#include "listbox/VGridModel.h"
+#include "tests/forms/support/FormJSON.h"
+#include "values/VTree.h"
+
+namespace {
+
+// ---- One list box description for project and binary forms
+
+// A view element as the grid gives it once loaded.
+std::string lgGridViewXML(const VValueBag& inView)
+{
+    VGridModel model(nullptr);
+    VGridView view(nullptr, &model);
+    EXPECT_EQ(view.LoadFromBag(inView), ovak::VE_OK);
+    VValueBag saved;
+    VString kind;
+    EXPECT_EQ(view.SaveToBag(saved, kind), ovak::VE_OK);
+    return lgBagXML(saved);
+}
+
+TEST(LayoutGrid, AProjectFormListBoxDescriptionGoesThroughTheBinaryChunksUnchanged)
+{
+    const char* kListbox = R"({"type":"listbox","listboxType":"namedSelection","fontFamily":"DejaVu Sans",
+        "fontSize":14,"hideExtraBlankRows":true,"hideSystemHighlight":true,"dragging":"custom",
+        "columns":[{"name":"cName","dataSource":"[People]Name","width":120,
+                    "header":{"name":"hName","text":"Name"},"footer":{"name":"fName"}},
+                   {"name":"cAge","dataSource":"[People]Age","textAlign":"right",
+                    "header":{"name":"hAge","text":"Age"},"footer":{"name":"fAge","variableCalculation":"sum"}}]})";
+    ovak::VRefPtr<ovak::VJSONObject> json = formstest::Parse(kListbox);
+    ovak::VRefPtr<ovak::VJSONForm> form(new ovak::VJSONForm(nullptr, nullptr, VString("F"), nullptr, json.Get()),
+                                        false);
+    unsigned char variant = 0;
+    std::map<intptr_t, ovak::VRefPtr<ovak::VTree>> trees;
+    ovak::VRefPtr<VValueBag> bag;
+    bag.Adopt(form->CreateObjGridBag(VString("people"), json.Get(), variant, trees));
+    ASSERT_TRUE(bag);
+
+    VIFFLayoutContent built;
+    auto* grid = new VLayoutGrid();
+    grid->SetBounds(Rect{10, 10, 200, 300});
+    grid->SetName(VString("people"));
+    grid->LoadFromBag(*bag);
+    built.AppendObject(1, grid);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(packed, read), kIFFOkay);
+    VLayoutGrid* back = lgFirstGrid(read, 1);
+    ASSERT_NE(back, nullptr);
+    VValueBag chunk;
+    VString element;
+    ASSERT_TRUE(back->SaveToBag(chunk, element));
+
+    // The settings the list box keeps are the description's.
+    const VValueBag* view = GridBagKeys::FirstElement(*bag, GridBagKeys::view);
+    const VValueBag* chunkView = GridBagKeys::FirstElement(chunk, GridBagKeys::view);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(chunkView, nullptr);
+    EXPECT_EQ(lgGridViewXML(*chunkView), lgGridViewXML(*view));
+    EXPECT_EQ(back->GetDataKind(), kGrid_NamedSelection);
+    EXPECT_TRUE(back->fHideEmptyRows);
+    EXPECT_FALSE(back->fHighlightMode);
+    EXPECT_TRUE(back->fDraggable);
+    EXPECT_EQ(lgSubObjects(*back), "1@1 cName 2@1 hName 3@1 fName 1@2 cAge 2@2 hAge 3@2 fAge ");
+    // And the running list box's record reads the same view from the chunk.
+    binaryformtest::FormHolder holder{binaryformtest::Read(packed)};
+    ASSERT_NE(holder.form, nullptr);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 1);
+    ASSERT_EQ(chain.size(), 1u);
+    const listboxobj& record = *ObjRecord<listboxobj>(chain[0]);
+    EXPECT_EQ(record.variant, variant);
+    ASSERT_NE(record.gridBag, nullptr);
+    const VValueBag* recordView = GridBagKeys::FirstElement(*record.gridBag, GridBagKeys::view);
+    ASSERT_NE(recordView, nullptr);
+    EXPECT_EQ(lgGridViewXML(*recordView), lgGridViewXML(*view));
+}
+
+}   // namespace
