@@ -108,6 +108,10 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
         return;   // a group draws through its members
+    if (const auto* grid = dynamic_cast<const VLayoutGrid*>(inObject)) {
+        grid->DrawObject(ioContext, inDH, inDV);
+        return;
+    }
     if (const auto* var = dynamic_cast<const VarObject*>(inObject)) {
         var->DrawObject(ioContext, nullptr, inDH, inDV, false);
         return;

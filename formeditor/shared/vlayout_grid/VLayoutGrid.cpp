@@ -6,6 +6,7 @@
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VStream.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 
 namespace G = GridBagKeys;
@@ -791,4 +793,76 @@ int32_t VLayoutGrid::SetTransparentBack(bool inOn)
     if (fView != nullptr)
         fView->SetTransparentBack(inOn);
     return 1;
+}
+
+// ---- Drawing
+
+void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const
+{
+    const double left = std::min(fBounds.left, fBounds.right) + inDH;
+    const double top = std::min(fBounds.top, fBounds.bottom) + inDV;
+    const double width = std::abs(fBounds.right - fBounds.left), height = std::abs(fBounds.bottom - fBounds.top);
+    const ovak::VRect box{left, top, width, height};
+    const VGridView& view = *fView;
+    const bool headers = view.HasColHeaders() && view.IsColHeadersShown();
+    const bool footers = view.HasColFooters() && view.IsColFootersShown();
+    const double headerHeight = headers ? std::max(view.GetColHeadersHeight(), 17.0) : 0;
+    const double footerHeight = footers ? std::max(view.GetColFootersHeight(), 17.0) : 0;
+    const double rowHeight = 17;
+    const double bodyTop = top + headerHeight, bodyBottom = box.GetBottom() - footerHeight;
+    const ovak::VColor selection(0xB5, 0xD5, 0xFF), strip(0xE8, 0xE8, 0xE8), line(0xAA, 0xAA, 0xAA);
+    ioContext.SaveContext();
+    ioContext.ClipRect(box);
+    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
+    ioContext.FillRect(box);
+    double x = left;
+    for (int32_t p = 1; p <= view.GetColumnCount() && x < box.GetRight(); ++p) {
+        const VGridColumn* column = view.GetColumn(p);
+        if (column->IsHidden() || column->GetWidth() <= 0)
+            continue;
+        const double w = column->GetWidth();
+        const size_t i = size_t(p - 1);
+        auto cell = [&](double inTop, double inHeight, bool inSelected, const ovak::VColor& inBack,
+                        const VString& inText) {
+            const ovak::VRect r{x, inTop, w, inHeight};
+            ioContext.SetFillColor(inSelected ? selection : inBack);
+            ioContext.FillRect(r);
+            ioContext.SetLineColor(line);
+            ioContext.FrameRect(r);
+            if (!inText.IsEmpty()) {
+                ioContext.SetFillColor(ovak::VColor(0, 0, 0));
+                ioContext.DrawTextBox(inText, r.Inset(2, 1), ovak::AL_LEFT, false);
+            }
+        };
+        if (headers) {
+            const VGridHeader* header = column->GetHeader();
+            VString title = header != nullptr ? header->GetTitle() : VString();
+            if (title.IsEmpty() && header != nullptr)
+                title = header->GetName();
+            cell(top, headerHeight, i < fHeaderSelection.size() && fHeaderSelection[i], strip, title);
+        }
+        // The first row shows what the column shows: its array, or its name.
+        VString shown;
+        if (const VGridData* data = column->GetDataSource())
+            data->GetExpression(shown);
+        if (shown.IsEmpty())
+            shown = column->GetName();
+        const bool selected = i < fColumnSelection.size() && fColumnSelection[i];
+        cell(bodyTop, std::min(rowHeight, bodyBottom - bodyTop), selected, ovak::VColor(255, 255, 255), shown);
+        if (selected && bodyBottom - bodyTop > rowHeight) {
+            ioContext.SetFillColor(selection);
+            ioContext.FillRect(ovak::VRect{x, bodyTop + rowHeight, w, bodyBottom - bodyTop - rowHeight});
+        }
+        ioContext.SetLineColor(line);
+        ioContext.DrawLine(ovak::VPoint{x + w, bodyTop}, ovak::VPoint{x + w, bodyBottom});
+        if (footers) {
+            const VGridFooter* footer = column->GetFooter();
+            cell(bodyBottom, footerHeight, i < fFooterSelection.size() && fFooterSelection[i], strip,
+                 footer != nullptr ? footer->GetName() : VString());
+        }
+        x += w;
+    }
+    (void)ioContext.RestoreContext();
+    ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
+    ioContext.FrameRect(box);
 }

@@ -18,6 +18,10 @@
 #include "listbox/GridBagKeys.h"
 #include "listbox/IGridViewController.h"
 
+namespace ovak {
+class VGraphicContext;
+}   // namespace ovak
+
 class VGridColumn;
 class VGridFooter;
 class VGridHeader;
@@ -167,6 +171,13 @@ public:
     void DefaultObject();
 
     VGridView* GetGridView() const { return fView.get(); }
+
+    // Draws the list box as the editor shows it, moved by (inDH, inDV): its
+    // frame, the header strip with each visible column's title (or its
+    // header's name), one row showing each column's array (or its name),
+    // the footer strip, the column lines, and the selected columns,
+    // headers and footers in the selection colour.
+    void DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const;
 
     // ---- Properties of the property list (the list box's own; others go to
     // the framed object): 431 sortable, 434 the number of columns, 437 and

@@ -927,3 +927,40 @@ TEST(LayoutGrid, AProjectFormListBoxDescriptionGoesThroughTheBinaryChunksUnchang
 }
 
 }   // namespace
+
+#include "platform/graphics/VRecordingGraphicContext.h"
+
+namespace {
+
+// ---- Painting
+
+TEST(LayoutGrid, OnePaintMatchesItsGoldenLog)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 1);
+    doc.NameNewSubObjects(grid);
+    grid->GetGridView()->SetHasColFooters(true);
+    VGridView& view = *grid->GetGridView();
+    view.GetColumn(1)->GetHeader()->SetTitle(VString("Name"));
+    VGridData* array = VGridData::CreateGridDataArray(VString("aNames"), 10);
+    view.GetColumn(1)->SetDataSource(array);
+    array->Release();
+    ovak::VRecordingGraphicContext recording;
+    VIFFDrawLayoutObject(recording, grid, 5, 7);
+    const std::string log = recording.GetLog();
+    // What a reader of the log must find whatever the golden file says.
+    for (const char* part : {"Name", "aNames", "Column2", "Header2", "Footer1"})
+        EXPECT_NE(log.find(part), std::string::npos) << part << '\n' << log;
+    const std::string golden = std::string(OVAK_TEST_DATA_DIR) + "/listbox-paint.txt";
+    if (std::getenv("OVAK_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << log;
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in.good()) << golden;
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(log, expected.str());
+}
+
+}   // namespace
