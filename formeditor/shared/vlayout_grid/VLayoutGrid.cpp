@@ -866,3 +866,113 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
     ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
     ioContext.FrameRect(box);
 }
+
+// ---- Column editing
+
+namespace {
+
+constexpr double kLgrd_StripHeight = 17;
+
+std::vector<bool>* lgrd_Selection(std::vector<bool>& ioColumns, std::vector<bool>& ioHeaders,
+                                  std::vector<bool>& ioFooters, int inKind)
+{
+    return inKind == 1 ? &ioColumns : inKind == 2 ? &ioHeaders : inKind == 3 ? &ioFooters : nullptr;
+}
+
+}   // namespace
+
+bool VLayoutGrid::PartAt(::Point inPoint, int& outKind, int32_t& outPosition) const
+{
+    outKind = 0;
+    outPosition = 0;
+    const VGridView& view = *fView;
+    const double left = std::min(fBounds.left, fBounds.right), top = std::min(fBounds.top, fBounds.bottom);
+    const double right = std::max(fBounds.left, fBounds.right), bottom = std::max(fBounds.top, fBounds.bottom);
+    if (inPoint.h < left || inPoint.h >= right || inPoint.v < top || inPoint.v >= bottom)
+        return false;
+    const bool headers = view.HasColHeaders() && view.IsColHeadersShown();
+    const bool footers = view.HasColFooters() && view.IsColFootersShown();
+    const double headerBottom = top + (headers ? std::max(view.GetColHeadersHeight(), kLgrd_StripHeight) : 0);
+    const double footerTop = bottom - (footers ? std::max(view.GetColFootersHeight(), kLgrd_StripHeight) : 0);
+    double x = left;
+    for (int32_t p = 1; p <= view.GetColumnCount(); ++p) {
+        const VGridColumn* column = view.GetColumn(p);
+        if (column->IsHidden() || column->GetWidth() <= 0)
+            continue;
+        if (inPoint.h >= x && inPoint.h < x + column->GetWidth()) {
+            outPosition = p;
+            outKind = inPoint.v < headerBottom ? 2 : inPoint.v >= footerTop ? 3 : 1;
+            return true;
+        }
+        x += column->GetWidth();
+    }
+    return false;
+}
+
+bool VLayoutGrid::_IsSubObjectSelected(int32_t inPosition, int inKind) const
+{
+    const std::vector<bool>* selection = inKind == 1   ? &fColumnSelection
+                                         : inKind == 2 ? &fHeaderSelection
+                                         : inKind == 3 ? &fFooterSelection
+                                                       : nullptr;
+    return selection != nullptr && inPosition >= 1 && size_t(inPosition) <= selection->size() &&
+           (*selection)[size_t(inPosition - 1)];
+}
+
+void VLayoutGrid::_SelectSubObjects(int32_t inFirst, int32_t inCount, int inAction, int inKind)
+{
+    std::vector<bool>* selection = lgrd_Selection(fColumnSelection, fHeaderSelection, fFooterSelection, inKind);
+    if (selection == nullptr)
+        return;
+    for (size_t i = 0; i < selection->size(); ++i) {
+        const auto p = int32_t(i + 1);
+        const bool inRange = p >= inFirst && p < inFirst + inCount;
+        if (inRange)
+            (*selection)[i] = inAction != 2;
+        else if (inAction == 0)
+            (*selection)[i] = false;
+    }
+    for (VGridSubObject* sub : SubObjects())
+        if (sub->GetSubObjectKind() == inKind) {
+            if (_IsSubObjectSelected(sub->GetPos(), inKind))
+                sub->SelectObject();
+            else
+                sub->DeselectObject();
+        }
+}
+
+void VLayoutGrid::_DeselectAllSubObject(int inKind) { _SelectSubObjects(1, 0, 0, inKind); }
+
+bool VLayoutGrid::ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers, int inClickCount)
+{
+    if (inKind < 1 || inKind > 3 || inPosition < 1 || uint32_t(inPosition) > fColumnCount)
+        return false;
+    bool others = false;
+    for (int kind = 1; kind <= 3; ++kind) {
+        if (kind == inKind)
+            continue;
+        for (uint32_t p = 1; p <= fColumnCount; ++p)
+            others = others || _IsSubObjectSelected(int32_t(p), kind);
+        _DeselectAllSubObject(kind);
+    }
+    if (others)
+        fAnchorColumn = 1;
+    constexpr uint32_t kCommand = 1, kShift = 2;
+    if ((inModifiers & kShift) != 0) {
+        const int32_t from = std::min(fAnchorColumn, inPosition), to = std::max(fAnchorColumn, inPosition);
+        _SelectSubObjects(from, to - from + 1, 0, inKind);
+    } else if ((inModifiers & kCommand) != 0) {
+        _SelectSubObjects(inPosition, 1, _IsSubObjectSelected(inPosition, inKind) ? 2 : 1, inKind);
+        fAnchorColumn = inPosition;
+    } else {
+        _SelectSubObjects(inPosition, 1, 0, inKind);
+        fAnchorColumn = inPosition;
+        if (inClickCount == 2 && fEditor != nullptr)
+            fEditor->ShowPropertyList();
+    }
+    if (fEditor != nullptr) {
+        fEditor->UpdatePropertyList(false);
+        fEditor->InvalObject(this, 0);
+    }
+    return true;
+}

@@ -172,6 +172,26 @@ public:
 
     VGridView* GetGridView() const { return fView.get(); }
 
+    // ---- Column editing: the columns, headers and footers selected inside
+    // the list box (each sub-object's selected flag mirrors its array).
+    // The part (1 column, 2 header, 3 footer) and column under a point in
+    // form coordinates, as DrawObject lays them out; false outside them.
+    bool PartAt(::Point inPoint, int& outKind, int32_t& outPosition) const;
+    // A primary-button click on a part, with the toolbox's modifiers (1
+    // command, 2 shift): parts of the other kinds are deselected (the
+    // anchor back to 1 when there were any); shift selects the parts of
+    // the kind from the anchor to the position, the anchor staying;
+    // command toggles the part and makes it the anchor; a plain click
+    // selects the part alone and makes it the anchor, a double click also
+    // shows the property list. A position that names no column changes
+    // nothing (false).
+    bool ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers, int inClickCount);
+    // Selects (actions 0 replace and 1 add) or deselects (2) the parts of
+    // a kind in [inFirst, inFirst + inCount).
+    void _SelectSubObjects(int32_t inFirst, int32_t inCount, int inAction, int inKind);
+    void _DeselectAllSubObject(int inKind);
+    bool _IsSubObjectSelected(int32_t inPosition, int inKind) const;
+
     // Draws the list box as the editor shows it, moved by (inDH, inDV): its
     // frame, the header strip with each visible column's title (or its
     // header's name), one row showing each column's array (or its name),

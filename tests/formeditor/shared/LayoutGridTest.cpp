@@ -964,3 +964,82 @@ TEST(LayoutGrid, OnePaintMatchesItsGoldenLog)
 }
 
 }   // namespace
+
+namespace {
+
+// ---- Clicks inside the list box
+
+// The selected parts as "c2 h1 ..." and the anchor.
+std::string lgSelected(const VLayoutGrid& inGrid)
+{
+    std::string out;
+    for (int kind = 1; kind <= 3; ++kind)
+        for (int32_t p = 1; p <= int32_t(inGrid.GetColumnCount()); ++p)
+            if (inGrid._IsSubObjectSelected(p, kind)) {
+                out += std::string(1, "chf"[kind - 1]) + std::to_string(p) + ' ';
+                EXPECT_TRUE(inGrid._GetSubObject(p, kind)->IsSelected()) << out;
+            }
+    return out + "anchor " + std::to_string(inGrid.GetAnchorColumn());
+}
+
+TEST(LayoutGrid, ClicksSelectColumnsHeadersAndFootersWithTheirModifiers)
+{
+    struct Click {
+        int kind;
+        int32_t position;
+        uint32_t modifiers;   // 1 command, 2 shift
+    };
+    struct Case {
+        const char* label;
+        std::vector<Click> clicks;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a plain click", {{1, 3, 0}}, "c3 anchor 3"},
+        {"a shift click after it", {{1, 2, 0}, {1, 5, 2}}, "c2 c3 c4 c5 anchor 2"},
+        {"then a command click", {{1, 2, 0}, {1, 5, 2}, {1, 3, 1}}, "c2 c4 c5 anchor 3"},
+        {"a shift click back before the anchor", {{1, 4, 0}, {1, 2, 2}}, "c2 c3 c4 anchor 4"},
+        {"a header deselects the columns", {{1, 4, 0}, {2, 2, 0}}, "h2 anchor 2"},
+        {"a shift click on headers starts from 1 after columns", {{1, 4, 0}, {2, 3, 2}}, "h1 h2 h3 anchor 1"},
+        {"command clicks on footers toggle", {{3, 1, 1}, {3, 4, 1}, {3, 1, 1}}, "f4 anchor 1"},
+        {"a position beyond the columns changes nothing", {{1, 2, 0}, {1, 9, 0}}, "c2 anchor 2"},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 5);
+        for (const Click& click : c.clicks)
+            (void)grid.ClickPart(click.kind, click.position, click.modifiers, 1);
+        EXPECT_EQ(lgSelected(grid), c.expected) << c.label;
+    }
+}
+
+TEST(LayoutGrid, APointFindsThePartUnderIt)
+{
+    VLayoutGrid grid;
+    grid.DefaultObject();
+    grid.InsertColumns(2, 1);
+    grid.GetGridView()->SetHasColFooters(true);
+    grid.SetBounds(Rect{100, 50, 200, 400});
+    const int32_t width = grid.GetGridView()->GetColumn(1)->GetWidth();
+    struct Case {
+        int16_t v, h;
+        int kind;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {101, 51, 2, 1},                    // the first header
+        {150, int16_t(51 + width), 1, 2},   // the second column's cells
+        {199, 51, 3, 1},                    // the first footer
+        {150, 399, 0, 0},                   // right of the columns
+        {99, 51, 0, 0},                     // above the list box
+    };
+    for (const Case& c : cases) {
+        int kind = -1;
+        int32_t position = -1;
+        EXPECT_EQ(grid.PartAt(Point{c.v, c.h}, kind, position), c.kind != 0) << c.v << ',' << c.h;
+        EXPECT_EQ(kind, c.kind) << c.v << ',' << c.h;
+        EXPECT_EQ(position, c.position) << c.v << ',' << c.h;
+    }
+}
+
+}   // namespace
