@@ -179,6 +179,9 @@ public:
     // footers) that have no name take "Column", "Header" or "Footer" made
     // unique in the form.
     void NameNewSubObjects(LayoutObject* ioObject);
+    // A command of a list box's column menu (VLayoutGrid::RunColumnCommand)
+    // as one undo step, its new columns named; false when it did nothing.
+    bool RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t inMessage);
     // Copies of the selected top-level objects, moved by inOffset both
     // ways, or by the last move of the last copy when it is still the first
     // selected object; the copies end the page, selected.

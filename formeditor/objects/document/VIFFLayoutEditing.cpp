@@ -526,6 +526,21 @@ void VIFFLayoutContent::NameNewSubObjects(LayoutObject* ioObject)
     }
 }
 
+bool VIFFLayoutContent::RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t inMessage)
+{
+    auto* grid = dynamic_cast<VLayoutGrid*>(ioListBox);
+    if (grid == nullptr)
+        return false;
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    if (!grid->RunColumnCommand(inMessage))
+        return false;
+    NameNewSubObjects(grid);
+    fUndo.StartCmd(0);
+    fUndo.AddCmd(before.release());
+    Touch(true);
+    return true;
+}
+
 LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert)
 {
     int16_t width = 0, height = 0;

@@ -766,7 +766,10 @@ int32_t VLayoutGrid::AllowsMultistyle(bool& outAllows)
     return 1;
 }
 
-int32_t VLayoutGrid::DoFrameMessage(const ovak::VFrameMessage&) { return kGridCtl_NotHandled; }
+int32_t VLayoutGrid::DoFrameMessage(const ovak::VFrameMessage& inMessage)
+{
+    return RunColumnCommand(int32_t(inMessage)) ? kGridCtl_Done : kGridCtl_NotHandled;
+}
 
 int32_t VLayoutGrid::GetVisibleGridViewRect(Rect& outRect)
 {
@@ -974,5 +977,66 @@ bool VLayoutGrid::ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers
         fEditor->UpdatePropertyList(false);
         fEditor->InvalObject(this, 0);
     }
+    return true;
+}
+
+bool VLayoutGrid::RunColumnCommand(int32_t inMessage)
+{
+    const auto count = int32_t(fColumnCount);
+    const int32_t anchor = std::clamp(fAnchorColumn, 1, std::max(count, 1));
+    int32_t inserted = 0;
+    switch (inMessage) {
+        case 101:
+        case 107:
+        case 108:
+        case 109:
+            inserted = inMessage == 101   ? std::min(anchor, count + 1)
+                       : inMessage == 107 ? std::min(anchor + 1, count + 1)
+                       : inMessage == 108 ? 1
+                                          : count + 1;
+            InsertColumns(inserted, 1);
+            break;
+        case 102: {
+            if (count == 0)
+                return false;
+            // The copy takes the column's settings, under names of its own
+            // and without its method.
+            ovak::VValueBag settings;
+            VString kind;
+            if (fView->GetColumn(anchor)->SaveToBag(settings, kind) != ovak::VE_OK)
+                return false;
+            InsertColumns(anchor, 1);
+            VGridColumn* copy = fView->GetColumn(anchor);
+            (void)copy->LoadFromBag(settings);
+            copy->SetScript(0);
+            copy->SetName(VString());
+            if (copy->GetHeader() != nullptr)
+                copy->GetHeader()->SetName(VString());
+            if (copy->GetFooter() != nullptr)
+                copy->GetFooter()->SetName(VString());
+            if (!copy->IsLayoutVisible())
+                copy->SetHidden(!fShowInvisibleColumns);
+            inserted = anchor;
+            break;
+        }
+        case 103:
+            if (count == 0)
+                return false;
+            RemoveColumns(anchor, 1);
+            fAnchorColumn = std::clamp(anchor, 1, std::max(int32_t(fColumnCount), 1));
+            return true;
+        case 104:
+            fShowInvisibleColumns = !fShowInvisibleColumns;
+            for (int32_t p = 1; p <= fView->GetColumnCount(); ++p)
+                if (VGridColumn* column = fView->GetColumn(p); !column->IsLayoutVisible())
+                    column->SetHidden(!fShowInvisibleColumns);
+            return true;
+        default:
+            return false;
+    }
+    _DeselectAllSubObject(2);
+    _DeselectAllSubObject(3);
+    _SelectSubObjects(inserted, 1, 0, 1);
+    fAnchorColumn = inserted;
     return true;
 }

@@ -186,6 +186,14 @@ public:
     // shows the property list. A position that names no column changes
     // nothing (false).
     bool ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers, int inClickCount);
+    // The column commands of the list box's column menu, by their frame
+    // message: 101 insert a column at the anchor column, 107 after it, 108
+    // at 1, 109 after the last; 102 duplicate the anchor column in front
+    // of it (the copy without the method); 103 delete the anchor column;
+    // 104 show or hide the columns marked invisible. An inserted or
+    // duplicated column is selected alone and becomes the anchor. False
+    // for another message or when there is no column to work on.
+    bool RunColumnCommand(int32_t inMessage);
     // Selects (actions 0 replace and 1 add) or deselects (2) the parts of
     // a kind in [inFirst, inFirst + inCount).
     void _SelectSubObjects(int32_t inFirst, int32_t inCount, int inAction, int inKind);

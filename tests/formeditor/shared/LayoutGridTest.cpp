@@ -1043,3 +1043,59 @@ TEST(LayoutGrid, APointFindsThePartUnderIt)
 }
 
 }   // namespace
+
+namespace {
+
+// ---- The column menu's commands
+
+TEST(LayoutGrid, ColumnMenuCommandsEachOneUndoStep)
+{
+    struct Case {
+        const char* label;
+        int32_t anchor;
+        int32_t message;
+        bool done;
+        std::string columns;   // the column sub-objects in order
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"insert at the anchor", 2, 101, true, "Column1 Column3 Column2 ", "c2 anchor 2"},
+        {"insert after the anchor", 2, 107, true, "Column1 Column2 Column3 ", "c3 anchor 3"},
+        {"insert at 1", 2, 108, true, "Column3 Column1 Column2 ", "c1 anchor 1"},
+        {"insert after the last", 1, 109, true, "Column1 Column2 Column3 ", "c3 anchor 3"},
+        {"duplicate the anchor", 1, 102, true, "Column3 Column1 Column2 ", "c1 anchor 1"},
+        {"delete the anchor", 2, 103, true, "Column1 ", "anchor 1"},
+        {"a message of no command", 1, 110, false, "Column1 Column2 ", "c1 anchor 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->InsertColumns(2, 1);
+        doc.NameNewSubObjects(grid);
+        grid->GetGridView()->GetColumn(1)->SetWidth(77);
+        ASSERT_TRUE(grid->ClickPart(1, c.anchor, 0, 1));
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        EXPECT_EQ(doc.RunListBoxColumnCommand(grid, c.message), c.done);
+        std::string columns;
+        for (int32_t p = 1; p <= int32_t(grid->GetColumnCount()); ++p) {
+            columns += lgText(grid->_GetSubObject(p, 1)->GetName()) + ' ';
+            EXPECT_EQ(lgText(grid->GetGridView()->GetColumn(p)->GetName()),
+                      lgText(grid->_GetSubObject(p, 1)->GetName()));
+        }
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(lgSelected(*grid), c.selected);
+        if (c.message == 102)
+            EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetWidth(), 77) << "the copy has the column's settings";
+        if (!c.done)
+            continue;
+        EXPECT_TRUE(doc.Undo());
+        Bytes undone;
+        ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before);
+    }
+}
+
+}   // namespace
