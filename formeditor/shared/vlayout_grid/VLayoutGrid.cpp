@@ -1040,3 +1040,30 @@ bool VLayoutGrid::RunColumnCommand(int32_t inMessage)
     fAnchorColumn = inserted;
     return true;
 }
+
+void VLayoutGrid::GetColumnMenuState(std::vector<std::string>& outDisabled, std::vector<std::string>& outChecked) const
+{
+    outDisabled.clear();
+    outChecked.clear();
+    auto any = [](const std::vector<bool>& inSelection) {
+        return std::find(inSelection.begin(), inSelection.end(), true) != inSelection.end();
+    };
+    const bool hierarchical = fView->IsHierarchical();
+    const bool array = fDataKind == kGrid_Array;
+    const bool firstSelected = _IsSubObjectSelected(1, 1) || _IsSubObjectSelected(1, 2);
+    const auto columns = std::count(fColumnSelection.begin(), fColumnSelection.end(), true);
+    const bool headers = any(fHeaderSelection), footers = any(fFooterSelection);
+    // The hierarchical column cannot be added before, copied or deleted.
+    if (hierarchical && firstSelected)
+        outDisabled.insert(outDisabled.end(), {"gridAddColumn", "gridDuplicateColumn", "gridDeleteColumn"});
+    if (fShowInvisibleColumns)
+        outChecked.emplace_back("gridShowInvisibleCols");
+    if (!(array && !hierarchical && _IsSubObjectSelected(1, 1)))
+        outDisabled.emplace_back("gridSetHierarchy");
+    if (!(array && hierarchical && columns == 1 && fAnchorColumn == 1))
+        outDisabled.emplace_back("gridCancelHierarchy");
+    outDisabled.emplace_back("gridEnableQr");
+    outDisabled.emplace_back(headers ? "gridMultiChooseCol" : "gridSingleChooseForeCol");
+    if (!headers && footers)
+        outDisabled.emplace_back("gridChoosealtBackCol");
+}

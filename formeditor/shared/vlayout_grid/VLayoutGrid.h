@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -194,6 +195,10 @@ public:
     // duplicated column is selected alone and becomes the anchor. False
     // for another message or when there is no column to work on.
     bool RunColumnCommand(int32_t inMessage);
+    // The column menu ("LayoutGridContextualMenu") as it shows now: the
+    // command IDs disabled and those checked, by the list box's kind,
+    // hierarchy and the parts selected.
+    void GetColumnMenuState(std::vector<std::string>& outDisabled, std::vector<std::string>& outChecked) const;
     // Selects (actions 0 replace and 1 add) or deselects (2) the parts of
     // a kind in [inFirst, inFirst + inCount).
     void _SelectSubObjects(int32_t inFirst, int32_t inCount, int inAction, int inKind);

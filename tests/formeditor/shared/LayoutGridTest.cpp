@@ -1099,3 +1099,54 @@ TEST(LayoutGrid, ColumnMenuCommandsEachOneUndoStep)
 }
 
 }   // namespace
+
+namespace {
+
+TEST(LayoutGrid, TheColumnMenuFollowsTheKindHierarchyAndSelection)
+{
+    struct Case {
+        const char* label;
+        std::function<void(VLayoutGrid&)> setup;
+        std::string disabled, checked;
+    };
+    auto join = [](const std::vector<std::string>& inIDs) {
+        std::string out;
+        for (const std::string& id : inIDs)
+            out += id + ' ';
+        return out;
+    };
+    const Case cases[] = {
+        {"column 1 of arrays", [](VLayoutGrid& ioGrid) { (void)ioGrid.ClickPart(1, 1, 0, 1); },
+         "gridCancelHierarchy gridEnableQr gridSingleChooseForeCol ", "gridShowInvisibleCols "},
+        {"the hierarchical column",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->SetHierarchical(true);
+             (void)ioGrid.ClickPart(1, 1, 0, 1);
+         },
+         "gridAddColumn gridDuplicateColumn gridDeleteColumn gridSetHierarchy gridEnableQr gridSingleChooseForeCol ",
+         "gridShowInvisibleCols "},
+        {"a header of a selection list box",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.SetDataKind(kGrid_CurrentSelection);
+             (void)ioGrid.ClickPart(2, 2, 0, 1);
+         },
+         "gridSetHierarchy gridCancelHierarchy gridEnableQr gridMultiChooseCol ", "gridShowInvisibleCols "},
+        {"a footer, invisible columns hidden",
+         [](VLayoutGrid& ioGrid) {
+             (void)ioGrid.RunColumnCommand(104);
+             (void)ioGrid.ClickPart(3, 2, 0, 1);
+         },
+         "gridSetHierarchy gridCancelHierarchy gridEnableQr gridSingleChooseForeCol gridChoosealtBackCol ", ""},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 2);
+        c.setup(grid);
+        std::vector<std::string> disabled, checked;
+        grid.GetColumnMenuState(disabled, checked);
+        EXPECT_EQ(join(disabled), c.disabled) << c.label;
+        EXPECT_EQ(join(checked), c.checked) << c.label;
+    }
+}
+
+}   // namespace
