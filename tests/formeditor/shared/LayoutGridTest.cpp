@@ -4,30 +4,41 @@
 // the same objects; older list boxes read to the run-time reader's
 // settings and pack as current ones; the run-time loader and the editor's
 // own record agree; damaged chunks are refused without reading past them.
+// A project form's list box description comes through the chunks unchanged.
+// Columns stay in step with their sub-objects; properties, clicks and the
+// column menu's commands change them, each change one undo step; one paint
+// matches its golden log.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/forms/support/FormJSON.h"
+#include "values/VTree.h"
 
 using binaryformtest::PString;
 using gridtest::Writer;
@@ -712,8 +723,6 @@ TEST(LayoutGrid, ADataKindChangeGivesOrTakesTheColumnsArrays)
 
 }   // namespace
 
-#include "formeditor/VJSONLayoutCommand.h"
-
 namespace {
 
 // ---- Properties
@@ -846,13 +855,6 @@ TEST(LayoutGrid, WhichPropertiesApplyFollowsTheKindAndTheParts)
 
 }   // namespace
 
-#include <map>
-
-#include "forms/model/VJSONForm.h"
-#include "listbox/VGridModel.h"
-#include "tests/forms/support/FormJSON.h"
-#include "values/VTree.h"
-
 namespace {
 
 // ---- One list box description for project and binary forms
@@ -927,8 +929,6 @@ TEST(LayoutGrid, AProjectFormListBoxDescriptionGoesThroughTheBinaryChunksUnchang
 }
 
 }   // namespace
-
-#include "platform/graphics/VRecordingGraphicContext.h"
 
 namespace {
 
