@@ -1025,6 +1025,10 @@ bool VLayoutGrid::RunColumnCommand(int32_t inMessage)
             RemoveColumns(anchor, 1);
             fAnchorColumn = std::clamp(anchor, 1, std::max(int32_t(fColumnCount), 1));
             return true;
+        case 105:
+            return MakeHierarchy();
+        case 106:
+            return CancelHierarchy();
         case 104:
             fShowInvisibleColumns = !fShowInvisibleColumns;
             for (int32_t p = 1; p <= fView->GetColumnCount(); ++p)
@@ -1066,4 +1070,77 @@ void VLayoutGrid::GetColumnMenuState(std::vector<std::string>& outDisabled, std:
     outDisabled.emplace_back(headers ? "gridMultiChooseCol" : "gridSingleChooseForeCol");
     if (!headers && footers)
         outDisabled.emplace_back("gridChoosealtBackCol");
+}
+
+bool VLayoutGrid::MakeHierarchy()
+{
+    VGridColumn* first = fView->GetColumnCount() > 0 ? fView->GetColumn(1) : nullptr;
+    auto* levels = first != nullptr ? dynamic_cast<VGridDataArray*>(first->GetDataSource()) : nullptr;
+    if (fDataKind != kGrid_Array || fView->IsHierarchical() || levels == nullptr || !_IsSubObjectSelected(1, 1))
+        return false;
+    // The selected columns' arrays become the levels of column 1, in column
+    // order, and the columns go; column 1 is as wide as they all were.
+    int32_t width = first->GetWidth();
+    std::vector<int32_t> gone;
+    for (int32_t p = 2; p <= fView->GetColumnCount(); ++p) {
+        if (!_IsSubObjectSelected(p, 1))
+            continue;
+        VGridColumn* column = fView->GetColumn(p);
+        if (auto* array = dynamic_cast<const VGridDataArray*>(column->GetDataSource())) {
+            VString name;
+            array->GetName(name, 0);
+            levels->SetName(name, array->GetRange(0), levels->GetVariableCount());
+        }
+        width += column->GetWidth();
+        gone.push_back(p);
+    }
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+        RemoveColumns(*it, 1);
+    levels->SetHierarchical(true);
+    levels->Touch();
+    fView->SetHierarchical(true);
+    first->SetWidth(int16_t(std::min<int32_t>(width, INT16_MAX)));
+    _DeselectAllSubObject(2);
+    _DeselectAllSubObject(3);
+    _SelectSubObjects(1, 1, 0, 1);
+    fAnchorColumn = 1;
+    return true;
+}
+
+bool VLayoutGrid::CancelHierarchy()
+{
+    const int32_t at = fAnchorColumn;
+    const auto selected = std::count(fColumnSelection.begin(), fColumnSelection.end(), true);
+    VGridColumn* column = at >= 1 && at <= fView->GetColumnCount() ? fView->GetColumn(at) : nullptr;
+    auto* levels = column != nullptr ? dynamic_cast<VGridDataArray*>(column->GetDataSource()) : nullptr;
+    if (fDataKind != kGrid_Array || !fView->IsHierarchical() || selected != 1 || at != 1 || levels == nullptr)
+        return false;
+    // A column a level, sharing the hierarchical column's width.
+    const int32_t parts = std::max<int32_t>(levels->GetVariableCount(), 1);
+    const auto width = int16_t(column->GetWidth() / parts);
+    std::vector<std::pair<VString, uint8_t>> names;
+    for (int32_t i = 0; i < parts; ++i) {
+        VString name;
+        levels->GetName(name, i);
+        names.emplace_back(name, levels->GetRange(i));
+    }
+    fView->SetHierarchical(false);
+    VGridDataArray* own = VGridData::CreateGridDataArray(names[0].first, names[0].second);
+    own->SetDesignKind(levels->GetDesignKind());
+    column->SetDataSource(own);
+    own->Release();
+    column->SetWidth(width);
+    for (int32_t i = 1; i < parts; ++i) {
+        InsertColumns(at + i, 1);
+        VGridColumn* part = fView->GetColumn(at + i);
+        VGridDataArray* array = VGridData::CreateGridDataArray(names[size_t(i)].first, names[size_t(i)].second);
+        array->SetDesignKind(own->GetDesignKind());
+        part->SetDataSource(array);
+        array->Release();
+        part->SetWidth(width);
+    }
+    _DeselectAllSubObject(2);
+    _DeselectAllSubObject(3);
+    _SelectSubObjects(at, parts, 0, 1);
+    return true;
 }

@@ -191,7 +191,10 @@ public:
     // message: 101 insert a column at the anchor column, 107 after it, 108
     // at 1, 109 after the last; 102 duplicate the anchor column in front
     // of it (the copy without the method); 103 delete the anchor column;
-    // 104 show or hide the columns marked invisible. An inserted or
+    // 104 show or hide the columns marked invisible; 105 merge the selected
+    // columns into column 1 as the levels of a hierarchical column (arrays
+    // only, column 1 selected), 106 split the hierarchical column back into
+    // a column per level sharing its width. An inserted or
     // duplicated column is selected alone and becomes the anchor. False
     // for another message or when there is no column to work on.
     bool RunColumnCommand(int32_t inMessage);
@@ -282,6 +285,8 @@ public:
     void SetGridModel(VGridModel* inModel) override;
 
 private:
+    bool MakeHierarchy();
+    bool CancelHierarchy();
     // The sub-objects become the children in that order.
     void SetSubObjects(const std::vector<VGridSubObject*>& inSubs);
     // The same, sorted by position, then column, header, footer.

@@ -1150,3 +1150,71 @@ TEST(LayoutGrid, TheColumnMenuFollowsTheKindHierarchyAndSelection)
 }
 
 }   // namespace
+
+namespace {
+
+// The arrays of each column, "|" between levels.
+std::string lgArrays(const VLayoutGrid& inGrid)
+{
+    std::string out;
+    for (int32_t p = 1; p <= inGrid.GetGridView()->GetColumnCount(); ++p) {
+        const VGridColumn* column = inGrid.GetGridView()->GetColumn(p);
+        auto* array = dynamic_cast<const VGridDataArray*>(column->GetDataSource());
+        for (int32_t i = 0; array != nullptr && i < array->GetVariableCount(); ++i) {
+            VString name;
+            array->GetName(name, i);
+            out += (i > 0 ? "|" : "") + lgText(name);
+        }
+        out += ':' + std::to_string(column->GetWidth()) + ' ';
+    }
+    return out;
+}
+
+TEST(LayoutGrid, SelectedColumnsMergeIntoAHierarchyAndSplitBack)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 2);
+    doc.NameNewSubObjects(grid);
+    const char* arrays[] = {"aA", "aB", "aC"};
+    const int16_t widths[] = {60, 50, 40};
+    for (int p = 1; p <= 3; ++p) {
+        VGridData* array = VGridData::CreateGridDataArray(VString(arrays[p - 1]), 10);
+        grid->GetGridView()->GetColumn(p)->SetDataSource(array);
+        array->Release();
+        grid->GetGridView()->GetColumn(p)->SetWidth(widths[p - 1]);
+    }
+    // Without column 1 among the selected columns nothing merges.
+    (void)grid->ClickPart(1, 3, 0, 1);
+    EXPECT_FALSE(doc.RunListBoxColumnCommand(grid, 105));
+    (void)grid->ClickPart(1, 1, 0, 1);
+    (void)grid->ClickPart(1, 3, 1, 1);
+    Bytes before;
+    ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+    ASSERT_TRUE(doc.RunListBoxColumnCommand(grid, 105));
+    EXPECT_EQ(lgArrays(*grid), "aA|aC:100 aB:50 ");
+    EXPECT_TRUE(grid->GetGridView()->IsHierarchical());
+    EXPECT_EQ(lgSelected(*grid), "c1 anchor 1");
+    // The hierarchy reads back from the packed form.
+    Bytes merged;
+    ASSERT_EQ(doc.PackFormat(merged), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(merged, read), kIFFOkay);
+    ASSERT_NE(lgFirstGrid(read, doc.GetCurrentPage()), nullptr);
+    EXPECT_EQ(lgArrays(*lgFirstGrid(read, doc.GetCurrentPage())), "aA|aC:100 aB:50 ");
+
+    ASSERT_TRUE(doc.RunListBoxColumnCommand(grid, 106));
+    EXPECT_EQ(lgArrays(*grid), "aA:50 aC:50 aB:50 ");
+    EXPECT_FALSE(grid->GetGridView()->IsHierarchical());
+    EXPECT_EQ(lgSelected(*grid), "c1 c2 anchor 1");
+    EXPECT_FALSE(grid->_GetSubObject(2, 1)->GetName().IsEmpty()) << "the split column is named";
+    // Two undo steps give the columns back.
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Undo());
+    Bytes undone;
+    ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+    EXPECT_EQ(undone, before);
+}
+
+}   // namespace
