@@ -80,12 +80,14 @@ int32_t VGridView::ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioCont
     ShowColFooters(false);
     if ((err = IFF_ReadInt8(ioContext, byte)) != kIFFOkay)
         return err;
+    // A bar shown is a bar of the shown mode, so that the description
+    // made of the view shows it too.
     if (byte != 0)
-        SetPendingFlag(kCellPending_ShowHScrollBar, true);
+        SetHScrollBarsMode(kGridScrollBar_Shown, true, false);
     if ((err = IFF_ReadInt8(ioContext, byte)) != kIFFOkay)
         return err;
     if (byte != 0)
-        SetPendingFlag(kCellPending_ShowVScrollBar, true);
+        SetVScrollBarsMode(kGridScrollBar_Shown, true, false);
     if ((err = IFF_ReadInt8(ioContext, byte)) != kIFFOkay || (err = IFF_ReadInt8(ioContext, byte)) != kIFFOkay)
         return err;
     fColumnsSortable = byte != 0;

@@ -129,13 +129,14 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
         (void)fController->DoInsertColumns(at, inCount);
 }
 
-void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
+void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn, bool inSynchronize)
 {
     int32_t at = GetColumnCount() + 1;
     fColumns.insert(fColumns.end() - 1, std::move(inColumn));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, 1);
-    SynchronizeHeaders(true);
+    if (inSynchronize)
+        SynchronizeHeaders(true);
 }
 
 void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)

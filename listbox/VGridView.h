@@ -399,8 +399,10 @@ protected:
 
 private:
     void ApplyUserFrameSize(double inWidth, double inHeight);
-    // Puts a column built from a description before the filler.
-    void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
+    // Puts a column built from a description before the filler; the header
+    // strips follow when asked (a description's columns are all appended
+    // first, then the strips follow once).
+    void AppendColumn(std::unique_ptr<VGridColumn> inColumn, bool inSynchronize = true);
 
     IGridViewController* fController;
     VGridModel* fModel;

@@ -251,8 +251,10 @@ ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
                     data->Touch();
                 }
             }
-            AppendColumn(std::move(column));
+            AppendColumn(std::move(column), false);
         }
+        if (columns->GetCount() > 0)
+            SynchronizeHeaders(true);
     }
     SetColumnResizing(G::column_resizing.Get(&inBag));
     return ovak::VE_OK;

@@ -500,9 +500,10 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                 break;
         }
     }
-    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr) {
-        // List boxes and spreadsheet areas are kept by the form document as
-        // they were stored: they cannot be converted yet, and say so.
+    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr || inObject->GetObjectType() == 22) {
+        // List boxes (type 22) and spreadsheet areas, which the form
+        // document keeps as they were stored, cannot be converted yet, and
+        // say so.
         PushFormMessage(K::warning, fCurrentForm, inObject->GetName(),
                         VString("List boxes and spreadsheet areas are not converted by this version."));
         return;

@@ -1226,17 +1226,28 @@ void ApplyListBoxSettings(listboxobj* ioGrid, VRefPtr<VValueBag>& ioBag)
     ioGrid->gridBag = ioBag.Forget();
 }
 
-// The chunks that begin what follows an older list box: those of the
-// form's other objects, pages and groups.
-bool EndsOlderListBox(int32_t inTag)
+}   // namespace
+
+obj** binaryform::NewListBoxRecord(const ObjectFrame& inFrame, const VString& inVariable, VRefPtr<VValueBag> inBag)
 {
-    static const int32_t kTags[] = {kIFF_FORM,   kChunk_Vers, kChunk_FLAG, kChunk_PAGn, kChunk_PAGE, kChunk_draw,
-                                    kChunk_DRAW, kChunk_font, kChunk_FONT, kChunk_RECT, kChunk_RRCT, kChunk_OVAL,
-                                    kChunk_LINE, kChunk_TEXT, kChunk_GRPB, kChunk_GRUP, kChunk_FILD, kChunk_VAR,
-                                    kChunk_MULT, kChunk_PICT, kChunk_SPIC, kChunk_Calc, kChunk_SATT, kChunk_DfSt,
-                                    kChunk_DfPr, kChunk_GDTL, kChunk_WEBV, kChunk_WRIT, kChunk_GRID, kChunk_VIEW};
-    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
+    auto* grid = new (std::nothrow) listboxobj();
+    if (grid == nullptr)
+        return nullptr;
+    initNewObjHandle(grid);
+    grid->type = kObjType_Listbox;
+    obj** handle = MakeObjHandle(grid);
+    if (handle == nullptr)
+        return nullptr;
+    FillCommon(grid, inFrame);
+    grid->dataSource = inVariable;
+    grid->borderStyle = inFrame.look != 0 || inFrame.appearance != 0 ? inFrame.appearance : 0;
+    grid->variant = 34;
+    if (inBag)
+        ApplyListBoxSettings(grid, inBag);
+    return handle;
 }
+
+namespace {
 
 // "GDTL": a list box's frame; its settings follow in "LBOX".
 int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
@@ -1256,35 +1267,22 @@ int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
         frame.look = fields.look;
         frame.appearance = fields.appearance;
         frame.resizing = fields.resizing;
-        if (int32_t err = binaryform::ReadOlderListBox(ioContext, frame, EndsOlderListBox, older, ioReader.held);
+        if (int32_t err =
+                binaryform::ReadOlderListBox(ioContext, frame, binaryform::EndsOlderListBox, older, ioReader.held);
             err != kIFFOkay)
             return err;
     }
     SetLook(ioReader, fields);
-    auto* grid = new (std::nothrow) listboxobj();
-    if (grid == nullptr)
-        return kErr_NoMemory;
-    initNewObjHandle(grid);
-    grid->type = kObjType_Listbox;
-    obj** handle = MakeObjHandle(grid);
-    if (handle == nullptr)
-        return kErr_NoMemory;
-    FillCommon(grid, fields);
-    grid->dataSource = variable;
-    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
-    grid->variant = 34;
-    outRecord = handle;
-    if (older) {
-        ApplyListBoxSettings(grid, older);
-        return kIFFOkay;
+    // Until its "LBOX" chunk comes, a current list box has a description
+    // of its name only.
+    if (!older) {
+        older = AdoptRef(new (std::nothrow) VValueBag());
+        if (older)
+            (void)older->SetString(GridBagKeys::object_name, fields.name);
+        ioReader.pending = kChunk_LBOX;
     }
-    // Until its "LBOX" chunk comes, the list box has a description of its
-    // name only.
-    grid->gridBag = new (std::nothrow) VValueBag();
-    if (grid->gridBag != nullptr)
-        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
-    ioReader.pending = kChunk_LBOX;
-    return kIFFOkay;
+    outRecord = binaryform::NewListBoxRecord(fields, variable, older);
+    return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
 }
 
 // "LBOX": the settings of the list box read just before.

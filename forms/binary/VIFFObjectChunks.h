@@ -23,6 +23,7 @@
 #include "toolbox/VRefPtr.h"
 
 struct _GroupContext;
+struct obj;
 
 namespace ovak::binaryform {
 
@@ -274,6 +275,14 @@ struct FrameChunk {
 [[nodiscard]] int32_t ReadFrameChunk(_GroupContext* ioContext, FrameChunk& outChunk);
 // The variable's full name: "<>" before it for an interprocess variable.
 VString FrameVariableName(const VString& inName, uint8_t inKind);
+
+// The run-time record of a list box (type 22) read from its frame and its
+// description (the "listbox" bag, current or converted from an older
+// form): it takes the kind, method, events, visibility and drag settings
+// from the bag and keeps the bag (null: a list box without settings). Null
+// when memory ran out. The binary form reader and the form editor's list
+// box make their records here.
+obj** NewListBoxRecord(const ObjectFrame& inFrame, const VString& inVariable, VRefPtr<VValueBag> inBag);
 
 // The viewer a web area of that rendering engine shows in: "!webc", the
 // embedded engine, when asked for (engine not 0) and present; "!webv", the

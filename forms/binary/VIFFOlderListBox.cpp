@@ -5,6 +5,9 @@
 // it gets those of a current form.
 #include "forms/binary/VIFFOlderListBox.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -270,6 +273,18 @@ bool DescribeListBox(VValueBag& ioBag, const OlderListBoxFrame& inFrame, const T
 }
 
 }   // namespace
+
+bool EndsOlderListBox(int32_t inTag)
+{
+    static const int32_t kTags[] = {
+        kIFF_FORM,          IFF_MakeID("Vers"), IFF_MakeID("FLAG"), IFF_MakeID("PAG#"), IFF_MakeID("PAGE"),
+        IFF_MakeID("draw"), IFF_MakeID("DRAW"), IFF_MakeID("font"), IFF_MakeID("FONT"), IFF_MakeID("RECT"),
+        IFF_MakeID("RRCT"), IFF_MakeID("OVAL"), IFF_MakeID("LINE"), IFF_MakeID("TEXT"), IFF_MakeID("GRPB"),
+        IFF_MakeID("GRUP"), IFF_MakeID("FILD"), IFF_MakeID("VAR "), IFF_MakeID("MULT"), IFF_MakeID("PICT"),
+        IFF_MakeID("SPIC"), IFF_MakeID("Calc"), IFF_MakeID("SATT"), IFF_MakeID("DfSt"), IFF_MakeID("DfPr"),
+        IFF_MakeID("GDTL"), IFF_MakeID("WEBV"), IFF_MakeID("WRIT"), kChunk_GRID,        IFF_MakeID("VIEW")};
+    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
+}
 
 int32_t ReadOlderListBox(_GroupContext* ioGroup, const OlderListBoxFrame& inFrame, bool (*inEndsListBox)(int32_t),
                          VRefPtr<VValueBag>& outBag, int32_t& outHeld)

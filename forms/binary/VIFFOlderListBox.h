@@ -32,6 +32,11 @@ struct OlderListBoxFrame {
     uint8_t resizing = 0;
 };
 
+// Whether a chunk of that tag begins whatever comes after an older list
+// box: the chunks of the form's other objects, descriptions, pages and
+// groups. Any other chunk among the columns is skipped.
+bool EndsOlderListBox(int32_t inTag);
+
 // Reads the rest of the open "GDTL" chunk, then the list box's chunks that
 // follow it in the group, and gives the list box's description. A chunk
 // that begins whatever comes after the list box (inEndsListBox says which)

@@ -11,6 +11,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VBlob.h"
@@ -107,6 +108,10 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
         return;   // a group draws through its members
+    if (const auto* grid = dynamic_cast<const VLayoutGrid*>(inObject)) {
+        grid->DrawObject(ioContext, inDH, inDV);
+        return;
+    }
     if (const auto* var = dynamic_cast<const VarObject*>(inObject)) {
         var->DrawObject(ioContext, nullptr, inDH, inDV, false);
         return;
@@ -172,7 +177,18 @@ bool VIFFLayoutContent::CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSe
     std::vector<uint8_t> form;
     ovak::V8ZDatabase* database = fDatabase;
     auto writeMethod = [database](_GroupContext* ioContext, LayoutObject* inObject) {
-        return lclp_WriteMethod(database, ioContext, inObject);
+        int32_t err = lclp_WriteMethod(database, ioContext, inObject);
+        // A list box's columns follow it, each with its method.
+        if (err != kIFFOkay || dynamic_cast<VLayoutGrid*>(inObject) == nullptr)
+            return err;
+        for (LayoutObject* sub = inObject->GetFirst(); sub != nullptr && err == kIFFOkay; sub = sub->GetNextObject()) {
+            if (sub->GetSubObjectKind() != 1)
+                continue;
+            err = sub->WriteObject(ioContext);
+            if (err == kIFFOkay)
+                err = lclp_WriteMethod(database, ioContext, sub);
+        }
+        return err;
     };
     if (VIFFPackObjectForm(objects, IFF_MakeID("OBJS"), form, &fHeader, writeMethod) != kIFFOkay)
         return false;

@@ -5,6 +5,7 @@
 // "OBJG" form right after it, and chunks without a reader here are kept
 // in the chain where they stood.
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,8 @@ constexpr int32_t kLcnt_Layr = IFF_MakeID("Layr");
 constexpr int32_t kLcnt_Rfor = IFF_MakeID("Rfor");
 constexpr int32_t kLcnt_Thmn = IFF_MakeID("Thm#");
 constexpr int32_t kLcnt_draw = IFF_MakeID("draw");
+constexpr int32_t kLcnt_GDTL = IFF_MakeID("GDTL");
+constexpr int32_t kLcnt_LBOX = IFF_MakeID("LBOX");
 constexpr int32_t kLcnt_font = IFF_MakeID("font");
 constexpr int32_t kLcnt_SATT = IFF_MakeID("SATT");
 constexpr int32_t kLcnt_WBVW = IFF_MakeID("WBVW");
@@ -527,8 +530,13 @@ int32_t VIFFLayoutReading::ReadGroupMembers(_GroupContext* ioContext, VIFFLayout
 
 int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFLayoutReadChain& ioChain)
 {
+    // A chunk whose header an older list box read and left to the loop.
+    int32_t held = 0;
+    // The list box sub-object a "GCOL", "GHDR" or "GFTR" chunk named: the
+    // method chunk after it is its own.
+    LayoutObject* subObject = nullptr;
     for (;;) {
-        const int32_t id = GetChunkHdr(ioContext);
+        const int32_t id = held != 0 ? std::exchange(held, 0) : GetChunkHdr(ioContext);
         if (id == kIFFEndMark)
             return kIFFOkay;
         if (id < 0)
@@ -611,11 +619,33 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
         } else if (id == kLcnt_WRIP && !formLevel && dynamic_cast<VLayoutWrite*>(ioChain.last) != nullptr) {
             // The settings of the styled-document area read just before.
             err = static_cast<VLayoutWrite*>(ioChain.last)->ReadSettings(ioContext);
+        } else if (id == kLcnt_LBOX && !formLevel && dynamic_cast<VLayoutGrid*>(ioChain.last) != nullptr) {
+            // The settings of the list box read just before; after an
+            // older list box, whose settings were in its own chunk, they
+            // are not applied.
+            if (auto* grid = static_cast<VLayoutGrid*>(ioChain.last); grid->TakesSettings())
+                err = grid->ReadSettings(ioContext);
+        } else if (VGridSubObject::KindOfTag(id) != 0 && !formLevel &&
+                   dynamic_cast<VLayoutGrid*>(ioChain.last) != nullptr) {
+            subObject = static_cast<VLayoutGrid*>(ioChain.last)->ReadSubObject(ioContext, err);
         } else if (methodChunk && !formLevel && (id == IFF_MakeID("CC8Z") || id == IFF_MakeID("CCOM"))) {
             std::vector<uint8_t> data(size_t(ioContext->chunkSize));
             if (!data.empty() && (err = IFFReadBytes(ioContext, data.data(), ioContext->chunkSize)) != kIFFOkay)
                 return err;
-            methodChunk(ioChain.last, std::move(data), ioContext->swapped);
+            methodChunk(subObject != nullptr ? subObject : ioChain.last, std::move(data), ioContext->swapped);
+            subObject = nullptr;
+        } else if (id == kLcnt_GDTL) {
+            if (formLevel)
+                return kIFFBadForm;   // objects come after the page table
+            auto* grid = new VLayoutGrid();
+            if ((err = grid->ReadObjectHolding(ioContext, held)) != kIFFOkay) {
+                delete grid;
+                return err;
+            }
+            subObject = nullptr;
+            GiveDescriptions(grid);
+            VIFFLayoutContent::NameObject(grid->GetObjectType(), grid, doc->fNameCounters);
+            ioChain.Append(grid);
         } else if (auto* var = dynamic_cast<VarObject*>(ioChain.last);
                    var != nullptr && VarObject::TakesDataChunk(id)) {
             // The data chunks of the variable object read last.
@@ -629,6 +659,7 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
                 delete object;
                 return err;
             }
+            subObject = nullptr;
             GiveDescriptions(object);
             // An object stored without a name gets the default one of its
             // type, numbered by the form's counters.

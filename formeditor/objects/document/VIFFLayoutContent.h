@@ -176,6 +176,13 @@ public:
     // With inInsert it goes in front of the current page as an undo step.
     // Null for kinds that make nothing and for a field without a table.
     LayoutObject* CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert);
+    // The sub-objects of a new object (a list box's columns, headers and
+    // footers) that have no name take "Column", "Header" or "Footer" made
+    // unique in the form.
+    void NameNewSubObjects(LayoutObject* ioObject);
+    // A command of a list box's column menu (VLayoutGrid::RunColumnCommand)
+    // as one undo step, its new columns named; false when it did nothing.
+    bool RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t inMessage);
     // Copies of the selected top-level objects, moved by inOffset both
     // ways, or by the last move of the last copy when it is still the first
     // selected object; the copies end the page, selected.

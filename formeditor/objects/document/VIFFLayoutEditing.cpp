@@ -13,6 +13,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/runtime/VKeyNames.h"
@@ -167,6 +168,11 @@ LayoutObject* ledt_NewObjectOfKind(int inKind, int16_t& outWidth, int16_t& outHe
             field->SetAppearance(6);
             field->fScriptFlags = DfltScriptFlags(0, 0);
             return field;
+        }
+        case 37: {
+            auto* grid = new VLayoutGrid();
+            grid->DefaultObject();
+            return sized(grid, 200, 120);
         }
         case 41:
             return new VLayoutWebView();
@@ -521,6 +527,34 @@ void VIFFLayoutContent::AcceptObjectName(ovak::VString& ioName, LayoutObject* io
 
 // ---- Objects
 
+void VIFFLayoutContent::NameNewSubObjects(LayoutObject* ioObject)
+{
+    static const char* const kBases[] = {"Column", "Header", "Footer"};
+    for (LayoutObject* sub = ioObject != nullptr ? ioObject->GetFirst() : nullptr; sub != nullptr;
+         sub = sub->GetNextObject()) {
+        const int kind = sub->GetSubObjectKind();
+        if (!sub->IsSubObject() || kind < 1 || kind > 3 || !sub->GetName().IsEmpty())
+            continue;
+        ovak::VString name((std::string(kBases[kind - 1]) + "1").c_str());
+        AcceptObjectName(name, sub);
+    }
+}
+
+bool VIFFLayoutContent::RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t inMessage)
+{
+    auto* grid = dynamic_cast<VLayoutGrid*>(ioListBox);
+    if (grid == nullptr)
+        return false;
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    if (!grid->RunColumnCommand(inMessage))
+        return false;
+    NameNewSubObjects(grid);
+    fUndo.StartCmd(0);
+    fUndo.AddCmd(before.release());
+    Touch(true);
+    return true;
+}
+
 LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert)
 {
     int16_t width = 0, height = 0;
@@ -538,6 +572,8 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
     if (name.IsEmpty())
         name = ovak::VString(std::to_string(object->GetObjectType()).c_str());
     AcceptObjectName(name, object);
+    // A new list box's column, header and footer take names of their own.
+    NameNewSubObjects(object);
     if (VIFFDescriptions* d = VIFFDescriptionsOf(object)) {
         d->drawing = fHeader.drawing;
         d->font = fHeader.font;
@@ -828,6 +864,8 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
     for (LayoutObject* o : selected) {
         bool refreshList = false, relayout = false;
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
+        // Columns a property added come with names of their own.
+        NameNewSubObjects(o);
     }
     if (!taken)
         return false;

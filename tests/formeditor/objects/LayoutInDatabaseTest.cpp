@@ -19,8 +19,11 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridView.h"
 #include "language/tokens/V8ZTokens.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -163,6 +166,72 @@ TEST_F(LayoutInDatabase, ACopiedMethodBecomesAMethodOfTheDatabaseItIsPastedInto)
 }   // namespace
 
 namespace {
+
+// A list box copied from one database into another keeps its columns; a
+// column method of the source travels with its column and becomes a method
+// of the target, one the source does not have is dropped.
+TEST_F(LayoutInDatabase, AListBoxPastedIntoAnotherDatabaseKeepsItsColumnsAndOnlyTheMethodsItCarries)
+{
+    fSource = Open("Source");
+    ASSERT_NE(fSource, nullptr);
+    V8ZTokens* code =
+        V8ZTokens::CreateTokens(nullptr, interp_test::EnglishLanguage(), false, nullptr, ovak::VString("$c:=2*21"));
+    ASSERT_NE(code, nullptr);
+    int columnMethod = 0;
+    ASSERT_EQ(code->AddResource(fSource, &columnMethod), 0);
+    code->Release();
+    const std::string columnText = MethodText(fSource, columnMethod);
+
+    VIFFLayoutContent source;
+    source.SetDatabase(fSource);
+    auto* grid = dynamic_cast<VLayoutGrid*>(source.CreateNewObject(37, Point{10, 10}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 2);
+    source.NameNewSubObjects(grid);
+    grid->SetColumnProc(1, columnMethod);
+    grid->SetColumnProc(3, 999999);   // names no method of the source
+    source.DeselectAll();
+    grid->SelectObject();
+    ovak::VScrap scrap;
+    ASSERT_TRUE(source.CopyLayoutObjectToScrap(&scrap, true));
+
+    fTarget = Open("Target");
+    ASSERT_NE(fTarget, nullptr);
+    VIFFLayoutContent target;
+    target.SetDatabase(fTarget);
+    // The target has a column of the first column's name already.
+    auto* other = dynamic_cast<VLayoutGrid*>(target.CreateNewObject(37, Point{200, 10}, true, true));
+    ASSERT_NE(other, nullptr);
+    const ovak::VString taken = grid->_GetSubObject(1, 1)->GetName();
+    other->_GetSubObject(1, 1)->SetName(taken);
+    ASSERT_TRUE(target.PasteLayoutObjectFromScrap(&scrap));
+    const std::vector<LayoutObject*> pasted = target.GetSelection();
+    ASSERT_EQ(pasted.size(), 1u);
+    auto* copy = dynamic_cast<VLayoutGrid*>(pasted[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetColumnCount(), 3u);
+    EXPECT_FALSE(copy->_GetSubObject(1, 1)->GetName().EqualToString(taken)) << "the column's name was made unique";
+    EXPECT_TRUE(copy->GetGridView()->GetColumn(1)->GetName().EqualToString(copy->_GetSubObject(1, 1)->GetName()));
+    const int32_t carried = copy->_GetSubObject(1, 1)->fNumProc;
+    ASSERT_NE(carried, 0) << "the column method was not carried";
+    EXPECT_EQ(MethodText(fTarget, carried), columnText);
+    EXPECT_EQ(copy->_GetSubObject(2, 1)->fNumProc, 0);
+    EXPECT_EQ(copy->_GetSubObject(3, 1)->fNumProc, 0) << "a method the source lacks is dropped";
+
+    // Packed, the target's form carries the new method in the column.
+    std::vector<uint8_t> packed;
+    ASSERT_EQ(target.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent again;
+    ASSERT_EQ(again.ReadLayout(packed.data(), packed.size()), kIFFOkay);
+    VLayoutGrid* read = nullptr;
+    for (int16_t page = 0; page <= again.GetLastPage(); ++page)
+        for (LayoutObject* o = again.GetFirstObject(page); o != nullptr; o = o->GetNextObject())
+            if (o->GetName().EqualToString(copy->GetName()))
+                read = dynamic_cast<VLayoutGrid*>(o);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetGridView()->GetColumn(1)->GetScript(), carried);
+    EXPECT_EQ(read->GetGridView()->GetColumn(3)->GetScript(), 0);
+}
 
 TEST_F(LayoutInDatabase, FieldObjectsChooseTheirFieldByNameInTheStructure)
 {

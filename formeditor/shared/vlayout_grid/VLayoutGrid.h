@@ -1,0 +1,308 @@
+// The list box of a binary form as the form document and the editor hold
+// it: a frame object over a grid view of its own grid model, with one
+// column, one header and one footer sub-object per column of the view, so
+// that each can be selected, named and given a method. The list box is
+// stored as its "GDTL" frame chunk and its "LBOX" value bag (the "listbox"
+// description whose keys are the grid's GridBagKeys and whose "view"
+// element is the grid view's own bag); older forms keep its settings at the
+// end of "GDTL" and its view and columns in the chunks after it, read
+// through the run-time reader's older list box reader into the same bag.
+// Thread rule: objects belong to the task of the document that holds them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "listbox/GridBagKeys.h"
+#include "listbox/IGridViewController.h"
+
+namespace ovak {
+class VGraphicContext;
+}   // namespace ovak
+
+class VGridColumn;
+class VGridFooter;
+class VGridHeader;
+class VGridView;
+class VLayoutGrid;
+struct obj;
+
+// A column, header or footer of a list box: it stands for one column
+// position of the list box's view and keeps no settings of its own beyond
+// its name and method; reads and changes go to the grid element of that
+// position. In a stored form it is only its chunk ("GCOL", "GHDR",
+// "GFTR": the 32-bit column position), found again by the list box.
+class VGridSubObject : public VarObject {
+public:
+    VGridSubObject(VLayoutGrid* inGrid, int32_t inPosition) : fGrid(inGrid), fPosition(inPosition) {}
+    bool IsSubObject() const override { return true; }
+    // Not an object of its own in a stored form.
+    int16_t GetObjectType() const override { return 0; }
+    VLayoutGrid* GetGrid() const { return fGrid; }
+    int32_t GetPos() const { return fPosition; }
+    void SetPos(int32_t inPosition) { fPosition = inPosition; }
+    // The name is the grid element's too.
+    void SetName(const ovak::VString& inName) override;
+    // The chunk of its kind holding the position, in this machine's order.
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // The chunk tag of a sub-object kind (1 column, 2 header, 3 footer), 0
+    // for another kind; the kind of a tag, 0 for another tag.
+    static int32_t TagOfKind(int inKind);
+    static int KindOfTag(int32_t inTag);
+
+protected:
+    // Names the grid element of the position, when there is one.
+    virtual void NameElement(const ovak::VString& inName) = 0;
+
+private:
+    VLayoutGrid* fGrid;
+    int32_t fPosition;
+};
+
+class VGridSubObjectColumn : public VGridSubObject {
+public:
+    using VGridSubObject::VGridSubObject;
+    int GetSubObjectKind() const override { return 1; }
+    VGridColumn* GetGridColumn() const;
+
+protected:
+    void NameElement(const ovak::VString& inName) override;
+};
+
+class VGridSubObjectHeader : public VGridSubObject {
+public:
+    using VGridSubObject::VGridSubObject;
+    int GetSubObjectKind() const override { return 2; }
+    VGridHeader* GetGridHeader() const;
+
+protected:
+    void NameElement(const ovak::VString& inName) override;
+};
+
+class VGridSubObjectFooter : public VGridSubObject {
+public:
+    using VGridSubObject::VGridSubObject;
+    int GetSubObjectKind() const override { return 3; }
+    VGridFooter* GetGridFooter() const;
+
+protected:
+    void NameElement(const ovak::VString& inName) override;
+};
+
+class VLayoutGrid : public VLayoutFrame, public IGridViewController {
+public:
+    VLayoutGrid();
+    ~VLayoutGrid() override;
+
+    int GetObjectKind() const override { return 37; }
+    // The run-time type of list boxes.
+    int16_t GetObjectType() const override { return 22; }
+    bool CanContainSubObject() const override { return true; }
+    int GetVIObjKindForAutomaticFont() const { return 8; }
+
+    // ---- Stored form
+    // Reads the "GDTL" chunk whose header is read. An older chunk goes on
+    // with the list box's settings: they are read, then the "GRID" chunk
+    // and the column chunks after it; the first chunk that is not the list
+    // box's is left in outHeld (0 when none was read) for the form reader,
+    // whose reading goes on from it.
+    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadObjectHolding(_GroupContext* ioContext, int32_t& outHeld);
+    // Whether the chunk read last takes an "LBOX" chunk: an older one does not.
+    bool TakesSettings() const { return fTakesSettings; }
+    // Reads an "LBOX" chunk whose header is read: a count the chunk cannot
+    // hold is refused (kIFFShortChunk) before anything is allocated; an
+    // empty or unreadable bag leaves the list box with its defaults.
+    [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
+    // Writes "GDTL", then "LBOX" with the value bag.
+    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // Reads a sub-object chunk ("GCOL", "GHDR", "GFTR") whose header is
+    // read: the existing sub-object of its kind at the position it holds,
+    // or null (outError: the chunk's error).
+    VGridSubObject* ReadSubObject(_GroupContext* ioContext, int32_t& outError);
+
+    // ---- The value bag ("listbox"). Saving first gives every grid column
+    // its column sub-object's method. Loading takes what the frame chunk
+    // does not carry; the sub-objects are built again from the view.
+    [[nodiscard]] bool SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outElementName) const;
+    void LoadFromBag(const ovak::VValueBag& inBag);
+
+    // ---- The run-time record: a list box record (type 22) that takes its
+    // kind, method, events, visibility and drag settings from the value
+    // bag and keeps it; null when memory ran out.
+    obj** Convert2Obj() const;
+
+    // ---- Columns and sub-objects
+    int32_t GetGridColumnCount() const;
+    uint32_t GetColumnCount() const { return fColumnCount; }
+    // Asks the view to insert or remove columns; the sub-objects follow
+    // through the view's callbacks.
+    void InsertColumns(int32_t inPosition, int32_t inCount);
+    void RemoveColumns(int32_t inPosition, int32_t inCount);
+    void MoveColumn(int32_t inFrom, int32_t inTo);
+    // The sub-object of that kind (1 column, 2 header, 3 footer) at the
+    // position, or null.
+    VGridSubObject* _GetSubObject(int32_t inPosition, int inKind) const;
+    // A column, a header and a footer for each column of the view, named
+    // after their grid elements.
+    void _BuildSubObjectsList();
+    void _BuildSelectionArrays();
+    // Gives the grid column and the column sub-object the method.
+    void SetColumnProc(int32_t inPosition, int32_t inMethod);
+    const std::vector<bool>& _GetColumnsSelection() const { return fColumnSelection; }
+    const std::vector<bool>& _GetHeadersSelection() const { return fHeaderSelection; }
+    const std::vector<bool>& _GetFootersSelection() const { return fFooterSelection; }
+    int32_t GetAnchorColumn() const { return fAnchorColumn; }
+
+    // ---- Data kind (EGridKind): 0 arrays, 1 current selection, 2 named
+    // selection, 3 collection. A change to arrays makes rows movable and
+    // gives every column an array named after it; a change from arrays
+    // stops rows moving and takes the columns' data sources away.
+    EGridKind GetDataKind() const { return fDataKind; }
+    void SetDataKind(EGridKind inKind);
+    int32_t GetSourceTable() const { return fSourceTable; }
+    void SetSourceTable(int32_t inTable) { fSourceTable = inTable; }
+
+    // The defaults of a list box drawn in the editor: the highlight set
+    // "$ListboxSet", appearance 6, headers shown, footers hidden, both
+    // scroll bars, grid lines in 0xAAAAAA, one column.
+    void DefaultObject();
+
+    VGridView* GetGridView() const { return fView.get(); }
+
+    // ---- Column editing: the columns, headers and footers selected inside
+    // the list box (each sub-object's selected flag mirrors its array).
+    // The part (1 column, 2 header, 3 footer) and column under a point in
+    // form coordinates, as DrawObject lays them out; false outside them.
+    bool PartAt(::Point inPoint, int& outKind, int32_t& outPosition) const;
+    // A primary-button click on a part, with the toolbox's modifiers (1
+    // command, 2 shift): parts of the other kinds are deselected (the
+    // anchor back to 1 when there were any); shift selects the parts of
+    // the kind from the anchor to the position, the anchor staying;
+    // command toggles the part and makes it the anchor; a plain click
+    // selects the part alone and makes it the anchor, a double click also
+    // shows the property list. A position that names no column changes
+    // nothing (false).
+    bool ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers, int inClickCount);
+    // The column commands of the list box's column menu, by their frame
+    // message: 101 insert a column at the anchor column, 107 after it, 108
+    // at 1, 109 after the last; 102 duplicate the anchor column in front
+    // of it (the copy without the method); 103 delete the anchor column;
+    // 104 show or hide the columns marked invisible; 105 merge the selected
+    // columns into column 1 as the levels of a hierarchical column (arrays
+    // only, column 1 selected), 106 split the hierarchical column back into
+    // a column per level sharing its width. An inserted or
+    // duplicated column is selected alone and becomes the anchor. False
+    // for another message or when there is no column to work on.
+    bool RunColumnCommand(int32_t inMessage);
+    // The column menu ("LayoutGridContextualMenu") as it shows now: the
+    // command IDs disabled and those checked, by the list box's kind,
+    // hierarchy and the parts selected.
+    void GetColumnMenuState(std::vector<std::string>& outDisabled, std::vector<std::string>& outChecked) const;
+    // Selects (actions 0 replace and 1 add) or deselects (2) the parts of
+    // a kind in [inFirst, inFirst + inCount).
+    void _SelectSubObjects(int32_t inFirst, int32_t inCount, int inAction, int inKind);
+    void _DeselectAllSubObject(int inKind);
+    bool _IsSubObjectSelected(int32_t inPosition, int inKind) const;
+
+    // Draws the list box as the editor shows it, moved by (inDH, inDV): its
+    // frame, the header strip with each visible column's title (or its
+    // header's name), one row showing each column's array (or its name),
+    // the footer strip, the column lines, and the selected columns,
+    // headers and footers in the selection colour.
+    void DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const;
+
+    // ---- Properties of the property list (the list box's own; others go to
+    // the framed object): 431 sortable, 434 the number of columns, 437 and
+    // 439 vertical and horizontal grid lines, 441 the data kind (choices 1
+    // array, 2 current selection, 3 named selection, 4 collection), 444
+    // the selection mode (choices 1 none, 2 single, 3 multiple), 448 the
+    // static and 566 the locked columns, 449 the named selection, 450 the
+    // highlight set, 498 movable rows, 545 hierarchical, 567 and 568
+    // hidden headers and footers, 582 and 583 has headers and footers, 594
+    // the double-click action (choices 1 none, 2 edit, 3 display), 595 the
+    // detail form, 597 single-click edit, 598 hide empty rows, 616 to 619
+    // the collection expressions.
+    // 1 offered, -1 offered but not in the list box's present state, 0 not
+    // offered; the ids of the framed object answer as it does.
+    int CanHandleProperty(ObjectProperty inID) const;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    // A value out of range (a negative column count, an unknown choice) is
+    // refused: nothing changes and the command gets the current value back.
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+
+    // The settings of the value bag.
+    bool fFromScrollArea = false;
+    bool fShowInvisibleColumns = true;
+    bool fSelectWithElem0 = false;
+    bool fDrawScrollBarWhenLinked = true;
+    bool fExtendsSingleColumn = false;
+    bool fDragColumn = false;
+    bool fSingleClickEdit = false;
+    bool fHideEmptyRows = false;
+    bool fHighlightMode = true;
+    uint8_t fVisibilityMode = 0;
+    ovak::VString fSelectionName, fSetName, fDetailForm;
+    uint8_t fDoubleClickAction = 0;   // 0 none, 12 edit the record, 30 display it
+    ovak::VString fDoubleClickActionName;
+    ovak::VString fCollectionExpr, fCurrentItemExpr, fCurrentItemPosExpr, fSelectedItemsExpr;
+
+    // ---- IGridViewController: the grid paints and answers clicks by its
+    // defaults; column changes made by the view keep the sub-objects in step.
+    int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    int32_t DoPaintColHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override;
+    int32_t DoPaintColHeaderContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override;
+    int32_t DoPaintColFooterBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override;
+    int32_t DoPaintColFooterContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override;
+    int32_t DoPaintForeColHeader(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    int32_t DoPaintForeColFooter(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    int32_t DoPaintRowHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override;
+    int32_t DoPaintRowHeaderContent(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override;
+    int32_t DoMouseDownInCell(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override;
+    int32_t DoMouseDownInColHeader(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override;
+    int32_t DoMouseDownInRowHeader(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override;
+    int32_t DoMouseDownInColFooter(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override;
+    int32_t DoMouseDownInForeColFooter(Scrolled*, int32_t, int32_t, const Mouse&, Point&) override;
+    int32_t AllowsMultistyle(bool& outAllows) override;
+    int32_t DoFrameMessage(const ovak::VFrameMessage&) override;
+    int32_t GetVisibleGridViewRect(Rect& outRect) override;
+    // 0 while the list box itself makes the change, else 1.
+    int32_t DoInsertColumns(int32_t inPosition, int32_t inCount) override;
+    int32_t DoRemoveColumns(int32_t inPosition, int32_t inCount) override;
+    int32_t DoMoveColumns(int32_t inFrom, int32_t inTo) override;
+    int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override;
+    int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override;
+    int32_t GetControllerDatabase(ovak::V8ZDatabase*& outDatabase) override;
+    int32_t SetTransparentBack(bool inOn) override;
+    int32_t DrawUpdateRegion() override { return 1; }
+    int32_t InvalRegion() override { return 1; }
+    VGridModel* GetGridModel() const override { return fModel.get(); }
+    void SetGridModel(VGridModel* inModel) override;
+
+private:
+    bool MakeHierarchy();
+    bool CancelHierarchy();
+    // The sub-objects become the children in that order.
+    void SetSubObjects(const std::vector<VGridSubObject*>& inSubs);
+    // The same, sorted by position, then column, header, footer.
+    void SetSubObjectsInOrder(std::vector<VGridSubObject*> inSubs);
+    void RemoveAllSubObjects();
+    std::vector<VGridSubObject*> SubObjects() const;
+
+    uint32_t fColumnCount = 0;
+    int32_t fAnchorColumn = 1;
+    std::vector<bool> fHeaderSelection, fFooterSelection, fColumnSelection;
+    EGridKind fDataKind = kGrid_Array;
+    int32_t fSourceTable = 1;
+    bool fColumnOperation = false;   // the list box is changing the view's columns itself
+    bool fTakesSettings = true;
+    std::unique_ptr<VGridModel> fModel;
+    std::unique_ptr<VGridView> fView;
+    // The rows heights array element, kept as read when it names an array.
+    ovak::VRefPtr<ovak::VValueBag> fRowsHeightsArray;
+};

@@ -1,0 +1,1220 @@
+// List boxes of binary forms in the editor's document: a form of list
+// boxes of every data kind packs, reads back and packs again to the same
+// bytes; an independent writer's twin of it in either byte order reads to
+// the same objects; older list boxes read to the run-time reader's
+// settings and pack as current ones; the run-time loader and the editor's
+// own record agree; damaged chunks are refused without reading past them.
+// A project form's list box description comes through the chunks unchanged.
+// Columns stay in step with their sub-objects; properties, clicks and the
+// column menu's commands change them, each change one undo step; one paint
+// matches its golden log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/records/VFormRecords.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/forms/support/FormJSON.h"
+#include "values/VTree.h"
+
+using binaryformtest::PString;
+using gridtest::Writer;
+using ovak::VString;
+using ovak::VValueBag;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string lgText(const VString& inText) { return inText.ToStdString(); }
+
+std::string lgBagXML(const VValueBag& inBag)
+{
+    std::string xml;
+    inBag.DumpXML(xml, VString("listbox"), false);
+    return xml;
+}
+
+std::string lgGridBagXML(const VLayoutGrid& inGrid)
+{
+    VValueBag bag;
+    VString element;
+    EXPECT_TRUE(inGrid.SaveToBag(bag, element));
+    EXPECT_EQ(lgText(element), "listbox");
+    return lgBagXML(bag);
+}
+
+// ---- The fixture: one list box of each data kind on page 1
+
+struct LgGridSpec {
+    const char* name;
+    const char* variable;   // "<>" first: interprocess
+    EGridKind kind;
+    int columns;
+};
+
+const LgGridSpec kLgArrays{"people", "<>aPeople", kGrid_Array, 3};
+const LgGridSpec kLgCurrent{"invoices", "lbInvoices", kGrid_CurrentSelection, 2};
+const LgGridSpec kLgNamed{"picked", "lbPicked", kGrid_NamedSelection, 1};
+const LgGridSpec kLgCollection{"items", "lbItems", kGrid_Collection, 2};
+const LgGridSpec kLgDragged{"basket", "aBasket", kGrid_Array, 1};
+
+VLayoutGrid* lgNewGrid(const LgGridSpec& inSpec, int inTop)
+{
+    auto* grid = new VLayoutGrid();
+    grid->SetBounds(Rect{int16_t(inTop), 10, int16_t(inTop + 90), 310});
+    grid->SetName(VString(inSpec.name));
+    grid->SetVariableName(VString(inSpec.variable), 10);
+    grid->SetDataKind(inSpec.kind);
+    grid->InsertColumns(1, inSpec.columns);
+    for (int p = 1; p <= inSpec.columns; ++p) {
+        const std::string n = std::string(inSpec.name) + std::to_string(p);
+        grid->_GetSubObject(p, 1)->SetName(VString(("c_" + n).c_str()));
+        grid->_GetSubObject(p, 2)->SetName(VString(("h_" + n).c_str()));
+        grid->_GetSubObject(p, 3)->SetName(VString(("f_" + n).c_str()));
+        if (inSpec.kind == kGrid_Array) {
+            VGridData* array = VGridData::CreateGridDataArray(VString(("a_" + n).c_str()), 10);
+            grid->GetGridView()->GetColumn(p)->SetDataSource(array);
+            array->Release();
+        }
+    }
+    return grid;
+}
+
+void lgBuildFixture(VIFFLayoutContent& ioDoc)
+{
+    VLayoutGrid* arrays = lgNewGrid(kLgArrays, 10);
+    arrays->fSelectWithElem0 = true;
+    arrays->fExtendsSingleColumn = true;
+    arrays->GetGridView()->SetHierarchical(true);
+    arrays->SetColumnProc(2, 501);   // a column method
+    arrays->SetColumnProc(3, 502);
+    arrays->fNumProc = 500;
+    ioDoc.AppendObject(1, arrays);
+
+    VLayoutGrid* current = lgNewGrid(kLgCurrent, 110);
+    current->SetSourceTable(2);
+    current->fSetName = VString("$invoices");
+    current->fDetailForm = VString("Entry");
+    current->fDoubleClickAction = 12;
+    current->fDoubleClickActionName = VString("editSubrecord");
+    current->fSingleClickEdit = true;
+    ioDoc.AppendObject(1, current);
+
+    VLayoutGrid* named = lgNewGrid(kLgNamed, 210);
+    named->fSelectionName = VString("mySelection");
+    named->fHideEmptyRows = true;
+    named->fHighlightMode = false;
+    ioDoc.AppendObject(1, named);
+
+    VLayoutGrid* collection = lgNewGrid(kLgCollection, 310);
+    collection->fCollectionExpr = VString("Form.items");
+    collection->fCurrentItemExpr = VString("$item");
+    collection->fCurrentItemPosExpr = VString("$pos");
+    collection->fSelectedItemsExpr = VString("$selected");
+    ioDoc.AppendObject(1, collection);
+
+    VLayoutGrid* dragged = lgNewGrid(kLgDragged, 410);
+    dragged->fDraggable = dragged->fDroppable = true;
+    dragged->fDragColumn = true;
+    dragged->fNumProc = 77;
+    dragged->fScriptFlags = (uint64_t(1) << 1) | (uint64_t(1) << 40);
+    dragged->SetInvisible(true);
+    dragged->fVisibilityMode = 1;
+    dragged->fDialect = 3;
+    dragged->SetLinkGroup(4);
+    dragged->fHideFocusRing = true;
+    dragged->SetLook(6);
+    dragged->SetAppearance(2);
+    dragged->SetResizing(10);
+    dragged->SetLayer(3);
+    ioDoc.AppendObject(1, dragged);
+}
+
+std::string lgDump(const VIFFLayoutContent& inDoc)
+{
+    std::ostringstream out;
+    for (int16_t page = 0; page <= inDoc.GetLastPage(); ++page) {
+        for (::LayoutObject* o = inDoc.GetFirstObject(page); o != nullptr; o = o->GetNextObject()) {
+            const auto* grid = dynamic_cast<const VLayoutGrid*>(o);
+            if (grid == nullptr) {
+                out << page << " other " << o->GetObjectType() << ' ' << lgText(o->GetName()) << '\n';
+                continue;
+            }
+            const Rect& b = grid->GetBounds();
+            out << page << " grid " << lgText(grid->GetName()) << ' ' << b.top << ',' << b.left << ',' << b.bottom
+                << ',' << b.right << " var " << lgText(grid->GetVarName()) << " kind " << grid->GetDataKind()
+                << " columns " << grid->GetColumnCount() << " look " << grid->GetLook() << " app "
+                << grid->GetAppearance() << " rs " << int(grid->GetResizing()) << " layer " << grid->GetLayer()
+                << " inv " << grid->IsInvisible() << " method " << grid->fNumProc << " events " << std::hex
+                << grid->fScriptFlags << std::dec << " link " << grid->GetLinkGroup() << '\n';
+            for (::LayoutObject* s = grid->GetFirst(); s != nullptr; s = s->GetNextObject()) {
+                const auto* sub = static_cast<const VGridSubObject*>(s);
+                out << "  sub " << sub->GetSubObjectKind() << '@' << sub->GetPos() << ' ' << lgText(sub->GetName())
+                    << " method " << sub->fNumProc << '\n';
+            }
+            out << "  " << lgGridBagXML(*grid) << '\n';
+        }
+    }
+    return out.str();
+}
+
+int32_t lgRead(const Bytes& inBytes, VIFFLayoutContent& outDoc)
+{
+    return outDoc.ReadLayout(inBytes.data(), inBytes.size());
+}
+
+// ---- An independent writer of the same list boxes, in either byte order
+
+void lgBagChunk(Writer& ioWriter, const char (&inTag)[5], const VValueBag& inBag)
+{
+    ovak::VPtrStream stream;
+    if (ioWriter.big)
+        stream.SetBigEndian();
+    else
+        stream.SetLittleEndian();
+    ASSERT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), ovak::VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), ovak::VE_OK);
+    Writer data{ioWriter.big, {}};
+    data.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    data.b.insert(data.b.end(), bytes, bytes + stream.GetDataSize());
+    ioWriter.Chunk(inTag, data);
+}
+
+Writer lgFrameChunk(bool inBig, const VLayoutGrid& inGrid)
+{
+    Writer w{inBig, {}};
+    const Rect& b = inGrid.GetBounds();
+    binaryformtest::Bounds(w, b.top, b.left, b.bottom, b.right);
+    PString(w, lgText(inGrid.GetName()));
+    w.N(uint16_t(inGrid.GetLook()), 2);
+    w.N(uint16_t(inGrid.GetAppearance()), 2);
+    w.N(inGrid.GetResizing(), 1);
+    w.N(uint8_t(inGrid.GetLayer()), 1);
+    std::string variable = lgText(inGrid.GetVarName());
+    const bool interprocess = variable.rfind("<>", 0) == 0;
+    w.Str(interprocess ? variable.substr(2) : variable);
+    w.N(interprocess ? 2 : 1, 1);
+    return w;
+}
+
+// The chunks of the fixture's list boxes, their settings written from the
+// bags the objects give. inChunks, when given, writes each list box's
+// chunks in place of the frame and settings chunks (it gets the frame
+// chunk's data).
+Writer lgTwinRun(bool inBig, const VIFFLayoutContent& inBuilt,
+                 const std::function<void(Writer&, const VLayoutGrid&, Writer&)>& inChunks = nullptr)
+{
+    Writer run{inBig, {}};
+    for (::LayoutObject* o = inBuilt.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+        const auto& grid = *static_cast<const VLayoutGrid*>(o);
+        Writer frame = lgFrameChunk(inBig, grid);
+        if (inChunks) {
+            inChunks(run, grid, frame);
+            continue;
+        }
+        run.Chunk("GDTL", frame);
+        VValueBag bag;
+        VString element;
+        EXPECT_TRUE(grid.SaveToBag(bag, element));
+        lgBagChunk(run, "LBOX", bag);
+    }
+    return run;
+}
+
+// A form whose page 1, after an empty page 0, holds that run of chunks.
+Bytes lgFormOfRun(const Writer& inRun)
+{
+    const bool big = inRun.big;
+    Writer body{big, {}};
+    body.Id("LAYO");
+    Writer vers{big, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(15, 2);
+    body.Chunk("Vers", vers);
+    Writer pages{big, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    Writer end0{big, {}};
+    end0.N(0, 2);
+    body.Chunk("PAGE", end0);
+    body.b.insert(body.b.end(), inRun.b.begin(), inRun.b.end());
+    Writer end1{big, {}};
+    end1.N(1, 2);
+    body.Chunk("PAGE", end1);
+    Writer doc{big, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+Bytes lgTwinForm(bool inBig, const VIFFLayoutContent& inBuilt,
+                 const std::function<void(Writer&, const VLayoutGrid&, Writer&)>& inChunks = nullptr)
+{
+    return lgFormOfRun(lgTwinRun(inBig, inBuilt, inChunks));
+}
+
+VLayoutGrid* lgFirstGrid(const VIFFLayoutContent& inDoc, int16_t inPage)
+{
+    for (::LayoutObject* o = inDoc.GetFirstObject(inPage); o != nullptr; o = o->GetNextObject())
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+            return grid;
+    return nullptr;
+}
+
+// ---- Round trips
+
+TEST(LayoutGrid, ListBoxesOfEveryKindPackReadAndPackAgainToTheSameBytes)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(packed, read), kIFFOkay);
+    const std::string dump = lgDump(built);
+    EXPECT_EQ(lgDump(read), dump);
+    Bytes again;
+    ASSERT_EQ(read.PackFormat(again), kIFFOkay);
+    EXPECT_EQ(again, packed);
+
+    // What each kind keeps, as the bag gives it.
+    for (const char* part :
+         {"1 grid people 10,10,100,310 var <>aPeople kind 0 columns 3", "sub 1@2 c_people2 method 501",
+          "sub 2@3 h_people3 method 0", "sub 3@1 f_people1", "select_with_elem0=\"1\"", "table=\"2\"",
+          "set_name=\"$invoices\"", "inputform_name=\"Entry\"", "doubleclic_action=\"12\"",
+          "selection_name=\"mySelection\"", "collection_expr=\"Form.items\"", "multisel_expr=\"$selected\"",
+          "1 grid basket 410,10,500,310 var aBasket kind 0 columns 1 look 6 app 2 rs 10 layer 3 inv 1 method 77 "
+          "events 10000000002 link 4",
+          "visibility_mode=\"1\"", "dialect=\"3\"", "hide_focus_ring=\"1\"", "highlight_mode=\"0\""})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << '\n' << dump;
+}
+
+TEST(LayoutGrid, TheTwinOfEitherByteOrderReadsToTheSameObjects)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(lgRead(lgTwinForm(false, built), little), kIFFOkay);
+    ASSERT_EQ(lgRead(lgTwinForm(true, built), big), kIFFOkay);
+    EXPECT_EQ(lgDump(little), lgDump(built));
+    EXPECT_EQ(lgDump(big), lgDump(built));
+    Bytes fromLittle, fromBig;
+    ASSERT_EQ(little.PackFormat(fromLittle), kIFFOkay);
+    ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
+    EXPECT_EQ(fromBig, fromLittle);
+
+    // The fuzz target of list box chunk runs starts from these runs: its
+    // first byte gives the byte order.
+    if (std::getenv("OVAK_UPDATE_SEEDS") != nullptr) {
+        const std::string dir = std::string(OVAK_SOURCE_DIR) + "/fuzz/seeds/layout_listbox/";
+        std::filesystem::create_directories(dir);
+        for (bool big : {false, true}) {
+            const Writer run = lgTwinRun(big, built);
+            std::ofstream out(dir + (big ? "current_big_endian" : "current_little_endian"), std::ios::binary);
+            out.put(big ? 1 : 0);
+            out.write(reinterpret_cast<const char*>(run.b.data()), std::streamsize(run.b.size()));
+        }
+    }
+}
+
+TEST(LayoutGrid, AFrameWithoutSettingsIsAListBoxOfOneRowAndNoColumn)
+{
+    VIFFLayoutContent built;
+    built.AppendObject(1, lgNewGrid(kLgNamed, 10));
+    VIFFLayoutContent read;
+    auto frameOnly = [](Writer& ioBody, const VLayoutGrid&, Writer& inFrame) { ioBody.Chunk("GDTL", inFrame); };
+    ASSERT_EQ(lgRead(lgTwinForm(false, built, frameOnly), read), kIFFOkay);
+    VLayoutGrid* grid = lgFirstGrid(read, 1);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumnCount(), 0u);
+    EXPECT_EQ(grid->GetFirst(), nullptr);
+    EXPECT_EQ(grid->GetGridView()->GetRowCount(), 1);
+    EXPECT_EQ(lgText(grid->GetName()), "picked");
+    EXPECT_EQ(grid->GetDataKind(), kGrid_Array);
+}
+
+// What a bag leaves out keeps what the object had or reads as its default.
+TEST(LayoutGrid, BagDefaultsAndDerivedValues)
+{
+    struct Case {
+        const char* label;
+        std::function<void(VValueBag&)> bag;
+        std::function<std::string(const VLayoutGrid&)> seen;
+        std::string expected;
+    };
+    auto database = [](VValueBag& ioBag, int inKind) {
+        (void)ioBag.SetLong(VValueBag::StKey("data_kind"), inKind);
+        VValueBag* element = new VValueBag();
+        ioBag.AddElement(VValueBag::StKey("database"), element);
+        element->Release();
+        return element;
+    };
+    const Case cases[] = {
+        {"a missing set name keeps the object's",
+         [&](VValueBag& ioBag) { (void)database(ioBag, 1)->SetLong(VValueBag::StKey("table"), 3); },
+         [](const VLayoutGrid& inGrid) {
+             return lgText(inGrid.fSetName) + ' ' + std::to_string(inGrid.GetSourceTable());
+         },
+         "$kept 3"},
+        {"a missing action name comes from the action's code",
+         [&](VValueBag& ioBag) { (void)database(ioBag, 2)->SetLong(VValueBag::StKey("doubleclic_action"), 12); },
+         [](const VLayoutGrid& inGrid) {
+             return std::to_string(inGrid.fDoubleClickAction) + ' ' + lgText(inGrid.fDoubleClickActionName);
+         },
+         "12 editSubrecord"},
+        {"an unknown data kind is the array kind",
+         [](VValueBag& ioBag) { (void)ioBag.SetLong(VValueBag::StKey("data_kind"), 9); },
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetDataKind()); }, "0"},
+        {"select with element 0, one extended column and column dragging make a converted scroll area",
+         [](VValueBag& ioBag) {
+             VValueBag* common = new VValueBag();
+             (void)common->SetBool(VValueBag::StKey("extends_single_col_vis"), true);
+             (void)common->SetBool(VValueBag::StKey("drag_column"), true);
+             ioBag.AddElement(VValueBag::StKey("common"), common);
+             common->Release();
+             VValueBag* arrays = new VValueBag();
+             (void)arrays->SetBool(VValueBag::StKey("select_with_elem0"), true);
+             ioBag.AddElement(VValueBag::StKey("arrays"), arrays);
+             arrays->Release();
+         },
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.fFromScrollArea); }, "1"},
+        {"without object properties the object stays visible with no link", [](VValueBag&) {},
+         [](const VLayoutGrid& inGrid) {
+             return std::to_string(inGrid.IsInvisible()) + ' ' + std::to_string(inGrid.GetLinkGroup()) + ' ' +
+                    std::to_string(inGrid.fHighlightMode);
+         },
+         "0 -1 1"},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.fSetName = VString("$kept");
+        VValueBag bag;
+        c.bag(bag);
+        grid.LoadFromBag(bag);
+        EXPECT_EQ(c.seen(grid), c.expected) << c.label;
+    }
+}
+
+// ---- Older list boxes
+
+// The records of a stored form's first page, by name, as the run-time
+// loader makes them.
+std::string lgRuntimeViewXML(const Bytes& inForm, const char* inName)
+{
+    binaryformtest::FormHolder holder{binaryformtest::Read(inForm)};
+    if (holder.form == nullptr)
+        return "no form";
+    for (int16_t page = 0; page <= ObjRecord<debut>(holder.form)->lastPage; ++page)
+        for (obj** r : binaryformtest::Chain(holder.form, page)) {
+            if ((*r)->name.ToStdString() != inName || (*r)->type != 22)
+                continue;
+            const listboxobj& grid = *ObjRecord<listboxobj>(r);
+            if (grid.gridBag == nullptr)
+                return "no bag";
+            const VValueBag* view = GridBagKeys::FirstElement(*grid.gridBag, GridBagKeys::view);
+            return view != nullptr ? lgBagXML(*view) : "no view";
+        }
+    return "no record";
+}
+
+std::string lgEditorViewXML(const VIFFLayoutContent& inDoc, const char* inName)
+{
+    for (int16_t page = 0; page <= inDoc.GetLastPage(); ++page)
+        for (::LayoutObject* o = inDoc.GetFirstObject(page); o != nullptr; o = o->GetNextObject())
+            if (auto* grid = dynamic_cast<VLayoutGrid*>(o); grid != nullptr && lgText(grid->GetName()) == inName) {
+                VValueBag bag;
+                VString element;
+                EXPECT_TRUE(grid->SaveToBag(bag, element));
+                const VValueBag* view = GridBagKeys::FirstElement(bag, GridBagKeys::view);
+                return view != nullptr ? lgBagXML(*view) : "no view";
+            }
+    return "no object";
+}
+
+TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
+{
+    const Bytes older = binaryformtest::OlderListBoxForm(false);
+    VIFFLayoutContent little, big;
+    ASSERT_EQ(lgRead(older, little), kIFFOkay);
+    ASSERT_EQ(lgRead(binaryformtest::OlderListBoxForm(true), big), kIFFOkay);
+    EXPECT_EQ(lgDump(big), lgDump(little));
+    // The objects after each list box are still there, in their order.
+    const std::string dump = lgDump(little);
+    std::string order;
+    for (::LayoutObject* o = little.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        order += lgText(o->GetName()) + ' ';
+    EXPECT_EQ(order, "people after short caption bare ring ") << dump;
+    for (const char* name : {"people", "short"})
+        EXPECT_EQ(lgEditorViewXML(little, name), lgRuntimeViewXML(older, name)) << name;
+    VLayoutGrid* people = lgFirstGrid(little, 1);
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->GetColumnCount(), 2u);
+    EXPECT_EQ(lgText(people->_GetSubObject(1, 1)->GetName()), "cName");
+    EXPECT_EQ(lgText(people->_GetSubObject(1, 2)->GetName()), "hName");
+    EXPECT_EQ(people->_GetSubObject(1, 1)->fNumProc, 70002) << "the column's method";
+    EXPECT_EQ(people->fNumProc, 70001);
+    EXPECT_TRUE(people->fDraggable);
+    EXPECT_EQ(people->fVisibilityMode, 2);
+
+    // Packed, they are current list boxes that read back the same.
+    Bytes packed;
+    ASSERT_EQ(little.PackFormat(packed), kIFFOkay);
+    const std::string tags(packed.begin(), packed.end());
+    EXPECT_EQ(tags.find("MLCG"), std::string::npos) << "no older column chunk is written";
+    VIFFLayoutContent current;
+    ASSERT_EQ(lgRead(packed, current), kIFFOkay);
+    EXPECT_EQ(lgDump(current), dump);
+    // An older list box without a view is one of no columns.
+    for (const char* name : {"people", "short"})
+        EXPECT_EQ(lgRuntimeViewXML(packed, name), lgRuntimeViewXML(older, name)) << name;
+    EXPECT_EQ(lgRuntimeViewXML(older, "bare"), "no view");
+    EXPECT_NE(lgRuntimeViewXML(packed, "bare").find("columns=\"0\""), std::string::npos);
+}
+
+// ---- The run-time record
+
+TEST(LayoutGrid, TheRuntimeLoaderAndTheEditorsRecordAgree)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    binaryformtest::FormHolder holder{binaryformtest::Read(packed)};
+    ASSERT_NE(holder.form, nullptr);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 1);
+    ASSERT_EQ(chain.size(), 5u);
+    size_t i = 0;
+    for (::LayoutObject* o = built.GetFirstObject(1); o != nullptr; o = o->GetNextObject(), ++i) {
+        const auto& grid = *static_cast<const VLayoutGrid*>(o);
+        SCOPED_TRACE(lgText(grid.GetName()));
+        ASSERT_EQ((*chain[i])->type, 22);
+        obj** own = grid.Convert2Obj();
+        ASSERT_NE(own, nullptr);
+        const listboxobj& loaded = *ObjRecord<listboxobj>(chain[i]);
+        const listboxobj& made = *ObjRecord<listboxobj>(own);
+        for (const listboxobj* record : {&loaded, &made}) {
+            EXPECT_EQ(record->name.ToStdString(), lgText(grid.GetName()));
+            EXPECT_EQ(record->dataSource.ToStdString(), lgText(grid.GetVarName()));
+            EXPECT_EQ(record->variant, grid.GetDataKind() == kGrid_Array ? 34 : 35);
+            EXPECT_EQ(record->methodID, grid.fNumProc);
+            EXPECT_EQ((record->flags & kObjFlag_Hidden) != 0, grid.IsInvisible());
+            EXPECT_EQ(record->dragDrop != nullptr, grid.fDraggable || grid.fDroppable);
+            EXPECT_EQ(record->events.IsSet(40), (grid.fScriptFlags >> 40) & 1u);
+            ASSERT_NE(record->gridBag, nullptr);
+        }
+        EXPECT_EQ(lgBagXML(*made.gridBag), lgBagXML(*loaded.gridBag));
+        EXPECT_EQ(made.bounds.top, loaded.bounds.top);
+        DisposeObjHandle(own);
+    }
+}
+
+// ---- Damaged chunks
+
+TEST(LayoutGrid, DamagedListBoxChunksAreRefusedOrIgnored)
+{
+    VIFFLayoutContent built;
+    built.AppendObject(1, lgNewGrid(kLgCollection, 10));
+    using Chunks = std::function<void(Writer&, const VLayoutGrid&, Writer&)>;
+    auto settings = [](const std::vector<uint8_t>& inData) {
+        return [inData](Writer& ioBody, const VLayoutGrid&, Writer& inFrame) {
+            ioBody.Chunk("GDTL", inFrame);
+            ioBody.Chunk("LBOX", Writer{ioBody.big, inData});
+        };
+    };
+    auto withSettings = [](const std::function<void(Writer&, const VLayoutGrid&)>& inAfter) {
+        return [inAfter](Writer& ioBody, const VLayoutGrid& inGrid, Writer& inFrame) {
+            ioBody.Chunk("GDTL", inFrame);
+            VValueBag bag;
+            VString element;
+            EXPECT_TRUE(inGrid.SaveToBag(bag, element));
+            lgBagChunk(ioBody, "LBOX", bag);
+            inAfter(ioBody, inGrid);
+        };
+    };
+    auto position = [](Writer& ioBody, const char(&inTag)[5], int inBytes, uint32_t inPosition) {
+        Writer w{ioBody.big, {}};
+        w.N(inPosition, 4);
+        w.b.resize(size_t(inBytes));
+        ioBody.Chunk(inTag, w);
+    };
+    struct Case {
+        const char* label;
+        Chunks chunks;
+        int32_t error;
+        uint32_t columns;   // of the list box read, when read
+    };
+    const Case cases[] = {
+        {"a frame cut in its variable name",
+         [](Writer& ioBody, const VLayoutGrid&, Writer& inFrame) {
+             Writer cut{ioBody.big, std::vector<uint8_t>(inFrame.b.begin(), inFrame.b.end() - 4)};
+             ioBody.Chunk("GDTL", cut);
+         },
+         kIFFShortChunk, 0},
+        {"settings claiming more bytes than the chunk holds", settings({0, 0, 0x10, 0, 1, 2, 3, 4}), kIFFShortChunk, 0},
+        {"settings claiming a negative count", settings({0xFF, 0xFF, 0xFF, 0xFF}), kIFFOkay, 0},
+        {"settings that are not a bag", settings({4, 0, 0, 0, 'j', 'u', 'n', 'k'}), kIFFOkay, 0},
+        {"settings cut in their count", settings({4, 0}), kIFFShortChunk, 0},
+        {"a column chunk naming no column",
+         withSettings([&](Writer& ioBody, const VLayoutGrid&) { position(ioBody, "GCOL", 4, 9); }), kIFFOkay, 2},
+        {"a header chunk cut in its position",
+         withSettings([&](Writer& ioBody, const VLayoutGrid&) { position(ioBody, "GHDR", 2, 1); }), kIFFShortChunk, 0},
+        {"an older list box whose event flags run past its chunk",
+         [](Writer& ioBody, const VLayoutGrid&, Writer&) {
+             Writer overrun = binaryformtest::OlderListBoxChunk(ioBody.big, "lb", "a", 3);
+             overrun.N(4000, 4);
+             ioBody.Chunk("GDTL", overrun);
+         },
+         kIFFBadIFF, 0},
+        {"an older view announcing columns that never come",
+         [](Writer& ioBody, const VLayoutGrid&, Writer&) {
+             ioBody.Chunk("GDTL", binaryformtest::OlderListBoxChunk(ioBody.big, "lb", "a", -1));
+             ioBody.Chunk("GRID", binaryformtest::OlderGrid(ioBody.big, 40, false));
+         },
+         kIFFOkay, 0},
+    };
+    for (bool big : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (big ? " (big-endian)" : ""));
+            // The chunk data as given is little-endian: the count fields
+            // are read in the form's order, so the big twin swaps them.
+            Chunks chunks = c.chunks;
+            VIFFLayoutContent doc;
+            doc.AppendObject(1, new RectObject());   // what a refused form must leave
+            const int32_t error = lgRead(lgTwinForm(big, built, chunks), doc);
+            if (big && (std::string(c.label).find("settings") != std::string::npos))
+                continue;   // the raw counts above are little-endian bytes
+            EXPECT_EQ(error, c.error);
+            if (error != kIFFOkay) {
+                EXPECT_NE(dynamic_cast<RectObject*>(doc.GetFirstObject(1)), nullptr) << "the document is kept";
+                continue;
+            }
+            VLayoutGrid* grid = lgFirstGrid(doc, 1);
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->GetColumnCount(), c.columns);
+        }
+}
+
+}   // namespace
+
+namespace {
+
+// ---- Columns and their sub-objects
+
+// The sub-objects as "kind@position name" in list order.
+std::string lgSubObjects(const VLayoutGrid& inGrid)
+{
+    std::string out;
+    for (::LayoutObject* s = inGrid.GetFirst(); s != nullptr; s = s->GetNextObject()) {
+        const auto* sub = static_cast<const VGridSubObject*>(s);
+        out += std::to_string(sub->GetSubObjectKind()) + '@' + std::to_string(sub->GetPos()) + ' ' +
+               lgText(sub->GetName()) + ' ';
+    }
+    return out;
+}
+
+TEST(LayoutGrid, ANewListBoxHasOneNamedColumnAndItsDefaults)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetObjectType(), 22);
+    EXPECT_EQ(grid->GetObjectKind(), 37);
+    EXPECT_EQ(grid->GetColumnCount(), 1u);
+    EXPECT_EQ(lgSubObjects(*grid), "1@1 Column1 2@1 Header1 3@1 Footer1 ");
+    EXPECT_EQ(lgText(grid->fSetName), "$ListboxSet");
+    EXPECT_EQ(grid->GetAppearance(), 6);
+    EXPECT_TRUE(grid->GetGridView()->HasColHeaders());
+    EXPECT_FALSE(grid->GetGridView()->HasColFooters());
+    // The sub-object's name is its grid element's.
+    EXPECT_EQ(lgText(grid->GetGridView()->GetColumn(1)->GetName()), "Column1");
+    EXPECT_EQ(lgText(grid->GetGridView()->GetColumn(1)->GetHeader()->GetName()), "Header1");
+    // One undo step takes it away again.
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.GetFirstObject(doc.GetCurrentPage()), nullptr);
+}
+
+TEST(LayoutGrid, ColumnChangesOfTheViewKeepTheSubObjectsInStep)
+{
+    struct Case {
+        const char* label;
+        std::function<void(VLayoutGrid&)> change;
+        std::string expected;
+        uint32_t columns;
+    };
+    const Case cases[] = {
+        {"two inserted in front", [](VLayoutGrid& ioGrid) { ioGrid.InsertColumns(1, 2); },
+         "1@1  2@1  3@1  1@2  2@2  3@2  1@3 c1 2@3 h1 3@3 f1 1@4 c2 2@4 h2 3@4 f2 1@5 c3 2@5 h3 3@5 f3 ", 5},
+        {"one removed in the middle", [](VLayoutGrid& ioGrid) { ioGrid.RemoveColumns(2, 1); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c3 2@2 h3 3@2 f3 ", 2},
+        {"the first moved last", [](VLayoutGrid& ioGrid) { ioGrid.MoveColumn(1, 3); },
+         "1@1 c2 2@1 h2 3@1 f2 1@2 c3 2@2 h3 3@2 f3 1@3 c1 2@3 h1 3@3 f1 ", 3},
+        {"the last moved first", [](VLayoutGrid& ioGrid) { ioGrid.MoveColumn(3, 1); },
+         "1@1 c3 2@1 h3 3@1 f3 1@2 c1 2@2 h1 3@2 f1 1@3 c2 2@3 h2 3@3 f2 ", 3},
+        {"a move beyond the columns", [](VLayoutGrid& ioGrid) { ioGrid.MoveColumn(1, 7); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c2 2@2 h2 3@2 f2 1@3 c3 2@3 h3 3@3 f3 ", 3},
+        {"a removal past the last column", [](VLayoutGrid& ioGrid) { ioGrid.RemoveColumns(4, 1); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c2 2@2 h2 3@2 f2 1@3 c3 2@3 h3 3@3 f3 ", 3},
+        {"a negative count", [](VLayoutGrid& ioGrid) { ioGrid.InsertColumns(1, -2); },
+         "1@1 c1 2@1 h1 3@1 f1 1@2 c2 2@2 h2 3@2 f2 1@3 c3 2@3 h3 3@3 f3 ", 3},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 3);
+        for (int p = 1; p <= 3; ++p)
+            for (int kind = 1; kind <= 3; ++kind)
+                grid._GetSubObject(p, kind)->SetName(
+                    VString((std::string(1, "chf"[kind - 1]) + std::to_string(p)).c_str()));
+        c.change(grid);
+        EXPECT_EQ(lgSubObjects(grid), c.expected) << c.label;
+        EXPECT_EQ(grid.GetColumnCount(), c.columns) << c.label;
+        EXPECT_EQ(uint32_t(grid.GetGridColumnCount()), c.columns) << c.label;
+        EXPECT_EQ(grid._GetColumnsSelection().size(), c.columns) << c.label;
+        // The sub-objects still name their own grid elements.
+        for (int p = 1; p <= int(c.columns); ++p)
+            EXPECT_EQ(lgText(grid.GetGridView()->GetColumn(p)->GetName()), lgText(grid._GetSubObject(p, 1)->GetName()))
+                << c.label << ' ' << p;
+    }
+}
+
+TEST(LayoutGrid, ADataKindChangeGivesOrTakesTheColumnsArrays)
+{
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 2);
+    grid._GetSubObject(1, 1)->SetName(VString("first"));
+    grid.SetDataKind(kGrid_CurrentSelection);
+    EXPECT_FALSE(grid.GetGridView()->GetRowsMovable());
+    EXPECT_EQ(grid.GetGridView()->GetColumn(1)->GetDataSource(), nullptr);
+    grid.SetDataKind(kGrid_Array);
+    EXPECT_TRUE(grid.GetGridView()->GetRowsMovable());
+    auto* array = dynamic_cast<const VGridDataArray*>(grid.GetGridView()->GetColumn(1)->GetDataSource());
+    ASSERT_NE(array, nullptr);
+    VString name;
+    array->GetName(name, 0);
+    EXPECT_EQ(lgText(name), "first");
+    grid.SetDataKind(EGridKind(7));   // no such kind: nothing changes
+    EXPECT_EQ(grid.GetDataKind(), kGrid_Array);
+}
+
+}   // namespace
+
+namespace {
+
+// ---- Properties
+
+std::string lgGet(const VLayoutGrid& inGrid, ::LayoutObject::ObjectProperty inID, bool inText = false)
+{
+    ovak::VJSONLayoutCommand command;
+    if (!inGrid.GetProperty(inID, &command))
+        return "(none)";
+    return inText ? lgText(command.GetString()) : std::to_string(command.GetLong());
+}
+
+TEST(LayoutGrid, PropertiesThroughTheDocumentEachOneUndoStep)
+{
+    struct Case {
+        const char* label;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;          // or the text below
+        const char* text;       // null: the number
+        std::string expected;   // the value read back
+        std::function<std::string(const VLayoutGrid&)> seen;
+        std::string expectedSeen;
+        EGridKind start = kGrid_Array;
+    };
+    auto columns = [](const VLayoutGrid& inGrid) { return lgSubObjects(inGrid); };
+    auto kind = [](const VLayoutGrid& inGrid) {
+        return std::to_string(inGrid.GetDataKind()) + " '" + lgText(inGrid.GetVarName()) + "' '" +
+               lgText(inGrid.fCollectionExpr) + "'";
+    };
+    const Case cases[] = {
+        {"columns grow at the end", 434, 3, nullptr, "3", columns,
+         "1@1 Column1 2@1 Header1 3@1 Footer1 1@2 Column2 2@2 Header2 3@2 Footer2 1@3 Column3 2@3 Header3 3@3 "
+         "Footer3 "},
+        {"no column left", 434, 0, nullptr, "0", columns, ""},
+        {"a negative column count is refused", 434, -2, nullptr, "1", columns, "1@1 Column1 2@1 Header1 3@1 Footer1 "},
+        {"a collection loses its variable", 441, 4, nullptr, "4", kind, "3 '' 'Form.list'"},
+        {"a named selection loses the expressions", 441, 3, nullptr, "3", kind, "2 'lb' ''"},
+        {"an unknown kind choice is the array kind", 441, 9, nullptr, "1", kind, "0 'lb' ''"},
+        {"selection mode none", 444, 1, nullptr, "1",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->GetCellSelectionMode()); }, "0"},
+        {"an unknown selection choice is single", 444, 7, nullptr, "2",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->GetCellSelectionMode()); }, "1"},
+        {"display the record on a double click", 594, 3, nullptr, "3",
+         [](const VLayoutGrid& inGrid) {
+             return std::to_string(inGrid.fDoubleClickAction) + ' ' + lgText(inGrid.fDoubleClickActionName);
+         },
+         "30 displaySubrecord", kGrid_CurrentSelection},
+        {"static columns beyond the columns are refused", 448, 5, nullptr, "0",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->GetFixedColumnCount()); }, "0"},
+        {"hidden headers", 567, 1, nullptr, "1",
+         [](const VLayoutGrid& inGrid) { return std::to_string(inGrid.GetGridView()->IsColHeadersShown()); }, "0"},
+        {"the highlight set", 450, 0, "$chosen", "$chosen",
+         [](const VLayoutGrid& inGrid) { return lgText(inGrid.fSetName); }, "$chosen", kGrid_NamedSelection},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->SetVariableName(VString("lb"), 10);
+        grid->fCollectionExpr = VString("Form.list");
+        grid->SetDataKind(c.start);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        doc.DeselectAll();
+        grid->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        if (c.text != nullptr)
+            command.SetString(VString(c.text), false);
+        else
+            command.SetLong(c.value, false);
+        EXPECT_TRUE(doc.SetProperty(c.id, &command));
+        EXPECT_EQ(lgGet(*grid, c.id, c.text != nullptr), c.expected);
+        EXPECT_EQ(c.seen(*grid), c.expectedSeen);
+        // The change reads back from the packed form, and one undo gives
+        // the form before it; a refused value leaves no step.
+        Bytes after;
+        ASSERT_EQ(doc.PackFormat(after), kIFFOkay);
+        VIFFLayoutContent read;
+        ASSERT_EQ(lgRead(after, read), kIFFOkay);
+        ASSERT_NE(lgFirstGrid(read, doc.GetCurrentPage()), nullptr);
+        EXPECT_EQ(lgGet(*lgFirstGrid(read, doc.GetCurrentPage()), c.id, c.text != nullptr), c.expected);
+        if (after != before) {
+            EXPECT_TRUE(doc.Undo());
+            Bytes undone;
+            ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+            EXPECT_EQ(undone, before);
+        }
+    }
+}
+
+TEST(LayoutGrid, WhichPropertiesApplyFollowsTheKindAndTheParts)
+{
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        EGridKind kind;
+        int expected;
+    };
+    const Case cases[] = {
+        {241, kGrid_Array, 1},
+        {241, kGrid_Collection, 0},
+        {244, kGrid_Array, 0},
+        {449, kGrid_NamedSelection, 1},
+        {449, kGrid_CurrentSelection, -1},
+        {450, kGrid_CurrentSelection, 1},
+        {450, kGrid_Array, -1},
+        {594, kGrid_Collection, -1},
+        {545, kGrid_Array, 1},
+        {545, kGrid_Collection, -1},
+        {498, kGrid_Array, 1},
+        {498, kGrid_NamedSelection, -1},
+        {616, kGrid_Collection, 1},
+        {619, kGrid_Array, -1},
+        {581, kGrid_Array, 0},
+        {568, kGrid_Array, -1},
+        {567, kGrid_Array, 1},
+        {434, kGrid_Array, 1},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.DefaultObject();
+        grid.SetDataKind(c.kind);
+        EXPECT_EQ(grid.CanHandleProperty(c.id), c.expected) << c.id << " kind " << c.kind;
+    }
+    // Hierarchical arrays move no rows.
+    VLayoutGrid grid;
+    grid.GetGridView()->SetHierarchical(true);
+    EXPECT_EQ(grid.CanHandleProperty(498), -1);
+}
+
+}   // namespace
+
+namespace {
+
+// ---- One list box description for project and binary forms
+
+// A view element as the grid gives it once loaded.
+std::string lgGridViewXML(const VValueBag& inView)
+{
+    VGridModel model(nullptr);
+    VGridView view(nullptr, &model);
+    EXPECT_EQ(view.LoadFromBag(inView), ovak::VE_OK);
+    VValueBag saved;
+    VString kind;
+    EXPECT_EQ(view.SaveToBag(saved, kind), ovak::VE_OK);
+    return lgBagXML(saved);
+}
+
+TEST(LayoutGrid, AProjectFormListBoxDescriptionGoesThroughTheBinaryChunksUnchanged)
+{
+    const char* kListbox = R"({"type":"listbox","listboxType":"namedSelection","fontFamily":"DejaVu Sans",
+        "fontSize":14,"hideExtraBlankRows":true,"hideSystemHighlight":true,"dragging":"custom",
+        "columns":[{"name":"cName","dataSource":"[People]Name","width":120,
+                    "header":{"name":"hName","text":"Name"},"footer":{"name":"fName"}},
+                   {"name":"cAge","dataSource":"[People]Age","textAlign":"right",
+                    "header":{"name":"hAge","text":"Age"},"footer":{"name":"fAge","variableCalculation":"sum"}}]})";
+    ovak::VRefPtr<ovak::VJSONObject> json = formstest::Parse(kListbox);
+    ovak::VRefPtr<ovak::VJSONForm> form(new ovak::VJSONForm(nullptr, nullptr, VString("F"), nullptr, json.Get()),
+                                        false);
+    unsigned char variant = 0;
+    std::map<intptr_t, ovak::VRefPtr<ovak::VTree>> trees;
+    ovak::VRefPtr<VValueBag> bag;
+    bag.Adopt(form->CreateObjGridBag(VString("people"), json.Get(), variant, trees));
+    ASSERT_TRUE(bag);
+
+    VIFFLayoutContent built;
+    auto* grid = new VLayoutGrid();
+    grid->SetBounds(Rect{10, 10, 200, 300});
+    grid->SetName(VString("people"));
+    grid->LoadFromBag(*bag);
+    built.AppendObject(1, grid);
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(packed, read), kIFFOkay);
+    VLayoutGrid* back = lgFirstGrid(read, 1);
+    ASSERT_NE(back, nullptr);
+    VValueBag chunk;
+    VString element;
+    ASSERT_TRUE(back->SaveToBag(chunk, element));
+
+    // The settings the list box keeps are the description's.
+    const VValueBag* view = GridBagKeys::FirstElement(*bag, GridBagKeys::view);
+    const VValueBag* chunkView = GridBagKeys::FirstElement(chunk, GridBagKeys::view);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(chunkView, nullptr);
+    EXPECT_EQ(lgGridViewXML(*chunkView), lgGridViewXML(*view));
+    EXPECT_EQ(back->GetDataKind(), kGrid_NamedSelection);
+    EXPECT_TRUE(back->fHideEmptyRows);
+    EXPECT_FALSE(back->fHighlightMode);
+    EXPECT_TRUE(back->fDraggable);
+    EXPECT_EQ(lgSubObjects(*back), "1@1 cName 2@1 hName 3@1 fName 1@2 cAge 2@2 hAge 3@2 fAge ");
+    // And the running list box's record reads the same view from the chunk.
+    binaryformtest::FormHolder holder{binaryformtest::Read(packed)};
+    ASSERT_NE(holder.form, nullptr);
+    const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 1);
+    ASSERT_EQ(chain.size(), 1u);
+    const listboxobj& record = *ObjRecord<listboxobj>(chain[0]);
+    EXPECT_EQ(record.variant, variant);
+    ASSERT_NE(record.gridBag, nullptr);
+    const VValueBag* recordView = GridBagKeys::FirstElement(*record.gridBag, GridBagKeys::view);
+    ASSERT_NE(recordView, nullptr);
+    EXPECT_EQ(lgGridViewXML(*recordView), lgGridViewXML(*view));
+}
+
+}   // namespace
+
+namespace {
+
+// ---- Painting
+
+TEST(LayoutGrid, OnePaintMatchesItsGoldenLog)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 1);
+    doc.NameNewSubObjects(grid);
+    grid->GetGridView()->SetHasColFooters(true);
+    VGridView& view = *grid->GetGridView();
+    view.GetColumn(1)->GetHeader()->SetTitle(VString("Name"));
+    VGridData* array = VGridData::CreateGridDataArray(VString("aNames"), 10);
+    view.GetColumn(1)->SetDataSource(array);
+    array->Release();
+    ovak::VRecordingGraphicContext recording;
+    VIFFDrawLayoutObject(recording, grid, 5, 7);
+    const std::string log = recording.GetLog();
+    // What a reader of the log must find whatever the golden file says.
+    for (const char* part : {"Name", "aNames", "Column2", "Header2", "Footer1"})
+        EXPECT_NE(log.find(part), std::string::npos) << part << '\n' << log;
+    const std::string golden = std::string(OVAK_TEST_DATA_DIR) + "/listbox-paint.txt";
+    if (std::getenv("OVAK_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(golden, std::ios::binary) << log;
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in.good()) << golden;
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(log, expected.str());
+}
+
+}   // namespace
+
+namespace {
+
+// ---- Clicks inside the list box
+
+// The selected parts as "c2 h1 ..." and the anchor.
+std::string lgSelected(const VLayoutGrid& inGrid)
+{
+    std::string out;
+    for (int kind = 1; kind <= 3; ++kind)
+        for (int32_t p = 1; p <= int32_t(inGrid.GetColumnCount()); ++p)
+            if (inGrid._IsSubObjectSelected(p, kind)) {
+                out += std::string(1, "chf"[kind - 1]) + std::to_string(p) + ' ';
+                EXPECT_TRUE(inGrid._GetSubObject(p, kind)->IsSelected()) << out;
+            }
+    return out + "anchor " + std::to_string(inGrid.GetAnchorColumn());
+}
+
+TEST(LayoutGrid, ClicksSelectColumnsHeadersAndFootersWithTheirModifiers)
+{
+    struct Click {
+        int kind;
+        int32_t position;
+        uint32_t modifiers;   // 1 command, 2 shift
+    };
+    struct Case {
+        const char* label;
+        std::vector<Click> clicks;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a plain click", {{1, 3, 0}}, "c3 anchor 3"},
+        {"a shift click after it", {{1, 2, 0}, {1, 5, 2}}, "c2 c3 c4 c5 anchor 2"},
+        {"then a command click", {{1, 2, 0}, {1, 5, 2}, {1, 3, 1}}, "c2 c4 c5 anchor 3"},
+        {"a shift click back before the anchor", {{1, 4, 0}, {1, 2, 2}}, "c2 c3 c4 anchor 4"},
+        {"a header deselects the columns", {{1, 4, 0}, {2, 2, 0}}, "h2 anchor 2"},
+        {"a shift click on headers starts from 1 after columns", {{1, 4, 0}, {2, 3, 2}}, "h1 h2 h3 anchor 1"},
+        {"command clicks on footers toggle", {{3, 1, 1}, {3, 4, 1}, {3, 1, 1}}, "f4 anchor 1"},
+        {"a position beyond the columns changes nothing", {{1, 2, 0}, {1, 9, 0}}, "c2 anchor 2"},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 5);
+        for (const Click& click : c.clicks)
+            (void)grid.ClickPart(click.kind, click.position, click.modifiers, 1);
+        EXPECT_EQ(lgSelected(grid), c.expected) << c.label;
+    }
+}
+
+TEST(LayoutGrid, APointFindsThePartUnderIt)
+{
+    VLayoutGrid grid;
+    grid.DefaultObject();
+    grid.InsertColumns(2, 1);
+    grid.GetGridView()->SetHasColFooters(true);
+    grid.SetBounds(Rect{100, 50, 200, 400});
+    const int32_t width = grid.GetGridView()->GetColumn(1)->GetWidth();
+    struct Case {
+        int16_t v, h;
+        int kind;
+        int32_t position;
+    };
+    const Case cases[] = {
+        {101, 51, 2, 1},                    // the first header
+        {150, int16_t(51 + width), 1, 2},   // the second column's cells
+        {199, 51, 3, 1},                    // the first footer
+        {150, 399, 0, 0},                   // right of the columns
+        {99, 51, 0, 0},                     // above the list box
+    };
+    for (const Case& c : cases) {
+        int kind = -1;
+        int32_t position = -1;
+        EXPECT_EQ(grid.PartAt(Point{c.v, c.h}, kind, position), c.kind != 0) << c.v << ',' << c.h;
+        EXPECT_EQ(kind, c.kind) << c.v << ',' << c.h;
+        EXPECT_EQ(position, c.position) << c.v << ',' << c.h;
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// ---- The column menu's commands
+
+TEST(LayoutGrid, ColumnMenuCommandsEachOneUndoStep)
+{
+    struct Case {
+        const char* label;
+        int32_t anchor;
+        int32_t message;
+        bool done;
+        std::string columns;   // the column sub-objects in order
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"insert at the anchor", 2, 101, true, "Column1 Column3 Column2 ", "c2 anchor 2"},
+        {"insert after the anchor", 2, 107, true, "Column1 Column2 Column3 ", "c3 anchor 3"},
+        {"insert at 1", 2, 108, true, "Column3 Column1 Column2 ", "c1 anchor 1"},
+        {"insert after the last", 1, 109, true, "Column1 Column2 Column3 ", "c3 anchor 3"},
+        {"duplicate the anchor", 1, 102, true, "Column3 Column1 Column2 ", "c1 anchor 1"},
+        {"delete the anchor", 2, 103, true, "Column1 ", "anchor 1"},
+        {"a message of no command", 1, 110, false, "Column1 Column2 ", "c1 anchor 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->InsertColumns(2, 1);
+        doc.NameNewSubObjects(grid);
+        grid->GetGridView()->GetColumn(1)->SetWidth(77);
+        ASSERT_TRUE(grid->ClickPart(1, c.anchor, 0, 1));
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        EXPECT_EQ(doc.RunListBoxColumnCommand(grid, c.message), c.done);
+        std::string columns;
+        for (int32_t p = 1; p <= int32_t(grid->GetColumnCount()); ++p) {
+            columns += lgText(grid->_GetSubObject(p, 1)->GetName()) + ' ';
+            EXPECT_EQ(lgText(grid->GetGridView()->GetColumn(p)->GetName()),
+                      lgText(grid->_GetSubObject(p, 1)->GetName()));
+        }
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(lgSelected(*grid), c.selected);
+        if (c.message == 102)
+            EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetWidth(), 77) << "the copy has the column's settings";
+        if (!c.done)
+            continue;
+        EXPECT_TRUE(doc.Undo());
+        Bytes undone;
+        ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before);
+    }
+}
+
+}   // namespace
+
+namespace {
+
+TEST(LayoutGrid, TheColumnMenuFollowsTheKindHierarchyAndSelection)
+{
+    struct Case {
+        const char* label;
+        std::function<void(VLayoutGrid&)> setup;
+        std::string disabled, checked;
+    };
+    auto join = [](const std::vector<std::string>& inIDs) {
+        std::string out;
+        for (const std::string& id : inIDs)
+            out += id + ' ';
+        return out;
+    };
+    const Case cases[] = {
+        {"column 1 of arrays", [](VLayoutGrid& ioGrid) { (void)ioGrid.ClickPart(1, 1, 0, 1); },
+         "gridCancelHierarchy gridEnableQr gridSingleChooseForeCol ", "gridShowInvisibleCols "},
+        {"the hierarchical column",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->SetHierarchical(true);
+             (void)ioGrid.ClickPart(1, 1, 0, 1);
+         },
+         "gridAddColumn gridDuplicateColumn gridDeleteColumn gridSetHierarchy gridEnableQr gridSingleChooseForeCol ",
+         "gridShowInvisibleCols "},
+        {"a header of a selection list box",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.SetDataKind(kGrid_CurrentSelection);
+             (void)ioGrid.ClickPart(2, 2, 0, 1);
+         },
+         "gridSetHierarchy gridCancelHierarchy gridEnableQr gridMultiChooseCol ", "gridShowInvisibleCols "},
+        {"a footer, invisible columns hidden",
+         [](VLayoutGrid& ioGrid) {
+             (void)ioGrid.RunColumnCommand(104);
+             (void)ioGrid.ClickPart(3, 2, 0, 1);
+         },
+         "gridSetHierarchy gridCancelHierarchy gridEnableQr gridSingleChooseForeCol gridChoosealtBackCol ", ""},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 2);
+        c.setup(grid);
+        std::vector<std::string> disabled, checked;
+        grid.GetColumnMenuState(disabled, checked);
+        EXPECT_EQ(join(disabled), c.disabled) << c.label;
+        EXPECT_EQ(join(checked), c.checked) << c.label;
+    }
+}
+
+}   // namespace
+
+namespace {
+
+// The arrays of each column, "|" between levels.
+std::string lgArrays(const VLayoutGrid& inGrid)
+{
+    std::string out;
+    for (int32_t p = 1; p <= inGrid.GetGridView()->GetColumnCount(); ++p) {
+        const VGridColumn* column = inGrid.GetGridView()->GetColumn(p);
+        auto* array = dynamic_cast<const VGridDataArray*>(column->GetDataSource());
+        for (int32_t i = 0; array != nullptr && i < array->GetVariableCount(); ++i) {
+            VString name;
+            array->GetName(name, i);
+            out += (i > 0 ? "|" : "") + lgText(name);
+        }
+        out += ':' + std::to_string(column->GetWidth()) + ' ';
+    }
+    return out;
+}
+
+TEST(LayoutGrid, SelectedColumnsMergeIntoAHierarchyAndSplitBack)
+{
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 2);
+    doc.NameNewSubObjects(grid);
+    const char* arrays[] = {"aA", "aB", "aC"};
+    const int16_t widths[] = {60, 50, 40};
+    for (int p = 1; p <= 3; ++p) {
+        VGridData* array = VGridData::CreateGridDataArray(VString(arrays[p - 1]), 10);
+        grid->GetGridView()->GetColumn(p)->SetDataSource(array);
+        array->Release();
+        grid->GetGridView()->GetColumn(p)->SetWidth(widths[p - 1]);
+    }
+    // Without column 1 among the selected columns nothing merges.
+    (void)grid->ClickPart(1, 3, 0, 1);
+    EXPECT_FALSE(doc.RunListBoxColumnCommand(grid, 105));
+    (void)grid->ClickPart(1, 1, 0, 1);
+    (void)grid->ClickPart(1, 3, 1, 1);
+    Bytes before;
+    ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+    ASSERT_TRUE(doc.RunListBoxColumnCommand(grid, 105));
+    EXPECT_EQ(lgArrays(*grid), "aA|aC:100 aB:50 ");
+    EXPECT_TRUE(grid->GetGridView()->IsHierarchical());
+    EXPECT_EQ(lgSelected(*grid), "c1 anchor 1");
+    // The hierarchy reads back from the packed form.
+    Bytes merged;
+    ASSERT_EQ(doc.PackFormat(merged), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(merged, read), kIFFOkay);
+    ASSERT_NE(lgFirstGrid(read, doc.GetCurrentPage()), nullptr);
+    EXPECT_EQ(lgArrays(*lgFirstGrid(read, doc.GetCurrentPage())), "aA|aC:100 aB:50 ");
+
+    ASSERT_TRUE(doc.RunListBoxColumnCommand(grid, 106));
+    EXPECT_EQ(lgArrays(*grid), "aA:50 aC:50 aB:50 ");
+    EXPECT_FALSE(grid->GetGridView()->IsHierarchical());
+    EXPECT_EQ(lgSelected(*grid), "c1 c2 anchor 1");
+    EXPECT_FALSE(grid->_GetSubObject(2, 1)->GetName().IsEmpty()) << "the split column is named";
+    // Two undo steps give the columns back.
+    EXPECT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Undo());
+    Bytes undone;
+    ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+    EXPECT_EQ(undone, before);
+}
+
+}   // namespace
