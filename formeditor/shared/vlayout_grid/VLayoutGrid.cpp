@@ -773,7 +773,8 @@ int32_t VLayoutGrid::DoFrameMessage(const ovak::VFrameMessage& inMessage)
 
 int32_t VLayoutGrid::GetVisibleGridViewRect(Rect& outRect)
 {
-    outRect = Rect(fBounds.left, fBounds.top, fBounds.right - fBounds.left, fBounds.bottom - fBounds.top);
+    outRect = Rect{double(fBounds.left), double(fBounds.top), double(fBounds.right - fBounds.left),
+                   double(fBounds.bottom - fBounds.top)};
     return 1;
 }
 
