@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/project/V8ZProductFolders.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "platform/core/VError.h"
@@ -65,6 +66,13 @@ protected:
              {"PropertyList.json", "PropertyListJson.json", "DefaultJsonForm.json", "templateJsonFormObjects.json"})
             fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources" / file, fRoot / "Resources" / file);
         SetExecutablePathForTesting(VFilePath(VString((fRoot / "bin" / "test_formeditor").string().c_str())));
+        // The project editor's manager reads its description when it is
+        // made: one left by another test read none. It is made again, as
+        // many times, after the test.
+        while (VFormEditorMgr_JSON::Get() != nullptr) {
+            VFormEditorMgr_JSON::DeInit();
+            ++fEditorReferences;
+        }
         fStrings = std::make_unique<ApplicationStrings>();
         InstallLayoutEditorCommands();
         fHarness = std::make_unique<interp_test::Harness>();
@@ -74,6 +82,8 @@ protected:
         fHarness.reset();
         fStrings.reset();
         SetExecutablePathForTesting(VFilePath());
+        for (int i = 0; i < fEditorReferences; ++i)
+            (void)VFormEditorMgr_JSON::Init(false);
         VErrorContext::Current().Clear();
         std::error_code ec;
         fs::remove_all(fRoot, ec);
@@ -82,6 +92,7 @@ protected:
     fs::path fRoot;
     std::unique_ptr<ApplicationStrings> fStrings;
     std::unique_ptr<interp_test::Harness> fHarness;
+    int fEditorReferences = 0;
 };
 
 }   // namespace
