@@ -14,6 +14,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VBlob.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VStringFormat.h"
@@ -46,7 +47,11 @@ VString CheckJSONText(VJSONObject* inObject)
     return text;
 }
 
-// ---- Legacy records: big-endian fields at fixed offsets
+// ---- Legacy records: big-endian fields at fixed offsets. Every offset and
+// every count a record gives (its items, a string list's strings, a Pascal
+// string's length) is checked against the record's size before it is read:
+// a record shorter than its fields is converted and read only as far as it
+// goes.
 
 struct LegacyLayout {
     uint32_t fKind;
@@ -194,10 +199,10 @@ void PropList_SwapRsrcProc(uint32_t inKind, char* ioBytes, size_t inSize)
 
 void PropList_SwapRsrcProc(uint32_t inKind, char** ioHandle)
 {
-    (void)inKind;
-    (void)ioHandle;
-    // Handles carry no size this unit can trust; the records are converted
-    // through their byte copies (PropList_SwapRsrcProc with a size).
+    // The handle's own size bounds every field converted.
+    if (ioHandle == nullptr || *ioHandle == nullptr)
+        return;
+    PropList_SwapRsrcProc(inKind, *ioHandle, size_t(std::max<int32_t>(GetHandleSize(ioHandle), 0)));
 }
 
 std::unique_ptr<IPropListLegacyResources> PropList_DatabaseResources(V8ZDatabase* inDatabase)

@@ -168,8 +168,10 @@ const ObjectKind* PropList_GetKindGroup(int inGroup)
 
 VString VPropListState::GetKindName(ObjectKind inKind) const
 {
-    // Plug-in kinds 100, 101, ... are stored after kinds 1 to 45. Past the
-    // names stored the name is empty (the lookup is bounds-checked).
+    // Plug-in kinds 100, 101, ... are stored after kinds 1 to 45. The lookup
+    // is bounds-checked: past the names stored (the last plug-in kind of the
+    // group lists one kind more than there are areas) the name is empty
+    // instead of a read past the array.
     const VIndex position = inKind < 100 ? inKind : inKind - 54;
     return fKindNames.GetNth(position);
 }
@@ -305,8 +307,9 @@ void VPropListState::Build(const VJSONValue* inDescription, const std::vector<VS
         }
     }
     // 3. The plug-in areas: full names kept, the names less their first
-    // character (at most 100 characters) after the kinds. The count grows
-    // as needed.
+    // character (at most 100 characters) after the kinds. The names grow
+    // past their 100 first places when there are more kinds and areas than
+    // that, rather than writing past them.
     for (const VString& area : inPlugInAreas) {
         fPlugInKindFullNames.AppendValue(area);
         VString shortName;
