@@ -161,15 +161,22 @@ class VArrayBoolean final : public detail::VArrayValueOf<bool, uint8_t> {
 public:
     void GetString(VString& outText, VIndex inPos) const override { outText = GetNth(inPos) ? "true" : "false"; }
     int32_t GetLong(VIndex inPos) const override { return GetNth(inPos) ? 1 : 0; }
-    void FromString(const VString& inText, VIndex inPos) override { SetNth(inText.GetBoolean(), inPos); }
+    void FromString(const VString& inText, VIndex inPos) override { SetNth(ReadFlag(inText), inPos); }
     void FromLong(int32_t inValue, VIndex inPos) override { SetNth(inValue != 0, inPos); }
     VIndex FindString(const VString& inText) const override
     {
-        const bool wanted = inText.GetBoolean();
+        const bool wanted = ReadFlag(inText);
         for (VIndex i = 1; i <= GetCount(); ++i)
             if (GetNth(i) == wanted)
                 return i;
         return 0;
+    }
+
+private:
+    // "true" (the text GetString writes) or a number other than 0.
+    static bool ReadFlag(const VString& inText)
+    {
+        return inText.EqualToStringRaw(VString("true")) || inText.GetLong() != 0;
     }
 };
 

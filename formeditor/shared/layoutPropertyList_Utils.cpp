@@ -270,10 +270,11 @@ void VPropListState::Build(const VJSONValue* inDescription, const std::vector<VS
             const VJSONValue id = entry->GetProperty(VString("ID"));
             if (!id.IsNumber())
                 continue;
+            // Kinds beyond the state's tables are ignored.
             const int32_t number = PropListToInt(id.GetNumber());
-            if (number <= 1000)
+            if (number >= 0 && number < kObjectKinds)
                 kinds[number] = entry;
-            else
+            else if (number > 1000 && number < 1000 + kSubObjectKinds)
                 subKinds[number] = entry;
         }
         auto nameOf = [](const VJSONObject& inEntry, VString& outName) {
@@ -291,7 +292,7 @@ void VPropListState::Build(const VJSONValue* inDescription, const std::vector<VS
             if (number > 0)
                 fKindNames.SetNth(name, ++stored);
             const VJSONArray* ids = entry->GetProperty(VString("propertyIDs")).GetArray();
-            if (ids != nullptr && number >= 0 && number < kObjectKinds)
+            if (ids != nullptr)
                 fObjValidProps[number] = PropListValidProps(*ids, maxProp);
         }
         for (const auto& [number, entry] : subKinds) {
@@ -302,7 +303,7 @@ void VPropListState::Build(const VJSONValue* inDescription, const std::vector<VS
             if (sub >= 1 && sub <= 3)
                 fSubObjectNames.SetNth(name, sub);
             const VJSONArray* ids = entry->GetProperty(VString("propertyIDs")).GetArray();
-            if (ids != nullptr && sub >= 1 && sub < kSubObjectKinds)
+            if (ids != nullptr)
                 fSubObjValidProps[sub] = PropListValidProps(*ids, maxProp);
         }
     }
