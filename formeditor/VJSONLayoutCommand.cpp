@@ -907,11 +907,9 @@ void VJSONLayoutCommandMgr::BuildCommandValue(LayoutEditor_Globals_JSONForm& inG
         {"OP_FormSizing", {150}, Mode(2)},
         {"Listbox::column::dataSourceTypeHint", {512}, Mode(2)},
         {"picture::pictureFormat", {350}, Mode(1)},
-        // The editor's own lists: tables, base forms, subforms.
-        {"tables", {526, 240}, Mode(1)},
-        {"baseFormTables", {110}, Mode(1)},
-        {"baseForms", {111}, Mode(1)},
-        {"subforms", {340}, Mode(1)},
+        // The subform's forms of its table. The globals keep no list of
+        // tables (526, 240), base-form tables (110), base forms (111) or
+        // subforms (340) yet: those commands get theirs from the widgets.
         {LayoutEditor_Globals_JSONForm::kSubformDetailForms, {341}, Mode(1)},
         {LayoutEditor_Globals_JSONForm::kSubformListForms, {342, 595}, Mode(1)},
     };

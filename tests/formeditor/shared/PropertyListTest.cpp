@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_command_ovak.h"
@@ -893,4 +894,96 @@ TEST(PropertyListCommands, EveryShippedRowKeepsItsValueThroughItsControl)
         command->GetString(read);
         EXPECT_EQ(read.ToStdString(), written.ToStdString()) << "row " << command->GetCommand();
     }
+}
+
+TEST(PropertyListCommands, EveryShippedProjectRowKeepsItsValueThroughItsControl)
+{
+    ApplicationStrings strings;
+    VJSONValue description = pl_ParseFile("PropertyListJson.json");
+    std::unique_ptr<VJSONLayoutCommandMgr> manager(VJSONLayoutCommandMgr::Create(nullptr, &description, nullptr));
+    ASSERT_GT(manager->GetCommandCount(), 100);
+    for (int32_t i = 0; i < manager->GetCommandCount(); ++i) {
+        auto* command = static_cast<VJSONLayoutCommand*>(manager->GetNthCommand(i));
+        VJSONObject* control = command->GetJSONObject();
+        ASSERT_NE(control, nullptr) << command->GetCommand();
+        uint32_t kind = 0;
+        int32_t id = 0;
+        command->GetControlInfo(kind, id);
+        VArrayValue* list = command->GetChoiceList();
+        if (kind == FourCC("XCCH")) {
+            command->SetString(VString("#204080"), true);
+        } else if (command->GetJSONValueKind() == 1) {
+            command->SetBool(true, true);
+        } else if (list != nullptr && list->GetCount() >= 2) {
+            VString item;
+            list->GetString(item, 2);
+            command->SetString(item, true);
+        } else if (command->GetJSONValueKind() == 4 || command->GetJSONValueKind() == 6) {
+            command->SetLong(42, true);
+        } else if (command->GetJSONValueKind() == 10) {
+            command->SetString(VString("a value"), true);
+        }
+        const std::string written = pl_Text(command->GetJSONValue());
+        command->UpdateValueWithJSON(control);
+        EXPECT_EQ(pl_Text(command->GetJSONValue()), written) << "row " << command->GetCommand();
+    }
+}
+
+TEST(PropertyListManagers, SharedListsPerCommand)
+{
+    ApplicationStrings strings;
+    LayoutEditor_Globals_JSONForm globals(VString("NoSuchDescription.json"));
+    globals.Init(false);
+    VJSONValue description = pl_ParseFile("PropertyListJson.json");
+    std::unique_ptr<VJSONLayoutCommandMgr> manager(VJSONLayoutCommandMgr::Create(nullptr, &description, &globals));
+    std::unique_ptr<VJSONLayoutCommandMgr> bare(VJSONLayoutCommandMgr::Create(nullptr, &description, nullptr));
+    struct Case {
+        const char* fList;
+        int32_t fCommand;
+        VJSONLayoutCommand::eChoiceListExMode fMode;
+    };
+    using Mode = VJSONLayoutCommand::eChoiceListExMode;
+    const Case cases[] = {
+        {"textFormat", 170, Mode(1)},
+        {"numberFormat", 171, Mode(1)},
+        {"OP_DragDrop", 249, Mode(2)},
+        {"OP_DragDrop", 250, Mode(2)},
+        {"fontFamilly_2", 231, Mode(1)},
+        {"textAngle", 592, Mode(2)},
+        {"action", 614, Mode(0)},
+        {"scrollbar", 537, Mode(2)},
+        {"scrollbar", 538, Mode(2)},
+        {"object_sizing", 216, Mode(2)},
+        {"object_sizing", 217, Mode(2)},
+        {"OP_FontSize", 232, Mode(1)},
+        {"OP_EntryFilter", 273, Mode(1)},
+        {"EnumList", 277, Mode(1)},
+        {"EnumList", 279, Mode(1)},
+        {"EnumListEmbedded", 630, Mode(1)},
+        {"OP_FormSizing", 150, Mode(2)},
+        {"Listbox::column::dataSourceTypeHint", 512, Mode(2)},
+        {"picture::pictureFormat", 350, Mode(1)},
+    };
+    int withList = 0;
+    for (const Case& c : cases) {
+        VJSONLayoutCommand* command = manager->FindJSONCommand(c.fCommand);
+        ASSERT_NE(command, nullptr) << c.fCommand;
+        VChoiceListEx* shared = globals.GetChoiceListEx(VString(c.fList));
+        EXPECT_EQ(command->GetChoiceListEx(nullptr), shared) << c.fList << " " << c.fCommand;
+        if (shared != nullptr) {
+            ++withList;
+            EXPECT_EQ(command->GetChoiceListMode(), c.fMode) << c.fList << " " << c.fCommand;
+        }
+        // Without the editor's globals no command has a shared list.
+        EXPECT_EQ(bare->FindJSONCommand(c.fCommand)->GetChoiceListEx(nullptr), nullptr) << c.fCommand;
+    }
+    EXPECT_GT(withList, 3);
+    // The access groups: the none entry, at least.
+    VJSONLayoutCommand* access = manager->FindJSONCommand(103);
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(access->GetChoiceList(), nullptr);
+    VString none;
+    access->GetChoiceList()->GetString(none, 1);
+    EXPECT_EQ(none.ToStdString(), "None");
+    EXPECT_EQ(manager->FindJSONCommand(441)->GetChoiceListMode(), VJSONLayoutCommand::eChoiceList_Positions);
 }
