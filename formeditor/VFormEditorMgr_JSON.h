@@ -193,6 +193,9 @@ public:
     static void DeInit();
 
     LayoutEditor_Globals_JSONForm& GetGlobals() { return fGlobals; }
+    // The project editor's property-list description (undefined when its
+    // file is missing or unparsable).
+    const VJSONValue& GetPropertyListDescription() const { return fGlobals.GetDefinition(); }
     // The preferences every editor reads (never null).
     VFormEditorPref* GetPreferences() const { return fPreferences.Get(); }
     // The preferences changed: they are read again and every editor redraws.

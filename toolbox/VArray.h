@@ -291,7 +291,4 @@ protected:
     }
 };
 
-// An array of 16-bit words (token indexes, numbers of lines).
-using VArrayWord = VArrayOf<int16_t>;
-
 }  // namespace ovak

@@ -22,6 +22,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "forms/model/VJSONForm.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -881,6 +882,8 @@ void InstallLayoutEditorCommands()
         {1675, &do_JFO_SetSilentUserAction},
     };
     AddPrivateCommandHandlers(kPrivate);
+    // The description check runs headless beside the form commands.
+    InstallPropertyListCommands();
 }
 
 }   // namespace ovak

@@ -16,6 +16,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VArray.h"
+#include "toolbox/VArrayValue.h"
 #include "values/BGString.h"
 
 namespace ovak {

@@ -17,6 +17,7 @@
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "methods/syntax/detail/SyntaxSupport.h"
 #include "toolbox/VArray.h"
+#include "toolbox/VArrayValue.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {

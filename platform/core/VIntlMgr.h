@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -37,6 +38,13 @@ public:
     // for another code.
     static int32_t GetPrimaryDialectOfLanguage(const std::string& inLanguage);
     static const char* GetLanguageOfPrimaryDialect(int32_t inDialect);
+    // Every primary dialect the manager knows (one per language), in the
+    // order of its table.
+    static void GetPrimaryDialects(std::vector<int32_t>& outDialects);
+    // The name of a dialect's language written in the language of another
+    // dialect ("French" in 1033, "français" in 1036); empty for a dialect
+    // that names no language.
+    static VString GetLanguageNameInDialect(int32_t inDialect, int32_t inDisplayDialect);
     // An RFC 3066bis language code ("fr", "fr-CA", "en-GB") to its dialect
     // code; false (the dialect untouched) for a code that names no dialect.
     static bool GetDialectCodeWithRFC3066BisLanguageCode(const VString& inCode, int32_t& outDialect);

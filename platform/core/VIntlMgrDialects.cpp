@@ -3,7 +3,9 @@
 // for codes with a region.
 #include <unicode/uloc.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cstring>
 
 #include "platform/core/VIntlMgr.h"
@@ -51,6 +53,37 @@ const char* VIntlMgr::GetLanguageOfPrimaryDialect(int32_t inDialect)
         if (d.fDialect == inDialect)
             return d.fLanguage;
     return nullptr;
+}
+
+void VIntlMgr::GetPrimaryDialects(std::vector<int32_t>& outDialects)
+{
+    outDialects.clear();
+    for (const LanguageDialect& d : kPrimaryDialects)
+        if (std::find(outDialects.begin(), outDialects.end(), d.fDialect) == outDialects.end())
+            outDialects.push_back(d.fDialect);
+}
+
+VString VIntlMgr::GetLanguageNameInDialect(int32_t inDialect, int32_t inDisplayDialect)
+{
+    VString name;
+    const char* language = GetLanguageOfPrimaryDialect(inDialect);
+    if (language == nullptr) {
+        VString code;
+        if (!GetRFC3066BisLanguageCodeWithDialectCode(inDialect, code, '_'))
+            return name;
+        static thread_local std::string sCode;
+        sCode = LanguageOf(code.ToStdString());
+        language = sCode.c_str();
+    }
+    const char* display = GetLanguageOfPrimaryDialect(inDisplayDialect);
+    UChar units[128] = {0};
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = uloc_getDisplayLanguage(language, display != nullptr ? display : "en", units,
+                                                   int32_t(std::size(units)), &status);
+    if (U_FAILURE(status) || length <= 0 || length > int32_t(std::size(units)))
+        return name;
+    name.FromUniString(reinterpret_cast<const UniChar*>(units), length);
+    return name;
 }
 
 bool VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(const VString& inCode, int32_t& outDialect)

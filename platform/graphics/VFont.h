@@ -90,6 +90,9 @@ public:
 
     // The family names the private configuration knows, sorted.
     static void GetFontNameList(std::vector<VString>& outNames);
+    // The full names (family and style, "DejaVu Sans Bold") of the fonts the
+    // private configuration knows, sorted.
+    static void GetFontFullNameList(std::vector<VString>& outNames);
     // True when the project's font configuration was read and holds the
     // family; false when text falls back to whatever fontconfig found (the
     // reason is then in GetConfigurationError).

@@ -56,6 +56,8 @@ void VFontMgr::GetFontNameList(std::vector<VString>& outNames)
     outNames = textengine::GetFamilyNames();
 }
 
+void VFontMgr::GetFontFullNameList(std::vector<VString>& outNames) { outNames = textengine::GetFullNames(); }
+
 bool VFontMgr::IsConfigured()
 {
     return textengine::IsConfigured();

@@ -267,6 +267,31 @@ std::vector<VString> GetFamilyNames()
     return result;
 }
 
+std::vector<VString> GetFullNames()
+{
+    std::lock_guard lock(GetLock());
+    std::vector<std::string> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FULLNAME, nullptr);
+    FcFontSet* fonts = FcFontList(GetEngine().config, pattern, objects);
+    if (fonts != nullptr) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FULLNAME, 0, &family) == FcResultMatch && family != nullptr)
+                names.emplace_back(reinterpret_cast<const char*>(family));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<VString> result;
+    for (const std::string& name : names)
+        result.emplace_back(name);
+    return result;
+}
+
 bool IsConfigured()
 {
     std::lock_guard lock(GetLock());

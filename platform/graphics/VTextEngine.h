@@ -51,6 +51,8 @@ Utf8Text ToUtf8(const VString& inText);
 // Family names of the configuration, sorted; whether the project file was
 // read, and why not (each takes the lock).
 std::vector<VString> GetFamilyNames();
+// The full names of the installed fonts (family and style), sorted.
+std::vector<VString> GetFullNames();
 bool IsConfigured();
 std::string GetConfigurationError();
 
