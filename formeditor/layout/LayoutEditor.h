@@ -374,6 +374,12 @@ public:
     // each left to right, the rows top to bottom. True when the order
     // changed (without inApply, would change: nothing moves).
     bool TriZone(bool inSelectedOnly, bool inApply = true);
+    // The auto-scroll pattern of the trackers: a point past the content's
+    // bottom or right edge is brought back to it and scrolls a line down;
+    // one before its top or left edge is brought back too and scrolls a
+    // line up when the view is scrolled that way (or always, with
+    // inUpAtTheEdge). 0 for an axis that does not scroll.
+    void _AutoScrollParts(Point& ioPoint, bool inUpAtTheEdge, int16_t& outPartV, int16_t& outPartH) const;
     bool RectangularSel_DoMouseDown(VLayoutEditorTracker_RectangularSel* ioTracker);
     void RectangularSel_DoMouseMove(VLayoutEditorTracker_RectangularSel* ioTracker, Point inPoint, bool inFromIdle);
     void RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);

@@ -716,28 +716,35 @@ void LayoutEditor::TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker)
     fFeedbackShown = true;
 }
 
+void LayoutEditor::_AutoScrollParts(Point& ioPoint, bool inUpAtTheEdge, int16_t& outPartV, int16_t& outPartH) const
+{
+    const VRect& content = GetContentRect();
+    outPartV = 0;
+    outPartH = 0;
+    if (ioPoint.v > content.GetBottom()) {
+        outPartV = kPart_LineDown;
+        ioPoint.v = int16_t(content.GetBottom());
+    } else if (ioPoint.v < content.y) {
+        ioPoint.v = int16_t(content.y);
+        if (GetScrollV() != 0 || inUpAtTheEdge)
+            outPartV = kPart_LineUp;
+    }
+    if (ioPoint.h > content.GetRight()) {
+        outPartH = kPart_LineDown;
+        ioPoint.h = int16_t(content.GetRight());
+    } else if (ioPoint.h < content.x) {
+        ioPoint.h = int16_t(content.x);
+        if (GetScrollH() != 0 || inUpAtTheEdge)
+            outPartH = kPart_LineUp;
+    }
+}
+
 void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, Point inPoint, bool inFromIdle)
 {
     if (ioTracker->fSystemDrag)
         return;
-    const VRect& content = GetContentRect();
     int16_t partV = 0, partH = 0;
-    if (inPoint.v > content.GetBottom()) {
-        partV = kPart_LineDown;
-        inPoint.v = int16_t(content.GetBottom());
-    } else if (inPoint.v < content.y) {
-        inPoint.v = int16_t(content.y);
-        if (GetScrollV() != 0 || !g_allowAutoScroll)
-            partV = kPart_LineUp;
-    }
-    if (inPoint.h > content.GetRight()) {
-        partH = kPart_LineDown;
-        inPoint.h = int16_t(content.GetRight());
-    } else if (inPoint.h < content.x) {
-        inPoint.h = int16_t(content.x);
-        if (GetScrollH() != 0 || !g_allowAutoScroll)
-            partH = kPart_LineUp;
-    }
+    _AutoScrollParts(inPoint, !g_allowAutoScroll, partV, partH);
     if (partV == 0 && partH == 0 && inFromIdle)
         return;
     if ((partV != 0 || partH != 0) && !g_allowAutoScroll && fHostView != nullptr) {
@@ -921,24 +928,8 @@ void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracke
     ::LayoutObject* object = ioTracker->fObject;
     if (object == nullptr)
         return;
-    const VRect& content = GetContentRect();
     int16_t partV = 0, partH = 0;
-    if (inPoint.v > content.GetBottom()) {
-        partV = kPart_LineDown;
-        inPoint.v = int16_t(content.GetBottom());
-    } else if (inPoint.v < content.y) {
-        inPoint.v = int16_t(content.y);
-        if (GetScrollV() != 0)
-            partV = kPart_LineUp;
-    }
-    if (inPoint.h > content.GetRight()) {
-        partH = kPart_LineDown;
-        inPoint.h = int16_t(content.GetRight());
-    } else if (inPoint.h < content.x) {
-        inPoint.h = int16_t(content.x);
-        if (GetScrollH() != 0)
-            partH = kPart_LineUp;
-    }
+    _AutoScrollParts(inPoint, false, partV, partH);
     if (partV != 0 || partH != 0) {
         fFeedbackShown = false;
         if (partV != 0)
@@ -1117,24 +1108,8 @@ bool LayoutEditor::RectangularSel_DoMouseDown(VLayoutEditorTracker_RectangularSe
 void LayoutEditor::RectangularSel_DoMouseMove(VLayoutEditorTracker_RectangularSel* ioTracker, Point inPoint,
                                               bool inFromIdle)
 {
-    const VRect& content = GetContentRect();
     int16_t partV = 0, partH = 0;
-    if (inPoint.v > content.GetBottom()) {
-        partV = kPart_LineDown;
-        inPoint.v = int16_t(content.GetBottom());
-    } else if (inPoint.v < content.y) {
-        inPoint.v = int16_t(content.y);
-        if (GetScrollV() != 0)
-            partV = kPart_LineUp;
-    }
-    if (inPoint.h > content.GetRight()) {
-        partH = kPart_LineDown;
-        inPoint.h = int16_t(content.GetRight());
-    } else if (inPoint.h < content.x) {
-        inPoint.h = int16_t(content.x);
-        if (GetScrollH() != 0)
-            partH = kPart_LineUp;
-    }
+    _AutoScrollParts(inPoint, false, partV, partH);
     if (partV == 0 && partH == 0 && inFromIdle)
         return;
     if (partV != 0)

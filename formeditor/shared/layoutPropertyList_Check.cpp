@@ -26,18 +26,6 @@ namespace ovak {
 
 namespace {
 
-int32_t CheckToInt(double inNumber)
-{
-    if (std::isnan(inNumber))
-        return 0;
-    const double t = std::trunc(inNumber);
-    if (t <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (t >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(t);
-}
-
 VString CheckJSONText(VJSONObject* inObject)
 {
     VString text;
@@ -508,11 +496,11 @@ void PropList_CheckObjects(const VJSONValue* inDescription, VLayoutCommandMgr& i
             const VJSONValue id = ids->GetAt(j);
             if (!id.IsNumber())
                 continue;
-            const int32_t number = CheckToInt(id.GetNumber());
+            const int32_t number = detail::JSONTruncToInt32(id.GetNumber());
             highest = std::max(highest, number);
             if (std::find(seen.begin(), seen.end(), number) != seen.end())
                 ioLog.LogError("objects.json command id : %i already defined for object id : %i", int(number),
-                               int(CheckToInt(kind)));
+                               int(detail::JSONTruncToInt32(kind)));
             seen.push_back(number);
             if (inManager.FindCommand(number) == nullptr)
                 ioLog.LogError("command id : %i referenced in objects.json not fond in thems.json", int(number));

@@ -55,19 +55,6 @@ bool PropListReadFile(const VFilePath& inFile, std::string& outBytes)
     return true;
 }
 
-// A JSON number truncated to a 32-bit integer (clamped).
-int32_t PropListToInt(double inNumber)
-{
-    if (std::isnan(inNumber))
-        return 0;
-    const double t = std::trunc(inNumber);
-    if (t <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (t >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(t);
-}
-
 bool PropListBeginsWithParen(const VString& inText) { return inText.GetLength() > 0 && inText[0] == '('; }
 
 // The valid-property flags of an entry's "propertyIDs".
@@ -80,7 +67,7 @@ std::unique_ptr<VArrayBoolean> PropListValidProps(const VJSONArray& inIDs, int i
     for (size_t i = 0; i < inIDs.GetCount(); ++i) {
         const VJSONValue id = inIDs.GetAt(i);
         if (id.IsNumber())
-            flags->SetNth(true, PropListToInt(id.GetNumber()));
+            flags->SetNth(true, detail::JSONTruncToInt32(id.GetNumber()));
     }
     return flags;
 }
@@ -199,7 +186,7 @@ int GetMaxProp(const VJSONArray& inArray, const VString& inKey)
         for (size_t j = 0; j < ids->GetCount(); ++j) {
             const VJSONValue id = ids->GetAt(j);
             if (id.IsNumber())
-                highest = std::max(highest, int(PropListToInt(id.GetNumber())));
+                highest = std::max(highest, int(detail::JSONTruncToInt32(id.GetNumber())));
         }
     }
     return highest;
@@ -271,7 +258,7 @@ void VPropListState::Build(const VJSONValue* inDescription, const std::vector<VS
             if (!id.IsNumber())
                 continue;
             // Kinds beyond the state's tables are ignored.
-            const int32_t number = PropListToInt(id.GetNumber());
+            const int32_t number = detail::JSONTruncToInt32(id.GetNumber());
             if (number >= 0 && number < kObjectKinds)
                 kinds[number] = entry;
             else if (number > 1000 && number < 1000 + kSubObjectKinds)
@@ -486,7 +473,7 @@ std::unique_ptr<PropListControlMap> PropList_InitControlsDefinition(const VJSONV
             continue;
         }
         const uint32_t kind = PropList_FourCharCode(kindText);
-        const auto controlID = uint32_t(PropListToInt(id));
+        const auto controlID = uint32_t(detail::JSONTruncToInt32(id));
         PropListControlIdMap& ids = (*map)[kind];
         auto found = ids.find(controlID);
         if (found != ids.end() && found->second)
@@ -591,8 +578,9 @@ void PropList_AttachControl(VLayoutCommandMgr& ioManager, PropListControlMap& io
             }
             double subcommand = 0;
             if (control->GetPropertyAsNumber(priv_prop_subcommand, subcommand) &&
-                ioManager.FindCommand(PropListToInt(subcommand)) == nullptr)
-                ioLog.LogError("subcommand id=%i not registered in theme list\r\n", int(PropListToInt(subcommand)));
+                ioManager.FindCommand(detail::JSONTruncToInt32(subcommand)) == nullptr)
+                ioLog.LogError("subcommand id=%i not registered in theme list\r\n",
+                               int(detail::JSONTruncToInt32(subcommand)));
         }
     }
 }
@@ -618,8 +606,8 @@ VLayoutPropertyTheme::VLayoutPropertyTheme(const VJSONObject& inTheme, V8ZDataba
         fName = resName;
         ioLog.LogError("localize string failed: %S", &resName);
     }
-    fThemeID = PropListToInt(id);
-    fUserLockCommand = PropListToInt(lock);
+    fThemeID = detail::JSONTruncToInt32(id);
+    fUserLockCommand = detail::JSONTruncToInt32(lock);
     // The icon is the picture manager's to load when the window shows it;
     // the path is kept.
     fIconPath = iconPath;
@@ -675,7 +663,7 @@ void VSynonymProperties::RegisterSynonym(int32_t inMain, const VJSONArray& inSyn
     for (size_t i = 0; i < inSynonyms.GetCount(); ++i) {
         const VJSONValue id = inSynonyms.GetAt(i);
         if (id.IsNumber())
-            fEntries.emplace_back(PropListToInt(id.GetNumber()), kNotInUse);
+            fEntries.emplace_back(detail::JSONTruncToInt32(id.GetNumber()), kNotInUse);
     }
     fEntries.emplace_back(-1, kNotInUse);
 }
@@ -850,7 +838,7 @@ bool PropList_ReadThems(const VJSONValue* inDescription, std::vector<VLayoutProp
                 missing("ctrlID");
             if (!ok)
                 continue;
-            const int32_t number = PropListToInt(id);
+            const int32_t number = detail::JSONTruncToInt32(id);
             VString name;
             if (resName.IsEmpty() || PropListBeginsWithParen(resName)) {
                 name = resName;
@@ -866,7 +854,7 @@ bool PropList_ReadThems(const VJSONValue* inDescription, std::vector<VLayoutProp
             ioHighest = std::max(ioHighest, number);
             bool existed = false;
             VLayoutCommand* command =
-                inRegister(number, name, PropList_FourCharCode(ctrlKind), PropListToInt(ctrlID), &existed);
+                inRegister(number, name, PropList_FourCharCode(ctrlKind), detail::JSONTruncToInt32(ctrlID), &existed);
             if (existed)
                 ioLog.LogError("command id %i name %S already registered", int(number), &name);
             if (record != nullptr && command != nullptr)

@@ -20,18 +20,6 @@ const VString kCmdRequiredList("requiredList");
 const VString kCmdChoiceList("choiceList");
 const VString kCmdSaveAs("saveAs");
 
-int32_t CmdToInt(double inNumber)
-{
-    if (std::isnan(inNumber))
-        return 0;
-    const double t = std::trunc(inNumber);
-    if (t <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (t >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(t);
-}
-
 bool CmdIs(const VString& inText, const char* inWord) { return inText.EqualToStringRaw(VString(inWord)); }
 
 VString CmdString(const VJSONObject* inObject, const VString& inKey)
@@ -276,14 +264,14 @@ int32_t VLayoutCommandImpl::GetChoiceListCurrent() const
 {
     double number = 0;
     if (_HasRequiredList())
-        return CmdNumber(fControl.Get(), "value", number) ? CmdToInt(number) : -1;
+        return CmdNumber(fControl.Get(), "value", number) ? detail::JSONTruncToInt32(number) : -1;
     return -1;
 }
 
 int32_t VLayoutCommandImpl::GetSubCommandID() const
 {
     double number = 0;
-    return CmdNumber(fControl.Get(), "subcommand", number) ? CmdToInt(number) : 0;
+    return CmdNumber(fControl.Get(), "subcommand", number) ? detail::JSONTruncToInt32(number) : 0;
 }
 
 void VLayoutCommandImpl::_UpdateJSONValueKind()
@@ -375,7 +363,7 @@ void VLayoutCommandImpl::_InitWithJSON()
     } else if (CmdIs(type, "integer")) {
         auto list = std::make_unique<VArrayLong>();
         for (size_t i = 0; i < array->GetCount(); ++i)
-            list->AppendValue(CmdToInt(array->GetAt(i).GetNumber()));
+            list->AppendValue(detail::JSONTruncToInt32(array->GetAt(i).GetNumber()));
         if (fAutoSort) {
             list->Sort(true);
             for (VIndex i = 1; i <= list->GetCount(); ++i)
@@ -423,13 +411,13 @@ void VLayoutCommandImpl::UpdateValueWithJSON(VJSONObject*)
                         }
                     }
                 } else if (value.IsNumber()) {
-                    result = CmdToInt(value.GetNumber());
+                    result = detail::JSONTruncToInt32(value.GetNumber());
                 }
                 _SetValueLong(result);
                 break;
             }
             case 6:
-                _SetValueLong(CmdToInt(value.GetNumber()));
+                _SetValueLong(detail::JSONTruncToInt32(value.GetNumber()));
                 break;
             case 10:
                 if (value.IsString())
@@ -442,7 +430,7 @@ void VLayoutCommandImpl::UpdateValueWithJSON(VJSONObject*)
     }
     if (!required) {
         if (CmdIs(type, "integer") && value.IsNumber())
-            _SetValueLong(CmdToInt(value.GetNumber()));
+            _SetValueLong(detail::JSONTruncToInt32(value.GetNumber()));
         else if (CmdIs(type, "text") && value.IsString())
             _SetValueString(*value.GetStringPtr());
         return;
@@ -453,10 +441,10 @@ void VLayoutCommandImpl::UpdateValueWithJSON(VJSONObject*)
     VString text;
     if (CmdIs(saveAs, "reference")) {
         if (value.IsNumber() && fChoiceList != nullptr)
-            fChoiceList->GetString(text, CmdToInt(value.GetNumber()));
+            fChoiceList->GetString(text, detail::JSONTruncToInt32(value.GetNumber()));
     } else if (CmdIs(type, "integer")) {
         if (value.IsNumber())
-            text.AppendLong(CmdToInt(value.GetNumber()));
+            text.AppendLong(detail::JSONTruncToInt32(value.GetNumber()));
     } else if (CmdIs(type, "text") && value.IsString()) {
         text = *value.GetStringPtr();
     }

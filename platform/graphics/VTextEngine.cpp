@@ -242,18 +242,22 @@ Utf8Text ToUtf8(const VString& inText)
     return out;
 }
 
-std::vector<VString> GetFamilyNames()
+namespace {
+
+// The names fontconfig gives for one property (family or full name) of the
+// installed fonts, sorted, each once.
+std::vector<VString> ListFontNames(const char* inProperty)
 {
     std::lock_guard lock(GetLock());
     std::vector<std::string> names;
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(inProperty, nullptr);
     FcFontSet* fonts = FcFontList(GetEngine().config, pattern, objects);
     if (fonts != nullptr) {
         for (int i = 0; i < fonts->nfont; ++i) {
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr)
-                names.emplace_back(reinterpret_cast<const char*>(family));
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], inProperty, 0, &name) == FcResultMatch && name != nullptr)
+                names.emplace_back(reinterpret_cast<const char*>(name));
         }
         FcFontSetDestroy(fonts);
     }
@@ -267,30 +271,11 @@ std::vector<VString> GetFamilyNames()
     return result;
 }
 
-std::vector<VString> GetFullNames()
-{
-    std::lock_guard lock(GetLock());
-    std::vector<std::string> names;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FULLNAME, nullptr);
-    FcFontSet* fonts = FcFontList(GetEngine().config, pattern, objects);
-    if (fonts != nullptr) {
-        for (int i = 0; i < fonts->nfont; ++i) {
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(fonts->fonts[i], FC_FULLNAME, 0, &family) == FcResultMatch && family != nullptr)
-                names.emplace_back(reinterpret_cast<const char*>(family));
-        }
-        FcFontSetDestroy(fonts);
-    }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    std::vector<VString> result;
-    for (const std::string& name : names)
-        result.emplace_back(name);
-    return result;
-}
+}   // namespace
+
+std::vector<VString> GetFamilyNames() { return ListFontNames(FC_FAMILY); }
+
+std::vector<VString> GetFullNames() { return ListFontNames(FC_FULLNAME); }
 
 bool IsConfigured()
 {
