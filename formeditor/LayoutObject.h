@@ -181,6 +181,39 @@ public:
     virtual void DoSelectSubObject(LayoutObject* inChild) {}
     virtual void DoDeselectSubObject(LayoutObject* inChild) {}
 
+    // ---- Layout building: an object that edits parts of its own in the
+    // editor (a list box its columns, headers and footers) is built
+    // between BeginLayoutBuilding and FinishLayoutBuilding; meanwhile the
+    // editor hands it the presses on it.
+    virtual bool IsLayoutBuildable(ILayoutEditor* inEditor) const { return false; }
+    bool IsBeingBuilt() const { return fBuilding; }
+    // Set the flag around the object's own start and end, and redraw it;
+    // inFormPoint (none or a point in form coordinates) is the press that
+    // started the building.
+    void BeginLayoutBuilding(ILayoutEditor* inEditor, const Point* inFormPoint)
+    {
+        fBuilding = true;
+        DoBeginLayoutBuilding(inEditor, inFormPoint);
+        if (inEditor != nullptr)
+            inEditor->InvalObject(this, 0);
+    }
+    void FinishLayoutBuilding(ILayoutEditor* inEditor)
+    {
+        DoFinishLayoutBuilding(inEditor);
+        if (inEditor != nullptr)
+            inEditor->InvalObject(this, 0);
+        fBuilding = false;
+    }
+    virtual void DoBeginLayoutBuilding(ILayoutEditor* inEditor, const Point* inFormPoint) {}
+    virtual void DoFinishLayoutBuilding(ILayoutEditor* inEditor) {}
+    // A press at a form point on the object being built, with the
+    // toolbox's modifiers (1 command, 2 shift, 8 option); true when the
+    // object took it.
+    virtual bool HandleMouseDown(ILayoutEditor* inEditor, Point inFormPoint, uint32_t inModifiers, int inClickCount)
+    {
+        return false;
+    }
+
     // ---- Properties
     // Theme ids outside 470 to 483 are never editable.
     bool IsThemeEditable(int inID) const { return inID >= 470 && inID <= 483 && fThemes.IsThemeEditable(inID); }
@@ -253,6 +286,7 @@ protected:
     LayoutObject* fLastChild = nullptr;
     LayoutObject* fParent = nullptr;
     bool fSelected = false;
+    bool fBuilding = false;
     bool fDirtyForCompiler = false;
     bool fLocalized = false;
     bool fDynamicField = false;

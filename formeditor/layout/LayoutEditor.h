@@ -351,6 +351,15 @@ public:
     int CountSelectedObjects() const;
     void MoveObjects(int16_t inDH, int16_t inDV);
 
+    // ---- Layout building: at most one object of the page builds its own
+    // parts (a list box its columns, headers and footers). A click on a
+    // selected object that accepts it starts it at the press; the object
+    // then takes the presses on it; a press elsewhere finishes it.
+    void BeginLayoutBuilding(::LayoutObject* inObject, Point inFormPoint);
+    // Finishes inObject's building, or the page's object being built.
+    void FinishLayoutBuilding(::LayoutObject* inObject = nullptr);
+    ::LayoutObject* GetBuiltObject() const;
+
     // ---- Tracker steps (called by the trackers)
     bool TrackMove_DoMouseDown(VLayoutEditorTracker_Move* ioTracker);
     void TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker);

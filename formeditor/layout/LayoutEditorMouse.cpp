@@ -311,6 +311,19 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
 
     ::LayoutObject* object =
         mods == kCommand ? QuelObjectDrilled(form) : QuelObject(form, mods == kOption || inEvent.GetButton() == 2);
+    // The object being built takes the press itself; a press anywhere
+    // else finishes its building first.
+    if (object != nullptr && object->IsBeingBuilt()) {
+        if (!IsUnlocked()) {
+            (void)Beep();
+            return;
+        }
+        const uint32_t toolbox =
+            ((mods & kCommand) != 0 ? 1u : 0u) | (shift ? 2u : 0u) | ((mods & kOption) != 0 ? 8u : 0u);
+        (void)object->HandleMouseDown(this, form, toolbox, inEvent.GetClickCount());
+        return;
+    }
+    FinishLayoutBuilding();
     if (object == nullptr) {
         if (inEvent.GetClickCount() == 2) {
             ShowPropertyList();
@@ -596,6 +609,34 @@ int16_t LayoutEditor::FindPoignee(Point inViewPoint, ::LayoutObject** outObject)
 
 // ---- Selection
 
+void LayoutEditor::BeginLayoutBuilding(::LayoutObject* inObject, Point inFormPoint)
+{
+    if (inObject == nullptr || inObject->IsBeingBuilt())
+        return;
+    FinishLayoutBuilding();
+    DeselectObjects();
+    inObject->BeginLayoutBuilding(this, &inFormPoint);
+    RedrawContent();
+}
+
+void LayoutEditor::FinishLayoutBuilding(::LayoutObject* inObject)
+{
+    ::LayoutObject* built = inObject != nullptr ? inObject : GetBuiltObject();
+    if (built == nullptr || !built->IsBeingBuilt())
+        return;
+    built->FinishLayoutBuilding(this);
+    RedrawContent();
+}
+
+::LayoutObject* LayoutEditor::GetBuiltObject() const
+{
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
+        if (o->IsBeingBuilt())
+            return o;
+    return nullptr;
+}
+
 void LayoutEditor::SelectObject(::LayoutObject* inObject)
 {
     if (inObject == nullptr)
@@ -842,8 +883,15 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
 
 void LayoutEditor::TrackMove_DoMouseUp(VLayoutEditorTracker_Move* ioTracker)
 {
-    if (!ioTracker->HasBegun())
-        return;   // a click moves nothing and records nothing
+    if (!ioTracker->HasBegun()) {
+        // A click moves nothing and records nothing; on an object that was
+        // selected already and builds parts of its own, its building
+        // starts at the press.
+        ::LayoutObject* object = ioTracker->fObject;
+        if (object != nullptr && ioTracker->fWasSelected && IsUnlocked() && object->IsLayoutBuildable(this))
+            BeginLayoutBuilding(object, ioTracker->GetPressForm());
+        return;
+    }
     TrackMove_DoCancelTracking(ioTracker);
 }
 

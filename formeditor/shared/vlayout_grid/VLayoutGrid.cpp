@@ -947,6 +947,42 @@ void VLayoutGrid::_SelectSubObjects(int32_t inFirst, int32_t inCount, int inActi
 
 void VLayoutGrid::_DeselectAllSubObject(int inKind) { _SelectSubObjects(1, 0, 0, inKind); }
 
+bool VLayoutGrid::IsLayoutBuildable(ILayoutEditor* inEditor) const
+{
+    return inEditor != nullptr && inEditor->ZoomFactor() == 1.0;
+}
+
+void VLayoutGrid::DoBeginLayoutBuilding(ILayoutEditor* inEditor, const ::Point* inFormPoint)
+{
+    if (inEditor != nullptr)
+        SetLayoutEditor(inEditor);
+    int kind = 0;
+    int32_t position = 0;
+    if (inFormPoint != nullptr && PartAt(*inFormPoint, kind, position))
+        (void)ClickPart(kind, position, 0, 1);
+}
+
+void VLayoutGrid::DoFinishLayoutBuilding(ILayoutEditor* inEditor)
+{
+    for (int kind = 1; kind <= 3; ++kind)
+        _DeselectAllSubObject(kind);
+    fAnchorColumn = 1;
+    if (inEditor != nullptr)
+        inEditor->UpdatePropertyList(false);
+}
+
+bool VLayoutGrid::HandleMouseDown(ILayoutEditor* inEditor, ::Point inFormPoint, uint32_t inModifiers, int inClickCount)
+{
+    if (inEditor != nullptr)
+        SetLayoutEditor(inEditor);
+    int kind = 0;
+    int32_t position = 0;
+    if (!PartAt(inFormPoint, kind, position))
+        return false;
+    (void)ClickPart(kind, position, inModifiers, inClickCount);
+    return true;
+}
+
 bool VLayoutGrid::ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers, int inClickCount)
 {
     if (inKind < 1 || inKind > 3 || inPosition < 1 || uint32_t(inPosition) > fColumnCount)

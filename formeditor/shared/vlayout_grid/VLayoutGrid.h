@@ -103,6 +103,15 @@ public:
     bool CanContainSubObject() const override { return true; }
     int GetVIObjKindForAutomaticFont() const { return 8; }
 
+    // ---- Layout building: its columns, headers and footers are edited at
+    // zoom 100 % only. Starting at a press selects the part under it alone
+    // (and makes its column the anchor); finishing deselects every part;
+    // a press meanwhile is a click on the part under it.
+    bool IsLayoutBuildable(ILayoutEditor* inEditor) const override;
+    void DoBeginLayoutBuilding(ILayoutEditor* inEditor, const ::Point* inFormPoint) override;
+    void DoFinishLayoutBuilding(ILayoutEditor* inEditor) override;
+    bool HandleMouseDown(ILayoutEditor* inEditor, ::Point inFormPoint, uint32_t inModifiers, int inClickCount) override;
+
     // ---- Stored form
     // Reads the "GDTL" chunk whose header is read. An older chunk goes on
     // with the list box's settings: they are read, then the "GRID" chunk

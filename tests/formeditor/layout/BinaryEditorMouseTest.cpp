@@ -13,7 +13,9 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "listbox/VGridView.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
@@ -157,6 +159,52 @@ TEST_F(BinaryEditorMouse, ClicksSelectDrillAndReachTheMasterPage)
     EXPECT_EQ(fDoc.GetCurrentPage(), 0);
     EXPECT_TRUE(fDoc.GetSelection().empty());
     EXPECT_EQ(Steps(), 0u) << "selection records no undo";
+}
+
+// A click on a list box that was selected starts editing its parts at the
+// press: the column under it is selected alone and is the anchor; Shift
+// selects from the anchor, a header click takes the header instead; a
+// press on another object finishes the editing with every part deselected.
+TEST_F(BinaryEditorMouse, AClickOnASelectedListBoxEditsItsColumnsHeadersAndFooters)
+{
+    auto* grid = dynamic_cast<VLayoutGrid*>(fDoc.CreateNewObject(37, Point{250, 20}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 2);
+    grid->SetBounds(Rect{250, 20, 350, 420});
+    fDoc.DeselectAll();
+    fDoc.GetUndo().Reset();
+    const int32_t width = grid->GetGridView()->GetColumn(1)->GetWidth();
+    const auto cells = [&](int inColumn) { return Point{300, int16_t(22 + (inColumn - 1) * width)}; };
+    const auto parts = [&](int inKind) {
+        std::string out;
+        for (int32_t c = 1; c <= 3; ++c)
+            out += grid->_IsSubObjectSelected(c, inKind) ? '1' : '0';
+        return out;
+    };
+
+    Click(cells(1));   // the list box is selected, nothing more
+    ASSERT_TRUE(grid->IsSelected());
+    EXPECT_FALSE(grid->IsBeingBuilt());
+    EXPECT_EQ(parts(1), "000");
+    Click(cells(2));   // selected already: its parts are edited from column 2
+    ASSERT_TRUE(grid->IsBeingBuilt());
+    EXPECT_FALSE(grid->IsSelected());
+    EXPECT_EQ(parts(1), "010");
+    EXPECT_EQ(grid->GetAnchorColumn(), 2);
+    Click(cells(3), kShift);
+    EXPECT_EQ(parts(1), "011");
+    Click(cells(1), kCmd);
+    EXPECT_EQ(parts(1), "111");
+    EXPECT_EQ(grid->GetAnchorColumn(), 1);
+    Click(Point{251, 22});   // the first header: the columns go
+    EXPECT_EQ(parts(1), "000");
+    EXPECT_EQ(parts(2), "100");
+    EXPECT_EQ(Steps(), 0u);
+
+    Click(Point{30, 50});   // another object: the editing ends
+    EXPECT_FALSE(grid->IsBeingBuilt());
+    EXPECT_EQ(parts(1) + parts(2), "000000");
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fA});
 }
 
 TEST_F(BinaryEditorMouse, MoveBeginsBeyondThreePixelsAndShiftLocksAnAxis)
