@@ -22,6 +22,7 @@ struct CustomClientFrame;
 
 namespace ovak {
 class VGraphicContext;
+class VMouseEvent;
 class VJSONArray;
 class VJSONLayoutCommand;
 }   // namespace ovak
@@ -212,6 +213,13 @@ public:
     virtual bool HandleMouseDown(ILayoutEditor* inEditor, Point inFormPoint, uint32_t inModifiers, int inClickCount)
     {
         return false;
+    }
+    // A secondary click at a form point on the object being built shows
+    // its own menu at inEvent; the frame message of the command chosen,
+    // for the editor to run on its document as one undo step (0: none).
+    virtual int32_t RunContextualMenu(ILayoutEditor* inEditor, Point inFormPoint, const ovak::VMouseEvent& inEvent)
+    {
+        return 0;
     }
 
     // ---- Properties

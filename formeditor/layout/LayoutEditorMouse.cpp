@@ -318,6 +318,14 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             (void)Beep();
             return;
         }
+        // A secondary click shows the object's own menu; its command is one
+        // undo step of the document.
+        if (inEvent.GetButton() == 2 || inEvent.IsContextualClick()) {
+            if (const int32_t message = object->RunContextualMenu(this, form, inEvent); message != 0)
+                (void)fDocument->RunListBoxColumnCommand(object, message);
+            RedrawContent();
+            return;
+        }
         const uint32_t toolbox =
             ((mods & kCommand) != 0 ? 1u : 0u) | (shift ? 2u : 0u) | ((mods & kOption) != 0 ? 8u : 0u);
         (void)object->HandleMouseDown(this, form, toolbox, inEvent.GetClickCount());

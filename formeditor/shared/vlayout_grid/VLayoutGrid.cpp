@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "formeditor/shared/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFObjectChunks.h"
@@ -21,8 +22,11 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 #include "platform/mac/IFFChunks.h"
 
 namespace G = GridBagKeys;
@@ -981,6 +985,28 @@ bool VLayoutGrid::HandleMouseDown(ILayoutEditor* inEditor, ::Point inFormPoint, 
         return false;
     (void)ClickPart(kind, position, inModifiers, inClickCount);
     return true;
+}
+
+int32_t VLayoutGrid::RunContextualMenu(ILayoutEditor* inEditor, ::Point inFormPoint, const ovak::VMouseEvent& inEvent)
+{
+    if (inEditor != nullptr)
+        SetLayoutEditor(inEditor);
+    int kind = 0;
+    int32_t position = 0;
+    if (PartAt(inFormPoint, kind, position) && !_IsSubObjectSelected(position, kind))
+        (void)ClickPart(kind, position, 0, 1);
+    ovak::RegisterGridColumnMenu();
+    ovak::VRefPtr<ovak::VContextualMenu> menu =
+        ovak::AdoptRef(new ovak::VContextualMenu(VString(ovak::kGridColumnMenuName)));
+    std::vector<std::string> disabled, checked;
+    GetColumnMenuState(disabled, checked);
+    for (const std::string& id : disabled)
+        menu->AddDisabledItem(VString(id.c_str()));
+    for (const std::string& id : checked)
+        menu->AddCheckedItem(VString(id.c_str()));
+    if (!menu->Show(inEvent))
+        return 0;
+    return ovak::GridColumnMenuMessage(menu->GetSelectedCommandID());
 }
 
 bool VLayoutGrid::ClickPart(int inKind, int32_t inPosition, uint32_t inModifiers, int inClickCount)

@@ -111,6 +111,10 @@ public:
     void DoBeginLayoutBuilding(ILayoutEditor* inEditor, const ::Point* inFormPoint) override;
     void DoFinishLayoutBuilding(ILayoutEditor* inEditor) override;
     bool HandleMouseDown(ILayoutEditor* inEditor, ::Point inFormPoint, uint32_t inModifiers, int inClickCount) override;
+    // The column menu at a secondary click: the part under the point is
+    // selected alone first unless it is selected already; the menu shows
+    // its commands enabled and checked as the parts selected allow.
+    int32_t RunContextualMenu(ILayoutEditor* inEditor, ::Point inFormPoint, const ovak::VMouseEvent& inEvent) override;
 
     // ---- Stored form
     // Reads the "GDTL" chunk whose header is read. An older chunk goes on

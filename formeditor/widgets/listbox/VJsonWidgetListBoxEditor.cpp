@@ -9,6 +9,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/shared/VGridColumnMenu.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/commands/VFormColorParams.h"
 #include "forms/drawing/V8ZColor.h"
@@ -31,54 +32,6 @@ constexpr short kAutoColor_SelectionBack = -13, kAutoColor_SelectionText = -12;
 constexpr double kDefaultLineHeight = 20;
 // A double click on a header, beside the list header's own messages.
 constexpr uint32_t kMessage_HeaderDoubleClick = 682;
-
-// The column context menu: its items, by command identifier, and the frame
-// message each sends to the grid.
-struct GridMenuCommand {
-    const char* title;
-    const char* command;
-    int32_t message;
-};
-constexpr GridMenuCommand kGridMenu[] = {
-    {"Add Column", "gridAddColumn", 101},
-    {"Add Column After", "gridAddColAfter", 107},
-    {"Add Column at Beginning", "gridAddColAtBegin", 108},
-    {"Add Column at End", "gridAddColAtEnd", 109},
-    {"Duplicate Column", "gridDuplicateColumn", 102},
-    {"Delete Column", "gridDeleteColumn", 103},
-    {"-", "", 0},
-    {"Show Invisible Columns", "gridShowInvisibleCols", 104},
-    {"-", "", 0},
-    {"Create Hierarchy", "gridSetHierarchy", 105},
-    {"Cancel Hierarchy", "gridCancelHierarchy", 106},
-    {"-", "", 0},
-    {"Text Colour...", "gridSingleChooseForeCol", 110},
-    {"Colours...", "gridMultiChooseCol", 110},
-    {"Background Colour...", "gridChooseBackCol", 111},
-    {"Alternate Background Colour...", "gridChooseAltBackCol", 112},
-    {"Quick Report", "gridEnableQr", 0},
-};
-constexpr const char* kGridMenuName = "LayoutGridContextualMenu";
-
-// Registers the menu under its name unless the application has its own.
-void RegisterGridMenu()
-{
-    VRefPtr<VMenu> existing = AdoptRef(VMenuManager::RetainDefinition(VString(kGridMenuName)));
-    if (existing)
-        return;
-    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString(kGridMenuName)));
-    for (const GridMenuCommand& item : kGridMenu)
-        menu->Append(VMenuItem(VString(item.title))).SetCommandID(VString(item.command));
-    VMenuManager::RegisterDefinition(VString(kGridMenuName), menu.Get());
-}
-
-int32_t GridMenuMessage(const VString& inCommand)
-{
-    for (const GridMenuCommand& item : kGridMenu)
-        if (item.message != 0 && inCommand.EqualToString(VString(item.command), false))
-            return item.message;
-    return 0;
-}
 
 // The flags of a click: 1 toggles, 2 extends the range, 8 edits the method.
 constexpr uint32_t kClick_Toggle = kModifier_Command, kClick_Range = kModifier_Shift, kClick_Method = kModifier_Option;
@@ -660,8 +613,8 @@ void VJsonWidgetListBox::_RunColumnHeaderPopup(const VMouseEvent& inEvent)
 {
     if (fGridView == nullptr)
         return;
-    RegisterGridMenu();
-    VRefPtr<VContextualMenu> menu = AdoptRef(new VContextualMenu(VString(kGridMenuName)));
+    RegisterGridColumnMenu();
+    VRefPtr<VContextualMenu> menu = AdoptRef(new VContextualMenu(VString(kGridColumnMenuName)));
     for (const auto& [id, state] : GetColumnMenuStates()) {
         if (state == 1)
             menu->AddDisabledItem(id);
@@ -670,7 +623,7 @@ void VJsonWidgetListBox::_RunColumnHeaderPopup(const VMouseEvent& inEvent)
     }
     if (!menu->Show(inEvent))
         return;
-    const int32_t message = GridMenuMessage(menu->GetSelectedCommandID());
+    const int32_t message = GridColumnMenuMessage(menu->GetSelectedCommandID());
     if (message != 0)
         fGridView->ListenToFrameMessage(nullptr, VFrameMessage(message));
 }

@@ -18,6 +18,7 @@
 #include "listbox/VGridView.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
@@ -201,10 +202,27 @@ TEST_F(BinaryEditorMouse, AClickOnASelectedListBoxEditsItsColumnsHeadersAndFoote
     EXPECT_EQ(parts(2), "100");
     EXPECT_EQ(Steps(), 0u);
 
+    // A secondary click shows the column menu; its command is one undo step.
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("gridAddColAtEnd")));
+    fTicks += 100;
+    VMouseEvent secondary = Event(kEventSub_MouseDown, View(cells(2)), 0);
+    secondary.SetButton(2);
+    fEditor->DoMouseDown(secondary);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(cells(2)), 0));
+    EXPECT_EQ(grid->GetGridView()->GetColumnCount(), 4);
+    EXPECT_EQ(Steps(), 1u);
+    VScriptedAnswers::Get().Reset();
+
     Click(Point{30, 50});   // another object: the editing ends
     EXPECT_FALSE(grid->IsBeingBuilt());
     EXPECT_EQ(parts(1) + parts(2), "000000");
     EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fA});
+    // The undo takes the added column back.
+    ASSERT_TRUE(fDoc.Undo());
+    auto* again = dynamic_cast<VLayoutGrid*>(Nth(3));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetGridView()->GetColumnCount(), 3);
 }
 
 TEST_F(BinaryEditorMouse, MoveBeginsBeyondThreePixelsAndShiftLocksAnAxis)
