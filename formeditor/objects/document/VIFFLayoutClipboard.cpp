@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
@@ -236,9 +237,11 @@ LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& i
     };
     const int32_t err = VIFFReadObjectForm(
         form.data(), form.size(), IFF_MakeID("OBJS"),
-        [&first, &last](LayoutObject* inObject) {
+        [&first, &last, &methods](LayoutObject* inObject) {
             if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject);
                 kept != nullptr && !lclp_KeepsPastedChunks(*kept)) {
+                // A method read for it goes with it.
+                std::erase_if(methods, [inObject](const auto& inMethod) { return inMethod.first == inObject; });
                 delete inObject;
                 return;
             }
@@ -272,7 +275,16 @@ LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& i
     // database, given to its object; a method that does not read is
     // refused and its object comes without.
     lclp_ForgetMethods(first);
+    // Only the objects pasted take methods: an owner the reader named that
+    // is not among them (an object left out) is never looked at.
+    std::set<LayoutObject*> pasted;
+    (void)lclp_Walk(first, [&pasted](LayoutObject* inObject) {
+        pasted.insert(inObject);
+        return true;
+    });
     for (auto& [owner, data] : methods) {
+        if (pasted.count(owner) == 0)
+            continue;
         int32_t* method = VIFFMethodOf(owner);
         if (method == nullptr || fDatabase == nullptr)
             continue;
