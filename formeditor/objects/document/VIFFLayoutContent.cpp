@@ -356,7 +356,9 @@ int32_t VIFFLayoutReading::ReadRForm(_GroupContext* ioContext)
         for (size_t i = 0; i < std::size(longs); ++i)
             p.*kLcnt_BagFields[i] = longs[i];
         p.hiliteMode = bytes[0];
-        p.typeEchel = bytes[1];
+        // The same rule as the bag's: a kind other than 1 or 2 is none, so
+        // that the form packs and reads back alike.
+        p.typeEchel = bytes[1] == 1 || bytes[1] == 2 ? bytes[1] : 0;
     }
     int32_t extension = 0;
     if ((err = IFFReadBytes(ioContext, p.printRecord.data(), int32_t(p.printRecord.size()))) != kIFFOkay ||
