@@ -19,7 +19,7 @@ void AppendUTF8(VString& ioText, const char* inBytes, size_t inLength)
     ioText.AppendString(part);
 }
 
-// One conversion of the C library, given its whole specification.
+// One conversion of the C library, given its whole conversion text (flags, width, precision, length and kind).
 template <class T>
 void AppendOne(VString& ioText, const std::string& inSpec, T inValue)
 {
