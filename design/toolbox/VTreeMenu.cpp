@@ -97,13 +97,7 @@ VTreeMenuItem* VTreeMenuItem::NewTreeMenuItem(const VTreeMenuItem& inSource, boo
     return copy;
 }
 
-const VTreeMenuItem::Value* VTreeMenuItem::FindNamed(const std::string& inName) const
-{
-    auto found = fData.find(inName);
-    return found == fData.end() ? nullptr : &found->second;
-}
-
-int64_t VTreeMenuItem::GetLong(const std::string& inName, int64_t inDefault) const
+int64_t VTreeMenuItem::GetLong(std::string_view inName, int64_t inDefault) const
 {
     const Value* value = FindNamed(inName);
     if (value == nullptr)
@@ -117,7 +111,7 @@ int64_t VTreeMenuItem::GetLong(const std::string& inName, int64_t inDefault) con
     return inDefault;
 }
 
-double VTreeMenuItem::GetReal(const std::string& inName, double inDefault) const
+double VTreeMenuItem::GetReal(std::string_view inName, double inDefault) const
 {
     const Value* value = FindNamed(inName);
     if (value == nullptr)
@@ -129,7 +123,7 @@ double VTreeMenuItem::GetReal(const std::string& inName, double inDefault) const
     return inDefault;
 }
 
-bool VTreeMenuItem::GetBool(const std::string& inName, bool inDefault) const
+bool VTreeMenuItem::GetBool(std::string_view inName, bool inDefault) const
 {
     const Value* value = FindNamed(inName);
     if (value == nullptr)
@@ -141,7 +135,7 @@ bool VTreeMenuItem::GetBool(const std::string& inName, bool inDefault) const
     return inDefault;
 }
 
-VString VTreeMenuItem::GetText(const std::string& inName) const
+VString VTreeMenuItem::GetText(std::string_view inName) const
 {
     const Value* value = FindNamed(inName);
     if (value == nullptr)

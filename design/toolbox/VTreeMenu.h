@@ -9,10 +9,12 @@
 // changed from the main task's turn, one process at a time).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -94,14 +96,13 @@ public:
     void SetSubMenu(VTreeMenu* inMenu) { fSubMenu = inMenu; }
     bool HasSubMenu() const { return fSubMenu.Get() != nullptr; }
 
-    void SetNamed(const std::string& inName, const Value& inValue) { fData[inName] = inValue; }
-    const Value* FindNamed(const std::string& inName) const;
-    void RemoveNamed(const std::string& inName) { fData.erase(inName); }
-    int64_t GetLong(const std::string& inName, int64_t inDefault = 0) const;
-    double GetReal(const std::string& inName, double inDefault = 0) const;
-    bool GetBool(const std::string& inName, bool inDefault = false) const;
-    VString GetText(const std::string& inName) const;
-    const std::map<std::string, Value>& GetAllNamed() const { return fData; }
+    void SetNamed(std::string_view inName, Value inValue) { fData[inName] = std::move(inValue); }
+    const Value* FindNamed(std::string_view inName) const { return fData.find(inName); }
+    void RemoveNamed(std::string_view inName) { fData.erase(inName); }
+    int64_t GetLong(std::string_view inName, int64_t inDefault = 0) const;
+    double GetReal(std::string_view inName, double inDefault = 0) const;
+    bool GetBool(std::string_view inName, bool inDefault = false) const;
+    VString GetText(std::string_view inName) const;
 
     bool IsSeparator() const { return GetBool(kMenuItem_Separator); }
     bool IsEnabled() const { return GetBool(kMenuItem_Enable, true); }
@@ -150,7 +151,56 @@ public:
 private:
     VString fTitle;
     VRefPtr<VTreeMenu> fSubMenu;
-    std::map<std::string, Value> fData;
+    // The named values in the order of their names (the stored form writes
+    // them so). An item has a dozen at most: a sorted vector takes one block
+    // where a tree took one per value.
+    class NamedValues {
+    public:
+        using Entry = std::pair<std::string, Value>;
+        static constexpr size_t kTypicalCount = 6;
+        const Value* find(std::string_view inName) const
+        {
+            auto found = _LowerBound(inName);
+            return found != fEntries.end() && found->first == inName ? &found->second : nullptr;
+        }
+        Value& operator[](std::string_view inName)
+        {
+            auto found = _LowerBound(inName);
+            if (found == fEntries.end() || found->first != inName) {
+                if (fEntries.capacity() == 0) {
+                    // Room for what most items hold, in one block.
+                    fEntries.reserve(kTypicalCount);
+                    found = _LowerBound(inName);
+                }
+                found = fEntries.emplace(found, std::string(inName), Value());
+            }
+            return found->second;
+        }
+        void erase(std::string_view inName)
+        {
+            auto found = _LowerBound(inName);
+            if (found != fEntries.end() && found->first == inName)
+                fEntries.erase(found);
+        }
+        void clear() { fEntries.clear(); }
+        bool empty() const { return fEntries.empty(); }
+        std::vector<Entry>::const_iterator begin() const { return fEntries.begin(); }
+        std::vector<Entry>::const_iterator end() const { return fEntries.end(); }
+
+    private:
+        std::vector<Entry>::const_iterator _LowerBound(std::string_view inName) const
+        {
+            return std::lower_bound(fEntries.begin(), fEntries.end(), inName,
+                                    [](const Entry& inEntry, std::string_view inKey) { return inEntry.first < inKey; });
+        }
+        std::vector<Entry>::iterator _LowerBound(std::string_view inName)
+        {
+            return std::lower_bound(fEntries.begin(), fEntries.end(), inName,
+                                    [](const Entry& inEntry, std::string_view inKey) { return inEntry.first < inKey; });
+        }
+        std::vector<Entry> fEntries;
+    };
+    NamedValues fData;
 };
 
 class VTreeMenu : public VObject, public IRefCountable {

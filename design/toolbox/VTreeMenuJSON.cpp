@@ -3,7 +3,7 @@
 #include "design/toolbox/VTreeMenu.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <string>
 
 #include "platform/core/VJSONValue.h"
 
@@ -11,69 +11,140 @@ namespace ovak {
 
 namespace {
 
-// The key texts, made once per task: the reader looks some twenty keys up
-// for every item of a menus file. The names are literals, so their
-// addresses stand for them.
-const VString& MenuJSONKey(const char* inName)
-{
-    thread_local std::unordered_map<const char*, VString> sKeys;
-    auto found = sKeys.find(inName);
-    if (found == sKeys.end())
-        found = sKeys.emplace(inName, VString(inName)).first;
-    return found->second;
-}
+// The keys a menu or an item of a menus file may have, in one table per
+// kind. A reader walks an object's properties once and files each value under
+// its key's place, instead of looking some twenty keys up for every item.
+enum EItemKey {
+    kItem_Title,
+    kItem_FontStyle,
+    kItem_FontWeight,
+    kItem_TextDecoration,
+    kItem_Icon,
+    kItem_IsSeparator,
+    kItem_Enabled,
+    kItem_Visible,
+    kItem_State,
+    kItem_Mark,
+    kItem_Method,
+    kItem_StartNewProcess,
+    kItem_ExecuteWithoutValidating,
+    kItem_ShortcutKey,
+    kItem_ShortcutShift,
+    kItem_ShortcutAlt,
+    kItem_ShortcutAccel,
+    kItem_ShortcutControl,
+    kItem_Parameter,
+    kItem_Action,
+    kItem_Link,
+    kItem_SubMenu,
+    kItemKeyCount
+};
+constexpr const char* kItemKeys[kItemKeyCount] = {"title",
+                                                  "fontStyle",
+                                                  "fontWeight",
+                                                  "textDecoration",
+                                                  "icon",
+                                                  "isSeparator",
+                                                  "enabled",
+                                                  "visible",
+                                                  "state",
+                                                  "mark",
+                                                  "method",
+                                                  "startNewProcess",
+                                                  "executeWithoutValidating",
+                                                  "shortcutKey",
+                                                  "shortcutShift",
+                                                  "shortcutAlt",
+                                                  "shortcutAccel",
+                                                  "shortcutControl",
+                                                  "parameter",
+                                                  "action",
+                                                  "link",
+                                                  "subMenu"};
 
-// The value of a property, read where it lies when the object allows it
-// (else copied into ioScratch); null when absent.
-const VJSONValue* Peek(const VJSONObject& inObject, const char* inName, VJSONValue& ioScratch)
-{
-    const VString& key = MenuJSONKey(inName);
-    if (inObject.IsPlain())
-        return inObject.FindPlainProperty(key);
-    return inObject.GetProperty(key, ioScratch) ? &ioScratch : nullptr;
-}
+enum EMenuKey { kMenu_ID, kMenu_Link, kMenu_Name, kMenu_Title, kMenu_Picture, kMenu_Items, kMenuKeyCount };
+constexpr const char* kMenuKeys[kMenuKeyCount] = {"id", "link", "name", "title", "picture", "items"};
 
-// A whole number of a JSON property, false when the property is absent,
-// not a number or not a 32-bit whole number.
-bool WholeNumber(const VJSONObject& inObject, const char* inName, int32_t& outNumber)
+// True when a property's name is the ASCII key.
+bool NameIs(const VString& inName, const char* inKey, size_t inKeyLength)
 {
-    VJSONValue scratch;
-    const VJSONValue* value = Peek(inObject, inName, scratch);
-    if (value == nullptr || !value->IsNumber())
+    if (size_t(inName.GetLength()) != inKeyLength)
         return false;
-    const double number = value->GetNumber();
-    if (!(number >= -2147483648.0 && number <= 2147483647.0) || number != std::trunc(number))
-        return false;
-    outNumber = int32_t(number);
+    const UniChar* units = inName.GetCPointer();
+    for (size_t i = 0; i < inKeyLength; ++i)
+        if (units[i] != UniChar(static_cast<unsigned char>(inKey[i])))
+            return false;
     return true;
 }
 
-bool Flag(const VJSONObject& inObject, const char* inName, bool& outFlag)
-{
-    VJSONValue scratch;
-    const VJSONValue* value = Peek(inObject, inName, scratch);
-    if (value == nullptr || !value->IsBool())
-        return false;
-    outFlag = value->IsTrue();
-    return true;
-}
+// The values of one object filed by key: null where the object lacks the
+// key. A plain object's values are read where they lie; another object's are
+// copied out once.
+template <size_t N>
+class KeyedValues {
+public:
+    KeyedValues(const VJSONObject& inObject, const char* const (&inKeys)[N])
+    {
+        size_t lengths[N];
+        for (size_t k = 0; k < N; ++k)
+            lengths[k] = std::char_traits<char>::length(inKeys[k]);
+        const bool plain = inObject.IsPlain();
+        for (VIndex i = 0; i < inObject.GetCount(); ++i) {
+            const VString* name = inObject.GetNthName(i);
+            if (name == nullptr)
+                continue;
+            for (size_t k = 0; k < N; ++k) {
+                if (!NameIs(*name, inKeys[k], lengths[k]))
+                    continue;
+                if (plain) {
+                    fValues[k] = inObject.GetNthValue(i);
+                } else if (inObject.GetProperty(*name, fCopies[k])) {
+                    fValues[k] = &fCopies[k];
+                }
+                break;
+            }
+        }
+    }
 
-bool Text(const VJSONObject& inObject, const char* inName, VString& outText)
-{
-    VJSONValue scratch;
-    const VJSONValue* value = Peek(inObject, inName, scratch);
-    if (value == nullptr || !value->IsString())
-        return false;
-    outText = *value->GetStringPtr();
-    return true;
-}
+    const VJSONValue* operator[](size_t inKey) const { return fValues[inKey]; }
 
-bool TextIs(const VJSONObject& inObject, const char* inName, const char* inExpected)
-{
-    VJSONValue scratch;
-    const VJSONValue* value = Peek(inObject, inName, scratch);
-    return value != nullptr && value->IsString() && value->GetStringPtr()->EqualToUSASCIICString(inExpected);
-}
+    // A whole number, false when absent, not a number or not a 32-bit whole
+    // number.
+    bool WholeNumber(size_t inKey, int32_t& outNumber) const
+    {
+        const VJSONValue* value = fValues[inKey];
+        if (value == nullptr || !value->IsNumber())
+            return false;
+        const double number = value->GetNumber();
+        if (!(number >= -2147483648.0 && number <= 2147483647.0) || number != std::trunc(number))
+            return false;
+        outNumber = int32_t(number);
+        return true;
+    }
+    bool Flag(size_t inKey, bool& outFlag) const
+    {
+        const VJSONValue* value = fValues[inKey];
+        if (value == nullptr || !value->IsBool())
+            return false;
+        outFlag = value->IsTrue();
+        return true;
+    }
+    // The text where it lies, null when absent or not a text.
+    const VString* Text(size_t inKey) const
+    {
+        const VJSONValue* value = fValues[inKey];
+        return value != nullptr && value->IsString() ? value->GetStringPtr() : nullptr;
+    }
+    bool TextIs(size_t inKey, const char* inExpected) const
+    {
+        const VString* text = Text(inKey);
+        return text != nullptr && text->EqualToUSASCIICString(inExpected);
+    }
+
+private:
+    const VJSONValue* fValues[N] = {};
+    VJSONValue fCopies[N];
+};
 
 }   // namespace
 
@@ -82,71 +153,69 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr)
         return;
-    VString text;
+    const KeyedValues<kItemKeyCount> keys(*object, kItemKeys);
     bool flag = false;
-    if (Text(*object, "title", text))
-        fTitle = text;
+    if (const VString* text = keys.Text(kItem_Title))
+        fTitle = *text;
 
     int64_t style = 0;
-    if (TextIs(*object, "fontStyle", "italic"))
+    if (keys.TextIs(kItem_FontStyle, "italic"))
         style |= 2;
-    if (TextIs(*object, "fontWeight", "bold"))
+    if (keys.TextIs(kItem_FontWeight, "bold"))
         style |= 1;
-    const bool underline = TextIs(*object, "textDecoration", "underline");
+    const bool underline = keys.TextIs(kItem_TextDecoration, "underline");
     if (underline)
         style |= 4;
     if (style != 0 || underline)
         SetNamed(kMenuItem_Style, style);
 
-    if (Text(*object, "icon", text) && !text.IsEmpty())
-        SetNamed(kMenuItem_Icon, text);
-    if (Flag(*object, "isSeparator", flag))
+    if (const VString* text = keys.Text(kItem_Icon); text != nullptr && !text->IsEmpty())
+        SetNamed(kMenuItem_Icon, *text);
+    if (keys.Flag(kItem_IsSeparator, flag))
         SetNamed(kMenuItem_Separator, flag);
-    if (Flag(*object, "enabled", flag))
+    if (keys.Flag(kItem_Enabled, flag))
         SetNamed(kMenuItem_Enable, flag);
-    if (Flag(*object, "visible", flag))
+    if (keys.Flag(kItem_Visible, flag))
         SetNamed(kMenuItem_Visible, int64_t(flag ? 1 : 0));
-    if (Text(*object, "state", text)) {
-        const int64_t state = text.EqualToStringRaw(VString("checked")) ? 1
-                              : text.EqualToStringRaw(VString("mixed")) ? 2
-                                                                        : 0;
+    if (const VString* text = keys.Text(kItem_State)) {
+        const int64_t state = text->EqualToUSASCIICString("checked") ? 1 : text->EqualToUSASCIICString("mixed") ? 2 : 0;
         SetNamed(kMenuItem_Checked, state);
     }
-    if (Text(*object, "mark", text))
-        SetNamed(kMenuItem_CheckedStr, text);
-    if (Text(*object, "method", text))
-        SetNamed(kMenuItem_ProcName, text);
-    if (Flag(*object, "startNewProcess", flag))
+    if (const VString* text = keys.Text(kItem_Mark))
+        SetNamed(kMenuItem_CheckedStr, *text);
+    if (const VString* text = keys.Text(kItem_Method))
+        SetNamed(kMenuItem_ProcName, *text);
+    if (keys.Flag(kItem_StartNewProcess, flag))
         SetNamed(kMenuItem_StartNewProcess, int64_t(flag ? 1 : 0));
-    if (Flag(*object, "executeWithoutValidating", flag))
+    if (keys.Flag(kItem_ExecuteWithoutValidating, flag))
         SetNamed(kMenuItem_ExecuteWithoutValidating, int64_t(flag ? 1 : 0));
 
-    if (Text(*object, "shortcutKey", text)) {
+    if (const VString* text = keys.Text(kItem_ShortcutKey)) {
         int64_t modifiers = 0;
-        const std::pair<const char*, int64_t> keys[] = {
-            {"shortcutShift", 1}, {"shortcutAlt", 2}, {"shortcutAccel", 4}, {"shortcutControl", 8}};
-        for (const auto& [name, bit] : keys)
-            if (Flag(*object, name, flag) && flag)
+        const std::pair<EItemKey, int64_t> modifierKeys[] = {
+            {kItem_ShortcutShift, 1}, {kItem_ShortcutAlt, 2}, {kItem_ShortcutAccel, 4}, {kItem_ShortcutControl, 8}};
+        for (const auto& [key, bit] : modifierKeys)
+            if (keys.Flag(key, flag) && flag)
                 modifiers |= bit;
-        SetNamed(kMenuItem_Key, text);
+        SetNamed(kMenuItem_Key, *text);
         SetNamed(kMenuItem_Modifiers, modifiers);
     }
-    if (Text(*object, "parameter", text))
-        SetNamed(kMenuItem_ItemRef, text);
-    if (Text(*object, "action", text) && !text.IsEmpty())
-        SetNamed(kMenuItem_StandardActionName, text);
+    if (const VString* text = keys.Text(kItem_Parameter))
+        SetNamed(kMenuItem_ItemRef, *text);
+    if (const VString* text = keys.Text(kItem_Action); text != nullptr && !text->IsEmpty())
+        SetNamed(kMenuItem_StandardActionName, *text);
 
     int32_t link = 0;
-    if (WholeNumber(*object, "link", link))
+    if (keys.WholeNumber(kItem_Link, link))
         SetNamed(kMenuItem_DistantChildrenID, int64_t(link));
-    VJSONValue sub;
-    if (GetDistantMenuID() <= 0 && object->GetProperty(MenuJSONKey("subMenu"), sub) && sub.IsObject()) {
+    const VJSONValue* sub = keys[kItem_SubMenu];
+    if (GetDistantMenuID() <= 0 && sub != nullptr && sub->IsObject()) {
         if (inDepth >= kTreeMenuMaxDepth) {
             VTreeMenu::LogDamagedMenu("menu JSON");
             return;
         }
         VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
-        menu->LoadFromJSON(sub, false, inDepth + 1);
+        menu->LoadFromJSON(*sub, false, inDepth + 1);
         fSubMenu = menu;
     }
 }
@@ -156,22 +225,23 @@ void VTreeMenu::LoadFromJSON(const VJSONValue& inValue, bool inIsBar, int inDept
     const VJSONObject* object = inValue.GetObject();
     if (object == nullptr)
         return;
+    const KeyedValues<kMenuKeyCount> keys(*object, kMenuKeys);
     int32_t number = 0;
-    if (inIsBar && WholeNumber(*object, "id", number))
+    if (inIsBar && keys.WholeNumber(kMenu_ID, number))
         fID = number;
-    if (WholeNumber(*object, "link", number))
+    if (keys.WholeNumber(kMenu_Link, number))
         fDistantID = number;
-    VString text;
-    if (Text(*object, inIsBar ? "name" : "title", text)) {
-        fDistantName = text;
-        if (!text.IsEmpty())
-            fName = text;
+    if (const VString* text = keys.Text(inIsBar ? kMenu_Name : kMenu_Title)) {
+        fDistantName = *text;
+        if (!text->IsEmpty())
+            fName = *text;
     }
-    if (Text(*object, "picture", text) && !text.IsEmpty())
-        fPictureURL = text;
-    VJSONValue items;
-    if (object->GetProperty(MenuJSONKey("items"), items) && items.IsArray()) {
-        const VJSONArray* list = items.GetArray();
+    if (const VString* text = keys.Text(kMenu_Picture); text != nullptr && !text->IsEmpty())
+        fPictureURL = *text;
+    const VJSONValue* items = keys[kMenu_Items];
+    if (items != nullptr && items->IsArray()) {
+        const VJSONArray* list = items->GetArray();
+        fItems.reserve(fItems.size() + list->GetCount());
         for (size_t i = 0; i < list->GetCount(); ++i) {
             VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
             item->LoadFromJSON(*list->GetAtPtr(i), inDepth);
