@@ -5,7 +5,9 @@
 
 #include "design/toolbox/VDesignLists.h"
 #include "interpreter/V8ZTask.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "platform/core/VJSONValue.h"
 #include "opening/windows/V8ZWindowServices.h"
 
 namespace ovak {
@@ -788,6 +790,196 @@ bool VTreeMenuManager::GetLastSelection(int32_t inProcess, Selection& outSelecti
         return false;
     outSelection = found->second;
     return true;
+}
+
+// --- pop-up menus and action states -------------------------------------
+
+namespace {
+
+// The title an item takes its action's name in.
+constexpr const char* kActionTitlePlaceholder = "8Z_action_title";
+
+bool IsVisibleItem(const VTreeMenuItem& inItem) { return inItem.GetLong(kMenuItem_Visible, 1) == 1; }
+
+// Shows or hides the item; true when that changed it.
+bool SetVisibleItem(VTreeMenuItem& ioItem, bool inVisible)
+{
+    if (IsVisibleItem(ioItem) == inVisible)
+        return false;
+    ioItem.SetNamed(kMenuItem_Visible, int64_t(inVisible ? 1 : 0));
+    return true;
+}
+
+void CollectExposedActions(V8ZActionUIStateCollection& ioActions, const VTreeMenu* inMenu, VTreeMenuPath& ioPath)
+{
+    if (inMenu == nullptr || VTreeMenu::IsOnPath(ioPath, inMenu) || ioPath.size() >= size_t(kTreeMenuMaxDepth))
+        return;
+    ioPath.push_back(inMenu);
+    for (int32_t i = 1; i <= inMenu->GetMenuItemCount(); ++i) {
+        const VTreeMenuItem* item = inMenu->GetMenuItemAt(i);
+        if (item == nullptr)
+            continue;
+        const VString action = item->GetText(kMenuItem_StandardActionName);
+        if (!action.IsEmpty())
+            (void)ioActions.Insert(action);
+        if (item->HasSubMenu())
+            CollectExposedActions(ioActions, item->GetSubMenu(), ioPath);
+    }
+    ioPath.pop_back();
+}
+
+VJSONObject* DescribeTreeMenu(const VTreeMenu* inMenu, const char* inType, VTreeMenuPath& ioPath)
+{
+    VJSONObject* object = new VJSONObject;
+    (void)object->SetPropertyAsString(VString("type"), VString(inType));
+    (void)object->SetProperty(VString("nbitems"), VJSONValue(0.0));
+    VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
+    if (inMenu != nullptr && !VTreeMenu::IsOnPath(ioPath, inMenu) && ioPath.size() < size_t(kTreeMenuMaxDepth)) {
+        ioPath.push_back(inMenu);
+        for (int32_t i = 1; i <= inMenu->GetMenuItemCount(); ++i) {
+            const VTreeMenuItem* item = inMenu->GetMenuItemAt(i);
+            if (item == nullptr)
+                continue;
+            VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
+            (void)entry->SetPropertyAsString(VString("type"), VString("menuitem"));
+            (void)entry->SetPropertyAsString(VString("title"), item->GetMenuItemTitle());
+            (void)entry->SetPropertyAsBool(VString("enabled"), item->IsEnabled());
+            const int32_t state = item->GetCheckState();
+            (void)entry->SetPropertyAsString(VString("status"), VString(state == 2   ? "mixed"
+                                                                        : state == 1 ? "checked"
+                                                                                     : "unchecked"));
+            (void)entry->SetPropertyAsBool(VString("visible"), IsVisibleItem(*item));
+            (void)entry->SetPropertyAsString(VString("action"), item->GetText(kMenuItem_StandardActionName));
+            if (item->HasSubMenu()) {
+                if (VTreeMenu::IsOnPath(ioPath, item->GetSubMenu())) {
+                    VTreeMenu::LogCyclicLink(*item->GetSubMenu(), "menu description");
+                } else {
+                    VRefPtr<VJSONObject> sub = AdoptRef(DescribeTreeMenu(item->GetSubMenu(), "submenu", ioPath));
+                    (void)entry->SetProperty(VString("submenu"), VJSONValue(sub.Get()));
+                }
+            }
+            (void)items->Push(VJSONValue(entry.Get()));
+        }
+        ioPath.pop_back();
+    }
+    const double count = double(items->GetCount());
+    (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
+    (void)object->SetProperty(VString("nbitems"), VJSONValue(count));
+    return object;
+}
+
+}   // namespace
+
+void VTreeMenuManager::_GetExposedActions(V8ZActionUIStateCollection& ioActions, const VTreeMenu* inMenu)
+{
+    VTreeMenuPath path;
+    CollectExposedActions(ioActions, inMenu, path);
+}
+
+bool VTreeMenuManager::_UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionUIStateCollection& inActions,
+                                             bool& outHasVisible)
+{
+    VTreeMenuPath path;
+    return _UpdateExposedActions(inMenu, inActions, outHasVisible, path);
+}
+
+bool VTreeMenuManager::_UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionUIStateCollection& inActions,
+                                             bool& outHasVisible, VTreeMenuPath& ioPath)
+{
+    outHasVisible = false;
+    if (inMenu == nullptr || inMenu->GetMenuItemCount() == 0)
+        return false;
+    if (VTreeMenu::IsOnPath(ioPath, inMenu) || ioPath.size() >= size_t(kTreeMenuMaxDepth)) {
+        VTreeMenu::LogCyclicLink(*inMenu, "menu actions");
+        return false;
+    }
+    ioPath.push_back(inMenu);
+    const bool popUp = IsPopUpUpdating();
+    bool changed = false;
+    int32_t visibleCount = 0;
+    int32_t visibleSinceSeparator = 0;
+    VTreeMenuItem* lastSeparator = nullptr;
+    for (int32_t i = 1; i <= inMenu->GetMenuItemCount(); ++i) {
+        VTreeMenuItem* item = inMenu->GetMenuItemAt(i);
+        if (item == nullptr)
+            continue;
+        bool counts = false;
+        const VString action = item->GetText(kMenuItem_StandardActionName);
+        if (item->HasSubMenu()) {
+            bool subVisible = false;
+            const bool subChanged = _UpdateExposedActions(item->GetSubMenu(), inActions, subVisible, ioPath);
+            if (IsVisibleItem(*item) == subVisible)
+                changed = changed || subChanged;
+            else
+                changed = SetVisibleItem(*item, subVisible) || changed;
+            counts = IsVisibleItem(*item);
+        } else if (action.IsEmpty()) {
+            if (item->IsSeparator()) {
+                (void)SetVisibleItem(*item, visibleSinceSeparator > 0);
+                visibleSinceSeparator = 0;
+                lastSeparator = item;
+            } else {
+                counts = IsVisibleItem(*item);
+            }
+        } else {
+            auto found = inActions.Find(action);
+            if (found == inActions.End() || found->second.State().IsUnknownState())
+                continue;
+            const V8ZActionUIState& entry = found->second;
+            const V8ZUIState& state = entry.State();
+            if (item->IsEnabled() != state.IsEnabled() && !entry.IsActionDeactivable()) {
+                item->SetNamed(kMenuItem_Enable, state.IsEnabled());
+                changed = true;
+            }
+            if ((item->GetCheckState() == 1) != state.IsChecked()) {
+                item->SetNamed(kMenuItem_Checked, int64_t(state.IsChecked() ? 1 : 0));
+                changed = true;
+            }
+            bool visible = state.IsVisible();
+            if (visible) {
+                const bool quit = action.EqualToUSASCIICString("quit");
+                const bool settings = action.EqualToUSASCIICString("databaseSettings");
+                visible = !quit && !settings && !(popUp && !item->IsEnabled());
+            }
+            changed = SetVisibleItem(*item, visible) || changed;
+            // An item that is not uniform shows the mixed state.
+            if ((item->GetCheckState() == 2) != state.IsMixed()) {
+                item->SetNamed(kMenuItem_Checked, int64_t(state.IsMixed() ? 2 : (state.IsChecked() ? 1 : 0)));
+                changed = true;
+            }
+            const VString& display = entry.GetDisplayName();
+            if (!display.IsEmpty()) {
+                if (!display.EqualToStringRaw(item->GetMenuItemTitle())) {
+                    item->SetMenuItemTitle(display);
+                    changed = true;
+                }
+            } else if (item->GetMenuItemTitle().EqualToUSASCIICString(kActionTitlePlaceholder)) {
+                VString title;
+                auto localize = VActionNameQueries::Get().fGetLocalizedActionName;
+                if (localize == nullptr || !localize(action, title) || title.IsEmpty())
+                    title = action;
+                item->SetMenuItemTitle(title);
+                changed = true;
+            }
+            counts = visible;
+        }
+        if (counts) {
+            ++visibleCount;
+            ++visibleSinceSeparator;
+        }
+    }
+    // A separator with nothing visible after it separates nothing.
+    if (lastSeparator != nullptr && visibleSinceSeparator == 0)
+        (void)SetVisibleItem(*lastSeparator, false);
+    ioPath.pop_back();
+    outHasVisible = visibleCount > 0;
+    return changed;
+}
+
+VJSONObject* VTreeMenuManager::CreateJSONMenuObject(const VTreeMenu* inMenu)
+{
+    VTreeMenuPath path;
+    return DescribeTreeMenu(inMenu, "menu", path);
 }
 
 }   // namespace ovak

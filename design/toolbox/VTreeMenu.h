@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -24,7 +25,9 @@
 
 namespace ovak {
 
+class V8ZActionUIStateCollection;
 class V8ZDatabase;
+class VJSONObject;
 class VJSONValue;
 class VMenuList;
 class VTreeMenu;
@@ -419,7 +422,33 @@ public:
     void SetLastSelection(int32_t inProcess, const Selection& inSelection);
     bool GetLastSelection(int32_t inProcess, Selection& outSelection) const;
 
+    // Pop-up menus follow the standard actions their items carry.
+    // The action names of the menu's items and of their submenus at every
+    // depth (empty names left out; a submenu leading back is not entered).
+    static void _GetExposedActions(V8ZActionUIStateCollection& ioActions, const VTreeMenu* inMenu);
+    // Brings each item of the menu and of its submenus in line with the
+    // state of its action: enabled (unless the action is deactivable),
+    // checked, visible, mixed and titled as the action says; an item whose
+    // action has no state is left as it is. Separators show only between
+    // visible items, a submenu's item only when the submenu shows an item.
+    // "quit" and "databaseSettings" are hidden, and during a pop-up so is
+    // every disabled item. True when an item changed; outHasVisible tells
+    // whether an item of the menu shows.
+    bool _UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionUIStateCollection& inActions, bool& outHasVisible);
+    // A new description of the menu (the caller owns it): {"type":"menu",
+    // "nbitems", "items":[{"type":"menuitem","title","enabled","status",
+    // "visible","action"[,"submenu"]}]}, a submenu described alike with
+    // "type" "submenu"; none gives a menu without items.
+    static VJSONObject* CreateJSONMenuObject(const VTreeMenu* inMenu);
+    // True between the update of a pop-up menu and the return of the shown
+    // menu.
+    void SetPopUpUpdating(bool inOn) { fPopUpUpdating.store(inOn); }
+    bool IsPopUpUpdating() const { return fPopUpUpdating.load(); }
+
 private:
+    bool _UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionUIStateCollection& inActions, bool& outHasVisible,
+                               VTreeMenuPath& ioPath);
+
     VString NewReference(const char* inPrefix);
     // Copies a design bar for the running list: each item that opens a
     // stored menu becomes the one item ioShared holds for that menu.
@@ -434,6 +463,7 @@ private:
     std::map<V8ZDatabase*, VRefPtr<VMenuList>> fRuntimeLists;
     std::map<int32_t, Selection> fSelections;
     uint64_t fCounter = 0;
+    std::atomic<bool> fPopUpUpdating{false};
 };
 
 }   // namespace ovak

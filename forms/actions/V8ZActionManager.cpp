@@ -352,6 +352,7 @@ void V8ZActionManager::InstallNameQueries()
     queries.fIsActionForFocus = &V8ZActionManager::IsActionForFocus;
     queries.fIsActionDeactivable = &V8ZActionManager::IsActionDeactivable;
     queries.fGet8ZActionFromMenuCommand = &V8ZActionManager::Get8ZActionFromMenuCommand;
+    queries.fGetLocalizedActionName = &V8ZActionManager::GetLocalizedActionName;
 }
 
 }   // namespace ovak

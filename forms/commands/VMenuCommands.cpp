@@ -15,6 +15,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
@@ -897,41 +898,21 @@ VRefPtr<VTreeMenu> MenuOfText(const VString& inContents)
     return menu;
 }
 
-// The items of standard actions follow their actions' states in the
-// form's data entry (an unknown state leaves the item as it is).
-void ApplyActionStates(VMenu& ioMenu, const VMenuBuilder& inBuilder, saisierec* inEntry)
+// The menu's items follow the states their standard actions have in the
+// data entry (none: no action has a state and the items stay as they are),
+// with the pop-up flag set; the caller clears it once the menu is shown.
+void PrepareExposedActions(VTreeMenu& ioMenu, saisierec* inEntry)
 {
     V8ZActionUIStateCollection states;
-    std::vector<std::pair<VMenuItem*, VString>> items;
-    std::vector<VMenu*> pending{&ioMenu};
-    while (!pending.empty()) {
-        VMenu* menu = pending.back();
-        pending.pop_back();
-        VTreeMenu* model = inBuilder.ModelOf(menu);
-        for (size_t i = 0; i < menu->GetCount(); ++i) {
-            VMenuItem* item = menu->GetItem(i);
-            if (item->GetSubMenu() != nullptr) {
-                pending.push_back(item->GetSubMenu());
-                continue;
-            }
-            VTreeMenuItem* source = model != nullptr ? model->GetMenuItemAt(item->GetValue()) : nullptr;
-            const VString action = source != nullptr ? source->GetText(kMenuItem_StandardActionName) : VString();
-            if (!action.IsEmpty()) {
-                (void)states.Insert(action);
-                items.emplace_back(item, action);
-            }
-        }
-    }
-    if (items.empty())
-        return;
-    V8ZActionManager::Get().GetActionsStatus(states, inEntry);
-    for (auto& [item, action] : items) {
-        const V8ZUIState state = states.GetActionState(action);
-        if (state.IsUnknownState())
-            continue;
-        item->SetEnabled(state.IsEnabled());
-        item->SetChecked(state.IsChecked());
-    }
+    VTreeMenuManager::_GetExposedActions(states, &ioMenu);
+    if (inEntry != nullptr && !states.Empty())
+        V8ZActionManager::Get().GetActionsStatus(states, inEntry);
+    else
+        states.Clear();
+    Manager().SetPopUpUpdating(true);
+    bool hasVisible = false;
+    if (!states.Empty())
+        (void)Manager()._UpdateExposedActions(&ioMenu, states, hasVisible);
 }
 
 // An item whose standard action stands for a family of choices (font
@@ -999,23 +980,22 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
 {
     PopUpResult result;
     int32_t current = inDefault;
-    if (!inDefaultRef.IsEmpty())
+    // The default by reference is the last item holding it.
+    if (current == 0 && !inDefaultRef.IsEmpty())
         for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
-            if (inMenu.GetMenuItemAt(i)->GetText(kMenuItem_ItemRef).EqualToStringRaw(inDefaultRef)) {
+            if (inMenu.GetMenuItemAt(i)->GetText(kMenuItem_ItemRef).EqualToString(inDefaultRef, true))
                 current = i;
-                break;
-            }
     VTreeMenuPath path{&inMenu};
     for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
         (void)UpdateMenuItemForSubMenuActions(*inMenu.GetMenuItemAt(i), 0, &path);
     VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
     saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+    PrepareExposedActions(inMenu, entry);
     VMenuBuilder builder;
     VRefPtr<VMenu> shown = AdoptRef(builder.Build(inMenu));
-    if (entry != nullptr)
-        ApplyActionStates(*shown, builder, entry);
     VMenu* holder = nullptr;
     VMenuItem* chosen = shown->TrackPopUp(inWhere, VWindow(), current >= 1 ? current - 1 : -1, &holder);
+    Manager().SetPopUpUpdating(false);
     VTreeMenu* model = chosen != nullptr ? builder.ModelOf(holder) : nullptr;
     if (model == nullptr)
         return result;
@@ -1135,39 +1115,33 @@ void cmd_menu_Dump(runtime8zLink* inLink)
 
 void do_GetVMenuBarCount(runtime8zLink* inLink) { returnLong(inLink, 0); }
 
-// The menu as command 1006 would show it: {"items":[{"title","ref",
-// "enabled","checked","selected","action"}]}; null outside a data-entry state.
+// The menu of the reference as the pop-up commands prepare it before they
+// show it, described as JSON; with an object name, that object of the form
+// takes the focus first. None outside a data-entry state or for a
+// reference that names no menu.
+VJSONObject* Test_UpdatePopUpMenu_ForTest(VFormContext* inForm, const VString& inObjectName, const VString& inReference)
+{
+    saisierec* entry = inForm != nullptr ? inForm->GetZ() : nullptr;
+    VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(inReference));
+    if (entry == nullptr || !menu)
+        return nullptr;
+    if (auto* runtime = dynamic_cast<saisierec_runtime*>(entry); runtime != nullptr && !inObjectName.IsEmpty())
+        if (auto* object = dynamic_cast<VFormObject_runtime*>(inForm->FindObjectByName(inObjectName)))
+            (void)runtime->MoveFocus(object);
+    PrepareExposedActions(*menu, entry);
+    Manager().SetPopUpUpdating(false);
+    return VTreeMenuManager::CreateJSONMenuObject(menu.Get());
+}
+
 void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 {
     VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
-    VString reference, defaultRef;
+    VString reference, objectName;
     if (!GetStringParam(inLink, 1, reference))
         return;
-    if (!GetStringParam(inLink, 2, defaultRef))
+    if (!GetStringParam(inLink, 2, objectName))
         return;
-    VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(reference));
-    if (form == nullptr || form->GetZ() == nullptr || !menu) {
-        returnJSONObject(inLink, nullptr);
-        return;
-    }
-    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
-    VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
-    bool selected = false;
-    for (int32_t i = 1; i <= menu->GetMenuItemCount(); ++i) {
-        const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
-        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
-        const VString ref = item.GetText(kMenuItem_ItemRef);
-        const bool isDefault = !selected && !defaultRef.IsEmpty() && ref.EqualToStringRaw(defaultRef);
-        selected = selected || isDefault;
-        (void)entry->SetPropertyAsString(VString("title"), item.GetMenuItemTitle());
-        (void)entry->SetPropertyAsString(VString("ref"), ref);
-        (void)entry->SetPropertyAsBool(VString("enabled"), item.IsEnabled());
-        (void)entry->SetPropertyAsBool(VString("checked"), item.GetCheckState() != 0);
-        (void)entry->SetPropertyAsBool(VString("selected"), isDefault);
-        (void)entry->SetPropertyAsString(VString("action"), item.GetText(kMenuItem_StandardActionName));
-        (void)items->Push(VJSONValue(entry.Get()));
-    }
-    (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
+    VRefPtr<VJSONObject> object = AdoptRef(Test_UpdatePopUpMenu_ForTest(form, objectName, reference));
     returnJSONObject(inLink, object.Get());
 }
 

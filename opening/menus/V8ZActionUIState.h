@@ -85,6 +85,8 @@ struct VActionNameQueries {
     bool (*fIsActionDeactivable)(const VString& inName) = nullptr;
     // The action that a menu command stands for; false when none.
     bool (*fGet8ZActionFromMenuCommand)(OsType inCommand, VString& outAction) = nullptr;
+    // The name an action shows in the user's language; false when none.
+    bool (*fGetLocalizedActionName)(const VString& inAction, VString& outTitle) = nullptr;
     static VActionNameQueries& Get();
 };
 

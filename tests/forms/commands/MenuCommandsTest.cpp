@@ -747,3 +747,28 @@ TEST_F(MenuCommands, ItemIconsComeFromThePictureLibraryOrAPictureURL)
     EXPECT_EQ(h.Text("vAfter"), "");
     EXPECT_EQ(h.Text("vNameAfter"), "");
 }
+
+// The default item of a dynamic pop-up is the last item holding the
+// default reference; a text of items split at carriage returns gives the
+// same items as one split at ";".
+TEST_F(MenuCommands, PopUpDefaultIsTheLastItemOfTheReference)
+{
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    ASSERT_EQ(h.Run("vM:=Create menu\n"
+                    "Append menu item(vM;\"A;B;C\")\n"
+                    "Set menu item ref(vM;1;\"same\")\n"
+                    "Set menu item ref(vM;2;\"same\")\n"
+                    "vRef:=Dynamic popup menu(vM;\"same\")"),
+              0);
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    EXPECT_EQ(last.fCurrent, 1);
+    EXPECT_EQ(h.Text("vRef"), "");
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_EQ(h.Run("vChosen:=Popup menu(\"Red\"+Character of code(13)+\"Green\")"), 0);
+    EXPECT_EQ(h.Real("vChosen"), 2);
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    ASSERT_EQ(last.fChoices.size(), 2u);
+    EXPECT_EQ(last.fChoices[1].ToStdString(), "Green");
+}
