@@ -4,6 +4,7 @@
 #include "design/toolbox/VDesignFileLock.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignRegistry.h"
+#include "design/toolbox/VModalDelegate.h"
 #include "design/toolbox/VTipsManager.h"
 
 #include <sys/stat.h>
@@ -367,6 +368,18 @@ bool ReadResource(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, V
 
 }   // namespace
 
+namespace {
+
+// The menus file's stamp as just read, kept by the reload prompt of the
+// database's new menu list.
+void RecordMenusFileStamp(V8ZDatabase* inDatabase, const VFile* inFile)
+{
+    if (VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
+        list->GetReloadPrompt()->UpdateTimeStamp(inFile);
+}
+
+}   // namespace
+
 void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile)
 {
     if (inDatabase == nullptr)
@@ -376,8 +389,10 @@ void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, c
     if (inDatabase->GetProject() != nullptr || (inListsFile != nullptr && inListsFile->Exists()))
         LoadChoiceLists(inDatabase, inListsFile);
     VJSONValue menus = ReadDesignFile(inMenusFile);
-    if (const VJSONObject* object = menus.GetObject())
+    if (const VJSONObject* object = menus.GetObject()) {
         LoadMenuBars(inDatabase, object);
+        RecordMenusFileStamp(inDatabase, inMenusFile);
+    }
 }
 
 void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
@@ -635,6 +650,7 @@ bool ReloadMenuBars(V8ZDatabase* inDatabase)
     VJSONValue menus = ReadDesignFile(file.Get());
     VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
     LoadMenuBars(inDatabase, menus.GetObject() != nullptr ? menus.GetObject() : empty.Get());
+    RecordMenusFileStamp(inDatabase, file.Get());
     return true;
 }
 
@@ -860,12 +876,21 @@ void VMenuList::DeleteMenuBarResource(const VString& inReference)
     (void)WriteBarList(store, listID, numbers);
 }
 
+VMenuList::~VMenuList() { delete fPrompt; }
+
+VModalDelegate* VMenuList::GetReloadPrompt()
+{
+    if (fPrompt == nullptr)
+        fPrompt = new VModalDelegate;
+    return fPrompt;
+}
+
 bool VMenuList::SaveToJSON(const std::vector<VRefPtr<VTreeMenu>>& inBars,
                            const std::vector<VRefPtr<VTreeMenu>>& inMenus)
 {
     const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
     VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainMenusFile(eCheckNone) : nullptr);
-    if (!file)
+    if (!file || !GetReloadPrompt()->CanOverwriteFile(file.Get()))
         return false;
     auto array = [](const std::vector<VRefPtr<VTreeMenu>>& inList, bool inAsBars) {
         VRefPtr<VJSONArray> out = AdoptRef(new VJSONArray);
@@ -879,7 +904,9 @@ bool VMenuList::SaveToJSON(const std::vector<VRefPtr<VTreeMenu>>& inBars,
     VRefPtr<VJSONObject> root = AdoptRef(new VJSONObject);
     (void)root->SetProperty(VString("bars"), array(inBars, true));
     (void)root->SetProperty(VString("menus"), array(inMenus, false));
-    return mrepo::WriteJSONFile(*file, VJSONValue(root.Get())) == VE_OK;
+    const bool written = mrepo::WriteJSONFile(*file, VJSONValue(root.Get())) == VE_OK;
+    fPrompt->UpdateTimeStamp(file.Get());
+    return written;
 }
 
 void VMenuList::SaveToBag(const VString& inReference, VValueBag& ioBag) const

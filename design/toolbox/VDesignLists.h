@@ -405,6 +405,9 @@ private:
 class VMenuList : public VObject, public IRefCountable {
 public:
     explicit VMenuList(V8ZDatabase* inDatabase = nullptr) : fDatabase(inDatabase) {}
+    VMenuList(const VMenuList&) = delete;
+    VMenuList& operator=(const VMenuList&) = delete;
+    ~VMenuList() override;
     static VMenuList* RetainMenuList(V8ZDatabase* inDatabase);
     static void SetMenuList(V8ZDatabase* inDatabase, VMenuList* inList);
 
@@ -463,9 +466,13 @@ public:
     void WriteMenuBarResource(const VString& inReference);
     void DeleteMenuBarResource(const VString& inReference);
 
+    // The reload prompt of a project's menus file (made at the first ask):
+    // it carries the file's stamp as last read or written.
+    VModalDelegate* GetReloadPrompt();
     // Writes the project's menus file: {"bars": [...], "menus": [...]} in
-    // the given orders. False when the database has no project or the file
-    // could not be written.
+    // the given orders. False when the database has no project, when the
+    // file changed on disk since it was read or written and the developer
+    // chose to reload it, or when it could not be written.
     bool SaveToJSON(const std::vector<VRefPtr<VTreeMenu>>& inBars, const std::vector<VRefPtr<VTreeMenu>>& inMenus);
 
     // Packs the bar kept under the reference for the transfer to another
@@ -494,6 +501,7 @@ private:
     bool fLocked = true;
     bool fNumbersLoaded = false;
     std::vector<int32_t> fBarNumbers, fMenuNumbers;
+    VModalDelegate* fPrompt = nullptr;   // owned
 };
 
 // Reads a database's menu bars and menus into a new list (as

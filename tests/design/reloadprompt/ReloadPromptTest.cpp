@@ -17,12 +17,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VModalDelegate.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "platform/core/VFile.h"
@@ -191,6 +193,45 @@ TEST_F(ReloadPromptTest, ChangedListsAndTipsFilesAreNotOverwrittenWhenReloadIsCh
     VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
     EXPECT_FALSE(tipsManager->SetOldTipText(1, VString("Changed"), nullptr));
     EXPECT_EQ(read(tips), R"({"Outside":"2"})");
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 2u);
+}
+
+// The menus file asks the same: Yes leaves the outside version on disk and
+// the menus are not written; No writes them, and a save after the program's
+// own write asks nothing.
+TEST_F(ReloadPromptTest, AChangedMenusFileIsNotOverwrittenWhenReloadIsChosen)
+{
+    const std::string path = fRoot + "Project/Sources/menus.json";
+    std::ofstream(path) << R"({"bars":[{"id":1,"name":"Main","items":[{"title":"File"}]}],"menus":[]})";
+    VFile file{VFilePath(VString(path.c_str()))};
+    LoadProjectDesignLists(&fDatabase, nullptr, &file);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    ASSERT_TRUE(list);
+    std::vector<VRefPtr<VTreeMenu>> bars;
+    for (const VString& reference : list->GetMenuBarReferences())
+        bars.push_back(AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference)));
+    ASSERT_EQ(bars.size(), 1u);
+    const auto read = [&] {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const auto changeOnDisk = [&](const std::string& inText) {
+        const auto before = std::filesystem::last_write_time(path);
+        std::ofstream(path) << inText;
+        std::filesystem::last_write_time(path, before - std::chrono::hours(1));
+    };
+
+    changeOnDisk(R"({"bars":[],"menus":[]})");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    EXPECT_FALSE(list->SaveToJSON(bars, {}));
+    EXPECT_EQ(read(), R"({"bars":[],"menus":[]})");
+    RunPasses(100);
+    EXPECT_EQ(CountReceived(fDesign, OsType(VModalDelegate::kReloadCommand)), 1);
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(1));
+    EXPECT_TRUE(list->SaveToJSON(bars, {}));
+    EXPECT_NE(read().find("Main"), std::string::npos);
+    EXPECT_TRUE(list->SaveToJSON(bars, {}));
     EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 2u);
 }
 
