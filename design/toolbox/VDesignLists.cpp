@@ -328,12 +328,11 @@ VJSONValue ReadDesignFile(const VFile* inFile)
     return value;
 }
 
-// The menu reference of a bar of a database: unique among the databases
-// open at once, so that each drops only its own.
-VString MenuBarReference(V8ZDatabase* inDatabase, int32_t inID)
+// The menu reference of a bar of a database: a new reference of the
+// registry, unique in the run, so that each database drops only its own.
+VString MenuBarReference(V8ZDatabase*, int32_t)
 {
-    std::string text = "bar." + std::to_string(reinterpret_cast<uintptr_t>(inDatabase)) + "." + std::to_string(inID);
-    return VString(text.c_str());
+    return VTreeMenuManager::GetTreeMenuManager()->FetchNewTreeMenuRef();
 }
 
 // The choice lists of a project from its lists file (null: the project's
@@ -464,11 +463,9 @@ bool ReadMenuBarList(const void* inData, size_t inSize, std::vector<int32_t>& ou
 namespace {
 
 // The reference of a stored menu of a database, apart from its bars'.
-VString StoredMenuReference(V8ZDatabase* inDatabase, int32_t inNumber)
+VString StoredMenuReference(V8ZDatabase*, int32_t)
 {
-    std::string text =
-        "menu." + std::to_string(reinterpret_cast<uintptr_t>(inDatabase)) + "." + std::to_string(inNumber);
-    return VString(text.c_str());
+    return VTreeMenuManager::GetTreeMenuManager()->FetchNewTreeMenuRef();
 }
 
 using StoredMenus = std::map<int32_t, VRefPtr<VTreeMenu>>;
@@ -743,31 +740,99 @@ bool VMenuList::Unlock()
     return project != nullptr && !IsLocked();
 }
 
-void VMenuList::_NotifyLoad(bool inForce)
+namespace {
+
+// The keepers of the databases: each lives while a list of its database
+// holds it. The counts change under the lock only.
+std::mutex sNumberKeepersMutex;
+std::map<V8ZDatabase*, VRefPtr<VIdMenuManger>> sNumberKeepers;
+
+}   // namespace
+
+VIdMenuManger* VIdMenuManger::RetainFor(V8ZDatabase* inDatabase)
 {
-    if (fNumbersLoaded && !inForce)
+    if (inDatabase == nullptr)
+        return new VIdMenuManger(nullptr);
+    std::lock_guard<std::mutex> lock(sNumberKeepersMutex);
+    VRefPtr<VIdMenuManger>& keeper = sNumberKeepers[inDatabase];
+    if (!keeper)
+        keeper = AdoptRef(new VIdMenuManger(inDatabase));
+    return RetainRefCountable(keeper.Get());
+}
+
+void VIdMenuManger::ReleaseFor(V8ZDatabase* inDatabase, VRefPtr<VIdMenuManger>& ioKeeper)
+{
+    if (inDatabase == nullptr) {
+        ioKeeper = nullptr;
         return;
-    fNumbersLoaded = true;
+    }
+    std::lock_guard<std::mutex> lock(sNumberKeepersMutex);
+    ioKeeper = nullptr;
+    auto found = sNumberKeepers.find(inDatabase);
+    if (found != sNumberKeepers.end() && found->second->GetRefCount() == 1)
+        sNumberKeepers.erase(found);
+}
+
+void VIdMenuManger::Notify_Load(const VMenuList& inList, bool inForce)
+{
+    if (fLoaded && !inForce)
+        return;
+    fLoaded = true;
     fBarNumbers.clear();
     fMenuNumbers.clear();
-    for (const auto& bar : fBars)
-        if (VRefPtr<VTreeMenu> menu = KeptMenu(bar.second))
-            fBarNumbers.push_back(menu->Get8ZID());
-    for (const VString& reference : fMenus)
-        if (VRefPtr<VTreeMenu> menu = KeptMenu(reference))
-            fMenuNumbers.push_back(menu->GetMenuDistantID());
+    CPseudoResContainer* store =
+        fDatabase != nullptr && fDatabase->GetProject() == nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr) {
+        for (const VString& reference : inList.GetMenuBarReferences())
+            if (VRefPtr<VTreeMenu> menu = KeptMenu(reference))
+                fBarNumbers.push_back(menu->Get8ZID());
+        for (const VString& reference : inList.GetStoredMenuReferences())
+            if (VRefPtr<VTreeMenu> menu = KeptMenu(reference); menu && menu->GetMenuDistantID() != 0)
+                fMenuNumbers.push_back(menu->GetMenuDistantID());
+        return;
+    }
+    int32_t listID = 0;
+    std::vector<int32_t> numbers;
+    if (ReadBarList(store, listID, numbers) == BarListState::kNone)
+        return;
+    for (int32_t number : numbers) {
+        VValueBag bag;
+        VRefPtr<VTreeMenu> bar(new VTreeMenu(number), false);
+        if (ReadResourceBag(store, kMenuBarType, number, bag))
+            bar->LoadFromBag(bag, false);
+        fBarNumbers.push_back(bar->Get8ZID());
+    }
+    std::vector<int32_t> ids;
+    if (store->GetResIDList(kMenuType, ids) == 0)
+        for (int32_t id : ids) {
+            VValueBag bag;
+            if (!ReadResourceBag(store, kMenuType, id, bag))
+                continue;
+            VRefPtr<VTreeMenu> menu(new VTreeMenu(0), false);
+            menu->LoadFromBag(bag, false);
+            fMenuNumbers.push_back(menu->GetMenuDistantID() > 0 ? menu->GetMenuDistantID() : id);
+        }
 }
+
+int32_t VIdMenuManger::_GetFreeId(std::vector<int32_t>& ioNumbers, int32_t inStart)
+{
+    return DrawFreeNumber(ioNumbers, inStart);
+}
+
+VMenuList::VMenuList(V8ZDatabase* inDatabase)
+    : fDatabase(inDatabase), fNumbers(AdoptRef(VIdMenuManger::RetainFor(inDatabase)))
+{}
 
 int32_t VMenuList::GetNewMenuId()
 {
-    _NotifyLoad(false);
-    return DrawFreeNumber(fMenuNumbers, 32000);
+    fNumbers->Notify_Load(*this, false);
+    return VIdMenuManger::_GetFreeId(fNumbers->MenuNumbers(), 32000);
 }
 
 int32_t VMenuList::GetNewMenuBarId()
 {
-    _NotifyLoad(false);
-    return DrawFreeNumber(fBarNumbers, 1);
+    fNumbers->Notify_Load(*this, false);
+    return VIdMenuManger::_GetFreeId(fNumbers->MenuBarNumbers(), 1);
 }
 
 void VMenuList::_AddMenuResource(const VTreeMenu& inMenu)
@@ -800,7 +865,7 @@ void VMenuList::AddMenuResource(const VString& inReference)
         return;
     _AddMenuResource(*menu);
     AddMenu(inReference);
-    fMenuNumbers.push_back(menu->GetMenuDistantID());
+    fNumbers->MenuNumbers().push_back(menu->GetMenuDistantID());
 }
 
 void VMenuList::WriteMenuResource(const VString& inReference)
@@ -832,7 +897,7 @@ void VMenuList::AddMenuBarResource(const VString& inReference, int32_t inNumber)
     const int32_t number = _AddMenuBarResource(*bar, inNumber);
     bar->SetResourceID(number);
     SetMenuBar(BarName(*bar), inReference);
-    fBarNumbers.push_back(bar->Get8ZID());
+    fNumbers->MenuBarNumbers().push_back(bar->Get8ZID());
 }
 
 void VMenuList::WriteMenuBarResource(const VString& inReference)
@@ -876,7 +941,11 @@ void VMenuList::DeleteMenuBarResource(const VString& inReference)
     (void)WriteBarList(store, listID, numbers);
 }
 
-VMenuList::~VMenuList() { delete fPrompt; }
+VMenuList::~VMenuList()
+{
+    delete fPrompt;
+    VIdMenuManger::ReleaseFor(fDatabase, fNumbers);
+}
 
 VModalDelegate* VMenuList::GetReloadPrompt()
 {

@@ -402,9 +402,44 @@ private:
 // the list is not locked: a binary database's list is unlocked while its
 // reader holds the menus design lock (LoadMenuList), a project's while its
 // menus file can be written.
+class VMenuList;
+
+// The numbers in use for the menu bars and menus of one database, shared by
+// every menu list of that database, so that numbers drawn through any of
+// them are unique for the database.
+class VIdMenuManger : public VObject, public IRefCountable {
+public:
+    // The keeper of the database (retained): the one the database's lists
+    // hold, else a new one. Without a database, a keeper of its own.
+    static VIdMenuManger* RetainFor(V8ZDatabase* inDatabase);
+    // Gives a list's hold back (nulls ioKeeper); the database's keeper goes
+    // with the last list holding it.
+    static void ReleaseFor(V8ZDatabase* inDatabase, VRefPtr<VIdMenuManger>& ioKeeper);
+    VIdMenuManger(const VIdMenuManger&) = delete;
+    VIdMenuManger& operator=(const VIdMenuManger&) = delete;
+
+    // Takes the numbers in use, once (again when forced): in a project the
+    // own numbers of the list's bars and the numbers of its menus; in a
+    // binary database those of the bars of the stored bar list and of every
+    // stored menu.
+    void Notify_Load(const VMenuList& inList, bool inForce);
+    // The first number from inStart that is not in use, which stays taken
+    // from then on.
+    static int32_t _GetFreeId(std::vector<int32_t>& ioNumbers, int32_t inStart);
+    std::vector<int32_t>& MenuBarNumbers() { return fBarNumbers; }
+    std::vector<int32_t>& MenuNumbers() { return fMenuNumbers; }
+
+private:
+    explicit VIdMenuManger(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+
+    V8ZDatabase* fDatabase;   // not owned
+    bool fLoaded = false;
+    std::vector<int32_t> fBarNumbers, fMenuNumbers;
+};
+
 class VMenuList : public VObject, public IRefCountable {
 public:
-    explicit VMenuList(V8ZDatabase* inDatabase = nullptr) : fDatabase(inDatabase) {}
+    explicit VMenuList(V8ZDatabase* inDatabase = nullptr);
     VMenuList(const VMenuList&) = delete;
     VMenuList& operator=(const VMenuList&) = delete;
     ~VMenuList() override;
@@ -426,6 +461,8 @@ public:
     std::vector<VString> GetMenuReferences() const;
     // The bars' references in bar order.
     std::vector<VString> GetMenuBarReferences() const;
+    // The stored menus' references (the bars' left out).
+    const std::vector<VString>& GetStoredMenuReferences() const { return fMenus; }
     // The menu reference of the bar whose menu has that ID, empty when none.
     VString GetTreeMenuRefFrom8ZID(int inID) const;
     // The menu reference of the stored menu of that number, empty when none.
@@ -489,9 +526,6 @@ public:
     bool ImportMenuBar(const VValueBag& inBag, int32_t* outNumber, V8ZUserLock* inLock);
 
 private:
-    // The numbers the list's bars and menus use, taken once (or again when
-    // forced).
-    void _NotifyLoad(bool inForce);
     void _AddMenuResource(const VTreeMenu& inMenu);
     int32_t _AddMenuBarResource(const VTreeMenu& inBar, int32_t inNumber);
 
@@ -499,8 +533,7 @@ private:
     std::vector<std::pair<VString, VString>> fBars;
     std::vector<VString> fMenus;
     bool fLocked = true;
-    bool fNumbersLoaded = false;
-    std::vector<int32_t> fBarNumbers, fMenuNumbers;
+    VRefPtr<VIdMenuManger> fNumbers;     // shared by the database's lists
     VModalDelegate* fPrompt = nullptr;   // owned
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 #include "design/toolbox/VDesignLists.h"
 #include "interpreter/V8ZTask.h"
@@ -381,10 +382,18 @@ void VTreeMenuManager::UnregisterMenu(const VTreeMenu* inMenu)
     fKeysOf.erase(inMenu);
 }
 
-VString VTreeMenuManager::NewReference(const char* inPrefix)
+VString VTreeMenuManager::FetchNewTreeMenuRef()
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    return VString((std::string(inPrefix) + std::to_string(++fCounter)).c_str());
+    uint64_t number = 0;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        number = ++fCounter;
+    }
+    // "|MR|" and the counter on twelve digits: sixteen characters, so that
+    // the references sort in the order the menus were made.
+    char text[32];
+    std::snprintf(text, sizeof text, "|MR|%012llu", static_cast<unsigned long long>(number));
+    return VString(text);
 }
 
 VString VTreeMenuManager::Command8Z_CreateMenu(const VString& inSource, bool inShareItems)
@@ -394,7 +403,7 @@ VString VTreeMenuManager::Command8Z_CreateMenu(const VString& inSource, bool inS
         source.Adopt(GetVTreeMenu(inSource));
     VRefPtr<VTreeMenu> menu =
         AdoptRef(!source ? new VTreeMenu(0) : (inShareItems ? source->CloneSharingItems() : source->Clone()));
-    const VString reference = NewReference("menu.");
+    const VString reference = FetchNewTreeMenuRef();
     menu->SetReference(reference);
     SetVTreeMenu(reference, menu.Get());
     return reference;
@@ -582,7 +591,7 @@ void VTreeMenuManager::BuildMenuList(V8ZDatabase* inDatabase, int32_t inNumber, 
             if (!source)
                 continue;
             VRefPtr<VTreeMenu> copy = AdoptRef(VTreeMenu::NewTreeMenu(*source, true));
-            const VString copyReference = NewReference("runtime.menu.");
+            const VString copyReference = FetchNewTreeMenuRef();
             copy->SetReference(copyReference);
             SetVTreeMenu(copyReference, copy.Get());
             runtime->RegisterMenu(copyReference);
@@ -602,7 +611,7 @@ void VTreeMenuManager::BuildMenuList(V8ZDatabase* inDatabase, int32_t inNumber, 
                 RemoveVTreeMenu(previous);
             }
         }
-        const VString copyReference = NewReference("runtime.bar.");
+        const VString copyReference = FetchNewTreeMenuRef();
         copy->SetReference(copyReference);
         SetVTreeMenu(copyReference, copy.Get());
         runtime->RegisterMenuBar(copy->GetName(), copyReference);

@@ -313,6 +313,9 @@ public:
     static VTreeMenuManager* GetTreeMenuManager();
     ~VTreeMenuManager();
 
+    // A new menu reference: "|MR|" and the next number of the run on twelve
+    // digits; never handed out twice in a run.
+    VString FetchNewTreeMenuRef();
     // Registers the menu under the reference and keeps it (null stops
     // keeping the menu of the reference).
     void SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu);
@@ -449,7 +452,6 @@ private:
     bool _UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionUIStateCollection& inActions, bool& outHasVisible,
                                VTreeMenuPath& ioPath);
 
-    VString NewReference(const char* inPrefix);
     // Copies a design bar for the running list: each item that opens a
     // stored menu becomes the one item ioShared holds for that menu.
     VTreeMenu* CopyDesignBar(const VTreeMenu& inBar, std::map<int32_t, VRefPtr<VTreeMenuItem>>& ioShared,

@@ -261,10 +261,8 @@ void ToolKitMenus::_PublishLists()
             registry->RemoveVTreeMenu(fBarsReference);
         if (!fMenusReference.IsEmpty())
             registry->RemoveVTreeMenu(fMenusReference);
-        const std::string base = "toolbox.menus." + std::to_string(reinterpret_cast<uintptr_t>(this));
-        fBarsReference = VString((base + ".bars." + std::to_string(reinterpret_cast<uintptr_t>(fBars.Get()))).c_str());
-        fMenusReference =
-            VString((base + ".menus." + std::to_string(reinterpret_cast<uintptr_t>(fMenus.Get()))).c_str());
+        fBarsReference = registry->FetchNewTreeMenuRef();
+        fMenusReference = registry->FetchNewTreeMenuRef();
         fBars->SetReference(fBarsReference);
         fMenus->SetReference(fMenusReference);
         registry->SetVTreeMenu(fBarsReference, fBars.Get());

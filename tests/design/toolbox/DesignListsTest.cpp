@@ -508,3 +508,39 @@ TEST_F(DesignListsTest, TheMenusFileIsWrittenBackAndReadsTheSame)
     ASSERT_EQ(std::remove(path.c_str()), 0);
     EXPECT_FALSE(list->IsLocked());
 }
+
+// Menu references are "|MR|" and a run-wide number on twelve digits, in the
+// order the menus were made; the numbers new menus and bars take are drawn
+// from what every list of the database has in use, so two lists of one
+// database never hand out one number twice.
+TEST_F(DesignListsTest, ReferencesAndNewNumbersAreUniqueAcrossListsOfADatabase)
+{
+    auto menus = Write("menus.json", R"({"bars":[],"menus":[
+        {"link":32000,"title":"A","items":[]},{"link":32002,"title":"B","items":[]}]})");
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    VRefPtr<VMenuList> own = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    ASSERT_TRUE(own);
+    const std::vector<VString> references = own->GetMenuReferences();
+    ASSERT_EQ(references.size(), 2u);
+    for (const VString& reference : references) {
+        const std::string text = reference.ToStdString();
+        EXPECT_EQ(text.size(), 16u) << text;
+        EXPECT_EQ(text.substr(0, 4), "|MR|");
+        EXPECT_EQ(text.find_first_not_of("0123456789", 4), std::string::npos) << text;
+    }
+    EXPECT_LT(references[0].ToStdString(), references[1].ToStdString());
+    const VString made = VTreeMenuManager::GetTreeMenuManager()->Command8Z_CreateMenu(VString());
+    EXPECT_LT(references[1].ToStdString(), made.ToStdString());
+    VTreeMenuManager::GetTreeMenuManager()->Command8Z_ReleaseMenu(made);
+
+    VRefPtr<VMenuList> other = AdoptRef(new VMenuList(&fDatabase));
+    EXPECT_EQ(own->GetNewMenuId(), 32001);
+    EXPECT_EQ(other->GetNewMenuId(), 32003);
+    EXPECT_EQ(own->GetNewMenuBarId(), 1);
+    EXPECT_EQ(other->GetNewMenuBarId(), 2);
+    // Another database draws its own numbers.
+    V8ZDatabase second;
+    VMenuList apart(&second);
+    EXPECT_EQ(apart.GetNewMenuBarId(), 1);
+    EXPECT_EQ(apart.GetNewMenuId(), 32000);
+}
