@@ -300,6 +300,9 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         // A new process waits for its first message without limit.
         if (!web->fWorked.load() || web->fTimeOut.load() == -1)
             continue;
+        // A time-out of 0 ends the process as soon as its queue is empty.
+        if (web->fTimeOut.load() == 0 && !queue->IsAnyMessagePending())
+            break;
         if (int32_t(WebGetCurrentTicks() - web->fExpiry.load()) > 0)
             break;
     }

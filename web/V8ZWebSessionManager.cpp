@@ -50,6 +50,10 @@ constexpr int32_t kInUseSpinMicroseconds = 300;
 // Closing a session or process: its time-out becomes 1 second, so that an
 // idle one ends at its next check and a busy one after its message.
 void Close(V8ZWebProcess* inProcess) { inProcess->AskToExit(1, false); }
+// A session evicted to make room for a new one ends as soon as it is idle:
+// under a flood of clients without cookies, sessions waiting out a second
+// each would keep thousands of processes alive past the session limit.
+void Evict(V8ZWebProcess* inProcess) { inProcess->AskToExit(0, false); }
 
 }   // namespace
 
@@ -433,7 +437,7 @@ VError V8ZWebSessionManager::_PurgeSessions()
             if (evicted->IsReusableRemote())
                 fReusableSessions.Remove(evicted.Get());
             fSessions.erase(evictable);
-            Close(evicted.Get());
+            Evict(evicted.Get());
             if (count() >= maximum)
                 VTaskMgr::Yield();
         }

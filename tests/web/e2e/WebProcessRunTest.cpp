@@ -361,6 +361,43 @@ TEST_F(WebProcessRun, AFloodOfCookielessRequestsKeepsTheSessionOfAReturningClien
     EXPECT_EQ(Body(nettest::Curl({"-i", "-b", jar, URL("/8zaction/Who")}).fOut), who);
 }
 
+// The sessions a flood of clients without cookies evicts end as soon as they
+// are idle: the processes alive stay near the session limit instead of
+// growing with every request of the last second.
+TEST_F(WebProcessRun, EvictedSessionsEndAtOnceSoProcessesStayNearTheLimit)
+{
+    Start({{"Methods/Who", kWho},
+           {"Methods/Count", "//%attributes = {\"publishedWeb\":true}\n"
+                             "Send html text(Value to text(Count of processes))\n"}},
+          "Web set session option(71; 3)\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    const auto count = [&] {
+        return std::atoi(Body(nettest::Curl({"-s", "-i", "-b", jar, "-c", jar, URL("/8zaction/Count")}).fOut).c_str());
+    };
+    const int before = count();
+    ASSERT_GT(before, 0);
+    std::vector<std::string> args = {"-s", "-w", "%{http_code} "};
+    std::string all200;
+    for (int r = 0; r < 30; ++r) {
+        args.insert(args.end(), {"-o", "/dev/null", URL("/8zaction/Who")});
+        all200 += "200 ";
+    }
+    EXPECT_EQ(nettest::Curl(args).fOut, all200);
+    // A closed session would wait out a second: the flood's evicted ones are
+    // gone well before, leaving no more processes than the session limit
+    // (3) adds to those before the flood (34 here when they waited).
+    int after = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    do {
+        after = count();
+        if (after <= before + 3)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_LE(after, before + 3) << "processes before the flood: " << before;
+}
+
 // With preemptive web processes a session's process hands the triggers of
 // its saves to the cooperative web process bound to its engine context: the
 // saves of one session (one engine context) are served by one such process,
