@@ -461,6 +461,14 @@ bool VFormObject_Tree::DoFrameKey(const VKeyEvent& inEvent)
     return VFormFrame_Base::DoFrameKey(inEvent);
 }
 
+int32_t VFormObject_Tree::TreeViewDisplayScore() const
+{
+    VFormContext* form = GetFormContext();
+    saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+    const bool focused = entry != nullptr && entry->GetFocusedObject() == this;
+    return (IsInCurrentPage() ? 4 : 0) + (IsHidden() ? 0 : 2) + (focused ? 1 : 0);
+}
+
 std::unique_ptr<V8ZTextFilterDelegate> VFormObject_Tree::TreeViewCreateFilterDelegate()
 {
     const VString filter = GetEntryFilter();

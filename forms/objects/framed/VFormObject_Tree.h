@@ -57,6 +57,7 @@ public:
     void TreeViewTouched() override;
     std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() override;
     VFormContext* TreeViewGetFormContext() const override { return GetFormContext(); }
+    int32_t TreeViewDisplayScore() const override;
     // Starts an edit of the item at the row (-1: the last selected item);
     // without one, commits and closes the edit in progress.
     void EditListItem(int32_t inRow);

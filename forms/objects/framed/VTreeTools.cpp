@@ -11,11 +11,24 @@ namespace VTreeTools {
 VTreeViewArea* GetDefaultDisplayLink(const VTree* inList, bool inSameFormOnly, VFormContext* inContext)
 {
     const std::vector<VTreeViewArea*> links = VTreeViewArea::GetDisplayLinks(inList);
-    for (VTreeViewArea* area : links)
-        if (inContext != nullptr && area->GetFormContext() == inContext)
-            return area;
-    if (inSameFormOnly || links.empty())
-        return nullptr;
+    // Among the form's views, the one most plainly before the user: shown
+    // page, not hidden, focused; the first of equal scores.
+    VTreeViewArea* best = nullptr;
+    int32_t bestScore = 0;
+    if (inContext != nullptr)
+        for (VTreeViewArea* area : links) {
+            if (area->GetFormContext() != inContext)
+                continue;
+            const int32_t score = area->GetDisplayScore();
+            if (score > bestScore) {
+                best = area;
+                bestScore = score;
+                if (score == 7)
+                    break;
+            }
+        }
+    if (best != nullptr || inSameFormOnly || links.empty())
+        return best;
     return links.front();
 }
 

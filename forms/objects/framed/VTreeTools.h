@@ -21,9 +21,10 @@ struct VTreeViewRectContext;
 
 namespace VTreeTools {
 
-// The view that shows the list: among the views of inContext, the one
-// that reported a form event last, else the first; with inSameFormOnly
-// false, else the first view of any form. Null when none.
+// The view that shows the list: among the views of inContext, the one most
+// plainly before the user (4 for its page shown, 2 for not hidden, 1 for the
+// focus; the first of equal scores, none at 0); with inSameFormOnly false,
+// else the first view of any form. Null when none.
 VTreeViewArea* GetDefaultDisplayLink(const ovak::VTree* inList, bool inSameFormOnly, VFormContext* inContext);
 
 // inUseDefaultState: the children of items collapsed by default are skipped.

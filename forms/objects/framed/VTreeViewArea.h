@@ -50,6 +50,10 @@ public:
     virtual std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() { return nullptr; }
     // The form context the view belongs to (null: none).
     virtual VFormContext* TreeViewGetFormContext() const { return nullptr; }
+    // How plainly the view is before the user, for a command naming no
+    // object: 4 when its page is shown, plus 2 when it is not hidden, plus 1
+    // when it has the focus.
+    virtual int32_t TreeViewDisplayScore() const { return 0; }
 };
 
 // The layout of one displayed row (area coordinates).
@@ -202,6 +206,7 @@ public:
     // Makes this view the one the language's list commands address.
     void SetThisAsDefaultObjectLink();
     VFormContext* GetFormContext() const { return fOwner != nullptr ? fOwner->TreeViewGetFormContext() : nullptr; }
+    int32_t GetDisplayScore() const { return fOwner != nullptr ? fOwner->TreeViewDisplayScore() : 0; }
     // The states of another area showing the same list.
     void CopyForClone(VTreeViewArea& inOther);
 

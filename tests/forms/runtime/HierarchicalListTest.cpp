@@ -11,6 +11,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
@@ -92,6 +93,30 @@ TEST_F(HierarchicalLists, TwoObjectsShowOneListInTheirOwnStates)
     EXPECT_EQ(b.CountItems(false), 0);
     EXPECT_EQ(Selected("right"), "");
     EXPECT_EQ(Selected("left"), "Fruit;");
+}
+
+// A command naming no object means the view most plainly before the user:
+// of two views of one list the first while both show, the other once the
+// first is hidden; without the form, the first view of the list, and none
+// when only the form's views may answer.
+TEST_F(HierarchicalLists, TheDefaultViewIsTheOneMostPlainlyShown)
+{
+    VFormObject_Tree& left = Tree("left");
+    VFormObject_Tree& right = Tree("right");
+    ASSERT_EQ(fHarness.Run("vRight:=vLeft"), 0);
+    fContext.Synchronize();
+    const VTree* list = left.GetTreeViewArea()->GetTreeSource();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list, true, &fContext), left.GetTreeViewArea());
+    left.SetHidden(true);
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list, true, &fContext), right.GetTreeViewArea());
+    // Both hidden, both on the shown page: equal scores, the first wins.
+    right.SetHidden(true);
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list, true, &fContext), left.GetTreeViewArea());
+    left.SetHidden(false);
+    right.SetHidden(false);
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list, true, nullptr), nullptr);
+    EXPECT_NE(VTreeTools::GetDefaultDisplayLink(list, false, nullptr), nullptr);
 }
 
 TEST_F(HierarchicalLists, TheScrollPositionCountsRowsAndTheDrawingShowsTheSelection)
