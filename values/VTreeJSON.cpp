@@ -4,11 +4,11 @@
 // keys, "stroke", "subTree"). The reader also takes the older shapes: a
 // bare array of items, a plain value as an editable item, and the lists
 // written before this form ({"values": [...]}, items {"value", "children"}).
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/VCSS.h"
 #include "platform/core/VJSONValue.h"
 #include "values/VTree.h"
 
@@ -92,25 +92,22 @@ bool TextIs(const VJSONObject& inObject, const char* inName, const char* inExpec
 
 // A text colour: "automatic" is -1, "#RRGGBB" (or "#RGB") its colour;
 // false for "transparent" and what does not read (the colour stays).
+// An item's "stroke" read as the forms read a line colour: "automatic" is
+// -1, "transparent" leaves the item's colour as it is (false), any other
+// colour the forms take (hexadecimal, rgb(), the colour names) its opaque
+// RGB.
 bool StrokeColor(const VString& inText, int32_t& outColor)
 {
-    const std::string text = inText.ToStdString();
-    if (text == "automatic") {
+    if (inText.EqualToUSASCIICString("automatic")) {
         outColor = -1;
         return true;
     }
-    if (text.size() != 7 && text.size() != 4)
+    if (inText.EqualToUSASCIICString("transparent"))
         return false;
-    if (text[0] != '#')
+    uint32_t argb = 0;
+    if (!VCSSUtil::ParseColor(inText, argb))
         return false;
-    for (size_t i = 1; i < text.size(); ++i)
-        if (std::isxdigit(static_cast<unsigned char>(text[i])) == 0)
-            return false;
-    uint32_t rgb = uint32_t(std::strtoul(text.c_str() + 1, nullptr, 16));
-    if (text.size() == 4)
-        rgb = ((rgb & 0xF00) << 12 | (rgb & 0xF00) << 8) | ((rgb & 0x0F0) << 8 | (rgb & 0x0F0) << 4) |
-              ((rgb & 0x00F) << 4 | (rgb & 0x00F));
-    outColor = int32_t(rgb & 0xFFFFFF);
+    outColor = int32_t(argb & 0xFFFFFF);
     return true;
 }
 

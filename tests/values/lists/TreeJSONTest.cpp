@@ -120,6 +120,11 @@ TEST(TreeJSON, OlderShapesAndWrongTypes)
          "[0,0,0]"},
         // "#000000" is colour 0, no colour of its own; numbers are truncated.
         {R"({"items":[{"text":"x","ref":4.9,"stroke":"#000000","collapsed":false}]})", "x[4,0,0]"},
+        // "stroke" takes the colours the forms take: names, rgb(), short
+        // hexadecimal; "transparent" and what no form reads leave none.
+        {R"j({"items":[{"text":"a","stroke":"red"},{"text":"b","stroke":"rgb(0,128,255)"},)j"
+         R"({"text":"c","stroke":"#fa0"},{"text":"d","stroke":"transparent"},{"text":"e","stroke":"reddish"}]})",
+         "a[0,0,16711680] b[0,0,33023] c[0,0,16755200] d[0,0,0] e[0,0,0]"},
         // "subTree" of any value gives the item a sublist.
         {R"({"items":[{"text":"p","subTree":null},{"text":"q","subTree":["r"]}]})", "p[0,0,0]{} q[0,0,0]{r[0,e,0,0]}"},
         // "items" that is no array gives no item.
