@@ -503,6 +503,27 @@ bool ReadResourceBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID
            outBag.ReadFromBytes(data.GetDataPtr(), data.GetSize());
 }
 
+// Each stored menu of a binary database read into a new menu (with its
+// submenus when asked), numbered by its resource when it holds no number;
+// resources that are no menu are skipped.
+template <class Visit>
+void ForEachStoredMenu(CPseudoResContainer* inStore, bool inLoadSubMenus, Visit&& inVisit)
+{
+    std::vector<int32_t> ids;
+    if (inStore->GetResIDList(kMenuType, ids) != 0)
+        return;
+    for (int32_t id : ids) {
+        VValueBag bag;
+        if (!ReadResourceBag(inStore, kMenuType, id, bag))
+            continue;
+        VRefPtr<VTreeMenu> menu(new VTreeMenu(0), false);
+        menu->LoadFromBag(bag, inLoadSubMenus);
+        if (menu->GetMenuDistantID() <= 0)
+            menu->SetMenuDistantID(id);
+        inVisit(*menu);
+    }
+}
+
 }   // namespace
 
 namespace {
@@ -602,19 +623,9 @@ bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
         ReadResource(store, kMenuBarListType, lists.front(), list) &&
         ReadMenuBarList(list.GetDataPtr(), list.GetSize(), numbers)) {
         StoredMenus menus;
-        std::vector<int32_t> ids;
-        if (store->GetResIDList(kMenuType, ids) == 0)
-            for (int32_t id : ids) {
-                VValueBag bag;
-                if (!ReadResourceBag(store, kMenuType, id, bag))
-                    continue;
-                VRefPtr<VTreeMenu> menu(new VTreeMenu(0), false);
-                menu->LoadFromBag(bag, true);
-                if (menu->GetMenuDistantID() <= 0)
-                    menu->SetMenuDistantID(id);
-                // The first of two menus of one number is kept.
-                (void)KeepStoredMenu(inDatabase, *bars, menus, menu.Get());
-            }
+        // The first of two menus of one number is kept.
+        ForEachStoredMenu(store, true,
+                          [&](VTreeMenu& inMenu) { (void)KeepStoredMenu(inDatabase, *bars, menus, &inMenu); });
         std::vector<VRefPtr<VTreeMenu>> loaded;
         for (int32_t number : numbers) {
             VString name;
@@ -802,16 +813,7 @@ void VIdMenuManger::Notify_Load(const VMenuList& inList, bool inForce)
             bar->LoadFromBag(bag, false);
         fBarNumbers.push_back(bar->Get8ZID());
     }
-    std::vector<int32_t> ids;
-    if (store->GetResIDList(kMenuType, ids) == 0)
-        for (int32_t id : ids) {
-            VValueBag bag;
-            if (!ReadResourceBag(store, kMenuType, id, bag))
-                continue;
-            VRefPtr<VTreeMenu> menu(new VTreeMenu(0), false);
-            menu->LoadFromBag(bag, false);
-            fMenuNumbers.push_back(menu->GetMenuDistantID() > 0 ? menu->GetMenuDistantID() : id);
-        }
+    ForEachStoredMenu(store, false, [&](VTreeMenu& inMenu) { fMenuNumbers.push_back(inMenu.GetMenuDistantID()); });
 }
 
 int32_t VIdMenuManger::_GetFreeId(std::vector<int32_t>& ioNumbers, int32_t inStart)
