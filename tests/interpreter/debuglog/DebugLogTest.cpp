@@ -31,15 +31,18 @@
 #include "interpreter/VDebugLogger.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VSplitableLogFile.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormulaParams.h"
 #include "values/context/VCalcBlock.h"
 
 using interp_test::Harness;
@@ -507,6 +510,77 @@ TEST_F(DebugLog, SecretParametersAreMasked)
     for (const Case& c : cases)
         EXPECT_NE(log.find(c.fExpected), std::string::npos) << c.fCommand << "\n" << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+// A command's operands as the log writes them with option 2 when the code
+// hands them unevaluated: the formula commands their table and the formula
+// rendered from its tokens (compiled code and the sort by formula only
+// name it), a variable as a pointer to it, a field, a table and an operator
+// as their source text.
+class DebugLogData : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        char pattern[] = "/tmp/debuglogdXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        fRoot = pattern;
+        dlt_Folder() = (fRoot / "Logs").string();
+        VDebugLogger::SetLogsFolderFinder(&dlt_FindFolder);
+        VDebugLogger::SetCommandsToLog(nullptr);
+        // Fields are named from the application's database, as in the product.
+        fSavedHost = VTokenizer_GetHost();
+        VTokenizerHost host = fSavedHost;
+        host.fGetApplicationDatabase = [] { return ovak::db_GetHostDatabase(); };
+        VTokenizer_SetHost(host);
+    }
+    void TearDown() override
+    {
+        VTokenizer_SetHost(fSavedHost);
+        VDebugLogger::SetLogsFolderFinder(nullptr);
+        DataFixture::TearDown();
+        std::error_code error;
+        fs::remove_all(fRoot, error);
+    }
+    std::string Log() const { return dlt_Read(fs::path(dlt_Folder()) / "8ZDebugLog_1.txt"); }
+
+    fs::path fRoot;
+    VTokenizerHost fSavedHost;
+};
+
+TEST_F(DebugLogData, FormulasAndReferencesAreWrittenAsTheirSourceText)
+{
+    AddClient("Ann", 1, 10);
+    AddClient("Bob", 2, 20);
+    VDebugLogger::GlobalStartLog(&fHarness->Root(), 3);
+    ASSERT_EQ(fHarness->Run("Query by formula([Clients];[Clients]Amount>15)\n"
+                            "vN:=Records in selection([Clients])\n"
+                            "Apply to selection([Clients];[Clients]Amount:=[Clients]Amount*2)\n"
+                            "Order selection by formula([Clients];[Clients]Code;<)\n"
+                            "Order selection by([Clients];[Clients]Name;>)\n"
+                            "vT:=\"abc\"\n$t:=\"x\"\n<>vT:=\"y\"\n"
+                            "Clear variable(vT)\nClear variable($t)\nClear variable(<>vT)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vN"), 1);
+    // A formula command called by compiled code: its formula is not read.
+    {
+        datatest::DataCall call = Call();
+        call.Table(kClients).Long(0).Long(-1).Long(0);
+        EXPECT_TRUE(call.Run(48).empty());
+    }
+    VDebugLogger::GlobalStopLog(&fHarness->Root());
+    const std::string log = Log();
+    for (const char* expected : {
+             " cmd: Query by formula([Clients];[Clients]Amount>15)\n",
+             " cmd: Apply to selection([Clients];[Clients]Amount:=[Clients]Amount*2)\n",
+             " cmd: Order selection by formula([Clients];_tokenized_formula_)\n",
+             " cmd: Order selection by([Clients];[Clients]Name;>)\n",
+             " cmd: Clear variable(->vT)\n",
+             " cmd: Clear variable(->$t)\n",
+             " cmd: Clear variable(-><>vT)\n",
+             " cmd: Query by formula([Clients];_tokenized_formula_)\n",
+         })
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
 }
 
 // Two plug-ins for the log's tests: "Probe", loaded and Unicode, with
