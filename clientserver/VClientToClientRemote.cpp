@@ -31,9 +31,6 @@ constexpr int32_t kPollingWaitMs = 2000;
 constexpr uint32_t kPollingFlags = 0x4F;
 constexpr uint32_t kLocalPollingFlags = 0x4E;
 
-std::mutex sProviderMutex;
-std::function<VDBLanguageRoot*()> sHostRootProvider;
-
 bool c2c_IsEnding(V8ZTaskConcrete* inProcess)
 {
     return quit.load() || quitglobal.load() || inProcess == nullptr || inProcess->GetTask() == nullptr ||
@@ -101,12 +98,6 @@ VClientToClientRemote* VClientToClientRemote::Get()
     return sInstance;
 }
 
-void VClientToClientRemote::SetHostRootProvider(std::function<VDBLanguageRoot*()> inProvider)
-{
-    std::lock_guard<std::mutex> lock(sProviderMutex);
-    sHostRootProvider = std::move(inProvider);
-}
-
 int32_t VClientToClientRemote::GetPollingProcess() const
 {
     std::lock_guard<std::mutex> lock(fLock);
@@ -138,11 +129,8 @@ bool VClientToClientRemote::Register(const VString* inClientRef, bool inLocal)
     VDBLanguageRoot* root = nullptr;
     if (V8ZTaskConcrete* current = GetCurrent8ZTask())
         root = VDBLanguageRoot::GetRootOf(current->GetLanguageContext());
-    if (root == nullptr) {
-        std::lock_guard<std::mutex> lock(sProviderMutex);
-        if (sHostRootProvider)
-            root = sHostRootProvider();
-    }
+    if (root == nullptr)
+        root = VDBLanguageRoot::GetHostRoot();
     if (root == nullptr)
         return false;
     auto options = AdoptRef(new VTaskStartupOptions(inLocal ? kLocalPollingFlags : kPollingFlags, app));

@@ -73,6 +73,7 @@
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "database/V8ZUserLockManager.h"
@@ -251,7 +252,7 @@ int main(int argc, char** argv)
     // The methods other clients ask this one to run.
     interp_test::Harness methods;
     methods.AddMethod("c2cMethod", "LOG EVENT(6;\"ran \"+$1+\" \"+Value to text($2)+Character of code(10))");
-    VClientToClientRemote::SetHostRootProvider([&methods] { return &methods.Root(); });
+    VDBLanguageRoot::SetHostRootProvider([&methods] { return &methods.Root(); });
 
     VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(argv[3]))));
     VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
