@@ -382,6 +382,19 @@ int32_t VDebugLogger::GetResumeFileNumber() const
 
 bool VDebugLogger::Open(uint32_t inProcessUniqueID)
 {
+    if (!OpenFile(inProcessUniqueID))
+        return false;
+    // After the log's own lock: the folder services take the host's lock
+    // first, then the log's.
+    if (inProcessUniqueID == 0) {
+        std::lock_guard<std::mutex> host(dlog_sHostLock);
+        dlog_sHost = this;
+    }
+    return true;
+}
+
+bool VDebugLogger::OpenFile(uint32_t inProcessUniqueID)
+{
     std::lock_guard<std::mutex> lock(fLock);
     if (fFile == nullptr) {
         const LogsFolderFinder finder = dlog_sFolderFinder.load();
@@ -410,10 +423,6 @@ bool VDebugLogger::Open(uint32_t inProcessUniqueID)
     fFile->Write(dlog_StartupLine(dlog_sNow.load()()));
     fFile->Flush();
     fOpen.store(true, std::memory_order_release);
-    if (inProcessUniqueID == 0) {
-        std::lock_guard<std::mutex> host(dlog_sHostLock);
-        dlog_sHost = this;
-    }
     return true;
 }
 
