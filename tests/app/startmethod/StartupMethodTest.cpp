@@ -484,6 +484,8 @@ TEST_F(HostDatabaseMethods, BreakPointsAndCatchesSurviveReopeningTheProject)
             VJSONValue value;
             EXPECT_EQ(VJSONImporter::ParseString(VString(text.c_str()), value), VE_OK) << text;
             EXPECT_TRUE(value.IsArray()) << name;
+            const std::string check = "python3 -m json.tool '" + entry.path().string() + "' > /dev/null 2>&1";
+            EXPECT_EQ(std::system(check.c_str()), 0) << name;
             lists.push_back(name);
         }
     }
@@ -496,6 +498,7 @@ TEST_F(HostDatabaseMethods, BreakPointsAndCatchesSurviveReopeningTheProject)
     ASSERT_NE(breaks, nullptr);
     ASSERT_EQ(breaks->GetBreaks().GetCount(), 1u);
     const ABreakDesc* read = breaks->GetBreaks().GetAt(0);
+    EXPECT_EQ(read->GetID(), kept);
     EXPECT_EQ(read->GetLine(), 2);
     EXPECT_EQ(read->GetSkipCount(), 3);
     VString readCondition;

@@ -7,6 +7,9 @@
 // of a binary database.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -39,7 +42,9 @@
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
+#include "platform/engine/DB8Z.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
@@ -912,6 +917,74 @@ TEST_F(Debugging, ABinaryDatabaseKeepsTheListsOfEachUserInItsResources)
     Breaks().aReadBreakList(db);
     ASSERT_EQ(Breaks().GetBreaks().GetCount(), 1u);
     EXPECT_EQ(Breaks().GetBreaks().GetAt(0)->GetID(), temporary);
+}
+
+// The same lists in a binary database's own resource store, as the sqlite3
+// tool reads them from its file: one row of each type for the user, led by
+// its version and count.
+TEST_F(Debugging, ABinaryDatabaseStoreHoldsTheUsersListsAsRowsOfItsFile)
+{
+    char pattern[] = "/tmp/dbgresXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string structure = folder + "/db.8zs";
+    V8ZDatabase* db = fHarness.ApplicationDatabase();
+    VError error = VE_OK;
+    VRefPtr<CDB8ZBase> base = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(structure.c_str()), nullptr, error));
+    ASSERT_TRUE(base) << error;
+    CPseudoResManager manager;
+    VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
+    CPseudoResContainer* store = manager.OpenDB8Z(file.Get(), base.Get(), false);
+    ASSERT_NE(store, nullptr);
+    struct Restore {
+        V8ZDatabase* fDatabase;
+        CPseudoResContainer* fPrevious;
+        V8ZDatabase* fHost;
+        CPseudoResContainer* fStore;
+        CDB8ZBase* fBase;
+        std::string fFolder;
+        ~Restore()
+        {
+            fDatabase->SetFirstResourceContainer(fPrevious);
+            db_SetHostDatabase(fHost);
+            ABreakManager::SetListFiles(ABreakListFiles{});
+            fStore->Close(true);
+            fBase->Close();
+            std::error_code ignored;
+            std::filesystem::remove_all(fFolder, ignored);
+        }
+    } restore{db, db->GetFirstResourceContainer(), db_GetHostDatabase(), store, base.Get(), folder};
+    db->SetFirstResourceContainer(store);
+    db_SetHostDatabase(db);
+    ABreakListFiles files;
+    files.fCurrentUserID = [] { return 7; };
+    ABreakManager::SetListFiles(files);
+
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    ASSERT_GT(AddBreak("work", 2), 0);
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+
+    const std::string data =
+        CPseudoResDB8Z::DataPathOf(CPseudoResDB8Z::ResourceBasePathOf(VString(structure.c_str()))).ToStdString();
+    auto stored = [&data](uint32_t inType) {
+        const std::string command =
+            "sqlite3 -readonly '" + data +
+            "' \"SELECT id, hex(substr(data,1,8)) FROM Resources WHERE type=" + std::to_string(inType) + "\" 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                out.append(buffer, n);
+            ::pclose(pipe);
+        }
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    EXPECT_EQ(stored(Kind4("brkp")), "7|FDFFFFFF01000000");
+    EXPECT_EQ(stored(Kind4("atbl")), "7|FCFFFFFF01000000");
 }
 
 // A remote client's list lives in the user's "brkp" resource on the
