@@ -10,6 +10,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VUUID.h"
@@ -276,8 +277,8 @@ bool VClientToClientRemote::_ExecuteNext(V8ZTaskConcrete* inProcess, const VStri
         (void)origin.ReadFromStream(in);
         (void)address.ReadFromStream(in);
     }
-    // The debug log file is not kept by this application: the line goes to
-    // the application log.
+    // The call's line, in the debug log of the process and the
+    // application's log.
     VString line("Executing Method ");
     line += method;
     line += VString(" (origin: ");
@@ -291,6 +292,7 @@ bool VClientToClientRemote::_ExecuteNext(V8ZTaskConcrete* inProcess, const VStri
         line += text;
     }
     line += VString(")");
+    VDebugLogger::GlobalLogMessage(inProcess->GetLanguageContext(), line);
     c2c_Log(line, 4);
     std::vector<champvar_template<256>> cells;
     if (!readBlock || in->GetLastError() != VE_OK ||

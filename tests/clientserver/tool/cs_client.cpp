@@ -48,8 +48,10 @@
 // does prints "progress <text>", "quit", "restart" or "countdown-ended".
 // End of input closes the connection and ends the process.
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,7 @@
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "database/V8ZUserLockManager.h"
@@ -383,6 +386,16 @@ int main(int argc, char** argv)
             if (presenter.fLastShown != nullptr)
                 presenter.fLastShown->DoObjectAction(VString(kind.c_str()));
             Say("pressed");
+        } else if (command == "debuglog") {
+            // The database's debug log, in the folder named.
+            static std::string sLogs;
+            sLogs = kind;
+            VDebugLogger::SetLogsFolderFinder([](V8ZDatabase*, std::string& outFolder) {
+                outFolder = sLogs;
+                return !outFolder.empty() && (::mkdir(outFolder.c_str(), 0700) == 0 || errno == EEXIST);
+            });
+            VDebugLogger::GlobalStartLog(&methods.Root(), 1);
+            Say("debuglog");
         } else if (command == "register") {
             const VString name(kind.c_str());
             Say(VClientToClientRemote::Get()->Register(&name, false) ? "registered" : "register-failed");
