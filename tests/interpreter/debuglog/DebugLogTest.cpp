@@ -206,6 +206,8 @@ TEST_F(DebugLog, DatabaseLogStartedByAMethodMatchesItsGoldenFiles)
         {5, "tabular.txt", true},
         {9, "deferred.txt", false},
         {3, "parameters.txt", false},
+        // Member functions not logged: their calls close nothing either.
+        {33, "nomembers.txt", false},
     };
     for (const dlt_GoldenCase& c : cases) {
         SCOPED_TRACE(c.fGolden);
