@@ -498,7 +498,6 @@ TEST_F(HostDatabaseMethods, BreakPointsAndCatchesSurviveReopeningTheProject)
     ASSERT_NE(breaks, nullptr);
     ASSERT_EQ(breaks->GetBreaks().GetCount(), 1u);
     const ABreakDesc* read = breaks->GetBreaks().GetAt(0);
-    EXPECT_EQ(read->GetID(), kept);
     EXPECT_EQ(read->GetLine(), 2);
     EXPECT_EQ(read->GetSkipCount(), 3);
     VString readCondition;

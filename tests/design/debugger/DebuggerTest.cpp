@@ -34,6 +34,8 @@
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "methods/syntax/VCodeEditorDocument.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONImporter.h"
@@ -147,6 +149,59 @@ TEST_F(Debugging, ABreakPointStopsAndTheStepsGoIntoOutAndOverCalls)
     EXPECT_EQ(stops[1].fReason, "");
     EXPECT_EQ(fHarness.Real("<>vA"), 3);
     EXPECT_EQ(fHarness.Real("<>vC"), 22);
+}
+
+// The code editor's break points are the debugger's: one added at a line of
+// the edited method stops its run there, is listed, follows its line when
+// the text moves it (the list is saved), and goes; a document of code
+// without a debugger has none.
+TEST_F(Debugging, TheCodeEditorSetsListsMovesAndRemovesTheBreakPointsOfItsMethod)
+{
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    VLegacyLanguageSyntax syntax;
+    auto documentOf = [&](V8ZDatabase* inDatabase) {
+        VCodeDescriptor* code = Method("work");
+        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code, 0, nullptr, inDatabase);
+        code->Release();
+        return std::make_unique<VCodeEditorDocument>(&syntax, params);
+    };
+    std::unique_ptr<VCodeEditorDocument> document = documentOf(fHarness.ApplicationDatabase());
+    int32_t id = 0;
+    bool disabled = true;
+    ASSERT_TRUE(syntax.AddBreakPoint(document.get(), 2, id, disabled));
+    EXPECT_GT(id, 0);
+    EXPECT_FALSE(disabled);
+    std::vector<int32_t> lines, ids;
+    std::vector<bool> off;
+    ASSERT_TRUE(syntax.GetBreakPoints(document.get(), lines, ids, off));
+    EXPECT_EQ(lines, std::vector<int32_t>{2});
+    EXPECT_EQ(ids, std::vector<int32_t>{id});
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), std::vector<std::string>{"work:2"});
+
+    // Moved by an edit of the text: saved once, unchanged lines save nothing.
+    const uint32_t changes = Breaks().GetBreakChangeCount();
+    syntax.UpdateBreakPointsLineNumbers(document.get(), {id}, {3});
+    EXPECT_EQ(Breaks().FindBreak(id)->GetLine(), 3);
+    EXPECT_EQ(Breaks().GetBreakChangeCount(), changes + 1);
+    syntax.UpdateBreakPointsLineNumbers(document.get(), {id}, {3});
+    EXPECT_EQ(Breaks().GetBreakChangeCount(), changes + 1);
+    syntax.RemoveBreakPoint(document.get(), 2);
+    EXPECT_NE(Breaks().FindBreak(id), nullptr) << "no break point at that line";
+    syntax.RemoveBreakPoint(document.get(), 3);
+    EXPECT_EQ(Breaks().FindBreak(id), nullptr);
+    ASSERT_TRUE(syntax.GetBreakPoints(document.get(), lines, ids, off));
+    EXPECT_TRUE(lines.empty());
+
+    // Code of no database with a debugger has no break points.
+    std::unique_ptr<VCodeEditorDocument> elsewhere = documentOf(nullptr);
+    EXPECT_FALSE(syntax.AddBreakPoint(elsewhere.get(), 2, id, disabled));
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(syntax.GetBreakPoints(elsewhere.get(), lines, ids, off));
+    EXPECT_EQ(Breaks().GetBreaks().GetCount(), 0u);
 }
 
 TEST_F(Debugging, StepOverOnTheLastStatementStopsAtTheEndAndThenInTheCaller)
