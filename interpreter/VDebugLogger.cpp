@@ -108,7 +108,8 @@ uint32_t dlog_SecretMask(int32_t inCommand)
     return 0;
 }
 
-// "PWD=" parts of a connection string (any case) up to the next ";".
+// "PWD=" parts of a connection string (any case) up to the next ";" (or,
+// in a formula's text, the quote that ends the string).
 void dlog_MaskConnectionPasswords(std::string& ioText)
 {
     size_t from = 0;
@@ -123,7 +124,7 @@ void dlog_MaskConnectionPasswords(std::string& ioText)
         }
         if (at == std::string::npos)
             return;
-        size_t end = ioText.find(';', at);
+        size_t end = ioText.find_first_of(";\"", at);
         if (end == std::string::npos)
             end = ioText.size();
         ioText.replace(at, end - at, "****");
@@ -874,8 +875,8 @@ bool VDebugLogger::GlobalLogCommand(ovak::runtime8zLink* inLink)
                 ShortenParameter(text, whole);
                 list += dlog_UTF8(text);
             }
-            dlog_MaskConnectionPasswords(list);
         }
+        dlog_MaskConnectionPasswords(list);
         entry->fText = std::move(list);
     }
     BeginAndPush(logger, context, entry);

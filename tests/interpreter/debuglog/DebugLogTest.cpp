@@ -689,7 +689,8 @@ TEST_F(DebugLogData, FormulasAndReferencesAreWrittenAsTheirSourceText)
                             "Order selection by formula([Clients];[Clients]Code;<)\n"
                             "Order selection by([Clients];[Clients]Name;>)\n"
                             "vT:=\"abc\"\n$t:=\"x\"\n<>vT:=\"y\"\n"
-                            "Clear variable(vT)\nClear variable($t)\nClear variable(<>vT)\n"),
+                            "Clear variable(vT)\nClear variable($t)\nClear variable(<>vT)\n"
+                            "Query by formula([Clients];[Clients]Name=\"DSN=x;PWD=secret\")\n"),
               0);
     EXPECT_EQ(fHarness->Real("vN"), 1);
     // A formula command called by compiled code: its formula is not read.
@@ -709,8 +710,11 @@ TEST_F(DebugLogData, FormulasAndReferencesAreWrittenAsTheirSourceText)
              " cmd: Clear variable(->$t)\n",
              " cmd: Clear variable(-><>vT)\n",
              " cmd: Query by formula([Clients];_tokenized_formula_)\n",
+             // A password in a formula's text is not written either.
+             " cmd: Query by formula([Clients];[Clients]Name=\"DSN=x;PWD=****\")\n",
          })
         EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 }
 
 // Two plug-ins for the log's tests: "Probe", loaded and Unicode, with
