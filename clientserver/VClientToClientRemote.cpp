@@ -10,6 +10,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VUUID.h"
@@ -30,9 +31,6 @@ constexpr int32_t kPollingWaitMs = 2000;
 // shares the application's connection.
 constexpr uint32_t kPollingFlags = 0x4F;
 constexpr uint32_t kLocalPollingFlags = 0x4E;
-
-std::mutex sProviderMutex;
-std::function<VDBLanguageRoot*()> sHostRootProvider;
 
 bool c2c_IsEnding(V8ZTaskConcrete* inProcess)
 {
@@ -101,12 +99,6 @@ VClientToClientRemote* VClientToClientRemote::Get()
     return sInstance;
 }
 
-void VClientToClientRemote::SetHostRootProvider(std::function<VDBLanguageRoot*()> inProvider)
-{
-    std::lock_guard<std::mutex> lock(sProviderMutex);
-    sHostRootProvider = std::move(inProvider);
-}
-
 int32_t VClientToClientRemote::GetPollingProcess() const
 {
     std::lock_guard<std::mutex> lock(fLock);
@@ -138,11 +130,8 @@ bool VClientToClientRemote::Register(const VString* inClientRef, bool inLocal)
     VDBLanguageRoot* root = nullptr;
     if (V8ZTaskConcrete* current = GetCurrent8ZTask())
         root = VDBLanguageRoot::GetRootOf(current->GetLanguageContext());
-    if (root == nullptr) {
-        std::lock_guard<std::mutex> lock(sProviderMutex);
-        if (sHostRootProvider)
-            root = sHostRootProvider();
-    }
+    if (root == nullptr)
+        root = VDBLanguageRoot::GetHostRoot();
     if (root == nullptr)
         return false;
     auto options = AdoptRef(new VTaskStartupOptions(inLocal ? kLocalPollingFlags : kPollingFlags, app));
@@ -288,8 +277,8 @@ bool VClientToClientRemote::_ExecuteNext(V8ZTaskConcrete* inProcess, const VStri
         (void)origin.ReadFromStream(in);
         (void)address.ReadFromStream(in);
     }
-    // The debug log file is not kept by this application: the line goes to
-    // the application log.
+    // The call's line, in the debug log of the process and the
+    // application's log.
     VString line("Executing Method ");
     line += method;
     line += VString(" (origin: ");
@@ -303,6 +292,7 @@ bool VClientToClientRemote::_ExecuteNext(V8ZTaskConcrete* inProcess, const VStri
         line += text;
     }
     line += VString(")");
+    VDebugLogger::GlobalLogMessage(inProcess->GetLanguageContext(), line);
     c2c_Log(line, 4);
     std::vector<champvar_template<256>> cells;
     if (!readBlock || in->GetLastError() != VE_OK ||

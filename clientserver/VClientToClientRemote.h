@@ -60,10 +60,6 @@ public:
     void Signaled_HasMethodToExecute();
     int32_t GetPollingProcess() const;
 
-    // The language root a registration made outside any language process
-    // runs its calls over (the host's; not owned). The application sets it.
-    static void SetHostRootProvider(std::function<VDBLanguageRoot*()> inProvider);
-
 private:
     VClientToClientRemote() = default;
     static void PollingTask(V8ZTaskConcrete* inProcess, IRefCountable* inParams);

@@ -1010,7 +1010,12 @@ int32_t VDBLanguageContext_interpreted::RunCompiled(uint32_t inNumber, const ova
     link.fValue.fKind = CV_Undefined;
     PushFrame(&link, inName, nullptr);
     fError = 0;
+    // The debug log takes the compiled method as it takes an interpreted
+    // one, under its frame's name.
+    const bool logged = HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(this);
     const int32_t err = fCompiled->DoExecute(inNumber, inCount, ioCells);
+    if (logged)
+        VDebugLogger::GlobalEndLog(this);
     PopFrame();
     return err;
 }

@@ -41,6 +41,29 @@ VDBLanguageRoot* VDBLanguageRoot::GetRootOf(VDBLanguageContext* inContext)
     return c != nullptr ? c->GetRoot() : nullptr;
 }
 
+namespace {
+
+std::mutex lr_sHostRootLock;
+std::function<VDBLanguageRoot*()> lr_sHostRootProvider;
+
+}   // namespace
+
+void VDBLanguageRoot::SetHostRootProvider(std::function<VDBLanguageRoot*()> inProvider)
+{
+    std::lock_guard<std::mutex> lock(lr_sHostRootLock);
+    lr_sHostRootProvider = std::move(inProvider);
+}
+
+VDBLanguageRoot* VDBLanguageRoot::GetHostRoot()
+{
+    std::function<VDBLanguageRoot*()> provider;
+    {
+        std::lock_guard<std::mutex> lock(lr_sHostRootLock);
+        provider = lr_sHostRootProvider;
+    }
+    return provider ? provider() : nullptr;
+}
+
 std::string VDBLanguageRoot::MethodKey(const ovak::VString& inName)
 {
     std::string key = inName.ToStdString();

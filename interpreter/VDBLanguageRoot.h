@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,11 @@ public:
 
     // The root of an interpreted context, or null.
     static VDBLanguageRoot* GetRootOf(VDBLanguageContext* inContext);
+    // The host database's root, as the application answers it: what runs
+    // outside any language process over the host's methods and logs (not
+    // owned; null before the application sets its answer or has a root).
+    static void SetHostRootProvider(std::function<VDBLanguageRoot*()> inProvider);
+    static VDBLanguageRoot* GetHostRoot();
 
     ovak::VLegacyLanguage* GetLanguage() const { return fLanguage; }
     double GetEpsilon() const { return fEpsilon; }

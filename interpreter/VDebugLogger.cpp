@@ -16,7 +16,9 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/ILanguageLocalization.h"
 #include "language/definition/V8ZPluginList.h"
+#include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VTokensToText.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
@@ -30,6 +32,10 @@
 #include "values/ProcessNumbers8Z.h"
 #include "values/ValueText8Z.h"
 #include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VFormulaParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 
 namespace {
@@ -102,7 +108,8 @@ uint32_t dlog_SecretMask(int32_t inCommand)
     return 0;
 }
 
-// "PWD=" parts of a connection string (any case) up to the next ";".
+// "PWD=" parts of a connection string (any case) up to the next ";" (or,
+// in a formula's text, the quote that ends the string).
 void dlog_MaskConnectionPasswords(std::string& ioText)
 {
     size_t from = 0;
@@ -117,7 +124,7 @@ void dlog_MaskConnectionPasswords(std::string& ioText)
         }
         if (at == std::string::npos)
             return;
-        size_t end = ioText.find(';', at);
+        size_t end = ioText.find_first_of(";\"", at);
         if (end == std::string::npos)
             end = ioText.size();
         ioText.replace(at, end - at, "****");
@@ -166,6 +173,131 @@ std::string dlog_StartupLine(std::time_t inNow)
         ::freelocale(c);
     }
     return std::string("-- Startup on: ") + buffer + " --\n";
+}
+
+// ---- command parameters handed unevaluated
+
+// "[name]" of a table; empty without one.
+std::string dlog_DecoratedTableName(const ovak::VDB8ZTableProxy* inTable)
+{
+    if (inTable == nullptr)
+        return std::string();
+    ovak::VString name;
+    ovak::GetLanguageNames().GetTableName(inTable, name);
+    return "[" + dlog_UTF8(name) + "]";
+}
+
+// Whether the formula parameter at position inNumber was passed by compiled
+// code (its offset is the compiled marker).
+bool dlog_IsCompiledFormula(const ovak::runtime8zLink& inLink, int inNumber)
+{
+    if (inNumber < 1 || inNumber + 1 > inLink.fParameterCount || inLink.fParameters == nullptr)
+        return false;
+    const champvar_template<256>* offset = inLink.fParameters[inNumber];
+    if (offset == nullptr || offset->fKind != CV_Long)
+        return false;
+    int32_t start = 0;
+    std::memcpy(&start, offset->fPayload, sizeof start);
+    return int16_t(start) == ovak::kCompiledFormulaMarker;
+}
+
+// The source text of the formula parameter at position inNumber, rendered
+// from its tokens against inTable; "_tokenized_formula_" for compiled code,
+// empty when it cannot be read.
+std::string dlog_FormulaText(ovak::runtime8zLink& ioLink, int inNumber, const ovak::VDB8ZTableProxy* inTable,
+                             ovak::VLegacyLanguage* inLanguage)
+{
+    if (dlog_IsCompiledFormula(ioLink, inNumber))
+        return "_tokenized_formula_";
+    calcrec** formula = ovak::ParseFormula(&ioLink, inNumber, nullptr);
+    if (formula == nullptr)
+        return std::string();
+    CTokens2Text renderer(formula, inTable, false, false, false, inLanguage);
+    ovak::VString text;
+    renderer.GetText(text);
+    DisposeFormula(formula);
+    return dlog_UTF8(text);
+}
+
+// The parameter list of the commands that take a formula: the table they
+// work on, then the formula.
+std::string dlog_FormulaCommandParameters(ovak::runtime8zLink& ioLink, ovak::VLegacyLanguage* inLanguage)
+{
+    const int32_t command = ioLink.fCommandNumber;
+    if (command == 1597)
+        return "_tokenized_formula_";
+    const ovak::VDB8ZTableProxy* table = nullptr;
+    int formulaAt = 2;
+    if (command == 73 || command == 108) {
+        // The subtable of the field in first position.
+        ovak::VDB8ZTableProxy* proxy = nullptr;
+        if (ovak::GetTableOrSubTableParam(&ioLink, 1, proxy, false))
+            table = proxy;
+    } else {
+        int16_t number = 0;
+        formulaAt = ovak::ParseFirstTableParam(&ioLink, number, false);
+        table = number > 0 ? ovak::tableparams::TableProxy(&ioLink, number) : nullptr;
+    }
+    std::string list = dlog_DecoratedTableName(table);
+    if (!list.empty())
+        list += ';';
+    if (command == 300)
+        list += "_tokenized_formula_";
+    else
+        list += dlog_FormulaText(ioLink, formulaAt, table, inLanguage);
+    return list;
+}
+
+bool dlog_IsFormulaCommand(int32_t inCommand)
+{
+    switch (inCommand) {
+        case 48:
+        case 70:
+        case 73:
+        case 108:
+        case 207:
+        case 300:
+        case 1597:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The text of an operand passed as a token: a variable as the text of a
+// pointer to it ("Nil" when none can be made), a field, a parameter or an
+// operator as its source text, anything else (a formula's positions) empty.
+std::string dlog_TokenOperandText(const champvar_template<256>& inCell, VDBLanguageContext* inContext,
+                                  ovak::VLegacyLanguage* inLanguage)
+{
+    switch (inCell.fKind) {
+        case variab:
+        case localvar:
+        case globglobvar:
+        case tokenVariable: {
+            const uint8_t scope = inCell.fKind == localvar ? 0 : inCell.fKind == globglobvar ? 2 : 1;
+            ovak::VString name;
+            TokenStringToVString(inCell.fPayload, name);
+            V8ZPointer* pointer = V8ZPointer::CreateVariablePointer(scope, name, -1, -1, inContext);
+            ovak::VString text;
+            V8ZPointer::ToString(pointer, inContext, text);
+            if (pointer != nullptr)
+                pointer->Release();
+            return dlog_UTF8(text);
+        }
+        case operation:
+        case parametre:
+        case xcritere: {
+            champoper token{};
+            token.kind = inCell.fKind;
+            std::memcpy(token.payload, inCell.fPayload, sizeof inCell.fPayload);
+            ovak::VString text;
+            CTokens2Text::ChampOperToString(nullptr, token, text, 0, nullptr, inLanguage);
+            return dlog_UTF8(text);
+        }
+        default:
+            return std::string();
+    }
 }
 
 void dlog_AppendTwoDigits(std::string& ioText, uint32_t inValue)
@@ -251,6 +383,19 @@ int32_t VDebugLogger::GetResumeFileNumber() const
 
 bool VDebugLogger::Open(uint32_t inProcessUniqueID)
 {
+    if (!OpenFile(inProcessUniqueID))
+        return false;
+    // After the log's own lock: the folder services take the host's lock
+    // first, then the log's.
+    if (inProcessUniqueID == 0) {
+        std::lock_guard<std::mutex> host(dlog_sHostLock);
+        dlog_sHost = this;
+    }
+    return true;
+}
+
+bool VDebugLogger::OpenFile(uint32_t inProcessUniqueID)
+{
     std::lock_guard<std::mutex> lock(fLock);
     if (fFile == nullptr) {
         const LogsFolderFinder finder = dlog_sFolderFinder.load();
@@ -279,10 +424,6 @@ bool VDebugLogger::Open(uint32_t inProcessUniqueID)
     fFile->Write(dlog_StartupLine(dlog_sNow.load()()));
     fFile->Flush();
     fOpen.store(true, std::memory_order_release);
-    if (inProcessUniqueID == 0) {
-        std::lock_guard<std::mutex> host(dlog_sHostLock);
-        dlog_sHost = this;
-    }
     return true;
 }
 
@@ -702,7 +843,8 @@ bool VDebugLogger::GlobalLogCommand(ovak::runtime8zLink* inLink)
     VDebugLoggerInfo* entry = MakeEntry(context, VDebugLoggerInfo::kCommand);
     entry->fValue = command;
     VDBLanguageRoot* root = context->GetRoot();
-    if (ovak::VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr) {
+    ovak::VLegacyLanguage* language = root != nullptr ? root->GetLanguage() : nullptr;
+    if (language != nullptr) {
         ovak::VString name;
         language->GetCommandName(command, name);
         entry->fName = dlog_UTF8(name);
@@ -711,8 +853,8 @@ bool VDebugLogger::GlobalLogCommand(ovak::runtime8zLink* inLink)
         const uint32_t secrets = dlog_SecretMask(command);
         const bool whole = dlog_KeepsWholeText(command);
         std::string list;
-        if (command == 1597) {
-            list = "_tokenized_formula_";
+        if (dlog_IsFormulaCommand(command)) {
+            list = dlog_FormulaCommandParameters(*inLink, language);
         } else {
             for (int32_t i = 0; i < inLink->fParameterCount; ++i) {
                 if (i > 0)
@@ -724,13 +866,17 @@ bool VDebugLogger::GlobalLogCommand(ovak::runtime8zLink* inLink)
                 const champvar_template<256>* cell = inLink->fParameters != nullptr ? inLink->fParameters[i] : nullptr;
                 if (cell == nullptr)
                     continue;
+                if (cell->fSpare == ovak::kParamMode_Reference) {
+                    list += dlog_TokenOperandText(*cell, context, language);
+                    continue;
+                }
                 ovak::VString text;
                 wChampVarToString(cell, -1, text, 0, context);
                 ShortenParameter(text, whole);
                 list += dlog_UTF8(text);
             }
-            dlog_MaskConnectionPasswords(list);
         }
+        dlog_MaskConnectionPasswords(list);
         entry->fText = std::move(list);
     }
     BeginAndPush(logger, context, entry);

@@ -206,6 +206,7 @@ private:
     void Begin(VDebugLoggerInfo& ioInfo);
     void End(VDebugLoggerInfo& ioInfo);
     void WriteLine(const VDebugLoggerInfo& inInfo, bool inBegin, bool inEnd);
+    bool OpenFile(uint32_t inProcessUniqueID);
     void StopFile();
     static VDebugLoggerInfo* MakeEntry(VDBLanguageContext_interpreted* inContext, VDebugLoggerInfo::EInfoType inKind);
     static void BeginAndPush(VDebugLogger* inLogger, VDBLanguageContext_interpreted* inContext,

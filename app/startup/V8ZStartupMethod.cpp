@@ -407,9 +407,10 @@ void MakeLanguage()
     // Opening a database served by a server, and the users' requests to it.
     clientserver_Install();
     app_InstallServerShutdownActions();
-    // Calls from other clients run over the host's methods when the client
-    // registered outside a language process.
-    VClientToClientRemote::SetHostRootProvider([] { return GetHostLanguageRoot(); });
+    // The host's root for what runs outside a language process: calls from
+    // other clients registered there, the debug log the server's request
+    // log starts and stops.
+    VDBLanguageRoot::SetHostRootProvider([] { return GetHostLanguageRoot(); });
     InstallXMLCommands();
     sql_InstallCommands();
     sql_InstallODBCCommands();

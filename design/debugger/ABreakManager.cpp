@@ -776,6 +776,21 @@ void ABreakManager::aRemoveAllBreaks()
     aSaveBreakList(fDatabase);
 }
 
+bool ABreakManager::aMoveBreaks(const std::vector<int32_t>& inIDs, const std::vector<int32_t>& inLines)
+{
+    bool moved = false;
+    for (size_t i = 0; i < inIDs.size() && i < inLines.size(); ++i) {
+        ABreakDesc* desc = fBreaks.FindByID(inIDs[i]);
+        if (desc != nullptr && desc->GetLine() != int16_t(inLines[i])) {
+            desc->SetLine(int16_t(inLines[i]));
+            moved = true;
+        }
+    }
+    if (moved)
+        aSaveBreakList(fDatabase);
+    return moved;
+}
+
 void ABreakManager::aGetBreaks(VCodeDescriptor* inCode, std::vector<int>& outLines, std::vector<short>& outIDs,
                                std::vector<bool>& outDisabled)
 {

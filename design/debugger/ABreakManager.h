@@ -342,6 +342,9 @@ public:
     bool IsAnyBreak() const { return fBreaks.GetCount() != 0; }
     ABreakDesc* FindBreak(int32_t inID) const { return fBreaks.FindByID(inID); }
     const ABreakDescArray& GetBreaks() const { return fBreaks; }
+    // New lines (inLines[i] for the break point inIDs[i]); the list is
+    // saved when one moved. Whether one moved.
+    bool aMoveBreaks(const std::vector<int32_t>& inIDs, const std::vector<int32_t>& inLines);
     void aSaveBreakList(ovak::V8ZDatabase* inDatabase);
     void aReadBreakList(ovak::V8ZDatabase* inDatabase);
     void ReloadBreakList();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -16,6 +18,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "methods/syntax/IBreakPointSource.h"
 #include "platform/gui/VFrame.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
@@ -295,8 +298,78 @@ bool VScriptedDebugFront::Take(Step& outStep)
 // ---------------------------------------------------------------------------
 // VDebugger
 
+namespace {
+
+// The debuggers made, for the code editors to find their database's.
+std::mutex dbg_sDebuggersLock;
+std::vector<VDebugger*> dbg_sDebuggers;
+
+// The break points the code editors show and set, kept by the debugger of
+// the edited code's database.
+class dbg_BreakPointSource : public IBreakPointSource {
+public:
+    int32_t AddBreak(V8ZDatabase* inDatabase, VCodeDescriptor* inCode, int32_t inLine, bool& outDisabled) override
+    {
+        outDisabled = false;
+        ABreakManager* breaks = ManagerOf(inDatabase);
+        if (breaks == nullptr)
+            return 0;
+        const int32_t id = breaks->aAddSimpleBreak(inCode, inLine, false);
+        if (const ABreakDesc* desc = breaks->FindBreak(id))
+            outDisabled = desc->IsDisabled();
+        return id;
+    }
+    bool EditBreak(V8ZDatabase* inDatabase, int32_t inID, bool& outDisabled) override
+    {
+        // No editor of break points is shown here: the record stays as it is.
+        ABreakManager* breaks = ManagerOf(inDatabase);
+        const ABreakDesc* desc = breaks != nullptr ? breaks->FindBreak(inID) : nullptr;
+        outDisabled = desc != nullptr && desc->IsDisabled();
+        return false;
+    }
+    void RemoveBreak(V8ZDatabase* inDatabase, VCodeDescriptor* inCode, int16_t inLine) override
+    {
+        if (ABreakManager* breaks = ManagerOf(inDatabase))
+            breaks->aRemoveBreak(inCode, inLine);
+    }
+    bool GetBreaks(V8ZDatabase* inDatabase, VCodeDescriptor* inCode, std::vector<int32_t>& outLines,
+                   std::vector<int32_t>& outIDs, std::vector<bool>& outDisabled) override
+    {
+        ABreakManager* breaks = ManagerOf(inDatabase);
+        if (breaks == nullptr)
+            return false;
+        std::vector<int> lines;
+        std::vector<short> ids;
+        breaks->aGetBreaks(inCode, lines, ids, outDisabled);
+        outLines.assign(lines.begin(), lines.end());
+        outIDs.assign(ids.begin(), ids.end());
+        return true;
+    }
+    void MoveBreaks(V8ZDatabase* inDatabase, const std::vector<int32_t>& inIDs,
+                    const std::vector<int32_t>& inLines) override
+    {
+        if (ABreakManager* breaks = ManagerOf(inDatabase))
+            (void)breaks->aMoveBreaks(inIDs, inLines);
+    }
+
+private:
+    static ABreakManager* ManagerOf(V8ZDatabase* inDatabase)
+    {
+        VDebugger* debugger = VDebugger::ForDatabase(inDatabase);
+        return debugger != nullptr ? debugger->GetBreakManager() : nullptr;
+    }
+};
+
+dbg_BreakPointSource dbg_sBreakPoints;
+
+}   // namespace
+
 VDebugger::VDebugger(V8ZDatabase* inDatabase) : fDatabase(inDatabase), fBreakManager(inDatabase)
 {
+    {
+        std::lock_guard<std::mutex> lock(dbg_sDebuggersLock);
+        dbg_sDebuggers.push_back(this);
+    }
     fBreakManager.aReinit();
     fBreakManager.SetCatchesChangedCallback(
         [](void* inDebugger) { static_cast<VDebugger*>(inDebugger)->ArmContexts(); }, this);
@@ -313,6 +386,10 @@ constexpr uint32_t kDebuggerWatchesResType = FourCC("dbws");
 
 VDebugger::~VDebugger()
 {
+    {
+        std::lock_guard<std::mutex> lock(dbg_sDebuggersLock);
+        dbg_sDebuggers.erase(std::remove(dbg_sDebuggers.begin(), dbg_sDebuggers.end(), this), dbg_sDebuggers.end());
+    }
     if (fSubscribed) {
         DelListener(kDebuggerBreaksResType, &VDebugger::ResourceListenerProc);
         VDebugger* self = this;
@@ -333,9 +410,21 @@ VDebugger* VDebugger::InstallOn(VDBLanguageRoot* inRoot, V8ZDatabase* inDatabase
     if (VDebugger* existing = Of(inRoot))
         return existing;
     ABreakManager::SetLanguage(inRoot->GetLanguage());
+    SetBreakPointSource(&dbg_sBreakPoints);
     auto* debugger = new VDebugger(inDatabase);
     inRoot->SetDebugger(std::unique_ptr<IInterpDebugger>(debugger));
     return debugger;
+}
+
+VDebugger* VDebugger::ForDatabase(const V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(dbg_sDebuggersLock);
+    for (VDebugger* debugger : dbg_sDebuggers)
+        if (debugger->fDatabase == inDatabase)
+            return debugger;
+    return nullptr;
 }
 
 VDebugger* VDebugger::Of(VDBLanguageRoot* inRoot)

@@ -145,6 +145,8 @@ public:
     static VDebugger* InstallOn(VDBLanguageRoot* inRoot, ovak::V8ZDatabase* inDatabase);
     // The debugger of a root, or null.
     static VDebugger* Of(VDBLanguageRoot* inRoot);
+    // The debugger of a database (the first made for it), or null.
+    static VDebugger* ForDatabase(const ovak::V8ZDatabase* inDatabase);
 
     ABreakManager* GetBreakManager() { return &fBreakManager; }
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }

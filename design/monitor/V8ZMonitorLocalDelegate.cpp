@@ -15,6 +15,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
@@ -177,10 +179,17 @@ void V8ZMonitorLocalDelegate::StartStopRequestLog(bool, VValueController_Progres
     IRequestLogControl* log = app != nullptr ? app->GetRequestLogger() : nullptr;
     if (log == nullptr)
         return;
-    if (log->IsLogging())
+    // The database's debug log follows the request log, with parameters in
+    // the tabular format.
+    constexpr uint32_t kRequestDebugLogOptions = VDebugLogger::kOption_Parameters | VDebugLogger::kOption_Tabular;
+    VDBLanguageRoot* root = VDBLanguageRoot::GetHostRoot();
+    if (log->IsLogging()) {
         log->StopLog();
-    else
+        VDebugLogger::GlobalStopLog(root);
+    } else {
         log->RestartLog(log->GetLogNumber());
+        VDebugLogger::GlobalStartLog(root, kRequestDebugLogOptions);
+    }
 }
 
 void V8ZMonitorLocalDelegate::OpenVerifyLog(bool, VValueController_ProgressIndicator*, VTask*, VFile** outFile)

@@ -149,6 +149,31 @@ public:
                             ITipInfoArray* ioSuggestions, int32_t& outStart)
     {}
     virtual void BeforeBackspace(ICodeEditorDocument* inDocument) {}
+    // The break points of the edited code (none without a debugger): a
+    // simple one added at a line (its identifier, and whether it is
+    // disabled), edited, removed, listed, and moved to new lines after an
+    // edit of the text.
+    virtual bool AddBreakPoint(ICodeEditorDocument* inDocument, int32_t inLine, int32_t& outID, bool& outDisabled)
+    {
+        outID = 0;
+        outDisabled = false;
+        return false;
+    }
+    virtual bool EditBreakPoint(ICodeEditorDocument* inDocument, int32_t inID, bool& outDisabled)
+    {
+        outDisabled = false;
+        return false;
+    }
+    virtual void RemoveBreakPoint(ICodeEditorDocument* inDocument, int32_t inLine) {}
+    virtual bool GetBreakPoints(ICodeEditorDocument* inDocument, std::vector<int32_t>& outLines,
+                                std::vector<int32_t>& outIDs, std::vector<bool>& outDisabled)
+    {
+        return false;
+    }
+    virtual void UpdateBreakPointsLineNumbers(ICodeEditorDocument* inDocument, const std::vector<int32_t>& inIDs,
+                                              const std::vector<int32_t>& inLines)
+    {}
+    virtual void UpdateBreakPointContent(ICodeEditorDocument* inDocument) {}
     virtual void SetBreakPointsActive(bool inActive) {}
     virtual bool AreBreakPointsActive() { return true; }
     virtual void UpdateCompilerErrors(ICodeEditorDocument* inDocument) {}

@@ -18,6 +18,7 @@ namespace {
 
 VLegacyLanguageSyntax* sApplicationSyntax = nullptr;
 ICompilerErrorSource* sCompilerErrors = nullptr;
+IBreakPointSource* sBreakPoints = nullptr;
 VRefPtr<VPreferences> sApplicationPreferences;
 
 // The font the value "default" stands for: the monospaced face of the
@@ -228,6 +229,66 @@ VLegacyLanguageSyntax* VLegacyLanguageSyntax::Get() { return sApplicationSyntax;
 void VLegacyLanguageSyntax::SetCompilerErrorSource(ICompilerErrorSource* inSource) { sCompilerErrors = inSource; }
 
 ICompilerErrorSource* VLegacyLanguageSyntax::GetCompilerErrorSource() { return sCompilerErrors; }
+
+void SetBreakPointSource(IBreakPointSource* inSource) { sBreakPoints = inSource; }
+
+IBreakPointSource* GetBreakPointSource() { return sBreakPoints; }
+
+namespace {
+
+VLegacyLanguageSyntaxParams* lls_Params(ICodeEditorDocument* inDocument)
+{
+    return inDocument != nullptr ? dynamic_cast<VLegacyLanguageSyntaxParams*>(inDocument->GetSyntaxParams()) : nullptr;
+}
+
+}   // namespace
+
+bool VLegacyLanguageSyntax::AddBreakPoint(ICodeEditorDocument* inDocument, int32_t inLine, int32_t& outID,
+                                          bool& outDisabled)
+{
+    outID = 0;
+    outDisabled = false;
+    VLegacyLanguageSyntaxParams* params = lls_Params(inDocument);
+    if (params == nullptr || params->GetCodeDescriptor() == nullptr || sBreakPoints == nullptr)
+        return false;
+    outID = sBreakPoints->AddBreak(params->GetDatabase(), params->GetCodeDescriptor(), inLine, outDisabled);
+    return outID != 0;
+}
+
+bool VLegacyLanguageSyntax::EditBreakPoint(ICodeEditorDocument* inDocument, int32_t inID, bool& outDisabled)
+{
+    outDisabled = false;
+    VLegacyLanguageSyntaxParams* params = lls_Params(inDocument);
+    return params != nullptr && sBreakPoints != nullptr &&
+           sBreakPoints->EditBreak(params->GetDatabase(), inID, outDisabled);
+}
+
+void VLegacyLanguageSyntax::RemoveBreakPoint(ICodeEditorDocument* inDocument, int32_t inLine)
+{
+    VLegacyLanguageSyntaxParams* params = lls_Params(inDocument);
+    if (params != nullptr && params->GetCodeDescriptor() != nullptr && sBreakPoints != nullptr)
+        sBreakPoints->RemoveBreak(params->GetDatabase(), params->GetCodeDescriptor(), int16_t(inLine));
+}
+
+bool VLegacyLanguageSyntax::GetBreakPoints(ICodeEditorDocument* inDocument, std::vector<int32_t>& outLines,
+                                           std::vector<int32_t>& outIDs, std::vector<bool>& outDisabled)
+{
+    outLines.clear();
+    outIDs.clear();
+    outDisabled.clear();
+    VLegacyLanguageSyntaxParams* params = lls_Params(inDocument);
+    return params != nullptr && params->GetCodeDescriptor() != nullptr && sBreakPoints != nullptr &&
+           sBreakPoints->GetBreaks(params->GetDatabase(), params->GetCodeDescriptor(), outLines, outIDs, outDisabled);
+}
+
+void VLegacyLanguageSyntax::UpdateBreakPointsLineNumbers(ICodeEditorDocument* inDocument,
+                                                         const std::vector<int32_t>& inIDs,
+                                                         const std::vector<int32_t>& inLines)
+{
+    VLegacyLanguageSyntaxParams* params = lls_Params(inDocument);
+    if (params != nullptr && sBreakPoints != nullptr)
+        sBreakPoints->MoveBreaks(params->GetDatabase(), inIDs, inLines);
+}
 
 void VLegacyLanguageSyntax::UpdateCompilerErrors(ICodeEditorDocument* inDocument)
 {

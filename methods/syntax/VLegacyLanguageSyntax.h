@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "language/tips/VCompletionTips.h"
+#include "methods/syntax/IBreakPointSource.h"
 #include "methods/syntax/ISyntaxInterface.h"
 #include "methods/syntax/detail/SyntaxSupport.h"
 #include "platform/graphics/VColor.h"
@@ -235,6 +236,15 @@ public:
     // Moves to the next (or previous) method's error; in the document's own
     // method its line is selected.
     void GotoNextMethodError(ICodeEditorDocument* inDocument, bool inForward) override;
+    // The break points of the document's code, through the debugger of its
+    // database.
+    bool AddBreakPoint(ICodeEditorDocument* inDocument, int32_t inLine, int32_t& outID, bool& outDisabled) override;
+    bool EditBreakPoint(ICodeEditorDocument* inDocument, int32_t inID, bool& outDisabled) override;
+    void RemoveBreakPoint(ICodeEditorDocument* inDocument, int32_t inLine) override;
+    bool GetBreakPoints(ICodeEditorDocument* inDocument, std::vector<int32_t>& outLines, std::vector<int32_t>& outIDs,
+                        std::vector<bool>& outDisabled) override;
+    void UpdateBreakPointsLineNumbers(ICodeEditorDocument* inDocument, const std::vector<int32_t>& inIDs,
+                                      const std::vector<int32_t>& inLines) override;
     void PerformIdleProcessing(ICodeEditorDocument* inDocument) override;
     int32_t GetSuggestionParameters() override { return 2; }
     void SetSuggestionParameters(int32_t) override {}

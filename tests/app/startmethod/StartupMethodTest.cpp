@@ -484,6 +484,8 @@ TEST_F(HostDatabaseMethods, BreakPointsAndCatchesSurviveReopeningTheProject)
             VJSONValue value;
             EXPECT_EQ(VJSONImporter::ParseString(VString(text.c_str()), value), VE_OK) << text;
             EXPECT_TRUE(value.IsArray()) << name;
+            const std::string check = "python3 -m json.tool '" + entry.path().string() + "' > /dev/null 2>&1";
+            EXPECT_EQ(std::system(check.c_str()), 0) << name;
             lists.push_back(name);
         }
     }

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,6 +270,9 @@ TEST_F(TwoClients, AMethodAskedByOneClientRunsInTheRegisteredClientsPollingProce
     ASSERT_EQ(b.Ask("users"), "users 2");
     ASSERT_EQ(b.Ask("login boss"), "login");
     ASSERT_EQ(b.Ask("controller"), "controller");
+    // Bob's debug log takes a line for each call it runs.
+    const std::string logs = (fRoot.fPath / "BobLogs").string();
+    ASSERT_EQ(b.Ask("debuglog " + logs), "debuglog");
     ASSERT_EQ(b.Ask("register Sales"), "registered");
     EXPECT_EQ(b.Ask("register Other"), "register-failed") << "one registration at a time";
     const auto registered = [&](const char* inName) {
@@ -295,6 +299,13 @@ TEST_F(TwoClients, AMethodAskedByOneClientRunsInTheRegisteredClientsPollingProce
         << logged;
     EXPECT_EQ(logged.back(), ')');
     EXPECT_EQ(b.Next(), "ran hello 42");
+    {
+        std::ifstream in(logs + "/8ZDebugLog_1.txt");
+        const std::string debugLog{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(debugLog.find(") Executing Method c2cMethod (origin: Alice@here, IP: 127.0.0.1, connection_uuid:  "),
+                  std::string::npos)
+            << debugLog;
+    }
     for (const auto& [name, count] : fServer.GetClientCalls().List())
         EXPECT_EQ(count, 0) << "the call was taken";
 

@@ -48,8 +48,10 @@
 // does prints "progress <text>", "quit", "restart" or "countdown-ended".
 // End of input closes the connection and ends the process.
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,8 @@
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "database/V8ZUserLockManager.h"
@@ -251,7 +255,7 @@ int main(int argc, char** argv)
     // The methods other clients ask this one to run.
     interp_test::Harness methods;
     methods.AddMethod("c2cMethod", "LOG EVENT(6;\"ran \"+$1+\" \"+Value to text($2)+Character of code(10))");
-    VClientToClientRemote::SetHostRootProvider([&methods] { return &methods.Root(); });
+    VDBLanguageRoot::SetHostRootProvider([&methods] { return &methods.Root(); });
 
     VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(argv[3]))));
     VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
@@ -382,6 +386,16 @@ int main(int argc, char** argv)
             if (presenter.fLastShown != nullptr)
                 presenter.fLastShown->DoObjectAction(VString(kind.c_str()));
             Say("pressed");
+        } else if (command == "debuglog") {
+            // The database's debug log, in the folder named.
+            static std::string sLogs;
+            sLogs = kind;
+            VDebugLogger::SetLogsFolderFinder([](V8ZDatabase*, std::string& outFolder) {
+                outFolder = sLogs;
+                return !outFolder.empty() && (::mkdir(outFolder.c_str(), 0700) == 0 || errno == EEXIST);
+            });
+            VDebugLogger::GlobalStartLog(&methods.Root(), 1);
+            Say("debuglog");
         } else if (command == "register") {
             const VString name(kind.c_str());
             Say(VClientToClientRemote::Get()->Register(&name, false) ? "registered" : "register-failed");

@@ -5,14 +5,20 @@
 // without reading past its end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "InterpreterHarness.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -280,6 +286,42 @@ TEST(CompilerFrontEnd, AProcessRunsTheCompiledCodeItsRootHoldsNow)
         ASSERT_TRUE(Type(h, method, line, error)) << error;
         EXPECT_EQ(RunTyped(h, method), double(text[4] - '0'));
     }
+}
+
+// The debug log takes a compiled method called from interpreted code as it
+// takes an interpreted one: its begin and end lines around it, one level
+// under the caller's.
+TEST(CompilerFrontEnd, ACompiledMethodIsInTheDebugLog)
+{
+    char pattern[] = "/tmp/z8clogXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    static std::string sFolder;
+    sFolder = std::string(pattern) + "/Logs";
+    VDebugLogger::SetLogsFolderFinder([](ovak::V8ZDatabase*, std::string& outFolder) {
+        outFolder = sFolder;
+        std::error_code error;
+        return std::filesystem::create_directories(outFolder, error) || !error;
+    });
+    interp_test::Harness h;
+    h.DeclareMethods({"m", "other"});
+    h.AddMethod("other", "$0:=$1");
+    h.AddMethod("m", "$0:=3");
+    z8c::Method method;
+    int32_t line = 0;
+    std::string error;
+    ASSERT_TRUE(Type(h, method, line, error)) << error;
+    VDebugLogger::GlobalStartLog(&h.Root(), 1);
+    EXPECT_EQ(RunTyped(h, method), 3);
+    VDebugLogger::GlobalStopLog(&h.Root());
+    VDebugLogger::SetLogsFolderFinder(nullptr);
+    std::ifstream in(sFolder + "/8ZDebugLog_1.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("(1)  meth: m\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("(1)  end_meth: m. "), std::string::npos) << log;
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
 }
 
 TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)

@@ -7,6 +7,9 @@
 // of a binary database.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +34,8 @@
 #include "interpreter/V8ZWorker.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VInterpreterLoop.h"
+#include "methods/syntax/VCodeEditorDocument.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONImporter.h"
@@ -39,7 +44,9 @@
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
+#include "platform/engine/DB8Z.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;
@@ -142,6 +149,59 @@ TEST_F(Debugging, ABreakPointStopsAndTheStepsGoIntoOutAndOverCalls)
     EXPECT_EQ(stops[1].fReason, "");
     EXPECT_EQ(fHarness.Real("<>vA"), 3);
     EXPECT_EQ(fHarness.Real("<>vC"), 22);
+}
+
+// The code editor's break points are the debugger's: one added at a line of
+// the edited method stops its run there, is listed, follows its line when
+// the text moves it (the list is saved), and goes; a document of code
+// without a debugger has none.
+TEST_F(Debugging, TheCodeEditorSetsListsMovesAndRemovesTheBreakPointsOfItsMethod)
+{
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    VLegacyLanguageSyntax syntax;
+    auto documentOf = [&](V8ZDatabase* inDatabase) {
+        VCodeDescriptor* code = Method("work");
+        auto* params = new VLegacyLanguageSyntaxParams(nullptr, code, 0, nullptr, inDatabase);
+        code->Release();
+        return std::make_unique<VCodeEditorDocument>(&syntax, params);
+    };
+    std::unique_ptr<VCodeEditorDocument> document = documentOf(fHarness.ApplicationDatabase());
+    int32_t id = 0;
+    bool disabled = true;
+    ASSERT_TRUE(syntax.AddBreakPoint(document.get(), 2, id, disabled));
+    EXPECT_GT(id, 0);
+    EXPECT_FALSE(disabled);
+    std::vector<int32_t> lines, ids;
+    std::vector<bool> off;
+    ASSERT_TRUE(syntax.GetBreakPoints(document.get(), lines, ids, off));
+    EXPECT_EQ(lines, std::vector<int32_t>{2});
+    EXPECT_EQ(ids, std::vector<int32_t>{id});
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), std::vector<std::string>{"work:2"});
+
+    // Moved by an edit of the text: saved once, unchanged lines save nothing.
+    const uint32_t changes = Breaks().GetBreakChangeCount();
+    syntax.UpdateBreakPointsLineNumbers(document.get(), {id}, {3});
+    EXPECT_EQ(Breaks().FindBreak(id)->GetLine(), 3);
+    EXPECT_EQ(Breaks().GetBreakChangeCount(), changes + 1);
+    syntax.UpdateBreakPointsLineNumbers(document.get(), {id}, {3});
+    EXPECT_EQ(Breaks().GetBreakChangeCount(), changes + 1);
+    syntax.RemoveBreakPoint(document.get(), 2);
+    EXPECT_NE(Breaks().FindBreak(id), nullptr) << "no break point at that line";
+    syntax.RemoveBreakPoint(document.get(), 3);
+    EXPECT_EQ(Breaks().FindBreak(id), nullptr);
+    ASSERT_TRUE(syntax.GetBreakPoints(document.get(), lines, ids, off));
+    EXPECT_TRUE(lines.empty());
+
+    // Code of no database with a debugger has no break points.
+    std::unique_ptr<VCodeEditorDocument> elsewhere = documentOf(nullptr);
+    EXPECT_FALSE(syntax.AddBreakPoint(elsewhere.get(), 2, id, disabled));
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(syntax.GetBreakPoints(elsewhere.get(), lines, ids, off));
+    EXPECT_EQ(Breaks().GetBreaks().GetCount(), 0u);
 }
 
 TEST_F(Debugging, StepOverOnTheLastStatementStopsAtTheEndAndThenInTheCaller)
@@ -912,6 +972,74 @@ TEST_F(Debugging, ABinaryDatabaseKeepsTheListsOfEachUserInItsResources)
     Breaks().aReadBreakList(db);
     ASSERT_EQ(Breaks().GetBreaks().GetCount(), 1u);
     EXPECT_EQ(Breaks().GetBreaks().GetAt(0)->GetID(), temporary);
+}
+
+// The same lists in a binary database's own resource store, as the sqlite3
+// tool reads them from its file: one row of each type for the user, led by
+// its version and count.
+TEST_F(Debugging, ABinaryDatabaseStoreHoldsTheUsersListsAsRowsOfItsFile)
+{
+    char pattern[] = "/tmp/dbgresXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string structure = folder + "/db.8zs";
+    V8ZDatabase* db = fHarness.ApplicationDatabase();
+    VError error = VE_OK;
+    VRefPtr<CDB8ZBase> base = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(structure.c_str()), nullptr, error));
+    ASSERT_TRUE(base) << error;
+    CPseudoResManager manager;
+    VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
+    CPseudoResContainer* store = manager.OpenDB8Z(file.Get(), base.Get(), false);
+    ASSERT_NE(store, nullptr);
+    struct Restore {
+        V8ZDatabase* fDatabase;
+        CPseudoResContainer* fPrevious;
+        V8ZDatabase* fHost;
+        CPseudoResContainer* fStore;
+        CDB8ZBase* fBase;
+        std::string fFolder;
+        ~Restore()
+        {
+            fDatabase->SetFirstResourceContainer(fPrevious);
+            db_SetHostDatabase(fHost);
+            ABreakManager::SetListFiles(ABreakListFiles{});
+            fStore->Close(true);
+            fBase->Close();
+            std::error_code ignored;
+            std::filesystem::remove_all(fFolder, ignored);
+        }
+    } restore{db, db->GetFirstResourceContainer(), db_GetHostDatabase(), store, base.Get(), folder};
+    db->SetFirstResourceContainer(store);
+    db_SetHostDatabase(db);
+    ABreakListFiles files;
+    files.fCurrentUserID = [] { return 7; };
+    ABreakManager::SetListFiles(files);
+
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+    ASSERT_GT(AddBreak("work", 2), 0);
+    ASSERT_GT(Breaks().aAddCatch(16), 0);
+
+    const std::string data =
+        CPseudoResDB8Z::DataPathOf(CPseudoResDB8Z::ResourceBasePathOf(VString(structure.c_str()))).ToStdString();
+    auto stored = [&data](uint32_t inType) {
+        const std::string command =
+            "sqlite3 -readonly '" + data +
+            "' \"SELECT id, hex(substr(data,1,8)) FROM Resources WHERE type=" + std::to_string(inType) + "\" 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[512];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                out.append(buffer, n);
+            ::pclose(pipe);
+        }
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    EXPECT_EQ(stored(Kind4("brkp")), "7|FDFFFFFF01000000");
+    EXPECT_EQ(stored(Kind4("atbl")), "7|FCFFFFFF01000000");
 }
 
 // A remote client's list lives in the user's "brkp" resource on the

@@ -16,8 +16,11 @@
 #include "clientserver/VRequestLogger.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/monitor/V8ZMonitor.h"
+#include "design/monitor/V8ZMonitorLocalDelegate.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VValueController_Maintenance.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRun.h"
 #include "opening/V8ZDatabase_application.h"
@@ -195,6 +198,40 @@ TEST_F(MaintenanceFacts, RequestLogFactsFollowTheLogger)
     Cycle(1001);
     EXPECT_EQ(Fact(96)->GetLong(), 0);
     EXPECT_EQ(Fact(97)->GetLong(), 0);
+}
+
+// The window's start and stop of the request log start the database's debug
+// log with parameters in the tabular format, and stop it.
+TEST_F(MaintenanceFacts, StartingTheRequestLogStartsTheDebugLog)
+{
+    static std::string sLogs;
+    sLogs = P("logs");
+    VDebugLogger::SetLogsFolderFinder([](V8ZDatabase*, std::string& outFolder) {
+        outFolder = sLogs;
+        return true;
+    });
+    VDBLanguageRoot root(nullptr);
+    static VDBLanguageRoot* sRoot = nullptr;
+    sRoot = &root;
+    VDBLanguageRoot::SetHostRootProvider([] { return sRoot; });
+    auto owned = std::make_unique<VRequestLogger>(nullptr, VString(P("logs").c_str()));
+    VRequestLogger* log = owned.get();
+    fHost->SetRequestLogger(std::move(owned));
+    V8ZMonitorLocalDelegate delegate(V8ZMonitor::Get());
+
+    delegate.StartStopRequestLog(true, nullptr, nullptr);
+    EXPECT_TRUE(log->IsLogging());
+    ASSERT_NE(root.GetDebugLogger(), nullptr);
+    EXPECT_TRUE(root.GetDebugLogger()->IsOpen());
+    EXPECT_EQ(root.GetDebugLogger()->GetOptions(), 6u);
+    EXPECT_TRUE(std::filesystem::exists(P("logs/8ZDebugLog_1.txt")));
+
+    delegate.StartStopRequestLog(true, nullptr, nullptr);
+    EXPECT_FALSE(log->IsLogging());
+    EXPECT_FALSE(root.GetDebugLogger()->IsOpen());
+
+    VDBLanguageRoot::SetHostRootProvider(nullptr);
+    VDebugLogger::SetLogsFolderFinder(nullptr);
 }
 
 TEST(MaintenanceFactsAlone, ForcedVerificationReportsAChangeAndTheUptimeNeedsADatabase)

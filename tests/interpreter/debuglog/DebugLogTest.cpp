@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -24,6 +27,7 @@
 
 #include "InterpreterHarness.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZWorker.h"
 #include "toolbox/VRefPtr.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -31,15 +35,18 @@
 #include "interpreter/VDebugLogger.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VSplitableLogFile.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VFormulaParams.h"
 #include "values/context/VCalcBlock.h"
 
 using interp_test::Harness;
@@ -199,6 +206,8 @@ TEST_F(DebugLog, DatabaseLogStartedByAMethodMatchesItsGoldenFiles)
         {5, "tabular.txt", true},
         {9, "deferred.txt", false},
         {3, "parameters.txt", false},
+        // Member functions not logged: their calls close nothing either.
+        {33, "nomembers.txt", false},
     };
     for (const dlt_GoldenCase& c : cases) {
         SCOPED_TRACE(c.fGolden);
@@ -331,6 +340,130 @@ TEST_F(DebugLog, WorkerWritesToTheDatabaseLog)
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(ends, 2);
     EXPECT_EQ(starts, 1) << "the worker's start line";
+}
+
+// ---- preemptive processes writing to one database log
+
+constexpr int kPreemptiveWorkers = 4;
+constexpr int kCallsPerWorker = 400;
+std::atomic<int> dlt_sWorkersDone{0};
+std::atomic<int> dlt_sOnOwnThreads{0};
+
+// A preemptive process's work: commands run through its context as
+// compiled code runs them (each framed by the log), and free lines.
+void dlt_PreemptiveWork(ovak::V8ZTaskConcrete* inProcess, ovak::IRefCountable*)
+{
+    VDBLanguageContext_interpreted* context =
+        VDBLanguageContext_interpreted::From(inProcess != nullptr ? inProcess->GetLanguageContext() : nullptr);
+    if (context != nullptr) {
+        if (ovak::VTask* task = ovak::VTask::GetCurrent(); task != nullptr && task->IsPreemptive())
+            ++dlt_sOnOwnThreads;
+        calcblock block(context);
+        for (int i = 0; i < kCallsPerWorker; ++i) {
+            champvar_template<256> text{};
+            text.fKind = CV_Undefined;
+            (void)VStringToCV(ovak::VString("abc"), &text);
+            champvar_template<256> result{};
+            result.fKind = CV_Undefined;
+            champvar_template<256>* parameters[] = {&text};
+            ovak::runtime8zLink link;
+            link.fResult = &result;
+            link.fBlock = &block;
+            link.fParameters = parameters;
+            link.fParameterCount = 1;
+            link.fCommandNumber = 16;   // Length of a text
+            (void)context->ExecuteCommand(link);
+            DisposeCV(&text);
+            DisposeCV(&result);
+            if (i % 16 == 0)
+                VDebugLogger::GlobalLogMessage(context, ovak::VString("note"));
+        }
+    }
+    ++dlt_sWorkersDone;
+}
+
+// Every line whole and in the order of its sequence number; for each
+// process as many lines open a call as close one (a merged line does
+// both); the workers' start and stop lines.
+void dlt_CheckSharedLog(const std::string& inLog, const std::set<std::string>& inWorkers)
+{
+    const std::regex lineForm("^([0-9]+)\t[0-9]+ p=-?[0-9]+ puid=([0-9]+)\t\\([0-9]+\\) (.*)$");
+    uint64_t last = 0;
+    std::map<std::string, int> open, closed;
+    int starts = 0;
+    int stops = 0;
+    for (const std::string& line : dlt_Lines(inLog)) {
+        if (line.rfind("-- Startup on: ", 0) == 0)
+            continue;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, lineForm)) << line;
+        const uint64_t sequence = std::stoull(match[1]);
+        EXPECT_GT(sequence, last) << line;
+        last = sequence;
+        const std::string puid = match[2];
+        const std::string part = match[3];
+        if (inWorkers.count(puid) == 0)
+            continue;
+        const bool ends = std::regex_search(part, std::regex("\\. ([0-9]+|<) ms$"));
+        if (part.rfind(" task start: pw", 0) == 0)
+            ++starts;
+        if (part.rfind(" task stop", 0) == 0)
+            ++stops;
+        if (part == "note")
+            continue;
+        // (The stop line closes the process's start line.)
+        if (part.rfind(" end_", 0) != 0 && part.rfind(" task stop", 0) != 0)
+            ++open[puid];
+        if (ends)
+            ++closed[puid];
+    }
+    EXPECT_EQ(starts, kPreemptiveWorkers);
+    EXPECT_EQ(stops, kPreemptiveWorkers);
+    EXPECT_EQ(open, closed);
+    EXPECT_EQ(open.size(), size_t(kPreemptiveWorkers));
+}
+
+// Preemptive processes write to the database log at once, each on its own
+// thread, while the log's command filter is replaced under them; the
+// readable lines and the deferred ones.
+TEST_F(DebugLog, PreemptiveProcessesShareTheDatabaseLog)
+{
+    for (const int options : {1, 9}) {
+        SCOPED_TRACE(options);
+        std::error_code error;
+        fs::remove_all(dlt_Folder(), error);
+        Harness h;
+        VDebugLogger::GlobalStartLog(&h.Root(), uint32_t(options));
+        dlt_sWorkersDone = 0;
+        dlt_sOnOwnThreads = 0;
+        std::set<std::string> workers;
+        for (int w = 0; w < kPreemptiveWorkers; ++w) {
+            auto start = ovak::AdoptRef(new ovak::VTaskStartupOptions(
+                ovak::kTaskOpt_Preemptive | ovak::kTaskOpt_CreateLanguageContexts, nullptr));
+            start->SetLanguageRoot(&h.Root());
+            uint32_t uniqueID = 0;
+            const std::string name = "pw" + std::to_string(w);
+            ASSERT_GT(ovak::New8ZTask(&dlt_PreemptiveWork, 0, ovak::VString(name.c_str()), 4, start.Get(), nullptr,
+                                      nullptr, &uniqueID),
+                      0);
+            workers.insert(std::to_string(uniqueID));
+        }
+        // The filter replaced again and again while the workers read it.
+        const auto onlyLength = std::make_shared<const VDebugLogger::CommandSet>(VDebugLogger::CommandSet{16});
+        const auto another = std::make_shared<const VDebugLogger::CommandSet>(VDebugLogger::CommandSet{17});
+        const int64_t deadline = ovak::VTaskMgr::GetMilliseconds() + 20000;
+        for (int turn = 0; dlt_sWorkersDone.load() < kPreemptiveWorkers && ovak::VTaskMgr::GetMilliseconds() < deadline;
+             ++turn) {
+            VDebugLogger::SetCommandsToLog(turn % 3 == 0 ? onlyLength : turn % 3 == 1 ? another : nullptr);
+            ovak::scanprocess(true, true);
+        }
+        ASSERT_TRUE(interp_test::RunUntilIdle(20000));
+        VDebugLogger::SetCommandsToLog(nullptr);
+        VDebugLogger::GlobalStopLog(&h.Root());
+        EXPECT_EQ(dlt_sWorkersDone.load(), kPreemptiveWorkers);
+        EXPECT_EQ(dlt_sOnOwnThreads.load(), kPreemptiveWorkers);
+        dlt_CheckSharedLog(dlt_Read(LogFile("8ZDebugLog")), workers);
+    }
 }
 
 // ---- the lines themselves
@@ -506,6 +639,81 @@ TEST_F(DebugLog, SecretParametersAreMasked)
     const std::string log = dlt_Read(LogFile("8ZDebugLog"));
     for (const Case& c : cases)
         EXPECT_NE(log.find(c.fExpected), std::string::npos) << c.fCommand << "\n" << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+// A command's operands as the log writes them with option 2 when the code
+// hands them unevaluated: the formula commands their table and the formula
+// rendered from its tokens (compiled code and the sort by formula only
+// name it), a variable as a pointer to it, a field, a table and an operator
+// as their source text.
+class DebugLogData : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        char pattern[] = "/tmp/debuglogdXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        fRoot = pattern;
+        dlt_Folder() = (fRoot / "Logs").string();
+        VDebugLogger::SetLogsFolderFinder(&dlt_FindFolder);
+        VDebugLogger::SetCommandsToLog(nullptr);
+        // Fields are named from the application's database, as in the product.
+        fSavedHost = VTokenizer_GetHost();
+        VTokenizerHost host = fSavedHost;
+        host.fGetApplicationDatabase = [] { return ovak::db_GetHostDatabase(); };
+        VTokenizer_SetHost(host);
+    }
+    void TearDown() override
+    {
+        VTokenizer_SetHost(fSavedHost);
+        VDebugLogger::SetLogsFolderFinder(nullptr);
+        DataFixture::TearDown();
+        std::error_code error;
+        fs::remove_all(fRoot, error);
+    }
+    std::string Log() const { return dlt_Read(fs::path(dlt_Folder()) / "8ZDebugLog_1.txt"); }
+
+    fs::path fRoot;
+    VTokenizerHost fSavedHost;
+};
+
+TEST_F(DebugLogData, FormulasAndReferencesAreWrittenAsTheirSourceText)
+{
+    AddClient("Ann", 1, 10);
+    AddClient("Bob", 2, 20);
+    VDebugLogger::GlobalStartLog(&fHarness->Root(), 3);
+    ASSERT_EQ(fHarness->Run("Query by formula([Clients];[Clients]Amount>15)\n"
+                            "vN:=Records in selection([Clients])\n"
+                            "Apply to selection([Clients];[Clients]Amount:=[Clients]Amount*2)\n"
+                            "Order selection by formula([Clients];[Clients]Code;<)\n"
+                            "Order selection by([Clients];[Clients]Name;>)\n"
+                            "vT:=\"abc\"\n$t:=\"x\"\n<>vT:=\"y\"\n"
+                            "Clear variable(vT)\nClear variable($t)\nClear variable(<>vT)\n"
+                            "Query by formula([Clients];[Clients]Name=\"DSN=x;PWD=secret\")\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vN"), 1);
+    // A formula command called by compiled code: its formula is not read.
+    {
+        datatest::DataCall call = Call();
+        call.Table(kClients).Long(0).Long(-1).Long(0);
+        EXPECT_TRUE(call.Run(48).empty());
+    }
+    VDebugLogger::GlobalStopLog(&fHarness->Root());
+    const std::string log = Log();
+    for (const char* expected : {
+             " cmd: Query by formula([Clients];[Clients]Amount>15)\n",
+             " cmd: Apply to selection([Clients];[Clients]Amount:=[Clients]Amount*2)\n",
+             " cmd: Order selection by formula([Clients];_tokenized_formula_)\n",
+             " cmd: Order selection by([Clients];[Clients]Name;>)\n",
+             " cmd: Clear variable(->vT)\n",
+             " cmd: Clear variable(->$t)\n",
+             " cmd: Clear variable(-><>vT)\n",
+             " cmd: Query by formula([Clients];_tokenized_formula_)\n",
+             // A password in a formula's text is not written either.
+             " cmd: Query by formula([Clients];[Clients]Name=\"DSN=x;PWD=****\")\n",
+         })
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
 }
 
