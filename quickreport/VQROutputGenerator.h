@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "formeditor/VFormWizard.h"
+#include "formeditor/wizard/VFormWizard.h"
 #include "quickreport/VQROutputSettings.h"
 
 class VDBBaseContext;

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "formeditor/VFormWizard.h"
+#include "formeditor/wizard/VFormWizard.h"
 #include "platform/core/VString.h"
 
 namespace ovak {

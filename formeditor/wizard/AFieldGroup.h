@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "formeditor/VFormWizard.h"
+#include "formeditor/wizard/VFormWizard.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"

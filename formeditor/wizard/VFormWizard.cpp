@@ -1,6 +1,6 @@
 // The table form command of the language: a form of a table from a
 // template and a list of fields, made by the form generator.
-#include "formeditor/VFormWizard.h"
+#include "formeditor/wizard/VFormWizard.h"
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
