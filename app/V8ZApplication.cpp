@@ -3,6 +3,7 @@
 #include "app/V8ZApplication.h"
 #include "app/V8ZClientUpgradeHandOver.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
@@ -441,9 +442,12 @@ bool V8ZApplication::Init(unsigned int inMask)
             GCVI_Handler_Screen::SetPicturesFolder(std::filesystem::path(resources.GetPath().ToStdString()));
         VI_Manager::sManager->_InitPictures();
     }
-    // A project form editor in front takes its commands first.
+    // A form editor in front (project or binary form) takes its commands
+    // first.
     fMenuDispatcher = std::make_unique<VAppMenuCommands>([this](const V8ZCommand& inCommand) {
         if (VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(inCommand.fCode, inCommand.fParam2))
+            return true;
+        if (VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(inCommand.fCode, inCommand.fParam2))
             return true;
         return Process8ZCommand(inCommand);
     });

@@ -20,6 +20,7 @@
 #include "formeditor/VFormEditorPref.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 
+class GroupObject;
 class VIFFLayoutContent;
 struct rform;
 
@@ -412,8 +413,8 @@ public:
     // The editor's code of a key of the window (0: none of its keys).
     static uint16_t ToolboxKeyCode(const VKeyEvent& inPlatformEvent);
     void KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& inEvent);
-    // The Undo (Redo) item's text: string 4 (3) of list 804, then the
-    // action's own string (its number + 4).
+    // The Undo (Redo) item's text: string 4 (3) of list 804, then a blank
+    // and the action's own string (its number + 4, or its text).
     VString GetUndoTitle(bool inRedo) const;
 
     // ---- Clipboard (null scrap: the public one)
@@ -481,6 +482,85 @@ public:
     // tests of the editor).
     void SetHostView(VView* inView) { fHostView = inView; }
 
+    // ---- Commands. Application commands come by their four-character
+    // codes: the window's entry sets an update-properties flag the command
+    // may clear ("SAVE" does) and answers whether the command was taken.
+    // A locked form refuses its editing commands; "CUT " copies there and
+    // "PAST", "UNDO" and "REDO" beep.
+    bool Handle8ZCommand(uint32_t inCode, int inValue, int inExtra);
+    bool Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties, int inValue, int inExtra);
+    // A context-menu item id: the command it names; an id naming none is
+    // taken and does nothing.
+    bool HandleMenuCommandID(const VString& inItemID, uint8_t* ioUpdateProperties);
+    // The display pop-up: bit 0 limits, 1 rulers, 2 paper, 3 inherited
+    // form, 4 page 0, 5 markers, each the state wanted.
+    void HandleViewMenu(int inMask);
+    // Undo (true) or redo the last step; the text typed in place has its
+    // own.
+    void DoUndo(bool inUndo);
+    void ShowProperties(bool inShow);
+    // A binary form's methods open in no editor here: these only beep on
+    // a locked form where a method would be asked for.
+    void EditScript(::LayoutObject* inObject) override;
+    void EditFormMethod() {}
+    // Removes the selected objects' methods (asked first with inAsk).
+    void ClearScripts(bool inAsk);
+    // The selection's arrangement as one undo step (8): each axis a mode
+    // (0 none, 1 low edges, 2 centres, 3 high edges, 4 equal gaps) and a
+    // distribution flag; a reference object name (null: none) aligns on
+    // that object instead of the selection's extent.
+    void AlignObjects(int16_t inHMode, bool inHDistribute, const VString* inHRef, int16_t inVMode, bool inVDistribute,
+                      const VString* inVRef);
+    // Grouping and order, refused with a beep when the selection does not
+    // allow them.
+    ::GroupObject* Group();
+    void UnGroup();
+    int32_t Link();
+    void UnLink();
+    void MoveToFront();
+    void MoveToBack();
+    void UpOneLevel();
+    void BackOneLevel();
+    // Pages: a page number (-1 asks for it; past the last page the last
+    // one, negative page 1), a step from the current page (1000: a new
+    // page after the last one), a page inserted at the current one (the
+    // document's result code), the current page deleted after asking.
+    void GotoPage(int16_t inPage, bool inWithUndo);
+    void ChangePage(int16_t inStep);
+    int32_t InsertPage();
+    void DeletePage();
+    void DeletePage(int16_t inPage, bool inWithUndo);
+    // The window the editor shows in, for the permanent tool, saving and
+    // whether it holds the keyboard focus (none: the editor alone).
+    struct WindowHooks {
+        std::function<void(ToolKind)> fSetPermanentTool;
+        std::function<bool()> fSave;
+        std::function<bool()> fHoldsFocus;
+    };
+    void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
+    // Only the editor of the Design-mode window sets the application's
+    // menus (a user form's editor leaves them alone).
+    void SetDesignModeEditor(bool inOn) { fDesignMode = inOn; }
+
+    // ---- Menu state: which application commands can run on the
+    // selection, their check marks and the undo and redo titles.
+    struct MenuStatus {
+        uint32_t stamp = 0;
+        bool copy = false, cut = false, group = false, ungroup = false, hasObjects = false, dirty = false,
+             moveFront = false, moveBack = false, align = false, distribute = false, duplicate = false,
+             duplicateOnMatrix = false, duplicateMany = false, editMethod = false, clearMethods = false,
+             renameVariables = false, link = false, unlink = false, canResize = false;
+        // Computes the flags from the selection of the chain (nothing when
+        // already computed for the stamp); a locked form keeps only copy,
+        // can resize, has objects, dirty, link and unlink.
+        void Recompute(uint32_t inStamp, ::LayoutObject* inFirst, const LayoutEditor& inEditor);
+    };
+    const MenuStatus& GetMenuStatus() const { return fMenuStatus; }
+    void UpdateMenusAndTools();
+    void UpdateMenuEdit();
+    void UpdateMenuUndoRedo();
+    void RestoreUndoRedoMenus() {}
+
     // Class-wide settings loaded with the preferences.
     static int16_t g_stepGrid;
     static bool g_magneticGrid;
@@ -508,6 +588,11 @@ private:
     void LayoutViewParts();
     void ViewMoved();
 
+    // Commands and menu state.
+    WindowHooks fWindow;
+    bool fDesignMode = true;
+    uint32_t fMenuStamp = 0;
+    MenuStatus fMenuStatus;
     VIFFLayoutContent* fDocument;
     IDBResourceStore* fStore;
     int32_t fResourceID;

@@ -203,6 +203,22 @@ public:
     void Link();
     void UnLink();
     void UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber);
+    // The drawing order of the selected top-level objects of the current
+    // page, one undo step each (35): to the end of the page (front) or its
+    // start (back) keeping their order among themselves, or one place
+    // forward or back past an unselected object. False when nothing moved.
+    bool MoveToFront();
+    bool MoveToBack();
+    bool UpOneLevel();
+    bool BackOneLevel();
+    // How variable and field objects show their content: 0 their format,
+    // 1 their resource, 2 their name (the editor's choice, not stored).
+    int GetVarDrawingMode() const { return fVarDrawingMode; }
+    void SetVarDrawingMode(int inMode)
+    {
+        if (inMode >= 0 && inMode <= 2)
+            fVarDrawingMode = inMode;
+    }
     int32_t GetLinkSerial() const { return fLinkSerial; }
     // Inserts an empty page at inPage (1 to N + 1), which becomes current;
     // 0 or an error code (nothing changed).
@@ -316,6 +332,8 @@ private:
     // alive); true when it was there.
     bool Unlink(LayoutObject* inObject);
     void InsertAfter(LayoutObject* inAfter, LayoutObject* inObject);
+    // 0 front, 1 back, 2 up one, 3 back one.
+    bool ReorderSelection(int inMove);
     LayoutObject*& PageHead(int16_t inPage) { return fPages[size_t(inPage)]; }
 
     VIFFLayoutHeader fHeader;
@@ -334,6 +352,7 @@ private:
     int32_t fFormID = 0;
     ovak::V8ZDatabase* fDatabase = nullptr;
     int16_t fFormTable = 0;
+    int fVarDrawingMode = 0;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet
