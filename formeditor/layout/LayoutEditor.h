@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
@@ -32,6 +33,7 @@ class VEditInPlace;
 class VKeyEvent;
 class VView;
 class VMouseEvent;
+class VProgressIndicator;
 class VScrap;
 class VLayoutEditorTrackerIFF;
 class VLayoutEditorTracker_Move;
@@ -542,6 +544,25 @@ public:
     // menus (a user form's editor leaves them alone).
     void SetDesignModeEditor(bool inOn) { fDesignMode = inOn; }
 
+    // ---- Copies in rows and columns (one undo step: 9, 18 from a
+    // matrix). The grid comes from the duplicate-many dialog, or (with
+    // inFromMatrix) from the settings a selected matrix gave, its matrix
+    // objects not copied. Past 100 copies the user confirms and a progress
+    // window may stop it: a stopped duplication leaves nothing behind.
+    void DuplicateMany(bool inFromMatrix);
+    // One copy of inOriginal for the cell (column, row, from 1; cell 1, 1
+    // is the original), moved by the offsets, numbered with the cell's
+    // number in row or column order; false when it could not be made.
+    bool DuplicateCell(int16_t inColumn, int16_t inRow, int16_t inRows, int16_t inColumns, int16_t inDH, int16_t inDV,
+                       bool inColumnOrder, bool inNumbering, ::LayoutObject* inOriginal);
+    // The other selected objects copied into each cell of the first
+    // selected matrix (numbered column by column with Shift).
+    void DuplicateOnMatrix();
+    // What makes the progress window of a long duplication (null: the
+    // standard progress of the application).
+    using ProgressMaker = VProgressIndicator* (*)();
+    static void SetProgressMaker(ProgressMaker inMaker) { sProgressMaker = inMaker; }
+
     // ---- Menu state: which application commands can run on the
     // selection, their check marks and the undo and redo titles.
     struct MenuStatus {
@@ -581,6 +602,10 @@ private:
     bool SelectionGeometryEditable(bool inUserObjectsToo) const;
     bool _TrackText(const VMouseEvent& inEvent);
     static DependencyOffer sDependencyOffer;
+    static ProgressMaker sProgressMaker;
+    // The packed original the copies of a duplication are read from.
+    std::vector<uint8_t> fDupBytes;
+    ::LayoutObject* fDupBytesOf = nullptr;
     void Inval(const Rect& inViewRect);
     void ApplyStoredSwitches();
     void StoreSwitches();

@@ -656,7 +656,11 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             BackOneLevel();
             return true;
         case FourCC("oDMx"):
+            DuplicateOnMatrix();
+            return true;
         case FourCC("oDMy"):
+            DuplicateMany(false);
+            return true;
         case FourCC("oIVN"):
             return true;
         case FourCC("oMet"):

@@ -203,6 +203,15 @@ public:
     void Link();
     void UnLink();
     void UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber);
+    // Puts an object (owned from now on) into the current page right after
+    // inAfter (null: first); the caller records the undo step.
+    void InsertObjectAfter(LayoutObject* inObject, LayoutObject* inAfter)
+    {
+        InsertAfter(inAfter, inObject);
+        Touch(true);
+    }
+    // The variable objects of every page (into groups).
+    int CountVars() const;
     // The drawing order of the selected top-level objects of the current
     // page, one undo step each (35): to the end of the page (front) or its
     // start (back) keeping their order among themselves, or one place

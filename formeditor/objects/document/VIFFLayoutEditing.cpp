@@ -482,6 +482,17 @@ void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObjec
         next->SetPreviousObject(inObject);
 }
 
+int VIFFLayoutContent::CountVars() const
+{
+    int count = 0;
+    for (int16_t page = 0; page <= GetLastPage(); ++page)
+        for (LayoutObjectIterator it(GetFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+             it.Advance())
+            if (dynamic_cast<const VarObject*>(o) != nullptr)
+                ++count;
+    return count;
+}
+
 // ---- Drawing order
 
 namespace {
