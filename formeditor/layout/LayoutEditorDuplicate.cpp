@@ -27,6 +27,8 @@ constexpr VUndoLayout::UndoSTRID kLydu_UndoDuplicate = 9, kLydu_UndoDuplicateOnM
 constexpr int64_t kLydu_AskAbove = 100;
 // The action whose title the standard progress shows.
 constexpr int32_t kLydu_ProgressAction = 26;
+// A tick, in milliseconds.
+constexpr int64_t kLydu_YieldEveryMs = 16;
 
 bool lydu_IsMatrix(const ::LayoutObject* inObject) { return dynamic_cast<const MatrixObject*>(inObject) != nullptr; }
 
@@ -127,6 +129,7 @@ void LayoutEditor::DuplicateMany(bool inFromMatrix)
     const int16_t mode = DuplicateManyDelegate::sNumMode;
     const bool numbering = mode != 0;
     bool stopped = false;
+    int64_t lastYield = VProgressIndicator::NowMs();
     // From the last object back, so that copies never meet the walk.
     for (auto it = originals.rbegin(); it != originals.rend() && !stopped; ++it) {
         ::LayoutObject* original = *it;
@@ -136,7 +139,13 @@ void LayoutEditor::DuplicateMany(bool inFromMatrix)
                 int16_t((inRow - 1) * DuplicateManyDelegate::sVOffset), inColumnOrder, numbering, original);
             if (progress) {
                 const bool goOn = progress->Increment(1);
-                VTaskMgr::Yield();
+                // Other tasks (the progress window among them) get their
+                // turn every tick, not at every copy.
+                const int64_t now = VProgressIndicator::NowMs();
+                if (now - lastYield >= kLydu_YieldEveryMs) {
+                    VTaskMgr::Yield();
+                    lastYield = VProgressIndicator::NowMs();
+                }
                 return goOn;
             }
             return made;
