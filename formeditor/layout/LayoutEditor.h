@@ -402,6 +402,24 @@ public:
     // A marker press: inIndex of the form's markers, or the width marker.
     void TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inWidthMarker);
 
+    // ---- Printing: the layout on sheets of the print dialog's page, row
+    // by row and left to right, each headed by the window's title, the
+    // sheet number and the date; the sheets printed (0: none, the dialog
+    // cancelled).
+    int PrintLayout();
+    void _PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet);
+
+    // ---- Entry-order arrows (drawn while the entry-order tool is
+    // current): the next object of the chain after inObject (inObject
+    // itself with inIncludeObject) that takes part in the entry order; an
+    // arrow from each such object of the chain to the next, the head half
+    // way and a dot at its start; the arrow of a drag from the press to the
+    // mouse, its head at the mouse.
+    static ::LayoutObject* TriZoneSuivant(::LayoutObject* inObject, bool inIncludeObject);
+    void DessAllFleche(VGraphicContext& ioContext, ::LayoutObject* inFirst);
+    void DessXFleche(VGraphicContext& ioContext, ::LayoutObject* inObject);
+    void DrawTrackedFleche(VGraphicContext& ioContext);
+
     // ---- Keys: arrows move the selection (with Command resize it) by 1,
     // or g_stepGrid with Shift, as one undo step (8 move, 7 resize);
     // Backspace and Delete delete it; Escape cancels a drag. False when
@@ -538,6 +556,7 @@ public:
         std::function<void(ToolKind)> fSetPermanentTool;
         std::function<bool()> fSave;
         std::function<bool()> fHoldsFocus;
+        std::function<VString()> fTitle;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
     // Only the editor of the Design-mode window sets the application's

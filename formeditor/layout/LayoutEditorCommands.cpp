@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -523,6 +524,9 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
         case FourCC("REVT"):
             if (daccord(nullptr, lyco_KeyText(database, ":xliff:RevertFormSavedVersion"), VString()) && fRevertToSaved)
                 fRevertToSaved();
+            return true;
+        case FourCC("PRNT"):
+            (void)PrintLayout();
             return true;
         case FourCC("PGST"): {
             V8ZPrintManager_OVAK& printing = V8ZPrintManager_OVAK::Get();

@@ -3,6 +3,7 @@
 // states of the application's menu commands that follow it.
 #include <string>
 
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"

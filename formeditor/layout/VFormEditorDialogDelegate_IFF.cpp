@@ -335,6 +335,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     hooks.fSetPermanentTool = [this](int16_t inTool) { fEditor->SetPinnedTool(inTool); };
     hooks.fSave = [this] { return Save(); };
     hooks.fHoldsFocus = [this] { return VWindowServer::Get().GetKeyWindow() == fWindow; };
+    hooks.fTitle = [this] { return fWindow.GetTitle(); };
     fEditor->SetWindowHooks(std::move(hooks));
     sFrontBinaryWindow = this;
     // The window asks for the lock once, without reverting.

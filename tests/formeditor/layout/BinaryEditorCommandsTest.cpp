@@ -267,7 +267,7 @@ TEST_F(BinaryEditorCommands, EveryCodeIsTakenOrRefusedAsItsTableAndTheLockSay)
             Select({fA, fB});
             EXPECT_TRUE(Run(code, 1));
         }
-    for (const char* code : {"CLOS", "PRNT", "zzzz"}) {
+    for (const char* code : {"CLOS", "zzzz"}) {
         SCOPED_TRACE(code);
         EXPECT_FALSE(Run(code));
     }
