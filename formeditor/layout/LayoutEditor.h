@@ -563,6 +563,14 @@ public:
     // menus (a user form's editor leaves them alone).
     void SetDesignModeEditor(bool inOn) { fDesignMode = inOn; }
 
+    // The selected objects' appearance (their border style), one undo
+    // step (24); nothing on a locked form or when none would change.
+    void ChangeAppearance(int16_t inAppearance);
+    // A contextual click: the form's menu with nothing selected, the
+    // objects' menu over a selection, and the chosen item carried out.
+    // False (nothing shown) for any other click.
+    bool HandleRightClick(const VMouseEvent& inEvent, bool inUnused);
+
     // ---- Copies in rows and columns (one undo step: 9, 18 from a
     // matrix). The grid comes from the duplicate-many dialog, or (with
     // inFromMatrix) from the settings a selected matrix gave, its matrix

@@ -360,6 +360,11 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
         return;
     }
     if (wasSelected) {
+        if (HandleRightClick(inEvent, false)) {
+            fLastClickTime = 0;
+            UpdateMenusAndTools();
+            return;
+        }
         if (shift && inEvent.GetClickCount() != 2) {
             object->DeselectObject();
             InvalObject(object, 0);
@@ -375,6 +380,10 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             DeselectObjects();
         object->SelectObject();
         InvalObject(object, 0);
+        if (HandleRightClick(inEvent, false)) {
+            UpdateMenusAndTools();
+            return;
+        }
     }
     if (inEvent.GetClickCount() == 2) {
         ShowPropertyList();
@@ -407,6 +416,9 @@ bool LayoutEditor::Deplace(const VMouseEvent& inEvent, ::LayoutObject* inObject,
 
 void LayoutEditor::RectangularSel(const VMouseEvent& inEvent)
 {
+    // A contextual click on the background shows the form's menu.
+    if (HandleRightClick(inEvent, false))
+        return;
     (void)BeginTracking(inEvent, new VLayoutEditorTracker_RectangularSel(this));
 }
 

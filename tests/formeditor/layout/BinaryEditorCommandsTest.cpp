@@ -6,6 +6,7 @@
 // with undo and redo named after the action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -17,6 +18,8 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "tests/support/ApplicationStrings.h"
@@ -829,6 +832,100 @@ TEST_F(BinaryEditorCommands, GroupingThatTheSelectionDoesNotAllowBeeps)
     fEditor->UnLink();
     EXPECT_EQ(fA->GetLinkGroup(), -1);
     EXPECT_EQ(Beeps(), 4u);
+}
+
+// A contextual click at a form point, answered by the menu item with
+// that command id (none: the menu is closed without a choice); the items
+// the menu offered.
+std::vector<std::string> ContextClick(LayoutEditor& ioEditor, Point inForm, const char* inChoice)
+{
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    if (inChoice != nullptr)
+        answers.Push(VScriptedAnswer::MenuCommand(VString(inChoice)));
+    ioEditor.FormToScreen(&inForm);
+    VMouseEvent press(kEventSub_MouseDown, VWindow(), 5000, VPoint{double(inForm.h), double(inForm.v)}, 0, true);
+    press.SetButton(2);
+    EXPECT_TRUE(ioEditor.DoMouseDown(press));
+    ioEditor.DoMouseUp(VMouseEvent(kEventSub_MouseUp, VWindow(), 5001, press.GetPosition(), 0, true));
+    std::vector<std::string> offered;
+    VScriptedQuestion question;
+    if (answers.GetLastQuestion(question))
+        for (const VString& choice : question.fChoices)
+            offered.push_back(choice.ToStdString());
+    answers.Reset();
+    return offered;
+}
+
+bool Offers(const std::vector<std::string>& inItems, const char* inTitle)
+{
+    return std::find(inItems.begin(), inItems.end(), std::string(inTitle)) != inItems.end();
+}
+
+TEST_F(BinaryEditorCommands, AContextMenuAnsweredByScriptActsOnTheChosenItem)
+{
+    {
+        SCOPED_TRACE("the form's menu on the background");
+        const bool rulers = fEditor->AreRulersShown();
+        const std::vector<std::string> items = ContextClick(*fEditor, Point{300, 300}, "layouteditorRulers");
+        EXPECT_TRUE(Offers(items, "Magnetic Grid"));
+        EXPECT_FALSE(Offers(items, "Move to Front"));
+        EXPECT_EQ(fEditor->AreRulersShown(), !rulers);
+        EXPECT_TRUE(fDoc->GetSelection().empty());
+        (void)ContextClick(*fEditor, Point{300, 300}, "layouteditorGrid");
+        EXPECT_TRUE(LayoutEditor::g_magneticGrid);
+    }
+    {
+        SCOPED_TRACE("an object's menu: the object is selected, then moved to the front");
+        const std::vector<std::string> items = ContextClick(*fEditor, Point{30, 20}, "layouteditorMoveFront");
+        EXPECT_TRUE(Offers(items, "Move to Front"));
+        EXPECT_FALSE(Offers(items, "Magnetic Grid"));
+        EXPECT_FALSE(Offers(items, "Distribute Horizontally")) << "one object";
+        EXPECT_EQ(Order(1), "B C A");
+        EXPECT_EQ(fDoc->GetSelection().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a border for the selection, one step");
+        Select({fA, fB});
+        const size_t steps = fDoc->GetUndo().CountUndoSteps();
+        const std::vector<std::string> items = ContextClick(*fEditor, Point{30, 110}, "layouteditorBorderDouble");
+        EXPECT_TRUE(Offers(items, "Distribute Horizontally")) << "several objects";
+        EXPECT_EQ(fA->GetAppearance(), 5);
+        EXPECT_EQ(fB->GetAppearance(), 5);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+        EXPECT_EQ(fDoc->GetUndo().GetUndoID(), 24);
+    }
+    {
+        SCOPED_TRACE("an alignment item reaches the command");
+        Select({fA, fB});
+        (void)ContextClick(*fEditor, Point{30, 20}, "layouteditorLeft");
+        EXPECT_EQ(ShowRect(Named("B")->GetBounds()), "{20,10,40,50}");
+    }
+    {
+        SCOPED_TRACE("closed without a choice: nothing");
+        const std::vector<uint8_t> before = Packed();
+        (void)ContextClick(*fEditor, Point{30, 20}, nullptr);
+        EXPECT_EQ(Packed(), before);
+    }
+    {
+        SCOPED_TRACE("a locked form: the order stays, paste is disabled");
+        SetUp();
+        Lock();
+        Select({fA});
+        fDoc->DeselectAll();
+        const std::vector<uint8_t> before = Packed();
+        (void)ContextClick(*fEditor, Point{30, 20}, "layouteditorMoveFront");
+        EXPECT_EQ(Packed(), before);
+        EXPECT_EQ(Order(1), "A B C");
+    }
+    {
+        SCOPED_TRACE("a plain click shows no menu");
+        SetUp();
+        VScriptedAnswers::Get().Reset();
+        VMouseEvent press(kEventSub_MouseDown, VWindow(), 9000, VPoint{300, 300}, 0);
+        EXPECT_FALSE(fEditor->HandleRightClick(press, false));
+        EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
+    }
 }
 
 }   // namespace
