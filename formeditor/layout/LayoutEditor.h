@@ -20,6 +20,7 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "forms/actions/V8ZActionManager.h"
 
 class GroupObject;
 class VIFFLayoutContent;
@@ -59,7 +60,7 @@ struct LayoutViewRecord {
     bool operator==(const LayoutViewRecord&) const = default;
 };
 
-class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry {
+class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry, public I8ZActionHandler {
 public:
     // Where a form is shown.
     enum Destination : int {
@@ -570,6 +571,13 @@ public:
     // objects' menu over a selection, and the chosen item carried out.
     // False (nothing shown) for any other click.
     bool HandleRightClick(const VMouseEvent& inEvent, bool inUnused);
+
+    // ---- Standard actions: the eight edit actions ("undo", "redo",
+    // "copy", "cut", "paste", "duplicate", "clear", "selectAll"), as their
+    // commands do them; the states follow the selection and the text typed
+    // in place.
+    bool IAH_InvokeAction(const VString& inAction) override;
+    void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
 
     // ---- Copies in rows and columns (one undo step: 9, 18 from a
     // matrix). The grid comes from the duplicate-many dialog, or (with

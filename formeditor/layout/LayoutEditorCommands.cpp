@@ -499,6 +499,12 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             DoSelectAll();
             return true;
         case FourCC("DUPL"):
+            // A locked form ignores every edit: the copies would be made in
+            // a form that can never be saved.
+            if (locked) {
+                VSound::Beep();
+                return true;
+            }
             fDocument->DuplicateObjects(g_stepGrid);
             RedrawContent();
             return true;

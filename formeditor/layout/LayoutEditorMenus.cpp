@@ -214,4 +214,56 @@ void LayoutEditor::UpdateMenuUndoRedo()
     lymn_Title(FourCC("REDO"), GetUndoTitle(true));
 }
 
+// ---- Standard actions
+
+bool LayoutEditor::IAH_InvokeAction(const VString& inAction)
+{
+    struct Action {
+        const char* fName;
+        OsType fCode;
+    };
+    // The actions run as their menu commands do ("duplicate" and the
+    // others check the lock as those do).
+    static constexpr Action kActions[] = {
+        {"undo", FourCC("UNDO")},  {"redo", FourCC("REDO")},      {"copy", FourCC("COPY")},
+        {"cut", FourCC("CUT ")},   {"paste", FourCC("PAST")},     {"duplicate", FourCC("DUPL")},
+        {"clear", FourCC("CLER")}, {"selectAll", FourCC("SLAL")},
+    };
+    for (const Action& action : kActions)
+        if (inAction.EqualToString(VString(action.fName), true)) {
+            uint8_t update = 1;
+            (void)Handle8ZCommand(action.fCode, &update, 0, 0);
+            return true;
+        }
+    return false;
+}
+
+void LayoutEditor::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
+{
+    if (fDocument == nullptr)
+        return;
+    const bool locked = !IsUnlocked();
+    fMenuStatus.Recompute(++fMenuStamp, fDocument->GetFirstObject(fDocument->GetCurrentPage()), *this);
+    const MenuStatus& status = fMenuStatus;
+    const bool inPlace = fEditView != nullptr;
+    bool copyAllowed = status.copy;
+    if (inPlace) {
+        int32_t start = 0, end = 0;
+        fEditView->GetSelection(start, end);
+        copyAllowed = start != end;
+    }
+    const bool cut = copyAllowed && (status.cut || (inPlace && !locked));
+    ioActions.SetActionStateEnabled(VString("undo"),
+                                    inPlace ? fEditView->CanUndo() && !locked : fDocument->GetUndo().CanUndo());
+    ioActions.SetActionStateEnabled(VString("redo"),
+                                    inPlace ? fEditView->CanRedo() && !locked : fDocument->GetUndo().CanRedo());
+    ioActions.SetActionStateEnabled(VString("copy"), copyAllowed);
+    ioActions.SetActionStateEnabled(VString("cut"), cut);
+    ioActions.SetActionStateEnabled(VString("paste"), CanPaste(nullptr) && !locked);
+    ioActions.SetActionStateEnabled(VString("duplicate"), copyAllowed && !locked);
+    ioActions.SetActionStateEnabled(VString("clear"), cut);
+    ioActions.SetActionStateEnabled(VString("selectAll"),
+                                    inPlace ? !fEditView->GetText().IsEmpty() : status.hasObjects);
+}
+
 }   // namespace ovak

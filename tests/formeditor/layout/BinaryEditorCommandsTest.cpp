@@ -18,6 +18,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
@@ -349,7 +350,7 @@ TEST_F(BinaryEditorCommands, EachCommandDoesWhatItsRowSays)
     }
 }
 
-TEST_F(BinaryEditorCommands, ALockedFormCopiesOnCutAndBeepsOnPasteUndoAndRedo)
+TEST_F(BinaryEditorCommands, ALockedFormCopiesOnCutAndBeepsOnPasteUndoRedoAndDuplicate)
 {
     Lock();
     VScrap::GetPublicScrap().ClearAllData();
@@ -359,7 +360,8 @@ TEST_F(BinaryEditorCommands, ALockedFormCopiesOnCutAndBeepsOnPasteUndoAndRedo)
     ASSERT_TRUE(fEditor->HandleMenuCommandID(VString("layouteditorCut"), &update));
     EXPECT_FALSE(VScrap::GetPublicScrap().GetKinds().empty()) << "the selection is on the pasteboard";
     EXPECT_EQ(Packed(), before);
-    for (const char* code : {"PAST", "UNDO", "REDO"}) {
+    // Duplicating would change a form that cannot be saved: it beeps too.
+    for (const char* code : {"PAST", "UNDO", "REDO", "DUPL"}) {
         SCOPED_TRACE(code);
         const size_t beeps = Beeps();
         EXPECT_TRUE(Run(code));
@@ -926,6 +928,73 @@ TEST_F(BinaryEditorCommands, AContextMenuAnsweredByScriptActsOnTheChosenItem)
         EXPECT_FALSE(fEditor->HandleRightClick(press, false));
         EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
     }
+}
+
+TEST_F(BinaryEditorCommands, StandardActionsRunAsTheirCommandsAndFollowTheSelection)
+{
+    struct Row {
+        const char* fWhat;
+        std::vector<int> fSelected;
+        bool fLocked;
+        std::map<std::string, bool> fEnabled;
+    };
+    const std::vector<Row> rows = {
+        {"nothing selected",
+         {},
+         false,
+         {{"copy", false},
+          {"cut", false},
+          {"clear", false},
+          {"duplicate", false},
+          {"selectAll", true},
+          {"undo", false},
+          {"paste", false}}},
+        {"two selected",
+         {0, 1},
+         false,
+         {{"copy", true}, {"cut", true}, {"clear", true}, {"duplicate", true}, {"selectAll", true}}},
+        {"locked",
+         {0, 1},
+         true,
+         {{"copy", true}, {"cut", false}, {"clear", false}, {"duplicate", false}, {"paste", false}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        SetUp();
+        if (row.fLocked)
+            Lock();
+        std::vector<::LayoutObject*> selected;
+        for (int i : row.fSelected)
+            selected.push_back(std::vector<::LayoutObject*>{fA, fB, fC}[size_t(i)]);
+        Select(selected);
+        V8ZActionUIStateCollection states;
+        for (const auto& [name, on] : row.fEnabled)
+            (void)states.Insert(VString(name.c_str()));
+        fEditor->IAH_GetActionsStatus(states);
+        for (const auto& [name, on] : row.fEnabled) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(states.GetActionState(VString(name.c_str())).IsEnabled(), on);
+        }
+    }
+    // A page without objects has nothing to select.
+    SetUp();
+    fDoc->SetCurrentPage(3);
+    V8ZActionUIStateCollection empty;
+    (void)empty.Insert(VString("selectAll"));
+    fEditor->IAH_GetActionsStatus(empty);
+    EXPECT_FALSE(empty.GetActionState(VString("selectAll")).IsEnabled());
+    // The actions do what the commands do.
+    SetUp();
+    EXPECT_TRUE(fEditor->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_EQ(fDoc->GetSelection().size(), 3u);
+    EXPECT_TRUE(fEditor->IAH_InvokeAction(VString("duplicate")));
+    EXPECT_EQ(Count(1), 6u);
+    EXPECT_TRUE(fEditor->IAH_InvokeAction(VString("undo")));
+    EXPECT_EQ(Count(1), 3u);
+    EXPECT_TRUE(fEditor->IAH_InvokeAction(VString("redo")));
+    EXPECT_EQ(Count(1), 6u);
+    EXPECT_FALSE(fEditor->IAH_InvokeAction(VString("print")));
+    EXPECT_FALSE(fEditor->IAH_InvokeAction(VString("Undo"))) << "names are compared as they are";
 }
 
 }   // namespace
