@@ -3,6 +3,7 @@
 #include "app/V8ZApplication.h"
 #include "app/V8ZClientUpgradeHandOver.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "app/startup/V8ZEnginedClient.h"
@@ -435,6 +436,9 @@ bool V8ZApplication::Init(unsigned int inMask)
     AddPreferencesReceiver(&FollowAppearancePreference);
     // The project form editors read the form editor preferences again.
     AddPreferencesReceiver(&VFormEditorMgr_JSON::DoPreferencesChanged);
+    // The binary form editor keeps its object templates in the
+    // preferences, written out as soon as they change.
+    LayoutEditor::SetTemplateStore(GetPreferences(), [this] { return FlushPreferences(); });
     {
         // The handlers' pictures (chasing arrows) come from the resources.
         VFilePath resources;

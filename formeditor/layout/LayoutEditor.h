@@ -34,6 +34,7 @@ class VEditInPlace;
 class VKeyEvent;
 class VView;
 class VMouseEvent;
+class VPreferences;
 class VProgressIndicator;
 class VScrap;
 class VLayoutEditorTrackerIFF;
@@ -578,6 +579,16 @@ public:
     // in place.
     bool IAH_InvokeAction(const VString& inAction) override;
     void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
+
+    // ---- Object templates: kept in the application's preferences, which
+    // the application names at start-up with the way to write them out.
+    static void SetTemplateStore(VPreferences* inPreferences, std::function<bool()> inFlush);
+    // Reads the stored templates once per process (the first window of a
+    // binary form); true when there are templates.
+    static bool InitObjectTemplate();
+    // Stores the current templates and writes the preferences out at once;
+    // 0, -1 without preferences, -2 when they could not be stored.
+    static int32_t SetObjectsTemplate();
 
     // ---- Copies in rows and columns (one undo step: 9, 18 from a
     // matrix). The grid comes from the duplicate-many dialog, or (with

@@ -9,6 +9,7 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 
@@ -206,6 +207,9 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
     } else if (hasSelection && is("layouteditorSimilarObjects")) {
         if (SelectSameObject(object))
             UpdateMenusAndTools();
+    } else if (hasSelection && is("layouteditorAsTemplate")) {
+        if (VIFFObjectTemplates::UseAsTemplate(*object))
+            (void)SetObjectsTemplate();
     } else if (hasSelection && chosen.BeginsWith(VString(kLycm_BorderPrefix), true)) {
         int16_t style = 0;
         for (size_t i = 0; i < std::size(kLycm_BorderItems); ++i)

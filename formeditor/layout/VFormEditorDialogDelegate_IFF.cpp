@@ -282,6 +282,8 @@ bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
 
 bool VFormEditorDialogDelegate_IFF::_Open()
 {
+    // New objects take the stored templates from the first window on.
+    (void)LayoutEditor::InitObjectTemplate();
     fDocument = std::make_unique<VIFFLayoutContent>();
     if (!ReadStoredForm())
         return false;

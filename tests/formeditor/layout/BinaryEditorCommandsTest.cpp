@@ -16,7 +16,10 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -995,6 +998,41 @@ TEST_F(BinaryEditorCommands, StandardActionsRunAsTheirCommandsAndFollowTheSelect
     EXPECT_EQ(Count(1), 6u);
     EXPECT_FALSE(fEditor->IAH_InvokeAction(VString("print")));
     EXPECT_FALSE(fEditor->IAH_InvokeAction(VString("Undo"))) << "names are compared as they are";
+}
+
+TEST_F(BinaryEditorCommands, ATemplateMadeFromTheMenuIsWrittenOutAndReadAtTheNextStart)
+{
+    VIFFObjectTemplates::Clear();
+    auto prefs = AdoptRef(new VPreferences());
+    int flushes = 0;
+    LayoutEditor::SetTemplateStore(prefs.Get(), [&] {
+        ++flushes;
+        return true;
+    });
+    EXPECT_FALSE(LayoutEditor::InitObjectTemplate()) << "nothing stored yet";
+    fA->SetAppearance(3);
+    (void)ContextClick(*fEditor, Point{30, 20}, "layouteditorAsTemplate");
+    EXPECT_EQ(flushes, 1) << "written out at once";
+    VString stored;
+    ASSERT_TRUE(prefs->GetValue(IUPrefs::LayoutEditor::objects_template, stored));
+    EXPECT_FALSE(stored.IsEmpty());
+    // The next start reads it back: a new rectangle takes its appearance.
+    VIFFObjectTemplates::Clear();
+    LayoutEditor::SetTemplateStore(prefs.Get(), [&] { return true; });
+    EXPECT_TRUE(LayoutEditor::InitObjectTemplate());
+    ::LayoutObject* made = fDoc->CreateNewObject(1, Point{200, 200}, true, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetAppearance(), 3);
+    // Stored text that is not Base64 gives no template.
+    VIFFObjectTemplates::Clear();
+    prefs->SetValue(IUPrefs::LayoutEditor::objects_template, VString("not*base64!"));
+    LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    EXPECT_FALSE(LayoutEditor::InitObjectTemplate());
+    EXPECT_TRUE(VIFFObjectTemplates::IsEmpty());
+    // Without preferences nothing is stored.
+    LayoutEditor::SetTemplateStore(nullptr, {});
+    EXPECT_EQ(LayoutEditor::SetObjectsTemplate(), -1);
+    VIFFObjectTemplates::Clear();
 }
 
 }   // namespace
