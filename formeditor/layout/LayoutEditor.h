@@ -590,6 +590,18 @@ public:
     // 0, -1 without preferences, -2 when they could not be stored.
     static int32_t SetObjectsTemplate();
 
+    // ---- Layers (0 to 9; others change nothing), with no undo step: the
+    // selected objects of a layer deselected, the selection sent to a
+    // layer, every object of a layer selected, the layer new objects go to.
+    void DeselectObjectsInLayer(uint8_t inLayer);
+    void SendSelectionToLayer(int inLayer);
+    void SelectAllInLayer(int inLayer);
+    void SetActiveLayer(int inLayer);
+    // The object takes the size its content proposes, keeping its top-left
+    // corner, as one undo step (7); nothing on a locked form or when the
+    // size is already that one.
+    void AutoResizeObject(::LayoutObject* inObject);
+
     // ---- Copies in rows and columns (one undo step: 9, 18 from a
     // matrix). The grid comes from the duplicate-many dialog, or (with
     // inFromMatrix) from the settings a selected matrix gave, its matrix

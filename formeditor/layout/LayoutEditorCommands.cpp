@@ -320,6 +320,74 @@ void LayoutEditor::BackOneLevel()
     UpdateMenusAndTools();
 }
 
+// ---- Layers and size
+
+void LayoutEditor::DeselectObjectsInLayer(uint8_t inLayer)
+{
+    if (fDocument == nullptr || inLayer > 9)
+        return;
+    for (::LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), true, false, false);
+         ::LayoutObject* o = it.GetCurrent(); it.Advance())
+        if (o->GetLayer() == inLayer)
+            o->DeselectObject();
+}
+
+void LayoutEditor::SendSelectionToLayer(int inLayer)
+{
+    if (fDocument == nullptr || inLayer < 0 || inLayer > 9)
+        return;
+    bool moved = false;
+    for (::LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), true, false, false);
+         ::LayoutObject* o = it.GetCurrent(); it.Advance())
+        if (o->GetLayer() != inLayer) {
+            o->SetLayer(inLayer);
+            InvalObject(o, 0);
+            moved = true;
+        }
+    if (!moved)
+        return;
+    fDocument->SetDirty(true);
+    UpdateMenusAndTools();
+}
+
+void LayoutEditor::SelectAllInLayer(int inLayer)
+{
+    if (fDocument == nullptr || !fDocument->SelectAllInLayer(inLayer))
+        return;
+    RedrawContent();
+    UpdateMenusAndTools();
+}
+
+void LayoutEditor::SetActiveLayer(int inLayer)
+{
+    if (fDocument == nullptr || inLayer < 0 || inLayer > 9)
+        return;
+    fDocument->GetHeader().activeLayer = uint8_t(inLayer);
+}
+
+void LayoutEditor::AutoResizeObject(::LayoutObject* inObject)
+{
+    constexpr VUndoLayout::UndoSTRID kUndoAutoSize = 7;
+    if (fDocument == nullptr || inObject == nullptr || !IsUnlocked())
+        return;
+    int16_t width = 0, height = 0;
+    if (!VIFFLayoutContent::BestSizeOf(*inObject, width, height))
+        return;
+    const Rect b = inObject->GetBounds();
+    const Rect r{std::min(b.top, b.bottom), std::min(b.left, b.right), std::max(b.top, b.bottom),
+                 std::max(b.left, b.right)};
+    if (r.right - r.left == width && r.bottom - r.top == height)
+        return;
+    fDocument->StartUndoCommand(kUndoAutoSize);
+    InvalObject(inObject, 0);
+    inObject->SetBounds(Rect{r.top, r.left, int16_t(r.top + height), int16_t(r.left + width)});
+    if (inObject->GetParent() != nullptr)
+        inObject->GetParent()->UpdateGroupBounds();
+    InvalObject(inObject, 0);
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+}
+
 // ---- Pages
 
 void LayoutEditor::GotoPage(int16_t inPage, bool)

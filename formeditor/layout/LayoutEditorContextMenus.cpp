@@ -207,6 +207,8 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
     } else if (hasSelection && is("layouteditorSimilarObjects")) {
         if (SelectSameObject(object))
             UpdateMenusAndTools();
+    } else if (hasSelection && !locked && is("layouteditorAutosize")) {
+        AutoResizeObject(object);
     } else if (hasSelection && is("layouteditorAsTemplate")) {
         if (VIFFObjectTemplates::UseAsTemplate(*object))
             (void)SetObjectsTemplate();

@@ -305,6 +305,12 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             VAlert::Alert(message);
             return;
         }
+        // Command on the bottom-right knob gives the object its best size.
+        if (handle == 4 && (mods & kCommand) != 0) {
+            AutoResizeObject(knobbed);
+            UpdateMenusAndTools();
+            return;
+        }
         (void)BeginTracking(inEvent, new VLayoutEditorTracker_Resize(this, handle, knobbed, true, false, fCurrentTool));
         return;
     }

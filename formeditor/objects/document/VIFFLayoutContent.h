@@ -210,6 +210,12 @@ public:
         InsertAfter(inAfter, inObject);
         Touch(true);
     }
+    // The size an object proposes for its content (its own size for
+    // classes that propose none); false for classes that size nothing.
+    static bool BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight);
+    // Selects the objects of a layer on the current page (those whose
+    // layer can be selected); true when the selection changed.
+    bool SelectAllInLayer(int inLayer);
     // The variable objects of every page (into groups).
     int CountVars() const;
     // The drawing order of the selected top-level objects of the current

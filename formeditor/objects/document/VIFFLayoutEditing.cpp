@@ -482,6 +482,30 @@ void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObjec
         next->SetPreviousObject(inObject);
 }
 
+bool VIFFLayoutContent::BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+{
+    // Groups and lines take no size of their own content.
+    if (inObject.IsGroup() || dynamic_cast<const LineObject*>(&inObject) != nullptr)
+        return false;
+    ledt_BestSize(inObject, outWidth, outHeight);
+    return outWidth > 0 && outHeight > 0;
+}
+
+bool VIFFLayoutContent::SelectAllInLayer(int inLayer)
+{
+    if (inLayer < 0 || size_t(inLayer) >= VIFFLayoutHeader::kLayers || fHeader.layerSelectable[size_t(inLayer)] == 0)
+        return false;
+    bool changed = false;
+    for (LayoutObject* o = GetFirstObject(fCurrentPage); o != nullptr; o = o->GetNextObject())
+        if (o->GetLayer() == inLayer && !o->IsSelected()) {
+            o->SelectObject();
+            changed = true;
+        }
+    if (changed)
+        ++fRedrawCount;
+    return changed;
+}
+
 int VIFFLayoutContent::CountVars() const
 {
     int count = 0;

@@ -1035,4 +1035,59 @@ TEST_F(BinaryEditorCommands, ATemplateMadeFromTheMenuIsWrittenOutAndReadAtTheNex
     VIFFObjectTemplates::Clear();
 }
 
+TEST_F(BinaryEditorCommands, LayersTakeTheSelectionAndGiveItBack)
+{
+    fA->SetLayer(2);
+    fC->SetLayer(2);
+    fEditor->SelectAllInLayer(2);
+    EXPECT_EQ(fDoc->GetSelection(), (std::vector<::LayoutObject*>{fA, fC}));
+    fEditor->DeselectObjectsInLayer(2);
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    Select({fB});
+    fEditor->SendSelectionToLayer(4);
+    EXPECT_EQ(fB->GetLayer(), 4);
+    EXPECT_TRUE(fDoc->IsDirty());
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 0u) << "layers take no undo step";
+    // A layer that cannot be selected gives nothing; numbers out of range
+    // change nothing.
+    fDoc->DeselectAll();
+    fDoc->GetHeader().layerSelectable[2] = 0;
+    fEditor->SelectAllInLayer(2);
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    Select({fB});
+    fEditor->SendSelectionToLayer(10);
+    fEditor->SendSelectionToLayer(-1);
+    EXPECT_EQ(fB->GetLayer(), 4);
+    fEditor->SetActiveLayer(7);
+    EXPECT_EQ(fDoc->GetHeader().activeLayer, 7);
+    fEditor->SetActiveLayer(12);
+    EXPECT_EQ(fDoc->GetHeader().activeLayer, 7);
+}
+
+TEST_F(BinaryEditorCommands, AutoSizeKeepsTheCornerAsOneStep)
+{
+    // A text drawn from its bottom right to its top left: its normalised
+    // rectangle keeps its top-left corner and takes the text's best size.
+    ::LayoutObject* text = Make(7, Rect{20, 300, 24, 304}, "T");
+    static_cast<TextObject*>(text)->_SetText(VString("A longer caption"));
+    text->SetBounds(Rect{24, 304, 20, 300});
+    fDoc->GetUndo().Reset();
+    int16_t width = 0, height = 0;
+    ASSERT_TRUE(VIFFLayoutContent::BestSizeOf(*text, width, height));
+    ASSERT_NE(width, 4);
+    fEditor->AutoResizeObject(text);
+    EXPECT_EQ(ShowRect(text->GetBounds()), ShowRect(Rect{20, 300, int16_t(20 + height), int16_t(300 + width)}));
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+    EXPECT_EQ(fDoc->GetUndo().GetUndoID(), 7);
+    fEditor->AutoResizeObject(Named("T"));
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u) << "already at its best size";
+    // A locked form keeps its sizes.
+    SetUp();
+    Lock();
+    ::LayoutObject* locked = Make(7, Rect{20, 300, 24, 304}, "T");
+    static_cast<TextObject*>(locked)->_SetText(VString("A longer caption"));
+    fEditor->AutoResizeObject(locked);
+    EXPECT_EQ(ShowRect(locked->GetBounds()), "{20,300,24,304}");
+}
+
 }   // namespace
