@@ -552,6 +552,13 @@ public:
     int32_t InsertPage();
     void DeletePage();
     void DeletePage(int16_t inPage, bool inWithUndo);
+    // The application's go-to-page menu (the submenu of its item
+    // "GotoPage"): items "GotoPage0" to "GotoPage" + inLast titled by their
+    // number, the current page checked. Nothing without such a menu.
+    static void UpdatePagesMenu(int16_t inCurrent, int16_t inLast);
+    // The pop-up of pages ("LayoutEditorPagesMenu", items "page" + n) at a
+    // view point: the page chosen, the current page when none was.
+    int16_t ContextualMenuSelectPage(const VPoint& inWhere);
     // The window the editor shows in, for the permanent tool, saving and
     // whether it holds the keyboard focus (none: the editor alone).
     struct WindowHooks {

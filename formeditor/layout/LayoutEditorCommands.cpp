@@ -17,6 +17,8 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"
 
@@ -468,6 +470,45 @@ void LayoutEditor::DeletePage(int16_t inPage, bool inWithUndo)
         return;
     (void)fDocument->DeletePage(inPage, inWithUndo);
     UpdateMenusAndTools();
+}
+
+void LayoutEditor::UpdatePagesMenu(int16_t inCurrent, int16_t inLast)
+{
+    VRefPtr<VMenuBar> bar = AdoptRef(VMenuBar::GetInstalled());
+    VMenuItem* item = bar ? bar->GetMenuItemByCommandID(VString("GotoPage")) : nullptr;
+    VMenu* pages = item != nullptr ? item->GetSubMenu() : nullptr;
+    if (pages == nullptr)
+        return;
+    pages->Clear();
+    for (int16_t n = 0; n <= inLast; ++n) {
+        const VString number(std::to_string(n).c_str());
+        VMenuItem& page = pages->Append(VMenuItem(number));
+        page.SetCommandID(VString("GotoPage") += number);
+        page.SetChecked(n == inCurrent);
+    }
+}
+
+int16_t LayoutEditor::ContextualMenuSelectPage(const VPoint& inWhere)
+{
+    if (fDocument == nullptr)
+        return 0;
+    const int16_t current = fDocument->GetCurrentPage();
+    VRefPtr<VMenu> pages = AdoptRef(new VMenu(VString("LayoutEditorPagesMenu")));
+    for (int16_t n = 0; n <= fDocument->GetLastPage(); ++n) {
+        const VString number(std::to_string(n).c_str());
+        pages->Append(VMenuItem(number)).SetCommandID(VString("page") += number);
+    }
+    VRefPtr<VContextualMenu> menu = AdoptRef(new VContextualMenu(VString("LayoutEditorPagesMenu")));
+    menu->AddMenu(VString(), pages.Get());
+    menu->AddCheckedItem(VString("page") += VString(std::to_string(current).c_str()));
+    const VMouseEvent event(kEventSub_MouseDown, VWindow(), 0, inWhere, 0);
+    if (!menu->Show(event, -1))
+        return current;
+    VString chosen = menu->GetSelectedCommandID();
+    if (!chosen.BeginsWith(VString("page"), true))
+        return current;
+    chosen.Remove(1, 4);
+    return int16_t(std::clamp<int32_t>(chosen.GetLong(), 0, fDocument->GetLastPage()));
 }
 
 // ---- Undo, methods, properties

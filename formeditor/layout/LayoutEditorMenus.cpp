@@ -178,6 +178,7 @@ void LayoutEditor::UpdateMenusAndTools()
     lymn_Check(FourCC("oSFt"), mode == 0);
     lymn_Check(FourCC("oSRs"), mode == 1);
     lymn_Check(FourCC("oSNm"), mode == 2);
+    UpdatePagesMenu(fDocument->GetCurrentPage(), fDocument->GetLastPage());
     if (const auto update = formeditor_GetMenuServices().fUpdateMenuBar)
         update();
 }

@@ -24,6 +24,7 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "tests/support/ApplicationStrings.h"
@@ -1088,6 +1089,43 @@ TEST_F(BinaryEditorCommands, AutoSizeKeepsTheCornerAsOneStep)
     static_cast<TextObject*>(locked)->_SetText(VString("A longer caption"));
     fEditor->AutoResizeObject(locked);
     EXPECT_EQ(ShowRect(locked->GetBounds()), "{20,300,24,304}");
+}
+
+TEST_F(BinaryEditorCommands, TheGoToPageMenuAndThePagesPopUpListEveryPage)
+{
+    // The application's menu bar with a go-to-page submenu.
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+    VRefPtr<VMenu> form = AdoptRef(new VMenu(VString("Form")));
+    VRefPtr<VMenu> pages = AdoptRef(new VMenu(VString("Go to Page")));
+    pages->Append(VMenuItem(VString("stale")));
+    VMenuItem& goTo = form->Append(VMenuItem(VString("Go to Page")));
+    goTo.SetCommandID(VString("GotoPage"));
+    goTo.SetSubMenu(pages.Get());
+    bar->Append(form.Get());
+    VRefPtr<VMenuBar> before = AdoptRef(VMenuBar::GetInstalled());
+    VMenuBar::Install(bar.Get());
+    fDoc->SetCurrentPage(2);
+    fEditor->UpdateMenusAndTools();
+    std::vector<std::string> items;
+    for (size_t i = 0; i < pages->GetCount(); ++i) {
+        VMenuItem* item = pages->GetItem(i);
+        items.push_back(item->GetCommandID().ToStdString() + "/" + item->GetTitle().ToStdString() +
+                        (item->IsChecked() ? "*" : ""));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"GotoPage0/0", "GotoPage1/1", "GotoPage2/2*", "GotoPage3/3"}));
+    VMenuBar::Install(before.Get());
+
+    // The pop-up: the page chosen, or the current one when closed.
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::MenuCommand(VString("page3")));
+    EXPECT_EQ(fEditor->ContextualMenuSelectPage(VPoint{40, 40}), 3);
+    VScriptedQuestion question;
+    ASSERT_TRUE(answers.GetLastQuestion(question));
+    EXPECT_EQ(question.fChoices.size(), 4u);
+    answers.Reset();
+    EXPECT_EQ(fEditor->ContextualMenuSelectPage(VPoint{40, 40}), 2);
+    answers.Reset();
 }
 
 }   // namespace
