@@ -10,6 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -749,6 +750,7 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             AlignObjects(0, false, nullptr, 2, true, nullptr);
             return true;
         case FourCC("oAli"):
+            AlignDelegate::Align(this);
             return true;
         case FourCC("oGrp"):
             (void)Group();

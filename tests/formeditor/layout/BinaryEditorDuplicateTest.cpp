@@ -1,6 +1,6 @@
-// Copies in rows and columns in the binary form editor, through the
-// duplicate-many dialog of the application's built-in dialogs answered by
-// a scripted user: positions, the numbering of names and variables in row
+// Copies in rows and columns in the binary form editor, and the alignment
+// dialog, through the application's built-in dialogs answered by a
+// scripted user. Copies: positions, the numbering of names and variables in row
 // and column order, the confirmation of a large grid, a stop in the
 // progress window undoing everything, a matrix's cells, and the dialog's
 // OK refused for a single cell.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -253,6 +254,80 @@ TEST_F(BinaryEditorDuplicate, AMatrixGivesItsCellsToTheOtherSelectedObjects)
     // The dialog's settings are as they were.
     EXPECT_EQ(DuplicateManyDelegate::sHCopies, 1);
     EXPECT_EQ(DuplicateManyDelegate::sHOffset, 50);
+}
+
+TEST_F(BinaryEditorDuplicate, TheAlignDialogAppliesOnceAndItsApplyIsTakenBack)
+{
+    Make(1, Rect{0, 10, 10, 30}, "A");
+    Make(1, Rect{20, 50, 30, 70}, "B");
+    Make(1, Rect{40, 200, 50, 220}, "C");
+    auto selectAll = [&] {
+        for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+            o->SelectObject();
+    };
+    auto lefts = [&] {
+        std::vector<int16_t> out;
+        for (const Placed& p : Page())
+            out.push_back(p.fLeft);
+        return out;
+    };
+    AlignDelegate::sHAlign = AlignDelegate::sVAlign = 0;
+    AlignDelegate::sHDist = AlignDelegate::sVDist = false;
+    // Left edges, applied, then OK: one arrangement, one step.
+    selectAll();
+    fUser.Then("Align", [](V8ZDialog* d) {
+        d->SetLong(VString("h1"), 1);
+        d->DoObjectAction(VString("h1"));
+        d->DoObjectAction(VString("bApply"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oAli"), 0, 0));
+    EXPECT_EQ(lefts(), (std::vector<int16_t>{10, 10, 10}));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(lefts(), (std::vector<int16_t>{10, 50, 200}));
+    fDoc.GetUndo().Reset();
+    // Spread by left edges, applied, then cancelled: the form as it was.
+    selectAll();
+    fUser.Then("Align", [](V8ZDialog* d) {
+        d->SetLong(VString("h1"), 1);
+        d->DoObjectAction(VString("h1"));
+        d->SetLong(VString("chkHDist"), 1);
+        d->DoObjectAction(VString("chkHDist"));
+        d->DoObjectAction(VString("bApply"));
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oAli"), 0, 0));
+    EXPECT_EQ(lefts(), (std::vector<int16_t>{10, 50, 200}));
+    EXPECT_FALSE(fDoc.GetUndo().CanUndo());
+    EXPECT_TRUE(AlignDelegate::sHDist) << "the choice is kept for the next time";
+    // Two objects: no distribution offered, and the kept one is dropped.
+    fDoc.DeselectAll();
+    fDoc.GetFirstObject(1)->SelectObject();
+    fDoc.GetFirstObject(1)->GetNextObject()->SelectObject();
+    bool spreadOffered = true, equalGapsOffered = true;
+    fUser.Then("Align", [&](V8ZDialog* d) {
+        spreadOffered = d->GetEnabled(VString("chkHDist"), false);
+        equalGapsOffered = d->GetEnabled(VString("h4"), false);
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oAli"), 0, 0));
+    EXPECT_FALSE(spreadOffered);
+    EXPECT_FALSE(equalGapsOffered);
+    EXPECT_FALSE(AlignDelegate::sHDist);
+    EXPECT_EQ(AlignDelegate::sHAlign, 0);
+    // On a reference object: the right edges of the others meet B's.
+    selectAll();
+    fUser.Then("Align", [](V8ZDialog* d) {
+        d->SetLong(VString("h3"), 1);
+        d->DoObjectAction(VString("h3"));
+        d->SetLong(VString("chkObj"), 1);
+        d->SetArraySelection(VString("ObjList"), 2);
+        d->DoObjectAction(VString("chkObj"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oAli"), 0, 0));
+    EXPECT_EQ(lefts(), (std::vector<int16_t>{50, 50, 50}));
 }
 
 }   // namespace
