@@ -609,6 +609,14 @@ public:
     // size is already that one.
     void AutoResizeObject(::LayoutObject* inObject);
 
+    // The whole form scaled by a percentage (the scale dialog, or the
+    // ratio given), positions and sizes of every page's objects (pictures
+    // keep their size unless inPicturesToo) and the footer, header, body
+    // and break markers, one undo step (6); coordinates stay within 0 to
+    // 32767. False when the dialog was cancelled or the form is locked.
+    bool DoScale();
+    bool ScaleForm(int32_t inPercent, bool inPicturesToo);
+
     // ---- Copies in rows and columns (one undo step: 9, 18 from a
     // matrix). The grid comes from the duplicate-many dialog, or (with
     // inFromMatrix) from the settings a selected matrix gave, its matrix

@@ -10,7 +10,9 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/LayoutEditorUndo.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -391,6 +393,65 @@ void LayoutEditor::AutoResizeObject(::LayoutObject* inObject)
     fDocument->SetDirty(true);
 }
 
+namespace {
+
+int16_t lyco_Scaled(int inValue, int32_t inPercent)
+{
+    return int16_t(std::clamp<int64_t>(int64_t(inValue) * inPercent / 100, -32768, 32767));
+}
+
+}   // namespace
+
+bool LayoutEditor::DoScale()
+{
+    int32_t ratio = 100;
+    bool pictures = false;
+    if (fDocument == nullptr || !IsUnlocked() || !ScaleDelegate::Ask(ratio, pictures))
+        return false;
+    return ScaleForm(ratio, pictures);
+}
+
+bool LayoutEditor::ScaleForm(int32_t inPercent, bool inPicturesToo)
+{
+    constexpr VUndoLayout::UndoSTRID kUndoScale = 6;
+    if (fDocument == nullptr || !IsUnlocked() || inPercent < ScaleDelegate::kMinRatio ||
+        inPercent > ScaleDelegate::kMaxRatio)
+        return false;
+    CloseEdit(true);
+    fDocument->StartUndoCommand(kUndoScale);
+    // The markers are not always part of the packed form: their own record.
+    (void)fDocument->GetUndo().AddCmd(new VUndoChangeTaquet(fDocument));
+    for (int16_t page = fDocument->GetLastPage(); page >= 0; --page)
+        for (::LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true);
+             ::LayoutObject* o = it.GetCurrent(); it.Advance()) {
+            if (o->IsGroup())
+                continue;   // a group follows its members
+            if (auto* image = dynamic_cast<ImageObject*>(o)) {
+                image->ScaleObj(int(inPercent), inPicturesToo);
+                continue;
+            }
+            const Rect& b = o->GetBounds();
+            o->SetBounds(Rect{lyco_Scaled(b.top, inPercent), lyco_Scaled(b.left, inPercent),
+                              lyco_Scaled(b.bottom, inPercent), lyco_Scaled(b.right, inPercent)});
+        }
+    for (int16_t page = 0; page <= fDocument->GetLastPage(); ++page)
+        for (::LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true);
+             ::LayoutObject* o = it.GetCurrent(); it.Advance())
+            if (o->IsGroup())
+                o->UpdateGroupBounds();
+    // The footer, header, body and break markers, saturated to 0..32767
+    // (the extra headers keep their places).
+    VIFFFormProperties& props = fDocument->GetHeader().properties;
+    for (int i = std::min<int>(props.breakCount + 2, 12); i >= 0; --i) {
+        int16_t& line = props.lineArray[size_t(i)];
+        line = int16_t(std::clamp<int64_t>(int64_t(line) * inPercent / 100, 0, 32767));
+    }
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+    RedrawContent();
+    return true;
+}
+
 // ---- Pages
 
 void LayoutEditor::GotoPage(int16_t inPage, bool)
@@ -719,6 +780,8 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             lyco_MenuCheck(inCode, g_magneticGrid);
             return true;
         case FourCC("foFS"):
+            (void)DoScale();
+            return true;
         case FourCC("foPL"):
         case FourCC("foRD"):
         case FourCC("foVL"):

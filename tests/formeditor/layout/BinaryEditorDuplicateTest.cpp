@@ -330,4 +330,63 @@ TEST_F(BinaryEditorDuplicate, TheAlignDialogAppliesOnceAndItsApplyIsTakenBack)
     EXPECT_EQ(lefts(), (std::vector<int16_t>{50, 50, 50}));
 }
 
+TEST_F(BinaryEditorDuplicate, ScalingTheFormScalesObjectsAndMarkersWithinTheirRange)
+{
+    Make(1, Rect{100, 40, 120, 80}, "Box");
+    VIFFFormProperties& props = fDoc.GetHeader().properties;
+    props.breakCount = 1;
+    props.lineArray[0] = 100;     // footer
+    props.lineArray[2] = 99;      // body
+    props.lineArray[3] = 20000;   // the break
+    props.lineArray[13] = 50;     // an extra header: not scaled
+    struct Row {
+        const char* fWhat;
+        const char* fRadio;
+        int fRatio;
+        bool fScaled;
+        std::vector<int16_t> fLines;   // 0, 2, 3, 13 after
+        Rect fBox;
+    };
+    const std::vector<Row> rows = {
+        {"enlarge", "r1", 0, true, {134, 132, 26800, 50}, Rect{134, 53, 160, 107}},
+        {"reduce: 99 becomes 74", "r2", 0, true, {75, 74, 15000, 50}, Rect{75, 30, 90, 60}},
+        {"a ratio of one's own saturates the markers",
+         "r3",
+         1000,
+         true,
+         {1000, 990, 32767, 50},
+         Rect{1000, 400, 1200, 800}},
+        {"a ratio of 0 is refused", "r3", 0, false, {100, 99, 20000, 50}, Rect{100, 40, 120, 80}},
+        {"a ratio past 1000 is refused", "r3", 1001, false, {100, 99, 20000, 50}, Rect{100, 40, 120, 80}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        fUser.Then("Scale", [&](V8ZDialog* d) {
+            d->SetLong(VString(row.fRadio), 1);
+            d->DoObjectAction(VString(row.fRadio));
+            if (row.fRatio != 0 || std::string(row.fRadio) == "r3")
+                d->SetLong(VString("vRatio"), row.fRatio);
+            d->DoObjectAction(VString("bOK"));
+        });
+        ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foFS"), 0, 0));
+        const VIFFFormProperties& now = fDoc.GetHeader().properties;
+        EXPECT_EQ((std::vector<int16_t>{now.lineArray[0], now.lineArray[2], now.lineArray[3], now.lineArray[13]}),
+                  row.fLines);
+        const Rect b = fDoc.GetFirstObject(1)->GetBounds();
+        EXPECT_EQ((std::vector<int16_t>{b.top, b.left, b.bottom, b.right}),
+                  (std::vector<int16_t>{row.fBox.top, row.fBox.left, row.fBox.bottom, row.fBox.right}));
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), row.fScaled ? 1u : 0u);
+        if (row.fScaled) {
+            EXPECT_EQ(fDoc.GetUndo().GetUndoID(), 6);
+            ASSERT_TRUE(fDoc.Undo());
+            EXPECT_EQ(fDoc.GetHeader().properties.lineArray[3], 20000);
+            fDoc.GetUndo().Reset();
+        }
+    }
+    // Cancelled: nothing.
+    fUser.Then("Scale", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foFS"), 0, 0));
+    EXPECT_FALSE(fDoc.GetUndo().CanUndo());
+}
+
 }   // namespace
