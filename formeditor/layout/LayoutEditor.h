@@ -604,6 +604,8 @@ public:
     void SendSelectionToLayer(int inLayer);
     void SelectAllInLayer(int inLayer);
     void SetActiveLayer(int inLayer);
+    // The layer palette's boxes were changed: the form takes them over.
+    void LayerPaletteChanged();
     // The object takes the size its content proposes, keeping its top-left
     // corner, as one undo step (7); nothing on a locked form or when the
     // size is already that one.

@@ -12,6 +12,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutEditorUndo.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -58,6 +59,9 @@ constexpr lyco_MenuItem kLyco_MenuItems[] = {
 static_assert(std::size(kLyco_MenuItems) == 21);
 
 constexpr VUndoLayout::UndoSTRID kLyco_UndoAlign = 8;
+
+// The layer palette is shown (every binary form editor's setting).
+bool gShowTools = false;
 
 void lyco_MenuCheck(OsType inCode, bool inChecked)
 {
@@ -368,6 +372,14 @@ void LayoutEditor::SetActiveLayer(int inLayer)
     if (fDocument == nullptr || inLayer < 0 || inLayer > 9)
         return;
     fDocument->GetHeader().activeLayer = uint8_t(inLayer);
+}
+
+void LayoutEditor::LayerPaletteChanged()
+{
+    if (!LayerPalette::UpdateLayerObjects(this))
+        return;
+    RedrawContent();
+    UpdateMenusAndTools();
 }
 
 void LayoutEditor::AutoResizeObject(::LayoutObject* inObject)
@@ -782,9 +794,13 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
         case FourCC("foFS"):
             (void)DoScale();
             return true;
+        case FourCC("foVL"):
+            gShowTools = LayerPalette::ShowHide(this);
+            LayerPalette::SetCurrentLayout(gShowTools ? this : nullptr);
+            lyco_MenuCheck(inCode, gShowTools);
+            return true;
         case FourCC("foPL"):
         case FourCC("foRD"):
-        case FourCC("foVL"):
             // Their windows and dialogs are not part of this editor yet.
             return true;
         // Object commands.

@@ -6,6 +6,7 @@
 
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -115,6 +116,8 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
         menu->AddTag(VString("isLocked"));
         menu->AddTag(VString("objectMethodIsLocked"));
     }
+    if (LayerPalette::IsActive())
+        menu->AddCheckedItem(VString("layouteditorList"));
     if (!fDocument->GetUndo().CanUndo())
         menu->AddDisabledItem(VString("layouteditorUndo"));
     if (!fDocument->GetUndo().CanRedo())
@@ -201,7 +204,7 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
         else
             EditFormMethod();
     } else if (is("layouteditorList")) {
-        // No layer palette here: nothing to show.
+        (void)Handle8ZCommand(FourCC("foVL"), &update, 0, 0);
     } else if (!hasSelection && is("layouteditorGrid")) {
         (void)Handle8ZCommand(FourCC("foMG"), &update, 0, 0);
     } else if (hasSelection && is("layouteditorSimilarObjects")) {

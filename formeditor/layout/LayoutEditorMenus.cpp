@@ -5,6 +5,7 @@
 
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -140,7 +141,7 @@ void LayoutEditor::UpdateMenusAndTools()
     // A binary form's method is a resource of its own, not one the document
     // names: the form method command follows the lock alone.
     lymn_Enable(FourCC("foFM"), !locked);
-    lymn_Check(FourCC("foVL"), false);
+    lymn_Check(FourCC("foVL"), LayerPalette::IsActive());
     lymn_Enable(FourCC("foFS"), !locked);
     lymn_Enable(FourCC("foRD"), !locked);
     lymn_Check(FourCC("foMG"), g_magneticGrid);

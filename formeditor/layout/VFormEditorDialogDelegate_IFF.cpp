@@ -12,6 +12,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
@@ -340,6 +341,8 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     hooks.fTitle = [this] { return fWindow.GetTitle(); };
     fEditor->SetWindowHooks(std::move(hooks));
     sFrontBinaryWindow = this;
+    // An open layer palette shows the form in front.
+    LayerPalette::SetCurrentLayout(fEditor.get());
     // The window asks for the lock once, without reverting.
     (void)fEditor->Lock(true, false);
     return true;
@@ -441,6 +444,7 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 void VFormEditorDialogDelegate_IFF::BringToFront()
 {
     sFrontBinaryWindow = this;
+    LayerPalette::SetCurrentLayout(fEditor.get());
     VWindowServer::Get().BringToFront(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
 }

@@ -1,5 +1,5 @@
-// Copies in rows and columns in the binary form editor, and the alignment
-// dialog, through the application's built-in dialogs answered by a
+// Copies in rows and columns in the binary form editor, the alignment and
+// scale dialogs and the layer palette, through the application's built-in dialogs answered by a
 // scripted user. Copies: positions, the numbering of names and variables in row
 // and column order, the confirmation of a large grid, a stop in the
 // progress window undoing everything, a matrix's cells, and the dialog's
@@ -14,6 +14,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/progress/V8ZProgressIndicator.h"
@@ -387,6 +388,56 @@ TEST_F(BinaryEditorDuplicate, ScalingTheFormScalesObjectsAndMarkersWithinTheirRa
     fUser.Then("Scale", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
     ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foFS"), 0, 0));
     EXPECT_FALSE(fDoc.GetUndo().CanUndo());
+}
+
+TEST_F(BinaryEditorDuplicate, TheLayerPaletteShowsAndChangesTheLayersOfTheFormInFront)
+{
+    ::LayoutObject* a = Make(1, Rect{0, 0, 10, 10}, "A");
+    ::LayoutObject* b = Make(1, Rect{0, 20, 10, 30}, "B");
+    a->SetLayer(1);
+    fDoc.GetHeader().layerNames[1] = VString("Frames");
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foVL"), 0, 0));
+    ASSERT_TRUE(LayerPalette::IsActive());
+    V8ZDialog* palette = LayerPalette::GetDialog();
+    ASSERT_NE(palette, nullptr);
+    VString name;
+    ASSERT_TRUE(palette->GetString(VString("fe_calque2"), name));
+    EXPECT_EQ(name.ToStdString(), "Frames");
+    ASSERT_TRUE(palette->GetString(VString("fe_calque3"), name));
+    VString unnamed;
+    gs(unnamed, 374, 88);
+    EXPECT_EQ(name.ToStdString(), unnamed.ToStdString().replace(unnamed.ToStdString().find("%i"), 2, "3"));
+    EXPECT_EQ(palette->GetLong(VString("fe_calquen1")), 1) << "layer 0 is active";
+    // Selected objects show in their layer's indicator.
+    a->SelectObject();
+    LayerPalette::SetCurrentLayout(fEditor.get());
+    EXPECT_EQ(palette->GetLong(VString("fe_calques2")), 1);
+    // Hiding layer 1 deselects its objects.
+    palette->SetLong(VString("fe_calquev2"), 0);
+    palette->DoObjectAction(VString("fe_calquev2"));
+    EXPECT_EQ(fDoc.GetHeader().layerVisible[1], 0);
+    EXPECT_FALSE(a->IsSelected());
+    // Layer 2 made active, then the selection sent to it and selected
+    // again from it.
+    palette->SetLong(VString("fe_calquen1"), 0);
+    palette->SetLong(VString("fe_calquen3"), 1);
+    palette->DoObjectAction(VString("fe_calquen3"));
+    EXPECT_EQ(fDoc.GetHeader().activeLayer, 2);
+    b->SelectObject();
+    palette->DoObjectAction(VString("bMove"));
+    EXPECT_EQ(b->GetLayer(), 2);
+    fDoc.DeselectAll();
+    palette->DoObjectAction(VString("bSelect"));
+    EXPECT_EQ(fDoc.GetSelection(), std::vector<::LayoutObject*>{b});
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 0u) << "layers take no undo step";
+    // The command again closes it.
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foVL"), 0, 0));
+    EXPECT_FALSE(LayerPalette::IsActive());
+    // An editor that goes is no longer shown.
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foVL"), 0, 0));
+    fEditor.reset();
+    LayerPalette::SetCurrentLayout(nullptr);
+    EXPECT_TRUE(LayerPalette::ShowHide(nullptr) == false);
 }
 
 }   // namespace
