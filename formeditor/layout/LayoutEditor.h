@@ -619,6 +619,11 @@ public:
     bool DoScale();
     bool ScaleForm(int32_t inPercent, bool inPicturesToo);
 
+    // The line-width dialog ("ChooseLineSize"), starting at the width given
+    // when it lies from 1 to 33, else at 1: the width chosen, -1000 when
+    // cancelled.
+    static int16_t ChoosePenSize(int16_t inCurrent);
+
     // ---- Copies in rows and columns (one undo step: 9, 18 from a
     // matrix). The grid comes from the duplicate-many dialog, or (with
     // inFromMatrix) from the settings a selected matrix gave, its matrix

@@ -19,6 +19,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/gui/VEvent.h"
@@ -462,6 +463,33 @@ bool LayoutEditor::ScaleForm(int32_t inPercent, bool inPicturesToo)
     fDocument->SetDirty(true);
     RedrawContent();
     return true;
+}
+
+namespace {
+
+// The line-width dialog: its one number, kept when OK is clicked.
+class lyco_PenSizeDelegate : public I8ZDialogDelegate {
+public:
+    explicit lyco_PenSizeDelegate(int16_t inStart) : fSize(inStart) {}
+    void DoDialogLoaded(V8ZDialog* inDialog) override { inDialog->SetLong(VString("Size"), fSize); }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName) override
+    {
+        if (!inActionName.EqualToString(VString("bok"), false))
+            return;
+        fSize = int16_t(std::clamp<int32_t>(inDialog->GetLong(VString("Size")), -32768, 32767));
+        inDialog->Validate();
+    }
+    int16_t fSize;
+};
+
+}   // namespace
+
+int16_t LayoutEditor::ChoosePenSize(int16_t inCurrent)
+{
+    lyco_PenSizeDelegate delegate(inCurrent >= 1 && inCurrent <= 33 ? inCurrent : int16_t(1));
+    if (V8ZDialog::RunModal(VString("ChooseLineSize"), &delegate) != V8ZDialog::kModal_Validated)
+        return -1000;
+    return delegate.fSize;
 }
 
 // ---- Pages

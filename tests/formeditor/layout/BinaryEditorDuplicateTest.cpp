@@ -440,4 +440,24 @@ TEST_F(BinaryEditorDuplicate, TheLayerPaletteShowsAndChangesTheLayersOfTheFormIn
     EXPECT_TRUE(LayerPalette::ShowHide(nullptr) == false);
 }
 
+TEST_F(BinaryEditorDuplicate, TheLineWidthDialogStartsWithinItsRange)
+{
+    struct Row {
+        int16_t fCurrent, fShown;
+    };
+    for (const Row& row : {Row{0, 1}, Row{40, 1}, Row{33, 33}, Row{5, 5}}) {
+        SCOPED_TRACE(row.fCurrent);
+        int32_t shown = -1;
+        fUser.Then("ChooseLineSize", [&](V8ZDialog* d) {
+            shown = d->GetLong(VString("Size"));
+            d->SetLong(VString("Size"), 7);
+            d->DoObjectAction(VString("bOK"));
+        });
+        EXPECT_EQ(LayoutEditor::ChoosePenSize(row.fCurrent), 7);
+        EXPECT_EQ(shown, row.fShown);
+    }
+    fUser.Then("ChooseLineSize", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    EXPECT_EQ(LayoutEditor::ChoosePenSize(3), -1000);
+}
+
 }   // namespace
