@@ -9,6 +9,9 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/menus/V8ZStandardMenus.h"
+#include "opening/menus/VMenuBarControllers.h"
 #include "platform/gui/VScrap.h"
 
 namespace ovak {
@@ -119,11 +122,20 @@ void LayoutEditor::UpdateMenusAndTools()
         UpdateMenuUndoRedo();
         return;
     }
+    // A modal dialog that disabled the menus keeps them as they are.
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+        if (VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(process->GetNumber()))
+            if (controller->HasDisabledStates() ||
+                (controller->GetMenuBarModel() == nullptr && VTaskMenuBarController::fHasDisabledStandardMenuBar))
+                return;
     const bool locked = !IsUnlocked();
     const MenuStatus& status = fMenuStatus;
     UpdateMenuEdit();
     lymn_Enable(FourCC("PGST"), true);
     lymn_Enable(FourCC("PRNT"), true);
+    // Finding serves a property list with the keyboard focus, which binary
+    // forms have not: the find commands are off.
+    DisableFindMenu([](OsType inCode, bool inEnabled, bool&) { lymn_Enable(inCode, inEnabled); });
     UpdateMenuUndoRedo();
     for (OsType code : {FourCC("SAVE"), FourCC("sALL"), FourCC("REVT")})
         lymn_Enable(code, status.dirty);

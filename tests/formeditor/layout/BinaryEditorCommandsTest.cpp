@@ -729,7 +729,7 @@ TEST_F(BinaryEditorCommands, TheMenusFollowTheSelectionPageAndLock)
           {"foDP", false},
           {"PGST", true},
           {"PRNT", true}}},
-        {"page 0", {}, false, 0, {{"foIP", false}, {"foDP", false}, {"foAP", true}, {"SLAL", true}}},
+        {"page 0", {}, false, 0, {{"foIP", false}, {"foDP", false}, {"foAP", true}, {"SLAL", true}, {"mFND", false}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fWhat);
