@@ -3,6 +3,8 @@
 #include "app/V8ZApplication.h"
 #include "app/V8ZClientUpgradeHandOver.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
@@ -434,6 +436,9 @@ bool V8ZApplication::Init(unsigned int inMask)
     AddPreferencesReceiver(&FollowAppearancePreference);
     // The project form editors read the form editor preferences again.
     AddPreferencesReceiver(&VFormEditorMgr_JSON::DoPreferencesChanged);
+    // The binary form editor keeps its object templates in the
+    // preferences, written out as soon as they change.
+    LayoutEditor::SetTemplateStore(GetPreferences(), [this] { return FlushPreferences(); });
     {
         // The handlers' pictures (chasing arrows) come from the resources.
         VFilePath resources;
@@ -441,9 +446,12 @@ bool V8ZApplication::Init(unsigned int inMask)
             GCVI_Handler_Screen::SetPicturesFolder(std::filesystem::path(resources.GetPath().ToStdString()));
         VI_Manager::sManager->_InitPictures();
     }
-    // A project form editor in front takes its commands first.
+    // A form editor in front (project or binary form) takes its commands
+    // first.
     fMenuDispatcher = std::make_unique<VAppMenuCommands>([this](const V8ZCommand& inCommand) {
         if (VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(inCommand.fCode, inCommand.fParam2))
+            return true;
+        if (VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(inCommand.fCode, inCommand.fParam2))
             return true;
         return Process8ZCommand(inCommand);
     });

@@ -411,17 +411,25 @@ void V8ZCoreApplication::Run()
     DoQuit();
 }
 
+bool V8ZCoreApplication::FlushPreferences()
+{
+    if (!fPreferences || !fPreferences->IsModified())
+        return true;
+    VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
+    if (!user)
+        return false;
+    VFilePath path(user->GetPath());
+    path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
+    if (fPreferences->SaveToFile(path) != VE_OK) {
+        VErrorContext::Current().Clear();
+        return false;
+    }
+    return true;
+}
+
 void V8ZCoreApplication::DoQuit()
 {
-    if (fPreferences && fPreferences->IsModified()) {
-        VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
-        if (user) {
-            VFilePath path(user->GetPath());
-            path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
-            if (fPreferences->SaveToFile(path) != VE_OK)
-                VErrorContext::Current().Clear();
-        }
-    }
+    (void)FlushPreferences();
     // The shared pools take no more work; the worker pool lets its workers
     // end what they were given. The object stays until the application
     // goes, for a task that still holds it (it refuses new work).

@@ -86,6 +86,9 @@ public:
     void SetExitStatus(int32_t inStatus) { fExitStatus.store(inStatus); }
     VLogger* GetLogger() const { return fLogger.Get(); }
     VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    // Writes changed preferences to the user's preferences file now; false
+    // when they could not be written.
+    bool FlushPreferences();
     // The toolbox task on which dialogs must run, retained: the main task
     // here; null when there is none.
     virtual VTask* RetainPreferredTaskForUserInterface() const;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "database/IDBResourceStore.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "database/rform.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
@@ -100,6 +101,7 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
 
 LayoutEditor::~LayoutEditor()
 {
+    LayerPalette::Forget(this);
     DeleteDragged();
     // A text view left in the host view goes with the editor.
     if (fEditView != nullptr && fOwnEditView == nullptr && fHostView != nullptr)

@@ -15,11 +15,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
+#include "forms/actions/V8ZActionManager.h"
 
+class GroupObject;
 class VIFFLayoutContent;
 struct rform;
 
@@ -31,6 +34,8 @@ class VEditInPlace;
 class VKeyEvent;
 class VView;
 class VMouseEvent;
+class VPreferences;
+class VProgressIndicator;
 class VScrap;
 class VLayoutEditorTrackerIFF;
 class VLayoutEditorTracker_Move;
@@ -56,7 +61,7 @@ struct LayoutViewRecord {
     bool operator==(const LayoutViewRecord&) const = default;
 };
 
-class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry {
+class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry, public I8ZActionHandler {
 public:
     // Where a form is shown.
     enum Destination : int {
@@ -399,6 +404,24 @@ public:
     // A marker press: inIndex of the form's markers, or the width marker.
     void TrackTaquet(int inIndex, const VMouseEvent& inEvent, bool inWidthMarker);
 
+    // ---- Printing: the layout on sheets of the print dialog's page, row
+    // by row and left to right, each headed by the window's title, the
+    // sheet number and the date; the sheets printed (0: none, the dialog
+    // cancelled).
+    int PrintLayout();
+    void _PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet);
+
+    // ---- Entry-order arrows (drawn while the entry-order tool is
+    // current): the next object of the chain after inObject (inObject
+    // itself with inIncludeObject) that takes part in the entry order; an
+    // arrow from each such object of the chain to the next, the head half
+    // way and a dot at its start; the arrow of a drag from the press to the
+    // mouse, its head at the mouse.
+    static ::LayoutObject* TriZoneSuivant(::LayoutObject* inObject, bool inIncludeObject);
+    void DessAllFleche(VGraphicContext& ioContext, ::LayoutObject* inFirst);
+    void DessXFleche(VGraphicContext& ioContext, ::LayoutObject* inObject);
+    void DrawTrackedFleche(VGraphicContext& ioContext);
+
     // ---- Keys: arrows move the selection (with Command resize it) by 1,
     // or g_stepGrid with Shift, as one undo step (8 move, 7 resize);
     // Backspace and Delete delete it; Escape cancels a drag. False when
@@ -412,8 +435,8 @@ public:
     // The editor's code of a key of the window (0: none of its keys).
     static uint16_t ToolboxKeyCode(const VKeyEvent& inPlatformEvent);
     void KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& inEvent);
-    // The Undo (Redo) item's text: string 4 (3) of list 804, then the
-    // action's own string (its number + 4).
+    // The Undo (Redo) item's text: string 4 (3) of list 804, then a blank
+    // and the action's own string (its number + 4, or its text).
     VString GetUndoTitle(bool inRedo) const;
 
     // ---- Clipboard (null scrap: the public one)
@@ -481,6 +504,164 @@ public:
     // tests of the editor).
     void SetHostView(VView* inView) { fHostView = inView; }
 
+    // ---- Commands. Application commands come by their four-character
+    // codes: the window's entry sets an update-properties flag the command
+    // may clear ("SAVE" does) and answers whether the command was taken.
+    // A locked form refuses its editing commands; "CUT " copies there and
+    // "PAST", "UNDO" and "REDO" beep.
+    bool Handle8ZCommand(uint32_t inCode, int inValue, int inExtra);
+    bool Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties, int inValue, int inExtra);
+    // A context-menu item id: the command it names; an id naming none is
+    // taken and does nothing.
+    bool HandleMenuCommandID(const VString& inItemID, uint8_t* ioUpdateProperties);
+    // The display pop-up: bit 0 limits, 1 rulers, 2 paper, 3 inherited
+    // form, 4 page 0, 5 markers, each the state wanted.
+    void HandleViewMenu(int inMask);
+    // Undo (true) or redo the last step; the text typed in place has its
+    // own.
+    void DoUndo(bool inUndo);
+    void ShowProperties(bool inShow);
+    // A binary form's methods open in no editor here: these only beep on
+    // a locked form where a method would be asked for.
+    void EditScript(::LayoutObject* inObject) override;
+    void EditFormMethod() {}
+    // Removes the selected objects' methods (asked first with inAsk).
+    void ClearScripts(bool inAsk);
+    // The selection's arrangement as one undo step (8): each axis a mode
+    // (0 none, 1 low edges, 2 centres, 3 high edges, 4 equal gaps) and a
+    // distribution flag; a reference object name (null: none) aligns on
+    // that object instead of the selection's extent.
+    void AlignObjects(int16_t inHMode, bool inHDistribute, const VString* inHRef, int16_t inVMode, bool inVDistribute,
+                      const VString* inVRef);
+    // Grouping and order, refused with a beep when the selection does not
+    // allow them.
+    ::GroupObject* Group();
+    void UnGroup();
+    int32_t Link();
+    void UnLink();
+    void MoveToFront();
+    void MoveToBack();
+    void UpOneLevel();
+    void BackOneLevel();
+    // Pages: a page number (-1 asks for it; past the last page the last
+    // one, negative page 1), a step from the current page (1000: a new
+    // page after the last one), a page inserted at the current one (the
+    // document's result code), the current page deleted after asking.
+    void GotoPage(int16_t inPage, bool inWithUndo);
+    void ChangePage(int16_t inStep);
+    int32_t InsertPage();
+    void DeletePage();
+    void DeletePage(int16_t inPage, bool inWithUndo);
+    // The application's go-to-page menu (the submenu of its item
+    // "GotoPage"): items "GotoPage0" to "GotoPage" + inLast titled by their
+    // number, the current page checked. Nothing without such a menu.
+    static void UpdatePagesMenu(int16_t inCurrent, int16_t inLast);
+    // The pop-up of pages ("LayoutEditorPagesMenu", items "page" + n) at a
+    // view point: the page chosen, the current page when none was.
+    int16_t ContextualMenuSelectPage(const VPoint& inWhere);
+    // The window the editor shows in, for the permanent tool, saving and
+    // whether it holds the keyboard focus (none: the editor alone).
+    struct WindowHooks {
+        std::function<void(ToolKind)> fSetPermanentTool;
+        std::function<bool()> fSave;
+        std::function<bool()> fHoldsFocus;
+        std::function<VString()> fTitle;
+    };
+    void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
+    // Only the editor of the Design-mode window sets the application's
+    // menus (a user form's editor leaves them alone).
+    void SetDesignModeEditor(bool inOn) { fDesignMode = inOn; }
+
+    // The selected objects' appearance (their border style), one undo
+    // step (24); nothing on a locked form or when none would change.
+    void ChangeAppearance(int16_t inAppearance);
+    // A contextual click: the form's menu with nothing selected, the
+    // objects' menu over a selection, and the chosen item carried out.
+    // False (nothing shown) for any other click.
+    bool HandleRightClick(const VMouseEvent& inEvent, bool inUnused);
+
+    // ---- Standard actions: the eight edit actions ("undo", "redo",
+    // "copy", "cut", "paste", "duplicate", "clear", "selectAll"), as their
+    // commands do them; the states follow the selection and the text typed
+    // in place.
+    bool IAH_InvokeAction(const VString& inAction) override;
+    void IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions) override;
+
+    // ---- Object templates: kept in the application's preferences, which
+    // the application names at start-up with the way to write them out.
+    static void SetTemplateStore(VPreferences* inPreferences, std::function<bool()> inFlush);
+    // Reads the stored templates once per process (the first window of a
+    // binary form); true when there are templates.
+    static bool InitObjectTemplate();
+    // Stores the current templates and writes the preferences out at once;
+    // 0, -1 without preferences, -2 when they could not be stored.
+    static int32_t SetObjectsTemplate();
+
+    // ---- Layers (0 to 9; others change nothing), with no undo step: the
+    // selected objects of a layer deselected, the selection sent to a
+    // layer, every object of a layer selected, the layer new objects go to.
+    void DeselectObjectsInLayer(uint8_t inLayer);
+    void SendSelectionToLayer(int inLayer);
+    void SelectAllInLayer(int inLayer);
+    void SetActiveLayer(int inLayer);
+    // The layer palette's boxes were changed: the form takes them over.
+    void LayerPaletteChanged();
+    // The object takes the size its content proposes, keeping its top-left
+    // corner, as one undo step (7); nothing on a locked form or when the
+    // size is already that one.
+    void AutoResizeObject(::LayoutObject* inObject);
+
+    // The whole form scaled by a percentage (the scale dialog, or the
+    // ratio given), positions and sizes of every page's objects (pictures
+    // keep their size unless inPicturesToo) and the footer, header, body
+    // and break markers, one undo step (6); coordinates stay within 0 to
+    // 32767. False when the dialog was cancelled or the form is locked.
+    bool DoScale();
+    bool ScaleForm(int32_t inPercent, bool inPicturesToo);
+
+    // The line-width dialog ("ChooseLineSize"), starting at the width given
+    // when it lies from 1 to 33, else at 1: the width chosen, -1000 when
+    // cancelled.
+    static int16_t ChoosePenSize(int16_t inCurrent);
+
+    // ---- Copies in rows and columns (one undo step: 9, 18 from a
+    // matrix). The grid comes from the duplicate-many dialog, or (with
+    // inFromMatrix) from the settings a selected matrix gave, its matrix
+    // objects not copied. Past 100 copies the user confirms and a progress
+    // window may stop it: a stopped duplication leaves nothing behind.
+    void DuplicateMany(bool inFromMatrix);
+    // One copy of inOriginal for the cell (column, row, from 1; cell 1, 1
+    // is the original), moved by the offsets, numbered with the cell's
+    // number in row or column order; false when it could not be made.
+    bool DuplicateCell(int16_t inColumn, int16_t inRow, int16_t inRows, int16_t inColumns, int16_t inDH, int16_t inDV,
+                       bool inColumnOrder, bool inNumbering, ::LayoutObject* inOriginal);
+    // The other selected objects copied into each cell of the first
+    // selected matrix (numbered column by column with Shift).
+    void DuplicateOnMatrix();
+    // What makes the progress window of a long duplication (null: the
+    // standard progress of the application).
+    using ProgressMaker = VProgressIndicator* (*)();
+    static void SetProgressMaker(ProgressMaker inMaker) { sProgressMaker = inMaker; }
+
+    // ---- Menu state: which application commands can run on the
+    // selection, their check marks and the undo and redo titles.
+    struct MenuStatus {
+        uint32_t stamp = 0;
+        bool copy = false, cut = false, group = false, ungroup = false, hasObjects = false, dirty = false,
+             moveFront = false, moveBack = false, align = false, distribute = false, duplicate = false,
+             duplicateOnMatrix = false, duplicateMany = false, editMethod = false, clearMethods = false,
+             renameVariables = false, link = false, unlink = false, canResize = false;
+        // Computes the flags from the selection of the chain (nothing when
+        // already computed for the stamp); a locked form keeps only copy,
+        // can resize, has objects, dirty, link and unlink.
+        void Recompute(uint32_t inStamp, ::LayoutObject* inFirst, const LayoutEditor& inEditor);
+    };
+    const MenuStatus& GetMenuStatus() const { return fMenuStatus; }
+    void UpdateMenusAndTools();
+    void UpdateMenuEdit();
+    void UpdateMenuUndoRedo();
+    void RestoreUndoRedoMenus() {}
+
     // Class-wide settings loaded with the preferences.
     static int16_t g_stepGrid;
     static bool g_magneticGrid;
@@ -501,6 +682,10 @@ private:
     bool SelectionGeometryEditable(bool inUserObjectsToo) const;
     bool _TrackText(const VMouseEvent& inEvent);
     static DependencyOffer sDependencyOffer;
+    static ProgressMaker sProgressMaker;
+    // The packed original the copies of a duplication are read from.
+    std::vector<uint8_t> fDupBytes;
+    ::LayoutObject* fDupBytesOf = nullptr;
     void Inval(const Rect& inViewRect);
     void ApplyStoredSwitches();
     void StoreSwitches();
@@ -508,6 +693,11 @@ private:
     void LayoutViewParts();
     void ViewMoved();
 
+    // Commands and menu state.
+    WindowHooks fWindow;
+    bool fDesignMode = true;
+    uint32_t fMenuStamp = 0;
+    MenuStatus fMenuStatus;
     VIFFLayoutContent* fDocument;
     IDBResourceStore* fStore;
     int32_t fResourceID;

@@ -117,6 +117,8 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
         DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
         DrawDragFeedback(gc, f);
+        if (fCurrentTool == kTool_EntryOrder)
+            DessAllFleche(gc, fDocument->GetFirstObject(current));
         if (fLimits) {
             gc.DisableAntialiasing();
             gc.SetLineColor(VColor(0, 0, 0));

@@ -206,13 +206,23 @@ VString LayoutEditor::GetUndoTitle(bool inRedo) const
     if (fDocument == nullptr)
         return out;
     const VUndoLayout& undo = fDocument->GetUndo();
-    const int32_t id = inRedo ? undo.GetRedoID() : undo.GetUndoID();
     gs(out, 804, inRedo ? 3 : 4);
-    if (id > 0) {
-        VString name;
-        gs(name, 804, id + 4);
-        out.AppendString(name);
+    const bool can = inRedo ? undo.CanRedo() : undo.CanUndo();
+    const int16_t action = can ? (inRedo ? undo.GetRedoAct() : undo.GetUndoAct()) : int16_t(0);
+    if (action == 0)
+        return out;
+    // -1: a step named by its own text.
+    VString name;
+    if (action == -1) {
+        if (inRedo)
+            undo.GetRedoString(name);
+        else
+            undo.GetUndoString(name);
+    } else {
+        gs(name, 804, action + 4);
     }
+    out.AppendString(VString(" "));
+    out.AppendString(name);
     return out;
 }
 

@@ -305,6 +305,12 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             VAlert::Alert(message);
             return;
         }
+        // Command on the bottom-right knob gives the object its best size.
+        if (handle == 4 && (mods & kCommand) != 0) {
+            AutoResizeObject(knobbed);
+            UpdateMenusAndTools();
+            return;
+        }
         (void)BeginTracking(inEvent, new VLayoutEditorTracker_Resize(this, handle, knobbed, true, false, fCurrentTool));
         return;
     }
@@ -360,6 +366,11 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
         return;
     }
     if (wasSelected) {
+        if (HandleRightClick(inEvent, false)) {
+            fLastClickTime = 0;
+            UpdateMenusAndTools();
+            return;
+        }
         if (shift && inEvent.GetClickCount() != 2) {
             object->DeselectObject();
             InvalObject(object, 0);
@@ -375,6 +386,10 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             DeselectObjects();
         object->SelectObject();
         InvalObject(object, 0);
+        if (HandleRightClick(inEvent, false)) {
+            UpdateMenusAndTools();
+            return;
+        }
     }
     if (inEvent.GetClickCount() == 2) {
         ShowPropertyList();
@@ -407,6 +422,9 @@ bool LayoutEditor::Deplace(const VMouseEvent& inEvent, ::LayoutObject* inObject,
 
 void LayoutEditor::RectangularSel(const VMouseEvent& inEvent)
 {
+    // A contextual click on the background shows the form's menu.
+    if (HandleRightClick(inEvent, false))
+        return;
     (void)BeginTracking(inEvent, new VLayoutEditorTracker_RectangularSel(this));
 }
 

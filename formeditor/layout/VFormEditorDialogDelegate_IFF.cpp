@@ -12,6 +12,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layoutDialogs/LayerPalette.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
@@ -188,7 +189,35 @@ VBinaryFormEditorView* BinaryEditorViewOf(const VWindow& inWindow)
     return nullptr;
 }
 
+// The binary form window whose editor takes the application's commands:
+// the last one brought forward, until it closes.
+VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
+
 }   // namespace
+
+VFormEditorDialogDelegate_IFF* VFormEditorDialogDelegate_IFF::GetFrontWindow() { return sFrontBinaryWindow; }
+
+bool VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(uint32_t inCode, int inValue)
+{
+    VFormEditorDialogDelegate_IFF* front = sFrontBinaryWindow;
+    // Only while its window is the key one: another window in front keeps
+    // the commands for itself.
+    if (front == nullptr || !(VWindowServer::Get().GetKeyWindow() == front->fWindow))
+        return false;
+    return front->Handle8ZCommand(inCode, inValue, 0);
+}
+
+bool VFormEditorDialogDelegate_IFF::Handle8ZCommand(uint32_t inCode, int inValue, int inExtra)
+{
+    if (!fEditor)
+        return false;
+    const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
+    if (handled && fEditor) {
+        fEditor->UpdateMenusAndTools();
+        RedrawEditor();
+    }
+    return handled;
+}
 
 void VFormEditorDialogDelegate_IFF::Install() { VFormEditorMgr_JSON::SetBinaryEditorOpener(&EditForm); }
 
@@ -230,6 +259,8 @@ VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inData
 
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
+    if (sFrontBinaryWindow == this)
+        sFrontBinaryWindow = nullptr;
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         manager->UnregisterEditor(this);
     fEditor.reset();
@@ -252,6 +283,8 @@ bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
 
 bool VFormEditorDialogDelegate_IFF::_Open()
 {
+    // New objects take the stored templates from the first window on.
+    (void)LayoutEditor::InitObjectTemplate();
     fDocument = std::make_unique<VIFFLayoutContent>();
     if (!ReadStoredForm())
         return false;
@@ -299,6 +332,17 @@ bool VFormEditorDialogDelegate_IFF::_Open()
             RedrawEditor();
         }
     });
+    // The editor's commands reach the window for the permanent tool and the
+    // save.
+    LayoutEditor::WindowHooks hooks;
+    hooks.fSetPermanentTool = [this](int16_t inTool) { fEditor->SetPinnedTool(inTool); };
+    hooks.fSave = [this] { return Save(); };
+    hooks.fHoldsFocus = [this] { return VWindowServer::Get().GetKeyWindow() == fWindow; };
+    hooks.fTitle = [this] { return fWindow.GetTitle(); };
+    fEditor->SetWindowHooks(std::move(hooks));
+    sFrontBinaryWindow = this;
+    // An open layer palette shows the form in front.
+    LayerPalette::SetCurrentLayout(fEditor.get());
     // The window asks for the lock once, without reverting.
     (void)fEditor->Lock(true, false);
     return true;
@@ -399,6 +443,8 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 
 void VFormEditorDialogDelegate_IFF::BringToFront()
 {
+    sFrontBinaryWindow = this;
+    LayerPalette::SetCurrentLayout(fEditor.get());
     VWindowServer::Get().BringToFront(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
 }

@@ -67,6 +67,12 @@ public:
     // moved.
     bool EndMarkerDrag(int16_t inViewV);
 
+    // ---- Application commands: the editor of the window in front takes
+    // them first (true when it did); the menus then follow its state.
+    static bool HandleFrontWindowCommand(uint32_t inCode, int inValue);
+    static VFormEditorDialogDelegate_IFF* GetFrontWindow();
+    bool Handle8ZCommand(uint32_t inCode, int inValue, int inExtra);
+
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fNoFile; }
     const V8ZDatabase* GetBinaryFormDatabase() const override { return fDatabase; }

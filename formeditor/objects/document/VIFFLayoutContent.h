@@ -203,6 +203,37 @@ public:
     void Link();
     void UnLink();
     void UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber);
+    // Puts an object (owned from now on) into the current page right after
+    // inAfter (null: first); the caller records the undo step.
+    void InsertObjectAfter(LayoutObject* inObject, LayoutObject* inAfter)
+    {
+        InsertAfter(inAfter, inObject);
+        Touch(true);
+    }
+    // The size an object proposes for its content (its own size for
+    // classes that propose none); false for classes that size nothing.
+    static bool BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight);
+    // Selects the objects of a layer on the current page (those whose
+    // layer can be selected); true when the selection changed.
+    bool SelectAllInLayer(int inLayer);
+    // The variable objects of every page (into groups).
+    int CountVars() const;
+    // The drawing order of the selected top-level objects of the current
+    // page, one undo step each (35): to the end of the page (front) or its
+    // start (back) keeping their order among themselves, or one place
+    // forward or back past an unselected object. False when nothing moved.
+    bool MoveToFront();
+    bool MoveToBack();
+    bool UpOneLevel();
+    bool BackOneLevel();
+    // How variable and field objects show their content: 0 their format,
+    // 1 their resource, 2 their name (the editor's choice, not stored).
+    int GetVarDrawingMode() const { return fVarDrawingMode; }
+    void SetVarDrawingMode(int inMode)
+    {
+        if (inMode >= 0 && inMode <= 2)
+            fVarDrawingMode = inMode;
+    }
     int32_t GetLinkSerial() const { return fLinkSerial; }
     // Inserts an empty page at inPage (1 to N + 1), which becomes current;
     // 0 or an error code (nothing changed).
@@ -316,6 +347,8 @@ private:
     // alive); true when it was there.
     bool Unlink(LayoutObject* inObject);
     void InsertAfter(LayoutObject* inAfter, LayoutObject* inObject);
+    // 0 front, 1 back, 2 up one, 3 back one.
+    bool ReorderSelection(int inMove);
     LayoutObject*& PageHead(int16_t inPage) { return fPages[size_t(inPage)]; }
 
     VIFFLayoutHeader fHeader;
@@ -334,6 +367,7 @@ private:
     int32_t fFormID = 0;
     ovak::V8ZDatabase* fDatabase = nullptr;
     int16_t fFormTable = 0;
+    int fVarDrawingMode = 0;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet

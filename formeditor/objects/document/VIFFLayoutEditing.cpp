@@ -482,6 +482,109 @@ void VIFFLayoutContent::InsertAfter(LayoutObject* inAfter, LayoutObject* inObjec
         next->SetPreviousObject(inObject);
 }
 
+bool VIFFLayoutContent::BestSizeOf(const LayoutObject& inObject, int16_t& outWidth, int16_t& outHeight)
+{
+    // Groups and lines take no size of their own content.
+    if (inObject.IsGroup() || dynamic_cast<const LineObject*>(&inObject) != nullptr)
+        return false;
+    ledt_BestSize(inObject, outWidth, outHeight);
+    return outWidth > 0 && outHeight > 0;
+}
+
+bool VIFFLayoutContent::SelectAllInLayer(int inLayer)
+{
+    if (inLayer < 0 || size_t(inLayer) >= VIFFLayoutHeader::kLayers || fHeader.layerSelectable[size_t(inLayer)] == 0)
+        return false;
+    bool changed = false;
+    for (LayoutObject* o = GetFirstObject(fCurrentPage); o != nullptr; o = o->GetNextObject())
+        if (o->GetLayer() == inLayer && !o->IsSelected()) {
+            o->SelectObject();
+            changed = true;
+        }
+    if (changed)
+        ++fRedrawCount;
+    return changed;
+}
+
+int VIFFLayoutContent::CountVars() const
+{
+    int count = 0;
+    for (int16_t page = 0; page <= GetLastPage(); ++page)
+        for (LayoutObjectIterator it(GetFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+             it.Advance())
+            if (dynamic_cast<const VarObject*>(o) != nullptr)
+                ++count;
+    return count;
+}
+
+// ---- Drawing order
+
+namespace {
+
+enum class ledt_Order { kFront, kBack, kUp, kBack1 };
+
+// The new order of a page's chain for a move of its selected objects.
+std::vector<LayoutObject*> ledt_Reordered(std::vector<LayoutObject*> ioChain, ledt_Order inMove)
+{
+    auto selected = [](LayoutObject* inObject) { return inObject->IsSelected(); };
+    switch (inMove) {
+        case ledt_Order::kFront:
+            (void)std::stable_partition(ioChain.begin(), ioChain.end(), [&](LayoutObject* o) { return !selected(o); });
+            break;
+        case ledt_Order::kBack:
+            (void)std::stable_partition(ioChain.begin(), ioChain.end(), selected);
+            break;
+        case ledt_Order::kUp:
+            // From the end backwards, each selected object passes the
+            // unselected one after it.
+            for (size_t i = ioChain.size(); i-- > 1;)
+                if (selected(ioChain[i - 1]) && !selected(ioChain[i]))
+                    std::swap(ioChain[i - 1], ioChain[i]);
+            break;
+        case ledt_Order::kBack1:
+            for (size_t i = 1; i < ioChain.size(); ++i)
+                if (selected(ioChain[i]) && !selected(ioChain[i - 1]))
+                    std::swap(ioChain[i - 1], ioChain[i]);
+            break;
+    }
+    return ioChain;
+}
+
+}   // namespace
+
+bool VIFFLayoutContent::MoveToFront() { return ReorderSelection(0); }
+bool VIFFLayoutContent::MoveToBack() { return ReorderSelection(1); }
+bool VIFFLayoutContent::UpOneLevel() { return ReorderSelection(2); }
+bool VIFFLayoutContent::BackOneLevel() { return ReorderSelection(3); }
+
+bool VIFFLayoutContent::ReorderSelection(int inMove)
+{
+    constexpr ovak::VUndoLayout::UndoSTRID kUndoOrder = 35;
+    if (GetSelection().empty())
+        return false;
+    std::vector<LayoutObject*> chain;
+    for (LayoutObject* o = GetFirstObject(fCurrentPage); o != nullptr; o = o->GetNextObject())
+        chain.push_back(o);
+    const std::vector<LayoutObject*> order = ledt_Reordered(chain, ledt_Order(inMove));
+    if (order == chain)
+        return false;
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    LayoutObject* previous = nullptr;
+    PageHead(fCurrentPage) = order.front();
+    for (LayoutObject* o : order) {
+        o->SetPreviousObject(previous);
+        o->SetNextObject(nullptr);
+        if (previous != nullptr)
+            previous->SetNextObject(o);
+        previous = o;
+    }
+    fUndo.StartCmd(kUndoOrder);
+    (void)fUndo.AddCmd(before.release());
+    fLastDupSource = fLastDupCopy = nullptr;
+    Touch(true);
+    return true;
+}
+
 // ---- Names
 
 void VIFFLayoutContent::NameObject(int inKind, LayoutObject* ioObject, std::array<int32_t, kNameCounters>& ioCounters)

@@ -760,6 +760,7 @@ TEST_F(BinaryEditorMouse, ArrowKeysMakeOneUndoStepEachTitledFromTheUndoList)
         VString prefix, name;
         gs(prefix, 804, 4);
         gs(name, 804, row.undo + 4);
+        prefix.AppendString(VString(" "));
         prefix.AppendString(name);
         EXPECT_EQ(fEditor->GetUndoTitle(false), prefix);
         ExpectUndoRedo(before);

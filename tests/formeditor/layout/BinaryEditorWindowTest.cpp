@@ -383,6 +383,42 @@ TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
     EXPECT_EQ(StoredLines(fStore)[2], 160);
 }
 
+TEST_F(BinaryEditorWindow, TheApplicationsCommandsReachTheEditorOfTheWindowInFront)
+{
+    StoreObjectForm(fStore);
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(VFormEditorDialogDelegate_IFF::GetFrontWindow(), window);
+    VIFFLayoutContent& doc = *window->GetDocument();
+    EXPECT_TRUE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SLAL"), 0));
+    EXPECT_EQ(doc.GetSelection().size(), 1u);
+    EXPECT_TRUE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("DUPL"), 0));
+    EXPECT_EQ(doc.GetSelection().size(), 1u);
+    EXPECT_NE(doc.GetFirstObject(1)->GetNextObject(), nullptr) << "a copy was made";
+    // A code no table has goes on to the application.
+    EXPECT_FALSE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("CLOS"), 0));
+    // Saving writes the form the window edits.
+    EXPECT_TRUE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SAVE"), 0));
+    EXPECT_FALSE(doc.IsDirty());
+    VIFFLayoutContent stored;
+    const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
+    ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+    ASSERT_NE(stored.GetFirstObject(1), nullptr);
+    EXPECT_NE(stored.GetFirstObject(1)->GetNextObject(), nullptr);
+    // Another window in front keeps the commands.
+    VWindow other = VWindowMgr::Get().CreateWindow(VRect{0, 0, 100, 100}, VString("Other"), 8, 0);
+    VWindowServer::Get().Show(other);
+    VWindowServer::Get().MakeKey(other);
+    EXPECT_FALSE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SLAL"), 0));
+    VWindowServer::Get().Close(other);
+    window->BringToFront();
+    EXPECT_TRUE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SLAL"), 0));
+    window->CloseWindow();
+    EXPECT_EQ(VFormEditorDialogDelegate_IFF::GetFrontWindow(), nullptr);
+    EXPECT_FALSE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SLAL"), 0));
+}
+
 TEST_F(BinaryEditorWindow, ALockedFormIgnoresEditsAndUnlockingReadsTheStoredFormAgain)
 {
     VFormEditorDialogDelegate_IFF* window =

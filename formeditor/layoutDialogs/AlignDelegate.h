@@ -1,0 +1,49 @@
+// AlignDelegate: the dialog ("Align") that chooses how the selected objects
+// of a binary form are lined up or spread on each axis, optionally on one
+// of them, and can apply the choice to the form before it is confirmed.
+// The choices are kept for the next use as long as the application runs.
+// Thread rule: the task of the form editor.
+#pragma once
+
+#include <cstdint>
+
+#include "opening/dialogs/V8ZDialog.h"
+
+namespace ovak {
+
+class LayoutEditor;
+
+class AlignDelegate : public I8ZDialogDelegate {
+public:
+    // The modes of each axis (0 none, 1 low edges, 2 centres, 3 high edges,
+    // 4 equal gaps) and whether each distributes.
+    static int16_t sHAlign, sVAlign;
+    static bool sHDist, sVDist;
+
+    // Runs the dialog for the editor: an Apply made in the dialog is undone
+    // first, then a validated dialog arranges the selection once.
+    static void Align(LayoutEditor* inEditor);
+
+    explicit AlignDelegate(LayoutEditor* inEditor) : fEditor(inEditor) {}
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoObjectDataChanged(V8ZDialog* inDialog, VFormObject* inObject) override;
+
+    bool WasApplied() const { return fApplied; }
+    const VString& GetReference() const { return fReference; }
+
+private:
+    void Apply() const;
+    // The reference controls are offered when neither axis distributes and
+    // one has a mode.
+    void UpdateReference(V8ZDialog* inDialog);
+    void ShowMode(V8ZDialog* inDialog, bool inHorizontal) const;
+
+    LayoutEditor* fEditor;
+    VString fReference;
+    int32_t fNames = 0;
+    bool fApplied = false;
+};
+
+}   // namespace ovak

@@ -1,0 +1,90 @@
+// The duplicate-many dialog: its numbers, the numbering controls offered
+// only when the form has variables, and OK enabled for a grid of at least
+// two cells.
+#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+
+#include <algorithm>
+
+namespace ovak {
+
+namespace {
+
+const VString kDmHCopies("HCopies"), kDmVCopies("VCopies"), kDmHOffset("HOffset"), kDmVOffset("VOffset"),
+    kDmNumbering("chkNum"), kDmRows("N1"), kDmColumns("N2"), kDmOK("bOK");
+
+// A number of the dialog within the 16 bits the settings keep.
+int16_t dmny_Number(V8ZDialog* inDialog, const VString& inName)
+{
+    return int16_t(std::clamp<int32_t>(inDialog->GetLong(inName), -32768, 32767));
+}
+
+}   // namespace
+
+int16_t DuplicateManyDelegate::sHCopies = 1, DuplicateManyDelegate::sVCopies = 1, DuplicateManyDelegate::sHOffset = 50,
+        DuplicateManyDelegate::sVOffset = 50, DuplicateManyDelegate::sNumMode = 1;
+
+bool DuplicateManyDelegate::Show(bool inHasVariables)
+{
+    DuplicateManyDelegate delegate(inHasVariables);
+    return V8ZDialog::RunModal(VString("DuplicateMany"), &delegate) == V8ZDialog::kModal_Validated;
+}
+
+DuplicateManyDelegate::DuplicateManyDelegate(bool inHasVariables)
+    : fOrder(sNumMode), fNumbering(sNumMode != 0 && inHasVariables), fHasVariables(inHasVariables)
+{}
+
+void DuplicateManyDelegate::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    inDialog->SetLong(kDmHCopies, sHCopies);
+    inDialog->SetLong(kDmVCopies, sVCopies);
+    inDialog->SetLong(kDmHOffset, sHOffset);
+    inDialog->SetLong(kDmVOffset, sVOffset);
+    inDialog->SetLong(kDmNumbering, 0);
+    inDialog->SetLong(kDmRows, 1);
+    inDialog->SetLong(kDmColumns, 0);
+}
+
+void DuplicateManyDelegate::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    if (fHasVariables) {
+        inDialog->SetLong(kDmNumbering, fOrder != 0 ? 1 : 0);
+        inDialog->SetLong(kDmRows, fOrder == 2 ? 0 : 1);
+        inDialog->SetLong(kDmColumns, fOrder == 2 ? 1 : 0);
+        inDialog->SetEnabled(kDmRows, false, fOrder != 0);
+        inDialog->SetEnabled(kDmColumns, false, fOrder != 0);
+    } else {
+        inDialog->SetEnabled(kDmNumbering, false, false);
+        inDialog->SetEnabled(kDmRows, false, false);
+        inDialog->SetEnabled(kDmColumns, false, false);
+    }
+    EnableOK(inDialog);
+}
+
+void DuplicateManyDelegate::EnableOK(V8ZDialog* inDialog) const
+{
+    inDialog->SetEnabled(kDmOK, false, dmny_Number(inDialog, kDmHCopies) + dmny_Number(inDialog, kDmVCopies) > 2);
+}
+
+void DuplicateManyDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName)
+{
+    if (inActionName.EqualToString(kDmNumbering, true)) {
+        fNumbering = inDialog->GetLong(kDmNumbering) == 1;
+        inDialog->SetEnabled(kDmRows, false, fNumbering);
+        inDialog->SetEnabled(kDmColumns, false, fNumbering);
+    } else if (inActionName.GetLength() == 2 && inActionName[0] == 'N' && inActionName[1] >= '0' &&
+               inActionName[1] <= '9') {
+        fOrder = int16_t(inActionName[1] - '0');
+    } else if (inActionName.EqualToString(kDmHCopies, true) || inActionName.EqualToString(kDmVCopies, true)) {
+        EnableOK(inDialog);
+    } else if (inActionName.EqualToString(VString("bok"), false)) {
+        sHCopies = dmny_Number(inDialog, kDmHCopies);
+        sVCopies = dmny_Number(inDialog, kDmVCopies);
+        sHOffset = dmny_Number(inDialog, kDmHOffset);
+        sVOffset = dmny_Number(inDialog, kDmVOffset);
+        if (fHasVariables)
+            sNumMode = fNumbering ? fOrder : int16_t(0);
+        inDialog->Validate();
+    }
+}
+
+}   // namespace ovak
