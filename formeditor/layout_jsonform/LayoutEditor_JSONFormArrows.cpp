@@ -2,14 +2,12 @@
 // is current, an arrow from each object of the current page's explicit
 // entry order to the next one (its head half way, a dot at its start), and
 // the arrow of a drag in progress from the pressed object to the mouse.
-#include <cmath>
-
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/shared/VEntryOrderArrow.h"
 #include "platform/graphics/VGraphicContext.h"
-#include "platform/graphics/VGraphicPath.h"
 #include "platform/gui/VLookHandler.h"
 
 namespace ovak {
@@ -25,27 +23,6 @@ VPoint ArrowCentre(const Rect& inScreen)
                   inScreen.top + (inScreen.bottom - inScreen.top) * 0.5};
 }
 
-// The shaft from A to B and the head with its tip at T, in the context's
-// colours. The angles are the form editors' own constants.
-void DrawArrow(VGraphicContext& ioContext, const VPoint& inA, const VPoint& inB, const VPoint& inTip)
-{
-    double theta = 0;
-    if (inA.x == inB.x)
-        theta = inA.y > inB.y ? 4.712388 : 1.570796;
-    else
-        theta = std::atan((inB.y - inA.y) / (inB.x - inA.x)) + (inA.x > inB.x ? 3.14159 : 0);
-    ioContext.SetLineWidth(2);
-    ioContext.DrawLine(inA, inB);
-    VGraphicPath head;
-    head.MoveTo(inTip);
-    head.LineTo(
-        VPoint{inTip.x + 10 * std::cos(theta + 2.3561925) + 0.5, inTip.y + 10 * std::sin(theta + 2.3561925) + 0.5});
-    head.LineTo(
-        VPoint{inTip.x + 0.5 - 10 * std::cos(theta + 0.7853975), inTip.y + 0.5 - 10 * std::sin(theta + 0.7853975)});
-    head.Close();
-    ioContext.FillPath(head);
-}
-
 }   // namespace
 
 void LayoutEditor_JSONForm::DessXFleche(VGraphicContext& ioContext, ::LayoutObject* inObject, ::LayoutObject* inNext)
@@ -54,7 +31,7 @@ void LayoutEditor_JSONForm::DessXFleche(VGraphicContext& ioContext, ::LayoutObje
         return;
     const VPoint a = ArrowCentre(FormToScreenRect(inObject->GetBounds()));
     const VPoint b = ArrowCentre(FormToScreenRect(inNext->GetBounds()));
-    DrawArrow(ioContext, a, b, VPoint{(a.x + b.x) / 2, (a.y + b.y) / 2});
+    layouteditor_DrawEntryOrderArrow(ioContext, a, b, VPoint{(a.x + b.x) / 2, (a.y + b.y) / 2});
     // The dot's bottom-right corner is the start.
     ioContext.FillRect(VRect{a.x - 4, a.y - 4, 4, 4});
 }
@@ -93,7 +70,7 @@ void LayoutEditor_JSONForm::DrawTrackedFleche(VGraphicContext& ioContext)
     color.SetColor(color.GetRed(), color.GetGreen(), color.GetBlue(), 255);
     ioContext.SetLineColor(color);
     ioContext.SetFillColor(color);
-    DrawArrow(ioContext, a, b, b);
+    layouteditor_DrawEntryOrderArrow(ioContext, a, b, b);
     (void)ioContext.RestoreContext();
 }
 
