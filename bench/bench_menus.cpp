@@ -91,12 +91,15 @@ void BM_LoadMenusFile(benchmark::State& state)
     V8ZDatabase database;
     double ours = 0, anchor = 0;
     for (auto _ : state) {
+        // The anchor reads, parses and frees the file's tree, as the load does.
         auto start = Clock::now();
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        VJSONValue parsed;
-        if (VJSONImporter::ParseUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != VE_OK)
-            state.SkipWithError("the menus file does not parse");
+        {
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            VJSONValue parsed;
+            if (VJSONImporter::ParseUTF8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parsed) != VE_OK)
+                state.SkipWithError("the menus file does not parse");
+        }
         anchor += Seconds(start);
 
         start = Clock::now();
