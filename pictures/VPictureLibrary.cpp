@@ -3,7 +3,7 @@
 #include "pictures/VPictureLibrary.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
@@ -102,8 +102,13 @@ bool ReadStampResource(CPseudoResContainer* inStore, uint32_t& outStamp)
 
 uint32_t PictureCacheClock()
 {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    // The coarse monotonic clock: the kernel's last timer tick (a few
+    // milliseconds apart), read at a fraction of the fine clock's cost on
+    // every picture read; ample for washes counted in minutes.
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        (void)clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000U + uint64_t(now.tv_nsec) / 1000000U);
 }
 
 // ---- the cache
@@ -174,8 +179,17 @@ VRefPtr<V8ZPictureProxyCache_PictLib::Block> V8ZPictureProxyCache_PictLib::_Reta
 bool V8ZPictureProxyCache_PictLib::GetPicture(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    VRefPtr<Block> block = _RetainAndUpdateCacheBlock(inID, true);
-    if (!block) {
+    // A block read under the library's current stamp, the common case, is
+    // taken from the map as it is; any other goes through the update.
+    auto found = fBlocks.find(inID);
+    Block* block =
+        found != fBlocks.end() && found->second->fParentStamp == fParentTimeStamp ? found->second.Get() : nullptr;
+    VRefPtr<Block> updated;
+    if (block == nullptr) {
+        updated = _RetainAndUpdateCacheBlock(inID, true);
+        block = updated.Get();
+    }
+    if (block == nullptr) {
         outPicture.Clear();
         return false;
     }
