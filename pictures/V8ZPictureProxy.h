@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
@@ -34,6 +33,8 @@ class V8ZDatabase;
 class VFileSystemNamespace;
 class VGraphicContext;
 class VPictureData;
+class VPictureProxyCache_LocalizedFolder;
+class VPictureProxyFileCache;
 class VScrap;
 }   // namespace ovak
 
@@ -154,6 +155,14 @@ private:
     // resources folder; empty for none.
     static ovak::VFilePath PicturesFolderOf(ovak::V8ZDatabase* inDatabase);
     static bool ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath, ovak::VFilePath& outFile);
+    // The cache of a database's pictures folder: its manager's, else one
+    // of the reference's own over its resources folder; null for none.
+    static ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> FolderCacheOf(ovak::V8ZDatabase* inDatabase);
+    // A reference to a file of a pictures folder by its URL or bare name
+    // there, read through the folder's cache; null when it names no file
+    // that reads.
+    static V8ZPictureProxy* CreateFromFolderCache(ovak::VPictureProxyCache_LocalizedFolder* inCache,
+                                                  const ovak::VString& inURL);
     // Holds the picture unless it is the one held (or both are empty);
     // true when it changed.
     bool TakePicture(const ovak::VPicture& inPicture);
@@ -170,8 +179,14 @@ private:
     ovak::VPicture fPicture;
     ovak::VString fURL;
     ovak::V8ZDatabase* fDatabase = nullptr;
-    ovak::VFilePath fFile;   // the file of a reference to a file
-    std::filesystem::file_time_type fFileTime{};
+    // A reference to a file goes through the cache of its pictures folder
+    // (kind 1, by its name there) or of files by path (kind 2, by its
+    // path), and keeps the stamp the cache gave with the picture.
+    ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> fFolderCache;
+    ovak::VRefPtr<ovak::VPictureProxyFileCache> fFileCache;
+    ovak::VString fName;
+    ovak::VFilePath fFile;
+    uint64_t fStamp = 0;
     int fLibraryID = 0;   // the picture of a library reference
     // The variable of a variable reference: its context, name, scope (1
     // process, 2 interprocess) and the stamp its picture was read at.

@@ -3,7 +3,6 @@
 #include "pictures/VPictureLibrary.h"
 
 #include <algorithm>
-#include <ctime>
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
@@ -100,22 +99,12 @@ bool ReadStampResource(CPseudoResContainer* inStore, uint32_t& outStamp)
 
 }   // namespace
 
-uint32_t PictureCacheClock()
-{
-    // The coarse monotonic clock: the kernel's last timer tick (a few
-    // milliseconds apart), read at a fraction of the fine clock's cost on
-    // every picture read; ample for washes counted in minutes.
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
-        (void)clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000U + uint64_t(now.tv_nsec) / 1000000U);
-}
-
 // ---- the cache
 
 V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType,
                                                            uint32_t inParentTimeStamp)
-    : fDatabase(inDatabase), fResourceType(inResourceType), fParentTimeStamp(inParentTimeStamp)
+    : VPictureProxyCache(V8ZPictureProxy::kKind_PictureLibrary), fDatabase(inDatabase), fResourceType(inResourceType),
+      fParentTimeStamp(inParentTimeStamp)
 {}
 
 V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib() = default;
