@@ -7,6 +7,7 @@
 // otherwise unchanged.
 #include "pictures/detail/VPictureMetaCommands.h"
 
+#include <string>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
@@ -55,12 +56,14 @@ const VValueBag::StKey* BlockKey(const VString& inName)
 }
 
 // A name as the commands read it: the whole metadata (empty or
-// "Metadatas"), a block, or a path of a block and a key. Parts after the
-// second are not kept: a block's keys hold one value each.
+// "Metadatas"), a block, or a path of a block, a key and, optionally, a
+// sub-key (a part of the key's structured value). Parts after the third
+// are not used.
 struct MetaName {
     bool fWhole = false;
     const VValueBag::StKey* fBlock = nullptr;
     VString fKey;
+    VString fSubKey;
     bool fPath = false;
 };
 
@@ -76,6 +79,11 @@ bool ParseName(const VString& inName, MetaName& outName)
     outName.fPath = true;
     outName.fBlock = BlockKey(parts[0]);
     outName.fKey = parts[1];
+    if (parts.size() >= 3) {
+        outName.fSubKey = parts[2];
+        if (outName.fSubKey.IsEmpty())
+            return false;
+    }
     return outName.fBlock != nullptr && !outName.fKey.IsEmpty();
 }
 
@@ -126,9 +134,31 @@ VString JoinValues(const std::vector<VString>& inValues)
     return joined;
 }
 
+// The metadata the picture carries now, read at the first need.
+class CurrentMetadata {
+public:
+    explicit CurrentMetadata(const VPicture& inPicture) : fPicture(inPicture) {}
+    const VValueBag* Get()
+    {
+        if (!fRead) {
+            fRead = true;
+            StErrorDrop drop;
+            VRefPtr<VPictureData> data;
+            if (!fPicture.IsPictEmpty() && VPictureData::CreateFromPicture(fPicture, data) == VE_OK)
+                fBag = AdoptRef(data->RetainMetadatas());
+        }
+        return fBag.Get();
+    }
+
+private:
+    const VPicture& fPicture;
+    VRefPtr<VValueBag> fBag;
+    bool fRead = false;
+};
+
 // One (name, value) pair into the metadata being written; false on any
 // failure (the language errors raised where the rules say).
-bool SetOnePair(runtime8zLink* inLink, int inName, VValueBag& ioSettings)
+bool SetOnePair(runtime8zLink* inLink, int inName, VValueBag& ioSettings, CurrentMetadata& ioCurrent)
 {
     VString text;
     if (!GetStringParam(inLink, inName, text))
@@ -159,7 +189,30 @@ bool SetOnePair(runtime8zLink* inLink, int inName, VValueBag& ioSettings)
     }
     VString value;
     const uint8_t kind = GetParamKind(inLink, inName + 1);
-    if (IsArrayKind(kind)) {
+    const std::string keyName = name.fKey.ToStdString();   // the key's bytes, which the key does not own
+    const VValueBag::StKey key(keyName.c_str());
+    if (!name.fSubKey.IsEmpty()) {
+        // One part of a key's value: the rest of the key as the metadata
+        // being written has it, else as the picture has it.
+        if (IsArrayKind(kind)) {
+            zsyntax(kErrValueKind, inLink);
+            return false;
+        }
+        if (!VXMLMgr::GetXMLTextParam(inLink, inName + 1, value, false, MetaXMLSettings(), false))
+            return false;
+        VString current;
+        const VValueBag* written = metadata->GetUniqueElement(*name.fBlock);
+        if (written == nullptr || !written->GetString(key, current)) {
+            const VValueBag* picture = ioCurrent.Get();
+            const VValueBag* block = picture != nullptr ? picture->GetUniqueElement(*name.fBlock) : nullptr;
+            if (block == nullptr || !block->GetString(key, current))
+                current.Clear();
+        }
+        VString keyValue;
+        if (!ImageMeta::SetSubKeyValue(*name.fBlock, name.fKey, name.fSubKey, current, value, keyValue))
+            return false;
+        value = keyValue;
+    } else if (IsArrayKind(kind)) {
         std::vector<VString> values;
         if (!IsTextArrayKind(kind)) {
             zsyntax(kErrArrayKind, inLink);
@@ -178,7 +231,7 @@ bool SetOnePair(runtime8zLink* inLink, int inName, VValueBag& ioSettings)
             return false;
         block = created.Get();
     }
-    return block->SetString(VValueBag::StKey(name.fKey.ToStdString().c_str()), value);
+    return block->SetString(key, value);
 }
 
 // One (name, variable) pair read from the metadata. outFound is false when
@@ -213,10 +266,23 @@ bool GetOnePair(runtime8zLink* inLink, int inName, const VValueBag& inMetadata, 
         return false;
     }
     const uint8_t kind = GetParamKind(inLink, inName + 1);
+    if (!name.fSubKey.IsEmpty() && IsArrayKind(kind)) {
+        zsyntax(kErrValueKind, inLink);
+        return false;
+    }
     const VValueBag* block = inMetadata.GetUniqueElement(*name.fBlock);
     VString value;
     if (block == nullptr || !block->GetString(VValueBag::StKey(name.fKey.ToStdString().c_str()), value)) {
         outFound = false;
+        return true;
+    }
+    if (!name.fSubKey.IsEmpty()) {
+        VString part;
+        if (!ImageMeta::GetSubKeyValue(*name.fBlock, name.fKey, name.fSubKey, value, part)) {
+            outFound = false;
+            return true;
+        }
+        VXMLMgr::SetTextParam(part, inLink, inName + 1);
         return true;
     }
     if (IsArrayKind(kind)) {
@@ -240,9 +306,10 @@ void do_SetPictureMeta(runtime8zLink* inLink)
     if (!GetVPictureParam(inLink, 1, picture))
         return;
     VRefPtr<VValueBag> settings = AdoptRef(new VValueBag());
+    CurrentMetadata current(picture);
     bool ok = true;
     for (int n = 2; ok && n + 1 <= int(inLink->fParameterCount); n += 2)
-        ok = SetOnePair(inLink, n, *settings);
+        ok = SetOnePair(inLink, n, *settings, current);
     const VValueBag* metadata = settings->GetUniqueElement(ImageMeta::Metadatas);
     VPicture written = picture;
     if (ok) {

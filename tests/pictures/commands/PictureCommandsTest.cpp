@@ -411,7 +411,7 @@ TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
                   "Set picture meta(vJpeg;\"EXIF/DateTimeOriginal\";\"2024:05:06 07:08:09\";\"IPTC/Keywords\";aWords)\n"
                   "vSetOK:=OK\nDeclare text array(aBack;0)\nvArtist:=\"before\"\n"
                   "Get picture meta(vJpeg;\"EXIF/DateTimeOriginal\";vDate;\"IPTC/Keywords\";aBack)\nvGetOK:=OK\n"
-                  "Get picture meta(vJpeg;\"exif/Artist\";vArtist;\"EXIF/DateTimeOriginal/x/y\";vDate2)\n"
+                  "Get picture meta(vJpeg;\"exif/Artist\";vArtist;\"EXIF/DateTimeOriginal\";vDate2)\n"
                   "vMissingOK:=OK"),
               0);
     EXPECT_EQ(Real("vSetOK"), 1);
@@ -445,6 +445,47 @@ TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
     EXPECT_EQ(Picture("vJpeg").GetDataSize(), size) << "a failed write leaves the picture";
     EXPECT_EQ(Real("vNoMetaOK"), 0);
     EXPECT_NE(Run("Set picture meta(vJpeg;\"EXIF\";\"not a reference\")"), 0);
+}
+
+// A path of three parts reads and writes one part of a structured key:
+// the bits of the flash, the degrees, minutes and seconds of a latitude;
+// the other parts keep what the picture had. A fourth part is not used.
+// An array for such a path is a language error; an unknown sub-key fails
+// quietly, leaving the picture as it was.
+TEST_F(PictureCommands, MetadataSubKeysReadAndWritePartsOfAKey)
+{
+    ASSERT_EQ(Run("vJpeg:=vQuadrants\nConvert picture(vJpeg;\".jpg\")\n"
+                  "Set picture meta(vJpeg;\"EXIF/Flash\";\"64\";\"GPS/GPSLatitude\";\"1/1 2/1 3/1\")\n"
+                  "Set picture meta(vJpeg;\"EXIF/Flash/Fired\";True;\"EXIF/Flash/Mode/ignored\";2;"
+                  "\"GPS/GPSLatitude/Minutes\";24;\"GPS/GPSLatitude/Seconds\";12.5)\nvSetOK:=OK\n"
+                  "vFired:=False\nvMode:=0\nvSeconds:=0\nvRedEye:=False\n"
+                  "Get picture meta(vJpeg;\"EXIF/Flash\";vFlash;\"exif/Flash/fired\";vFired;\"EXIF/Flash/Mode\";vMode;"
+                  "\"EXIF/Flash/RedEyeReduction\";vRedEye;\"GPS/GPSLatitude/Seconds/x\";vSeconds;"
+                  "\"GPS/GPSLatitude\";vLatitude)\nvGetOK:=OK\n"
+                  "If (vFired)\nvFiredN:=1\nElse\nvFiredN:=0\nEnd if\n"
+                  "If (vRedEye)\nvRedEyeN:=1\nElse\nvRedEyeN:=0\nEnd if"),
+              0);
+    EXPECT_EQ(Real("vSetOK"), 1);
+    EXPECT_EQ(Real("vGetOK"), 1);
+    EXPECT_EQ(fHarness.Text("vFlash"), "81") << "64 kept, fired (1) and mode 2 (16) added";
+    EXPECT_EQ(Real("vFiredN"), 1);
+    EXPECT_EQ(Real("vRedEyeN"), 1) << "the bit the picture had";
+    EXPECT_EQ(Real("vMode"), 2);
+    EXPECT_EQ(Real("vSeconds"), 12.5);
+    EXPECT_EQ(fHarness.Text("vLatitude"), "1/1 24/1 125/10");
+
+    const size_t size = Picture("vJpeg").GetDataSize();
+    ASSERT_EQ(Run("Set picture meta(vJpeg;\"EXIF/Flash/Nope\";1)\nvNopeOK:=OK\n"
+                  "Set picture meta(vJpeg;\"EXIF/Flash/Mode\";7)\nvRangeOK:=OK\n"
+                  "vKept:=\"kept\"\nGet picture meta(vJpeg;\"EXIF/DateTimeOriginal/Year\";vKept)\nvNoPartOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vNopeOK"), 0);
+    EXPECT_EQ(Real("vRangeOK"), 0) << "the mode takes two bits";
+    EXPECT_EQ(Picture("vJpeg").GetDataSize(), size);
+    EXPECT_EQ(Real("vNoPartOK"), 0);
+    EXPECT_EQ(fHarness.Text("vKept"), "kept");
+    EXPECT_NE(Run("Declare text array(aParts;1)\nSet picture meta(vJpeg;\"EXIF/Flash/Fired\";aParts)"), 0);
+    EXPECT_NE(Run("Declare text array(aParts;1)\nGet picture meta(vJpeg;\"EXIF/Flash/Fired\";aParts)"), 0);
 }
 
 // The exiv2 program, which shares nothing with our code but the library,
