@@ -238,6 +238,46 @@ TEST_F(PictureCommands, BlobsKeepThePictureBytes)
     EXPECT_EQ(Picture("vKeep").GetDataSize(), source.GetDataSize());
 }
 
+// The native container takes a picture as the bytes it has: a BLOB in it
+// wraps them under their kind and reads back with the same pixels (and a
+// container goes out as it is), converting into it changes nothing, and a
+// cut container gives no picture.
+TEST_F(PictureCommands, NativeContainersHoldThePictureAsItIs)
+{
+    ASSERT_EQ(Run("Picture to blob with codec(vQuadrants;vBlob;\".8pct\")\nvToBlob:=OK\n"
+                  "Blob to picture(vBlob;vBack)\nvToPicture:=OK\n"
+                  "Picture to blob with codec(vBack;vAgain;\".8pct\")\n"
+                  "vGrown:=Blob length(vAgain)-Blob length(vBlob)\n"
+                  "vSame:=vQuadrants\nConvert picture(vSame;\".8pct\")\nvConvertOK:=OK\n"
+                  "Picture to blob with codec(vBack;vPng;\".png\")\nBlob to picture(vPng;vFromPng)\nvPngOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vToBlob"), 1);
+    EXPECT_EQ(Real("vToPicture"), 1);
+    EXPECT_EQ(Real("vGrown"), 0);
+    EXPECT_EQ(Real("vConvertOK"), 1);
+    EXPECT_EQ(Real("vPngOK"), 1);
+    const VPicture source = Picture("vQuadrants"), back = Picture("vBack");
+    EXPECT_EQ(back.GetKindText().ToStdString(), "image/x-8pct");
+    ASSERT_GT(back.GetDataSize(), source.GetDataSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.GetDataPtr()), 4), "8PCT");
+    EXPECT_TRUE(std::equal(source.GetDataPtr(), source.GetDataPtr() + source.GetDataSize(),
+                           back.GetDataPtr() + (back.GetDataSize() - source.GetDataSize())))
+        << "the picture's own bytes, unchanged";
+    EXPECT_TRUE(Picture("vSame").SharesDataWith(source)) << "converting into the container changes nothing";
+    for (const char* name : {"vBack", "vFromPng"}) {
+        std::unique_ptr<ovak::VImageGraphicContext> pixels = Pixels(name);
+        ASSERT_NE(pixels, nullptr) << name;
+        EXPECT_EQ(pixels->GetPixel(1, 1), kRed) << name;
+        EXPECT_EQ(pixels->GetPixel(6, 4), kWhite) << name;
+    }
+
+    ASSERT_EQ(Run("Set blob length(vBlob;Blob length(vBlob)-1)\nvCut:=vQuadrants\nBlob to picture(vBlob;vCut)\n"
+                  "vCutOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vCutOK"), 0);
+    EXPECT_TRUE(Picture("vCut").IsPictEmpty());
+}
+
 // TRANSFORM PICTURE: flips, crop, grey and transparency seen on the colours
 // of fixed pixels; an operator outside the table gives an empty picture.
 TEST_F(PictureCommands, TransformsMoveThePixels)
