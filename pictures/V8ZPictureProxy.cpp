@@ -122,24 +122,8 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
         (void)proxy->LoadFromVariable();
         return proxy;
     }
-    if (kind == kKind_Path) {
-        ovak::VFilePath file;
-        if (!ResolvePathURL(inDatabase, rest, file))
-            return nullptr;
-        V8ZPictureProxy* proxy = NewOfKind(kKind_Path, inURL, inDatabase);
-        proxy->fFile = file;
-        // Through the database's cache of files, shared by its references.
-        ovak::VRefPtr<ovak::V8ZPictureManager> manager =
-            ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(inDatabase));
-        proxy->fFileCache = manager && manager->GetFileCache() != nullptr
-                                ? ovak::VRefPtr<ovak::VPictureProxyFileCache>(manager->GetFileCache())
-                                : ovak::AdoptRef(new ovak::VPictureProxyFileCache);
-        if (!proxy->LoadFile()) {
-            delete proxy;
-            return nullptr;
-        }
-        return proxy;
-    }
+    if (kind == kKind_Path)
+        return CreateProxyUsingFileSystem(inDatabase, nullptr, rest);
     if (kind == kKind_PictureLibrary)
         return inDatabase != nullptr ? CreatePictureLibProxy(inDatabase, int(rest.GetLong())) : nullptr;
     if (kind != kKind_ResourceFile)
@@ -185,11 +169,36 @@ ovak::VFilePath V8ZPictureProxy::PicturesFolderOf(ovak::V8ZDatabase* inDatabase)
     return path;
 }
 
-bool V8ZPictureProxy::ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath,
+V8ZPictureProxy* V8ZPictureProxy::CreateProxyUsingFileSystem(ovak::V8ZDatabase* inDatabase,
+                                                             ovak::VFileSystemNamespace* inNamespace,
+                                                             const ovak::VString& inPath)
+{
+    ovak::VFileSystemNamespace* names = inNamespace != nullptr  ? inNamespace
+                                        : inDatabase != nullptr ? inDatabase->GetFileSystemNamespace()
+                                                                : nullptr;
+    ovak::VFilePath file;
+    if (inPath.IsEmpty() || !ResolvePathURL(names, inPath, file))
+        return nullptr;
+    V8ZPictureProxy* proxy = NewOfKind(kKind_Path, MakePictureProxyURL(kKind_Path, inPath, false), inDatabase);
+    proxy->fFile = file;
+    // Through the database's cache of files, shared by its references.
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager =
+        ovak::AdoptRef(inDatabase != nullptr ? ovak::V8ZPictureManager::RetainManager(inDatabase) : nullptr);
+    proxy->fFileCache = manager && manager->GetFileCache() != nullptr
+                            ? ovak::VRefPtr<ovak::VPictureProxyFileCache>(manager->GetFileCache())
+                            : ovak::AdoptRef(new ovak::VPictureProxyFileCache);
+    if (!proxy->LoadFile()) {
+        delete proxy;
+        return nullptr;
+    }
+    return proxy;
+}
+
+bool V8ZPictureProxy::ResolvePathURL(ovak::VFileSystemNamespace* inNamespace, const ovak::VString& inPath,
                                      ovak::VFilePath& outFile)
 {
     outFile = ovak::VFilePath();
-    ovak::VFileSystemNamespace* names = inDatabase != nullptr ? inDatabase->GetFileSystemNamespace() : nullptr;
+    ovak::VFileSystemNamespace* names = inNamespace;
     if (names == nullptr) {
         outFile = ovak::VFilePath(inPath);
         return outFile.IsFile();

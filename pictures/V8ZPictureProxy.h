@@ -79,6 +79,15 @@ public:
     // or for a name outside the folder or of no file that reads.
     static V8ZPictureProxy* CreateFileProxy(ovak::V8ZDatabase* inDatabase, const ovak::VString& inName);
 
+    // A reference to a file by its path ("/NAME/..." in one of the named
+    // file systems of the namespace, the database's when none is given, or
+    // a full path without any), read through the database's cache of files;
+    // its URL is "path:" and the path. Null when the path leaves the file
+    // system it names, or names no file that reads.
+    static V8ZPictureProxy* CreateProxyUsingFileSystem(ovak::V8ZDatabase* inDatabase,
+                                                       ovak::VFileSystemNamespace* inNamespace,
+                                                       const ovak::VString& inPath);
+
     // A reference to the picture of that number in the database's picture
     // library, read from it at once (no picture when the library has none).
     static V8ZPictureProxy* CreatePictureLibProxy(ovak::V8ZDatabase* inDatabase, int inNumber);
@@ -148,13 +157,14 @@ public:
 private:
     // A new reference of that kind, URL and database (the caller's).
     static V8ZPictureProxy* NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase);
-    // The file of a "path:" URL's path: through the database's named file
-    // systems when it has them, else a full path. False when it names no
-    // file, or leaves the file system it names.
     // The pictures folder of a database: its picture manager's, else its
     // resources folder; empty for none.
     static ovak::VFilePath PicturesFolderOf(ovak::V8ZDatabase* inDatabase);
-    static bool ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath, ovak::VFilePath& outFile);
+    // The file of a "path:" URL's path: through the namespace's named file
+    // systems when there is one, else a full path. False when it names no
+    // file, or leaves the file system it names.
+    static bool ResolvePathURL(ovak::VFileSystemNamespace* inNamespace, const ovak::VString& inPath,
+                               ovak::VFilePath& outFile);
     // The cache of a database's pictures folder: its manager's, else one
     // of the reference's own over its resources folder; null for none.
     static ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> FolderCacheOf(ovak::V8ZDatabase* inDatabase);
