@@ -1,4 +1,5 @@
-// The picture data provider, the proxy cache's base and the drag image.
+// The picture data provider, the caches of pictures loaded by reference
+// (files by path, files of a pictures folder) and the drag image.
 #include "platform/graphics/VPictureServices.h"
 
 #include <sys/stat.h>
@@ -211,7 +212,7 @@ bool VPictureProxyCache_LocalizedFolder::ResolveFile(const VString& inName, VFil
                inCandidate.IsInside(fFolder, true);
     };
     const std::string folder = fFolder.GetPath().ToStdString();
-    for (uint32_t dialect : {fAlternateDialect, fDialect}) {
+    for (uint32_t dialect : {GetAlternateDialect(), fDialect}) {
         if (dialect == kDialect_None || dialect == 0)
             continue;
         for (const std::string& language : l10n_detail::LanguageFoldersForDialect(folder, dialect)) {

@@ -6,6 +6,7 @@
 // except the caches of files, which take their own locks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -111,7 +112,8 @@ private:
 // dialect, then in the folder itself. A name that leaves the folder (links
 // followed) names nothing. Pictures are read through a file cache of the
 // folder's own.
-// Thread rule: any task; the dialects are set by the owner's task.
+// Thread rule: any task; the alternate dialect may change while others
+// read.
 class VPictureProxyCache_LocalizedFolder : public VPictureProxyCache, public IRefCountable {
 public:
     // The dialects are 32-bit dialect codes; kDialect_None (-2) for none.
@@ -120,8 +122,8 @@ public:
 
     const VFilePath& GetFolder() const { return fFolder; }
     uint32_t GetDialect() const { return fDialect; }
-    uint32_t GetAlternateDialect() const { return fAlternateDialect; }
-    void SetAlternateDialect(uint32_t inDialect) { fAlternateDialect = inDialect; }
+    uint32_t GetAlternateDialect() const { return fAlternateDialect.load(std::memory_order_relaxed); }
+    void SetAlternateDialect(uint32_t inDialect) { fAlternateDialect.store(inDialect, std::memory_order_relaxed); }
 
     // The file a name stands for now; false when there is none.
     bool ResolveFile(const VString& inName, VFilePath& outFile) const;
@@ -143,7 +145,7 @@ public:
 private:
     VFilePath fFolder;
     uint32_t fDialect;
-    uint32_t fAlternateDialect;
+    std::atomic<uint32_t> fAlternateDialect;   // set by the owner while other tasks read
     VRefPtr<VPictureProxyFileCache> fFiles;
 };
 
