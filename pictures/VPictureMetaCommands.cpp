@@ -7,6 +7,8 @@
 // otherwise unchanged.
 #include "pictures/detail/VPictureMetaCommands.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "platform/graphics/VPictureMetadata.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSource.h"
 
@@ -121,6 +125,90 @@ bool IsTextArrayKind(uint8_t inKind)
     return inKind == CV_StrArray || inKind == CV_StrUnicodeArray || inKind == CV_StrFixArray;
 }
 
+// The arrays whose elements a key's values come from: texts, numbers,
+// dates and times.
+bool IsValueArrayKind(uint8_t inKind)
+{
+    return IsTextArrayKind(inKind) || inKind == CV_RealArray || inKind == CV_ShortArray || inKind == CV_LongArray ||
+           inKind == CV_DateArray || inKind == CV_TimeArray;
+}
+
+using Cell = champvar_template<256>;
+
+// The elements of array parameter n as texts, converted as the XML
+// commands convert values; false when one does not convert.
+bool ArrayParamTexts(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts)
+{
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    Cell array;   // a shallow copy, not disposed of
+    BuildEmptyCV(CV_Undefined, 0, &array);
+    if (!source || source->GetValue(array) != kDS_OK || !IsArrayKind(array.fKind))
+        return false;
+    const int count = GetArraySize(&array);
+    bool ok = true;
+    for (int i = 1; ok && i <= count; ++i) {
+        Cell element;
+        BuildEmptyCV(CV_Undefined, 0, &element);
+        bool owns = false;
+        VString text;
+        ok = GetArrayCVElem(&array, i, -1, &element, &owns, false) == kCV_OK &&
+             VXMLMgr::CvToText(element, text, false, MetaXMLSettings(), false);
+        if (owns)
+            DisposeCV(&element);
+        outTexts.push_back(text);
+    }
+    return ok;
+}
+
+// A number of a value's text, with either decimal separator; false for a
+// text that is not all a number.
+bool NumberOfText(const VString& inText, double& outNumber)
+{
+    std::string text = inText.ToStdString();
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    char* end = nullptr;
+    outNumber = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(outNumber);
+}
+
+// Array parameter n, of its own kind, gets the texts; false with language
+// error 52 when one does not read as its elements' kind (dates and times
+// are not read back from metadata texts).
+bool SetArrayParamTexts(runtime8zLink* inLink, int inNumber, uint8_t inKind, const std::vector<VString>& inTexts)
+{
+    if (IsTextArrayKind(inKind))
+        return systemcmds::SetTextArrayParam(inLink, inNumber, inTexts);
+    std::vector<double> numbers;
+    for (const VString& text : inTexts) {
+        double number = 0;
+        const bool whole = inKind != CV_RealArray;
+        const double limit = inKind == CV_ShortArray ? 32767.0 : 2147483647.0;
+        if ((inKind != CV_RealArray && inKind != CV_ShortArray && inKind != CV_LongArray) ||
+            !NumberOfText(text, number) || (whole && (number != std::floor(number) || std::fabs(number) > limit))) {
+            zsyntax(kErrArrayKind, inLink);
+            return false;
+        }
+        numbers.push_back(number);
+    }
+    VDataSource_array_link array(inLink, inNumber, false);
+    const int32_t count = int32_t(numbers.size());
+    if (array.GetTarget() == nullptr || !array.ResizeForKindAndReport(0, inKind, 0, true) ||
+        !array.ResizeForKindAndReport(count, inKind, 0, true))
+        return false;
+    EDataSourceError err = kDS_OK;
+    for (int32_t i = 1; i <= count && err == kDS_OK; ++i) {
+        const double number = numbers[size_t(i) - 1];
+        err = inKind == CV_RealArray    ? array.SetReal(i, number)
+              : inKind == CV_ShortArray ? array.SetWord(i, int16_t(number))
+                                        : array.SetLong(i, int32_t(number));
+    }
+    if (err == kDS_OK)
+        err = array.Flush();
+    return ReportDataSourceError(inLink->fBlock, err, inKind, false, 62);
+}
+
 // Several values of one key are kept as one text, joined as IPTC repeats
 // are.
 VString JoinValues(const std::vector<VString>& inValues)
@@ -214,12 +302,14 @@ bool SetOnePair(runtime8zLink* inLink, int inName, VValueBag& ioSettings, Curren
         value = keyValue;
     } else if (IsArrayKind(kind)) {
         std::vector<VString> values;
-        if (!IsTextArrayKind(kind)) {
+        if (!IsValueArrayKind(kind)) {
             zsyntax(kErrArrayKind, inLink);
             return false;
         }
-        if (!systemcmds::GetTextArrayParam(inLink, inName + 1, values))
+        if (!ArrayParamTexts(inLink, inName + 1, values)) {
+            zsyntax(kErrArrayKind, inLink);
             return false;
+        }
         value = JoinValues(values);
     } else if (!VXMLMgr::GetXMLTextParam(inLink, inName + 1, value, false, MetaXMLSettings(), false)) {
         return false;
@@ -286,13 +376,13 @@ bool GetOnePair(runtime8zLink* inLink, int inName, const VValueBag& inMetadata, 
         return true;
     }
     if (IsArrayKind(kind)) {
-        if (!IsTextArrayKind(kind)) {
+        if (!IsValueArrayKind(kind)) {
             zsyntax(kErrArrayKind, inLink);
             return false;
         }
         std::vector<VString> values;
         value.GetSubStrings(';', values, true);
-        return !values.empty() && systemcmds::SetTextArrayParam(inLink, inName + 1, values);
+        return !values.empty() && SetArrayParamTexts(inLink, inName + 1, kind, values);
     }
     VXMLMgr::SetTextParam(value, inLink, inName + 1);
     return true;

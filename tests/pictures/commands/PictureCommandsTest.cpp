@@ -465,6 +465,21 @@ TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
     EXPECT_EQ(fHarness.Text("vDate2"), "2024:05:06 07:08:09") << "the pair after a missing key is still read";
     EXPECT_EQ(Size("vJpeg"), (std::pair<int, int>(8, 6)));
 
+    // Arrays of numbers give their values as texts and take them back; a
+    // value that is no whole number does not go into an integer array, and
+    // an array of Booleans gives no values.
+    ASSERT_EQ(Run("Declare real array(aNumbers;2)\naNumbers{1}:=1.5\naNumbers{2}:=3\n"
+                  "Set picture meta(vJpeg;\"IPTC/Keywords\";aNumbers)\nvNumbersOK:=OK\n"
+                  "Declare real array(aReals;0)\nDeclare text array(aTexts;0)\n"
+                  "Get picture meta(vJpeg;\"IPTC/Keywords\";aReals;\"IPTC/Keywords\";aTexts)\n"
+                  "vSum:=aReals{1}+aReals{2}\nvSecond:=aTexts{2}"),
+              0);
+    EXPECT_EQ(Real("vNumbersOK"), 1);
+    EXPECT_EQ(Real("vSum"), 4.5);
+    EXPECT_EQ(fHarness.Text("vSecond"), "3");
+    EXPECT_NE(Run("Declare integer array(aWhole;0)\nGet picture meta(vJpeg;\"IPTC/Keywords\";aWhole)"), 0);
+    EXPECT_NE(Run("Declare boolean array(aFlags;1)\nSet picture meta(vJpeg;\"IPTC/Keywords\";aFlags)"), 0);
+
     // A whole block through an element, both ways.
     ASSERT_EQ(Run("vIn:=Create xml ref(\"EXIF\")\nSet xml attribute(vIn;\"UserComment\";\"hello\")\n"
                   "Set picture meta(vJpeg;\"EXIF\";vIn)\nvBlockOK:=OK\n"
