@@ -47,6 +47,7 @@ V8ZPictureManager::V8ZPictureManager(V8ZDatabase* inDatabase, const VFilePath& i
         return;
     if (inDatabase->GetFirstResourceContainer() != nullptr)
         fLibrary = AdoptRef(new VPictureLibrary(inDatabase));
+    fOwnsFolderCache = true;
     if (!inPicturesFolder.IsEmpty())
         fFolderCache =
             AdoptRef(new VPictureProxyCache_LocalizedFolder(inPicturesFolder, DialectOf(inDatabase), kDialect_None));
@@ -68,9 +69,10 @@ V8ZPictureManager::~V8ZPictureManager()
 
 VPictureProxyCache_LocalizedFolder* V8ZPictureManager::GetFolderCache() const
 {
-    if (fFolderCache) {
+    if (fFolderCache && fOwnsFolderCache) {
         // The database's language as it is now: a method may have changed
-        // it since the cache was made.
+        // it since the cache was made. A component sharing its host's
+        // folder leaves the host's language to the host.
         const uint32_t dialect = DialectOf(fDatabase);
         if (dialect != kDialect_None)
             fFolderCache->SetAlternateDialect(dialect == fFolderCache->GetDialect() ? kDialect_None : dialect);
@@ -80,7 +82,7 @@ VPictureProxyCache_LocalizedFolder* V8ZPictureManager::GetFolderCache() const
 
 void V8ZPictureManager::SetDialect(uint32_t inDialect)
 {
-    if (fFolderCache)
+    if (fFolderCache && fOwnsFolderCache)
         fFolderCache->SetAlternateDialect(inDialect);
 }
 

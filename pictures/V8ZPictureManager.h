@@ -61,7 +61,8 @@ public:
     // without a library).
     void GetPictureInfo(int32_t inID, int32_t& outID, VString& outName) const;
     // The localization language (a dialect code) whose variants of the
-    // pictures folder's files come first.
+    // pictures folder's files come first; a component sharing its host's
+    // folder follows the host's.
     void SetDialect(uint32_t inDialect);
 
     // Washes the library's caches and the pictures folder's when ten
@@ -77,6 +78,7 @@ private:
     VRefPtr<VPictureLibrary> fLibrary;
     VFilePath fPicturesFolder;
     VRefPtr<VPictureProxyCache_LocalizedFolder> fFolderCache;
+    bool fOwnsFolderCache = false;   // made here, not shared with the host
     VRefPtr<VPictureProxyFileCache> fFileCache;
     uint32_t fNextWash = 0;
 };

@@ -606,6 +606,15 @@ TEST_F(PictureLibrary, PicturesFolderFilesAreSharedAndTakeTheLanguagesVariant)
     manager->SetDialect(kDialect_None);
     EXPECT_TRUE(flag->Synchronize());
     EXPECT_EQ(SizeOf(flag->GetPicture()), std::make_pair(3, 3));
+    {
+        // A component sharing the host's folder shares its cache, and
+        // leaves its language to the host.
+        VRefPtr<BinaryDatabase> component = AdoptRef(new BinaryDatabase);
+        V8ZPictureManager shared(component.Get(), *manager);
+        EXPECT_EQ(shared.GetFolderCache(), manager->GetFolderCache());
+        shared.SetDialect(kFrench);
+        EXPECT_TRUE(flag->CheckTimeStamp());
+    }
     EXPECT_FALSE(manager->GetPictureFile(VString("missing.png"), picture));
     EXPECT_TRUE(picture.IsPictEmpty());
 
