@@ -1,6 +1,7 @@
 // fuzz-libs: platform_graphics platform_core toolbox
 // Reads hostile bytes as a bitmap picture through the codec factory (PNG,
-// JPEG, GIF, BMP, TIFF by their signature). A picture that decodes must
+// JPEG, GIF, BMP, TIFF by their signature, and the native container of data
+// forms, drawn from its first form that another codec reads). A picture that decodes must
 // have its announced size, encode as PNG and decode again to that size;
 // every frame of a picture of several frames has that size too.
 #include <cairo.h>

@@ -2,14 +2,16 @@
 #include "pictures/V8ZPictureManager.h"
 
 #include <map>
-#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "pictures/VPictureLibrary.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFolder.h"
+#include "platform/graphics/VPictureServices.h"
+#include "platform/xml/VDialects.h"
 
 namespace ovak {
 
@@ -28,18 +30,32 @@ Registry& Managers()
     return sRegistry;
 }
 
+// The localization language of a database (none without a localization).
+uint32_t DialectOf(const V8ZDatabase* inDatabase)
+{
+    const V8ZLocalizationManager* localization = inDatabase != nullptr ? inDatabase->GetLocalizationManager() : nullptr;
+    return localization != nullptr ? localization->GetDialect() : kDialect_None;
+}
+
 }   // namespace
 
 V8ZPictureManager::V8ZPictureManager(V8ZDatabase* inDatabase, const VFilePath& inPicturesFolder, int32_t)
-    : fDatabase(inDatabase), fPicturesFolder(inPicturesFolder), fNextWash(PictureCacheClock() + kWashDelay)
+    : fDatabase(inDatabase), fPicturesFolder(inPicturesFolder), fFileCache(AdoptRef(new VPictureProxyFileCache)),
+      fNextWash(PictureCacheClock() + kWashDelay)
 {
-    if (inDatabase != nullptr && inDatabase->GetFirstResourceContainer() != nullptr)
+    if (inDatabase == nullptr)
+        return;
+    if (inDatabase->GetFirstResourceContainer() != nullptr)
         fLibrary = AdoptRef(new VPictureLibrary(inDatabase));
+    fOwnsFolderCache = true;
+    if (!inPicturesFolder.IsEmpty())
+        fFolderCache =
+            AdoptRef(new VPictureProxyCache_LocalizedFolder(inPicturesFolder, DialectOf(inDatabase), kDialect_None));
 }
 
 V8ZPictureManager::V8ZPictureManager(V8ZDatabase* inDatabase, const V8ZPictureManager& inHost)
-    : fDatabase(inDatabase), fPicturesFolder(inHost.fPicturesFolder), fDialect(inHost.fDialect),
-      fNextWash(PictureCacheClock() + kWashDelay)
+    : fDatabase(inDatabase), fPicturesFolder(inHost.fPicturesFolder), fFolderCache(inHost.fFolderCache),
+      fFileCache(AdoptRef(new VPictureProxyFileCache)), fNextWash(PictureCacheClock() + kWashDelay)
 {
     if (inDatabase != nullptr && inDatabase->GetFirstResourceContainer() != nullptr)
         fLibrary = AdoptRef(new VPictureLibrary(inDatabase));
@@ -47,8 +63,27 @@ V8ZPictureManager::V8ZPictureManager(V8ZDatabase* inDatabase, const V8ZPictureMa
 
 V8ZPictureManager::~V8ZPictureManager()
 {
-    if (fLibrary)
-        fLibrary->AutoWash(true);
+    AutoWash(true);
+    fFileCache->AutoWash(true);
+}
+
+VPictureProxyCache_LocalizedFolder* V8ZPictureManager::GetFolderCache() const
+{
+    if (fFolderCache && fOwnsFolderCache) {
+        // The database's language as it is now: a method may have changed
+        // it since the cache was made. A component sharing its host's
+        // folder leaves the host's language to the host.
+        const uint32_t dialect = DialectOf(fDatabase);
+        if (dialect != kDialect_None)
+            fFolderCache->SetAlternateDialect(dialect == fFolderCache->GetDialect() ? kDialect_None : dialect);
+    }
+    return fFolderCache.Get();
+}
+
+void V8ZPictureManager::SetDialect(uint32_t inDialect)
+{
+    if (fFolderCache && fOwnsFolderCache)
+        fFolderCache->SetAlternateDialect(inDialect);
 }
 
 V8ZPictureManager* V8ZPictureManager::RetainManager(const V8ZDatabase* inDatabase)
@@ -121,14 +156,13 @@ void V8ZPictureManager::UpdateAllLibraries()
 
 bool V8ZPictureManager::GetPictureFile(const VString& inName, VPicture& outPicture) const
 {
-    outPicture.Clear();
-    if (fPicturesFolder.IsEmpty())
+    VPictureProxyCache_LocalizedFolder* cache = GetFolderCache();
+    uint64_t stamp = 0;
+    if (cache == nullptr) {
+        outPicture.Clear();
         return false;
-    std::unique_ptr<V8ZPictureProxy> proxy(V8ZPictureProxy::CreateFromResourcesFolder(fPicturesFolder, inName));
-    if (!proxy)
-        return false;
-    outPicture = proxy->GetPicture();
-    return true;
+    }
+    return cache->GetPicture(inName, outPicture, stamp);
 }
 
 void V8ZPictureManager::GetPictureInfo(int32_t inID, int32_t& outID, VString& outName) const
@@ -149,6 +183,8 @@ void V8ZPictureManager::AutoWashAt(bool inForce, uint32_t inNow, bool inNowGiven
         return;
     if (fLibrary)
         fLibrary->AutoWashAt(inForce, now);
+    if (fFolderCache)
+        fFolderCache->AutoWashAt(inForce, now);
     fNextWash = now + kWashDelay;
 }
 

@@ -1,6 +1,7 @@
 // The picture manager of an open database: its picture library (a binary
-// database's, when it has a resource store) and the pictures of its
-// pictures folder, with the washes that free what nobody uses any more.
+// database's, when it has a resource store), the cache of its pictures
+// folder's files (with their localized variants) and the cache of files
+// reached by path, with the washes that free what nobody uses any more.
 // A component may share its host's pictures folder and keep its own
 // library. The managers of the open databases are kept here by database.
 // Thread rule: the registry takes its lock; a manager is used by one task
@@ -19,12 +20,15 @@ namespace ovak {
 
 class V8ZDatabase;
 class VPictureLibrary;
+class VPictureProxyCache_LocalizedFolder;
+class VPictureProxyFileCache;
 
 class V8ZPictureManager : public VObject, public IRefCountable {
 public:
     // The manager of a database, with its pictures folder (empty: none).
     V8ZPictureManager(V8ZDatabase* inDatabase, const VFilePath& inPicturesFolder, int32_t inUnused = 0);
-    // A component's manager sharing its host manager's pictures folder.
+    // A component's manager sharing its host manager's pictures folder (and
+    // the cache of its files), with a library and a file cache of its own.
     V8ZPictureManager(V8ZDatabase* inDatabase, const V8ZPictureManager& inHost);
     ~V8ZPictureManager() override;
 
@@ -44,17 +48,27 @@ public:
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     VPictureLibrary* GetPictureLibrary() const { return fLibrary.Get(); }
     const VFilePath& GetPicturesFolder() const { return fPicturesFolder; }
-    // The picture of a file of the pictures folder; false (and a cleared
-    // picture) when there is no folder or no such file that reads.
+    // The cache of the pictures folder's files (null without a folder),
+    // its alternate dialect brought to the database's localization
+    // language; the cache of files by path.
+    VPictureProxyCache_LocalizedFolder* GetFolderCache() const;
+    VPictureProxyFileCache* GetFileCache() const { return fFileCache.Get(); }
+    // The picture of a file of the pictures folder (its localized variant
+    // first); false (and a cleared picture) when there is no folder or no
+    // such file that reads.
     bool GetPictureFile(const VString& inName, VPicture& outPicture) const;
     // The library item's name of an id (0 and empty for a negative id or
     // without a library).
     void GetPictureInfo(int32_t inID, int32_t& outID, VString& outName) const;
-    // The localization language of the pictures folder's variants.
-    void SetDialect(const VString& inDialect) { fDialect = inDialect; }
+    // The localization language (a dialect code) whose variants of the
+    // pictures folder's files come first; a component sharing its host's
+    // folder follows the host's.
+    void SetDialect(uint32_t inDialect);
 
-    // Washes the library's caches when ten minutes passed since the last
-    // wash, or at once with inForce; the next wash is ten minutes on.
+    // Washes the library's caches and the pictures folder's when ten
+    // minutes passed since the last wash, or at once with inForce; the next
+    // wash is ten minutes on. The file cache is washed only when the
+    // manager goes.
     void AutoWash(bool inForce) { AutoWashAt(inForce, 0, false); }
     void AutoWashAt(bool inForce, uint32_t inNow, bool inNowGiven = true);
     uint32_t GetNextWashTime() const { return fNextWash; }
@@ -63,7 +77,9 @@ private:
     V8ZDatabase* fDatabase;
     VRefPtr<VPictureLibrary> fLibrary;
     VFilePath fPicturesFolder;
-    VString fDialect;
+    VRefPtr<VPictureProxyCache_LocalizedFolder> fFolderCache;
+    bool fOwnsFolderCache = false;   // made here, not shared with the host
+    VRefPtr<VPictureProxyFileCache> fFileCache;
     uint32_t fNextWash = 0;
 };
 

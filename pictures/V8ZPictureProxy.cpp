@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -22,7 +20,9 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureOperations.h"
+#include "platform/graphics/VPictureServices.h"
 #include "platform/gui/VScrap.h"
+#include "platform/xml/VDialects.h"
 #include "values/datasources/VDataSources.h"
 
 namespace {
@@ -77,7 +77,8 @@ V8ZPictureProxy::V8ZPictureProxy(const ovak::VPicture& inPicture, const ovak::VS
 
 V8ZPictureProxy::V8ZPictureProxy(const V8ZPictureProxy& inOther)
     : ovak::VObject(inOther), ovak::IRefCountable(inOther), fKind(inOther.fKind), fPicture(inOther.fPicture),
-      fURL(inOther.fURL), fDatabase(inOther.fDatabase), fFile(inOther.fFile), fFileTime(inOther.fFileTime),
+      fURL(inOther.fURL), fDatabase(inOther.fDatabase), fFolderCache(inOther.fFolderCache),
+      fFileCache(inOther.fFileCache), fName(inOther.fName), fFile(inOther.fFile), fStamp(inOther.fStamp),
       fLibraryID(inOther.fLibraryID), fContext(inOther.fContext), fVariable(inOther.fVariable), fScope(inOther.fScope),
       fVariableStamp(inOther.fVariableStamp), fVariableRead(inOther.fVariableRead), fData(inOther.fData),
       fDecoded(inOther.fDecoded)
@@ -121,18 +122,8 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
         (void)proxy->LoadFromVariable();
         return proxy;
     }
-    if (kind == kKind_Path) {
-        ovak::VFilePath file;
-        if (!ResolvePathURL(inDatabase, rest, file))
-            return nullptr;
-        V8ZPictureProxy* proxy = NewOfKind(kKind_Path, inURL, inDatabase);
-        proxy->fFile = file;
-        if (!proxy->LoadFile()) {
-            delete proxy;
-            return nullptr;
-        }
-        return proxy;
-    }
+    if (kind == kKind_Path)
+        return CreateProxyUsingFileSystem(inDatabase, nullptr, rest);
     if (kind == kKind_PictureLibrary)
         return inDatabase != nullptr ? CreatePictureLibProxy(inDatabase, int(rest.GetLong())) : nullptr;
     if (kind != kKind_ResourceFile)
@@ -140,11 +131,27 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromPictureURL(ovak::V8ZDatabase* inData
     // "8Z:" and "|" name a file of the built-in dialogs' database.
     ovak::V8ZDatabase* database =
         Is8ZRessourceFolderURL(inURL) ? ovak::db_GetDatabaseFromID(ovak::VString("/dial8Z")) : inDatabase;
-    const ovak::VFilePath folder = PicturesFolderOf(database);
-    V8ZPictureProxy* proxy = folder.IsEmpty() ? nullptr : CreateFromResourcesFolder(folder, inURL);
+    ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> cache = FolderCacheOf(database);
+    V8ZPictureProxy* proxy = cache ? CreateFromFolderCache(cache.Get(), inURL) : nullptr;
     if (proxy != nullptr)
         proxy->fDatabase = database;
     return proxy;
+}
+
+ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> V8ZPictureProxy::FolderCacheOf(ovak::V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return {};
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(inDatabase));
+    if (manager)
+        return ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder>(manager->GetFolderCache());
+    // A database without a manager yet: its resources folder, read by this
+    // reference alone.
+    const ovak::VFilePath folder = PicturesFolderOf(inDatabase);
+    if (folder.IsEmpty())
+        return {};
+    return ovak::AdoptRef(
+        new ovak::VPictureProxyCache_LocalizedFolder(folder, ovak::kDialect_None, ovak::kDialect_None));
 }
 
 ovak::VFilePath V8ZPictureProxy::PicturesFolderOf(ovak::V8ZDatabase* inDatabase)
@@ -162,11 +169,36 @@ ovak::VFilePath V8ZPictureProxy::PicturesFolderOf(ovak::V8ZDatabase* inDatabase)
     return path;
 }
 
-bool V8ZPictureProxy::ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath,
+V8ZPictureProxy* V8ZPictureProxy::CreateProxyUsingFileSystem(ovak::V8ZDatabase* inDatabase,
+                                                             ovak::VFileSystemNamespace* inNamespace,
+                                                             const ovak::VString& inPath)
+{
+    ovak::VFileSystemNamespace* names = inNamespace != nullptr  ? inNamespace
+                                        : inDatabase != nullptr ? inDatabase->GetFileSystemNamespace()
+                                                                : nullptr;
+    ovak::VFilePath file;
+    if (inPath.IsEmpty() || !ResolvePathURL(names, inPath, file))
+        return nullptr;
+    V8ZPictureProxy* proxy = NewOfKind(kKind_Path, MakePictureProxyURL(kKind_Path, inPath, false), inDatabase);
+    proxy->fFile = file;
+    // Through the database's cache of files, shared by its references.
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager =
+        ovak::AdoptRef(inDatabase != nullptr ? ovak::V8ZPictureManager::RetainManager(inDatabase) : nullptr);
+    proxy->fFileCache = manager && manager->GetFileCache() != nullptr
+                            ? ovak::VRefPtr<ovak::VPictureProxyFileCache>(manager->GetFileCache())
+                            : ovak::AdoptRef(new ovak::VPictureProxyFileCache);
+    if (!proxy->LoadFile()) {
+        delete proxy;
+        return nullptr;
+    }
+    return proxy;
+}
+
+bool V8ZPictureProxy::ResolvePathURL(ovak::VFileSystemNamespace* inNamespace, const ovak::VString& inPath,
                                      ovak::VFilePath& outFile)
 {
     outFile = ovak::VFilePath();
-    ovak::VFileSystemNamespace* names = inDatabase != nullptr ? inDatabase->GetFileSystemNamespace() : nullptr;
+    ovak::VFileSystemNamespace* names = inNamespace;
     if (names == nullptr) {
         outFile = ovak::VFilePath(inPath);
         return outFile.IsFile();
@@ -185,10 +217,10 @@ bool V8ZPictureProxy::ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::
 
 V8ZPictureProxy* V8ZPictureProxy::CreateFileProxy(ovak::V8ZDatabase* inDatabase, const ovak::VString& inName)
 {
-    const ovak::VFilePath folder = PicturesFolderOf(inDatabase);
-    if (folder.IsEmpty() || inName.IsEmpty())
+    ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> cache = FolderCacheOf(inDatabase);
+    if (!cache || inName.IsEmpty())
         return nullptr;
-    V8ZPictureProxy* proxy = CreateFromResourcesFolder(folder, MakePictureProxyURL(kKind_ResourceFile, inName, false));
+    V8ZPictureProxy* proxy = CreateFromFolderCache(cache.Get(), MakePictureProxyURL(kKind_ResourceFile, inName, false));
     if (proxy != nullptr)
         proxy->fDatabase = inDatabase;
     return proxy;
@@ -196,18 +228,22 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFileProxy(ovak::V8ZDatabase* inDatabase,
 
 V8ZPictureProxy* V8ZPictureProxy::CreateFromResourcesFolder(const ovak::VFilePath& inFolder, const ovak::VString& inURL)
 {
+    ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> cache = ovak::AdoptRef(
+        new ovak::VPictureProxyCache_LocalizedFolder(inFolder, ovak::kDialect_None, ovak::kDialect_None));
+    return CreateFromFolderCache(cache.Get(), inURL);
+}
+
+V8ZPictureProxy* V8ZPictureProxy::CreateFromFolderCache(ovak::VPictureProxyCache_LocalizedFolder* inCache,
+                                                        const ovak::VString& inURL)
+{
     ovak::VString relative(inURL);
     short length = 0;
     const int kind = GetProxyKindFromURL(relative, length);
     if (kind != 0 && kind != kKind_ResourceFile)
         return nullptr;
     (void)RemoveURLTag(relative);
-    if (!inFolder.IsFolder() || relative.IsEmpty() || relative.GetUniChar(1) == '/')
-        return nullptr;
-    // The file must stay inside the folder, links followed.
-    ovak::VFilePath file(inFolder, relative);
-    file.Normalize();
-    if (!file.IsFile() || !file.IsInside(inFolder, true))
+    ovak::VFilePath file;
+    if (inCache == nullptr || !inCache->ResolveFile(relative, file))
         return nullptr;
     auto* proxy = new V8ZPictureProxy();
     proxy->fKind = kKind_ResourceFile;
@@ -216,7 +252,8 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromResourcesFolder(const ovak::VFilePat
         proxy->fURL = ovak::VString("file:");
         proxy->fURL += inURL;
     }
-    proxy->fFile = file;
+    proxy->fFolderCache = inCache;
+    proxy->fName = relative;
     if (!proxy->LoadFile()) {
         delete proxy;
         return nullptr;
@@ -226,21 +263,14 @@ V8ZPictureProxy* V8ZPictureProxy::CreateFromResourcesFolder(const ovak::VFilePat
 
 bool V8ZPictureProxy::LoadFile()
 {
-    const std::filesystem::path path(fFile.GetPath().ToStdString());
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(path, error);
-    if (error)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ovak::VPicture picture;
-    const std::string extension = path.extension().string();
-    if (picture.FromPtr(bytes.data(), bytes.size(), ovak::VString(extension.c_str())) != ovak::VE_OK)
+    uint64_t stamp = 0;
+    const bool read = fFolderCache ? fFolderCache->GetPicture(fName, picture, stamp)
+                                   : fFileCache && fFileCache->GetPicture(fFile, picture, stamp);
+    if (!read)
         return false;
     fPicture = picture;
-    fFileTime = time;
+    fStamp = stamp;
     fData = nullptr;
     fDecoded = false;
     return true;
@@ -250,11 +280,12 @@ bool V8ZPictureProxy::CheckTimeStamp() const
 {
     if (fKind == kKind_Variable)
         return fVariableRead && VariableStamp() == fVariableStamp;
-    if (fFile.IsEmpty())
-        return true;
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(std::filesystem::path(fFile.GetPath().ToStdString()), error);
-    return !error && time == fFileTime;
+    uint64_t stamp = 0;
+    if (fFolderCache)
+        return fFolderCache->GetTimeStamp(fName, stamp) && stamp == fStamp;
+    if (fFileCache)
+        return ovak::VPictureProxyFileCache::GetFileStamp(fFile, stamp) && stamp == fStamp;
+    return true;
 }
 
 bool V8ZPictureProxy::LoadFromLibrary()
@@ -312,7 +343,7 @@ bool V8ZPictureProxy::Synchronize()
         return LoadFromLibrary();
     if (fKind == kKind_Variable)
         return LoadFromVariable();
-    if (fFile.IsEmpty() || CheckTimeStamp())
+    if ((!fFolderCache && !fFileCache) || CheckTimeStamp())
         return false;
     return LoadFile();
 }

@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 
 #include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
@@ -34,6 +33,8 @@ class V8ZDatabase;
 class VFileSystemNamespace;
 class VGraphicContext;
 class VPictureData;
+class VPictureProxyCache_LocalizedFolder;
+class VPictureProxyFileCache;
 class VScrap;
 }   // namespace ovak
 
@@ -77,6 +78,15 @@ public:
     // there; null without a database or pictures folder,
     // or for a name outside the folder or of no file that reads.
     static V8ZPictureProxy* CreateFileProxy(ovak::V8ZDatabase* inDatabase, const ovak::VString& inName);
+
+    // A reference to a file by its path ("/NAME/..." in one of the named
+    // file systems of the namespace, the database's when none is given, or
+    // a full path without any), read through the database's cache of files;
+    // its URL is "path:" and the path. Null when the path leaves the file
+    // system it names, or names no file that reads.
+    static V8ZPictureProxy* CreateProxyUsingFileSystem(ovak::V8ZDatabase* inDatabase,
+                                                       ovak::VFileSystemNamespace* inNamespace,
+                                                       const ovak::VString& inPath);
 
     // A reference to the picture of that number in the database's picture
     // library, read from it at once (no picture when the library has none).
@@ -147,13 +157,22 @@ public:
 private:
     // A new reference of that kind, URL and database (the caller's).
     static V8ZPictureProxy* NewOfKind(int inKind, const ovak::VString& inURL, ovak::V8ZDatabase* inDatabase);
-    // The file of a "path:" URL's path: through the database's named file
-    // systems when it has them, else a full path. False when it names no
-    // file, or leaves the file system it names.
     // The pictures folder of a database: its picture manager's, else its
     // resources folder; empty for none.
     static ovak::VFilePath PicturesFolderOf(ovak::V8ZDatabase* inDatabase);
-    static bool ResolvePathURL(ovak::V8ZDatabase* inDatabase, const ovak::VString& inPath, ovak::VFilePath& outFile);
+    // The file of a "path:" URL's path: through the namespace's named file
+    // systems when there is one, else a full path. False when it names no
+    // file, or leaves the file system it names.
+    static bool ResolvePathURL(ovak::VFileSystemNamespace* inNamespace, const ovak::VString& inPath,
+                               ovak::VFilePath& outFile);
+    // The cache of a database's pictures folder: its manager's, else one
+    // of the reference's own over its resources folder; null for none.
+    static ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> FolderCacheOf(ovak::V8ZDatabase* inDatabase);
+    // A reference to a file of a pictures folder by its URL or bare name
+    // there, read through the folder's cache; null when it names no file
+    // that reads.
+    static V8ZPictureProxy* CreateFromFolderCache(ovak::VPictureProxyCache_LocalizedFolder* inCache,
+                                                  const ovak::VString& inURL);
     // Holds the picture unless it is the one held (or both are empty);
     // true when it changed.
     bool TakePicture(const ovak::VPicture& inPicture);
@@ -170,8 +189,14 @@ private:
     ovak::VPicture fPicture;
     ovak::VString fURL;
     ovak::V8ZDatabase* fDatabase = nullptr;
-    ovak::VFilePath fFile;   // the file of a reference to a file
-    std::filesystem::file_time_type fFileTime{};
+    // A reference to a file goes through the cache of its pictures folder
+    // (kind 1, by its name there) or of files by path (kind 2, by its
+    // path), and keeps the stamp the cache gave with the picture.
+    ovak::VRefPtr<ovak::VPictureProxyCache_LocalizedFolder> fFolderCache;
+    ovak::VRefPtr<ovak::VPictureProxyFileCache> fFileCache;
+    ovak::VString fName;
+    ovak::VFilePath fFile;
+    uint64_t fStamp = 0;
     int fLibraryID = 0;   // the picture of a library reference
     // The variable of a variable reference: its context, name, scope (1
     // process, 2 interprocess) and the stamp its picture was read at.

@@ -84,6 +84,12 @@ const VPictureCodec* FindCodecByIdentifier(const VString& inIdentifier)
     return codec != nullptr ? codec : factory.FindByExtension(inIdentifier);
 }
 
+// True for the codec of the native container of data forms.
+bool IsNativeCodec(const VPictureCodec* inCodec)
+{
+    return inCodec != nullptr && inCodec->MatchMimeType(VString(kNativePictureKind));
+}
+
 // The identifier the commands give for a codec: its own extension with its
 // dot (".png"), which is also what the methods pass back.
 VString DefaultIdentifier(const VPictureCodec& inCodec)
@@ -154,6 +160,21 @@ bool EncodePicture(const VPicture& inPicture, const VString& inIdentifier, const
         return true;
     }
     const VPictureCodec* codec = FindCodecByIdentifier(inIdentifier);
+    if (IsNativeCodec(codec)) {
+        // The native container takes the picture as the bytes it has, under
+        // their own kind; a container stays as it is.
+        const uint8_t* bytes = inPicture.GetDataPtr();
+        const size_t size = inPicture.GetDataSize();
+        if (codec->ValidateData(bytes, size)) {
+            outBytes.assign(bytes, bytes + size);
+            return true;
+        }
+        VString kind = GetPictureKindOfData(bytes, size);
+        if (kind.IsEmpty())
+            kind = inPicture.GetKindText();
+        StErrorDrop drop;
+        return WriteNativePictureContainer({VNativePictureForm{kind, bytes, size}}, outBytes) == VE_OK;
+    }
     VRefPtr<VPictureData> data = DataOf(inPicture);
     VRefPtr<VPictureData> encoded;
     if (codec == nullptr || !data || data->Encode(codec->GetIdentifier(), inSettings, encoded) != VE_OK)
@@ -426,9 +447,14 @@ void do_convert_picture(runtime8zLink* inLink)
     std::vector<uint8_t> bytes;
     VPicture converted;
     bool ok = false;
+    const VPictureCodec* codec = FindCodecByIdentifier(identifier);
+    if (IsNativeCodec(codec)) {
+        // The native format holds the picture as it is: nothing to convert.
+        valuecmds::SetOK(inLink, true);
+        return;
+    }
     {
         StErrorDrop drop;
-        const VPictureCodec* codec = FindCodecByIdentifier(identifier);
         ok = codec != nullptr && EncodePicture(picture, identifier, settings.Get(), bytes) &&
              converted.FromPtr(bytes.data(), bytes.size(), codec->GetIdentifier()) == VE_OK;
     }

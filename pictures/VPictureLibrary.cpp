@@ -3,7 +3,6 @@
 #include "pictures/VPictureLibrary.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
@@ -100,17 +99,12 @@ bool ReadStampResource(CPseudoResContainer* inStore, uint32_t& outStamp)
 
 }   // namespace
 
-uint32_t PictureCacheClock()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // ---- the cache
 
 V8ZPictureProxyCache_PictLib::V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType,
                                                            uint32_t inParentTimeStamp)
-    : fDatabase(inDatabase), fResourceType(inResourceType), fParentTimeStamp(inParentTimeStamp)
+    : VPictureProxyCache(V8ZPictureProxy::kKind_PictureLibrary), fDatabase(inDatabase), fResourceType(inResourceType),
+      fParentTimeStamp(inParentTimeStamp)
 {}
 
 V8ZPictureProxyCache_PictLib::~V8ZPictureProxyCache_PictLib() = default;
@@ -174,8 +168,17 @@ VRefPtr<V8ZPictureProxyCache_PictLib::Block> V8ZPictureProxyCache_PictLib::_Reta
 bool V8ZPictureProxyCache_PictLib::GetPicture(int32_t inID, VPicture& outPicture)
 {
     std::lock_guard<std::recursive_mutex> guard(fMutex);
-    VRefPtr<Block> block = _RetainAndUpdateCacheBlock(inID, true);
-    if (!block) {
+    // A block read under the library's current stamp, the common case, is
+    // taken from the map as it is; any other goes through the update.
+    auto found = fBlocks.find(inID);
+    Block* block =
+        found != fBlocks.end() && found->second->fParentStamp == fParentTimeStamp ? found->second.Get() : nullptr;
+    VRefPtr<Block> updated;
+    if (block == nullptr) {
+        updated = _RetainAndUpdateCacheBlock(inID, true);
+        block = updated.Get();
+    }
+    if (block == nullptr) {
         outPicture.Clear();
         return false;
     }

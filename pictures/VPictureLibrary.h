@@ -59,20 +59,12 @@ constexpr uint32_t kPictLibStampType = 0x50435453;           // 'PCTS'
 constexpr uint32_t kPictLibLegacyPictureType = 0x50494354;   // 'PICT'
 constexpr uint32_t kPictLibLegacySplitType = 0x5049575A;     // 'PIWZ'
 
-// The time base of the caches' washes: milliseconds, wrapping at 32 bits.
-uint32_t PictureCacheClock();
-
 // The cache of the pictures (or thumbnails) of a library, by id.
 class V8ZPictureProxyCache_PictLib : public VPictureProxyCache {
 public:
-    // One decoded picture with the stamps it was read under.
-    class Block : public VObject, public IRefCountable {
-    public:
-        VPicture fPicture;
-        uint64_t fStamp = 0;         // the stamp of its resource
-        uint32_t fParentStamp = 0;   // the library's time stamp then
-        uint32_t fLastUse = 0;
-    };
+    // One decoded picture with the stamp of its resource and the library's
+    // time stamp it was read under.
+    using Block = VPictureCacheBlock;
 
     V8ZPictureProxyCache_PictLib(V8ZDatabase* inDatabase, uint32_t inResourceType, uint32_t inParentTimeStamp);
     ~V8ZPictureProxyCache_PictLib() override;

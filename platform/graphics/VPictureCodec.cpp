@@ -67,8 +67,8 @@ VError VPictureCodec::Encode(_cairo_surface*, const VValueBag*, std::vector<uint
 
 VPictureCodecFactory::VPictureCodecFactory()
 {
-    fCodecs = {detail::NewPNGCodec(), detail::NewJPEGCodec(), detail::NewGIFCodec(), detail::NewBMPCodec(),
-               detail::NewTIFFCodec(), detail::NewSVGCodec(), detail::NewPDFCodec()};
+    fCodecs = {detail::NewPNGCodec(),  detail::NewJPEGCodec(), detail::NewGIFCodec(), detail::NewBMPCodec(),
+               detail::NewTIFFCodec(), detail::NewSVGCodec(),  detail::NewPDFCodec(), detail::NewNativeCodec()};
 }
 
 VPictureCodecFactory::~VPictureCodecFactory()

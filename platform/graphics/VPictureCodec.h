@@ -1,5 +1,5 @@
 // Picture codecs and their factory: one codec per format (PNG, JPEG, GIF,
-// BMP, TIFF, SVG, PDF), found by file extension, MIME type or the bytes'
+// BMP, TIFF, SVG, PDF, and the native container of data forms), found by file extension, MIME type or the bytes'
 // signature. A codec reads the size from the header, decodes into a cairo
 // surface (an image for bitmaps, a recording of vectors for SVG and PDF)
 // and, for bitmaps, encodes an image surface back into bytes.
@@ -92,6 +92,24 @@ private:
     std::vector<VString> fMimeTypes;
     std::vector<VString> fExtensions;
 };
+
+// The native picture container (kind kNativePictureKind, extension
+// "8pct"): several data forms of one picture, each the bytes of a format
+// with the kind text naming it. Its codec draws the first form that
+// another codec reads and encodes no pixels: a picture goes into it as the
+// bytes it has.
+inline constexpr char kNativePictureKind[] = "image/x-8pct";
+struct VNativePictureForm {
+    VString fKind;
+    const uint8_t* fBytes = nullptr;   // inside the bytes read, or the writer's
+    size_t fSize = 0;
+};
+// The forms of a container (pointing into inBytes); false for bytes that
+// are none, or are cut.
+bool ReadNativePictureContainer(const uint8_t* inBytes, size_t inSize, std::vector<VNativePictureForm>& outForms);
+// A container of the forms (at least one).
+[[nodiscard]] VError WriteNativePictureContainer(const std::vector<VNativePictureForm>& inForms,
+                                                 std::vector<uint8_t>& outBytes);
 
 class VPictureCodecFactory {
 public:

@@ -10,10 +10,10 @@ namespace ovak {
 namespace {
 
 constexpr VPictureKindExtension kKinds[] = {
-    {"image/png", ".png"},          {"image/jpeg", ".jpg"},       {"image/jpeg", ".jpeg"},
-    {"image/gif", ".gif"},          {"image/bmp", ".bmp"},        {"image/tiff", ".tif"},
-    {"image/tiff", ".tiff"},        {"image/webp", ".webp"},      {"image/svg+xml", ".svg"},
-    {"application/pdf", ".pdf"},    {"image/x-pict", ".pict"},    {"image/x-pict", ".pct"},
+    {"image/png", ".png"},     {"image/jpeg", ".jpg"},      {"image/jpeg", ".jpeg"},   {"image/gif", ".gif"},
+    {"image/bmp", ".bmp"},     {"image/tiff", ".tif"},      {"image/tiff", ".tiff"},   {"image/webp", ".webp"},
+    {"image/svg+xml", ".svg"}, {"application/pdf", ".pdf"}, {"image/x-pict", ".pict"}, {"image/x-pict", ".pct"},
+    {"image/x-8pct", ".8pct"},
 };
 
 bool StartsWith(const uint8_t* inBytes, size_t inSize, const char* inSignature, size_t inLength,
@@ -70,6 +70,8 @@ VString GetPictureKindOfData(const void* inBytes, size_t inSize)
         return VString("image/webp");
     if (StartsWith(b, inSize, "%PDF-", 5))
         return VString("application/pdf");
+    if (StartsWith(b, inSize, "8PCT", 4) && inSize >= 8)
+        return VString("image/x-8pct");
     // A PICT file: a 512-byte header, then the size word, the frame and the
     // version opcode (0x0011 0x02FF for version 2, 0x1101 for version 1).
     if (StartsWith(b, inSize, "\x00\x11\x02\xFF", 4, 512 + 10) || StartsWith(b, inSize, "\x11\x01", 2, 512 + 10))

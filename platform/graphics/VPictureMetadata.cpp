@@ -5,6 +5,8 @@
 #include "platform/graphics/VPictureMetadata.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #pragma GCC diagnostic push
@@ -175,6 +177,189 @@ Exiv2::Image::AutoPtr OpenCopy(const uint8_t* inBytes, size_t inSize, std::vecto
 }
 
 }  // namespace
+
+namespace ImageMeta {
+
+namespace {
+
+// The bits of EXIF Flash by sub-key: position, width, and whether the
+// sub-key is a boolean read the other way round (bit 5 is set when the
+// camera has no flash).
+struct FlashPart {
+    const char* fName;
+    int fShift;
+    int fWidth;
+    bool fBoolean;
+    bool fInverted;
+};
+constexpr FlashPart kFlashParts[] = {
+    {"Fired", 0, 1, true, false},   {"ReturnLight", 1, 2, false, false},    {"Mode", 3, 2, false, false},
+    {"Function", 5, 1, true, true}, {"RedEyeReduction", 6, 1, true, false},
+};
+// The three rationals of GPS coordinates and of the GPS time.
+constexpr const char* kCoordinateParts[] = {"Degrees", "Minutes", "Seconds"};
+constexpr const char* kTimeParts[] = {"Hours", "Minutes", "Seconds"};
+constexpr const char* kCoordinateKeys[] = {"GPSLatitude", "GPSLongitude", "GPSDestLatitude", "GPSDestLongitude"};
+
+bool Same(const VString& inText, const char* inName) { return inText.EqualToString(VString(inName), false); }
+
+bool SameKey(const VValueBag::StKey& inKey, const VValueBag::StKey& inOther)
+{
+    return inKey.EqualToBytes(inOther.GetKeyUTF8(), inOther.GetKeyLength());
+}
+
+const FlashPart* FindFlashPart(const VValueBag::StKey& inBlock, const VString& inKey, const VString& inSubKey)
+{
+    if (!SameKey(inBlock, ImageMetaEXIF::EXIF) || !Same(inKey, "Flash"))
+        return nullptr;
+    for (const FlashPart& part : kFlashParts)
+        if (Same(inSubKey, part.fName))
+            return &part;
+    return nullptr;
+}
+
+// The index (0-2) of a sub-key of a GPS triple, or -1.
+int FindTriplePart(const VValueBag::StKey& inBlock, const VString& inKey, const VString& inSubKey)
+{
+    if (!SameKey(inBlock, ImageMetaGPS::GPS))
+        return -1;
+    const char* const* parts = nullptr;
+    if (Same(inKey, "GPSTimeStamp"))
+        parts = kTimeParts;
+    for (const char* key : kCoordinateKeys)
+        if (Same(inKey, key))
+            parts = kCoordinateParts;
+    for (int i = 0; parts != nullptr && i < 3; ++i)
+        if (Same(inSubKey, parts[i]))
+            return i;
+    return -1;
+}
+
+// A whole number of the text, within 0..inMax.
+bool ReadWhole(const std::string& inText, uint64_t inMax, uint64_t& outValue)
+{
+    if (inText.empty() || inText.size() > 20 || inText.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    outValue = std::stoull(inText);
+    return outValue <= inMax;
+}
+
+// The three rationals of a triple's text ("41/1 24/1 1234/100"); an empty
+// text is three zeros.
+bool ReadTriple(const std::string& inText, std::string outParts[3])
+{
+    size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        outParts[i] = "0/1";
+        while (from < inText.size() && inText[from] == ' ')
+            ++from;
+        if (from >= inText.size()) {
+            if (inText.find_first_not_of(' ') == std::string::npos)
+                continue;
+            return false;
+        }
+        const size_t to = inText.find(' ', from);
+        outParts[i] = inText.substr(from, to == std::string::npos ? to : to - from);
+        const size_t slash = outParts[i].find('/');
+        uint64_t n = 0, d = 0;
+        if (slash == std::string::npos || !ReadWhole(outParts[i].substr(0, slash), 0xFFFFFFFFU, n) ||
+            !ReadWhole(outParts[i].substr(slash + 1), 0xFFFFFFFFU, d))
+            return false;
+        from = to == std::string::npos ? inText.size() : to;
+    }
+    return true;
+}
+
+// A rational's decimal text ("1234/100" -> "12.34"); a zero denominator
+// reads as 0.
+std::string RationalText(const std::string& inRational)
+{
+    const size_t slash = inRational.find('/');
+    const double n = std::stod(inRational.substr(0, slash));
+    const double d = std::stod(inRational.substr(slash + 1));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10g", d == 0 ? 0.0 : n / d);
+    return text;
+}
+
+// A decimal number as a rational with up to six decimals; false for a
+// negative or too large number, or no number.
+bool DecimalRational(const std::string& inText, std::string& outRational)
+{
+    char* end = nullptr;
+    const double value = std::strtod(inText.c_str(), &end);
+    if (inText.empty() || end == inText.c_str() || *end != 0 || !(value >= 0) || value > 4000.0)
+        return false;
+    uint64_t denominator = 1;
+    while (denominator < 1000000 &&
+           std::fabs(value * double(denominator) - std::round(value * double(denominator))) > 1e-9)
+        denominator *= 10;
+    outRational =
+        std::to_string(uint64_t(std::llround(value * double(denominator)))) + "/" + std::to_string(denominator);
+    return true;
+}
+
+}   // namespace
+
+bool GetSubKeyValue(const VValueBag::StKey& inBlock, const VString& inKey, const VString& inSubKey,
+                    const VString& inKeyValue, VString& outValue)
+{
+    outValue.Clear();
+    const std::string text = inKeyValue.ToStdString();
+    if (const FlashPart* part = FindFlashPart(inBlock, inKey, inSubKey)) {
+        uint64_t flash = 0;
+        if (!ReadWhole(text, 0xFFFF, flash))
+            return false;
+        const uint64_t bits = (flash >> part->fShift) & ((1U << part->fWidth) - 1);
+        if (part->fBoolean)
+            outValue = VString((bits != 0) != part->fInverted ? "true" : "false");
+        else
+            outValue = VString(std::to_string(bits).c_str());
+        return true;
+    }
+    const int index = FindTriplePart(inBlock, inKey, inSubKey);
+    std::string parts[3];
+    if (index < 0 || text.empty() || !ReadTriple(text, parts))
+        return false;
+    outValue = VString(RationalText(parts[index]).c_str());
+    return true;
+}
+
+bool SetSubKeyValue(const VValueBag::StKey& inBlock, const VString& inKey, const VString& inSubKey,
+                    const VString& inKeyValue, const VString& inValue, VString& outKeyValue)
+{
+    outKeyValue.Clear();
+    const std::string text = inKeyValue.ToStdString();
+    const std::string value = inValue.ToStdString();
+    if (const FlashPart* part = FindFlashPart(inBlock, inKey, inSubKey)) {
+        uint64_t flash = 0;
+        if (!text.empty() && !ReadWhole(text, 0xFFFF, flash))
+            return false;
+        uint64_t bits = 0;
+        if (part->fBoolean) {
+            bool on = false;
+            if (inValue.EqualToString(VString("true"), false) || value == "1")
+                on = true;
+            else if (!inValue.EqualToString(VString("false"), false) && value != "0")
+                return false;
+            bits = on != part->fInverted ? 1 : 0;
+        } else if (!ReadWhole(value, (1U << part->fWidth) - 1, bits)) {
+            return false;
+        }
+        const uint64_t mask = uint64_t((1U << part->fWidth) - 1) << part->fShift;
+        flash = (flash & ~mask) | (bits << part->fShift);
+        outKeyValue = VString(std::to_string(flash).c_str());
+        return true;
+    }
+    const int index = FindTriplePart(inBlock, inKey, inSubKey);
+    std::string parts[3];
+    if (index < 0 || !ReadTriple(text, parts) || !DecimalRational(value, parts[index]))
+        return false;
+    outKeyValue = VString((parts[0] + " " + parts[1] + " " + parts[2]).c_str());
+    return true;
+}
+
+}   // namespace ImageMeta
 
 VValueBag* ReadPictureMetadata(const uint8_t* inBytes, size_t inSize)
 {

@@ -125,6 +125,27 @@ private:
 
 }  // namespace ImageMeta
 
+namespace ImageMeta {
+
+// Sub-keys name the parts of a structured value, kept in the text of their
+// key: of EXIF "Flash", "Fired", "ReturnLight" (0-3), "Mode" (0-3),
+// "Function" (a flash is present) and "RedEyeReduction", booleans given as
+// "true" or "false" and the others as numbers; of GPS "GPSLatitude",
+// "GPSLongitude" and "GPSDestLatitude", "GPSDestLongitude", "Degrees",
+// "Minutes" and "Seconds"; of GPS "GPSTimeStamp", "Hours", "Minutes" and
+// "Seconds" (decimal numbers). Names compare in any case.
+// The text of a sub-key of a key whose text is inKeyValue; false for a key
+// or sub-key without one, or a key text that does not read.
+bool GetSubKeyValue(const VValueBag::StKey& inBlock, const VString& inKey, const VString& inSubKey,
+                    const VString& inKeyValue, VString& outValue);
+// The key's text with one sub-key set: inKeyValue is its text now (empty
+// when it has none: the other parts are then 0). False for a key or
+// sub-key without one, or a value out of its range.
+bool SetSubKeyValue(const VValueBag::StKey& inBlock, const VString& inKey, const VString& inSubKey,
+                    const VString& inKeyValue, const VString& inValue, VString& outKeyValue);
+
+}   // namespace ImageMeta
+
 // The metadata of JPEG, PNG or TIFF bytes as a new bag (the caller releases
 // it); null when the bytes carry none or cannot be read.
 VValueBag* ReadPictureMetadata(const uint8_t* inBytes, size_t inSize);

@@ -21,6 +21,7 @@ const VPictureCodec* NewBMPCodec();
 const VPictureCodec* NewTIFFCodec();
 const VPictureCodec* NewSVGCodec();
 const VPictureCodec* NewPDFCodec();
+const VPictureCodec* NewNativeCodec();
 
 // A new transparent ARGB32 image surface, or null when the size is not
 // allowed or cairo has no memory.

@@ -8,11 +8,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../../support/TestZipArchives.h"
@@ -271,6 +273,52 @@ TEST(ProjectMethodsRun, ABinaryDatabaseRunsItsStartupMethodAndTheProcessesItStar
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_EQ(LineStarting(r.fOut, "worker: "), "binary shop") << r.fOut << r.fErr;
     EXPECT_EQ(LineStarting(r.fOut, "trigger: "), "7") << r.fOut << r.fErr;
+}
+
+// A binary database of the older kind, its picture list (names in the
+// legacy character set) and its pictures with their split information in
+// resources, opens with its picture library converted: the start-up method
+// lists the items and reads a picture back.
+TEST(ProjectMethodsRun, ABinaryDatabaseOpensWithItsOlderPictureListConverted)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    fs::create_directories(temp.Path() + "/writer");
+    // The list: a 16-bit count, then 34-byte entries (a Pascal name of 32
+    // bytes and a 16-bit id), in this machine's order.
+    std::vector<uint8_t> list(2 + 2 * 34, 0);
+    const int16_t count = 2;
+    std::memcpy(list.data(), &count, 2);
+    const std::pair<const char*, int16_t> entries[] = {{"Caf\x8E", 128}, {"Plain", 129}};
+    for (size_t i = 0; i < 2; ++i) {
+        uint8_t* entry = list.data() + 2 + i * 34;
+        entry[0] = uint8_t(std::strlen(entries[i].first));
+        std::memcpy(entry + 1, entries[i].first, entry[0]);
+        std::memcpy(entry + 32, &entries[i].second, 2);
+    }
+    const std::vector<uint8_t> legacy = {0, 10, 0, 0, 0, 0, 0, 20, 0, 30, 0x11, 0x01};
+    const fs::path structure = fs::path(temp.Path()) / "Pictures.8ZB";
+    ASSERT_NO_FATAL_FAILURE(apptest::WriteBinaryStructure(
+        structure, temp.Path() + "/writer",
+        {{"", false,
+          "Declare longint array(aIDs;0)\nDeclare text array(aNames;0)\nPicture library list(aIDs;aNames)\n"
+          "$t:=\"\"\nFor ($i;1;Array length(aIDs))\n$t:=$t+Value to text(aIDs{$i})+\"=\"+aNames{$i}+\" \"\nEnd for\n"
+          "LOG EVENT(6;\"library: \"+$t+Character of code(10))\n"
+          "Get picture from library(\"café\";$p)\n"
+          "LOG EVENT(6;\"found: \"+Value to text(OK)+Character of code(10))\nQuit application\n",
+          1}},
+        {{0x50494323, 128, list}, {0x50494354, 128, legacy}, {0x5049575A, 128, std::vector<uint8_t>(16, 0)}}));
+    auto r = apptest::Run(bundle + "/bin/Sample",
+                          {"--headless", "--structure", structure.string(), "--data",
+                           (fs::path(temp.Path()) / "Pictures.8ZD").string(), "--create-data"},
+                          home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "library: "), "128=Caf\u00e9 129=Plain ") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "found: "), "1") << r.fOut << r.fErr;
 }
 
 // The compile command of the sample's start-up opens a binary structure

@@ -18,6 +18,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "resources/CPseudoResContainer.h"
 #include "tests/app/startup/AppTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ using namespace ovak;
 namespace apptest {
 
 void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
-                          const std::vector<BinaryMethod>& inMethods)
+                          const std::vector<BinaryMethod>& inMethods, const std::vector<BinaryResource>& inResources)
 {
     const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
     ::setenv("HOME", inHome.c_str(), 1);
@@ -52,6 +53,13 @@ void WriteBinaryStructure(const fs::path& inStructure, const fs::path& inHome,
     auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
     auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
     ASSERT_TRUE(repository != nullptr && methods != nullptr);
+    for (const BinaryResource& resource : inResources) {
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(store->AddResData(resource.fBytes.data(), int32_t(resource.fBytes.size()), resource.fType,
+                                    resource.fID, nullptr, nullptr, true),
+                  0);
+    }
     // The records first, so that the code's calls find the methods by name.
     for (const BinaryMethod& m : inMethods) {
         if (m.fName.empty())

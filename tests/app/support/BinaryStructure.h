@@ -21,11 +21,19 @@ struct BinaryMethod {
     bool fInvisible = false;       // a project method left out of the method lists
 };
 
+// A resource of the structure's own store, written as it is.
+struct BinaryResource {
+    uint32_t fType = 0;
+    int32_t fID = 0;
+    std::vector<uint8_t> fBytes;
+};
+
 // Writes inStructure (a ".8ZB" file with one table [T] of one long integer
-// field ID) holding the methods;
+// field ID) holding the methods and the resources;
 // the application's preferences go under inHome. Fails the test (with
 // ASSERT) on any error: call it through ASSERT_NO_FATAL_FAILURE.
 void WriteBinaryStructure(const std::filesystem::path& inStructure, const std::filesystem::path& inHome,
-                          const std::vector<BinaryMethod>& inMethods);
+                          const std::vector<BinaryMethod>& inMethods,
+                          const std::vector<BinaryResource>& inResources = {});
 
 }   // namespace apptest

@@ -238,6 +238,46 @@ TEST_F(PictureCommands, BlobsKeepThePictureBytes)
     EXPECT_EQ(Picture("vKeep").GetDataSize(), source.GetDataSize());
 }
 
+// The native container takes a picture as the bytes it has: a BLOB in it
+// wraps them under their kind and reads back with the same pixels (and a
+// container goes out as it is), converting into it changes nothing, and a
+// cut container gives no picture.
+TEST_F(PictureCommands, NativeContainersHoldThePictureAsItIs)
+{
+    ASSERT_EQ(Run("Picture to blob with codec(vQuadrants;vBlob;\".8pct\")\nvToBlob:=OK\n"
+                  "Blob to picture(vBlob;vBack)\nvToPicture:=OK\n"
+                  "Picture to blob with codec(vBack;vAgain;\".8pct\")\n"
+                  "vGrown:=Blob length(vAgain)-Blob length(vBlob)\n"
+                  "vSame:=vQuadrants\nConvert picture(vSame;\".8pct\")\nvConvertOK:=OK\n"
+                  "Picture to blob with codec(vBack;vPng;\".png\")\nBlob to picture(vPng;vFromPng)\nvPngOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vToBlob"), 1);
+    EXPECT_EQ(Real("vToPicture"), 1);
+    EXPECT_EQ(Real("vGrown"), 0);
+    EXPECT_EQ(Real("vConvertOK"), 1);
+    EXPECT_EQ(Real("vPngOK"), 1);
+    const VPicture source = Picture("vQuadrants"), back = Picture("vBack");
+    EXPECT_EQ(back.GetKindText().ToStdString(), "image/x-8pct");
+    ASSERT_GT(back.GetDataSize(), source.GetDataSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.GetDataPtr()), 4), "8PCT");
+    EXPECT_TRUE(std::equal(source.GetDataPtr(), source.GetDataPtr() + source.GetDataSize(),
+                           back.GetDataPtr() + (back.GetDataSize() - source.GetDataSize())))
+        << "the picture's own bytes, unchanged";
+    EXPECT_TRUE(Picture("vSame").SharesDataWith(source)) << "converting into the container changes nothing";
+    for (const char* name : {"vBack", "vFromPng"}) {
+        std::unique_ptr<ovak::VImageGraphicContext> pixels = Pixels(name);
+        ASSERT_NE(pixels, nullptr) << name;
+        EXPECT_EQ(pixels->GetPixel(1, 1), kRed) << name;
+        EXPECT_EQ(pixels->GetPixel(6, 4), kWhite) << name;
+    }
+
+    ASSERT_EQ(Run("Set blob length(vBlob;Blob length(vBlob)-1)\nvCut:=vQuadrants\nBlob to picture(vBlob;vCut)\n"
+                  "vCutOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vCutOK"), 0);
+    EXPECT_TRUE(Picture("vCut").IsPictEmpty());
+}
+
 // TRANSFORM PICTURE: flips, crop, grey and transparency seen on the colours
 // of fixed pixels; an operator outside the table gives an empty picture.
 TEST_F(PictureCommands, TransformsMoveThePixels)
@@ -411,7 +451,7 @@ TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
                   "Set picture meta(vJpeg;\"EXIF/DateTimeOriginal\";\"2024:05:06 07:08:09\";\"IPTC/Keywords\";aWords)\n"
                   "vSetOK:=OK\nDeclare text array(aBack;0)\nvArtist:=\"before\"\n"
                   "Get picture meta(vJpeg;\"EXIF/DateTimeOriginal\";vDate;\"IPTC/Keywords\";aBack)\nvGetOK:=OK\n"
-                  "Get picture meta(vJpeg;\"exif/Artist\";vArtist;\"EXIF/DateTimeOriginal/x/y\";vDate2)\n"
+                  "Get picture meta(vJpeg;\"exif/Artist\";vArtist;\"EXIF/DateTimeOriginal\";vDate2)\n"
                   "vMissingOK:=OK"),
               0);
     EXPECT_EQ(Real("vSetOK"), 1);
@@ -424,6 +464,21 @@ TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
     EXPECT_EQ(fHarness.Text("vArtist"), "before");
     EXPECT_EQ(fHarness.Text("vDate2"), "2024:05:06 07:08:09") << "the pair after a missing key is still read";
     EXPECT_EQ(Size("vJpeg"), (std::pair<int, int>(8, 6)));
+
+    // Arrays of numbers give their values as texts and take them back; a
+    // value that is no whole number does not go into an integer array, and
+    // an array of Booleans gives no values.
+    ASSERT_EQ(Run("Declare real array(aNumbers;2)\naNumbers{1}:=1.5\naNumbers{2}:=3\n"
+                  "Set picture meta(vJpeg;\"IPTC/Keywords\";aNumbers)\nvNumbersOK:=OK\n"
+                  "Declare real array(aReals;0)\nDeclare text array(aTexts;0)\n"
+                  "Get picture meta(vJpeg;\"IPTC/Keywords\";aReals;\"IPTC/Keywords\";aTexts)\n"
+                  "vSum:=aReals{1}+aReals{2}\nvSecond:=aTexts{2}"),
+              0);
+    EXPECT_EQ(Real("vNumbersOK"), 1);
+    EXPECT_EQ(Real("vSum"), 4.5);
+    EXPECT_EQ(fHarness.Text("vSecond"), "3");
+    EXPECT_NE(Run("Declare integer array(aWhole;0)\nGet picture meta(vJpeg;\"IPTC/Keywords\";aWhole)"), 0);
+    EXPECT_NE(Run("Declare boolean array(aFlags;1)\nSet picture meta(vJpeg;\"IPTC/Keywords\";aFlags)"), 0);
 
     // A whole block through an element, both ways.
     ASSERT_EQ(Run("vIn:=Create xml ref(\"EXIF\")\nSet xml attribute(vIn;\"UserComment\";\"hello\")\n"
@@ -445,6 +500,47 @@ TEST_F(PictureCommands, MetadataKeysAndBlocksRoundTrip)
     EXPECT_EQ(Picture("vJpeg").GetDataSize(), size) << "a failed write leaves the picture";
     EXPECT_EQ(Real("vNoMetaOK"), 0);
     EXPECT_NE(Run("Set picture meta(vJpeg;\"EXIF\";\"not a reference\")"), 0);
+}
+
+// A path of three parts reads and writes one part of a structured key:
+// the bits of the flash, the degrees, minutes and seconds of a latitude;
+// the other parts keep what the picture had. A fourth part is not used.
+// An array for such a path is a language error; an unknown sub-key fails
+// quietly, leaving the picture as it was.
+TEST_F(PictureCommands, MetadataSubKeysReadAndWritePartsOfAKey)
+{
+    ASSERT_EQ(Run("vJpeg:=vQuadrants\nConvert picture(vJpeg;\".jpg\")\n"
+                  "Set picture meta(vJpeg;\"EXIF/Flash\";\"64\";\"GPS/GPSLatitude\";\"1/1 2/1 3/1\")\n"
+                  "Set picture meta(vJpeg;\"EXIF/Flash/Fired\";True;\"EXIF/Flash/Mode/ignored\";2;"
+                  "\"GPS/GPSLatitude/Minutes\";24;\"GPS/GPSLatitude/Seconds\";12.5)\nvSetOK:=OK\n"
+                  "vFired:=False\nvMode:=0\nvSeconds:=0\nvRedEye:=False\n"
+                  "Get picture meta(vJpeg;\"EXIF/Flash\";vFlash;\"exif/Flash/fired\";vFired;\"EXIF/Flash/Mode\";vMode;"
+                  "\"EXIF/Flash/RedEyeReduction\";vRedEye;\"GPS/GPSLatitude/Seconds/x\";vSeconds;"
+                  "\"GPS/GPSLatitude\";vLatitude)\nvGetOK:=OK\n"
+                  "If (vFired)\nvFiredN:=1\nElse\nvFiredN:=0\nEnd if\n"
+                  "If (vRedEye)\nvRedEyeN:=1\nElse\nvRedEyeN:=0\nEnd if"),
+              0);
+    EXPECT_EQ(Real("vSetOK"), 1);
+    EXPECT_EQ(Real("vGetOK"), 1);
+    EXPECT_EQ(fHarness.Text("vFlash"), "81") << "64 kept, fired (1) and mode 2 (16) added";
+    EXPECT_EQ(Real("vFiredN"), 1);
+    EXPECT_EQ(Real("vRedEyeN"), 1) << "the bit the picture had";
+    EXPECT_EQ(Real("vMode"), 2);
+    EXPECT_EQ(Real("vSeconds"), 12.5);
+    EXPECT_EQ(fHarness.Text("vLatitude"), "1/1 24/1 125/10");
+
+    const size_t size = Picture("vJpeg").GetDataSize();
+    ASSERT_EQ(Run("Set picture meta(vJpeg;\"EXIF/Flash/Nope\";1)\nvNopeOK:=OK\n"
+                  "Set picture meta(vJpeg;\"EXIF/Flash/Mode\";7)\nvRangeOK:=OK\n"
+                  "vKept:=\"kept\"\nGet picture meta(vJpeg;\"EXIF/DateTimeOriginal/Year\";vKept)\nvNoPartOK:=OK"),
+              0);
+    EXPECT_EQ(Real("vNopeOK"), 0);
+    EXPECT_EQ(Real("vRangeOK"), 0) << "the mode takes two bits";
+    EXPECT_EQ(Picture("vJpeg").GetDataSize(), size);
+    EXPECT_EQ(Real("vNoPartOK"), 0);
+    EXPECT_EQ(fHarness.Text("vKept"), "kept");
+    EXPECT_NE(Run("Declare text array(aParts;1)\nSet picture meta(vJpeg;\"EXIF/Flash/Fired\";aParts)"), 0);
+    EXPECT_NE(Run("Declare text array(aParts;1)\nGet picture meta(vJpeg;\"EXIF/Flash/Fired\";aParts)"), 0);
 }
 
 // The exiv2 program, which shares nothing with our code but the library,

@@ -30,7 +30,9 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureServices.h"
 #include "platform/gui/VScrap.h"
+#include "platform/xml/VDialects.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VSignal.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -543,6 +545,86 @@ TEST_F(PictureLibrary, ShortURLsFollowTheLibraryAndTheFolderAndPasteBack)
     EXPECT_TRUE(withPicture.GetPicture(carried));
     EXPECT_EQ(SizeOf(carried), std::make_pair(2, 3));
     db_SetHostDatabase(nullptr);
+}
+
+// The files of a database's pictures folder go through its manager's
+// cache: two references to one file share one read, and once the file
+// changed the first synchronisation reads it again for both. A file in the
+// language folder of the manager's dialect comes before the folder's own,
+// a name without one falls back to it, and a change of language makes a
+// reference read the other variant. The wash keeps what a reference holds.
+TEST_F(PictureLibrary, PicturesFolderFilesAreSharedAndTakeTheLanguagesVariant)
+{
+    const std::filesystem::path folder = std::filesystem::path(Path("Pictures"));
+    std::filesystem::create_directories(folder / "fr.lproj");
+    auto writeFile = [&](const std::filesystem::path& inFile, const VPicture& inPicture) {
+        std::ofstream out(folder / inFile, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(inPicture.GetDataPtr()), std::streamsize(inPicture.GetDataSize()));
+    };
+    writeFile("logo.png", Square(5, 5));
+    writeFile("flag.png", Square(3, 3));
+    writeFile("fr.lproj/flag.png", Square(7, 7));
+    V8ZPictureManager::SetManager(
+        fDatabase.Get(),
+        AdoptRef(new V8ZPictureManager(fDatabase.Get(), VFilePath(VString((folder.string() + "/").c_str())))).Get());
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(manager && manager->GetFolderCache() != nullptr);
+    const VPictureProxyFileCache& files = manager->GetFolderCache()->GetFileCache();
+
+    std::unique_ptr<V8ZPictureProxy> first(
+        V8ZPictureProxy::CreateFromPictureURL(fDatabase.Get(), nullptr, VString("#logo.png")));
+    std::unique_ptr<V8ZPictureProxy> second(V8ZPictureProxy::CreateFileProxy(fDatabase.Get(), VString("logo.png")));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->GetPicture().SharesDataWith(second->GetPicture()));
+    EXPECT_EQ(files.CountReads(), 1U);
+    writeFile("logo.png", Square(9, 4));
+    std::filesystem::last_write_time(folder / "logo.png",
+                                     std::filesystem::last_write_time(folder / "logo.png") + std::chrono::seconds(5));
+    EXPECT_FALSE(first->CheckTimeStamp());
+    EXPECT_FALSE(second->CheckTimeStamp());
+    EXPECT_TRUE(first->Synchronize());
+    EXPECT_TRUE(second->Synchronize());
+    EXPECT_EQ(files.CountReads(), 2U) << "one read of the new file for both";
+    EXPECT_TRUE(first->GetPicture().SharesDataWith(second->GetPicture()));
+    EXPECT_EQ(SizeOf(second->GetPicture()), std::make_pair(9, 4));
+    EXPECT_EQ(V8ZPictureProxy::CreateFromPictureURL(fDatabase.Get(), nullptr, VString("#fr.lproj/../../db.8zs")),
+              nullptr)
+        << "a name leaving the folder names nothing";
+
+    std::unique_ptr<V8ZPictureProxy> flag(
+        V8ZPictureProxy::CreateFromPictureURL(fDatabase.Get(), nullptr, VString("#flag.png")));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(SizeOf(flag->GetPicture()), std::make_pair(3, 3));
+    constexpr uint32_t kFrench = 1036;
+    manager->SetDialect(kFrench);
+    EXPECT_FALSE(flag->CheckTimeStamp());
+    EXPECT_TRUE(flag->Synchronize());
+    EXPECT_EQ(SizeOf(flag->GetPicture()), std::make_pair(7, 7));
+    VPicture picture;
+    ASSERT_TRUE(manager->GetPictureFile(VString("logo.png"), picture));
+    EXPECT_EQ(SizeOf(picture), std::make_pair(9, 4)) << "no French variant: the folder's own";
+    manager->SetDialect(kDialect_None);
+    EXPECT_TRUE(flag->Synchronize());
+    EXPECT_EQ(SizeOf(flag->GetPicture()), std::make_pair(3, 3));
+    {
+        // A component sharing the host's folder shares its cache, and
+        // leaves its language to the host.
+        VRefPtr<BinaryDatabase> component = AdoptRef(new BinaryDatabase);
+        V8ZPictureManager shared(component.Get(), *manager);
+        EXPECT_EQ(shared.GetFolderCache(), manager->GetFolderCache());
+        shared.SetDialect(kFrench);
+        EXPECT_TRUE(flag->CheckTimeStamp());
+    }
+    EXPECT_FALSE(manager->GetPictureFile(VString("missing.png"), picture));
+    EXPECT_TRUE(picture.IsPictEmpty());
+
+    first.reset();
+    second.reset();
+    manager->AutoWash(true);
+    EXPECT_EQ(files.CountBlocks(), 1U) << "the flag a reference still holds stays";
+    flag.reset();
+    manager->AutoWash(true);
+    EXPECT_EQ(files.CountBlocks(), 0U);
 }
 
 // The library commands of the language work on the library of the calling

@@ -223,6 +223,20 @@ TEST_F(PictureProxy, PathURLsStayInsideTheirFileSystem)
     for (const char* leaving : {"path:/IMAGES/../../outside.png", "path:/RES/../outside.png", "path:/IMAGES/"})
         EXPECT_EQ(V8ZPictureProxy::CreateFromPictureURL(&database, nullptr, VString(leaving)), nullptr) << leaving;
 
+    // A namespace of the caller's own names its file systems instead of the
+    // database's.
+    ovak::VFileSystemNamespace others;
+    ovak::VRefPtr<ovak::VFileSystem> other = ovak::AdoptRef(ovak::VFileSystem::Create(
+        VString("OTHER"), ovak::VFilePath(VString((fResources.string() + "/Images/").c_str()))));
+    ASSERT_TRUE(other && others.RegisterFileSystem(other.Get()));
+    std::unique_ptr<V8ZPictureProxy> throughOthers(
+        V8ZPictureProxy::CreateProxyUsingFileSystem(&database, &others, VString("/OTHER/red.png")));
+    ASSERT_NE(throughOthers, nullptr);
+    EXPECT_EQ(throughOthers->GetURL().ToStdString(), "path:/OTHER/red.png");
+    EXPECT_EQ(throughOthers->GetHeight(), 4);
+    EXPECT_EQ(V8ZPictureProxy::CreateProxyUsingFileSystem(&database, nullptr, VString("/OTHER/red.png")), nullptr);
+    EXPECT_EQ(V8ZPictureProxy::CreateProxyUsingFileSystem(&database, &others, VString("/IMAGES/red.png")), nullptr);
+
     VString form;
     ASSERT_TRUE(V8ZPictureProxy::IsFileSystemURL(
         database.GetFileSystemNamespace(),

@@ -21,7 +21,7 @@ using namespace pict_test;
 TEST(PictureCodecs, FactoryFindsByExtensionMimeTypeAndSignature)
 {
     const VPictureCodecFactory& f = VPictureCodecFactory::Get();
-    ASSERT_EQ(f.CountCodecs(), 7);
+    ASSERT_EQ(f.CountCodecs(), 8);
     EXPECT_EQ(f.FindByExtension(VString(".JPEG")), f.FindByMimeType(VString("image/jpeg")));
     EXPECT_EQ(f.FindByExtension(VString("tif")), f.FindByMimeType(VString("image/tiff")));
     EXPECT_EQ(f.FindByExtension(VString("webp")), nullptr);
@@ -246,6 +246,52 @@ TEST(PictureCodecs, DamagedAndHostileBytesAreRefused)
     EXPECT_EQ(DecodeError({}), VE_PICTURE_BAD_DATA);
     const std::string text = "hello, no picture";
     EXPECT_EQ(DecodeError(std::vector<uint8_t>(text.begin(), text.end()), "image/png"), VE_PICTURE_NO_CODEC);
+}
+
+// The native container: its forms read back as written; every cut of it,
+// another version and too many forms read as no container; it draws its
+// first form that another codec reads, never a container inside it.
+TEST(PictureCodecs, NativeContainersReadTheirFormsAndDrawTheFirstThatDecodes)
+{
+    const VPictureCodecFactory& f = VPictureCodecFactory::Get();
+    const std::vector<uint8_t> png = EncodeQuarters("image/png");
+    const std::vector<uint8_t> junk = {1, 2, 3};
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(WriteNativePictureContainer({{VString("application/x-junk"), junk.data(), junk.size()},
+                                           {VString("image/png"), png.data(), png.size()}},
+                                          bytes),
+              VE_OK);
+    std::vector<VNativePictureForm> forms;
+    ASSERT_TRUE(ReadNativePictureContainer(bytes.data(), bytes.size(), forms));
+    ASSERT_EQ(forms.size(), 2U);
+    EXPECT_EQ(forms[0].fKind.ToStdString(), "application/x-junk");
+    EXPECT_EQ(forms[1].fSize, png.size());
+    EXPECT_EQ(std::memcmp(forms[1].fBytes, png.data(), png.size()), 0);
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(ReadNativePictureContainer(bytes.data(), cut, forms)) << cut;
+    std::vector<uint8_t> other = bytes;
+    other[4] = 2;   // version 2
+    EXPECT_FALSE(ReadNativePictureContainer(other.data(), other.size(), forms));
+    other = bytes;
+    other[6] = 65;   // 65 forms
+    EXPECT_FALSE(ReadNativePictureContainer(other.data(), other.size(), forms));
+
+    const VPictureCodec* native = f.FindByData(bytes.data(), bytes.size());
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native, f.FindByExtension(VString(".8pct")));
+    EXPECT_FALSE(native->CanEncode());
+    EXPECT_EQ(GetPictureKindOfData(bytes.data(), bytes.size()).ToStdString(), "image/x-8pct");
+    VRefPtr<VPictureData> picture;
+    ASSERT_EQ(VPictureData::Create(bytes.data(), bytes.size(), VString(), picture), VE_OK);
+    EXPECT_EQ(picture->GetWidth(), 8);
+    EXPECT_EQ(picture->GetHeight(), 6);
+
+    // A container whose only form is a container has nothing to draw.
+    std::vector<uint8_t> nested;
+    ASSERT_EQ(WriteNativePictureContainer({{VString("image/x-8pct"), bytes.data(), bytes.size()}}, nested), VE_OK);
+    int32_t width = 0, height = 0;
+    EXPECT_NE(native->ReadSize(nested.data(), nested.size(), width, height), VE_OK);
+    EXPECT_NE(VPictureData::Create(nested.data(), nested.size(), VString(), picture), VE_OK);
 }
 
 TEST(PictureCodecs, SVGLoadsNoExternalFileOrURL)
