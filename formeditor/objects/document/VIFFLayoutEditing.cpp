@@ -606,23 +606,64 @@ void VIFFLayoutContent::AcceptObjectName(ovak::VString& ioName, LayoutObject* io
     if (fPages.empty() || ioObject == nullptr)
         return;
     ovak::VString candidate = ledt_WithoutControls(ioName);
-    auto clashes = [&](LayoutObject* inFirst) {
+    // The other objects' names, gathered once.
+    std::vector<const ovak::VString*> names;
+    auto gather = [&](LayoutObject* inFirst) {
         for (LayoutObjectIterator it(inFirst, false, true, true); it.GetCurrent() != nullptr; it.Advance())
-            if (it.GetCurrent() != ioObject && it.GetCurrent()->GetName().EqualToString(candidate))
-                return true;
-        return false;
+            if (it.GetCurrent() != ioObject)
+                names.push_back(&it.GetCurrent()->GetName());
     };
-    for (int number = 1;; ++number) {
-        bool clash = false;
-        for (size_t page = fPages.size(); page-- > 0 && !clash;)
-            clash = clashes(fPages[page]);
-        clash = clash || clashes(fBuilding);
-        if (!clash && inExtraNames != nullptr)
-            clash = std::any_of(inExtraNames->begin(), inExtraNames->end(),
-                                [&candidate](const ovak::VString& inName) { return inName.EqualToString(candidate); });
-        if (!clash)
-            break;
+    for (size_t page = fPages.size(); page-- > 0;)
+        gather(fPages[page]);
+    gather(fBuilding);
+    auto clashes = [&](const ovak::VString& inName) {
+        return std::any_of(names.begin(), names.end(),
+                           [&inName](const ovak::VString* inOther) { return inOther->EqualToString(inName); }) ||
+               (inExtraNames != nullptr &&
+                std::any_of(inExtraNames->begin(), inExtraNames->end(),
+                            [&inName](const ovak::VString& inOther) { return inOther.EqualToString(inName); }));
+    };
+    if (clashes(candidate)) {
+        // The name's stem numbered with the first number no other name of
+        // that stem carries: one pass over the names instead of one per
+        // number tried.
+        auto stemOf = [](const ovak::VString& inName, ovak::VString& outStem) {
+            ovak::VIndex length = inName.GetLength();
+            while (length > 0 && inName[length - 1] >= '0' && inName[length - 1] <= '9')
+                --length;
+            outStem = ovak::VString(inName.GetCPointer(), length);
+            const ovak::VIndex digits = inName.GetLength() - length;
+            if (digits == 0 || digits > 9 || inName[length] == '0')
+                return 0;
+            int number = 0;
+            for (ovak::VIndex i = length; i < inName.GetLength(); ++i)
+                number = number * 10 + (inName[i] - '0');
+            return number;
+        };
+        ovak::VString stem, otherStem;
+        (void)stemOf(candidate, stem);
+        std::vector<bool> taken;
+        auto markTaken = [&](const ovak::VString& inName) {
+            const int number = stemOf(inName, otherStem);
+            if (number > 0 && size_t(number) <= names.size() + 1 && otherStem.EqualToString(stem)) {
+                if (taken.size() <= size_t(number))
+                    taken.resize(size_t(number) + 1, false);
+                taken[size_t(number)] = true;
+            }
+        };
+        for (const ovak::VString* name : names)
+            markTaken(*name);
+        if (inExtraNames != nullptr)
+            for (const ovak::VString& name : *inExtraNames)
+                markTaken(name);
+        int number = 1;
+        while (size_t(number) < taken.size() && taken[size_t(number)])
+            ++number;
         ovak::MakeNewName(candidate, number);
+        // A stem cut to the longest name, or names that compare alike in
+        // other ways: the next numbers are tried one by one.
+        while (clashes(candidate))
+            ovak::MakeNewName(candidate, ++number);
     }
     ioObject->SetName(candidate);
     ioName = candidate;

@@ -252,6 +252,24 @@ TEST_F(LayoutEditing, NamesAreNumberedOnClashesAndCountersMoveOnlyForUnnamedObje
     doc.AcceptObjectName(asked, c, &extra);
     EXPECT_EQ(asked, ovak::VString("Other1"));
 
+    // The first free number of the stem: names compare without regard to
+    // case, a number written with a leading zero is another name.
+    VIFFLayoutContent numbered;
+    std::vector<LayoutObject*> made;
+    for (const char* taken : {"Box", "Box1", "box2", "Box3", "Box05", "Box7"}) {
+        made.push_back(numbered.CreateNewObject(1, Point{0, 0}, true, true));
+        made.back()->SetName(ovak::VString(taken));
+    }
+    LayoutObject* next = numbered.CreateNewObject(1, Point{0, 0}, true, true);
+    for (const char* wanted : {"Box", "Box7", "BOX3"}) {
+        asked = wanted;
+        numbered.AcceptObjectName(asked, next);
+        EXPECT_EQ(asked, ovak::VString("Box4")) << wanted;
+    }
+    asked = "Box5";
+    numbered.AcceptObjectName(asked, next);
+    EXPECT_EQ(asked, ovak::VString("Box5")) << "free as asked";
+
     std::array<int32_t, VIFFLayoutContent::kNameCounters> counters{};
     counters[6] = 7;
     LineObject line;
