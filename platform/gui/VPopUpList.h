@@ -20,6 +20,7 @@ struct VPopUpListItem {
     VString fTitle;
     bool fEnabled = true;
     bool fChecked = false;
+    bool fMixed = false;
     bool fSeparator = false;
 };
 

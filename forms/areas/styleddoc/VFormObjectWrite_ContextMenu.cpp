@@ -3,6 +3,7 @@
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 
 #include <atomic>
+#include <cstdio>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -11,9 +12,20 @@
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/objects/VTextMenuChoices.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VDefended.h"
+#include "platform/core/VFolder.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -307,8 +319,23 @@ VFormObjectWrite_ContextMenu::VFormObjectWrite_ContextMenu(VFormObject_Write* in
 
 VFormObjectWrite_ContextMenu::~VFormObjectWrite_ContextMenu() = default;
 
+namespace {
+// The shared colour submenus, built when absent (defined with the menus).
+void WriteInitSharedColorMenus();
+// The item table, once.
+void WriteInitTable();
+}   // namespace
+
 void VFormObjectWrite_ContextMenu::Init()
 {
+    WriteInitTable();
+    WriteInitSharedColorMenus();
+}
+
+namespace {
+void WriteInitTable()
+{
+    using M = VFormObjectWrite_ContextMenu;
     if (sWriteMenuInitDone.exchange(true))
         return;
     // The later number of a shared name wins, but for these five names.
@@ -322,10 +349,10 @@ void VFormObjectWrite_ContextMenu::Init()
     static const int32_t kMarkerStyles[] = {14, 21, 15, 16, 17, 18, 19, 20};   // items 234 to 241
     for (size_t i = 0; i < std::size(kMarkerStyles); ++i) {
         VString title;
-        _FormatMenuItemNameFromListStyleType(kMarkerStyles[i], title);
+        M::_FormatMenuItemNameFromListStyleType(kMarkerStyles[i], title);
         if (kMarkerStyles[i] == 21) {
             VString decimal;
-            __GetMenuItemName(172, decimal);
+            M::__GetMenuItemName(172, decimal);
             title += " (";
             title += decimal;
             title += ")";
@@ -333,6 +360,8 @@ void VFormObjectWrite_ContextMenu::Init()
         VFormObjectTextEdit_ContextMenu::_SetMenuDefaultTitle(234 + int32_t(i), title);
     }
 }
+
+}   // namespace
 
 void VFormObjectWrite_ContextMenu::DeInit()
 {
@@ -352,7 +381,7 @@ void VFormObjectWrite_ContextMenu::_FormatMenuItemNameFromListStyleType(int32_t 
 
 void VFormObjectWrite_ContextMenu::__GetMenuItemName(int32_t inNumber, VString& outTitle)
 {
-    Init();
+    WriteInitTable();
     using Base = VFormObjectTextEdit_ContextMenu;
     if (inNumber >= 222 && inNumber <= 241) {
         outTitle = Base::_GetMenuDefaultTitle(inNumber);
@@ -386,7 +415,7 @@ void VFormObjectWrite_ContextMenu::__GetMenuItemName(int32_t inNumber, VString& 
 
 int32_t VFormObjectWrite_ContextMenu::_GetItemIDEx(const VString& inPath)
 {
-    Init();
+    WriteInitTable();
     using Base = VFormObjectTextEdit_ContextMenu;
     const int32_t id = Base::_GetItemID(inPath);
     if (id <= 0)
@@ -463,12 +492,17 @@ namespace {
 // The submenus every area shares: built once for a page mode and a
 // printer, marked again at each showing. The lock covers building and
 // marking; a menu a shown menu still holds lives on until it lets it go.
-std::mutex gMenuInitMutex;
+std::recursive_mutex gMenuInitMutex;
 struct WriteSharedMenus {
     ovak::VRefPtr<ovak::VMenu> fDocument;
     int32_t fPageMode = -1;
     VString fPrinter;
     uint32_t fBuilds = 0;
+    // The characters' colour submenus (built at start-up, before the
+    // application's resources are known, so their swatches come later).
+    ovak::VRefPtr<ovak::VMenu> fColor, fBackColor;
+    // The colour submenus still without their swatches.
+    std::vector<ovak::VRefPtr<ovak::VMenu>> fColorDeferred, fBackColorDeferred;
 };
 WriteSharedMenus& SharedMenus()
 {
@@ -502,6 +536,84 @@ ovak::VMenu& WriteAddSubMenu(ovak::VMenu& ioMenu, int32_t inNumber, const VStrin
 }
 
 void WriteAddSeparator(ovak::VMenu& ioMenu) { (void)ioMenu.Append(ovak::VMenuItem(VString("-"))); }
+
+// The swatch picture of a "file:" URL, read from the application's
+// Resources folder only (a URL that leaves it finds nothing); null when
+// there is no such folder or the picture does not decode.
+ovak::VRefPtr<ovak::VPictureData> WriteSwatchPicture(const ovak::VFilePath& inResources, const std::string& inURL)
+{
+    if (inResources.IsEmpty())
+        return {};
+    V8ZPictureProxy* proxy = V8ZPictureProxy::CreateFromResourcesFolder(inResources, VString(inURL.c_str()));
+    if (proxy == nullptr)
+        return {};
+    ovak::VRefPtr<ovak::VPictureData> picture(proxy->GetPictureData());
+    proxy->Release();
+    return picture;
+}
+
+// Gives the items of the colour submenus their swatches ("FrontColor_"
+// or "Color_" and the item's place from 0) and empties the list.
+void WriteAttachSwatches(std::vector<ovak::VRefPtr<ovak::VMenu>>& ioMenus, const char* inPrefix)
+{
+    if (ioMenus.empty())
+        return;
+    ovak::VFilePath resources;
+    if (ovak::VFolder* folder = V8ZLocalizationManager::RetainApplicationResourcesFolder()) {
+        resources = folder->GetPath();
+        folder->Release();
+    }
+    for (const ovak::VRefPtr<ovak::VMenu>& menu : ioMenus) {
+        for (size_t i = 0; i < menu->GetCount(); ++i) {
+            const std::string url = "file:Images/Colors/" + std::string(inPrefix) + std::to_string(i) + ".png";
+            if (ovak::VRefPtr<ovak::VPictureData> picture = WriteSwatchPicture(resources, url))
+                menu->GetItem(i)->SetIcon(picture.Get());
+        }
+    }
+    ioMenus.clear();
+}
+
+// The deferred colour submenus get their swatches (the caller holds the
+// lock).
+void WriteAttachDeferredSwatches(WriteSharedMenus& ioShared)
+{
+    WriteAttachSwatches(ioShared.fColorDeferred, "FrontColor_");
+    WriteAttachSwatches(ioShared.fBackColorDeferred, "Color_");
+}
+
+// The characters' colour submenus of the shared set, built when absent
+// (the caller holds the lock).
+void WriteEnsureColorMenus(WriteSharedMenus& ioShared)
+{
+    if (ioShared.fColor && ioShared.fBackColor)
+        return;
+    ovak::VRefPtr<ovak::VMenu> holder = ovak::AdoptRef(new ovak::VMenu(VString()));
+    VFormObjectTextEdit_ContextMenu::_AddMenuColor(holder.Get());
+    VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(holder.Get());
+    if (OVAK_NEVER(holder->GetCount() != 2))
+        return;
+    ioShared.fColor = holder->GetItem(0)->GetSubMenu();
+    ioShared.fBackColor = holder->GetItem(1)->GetSubMenu();
+    ioShared.fColorDeferred.push_back(ioShared.fColor);
+    ioShared.fBackColorDeferred.push_back(ioShared.fBackColor);
+}
+
+// An item holding a shared submenu, with the submenu's identifier.
+void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VString& inID, ovak::VMenu* inSub)
+{
+    ovak::VMenuItem item(inTitle);
+    item.SetCommandID(inID);
+    item.SetSubMenu(inSub);
+    (void)ioMenu.Append(item);
+}
+
+// The first swatch of a colour submenu (its colour depends on the target).
+bool WriteIsFirstSwatch(const VString& inID)
+{
+    const std::string id = inID.ToStdString();
+    const std::string tail = "Color?1";
+    return id.size() >= tail.size() && id.compare(id.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 // The document submenu, for a page mode: the view, the pages (not in the
 // embedded mode), the unit and printing.
@@ -575,20 +687,77 @@ void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>&
     }
 }
 
+void WriteInitSharedColorMenus()
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteEnsureColorMenus(SharedMenus());
+}
+
 }   // namespace
 
 uint32_t VFormObjectWrite_ContextMenu::GetSharedMenuBuilds()
 {
-    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     return SharedMenus().fBuilds;
 }
 
 void VFormObjectWrite_ContextMenu::_DeleteMenuCommon()
 {
-    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
-    SharedMenus().fDocument = nullptr;
-    SharedMenus().fPageMode = -1;
-    SharedMenus().fPrinter.Clear();
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteSharedMenus& shared = SharedMenus();
+    shared.fDocument = nullptr;
+    shared.fPageMode = -1;
+    shared.fPrinter.Clear();
+    shared.fColor = nullptr;
+    shared.fBackColor = nullptr;
+    shared.fColorDeferred.clear();
+    shared.fBackColorDeferred.clear();
+}
+
+void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIcons)
+{
+    if (ioMenu == nullptr)
+        return;
+    VFormObjectTextEdit_ContextMenu::_AddMenuColor(ioMenu);
+    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    if (OVAK_NEVER(sub == nullptr))
+        return;
+    std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
+    if (inIcons) {
+        WriteAttachSwatches(now, "FrontColor_");
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    SharedMenus().fColorDeferred.push_back(now.front());
+}
+
+void VFormObjectWrite_ContextMenu::_AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons)
+{
+    if (ioMenu == nullptr)
+        return;
+    VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(ioMenu);
+    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    if (OVAK_NEVER(sub == nullptr))
+        return;
+    std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
+    if (inIcons) {
+        WriteAttachSwatches(now, "Color_");
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    SharedMenus().fBackColorDeferred.push_back(now.front());
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateDeferredColorMenus()
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteAttachDeferredSwatches(SharedMenus());
+}
+
+size_t VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount()
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    return SharedMenus().fColorDeferred.size() + SharedMenus().fBackColorDeferred.size();
 }
 
 void VFormObjectWrite_ContextMenu::Simulate(bool inOn, const VString* inCommandID)
@@ -618,24 +787,81 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     document.SetCommandID(VString("Document"));
     document.SetSubMenu(shared.fDocument.Get());
     (void)ioMenu->Append(document);
-    // The section, in the paged views.
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    int32_t start = 0, end = 0;
+    if (ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit()) {
+        view->GetSelection(start, end);
+        if (end < 0)
+            end = int32_t(view->GetTextLength());
+    }
+    // The section, in the paged views: its pages, its header and footer
+    // (removable while the section has them) and the breaks.
     if (pageMode != 2) {
         ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
         WriteAddActionItem(section, WriteMenuTitle(71), "section/differentFirstPage");
         WriteAddActionItem(section, WriteMenuTitle(72), "section/differentLeftRightPages");
+        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
+        for (const auto& [number, header] : {std::pair{75, true}, {76, false}}) {
+            ovak::VRefPtr<ovak::VDocContainer> part;
+            if (doc != nullptr)
+                part = ovak::AdoptRef(header ? doc->RetainHeader(index, ovak::kPageSection_All, false)
+                                             : doc->RetainFooter(index, ovak::kPageSection_All, false));
+            ovak::VMenuItem item(WriteMenuTitle(number));
+            item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, uint32_t(number)));
+            item.SetEnabled(fEditable && part);
+            (void)section.Append(item);
+        }
         WriteAddActionItem(section, WriteMenuTitle(60), "insertSectionBreak");
         WriteAddActionItem(section, WriteMenuTitle(59), "insertPageBreak");
     }
-    // The paragraph: its alignment.
+    // The paragraph: its alignment and its style sheets.
     ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
     ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
     for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
         WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+    _AddMenuClass(paragraph, doc, start);
     // The character decorations of the selection (the text menu's items).
     ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
     for (const auto& [number, action] :
          {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
         WriteAddActionItem(style, WriteMenuTitle(number), action);
+    if (fEditable) {
+        // The last used fonts, the selection's own checked; then the
+        // characters' colours, shared by every area.
+        const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();
+        if (!fonts.empty()) {
+            VString current;
+            if (doc != nullptr) {
+                // A caret examines the character before it, or the one
+                // after it at the start of a paragraph.
+                int32_t from = start, to = end;
+                if (from == to) {
+                    const int32_t length = doc->GetLength();
+                    if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
+                        --from;
+                    else if (to < length)
+                        ++to;
+                }
+                ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(doc->RetainStyles(from, to));
+                if (styles && styles->fUniform.Has(ovak::VTextStyle::kFont) &&
+                    (styles->fMixed & ovak::VTextStyle::kFont) == 0)
+                    current = styles->fUniform.fFont;
+            }
+            ovak::VMenu& recent = WriteAddSubMenu(*ioMenu, 9, VString("LastUsedFonts"));
+            for (size_t i = 0; i < fonts.size(); ++i) {
+                ovak::VMenuItem item(fonts[i]);
+                item.SetCommandID(VString(("LastUsedFonts:Font?" + std::to_string(i + 1)).c_str()));
+                item.SetStringValue(fonts[i]);
+                item.SetChecked(!current.IsEmpty() && current.EqualToStringRaw(fonts[i]));
+                (void)recent.Append(item);
+            }
+        }
+        WriteEnsureColorMenus(shared);
+        WriteAttachDeferredSwatches(shared);
+        WriteAddSharedSubMenu(*ioMenu, shared.fColor->GetTitle(), VString("Color"), shared.fColor.Get());
+        WriteAddSharedSubMenu(*ioMenu, shared.fBackColor->GetTitle(), VString("BackgroundColor"),
+                              shared.fBackColor.Get());
+    }
     // A selected picture's anchoring.
     if (fArea->GetVFrameTextEdit() != nullptr) {
         ovak::V8ZActionUIStateCollection image;
@@ -646,16 +872,6 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             for (const char* layout : {"inline", "front", "behind"})
                 WriteAddActionItem(anchor, VString(layout), std::string("image/anchorLayout?value=") + layout);
         }
-    }
-    // The style sheets of the document, by their places (their titles come
-    // with the states).
-    const ovak::VDocText* doc =
-        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    const size_t sheets = doc != nullptr ? doc->GetClassStyles().GetClassStyleCount(ovak::kDOC_NODE_TYPE_PARAGRAPH) : 0;
-    if (sheets > 0) {
-        ovak::VMenu& menu = WriteAddSubMenu(*ioMenu, 48, VString("StyleSheet"));
-        for (size_t i = 1; i <= sheets; ++i)
-            WriteAddActionItem(menu, VString(std::to_string(i).c_str()), "styleSheet?index=" + std::to_string(i));
     }
     // The table actions that apply, with their own titles.
     ovak::V8ZActionUIStateCollection tables;
@@ -683,6 +899,50 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     }
 }
 
+void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioParagraph, ovak::VDocText* inDoc, int32_t inStart)
+{
+    using Base = VFormObjectTextEdit_ContextMenu;
+    ovak::VMenu& sheets = WriteAddSubMenu(ioParagraph, 48, Base::_MakeCommandID2(46, 48));
+    ovak::VMenu& select = WriteAddSubMenu(sheets, 125, Base::_MakeCommandID3(46, 48, 125));
+    ovak::VMenu& remove = WriteAddSubMenu(sheets, 132, Base::_MakeCommandID3(46, 48, 132));
+    const size_t count =
+        inDoc != nullptr ? inDoc->GetClassStyles().GetClassStyleCount(ovak::kDOC_NODE_TYPE_PARAGRAPH) : 0;
+    const VString removePath = Base::_MakeCommandID3(46, 48, 132);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i + 1);
+        // Their titles come with their states.
+        WriteAddActionItem(select, VString(number.c_str()), "styleSheet?index=" + number);
+        ovak::VRefPtr<ovak::VDocClassStyle> sheet =
+            ovak::AdoptRef(inDoc->GetClassStyles().RetainClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, i));
+        // A sheet without a name has no entry; the next ones keep their
+        // numbers.
+        if (!sheet || sheet->GetClass().IsEmpty())
+            continue;
+        VString title = sheet->GetClass();
+        ovak::VDocNode::ClassNameToDisplayName(title);
+        ovak::VMenuItem entry(title);
+        VString id = removePath;
+        id += ":Class?";
+        id += VString(number.c_str());
+        entry.SetCommandID(id);
+        entry.SetStringValue(sheet->GetClass());
+        entry.SetEnabled(fEditable);
+        (void)remove.Append(entry);
+    }
+    sheets.GetItem(0)->SetEnabled(count > 0);
+    sheets.GetItem(1)->SetEnabled(count > 0 && fEditable);
+    ovak::VRefPtr<ovak::VDocNode> paragraph;
+    if (inDoc != nullptr)
+        paragraph = ovak::AdoptRef(inDoc->RetainNodeAt(inStart, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+    for (const auto& [number, enabled] :
+         {std::pair{126, fEditable}, {127, fEditable && paragraph && !paragraph->GetClass().IsEmpty()}}) {
+        ovak::VMenuItem item(WriteMenuTitle(number));
+        item.SetCommandID(Base::_MakeCommandID3(46, 48, uint32_t(number)));
+        item.SetEnabled(enabled);
+        (void)sheets.Append(item);
+    }
+}
+
 void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
 {
     std::vector<ovak::VMenuItem*> items;
@@ -705,6 +965,7 @@ void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
         item->SetEnabled(state.IsEnabled());
         item->SetVisible(state.IsVisible());
         item->SetChecked(state.IsChecked());
+        item->SetMixed(state.IsMixed());
         if (state.IsMixed())
             fMixed.push_back(item->GetCommandID());
         if (!it->second.GetDisplayName().IsEmpty())
@@ -729,7 +990,8 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
         (void)menu->Append(item);
     }
     WriteAddSeparator(*menu);
-    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    fEditable = !inReadOnly && !fArea->IsDimmed();
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);
     return menu;
@@ -763,19 +1025,246 @@ void VFormObjectWrite_ContextMenu::DoContextMenu(const ovak::VPoint& inWhere, bo
 
 void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, const ovak::VMenuItem* inItem)
 {
-    (void)inItem;
     if (inID.BeginsWith(VString("#"))) {
         VString action = inID;
         action.Remove(1, 1);
         (void)ovak::V8ZActionManager::Get().InvokeAction(action, static_cast<ovak::I8ZActionHandler*>(fArea));
         return;
     }
-    if (inID.EqualToString(VString("Cut"), false))
+    if (inID.EqualToString(VString("Cut"), false)) {
         (void)fArea->DoEditAction(VString("cut"));
-    else if (inID.EqualToString(VString("Copy"), false))
+        return;
+    }
+    if (inID.EqualToString(VString("Copy"), false)) {
         (void)fArea->DoEditAction(VString("copy"));
-    else if (inID.EqualToString(VString("Paste"), false))
+        return;
+    }
+    if (inID.EqualToString(VString("Paste"), false)) {
         (void)fArea->DoEditAction(VString("paste"));
+        return;
+    }
+    const int32_t id = _GetItemIDEx(inID);
+    const VString parentPath = VFormObjectTextEdit_ContextMenu::_GetParentCommandID(inID);
+    const int32_t parent = parentPath.IsEmpty() ? 0 : _GetItemIDEx(parentPath);
+    switch (parent) {
+        case VFormObjectTextEdit_ContextMenu::kItem_Color:
+            _OnMenuColor(inItem);
+            break;
+        case VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor:
+            _OnMenuBackColor(inItem);
+            break;
+        case VFormObjectTextEdit_ContextMenu::kItem_LastUsedFonts:
+            _OnMenuLastUsedFont(inItem);
+            break;
+        case 48:
+            if (id == 126)
+                _OnMenuClassNew();
+            else if (id == 127)
+                _OnMenuClassUpdate();
+            break;
+        case 132:
+            _OnMenuRemoveClass(inItem);
+            break;
+        case 61:
+            if (id == 75 || id == 76)
+                _OnMenuRemoveHeaderOrFooter(id == 75);
+            break;
+        default:
+            // Nothing else is chosen here.
+            break;
+    }
+}
+
+bool VFormObjectWrite_ContextMenu::_ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (view == nullptr)
+        return false;
+    const uint32_t stamp = view->GetChangeStamp();
+    view->BeginGroupUndo();
+    const bool changed = fArea->ChangeDocument(inChange);
+    view->EndGroupUndo();
+    if (view->GetChangeStamp() != stamp) {
+        fArea->SetEditedTextDirty(true);
+        fArea->CallAfterEdit();
+    }
+    return changed;
+}
+
+namespace {
+
+std::string WriteColorCSS(uint32_t inRGB)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(inRGB & 0xFFFFFF));
+    return buffer;
+}
+
+}   // namespace
+
+void VFormObjectWrite_ContextMenu::_OnMenuColor(const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || inItem == nullptr)
+        return;
+    const uint32_t value = uint32_t(inItem->GetValue());
+    if (value == text_menu_choices::kOtherColor) {
+        // The panel colours the selection as its colours come.
+        fArea->OpenColorChooser(true, false, nullptr, 8, 0);
+        return;
+    }
+    const std::string color = WriteIsFirstSwatch(inItem->GetCommandID()) ? "#000000" : WriteColorCSS(value);
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(("color?value=" + color).c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuBackColor(const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || inItem == nullptr)
+        return;
+    const uint32_t value = uint32_t(inItem->GetValue());
+    if (value == text_menu_choices::kOtherColor) {
+        fArea->OpenColorChooser(false, false, nullptr, 8, 0);
+        return;
+    }
+    // The characters' first background is none.
+    const std::string color = WriteIsFirstSwatch(inItem->GetCommandID()) ? "transparent" : WriteColorCSS(value);
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(("backgroundColor?value=" + color).c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* inItem)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || inItem == nullptr || view == nullptr)
+        return;
+    const VString name = inItem->GetStringValue();
+    if (name.IsEmpty())
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    if (start < end) {
+        ovak::VTextStyle font;
+        font.fSet = ovak::VTextStyle::kFont;
+        font.fFont = name;
+        (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, font); });
+    }
+    ovak::VFontMgr::AddLastUsedFontName(name, true);
+}
+
+namespace {
+
+// The style sheet the styles at a position make: the character
+// attributes there (the paragraph's alignment among them), for paragraphs.
+ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPosition(const ovak::VDocText& inDoc, int32_t inPos,
+                                                           const VString& inName)
+{
+    const int32_t length = int32_t(inDoc.GetLength());
+    const int32_t end = inPos < length ? inPos + 1 : inPos;
+    ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(inDoc.RetainStyles(inPos, end));
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
+    sheet->SetElementName(VString(ovak::VDocClassStyle::kElementParagraph));
+    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_PARAGRAPH);
+    sheet->SetClass(inName);
+    if (styles)
+        sheet->SetTextStyle(styles->fUniform);
+    return sheet;
+}
+
+// A style sheet of that name for any kind of node.
+bool WriteHasSheetNamed(const ovak::VDocText& inDoc, const VString& inName)
+{
+    for (ovak::eDocNodeType kind : {ovak::kDOC_NODE_TYPE_PARAGRAPH, ovak::kDOC_NODE_TYPE_IMAGE,
+                                    ovak::kDOC_NODE_TYPE_CLASS_STYLE, ovak::kDOC_NODE_TYPE_UNKNOWN}) {
+        ovak::VRefPtr<ovak::VDocClassStyle> found =
+            ovak::AdoptRef(inDoc.GetClassStyles().RetainClassStyle(kind, inName));
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+void VFormObjectWrite_ContextMenu::_OnMenuClassNew()
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || view == nullptr || doc == nullptr)
+        return;
+    VString name;
+    if (!Ask(WriteMenuTitle(129), VString(), name, nullptr))
+        return;
+    // A sheet needs a name (the default sheet has none of its own).
+    if (name.IsEmpty() || !ovak::VDocNode::DisplayNameToClassName(name)) {
+        ovak::VAlert::Alert(WriteMenuTitle(130));
+        return;
+    }
+    if (WriteHasSheetNamed(*doc, name)) {
+        ovak::VAlert::Alert(WriteMenuTitle(131));
+        return;
+    }
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet = WriteSheetFromPosition(*doc, start, name);
+    // The new sheet is kept and given to the paragraph of the caret.
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        if (!ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
+            return;
+        ioDoc.Touch();
+        (void)ioDoc.ApplyClassStyle(name, start, start, ovak::kDOC_NODE_TYPE_PARAGRAPH);
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuClassUpdate()
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || view == nullptr || doc == nullptr)
+        return;
+    if (!ovak::VAlert::YesNoAlert(WriteMenuTitle(128)))
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    ovak::VRefPtr<ovak::VDocNode> paragraph = ovak::AdoptRef(doc->RetainNodeAt(start, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+    if (!paragraph || paragraph->GetClass().IsEmpty())
+        return;
+    const VString name = paragraph->GetClass();
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet = WriteSheetFromPosition(*doc, start, name);
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        if (ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
+            ioDoc.Touch();
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || inItem == nullptr)
+        return;
+    const VString name = inItem->GetStringValue();
+    if (name.IsEmpty())
+        return;
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        if (ioDoc.GetClassStyles().RemoveClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
+            ioDoc.Touch();
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || view == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        const int32_t section = ioDoc.GetSectionIndexAt(start);
+        (void)(inHeader ? ioDoc.RemoveHeader(section, ovak::kPageSection_All)
+                        : ioDoc.RemoveFooter(section, ovak::kPageSection_All));
+    });
 }
 
 void VFormObjectWrite_ContextMenu::_doSpecialCommandID(const VString& inID)

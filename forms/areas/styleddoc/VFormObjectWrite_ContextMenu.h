@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -15,6 +16,7 @@
 #include "forms/objects/VFormObject_ContextMenu.h"
 
 namespace ovak {
+class VDocText;
 class VMenu;
 class VMenuItem;
 }   // namespace ovak
@@ -48,11 +50,24 @@ public:
     // The sides (left, top, right, bottom; 1 addressed) of a side item;
     // all clear for any other item.
     static void _GetRectFilterFromMenuID(int32_t inNumber, int32_t outSides[4]);
-    // The colour menus are to be built again before the menu next shows.
-    void _UpdateDeferredColorMenus() { ++fColorMenuBuilds; }
+    // A colour submenu of 18 swatches appended to ioMenu ("Color" for the
+    // characters' colour, "BackgroundColor" for their background), its
+    // items "Color:Color?1" to "Color:Color?18" with the colours as their
+    // values (the last one, 1, opens the colour panel). With inIcons the
+    // swatch pictures are attached now; otherwise the submenu waits in the
+    // deferred lists until _UpdateDeferredColorMenus.
+    static void _AddMenuColor(ovak::VMenu* ioMenu, bool inIcons);
+    static void _AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons);
+    // Attaches the swatch pictures ("file:Images/Colors/FrontColor_<n>.png"
+    // and "Color_<n>.png", read only from the application's Resources
+    // folder) to every deferred colour submenu and empties both lists. A
+    // picture that cannot be read is left out. Called when a form page
+    // opens and after the shared submenus are built.
+    static void _UpdateDeferredColorMenus();
+    // How many colour submenus still wait for their swatches.
+    static size_t GetDeferredColorMenuCount();
     // The menu's state follows the view's exact HTML rendering setting.
     void _UpdateMenu(bool inShowHTMLWysiwyg) { fShowHTMLWysiwyg = inShowHTMLWysiwyg; }
-    uint32_t GetColorMenuBuilds() const { return fColorMenuBuilds; }
     bool GetShowHTMLWysiwyg() const { return fShowHTMLWysiwyg; }
 
     // Builds the menu, marks its items from the states of their actions and
@@ -77,18 +92,45 @@ public:
 protected:
     // The area's own items and the shared submenus, added to the root.
     void _AddMenuItemsEx(ovak::VMenu* ioMenu);
+    // The style-sheet submenu of the paragraph menu: the sheets to apply
+    // (through their actions) and to delete, a new sheet and the update of
+    // the paragraph's own one.
+    void _AddMenuClass(ovak::VMenu& ioParagraph, ovak::VDocText* inDoc, int32_t inStart);
     // The states of every "#" item of the menu, asked in one pass: enabled,
     // shown, checked, mixed and the titles only the document knows.
     void _UpdateMenuCommon(ovak::VMenu& ioMenu);
     void _OnSelectedMenuItemEx(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    // A swatch of the characters' colour or background: the first gives
+    // black text or a transparent background, the last opens the colour
+    // panel, the others colour the selection through its actions.
+    void _OnMenuColor(const ovak::VMenuItem* inItem);
+    void _OnMenuBackColor(const ovak::VMenuItem* inItem);
+    // A font of the last used fonts: given to the selection as one undo
+    // step, and put first in the list of last used fonts.
+    void _OnMenuLastUsedFont(const ovak::VMenuItem* inItem);
+    // The style-sheet items of the paragraph menu: a new sheet from the
+    // styles at the selection under a name the user types (an invalid or
+    // taken name is refused with an alert), the paragraph's sheet made
+    // again from those styles once the user confirms, a sheet deleted.
+    void _OnMenuClassNew();
+    void _OnMenuClassUpdate();
+    void _OnMenuRemoveClass(const ovak::VMenuItem* inItem);
+    // The section's header or footer removed.
+    void _OnMenuRemoveHeaderOrFooter(bool inHeader);
     // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any
     // other does nothing.
     void _doSpecialCommandID(const ovak::VString& inID);
 
 private:
+    // A change of the area's document as one undo step of its view; the
+    // area is marked edited when the view's stamp moved. False when
+    // nothing changed.
+    bool _ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange);
+
     VFormObject_Write* fArea;
-    uint32_t fColorMenuBuilds = 0;
     bool fShowHTMLWysiwyg = false;
+    // The menu being assembled is neither read-only nor for a dimmed area.
+    bool fEditable = false;
     ovak::VString fSimulatedCommand;
     std::vector<ovak::VString> fMixed;
 };

@@ -426,10 +426,12 @@ public:
                 widget = gtk_separator_menu_item_new();
             } else {
                 const std::string title = item.fTitle.ToStdString();
-                widget = item.fChecked ? gtk_check_menu_item_new_with_label(title.c_str())
-                                       : gtk_menu_item_new_with_label(title.c_str());
+                widget = item.fChecked || item.fMixed ? gtk_check_menu_item_new_with_label(title.c_str())
+                                                      : gtk_menu_item_new_with_label(title.c_str());
                 if (item.fChecked)
                     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+                if (item.fMixed)
+                    gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(widget), TRUE);
                 gtk_widget_set_sensitive(widget, item.fEnabled);
                 g_object_set_data(G_OBJECT(widget), "ovak-index", GINT_TO_POINTER(int(i) + 1));
                 g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* inItem, gpointer inTracking) {

@@ -22,6 +22,7 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/graphics/VPrinter.h"
@@ -653,7 +654,7 @@ TEST_F(WriteAreaStatus, EachStyleOncePerPassAndDeferredPasses)
 namespace {
 
 // The items of a menu and its submenus as "identifier=title" lines, with
-// the marks: "+" checked, "~" disabled, "!" hidden.
+// the marks: "+" checked, "*" mixed, "~" disabled, "!" hidden.
 void WriteMenuLines(VMenu& inMenu, const std::string& inIndent, std::vector<std::string>& ioLines)
 {
     for (size_t i = 0; i < inMenu.GetCount(); ++i) {
@@ -665,6 +666,8 @@ void WriteMenuLines(VMenu& inMenu, const std::string& inIndent, std::vector<std:
         std::string line = inIndent + item->GetCommandID().ToStdString() + "=" + item->GetTitle().ToStdString();
         if (item->IsChecked())
             line += " +";
+        if (item->IsMixed())
+            line += " *";
         if (!item->IsEnabled())
             line += " ~";
         if (!item->IsVisible())
@@ -714,7 +717,7 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     area->Select(13, 13);
     std::vector<std::string> lines = MenuLines(area, false);
     for (const char* id : {"Cut", "Copy", "Paste", "Document", "Document:Zoom", "Document:PageViewMode",
-                           "Document:PageSize", "Section", "Paragraph", "Paragraph:TextAlign", "StyleSheet"})
+                           "Document:PageSize", "Section", "Paragraph", "Paragraph:TextAlign", "Paragraph:StyleSheet"})
         EXPECT_TRUE(HasID(lines, id)) << id;
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
     EXPECT_TRUE(HasLine(lines, "#pageMode?value=page=TE_TokenPage +"));
@@ -846,11 +849,17 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
     const Case cases[] = {
         {"write-menu-page.txt", "a", 1, false, 13, 13},     {"write-menu-draft.txt", "a", 0, false, 0, 5},
         {"write-menu-embedded.txt", "a", 2, false, 20, 22}, {"write-menu-wysiwyg.txt", "a", 1, true, 13, 13},
-        {"write-menu-readonly.txt", "r", 1, false, 13, 13},
+        {"write-menu-readonly.txt", "r", 1, false, 13, 13}, {"write-menu-styled.txt", "a", 1, false, 3, 14},
     };
     const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
+    VFontMgr::GetLastUsedFontNameMgr().Clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fFile);
+        // The styled case has last used fonts, the other ones none.
+        if (std::string(c.fFile) == "write-menu-styled.txt") {
+            VFontMgr::AddLastUsedFontName(VString("DejaVu Serif"), false);
+            VFontMgr::AddLastUsedFontName(VString("DejaVu Sans"), false);
+        }
         VFormObject_Write* area = Area(c.fArea);
         VWriteDocumentStyle settings = area->GetViewSettings();
         settings.layoutPageMode = uint8_t(c.fMode);
@@ -869,6 +878,7 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
         expected << in.rdbuf();
         EXPECT_EQ(dump, expected.str());
     }
+    VFontMgr::GetLastUsedFontNameMgr().Clear();
 }
 
 // A right-click opens the menu; the user's choice, scripted through its

@@ -1,0 +1,399 @@
+// The context menu of a styled-document area chosen by simulation: the
+// characters' colour submenus with their swatches, the last used fonts,
+// the paragraph's style sheets (new, update, delete, with their request
+// and alerts) and the removal of a section's header, each change one undo
+// step of the area's view; the mixed mark of a selection over two styles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../../app/dialogs/DialogScript.h"
+#include "InterpreterHarness.h"
+#include "WriteTestSupport.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/objects/VTextMenuChoices.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VStyledText.h"
+#include "platform/text/VWriteIntf.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kMenuForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
+ "r":{"type":"write","dataSource":"vLocked","enterable":false,"left":0,"top":110,"width":300,"height":100}
+}}]})";
+
+// The application's resources as the running product has them, or none.
+class StResourcesFolder {
+public:
+    explicit StResourcesFolder(const std::string& inFolder)
+        : fPrevious(AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder()))
+    {
+        VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString(inFolder.c_str()))));
+        V8ZLocalizationManager::SetApplicationResourcesFolder(folder.Get());
+    }
+    ~StResourcesFolder() { V8ZLocalizationManager::SetApplicationResourcesFolder(fPrevious.Get()); }
+    StResourcesFolder(const StResourcesFolder&) = delete;
+    StResourcesFolder& operator=(const StResourcesFolder&) = delete;
+
+private:
+    VRefPtr<VFolder> fPrevious;
+};
+
+class WriteAreaMenu : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(true);
+        (void)VI_Manager::Init();
+    }
+    // "Hello world" (bold "Hello"), "Second", "Third" of the sheet "Title".
+    void SetUp() override
+    {
+        VScriptedAnswers::Get().Reset();
+        VFontMgr::GetLastUsedFontNameMgr().Clear();
+        fDoc = NewDocument("vDoc");
+        fLocked = NewDocument("vLocked");
+        fContext = writetest::OpenForm(h, kMenuForm, fForm);
+        ASSERT_NE(fContext, nullptr);
+        ASSERT_NE(Area("a"), nullptr);
+        ASSERT_TRUE(Area("a")->HasTextEdit());
+        VWriteDocumentStyle settings = Area("a")->GetViewSettings();
+        settings.layoutPageMode = 1;
+        Area("a")->SetViewSettings(settings);
+    }
+    void TearDown() override
+    {
+        VFontMgr::GetLastUsedFontNameMgr().Clear();
+        VScriptedAnswers::Get().Reset();
+        if (VColorPanel::Get()->IsVisible())
+            VColorPanel::Get()->Hide();
+    }
+    VRefPtr<IWriteIntf> NewDocument(const char* inVariable)
+    {
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, doc->GetLength(), VString("Hello world\rSecond\rThird"));
+        VTextStyle bold;
+        bold.fSet = VTextStyle::kBold;
+        bold.fBold = true;
+        doc->ApplyStyle(0, 5, bold);
+        VRefPtr<VDocClassStyle> title(new VDocClassStyle(), false);
+        title->SetClass(VString("Title"));
+        (void)doc->GetClassStyles().AddOrReplaceClassStyle(title.Get());
+        (void)doc->ApplyClassStyle(VString("Title"), 19, 24, kDOC_NODE_TYPE_PARAGRAPH);
+        VRefPtr<IWriteIntf> intf = AdoptRef(IWriteIntf::CreateDocument(doc.Get(), nullptr));
+        EXPECT_TRUE(writetest::BindDocument(h, inVariable, intf.Get()));
+        return intf;
+    }
+    VFormObject_Write* Area(const char* inName)
+    {
+        return dynamic_cast<VFormObject_Write*>(fContext->FindObjectByName(VString(inName)));
+    }
+    VDocText& Doc() { return *fDoc->GetDocument(); }
+    VTextStyle StyleAt(int32_t inPos)
+    {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(Doc().RetainStyles(inPos, inPos + 1));
+        return styles->fUniform;
+    }
+    std::string ClassAt(int32_t inPos)
+    {
+        VRefPtr<VDocNode> paragraph = AdoptRef(Doc().RetainNodeAt(inPos, kDOC_NODE_TYPE_PARAGRAPH));
+        return paragraph ? paragraph->GetClass().ToStdString() : "?";
+    }
+    bool HasSheet(const char* inName)
+    {
+        VRefPtr<VDocClassStyle> sheet =
+            AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString(inName)));
+        return bool(sheet);
+    }
+    VMenuItem* Item(VMenu& inMenu, const char* inID) { return inMenu.FindItemByCommandID(VString(inID)); }
+    // One choice made through the menu, then undone: the document is back.
+    void Choose(VFormObject_Write* inArea, const char* inID)
+    {
+        inArea->SelectContextMenuItemByCommandID(VString(inID));
+    }
+    std::string Stored(const IWriteIntf& inIntf)
+    {
+        return VDocHTMLParserSerializer::SerializeDocument(*inIntf.GetDocument()).ToStdString();
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VRefPtr<IWriteIntf> fDoc, fLocked;
+    std::unique_ptr<VFormContext_runtime> fContext;
+};
+
+}   // namespace
+
+// The colour submenus built at start-up wait for their swatches; the page
+// of a form opening attaches them from the application's Resources folder
+// and empties the lists; a folder without the pictures leaves them out.
+TEST_F(WriteAreaMenu, SwatchesAreAttachedWhenAPageOpens)
+{
+    const StResourcesFolder resources(std::string(OVAK_SOURCE_DIR) + "/app_resources/");
+    VFormObjectWrite_ContextMenu::_DeleteMenuCommon();
+    VFormObjectWrite_ContextMenu::Init();
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 2u);
+    VRefPtr<VJSONForm> form;
+    std::unique_ptr<VFormContext_runtime> other = writetest::OpenForm(h, kMenuForm, form);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+    VFormObjectWrite_ContextMenu::_UpdateDeferredColorMenus();   // nothing left to do
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+    VRefPtr<VMenu> menu = AdoptRef(Area("a")->GetContextMenu()->RetainMenu(false));
+    for (const char* id : {"Color", "BackgroundColor"}) {
+        SCOPED_TRACE(id);
+        VMenuItem* holder = Item(*menu, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->GetSubMenu(), nullptr);
+        VMenu& swatches = *holder->GetSubMenu();
+        ASSERT_EQ(swatches.GetCount(), size_t(text_menu_choices::kColorCount));
+        for (size_t i = 0; i < swatches.GetCount(); ++i)
+            EXPECT_NE(swatches.GetItem(i)->GetIcon(), nullptr) << i;
+    }
+    // The pictures are read from the Resources folder only.
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "write-menu-no-resources";
+    std::filesystem::create_directories(empty);
+    {
+        const StResourcesFolder none(empty.string() + "/");
+        VFormObjectWrite_ContextMenu::_DeleteMenuCommon();
+        VFormObjectWrite_ContextMenu::Init();
+        VFormObjectWrite_ContextMenu::_UpdateDeferredColorMenus();
+        EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+        VRefPtr<VMenu> bare = AdoptRef(Area("a")->GetContextMenu()->RetainMenu(false));
+        EXPECT_EQ(Item(*bare, "Color:Color?5")->GetIcon(), nullptr);
+    }
+    std::filesystem::remove_all(empty);
+    VFormObjectWrite_ContextMenu::_DeleteMenuCommon();
+}
+
+// A swatch colours the selection's characters or their background as one
+// undo step; the first swatch is black text and no background; the last
+// opens the colour panel and changes nothing yet.
+TEST_F(WriteAreaMenu, SwatchesColourTheSelection)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    struct Case {
+        const char* fID;
+        bool fBackground;
+        uint32_t fExpected;   // ARGB
+    };
+    const Case cases[] = {
+        {"Color:Color?5", false, 0xFF000000 | text_menu_choices::kFontColors[4]},
+        {"Color:Color?1", false, 0xFF000000},
+        {"BackgroundColor:Color?3", true, 0xFF000000 | text_menu_choices::kBackColors[2]},
+    };
+    const std::string before = Stored(*fDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fID);
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        Choose(area, c.fID);
+        const VTextStyle style = StyleAt(7);
+        const uint32_t bit = c.fBackground ? VTextStyle::kBackColor : VTextStyle::kColor;
+        ASSERT_TRUE(style.Has(bit));
+        EXPECT_EQ(c.fBackground ? style.fBackColor : style.fColor, c.fExpected);
+        EXPECT_FALSE(StyleAt(0).Has(bit));   // outside the selection
+        area->SelectContextMenuItemByCommandID(VString("Undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+    }
+    // The first background swatch takes a background away.
+    area->Select(6, 11);
+    Choose(area, "BackgroundColor:Color?3");
+    Choose(area, "BackgroundColor:Color?1");
+    const VTextStyle cleared = StyleAt(7);
+    EXPECT_TRUE(!cleared.Has(VTextStyle::kBackColor) || (cleared.fBackColor >> 24) == 0);
+    // The last swatch: the panel, no change.
+    const std::string coloured = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    Choose(area, "Color:Color?18");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(Stored(*fDoc), coloured);
+    VColorPanel::Get()->Hide();
+    // A read-only area has no colour submenu.
+    const std::string locked = Stored(*fLocked);
+    Area("r")->Select(0, 5);
+    Choose(Area("r"), "Color:Color?5");
+    EXPECT_EQ(Stored(*fLocked), locked);
+}
+
+// A last used font is given to the selected characters only, as one undo
+// step, and goes to the top of the list; the selection's font is checked.
+TEST_F(WriteAreaMenu, ALastUsedFontGoesToTheSelectionAndTopOfTheList)
+{
+    VFontMgr::AddLastUsedFontName(VString("DejaVu Serif"), false);
+    VFontMgr::AddLastUsedFontName(VString("DejaVu Sans Mono"), false);
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 5);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "LastUsedFonts:Font?2"), nullptr);
+    EXPECT_EQ(Item(*menu, "LastUsedFonts:Font?2")->GetTitle().ToStdString(), "DejaVu Serif");
+    const std::string fontAfter = StyleAt(6).fFont.ToStdString();
+    Choose(area, "LastUsedFonts:Font?2");
+    EXPECT_EQ(StyleAt(0).fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(StyleAt(4).fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(StyleAt(6).fFont.ToStdString(), fontAfter);
+    const std::vector<VString> fonts = VFontMgr::GetLastUsedFontNames();
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].ToStdString(), "DejaVu Serif");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "LastUsedFonts:Font?1")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "LastUsedFonts:Font?2")->IsChecked());
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_NE(StyleAt(0).fFont.ToStdString(), "DejaVu Serif");
+    // Without a selection the characters stay as they are.
+    area->Select(3, 3);
+    const std::string before = Stored(*fDoc);
+    Choose(area, "LastUsedFonts:Font?2");
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A read-only area offers no fonts.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "LastUsedFonts"), nullptr);
+}
+
+// A new style sheet is made from the styles at the caret under the name
+// the user types and given to the caret's paragraph; an invalid name or
+// one a sheet has already is refused with its alert; a cancelled request
+// changes nothing.
+TEST_F(WriteAreaMenu, ANewStyleSheetAsksItsName)
+{
+    dialogtest::ScriptedUser user;
+    auto answer = [&user](const char* inName) {
+        user.Then("REQUEST", [inName](V8ZDialog* d) {
+            d->SetString(VString("response"), VString(inName), true);
+            d->DoObjectAction(VString("bOK"));
+        });
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string before = Stored(*fDoc);
+    struct Refused {
+        const char* fName;   // null: cancelled
+        size_t fAlerts;
+    };
+    for (const Refused& r : {Refused{"1bad", 1}, Refused{"Title", 1}, Refused{nullptr, 0}}) {
+        SCOPED_TRACE(r.fName != nullptr ? r.fName : "cancelled");
+        VScriptedAnswers::Get().Reset();
+        if (r.fName != nullptr)
+            answer(r.fName);
+        else
+            user.Click("REQUEST", "bCancel");
+        view->ResetUndoRedo();
+        area->Select(2, 2);
+        Choose(area, "Paragraph:StyleSheet:New");
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        size_t alerts = 0;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+        EXPECT_EQ(alerts, r.fAlerts);
+    }
+    // A valid name: the sheet carries the caret's bold, the paragraph takes it.
+    answer("Quote");
+    area->Select(2, 2);
+    Choose(area, "Paragraph:StyleSheet:New");
+    ASSERT_TRUE(HasSheet("Quote"));
+    VRefPtr<VDocClassStyle> quote =
+        AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Quote")));
+    EXPECT_TRUE(quote->GetTextStyle().Has(VTextStyle::kBold) && quote->GetTextStyle().fBold);
+    EXPECT_EQ(ClassAt(2), "Quote");
+    EXPECT_NE(ClassAt(14), "Quote");
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_FALSE(HasSheet("Quote"));
+    EXPECT_EQ(Stored(*fDoc), before);
+}
+
+// Updating the paragraph's sheet asks first; deleting a listed sheet does
+// not. Each is one undo step.
+TEST_F(WriteAreaMenu, StyleSheetsAreUpdatedAndDeleted)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    // "Third" is of "Title"; its characters are made bold first.
+    area->Select(19, 24);
+    ASSERT_TRUE(area->IAH_InvokeAction(VString("fontBold")));
+    area->Select(20, 20);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(1));   // no
+    Choose(area, "Paragraph:StyleSheet:Update");
+    VRefPtr<VDocClassStyle> title =
+        AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Title")));
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->GetTextStyle().Has(VTextStyle::kBold));
+    view->ResetUndoRedo();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));   // yes
+    Choose(area, "Paragraph:StyleSheet:Update");
+    title = AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Title")));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->GetTextStyle().Has(VTextStyle::kBold) && title->GetTextStyle().fBold);
+    EXPECT_TRUE(view->CanUndo());
+    // The sheets listed for deletion are numbered by their places.
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    VMenuItem* entry = Item(*menu, "Paragraph:StyleSheet:Delete:Class?2");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetTitle().ToStdString(), "Title");
+    const std::string before = Stored(*fDoc);
+    view->ResetUndoRedo();
+    Choose(area, "Paragraph:StyleSheet:Delete:Class?2");
+    EXPECT_FALSE(HasSheet("Title"));
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_TRUE(HasSheet("Title"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A number no sheet has does nothing.
+    Choose(area, "Paragraph:StyleSheet:Delete:Class?9");
+    EXPECT_EQ(Stored(*fDoc), before);
+}
+
+// The section's header can be removed from its menu once it has one.
+TEST_F(WriteAreaMenu, TheSectionHeaderIsRemoved)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(2, 2);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Section:RemoveHeader"), nullptr);
+    EXPECT_FALSE(Item(*menu, "Section:RemoveHeader")->IsEnabled());
+    {
+        VRefPtr<VDocContainer> header = AdoptRef(Doc().RetainHeader(1, kPageSection_All, true));
+        ASSERT_TRUE(header);
+    }
+    fDoc->AnnounceChange();
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Section:RemoveHeader")->IsEnabled());
+    EXPECT_FALSE(Item(*menu, "Section:RemoveFooter")->IsEnabled());
+    Choose(area, "Section:RemoveHeader");
+    VRefPtr<VDocContainer> gone = AdoptRef(Doc().RetainHeader(1, kPageSection_All, false));
+    EXPECT_FALSE(gone);
+    // The read-only area's item stays disabled.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_FALSE(Item(*menu, "Section:RemoveHeader")->IsEnabled());
+}
+
+// A selection over bold and plain characters marks the bold item checked
+// and mixed.
+TEST_F(WriteAreaMenu, ASelectionOverTwoStylesIsMarkedMixed)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(3, 8);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "#fontBold"), nullptr);
+    EXPECT_TRUE(Item(*menu, "#fontBold")->IsMixed());
+    EXPECT_FALSE(Item(*menu, "#fontItalic")->IsMixed());
+    area->Select(0, 3);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_FALSE(Item(*menu, "#fontBold")->IsMixed());
+    EXPECT_TRUE(Item(*menu, "#fontBold")->IsChecked());
+}
