@@ -4,6 +4,7 @@
 // VFormObjectWriteActionController.h).
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <mutex>
@@ -534,6 +535,62 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
                     sheet = placed->GetClass();
             }
             (void)ioDoc.ApplyClassStyle(sheet, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    const bool width = is("width");
+    if ((width || is("height")) &&
+        (target == stCompositeAction::kTarget_Image || target == stCompositeAction::kTarget_None)) {
+        // The selected picture's size in points (0 to 10000), or "auto":
+        // its own size again.
+        if (!inCall.fEnterable)
+            return true;
+        const bool automatic = value.EqualToString(VString("auto"), false);
+        double points = 0;
+        if (!automatic) {
+            VDimensionCSS length;
+            if (!length.FromStringCSS(value, 96, VDimensionCSS::kUnitMask_Absolute | VDimensionCSS::kUnitMask_Pixels,
+                                      0))
+                return true;
+            points = length.GetIntegerAmount(96) / 20.0;
+            if (points < 0 || points > 10000)
+                return true;
+        }
+        VString floating;
+        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            VRefPtr<VDocNode> picture;
+            if (fixed) {
+                picture = AdoptRef(ioDoc.RetainNodeByID(floating));
+            } else {
+                // The first inline picture of the selection (at a caret:
+                // the one after it).
+                const int32_t end = std::max(inCall.fEnd, inCall.fStart + 1);
+                for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inCall.fStart, end)) {
+                    if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inCall.fStart || ref.fStart >= end)
+                        continue;
+                    picture = AdoptRef(ioDoc.RetainNodeByID(ref.fSource));
+                    break;
+                }
+            }
+            if (!picture || picture->GetType() != kDOC_NODE_TYPE_IMAGE)
+                return;
+            VDocNode::PropertyMap& properties = picture->GetProperties();
+            const eDocProperty property = width ? kDOC_PROP_WIDTH : kDOC_PROP_HEIGHT;
+            if (automatic) {
+                if (properties.erase(property) != 0)
+                    ioDoc.Touch();
+                return;
+            }
+            const auto it = properties.find(property);
+            if (it != properties.end() && !it->second.GetNumbers().empty() && it->second.GetNumbers().front() == points)
+                return;
+            VDocProperty size;
+            size.GetNumbers().push_back(points);
+            properties[property] = std::move(size);
+            ioDoc.Touch();
         });
         inCall.fView->EndGroupUndo();
         return true;

@@ -608,6 +608,52 @@ void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VS
 }
 
 // The first swatch of a colour submenu (its colour depends on the target).
+// A submenu of lengths for an action ("image/width"): 0 to 5 cm (to 2 cm
+// under a side), 1 to 5 pt, then the custom entry that asks for a length.
+// The items invoke the action with the length; the titles of 1.5 and 2.5
+// cm carry two decimals.
+void WriteAddLengthMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_t inNumber,
+                        const std::string& inAction, bool inUnderSide)
+{
+    using Base = VFormObjectTextEdit_ContextMenu;
+    VString path = inParentPath;
+    path += ":";
+    path += Base::_MakeCommandID(uint32_t(inNumber));
+    ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    for (int32_t number = 200; number <= (inUnderSide ? 205 : 209); ++number) {
+        const std::string value = Base::_MakeCommandID(uint32_t(number)).ToStdString();
+        const std::string title = number == 204 ? "1.50cm" : number == 206 ? "2.50cm" : value;
+        WriteAddActionItem(menu, VString(title.c_str()), inAction + "?value=" + value);
+    }
+    WriteAddSeparator(menu);
+    for (int32_t number = 15; number <= 19; ++number) {
+        const VString value = Base::_MakeCommandID(uint32_t(number));
+        WriteAddActionItem(menu, value, inAction + "?value=" + value.ToStdString());
+    }
+    ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+    VString id = path;
+    id += ":";
+    id += VString("Custom");
+    custom.SetCommandID(id);
+    (void)menu.Append(custom);
+}
+
+// A whole number of points as the user typed it (blanks around allowed);
+// false for any other text.
+bool WriteWholePoints(const VString& inText, int64_t& outPoints)
+{
+    std::string text = inText.ToStdString();
+    const size_t from = text.find_first_not_of(" \t");
+    const size_t to = text.find_last_not_of(" \t");
+    if (from == std::string::npos)
+        return false;
+    text = text.substr(from, to - from + 1);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    outPoints = std::stoll(text);
+    return true;
+}
+
 bool WriteIsFirstSwatch(const VString& inID)
 {
     const std::string id = inID.ToStdString();
@@ -871,6 +917,10 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             ovak::VMenu& anchor = WriteAddSubMenu(*ioMenu, 47, VString("Image"));
             for (const char* layout : {"inline", "front", "behind"})
                 WriteAddActionItem(anchor, VString(layout), std::string("image/anchorLayout?value=") + layout);
+            // Its size, in the image menu's common items.
+            WriteAddSeparator(anchor);
+            WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
+            WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
         }
     }
     // The table actions that apply, with their own titles.
@@ -1069,6 +1119,12 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
             if (id == 75 || id == 76)
                 _OnMenuRemoveHeaderOrFooter(id == 75);
             break;
+        case 96:
+        case 97:
+            // A picture's size the user types.
+            if (id == -1000000 && _GetParentItemIDEx(inID, 2) == 47)
+                _OnMenuSizeCustom(parent == 96 ? "image/width" : "image/height");
+            break;
         default:
             // Nothing else is chosen here.
             break;
@@ -1251,6 +1307,35 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inI
         if (ioDoc.GetClassStyles().RemoveClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
             ioDoc.Touch();
     });
+}
+
+bool VFormObjectWrite_ContextMenu::_CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax)
+{
+    if (ioTwips != -1000000)
+        return true;
+    VString answer("0");
+    if (!Ask(WriteMenuTitle(-1000001), VString(), answer, nullptr))
+        return false;
+    int64_t points = 0;
+    if (!WriteWholePoints(answer, points))
+        return false;
+    const int64_t twips = points * 20;
+    if (twips < inMin || twips > inMax)
+        return false;
+    ioTwips = int32_t(twips);
+    return true;
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuSizeCustom(const char* inAction)
+{
+    if (!fEditable)
+        return;
+    int32_t twips = -1000000;
+    if (!_CondInputSizeCustom(twips, 0, 200000))
+        return;
+    const std::string action = std::string(inAction) + "?value=" + std::to_string(twips / 20) + "pt";
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)

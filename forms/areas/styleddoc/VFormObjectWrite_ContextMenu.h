@@ -115,6 +115,14 @@ protected:
     void _OnMenuClassNew();
     void _OnMenuClassUpdate();
     void _OnMenuRemoveClass(const ovak::VMenuItem* inItem);
+    // A length the user types, in whole points: false when the request is
+    // cancelled, the answer is no whole number or its twips lie outside
+    // [inMin, inMax]; true at once, nothing asked, unless ioTwips is
+    // -1000000 (the custom entry).
+    static bool _CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax);
+    // The custom entry of a length submenu: the length asked, then the
+    // action invoked with it.
+    void _OnMenuSizeCustom(const char* inAction);
     // The section's header or footer removed.
     void _OnMenuRemoveHeaderOrFooter(bool inHeader);
     // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any

@@ -397,3 +397,59 @@ TEST_F(WriteAreaMenu, ASelectionOverTwoStylesIsMarkedMixed)
     EXPECT_FALSE(Item(*menu, "#fontBold")->IsMixed());
     EXPECT_TRUE(Item(*menu, "#fontBold")->IsChecked());
 }
+
+// A selected picture's width and height: the lengths of the list, checked
+// when they are the picture's, and a custom length in whole points from 0
+// to 10000; an answer that is no such number, or a cancelled request,
+// changes nothing and leaves no undo step.
+TEST_F(WriteAreaMenu, APictureTakesItsSizeFromTheMenu)
+{
+    dialogtest::ScriptedUser user;
+    const VString bytes = Doc().AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> picture = AdoptRef(Doc().InsertInlinePicture(6, 6, bytes));
+    ASSERT_TRUE(picture);
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->Select(6, 7);
+    auto size = [&picture](eDocProperty inProperty) {
+        const auto it = picture->GetProperties().find(inProperty);
+        return it == picture->GetProperties().end() || it->second.GetNumbers().empty()
+                   ? -1.0
+                   : it->second.GetNumbers().front();
+    };
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Image:Width"), nullptr);
+    ASSERT_NE(Item(*menu, "#image/width?value=1.5cm"), nullptr);
+    EXPECT_EQ(Item(*menu, "#image/width?value=1.5cm")->GetTitle().ToStdString(), "1.50cm");
+    EXPECT_NE(Item(*menu, "#image/height?value=5cm"), nullptr);
+    Choose(area, "#image/width?value=2cm");
+    EXPECT_NEAR(size(kDOC_PROP_WIDTH), 2 / 2.54 * 72, 0.05);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#image/width?value=2cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#image/width?value=1cm")->IsChecked());
+    struct Custom {
+        const char* fAnswer;   // null: cancelled
+        double fWidth;         // -2: unchanged
+    };
+    const Custom customs[] = {{"100", 100}, {"10000", 10000}, {"10001", -2}, {"abc", -2}, {"-5", -2}, {nullptr, -2}};
+    for (const Custom& c : customs) {
+        SCOPED_TRACE(c.fAnswer != nullptr ? c.fAnswer : "cancelled");
+        if (c.fAnswer != nullptr)
+            user.Then("REQUEST", [&c](V8ZDialog* d) {
+                d->SetString(VString("response"), VString(c.fAnswer), true);
+                d->DoObjectAction(VString("bOK"));
+            });
+        else
+            user.Click("REQUEST", "bCancel");
+        const double before = size(kDOC_PROP_WIDTH);
+        view->ResetUndoRedo();
+        Choose(area, "Image:Width:Custom");
+        EXPECT_EQ(size(kDOC_PROP_WIDTH), c.fWidth == -2 ? before : c.fWidth);
+        EXPECT_EQ(view->CanUndo(), c.fWidth != -2);
+    }
+    // Without a picture there is no image menu.
+    area->Select(1, 2);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Image:Width"), nullptr);
+}
