@@ -705,6 +705,8 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
     ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
     for (const char* word : {"cm", "mm", "in", "pt"})
         WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
+    // The document's bookmarks, filled at each showing.
+    (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
     WriteAddSeparator(*menu);
     WriteAddActionItem(*menu, WriteMenuTitle(62), "visibleHiddenChars");
     if (inPageMode != 2) {
@@ -834,6 +836,19 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     document.SetSubMenu(shared.fDocument.Get());
     (void)ioMenu->Append(document);
     ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (ovak::VMenuItem* bookmarks = shared.fDocument->FindItemByCommandID(VString("Document:Bookmarks"));
+        bookmarks != nullptr && bookmarks->GetSubMenu() != nullptr) {
+        ovak::VMenu& list = *bookmarks->GetSubMenu();
+        list.Clear();
+        const std::vector<VString> names = doc != nullptr ? doc->GetBookmarkNames() : std::vector<VString>();
+        for (size_t i = 0; i < names.size(); ++i) {
+            ovak::VMenuItem item(names[i]);
+            item.SetCommandID(VString(("Document:Bookmarks:BM?" + std::to_string(i + 1)).c_str()));
+            item.SetStringValue(names[i]);
+            (void)list.Append(item);
+        }
+        bookmarks->SetEnabled(!names.empty());
+    }
     int32_t start = 0, end = 0;
     if (ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit()) {
         view->GetSelection(start, end);
@@ -857,8 +872,19 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             item.SetEnabled(fEditable && part);
             (void)section.Append(item);
         }
+        // The orientation of this section's pages.
+        ovak::VMenu& orientation = WriteAddSubMenu(section, 56, VString("Section:PageOrientation"));
+        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+            WriteAddActionItem(orientation, WriteMenuTitle(number),
+                               std::string("section/pageOrientation?value=") + word);
         WriteAddActionItem(section, WriteMenuTitle(60), "insertSectionBreak");
         WriteAddActionItem(section, WriteMenuTitle(59), "insertPageBreak");
+        // Columns are no part of exact HTML rendering.
+        if (fArea->GetViewSettings().showHTMLWysiwyg != 1) {
+            VString title;
+            VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
+            WriteAddActionItem(section, title, "insertColumnBreak");
+        }
     }
     // The paragraph: its alignment and its style sheets.
     ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
@@ -1119,6 +1145,9 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
             if (id == 75 || id == 76)
                 _OnMenuRemoveHeaderOrFooter(id == 75);
             break;
+        case 70:
+            _OnMenuBookmarks(inItem);
+            break;
         case 96:
         case 97:
             // A picture's size the user types.
@@ -1307,6 +1336,17 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inI
         if (ioDoc.GetClassStyles().RemoveClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
             ioDoc.Touch();
     });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuBookmarks(const ovak::VMenuItem* inItem)
+{
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (inItem == nullptr || doc == nullptr || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    if (doc->GetBookmarkRange(inItem->GetStringValue(), start, end))
+        fArea->Select(start, end);
 }
 
 bool VFormObjectWrite_ContextMenu::_CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax)

@@ -123,6 +123,9 @@ protected:
     // The custom entry of a length submenu: the length asked, then the
     // action invoked with it.
     void _OnMenuSizeCustom(const char* inAction);
+    // A bookmark of the document: its range is selected (also in an area
+    // that cannot be entered).
+    void _OnMenuBookmarks(const ovak::VMenuItem* inItem);
     // The section's header or footer removed.
     void _OnMenuRemoveHeaderOrFooter(bool inHeader);
     // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any

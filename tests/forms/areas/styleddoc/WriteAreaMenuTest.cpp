@@ -453,3 +453,48 @@ TEST_F(WriteAreaMenu, APictureTakesItsSizeFromTheMenu)
     menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
     EXPECT_EQ(Item(*menu, "Image:Width"), nullptr);
 }
+
+// The document's bookmarks are listed at each showing, in the order they
+// were made; choosing one selects its range, also where the area cannot be
+// entered.
+TEST_F(WriteAreaMenu, ABookmarkIsSelectedFromTheDocumentMenu)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 0);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Document:Bookmarks"), nullptr);
+    EXPECT_FALSE(Item(*menu, "Document:Bookmarks")->IsEnabled());
+    ASSERT_TRUE(Doc().AddBookmark(VString("second"), 12, 18));
+    ASSERT_TRUE(Doc().AddBookmark(VString("hello"), 0, 5));
+    fDoc->AnnounceChange();
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Document:Bookmarks")->IsEnabled());
+    ASSERT_NE(Item(*menu, "Document:Bookmarks:BM?2"), nullptr);
+    EXPECT_EQ(Item(*menu, "Document:Bookmarks:BM?1")->GetTitle().ToStdString(), "second");
+    EXPECT_EQ(Item(*menu, "Document:Bookmarks:BM?2")->GetTitle().ToStdString(), "hello");
+    Choose(area, "Document:Bookmarks:BM?1");
+    int32_t start = 0, end = 0;
+    area->GetHighlightedText(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 18);
+    Choose(area, "Document:Bookmarks:BM?3");   // none: the selection stays
+    area->GetHighlightedText(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 18);
+}
+
+// The section menu turns the pages of the selection's section only.
+TEST_F(WriteAreaMenu, TheSectionMenuTurnsItsOwnPages)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(13, 13);
+    ASSERT_TRUE(area->IAH_InvokeAction(VString("insertSectionBreak")));
+    ASSERT_EQ(Doc().GetSectionCount(), 2);
+    area->Select(0, 0);
+    Choose(area, "#section/pageOrientation?value=landscape");
+    EXPECT_EQ(Doc().GetSectionOrientation(1), 1);
+    EXPECT_NE(Doc().GetSectionOrientation(2), 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#section/pageOrientation?value=landscape")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#section/pageOrientation?value=portrait")->IsChecked());
+}
