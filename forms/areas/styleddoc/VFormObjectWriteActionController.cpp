@@ -691,6 +691,14 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
     }
     // The display toggles change the view only.
     VWriteDocumentStyle settings = fArea->GetViewSettings();
+    if (is("visibleReferences")) {
+        // The references show as their expressions, or as their values.
+        settings.showReferences = (inCall.fView->ShowRefs() & 0x2AA) != 0 ? 0 : 1;
+        fArea->SetViewSettings(settings);
+        inCall.fView->ShowRefs(fArea->GetRefsDisplayMask());
+        fArea->RequestInval();
+        return true;
+    }
     if (is("visiblePageFrames"))
         WriteFlip(settings.showPageFrames);
     else if (is("visibleHeaders"))

@@ -715,6 +715,7 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
         WriteAddActionItem(*menu, WriteMenuTitle(65), "visibleFooters");
     }
     WriteAddActionItem(*menu, WriteMenuTitle(66), "visibleBackground");
+    WriteAddActionItem(*menu, WriteMenuTitle(41), "visibleReferences");
     WriteAddActionItem(*menu, WriteMenuTitle(67), "visibleHorizontalRuler");
     WriteAddActionItem(*menu, WriteMenuTitle(68), "visibleVerticalRuler");
     WriteAddActionItem(*menu, WriteMenuTitle(58), "HtmlWYSIWIGEnabled");

@@ -498,3 +498,21 @@ TEST_F(WriteAreaMenu, TheSectionMenuTurnsItsOwnPages)
     EXPECT_TRUE(Item(*menu, "#section/pageOrientation?value=landscape")->IsChecked());
     EXPECT_FALSE(Item(*menu, "#section/pageOrientation?value=portrait")->IsChecked());
 }
+
+// The references item shows the references' expressions, then their values
+// again, in the area's view only; it is checked while they show.
+TEST_F(WriteAreaMenu, TheReferencesItemTogglesTheirDisplay)
+{
+    VFormObject_Write* area = Area("r");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    ASSERT_NE(view, nullptr);
+    const std::string before = Stored(*fLocked);
+    const uint32_t first = (view->ShowRefs() & 0x2AA) != 0 ? 0x155u : 0x556u;
+    Choose(area, "#visibleReferences");
+    EXPECT_EQ(view->ShowRefs(), first);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "#visibleReferences")->IsChecked(), first == 0x556u);
+    Choose(area, "#visibleReferences");
+    EXPECT_EQ(view->ShowRefs(), first == 0x556u ? 0x155u : 0x556u);
+    EXPECT_EQ(Stored(*fLocked), before);
+}
