@@ -18,7 +18,9 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VDefended.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "toolbox/VMemoryBuffer.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPictureData.h"
@@ -29,6 +31,7 @@
 #include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
+#include "values/PictureFiles8Z.h"
 
 using ovak::VString;
 
@@ -950,6 +953,18 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
         }
     }
+    // The pictures: shown again from their sources, a new one put in.
+    WriteAddSeparator(*ioMenu);
+    {
+        ovak::VMenuItem refresh(WriteMenuTitle(50));
+        refresh.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(50));
+        (void)ioMenu->Append(refresh);
+    }
+    if (fEditable) {
+        ovak::VMenuItem insert(WriteMenuTitle(49));
+        insert.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(49));
+        (void)ioMenu->Append(insert);
+    }
     // The table actions that apply, with their own titles.
     ovak::V8ZActionUIStateCollection tables;
     static const char* const kTableActions[][2] = {{"insertRowAbove", "TE_InsertRowAbove"},
@@ -1123,6 +1138,13 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     const int32_t id = _GetItemIDEx(inID);
     const VString parentPath = VFormObjectTextEdit_ContextMenu::_GetParentCommandID(inID);
     const int32_t parent = parentPath.IsEmpty() ? 0 : _GetItemIDEx(parentPath);
+    if (parent == 0) {
+        if (id == 49)
+            _InsertImage();
+        else if (id == 50 && fArea->GetVFrameTextEdit() != nullptr)
+            fArea->GetVFrameTextEdit()->RefreshImages();
+        return;
+    }
     switch (parent) {
         case VFormObjectTextEdit_ContextMenu::kItem_Color:
             _OnMenuColor(inItem);
@@ -1336,6 +1358,33 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inI
     (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
         if (ioDoc.GetClassStyles().RemoveClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
             ioDoc.Touch();
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_InsertImage()
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || view == nullptr)
+        return;
+    // A picture file of a kind the program reads; the document keeps its
+    // bytes, so that it shows wherever the document goes.
+    ovak::VFile* file = GetVPictureFile(nullptr);
+    if (file == nullptr)
+        return;
+    ovak::VMemoryBuffer<> content;
+    const bool read = file->GetContent(content) == ovak::VE_OK && content.GetDataSize() > 0;
+    file->Release();
+    if (!read)
+        return;
+    const std::string bytes(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        ovak::VRefPtr<ovak::VDocImage> picture =
+            ovak::AdoptRef(ioDoc.InsertInlinePicture(start, end, ioDoc.AddPictureData(bytes)));
+        (void)picture;
     });
 }
 

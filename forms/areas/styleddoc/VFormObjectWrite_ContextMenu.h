@@ -123,6 +123,9 @@ protected:
     // The custom entry of a length submenu: the length asked, then the
     // action invoked with it.
     void _OnMenuSizeCustom(const char* inAction);
+    // A picture file the user chooses replaces the selection, the
+    // document keeping its bytes; a cancelled dialog changes nothing.
+    void _InsertImage();
     // A bookmark of the document: its range is selected (also in an area
     // that cannot be entered).
     void _OnMenuBookmarks(const ovak::VMenuItem* inItem);

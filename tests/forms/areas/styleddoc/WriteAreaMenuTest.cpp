@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,21 @@
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VWriteIntf.h"
+#include "values/calling/VLanguageFileDialog.h"
 
 using namespace ovak;
 
 namespace {
+
+// The file the open-file dialog answers with (empty: cancelled).
+std::string sWriteMenuPictureFile;
+bool WriteMenuFileDialog(const VLanguageFileDialogRequest&, VFilePath& outPath)
+{
+    if (sWriteMenuPictureFile.empty())
+        return false;
+    outPath = VFilePath(VString(sWriteMenuPictureFile.c_str()));
+    return true;
+}
 
 const char* kMenuForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
@@ -515,4 +528,45 @@ TEST_F(WriteAreaMenu, TheReferencesItemTogglesTheirDisplay)
     Choose(area, "#visibleReferences");
     EXPECT_EQ(view->ShowRefs(), first == 0x556u ? 0x155u : 0x556u);
     EXPECT_EQ(Stored(*fLocked), before);
+}
+
+// A picture file chosen in the open-file dialog replaces the selection as
+// one undo step, its bytes kept by the document; a cancelled dialog, or a
+// file that is no picture, changes nothing.
+TEST_F(WriteAreaMenu, InsertImagePutsTheChosenPictureInPlace)
+{
+    dialogtest::ScriptedUser user;
+    SetLanguageFileDialogRunner(&WriteMenuFileDialog);
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string png = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png";
+    const std::string before = Stored(*fDoc);
+    for (const std::string& file : {std::string(), std::string(OVAK_SOURCE_DIR) + "/README.md"}) {
+        SCOPED_TRACE(file);
+        sWriteMenuPictureFile = file;
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        Choose(area, "InsertImage");
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    sWriteMenuPictureFile = png;
+    area->Select(6, 11);
+    Choose(area, "InsertImage");
+    ASSERT_EQ(Doc().GetInlineImages().size(), 1u);
+    EXPECT_EQ(Doc().GetPlainText(0, 8).ToStdString(), "Hello \xEF\xBF\xBC\r");
+    const std::vector<VString> ids = Doc().GetPictureDataIDs();
+    ASSERT_EQ(ids.size(), 1u);
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(Doc().GetPictureData(ids[0]), nullptr);
+    EXPECT_EQ(*Doc().GetPictureData(ids[0]), bytes);
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A read-only area offers no insertion.
+    const std::string locked = Stored(*fLocked);
+    Choose(Area("r"), "InsertImage");
+    EXPECT_EQ(Stored(*fLocked), locked);
+    sWriteMenuPictureFile.clear();
+    SetLanguageFileDialogRunner(nullptr);
 }
