@@ -1081,8 +1081,11 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
         item.SetCommandID(VString(edit.fID));
         (void)menu->Append(item);
     }
-    WriteAddSeparator(*menu);
+    // A dimmed area offers nothing more.
     fEditable = !inReadOnly && !fArea->IsDimmed();
+    if (fArea->IsDimmed())
+        return menu;
+    WriteAddSeparator(*menu);
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);

@@ -834,8 +834,8 @@ TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
 }
 
 // The whole simulated menu, item by item with its marks, for the plain
-// enterable area and the read-only one, in the three page modes and with
-// exact HTML rendering, compared with golden files (OVAK_UPDATE_GOLDEN=1
+// enterable area, a selection over several styles, the read-only area and
+// a dimmed one, in the three page modes and with exact HTML rendering, compared with golden files (OVAK_UPDATE_GOLDEN=1
 // writes them again).
 TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
 {
@@ -850,6 +850,7 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
         {"write-menu-page.txt", "a", 1, false, 13, 13},     {"write-menu-draft.txt", "a", 0, false, 0, 5},
         {"write-menu-embedded.txt", "a", 2, false, 20, 22}, {"write-menu-wysiwyg.txt", "a", 1, true, 13, 13},
         {"write-menu-readonly.txt", "r", 1, false, 13, 13}, {"write-menu-styled.txt", "a", 1, false, 3, 14},
+        {"write-menu-dimmed.txt", "a", 1, false, 13, 13},
     };
     const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
     VFontMgr::GetLastUsedFontNameMgr().Clear();
@@ -861,14 +862,18 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
             VFontMgr::AddLastUsedFontName(VString("DejaVu Sans"), false);
         }
         VFormObject_Write* area = Area(c.fArea);
+        // The dimmed case: the area as a method disables it.
+        const bool dimmed = std::string(c.fFile) == "write-menu-dimmed.txt";
+        area->SetEnabled(!dimmed);
         VWriteDocumentStyle settings = area->GetViewSettings();
         settings.layoutPageMode = uint8_t(c.fMode);
         settings.showHTMLWysiwyg = c.fWysiwyg ? 1 : 0;
         area->SetViewSettings(settings);
         area->Select(c.fStart, c.fEnd);
         std::string dump;
-        for (const std::string& line : MenuLines(area, std::string(c.fArea) == "r"))
+        for (const std::string& line : MenuLines(area, std::string(c.fArea) == "r" || dimmed))
             dump += line + "\n";
+        area->SetEnabled(true);
         const std::filesystem::path golden = std::filesystem::path(OVAK_TEST_DATA_DIR) / c.fFile;
         if (update != nullptr && std::string(update) == "1")
             std::ofstream(golden, std::ios::binary) << dump;
