@@ -862,10 +862,23 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     // The section, in the paged views: its pages, its header and footer
     // (removable while the section has them) and the breaks.
     if (pageMode != 2) {
+        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
         ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
+        // Titled by the section's name, else by its number.
+        VString title = doc != nullptr ? doc->GetSectionName(index) : VString();
+        if (title.IsEmpty()) {
+            title = WriteMenuTitle(61);
+            title += VString((" " + std::to_string(index)).c_str());
+        }
+        ioMenu->GetItem(ioMenu->GetCount() - 1)->SetTitle(title);
+        {
+            ovak::VMenuItem rename(WriteMenuTitle(77));
+            rename.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, 77));
+            rename.SetEnabled(fEditable && doc != nullptr);
+            (void)section.Append(rename);
+        }
         WriteAddActionItem(section, WriteMenuTitle(71), "section/differentFirstPage");
         WriteAddActionItem(section, WriteMenuTitle(72), "section/differentLeftRightPages");
-        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
         for (const auto& [number, header] : {std::pair{75, true}, {76, false}}) {
             ovak::VRefPtr<ovak::VDocContainer> part;
             if (doc != nullptr)
@@ -1170,6 +1183,8 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
         case 61:
             if (id == 75 || id == 76)
                 _OnMenuRemoveHeaderOrFooter(id == 75);
+            else if (id == 77)
+                _OnMenuRenameSection();
             break;
         case 70:
             _OnMenuBookmarks(inItem);
@@ -1429,6 +1444,36 @@ void VFormObjectWrite_ContextMenu::_OnMenuSizeCustom(const char* inAction)
     const std::string action = std::string(inAction) + "?value=" + std::to_string(twips / 20) + "pt";
     (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
                                                      static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuRenameSection()
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || view == nullptr || doc == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    const int32_t section = doc->GetSectionIndexAt(start);
+    const VString current = doc->GetSectionName(section);
+    VString answer = current;
+    if (!Ask(WriteMenuTitle(-1000003), VString(), answer, nullptr))
+        return;
+    // One line, without blanks around it.
+    std::u16string text;
+    for (VIndex i = 0; i < answer.GetLength(); ++i)
+        if (answer[i] != u'\r' && answer[i] != u'\n')
+            text += char16_t(answer[i]);
+    const size_t from = text.find_first_not_of(u" \t");
+    const size_t to = text.find_last_not_of(u" \t");
+    text = from == std::u16string::npos ? std::u16string() : text.substr(from, to - from + 1);
+    VString name;
+    for (char16_t c : text)
+        name.AppendUniChar(UniChar(c));
+    if (name.EqualToStringRaw(current))
+        return;
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.SetSectionName(section, name); });
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)

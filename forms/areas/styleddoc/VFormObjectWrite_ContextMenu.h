@@ -129,6 +129,10 @@ protected:
     // A bookmark of the document: its range is selected (also in an area
     // that cannot be entered).
     void _OnMenuBookmarks(const ovak::VMenuItem* inItem);
+    // The section of the selection named as the user types it (on one
+    // line, blanks around it dropped); an unchanged name or a cancelled
+    // request changes nothing.
+    void _OnMenuRenameSection();
     // The section's header or footer removed.
     void _OnMenuRemoveHeaderOrFooter(bool inHeader);
     // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any

@@ -570,3 +570,48 @@ TEST_F(WriteAreaMenu, InsertImagePutsTheChosenPictureInPlace)
     sWriteMenuPictureFile.clear();
     SetLanguageFileDialogRunner(nullptr);
 }
+
+// A section is named as the user types it, on one line without blanks
+// around it; the section menu then carries the name, and the stored
+// document keeps it. An unchanged name or a cancelled request leaves no
+// undo step.
+TEST_F(WriteAreaMenu, ASectionIsRenamed)
+{
+    dialogtest::ScriptedUser user;
+    auto answer = [&user](const char* inName) {
+        user.Then("REQUEST", [inName](V8ZDialog* d) {
+            d->SetString(VString("response"), VString(inName), true);
+            d->DoObjectAction(VString("bOK"));
+        });
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->Select(2, 2);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Section"), nullptr);
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "TE_Section 1");
+    answer("  Opening\r words\n ");
+    Choose(area, "Section:SectionName");
+    EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "Opening words");
+    VRefPtr<VDocText> read =
+        AdoptRef(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(Doc())));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetSectionName(1).ToStdString(), "Opening words");
+    for (int cancelled = 0; cancelled < 2; ++cancelled) {
+        if (cancelled != 0)
+            user.Click("REQUEST", "bCancel");
+        else
+            answer("Opening words ");
+        view->ResetUndoRedo();
+        Choose(area, "Section:SectionName");
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
+    }
+    answer("");
+    Choose(area, "Section:SectionName");
+    EXPECT_TRUE(Doc().GetSectionName(1).IsEmpty());
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
+}
