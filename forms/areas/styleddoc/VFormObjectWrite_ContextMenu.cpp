@@ -903,18 +903,19 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             WriteAddActionItem(section, title, "insertColumnBreak");
         }
     }
-    // The paragraph: its alignment and its style sheets.
-    ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
-    ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
-    for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
-        WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
-    _AddMenuClass(paragraph, doc, start);
-    // The character decorations of the selection (the text menu's items).
-    ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
-    for (const auto& [number, action] :
-         {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
-        WriteAddActionItem(style, WriteMenuTitle(number), action);
+    // The paragraph and the characters, where they can be changed.
     if (fEditable) {
+        // The paragraph: its alignment and its style sheets.
+        ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
+        ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
+        for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
+            WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+        _AddMenuClass(paragraph, doc, start);
+        // The character decorations of the selection (the text menu's items).
+        ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
+        for (const auto& [number, action] :
+             {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
+            WriteAddActionItem(style, WriteMenuTitle(number), action);
         // The last used fonts, the selection's own checked; then the
         // characters' colours, shared by every area.
         const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();

@@ -741,12 +741,15 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     lines = MenuLines(area, false);
     EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=TE_TokenCenter"));
     EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft"));
-    // Read-only: no cut nor paste, document changes disabled.
+    // Read-only: no cut nor paste, no paragraph nor character items,
+    // document changes disabled.
     lines = MenuLines(Area("r"), true);
     EXPECT_FALSE(HasID(lines, "Cut"));
     EXPECT_FALSE(HasID(lines, "Paste"));
     EXPECT_TRUE(HasID(lines, "Copy"));
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft ~ !"));
+    EXPECT_FALSE(HasID(lines, "Paragraph"));
+    EXPECT_FALSE(HasID(lines, "Style"));
+    EXPECT_TRUE(HasLine(lines, "#section/differentFirstPage=TE_FirstPageDifferent ~ !"));
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
     // Embedded: no section, page size nor orientation.
     SetPageMode(area, 2);
