@@ -82,6 +82,29 @@ bool WriteAlignOf(int32_t inValue, int8_t& outAlign)
     }
 }
 
+// The picture an action on the selection's picture addresses: the
+// selected floating one, else the first inline one of the selection (at a
+// caret: the one after it); null when there is none.
+VRefPtr<VDocNode> WriteRetainSelectedPicture(VDocText& ioDoc, bool inFixed, const VString& inFloating, int32_t inStart,
+                                             int32_t inEnd)
+{
+    VRefPtr<VDocNode> picture;
+    if (inFixed) {
+        picture = AdoptRef(ioDoc.RetainNodeByID(inFloating));
+    } else {
+        const int32_t end = std::max(inEnd, inStart + 1);
+        for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inStart, end)) {
+            if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inStart || ref.fStart >= end)
+                continue;
+            picture = AdoptRef(ioDoc.RetainNodeByID(ref.fSource));
+            break;
+        }
+    }
+    if (picture && picture->GetType() != kDOC_NODE_TYPE_IMAGE)
+        picture = nullptr;
+    return picture;
+}
+
 // A display setting of the view settings flipped (-1, not given, counts as
 // hidden).
 void WriteFlip(int8_t& ioSetting) { ioSetting = ioSetting == 1 ? 0 : 1; }
@@ -518,6 +541,29 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         }
         return true;
     }
+    if (is("styleSheet") && target == stCompositeAction::kTarget_Image) {
+        // A picture's sheet, by its name or its 1-based place among the
+        // picture sheets.
+        if (!inCall.fEnterable || value.IsEmpty())
+            return true;
+        VString floating;
+        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            VRefPtr<VDocClassStyle> sheet =
+                AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, value));
+            int32_t index = 0;
+            if (!sheet && WriteActionNumber(value, index) && index >= 1)
+                sheet = AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, size_t(index - 1)));
+            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
+            if (!sheet || !picture || picture->GetClass().EqualToStringRaw(sheet->GetClass()))
+                return;
+            picture->SetClass(sheet->GetClass());
+            ioDoc.Touch();
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
     if (is("styleSheet")) {
         if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
             return true;
@@ -561,21 +607,8 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            VRefPtr<VDocNode> picture;
-            if (fixed) {
-                picture = AdoptRef(ioDoc.RetainNodeByID(floating));
-            } else {
-                // The first inline picture of the selection (at a caret:
-                // the one after it).
-                const int32_t end = std::max(inCall.fEnd, inCall.fStart + 1);
-                for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inCall.fStart, end)) {
-                    if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inCall.fStart || ref.fStart >= end)
-                        continue;
-                    picture = AdoptRef(ioDoc.RetainNodeByID(ref.fSource));
-                    break;
-                }
-            }
-            if (!picture || picture->GetType() != kDOC_NODE_TYPE_IMAGE)
+            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
+            if (!picture)
                 return;
             VDocNode::PropertyMap& properties = picture->GetProperties();
             const eDocProperty property = width ? kDOC_PROP_WIDTH : kDOC_PROP_HEIGHT;
@@ -744,6 +777,14 @@ void VWritePrintInfo::Clear()
     fPapersValid = false;
     fPapers.clear();
     fPrinterName.Clear();
+}
+
+VRefPtr<VDocNode> VFormObjectWriteActionController::RetainSelectedPicture(VDocText& ioDoc, VStyledTextEditView& inView,
+                                                                          int32_t inStart, int32_t inEnd)
+{
+    VString floating;
+    const bool fixed = inView.GetSelectedFixedNodeID(floating);
+    return WriteRetainSelectedPicture(ioDoc, fixed, floating, inStart, inEnd);
 }
 
 void VFormObjectWriteActionController::LocalizeString(const VString& inKey, VString& outText)

@@ -910,7 +910,7 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
         for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
             WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
-        _AddMenuClass(paragraph, doc, start);
+        _AddMenuClass(paragraph, 46, doc, start, end);
         // The character decorations of the selection (the text menu's items).
         ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
         for (const auto& [number, action] :
@@ -965,6 +965,7 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             WriteAddSeparator(anchor);
             WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
             WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
+            _AddMenuClass(anchor, 47, doc, start, end);
         }
     }
     // The pictures: shown again from their sources, a new one put in.
@@ -1005,21 +1006,24 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     }
 }
 
-void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioParagraph, ovak::VDocText* inDoc, int32_t inStart)
+void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioNode, int32_t inNode, ovak::VDocText* inDoc,
+                                                 int32_t inStart, int32_t inEnd)
 {
     using Base = VFormObjectTextEdit_ContextMenu;
-    ovak::VMenu& sheets = WriteAddSubMenu(ioParagraph, 48, Base::_MakeCommandID2(46, 48));
-    ovak::VMenu& select = WriteAddSubMenu(sheets, 125, Base::_MakeCommandID3(46, 48, 125));
-    ovak::VMenu& remove = WriteAddSubMenu(sheets, 132, Base::_MakeCommandID3(46, 48, 132));
-    const size_t count =
-        inDoc != nullptr ? inDoc->GetClassStyles().GetClassStyleCount(ovak::kDOC_NODE_TYPE_PARAGRAPH) : 0;
-    const VString removePath = Base::_MakeCommandID3(46, 48, 132);
+    const bool image = inNode == 47;
+    const ovak::eDocNodeType kind = image ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH;
+    const uint32_t node = uint32_t(inNode);
+    ovak::VMenu& sheets = WriteAddSubMenu(ioNode, 48, Base::_MakeCommandID2(node, 48));
+    ovak::VMenu& select = WriteAddSubMenu(sheets, 125, Base::_MakeCommandID3(node, 48, 125));
+    ovak::VMenu& remove = WriteAddSubMenu(sheets, 132, Base::_MakeCommandID3(node, 48, 132));
+    const size_t count = inDoc != nullptr ? inDoc->GetClassStyles().GetClassStyleCount(kind) : 0;
+    const VString removePath = Base::_MakeCommandID3(node, 48, 132);
     for (size_t i = 0; i < count; ++i) {
         const std::string number = std::to_string(i + 1);
         // Their titles come with their states.
-        WriteAddActionItem(select, VString(number.c_str()), "styleSheet?index=" + number);
-        ovak::VRefPtr<ovak::VDocClassStyle> sheet =
-            ovak::AdoptRef(inDoc->GetClassStyles().RetainClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, i));
+        WriteAddActionItem(select, VString(number.c_str()),
+                           std::string(image ? "image/" : "") + "styleSheet?index=" + number);
+        ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(inDoc->GetClassStyles().RetainClassStyle(kind, i));
         // A sheet without a name has no entry; the next ones keep their
         // numbers.
         if (!sheet || sheet->GetClass().IsEmpty())
@@ -1037,13 +1041,17 @@ void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioParagraph, ovak:
     }
     sheets.GetItem(0)->SetEnabled(count > 0);
     sheets.GetItem(1)->SetEnabled(count > 0 && fEditable);
-    ovak::VRefPtr<ovak::VDocNode> paragraph;
-    if (inDoc != nullptr)
-        paragraph = ovak::AdoptRef(inDoc->RetainNodeAt(inStart, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+    // The node's own sheet, which an update makes again.
+    ovak::VRefPtr<ovak::VDocNode> current;
+    if (inDoc != nullptr && image && fArea->GetVFrameTextEdit() != nullptr)
+        current = VFormObjectWriteActionController::RetainSelectedPicture(*inDoc, *fArea->GetVFrameTextEdit(), inStart,
+                                                                          inEnd);
+    else if (inDoc != nullptr)
+        current = ovak::AdoptRef(inDoc->RetainNodeAt(inStart, ovak::kDOC_NODE_TYPE_PARAGRAPH));
     for (const auto& [number, enabled] :
-         {std::pair{126, fEditable}, {127, fEditable && paragraph && !paragraph->GetClass().IsEmpty()}}) {
+         {std::pair{126, fEditable}, {127, fEditable && current && !current->GetClass().IsEmpty()}}) {
         ovak::VMenuItem item(WriteMenuTitle(number));
-        item.SetCommandID(Base::_MakeCommandID3(46, 48, uint32_t(number)));
+        item.SetCommandID(Base::_MakeCommandID3(node, 48, uint32_t(number)));
         item.SetEnabled(enabled);
         (void)sheets.Append(item);
     }
@@ -1174,12 +1182,12 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
             break;
         case 48:
             if (id == 126)
-                _OnMenuClassNew();
+                _OnMenuClassNew(_GetParentItemIDEx(inID, 2) == 47);
             else if (id == 127)
-                _OnMenuClassUpdate();
+                _OnMenuClassUpdate(_GetParentItemIDEx(inID, 2) == 47);
             break;
         case 132:
-            _OnMenuRemoveClass(inItem);
+            _OnMenuRemoveClass(inItem, _GetParentItemIDEx(inID, 3) == 47);
             break;
         case 61:
             if (id == 75 || id == 76)
@@ -1299,6 +1307,19 @@ ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPosition(const ovak::VDocText&
     return sheet;
 }
 
+// The style sheet a picture makes: its width and height.
+ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPicture(const ovak::VDocNode& inPicture, const VString& inName)
+{
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
+    sheet->SetElementName(VString("img"));
+    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_IMAGE);
+    sheet->SetClass(inName);
+    for (ovak::eDocProperty property : {ovak::kDOC_PROP_WIDTH, ovak::kDOC_PROP_HEIGHT})
+        if (const auto it = inPicture.GetProperties().find(property); it != inPicture.GetProperties().end())
+            sheet->GetProperties()[property] = it->second;
+    return sheet;
+}
+
 // A style sheet of that name for any kind of node.
 bool WriteHasSheetNamed(const ovak::VDocText& inDoc, const VString& inName)
 {
@@ -1314,13 +1335,22 @@ bool WriteHasSheetNamed(const ovak::VDocText& inDoc, const VString& inName)
 
 }   // namespace
 
-void VFormObjectWrite_ContextMenu::_OnMenuClassNew()
+void VFormObjectWrite_ContextMenu::_OnMenuClassNew(bool inImage)
 {
     ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    const ovak::VDocText* doc =
-        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     if (!fEditable || view == nullptr || doc == nullptr)
         return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    ovak::VRefPtr<ovak::VDocNode> picture;
+    if (inImage) {
+        picture = VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end);
+        if (!picture)
+            return;
+    }
     VString name;
     if (!Ask(WriteMenuTitle(129), VString(), name, nullptr))
         return;
@@ -1333,41 +1363,48 @@ void VFormObjectWrite_ContextMenu::_OnMenuClassNew()
         ovak::VAlert::Alert(WriteMenuTitle(131));
         return;
     }
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet = WriteSheetFromPosition(*doc, start, name);
-    // The new sheet is kept and given to the paragraph of the caret.
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
+        inImage ? WriteSheetFromPicture(*picture, name) : WriteSheetFromPosition(*doc, start, name);
+    // The new sheet is kept and given to the picture, or to the paragraph
+    // of the caret.
     (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
         if (!ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
             return;
         ioDoc.Touch();
-        (void)ioDoc.ApplyClassStyle(name, start, start, ovak::kDOC_NODE_TYPE_PARAGRAPH);
+        if (inImage)
+            picture->SetClass(name);
+        else
+            (void)ioDoc.ApplyClassStyle(name, start, start, ovak::kDOC_NODE_TYPE_PARAGRAPH);
     });
 }
 
-void VFormObjectWrite_ContextMenu::_OnMenuClassUpdate()
+void VFormObjectWrite_ContextMenu::_OnMenuClassUpdate(bool inImage)
 {
     ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    const ovak::VDocText* doc =
-        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     if (!fEditable || view == nullptr || doc == nullptr)
         return;
     if (!ovak::VAlert::YesNoAlert(WriteMenuTitle(128)))
         return;
     int32_t start = 0, end = 0;
     view->GetSelection(start, end);
-    ovak::VRefPtr<ovak::VDocNode> paragraph = ovak::AdoptRef(doc->RetainNodeAt(start, ovak::kDOC_NODE_TYPE_PARAGRAPH));
-    if (!paragraph || paragraph->GetClass().IsEmpty())
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    ovak::VRefPtr<ovak::VDocNode> node =
+        inImage ? VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end)
+                : ovak::AdoptRef(doc->RetainNodeAt(start, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+    if (!node || node->GetClass().IsEmpty())
         return;
-    const VString name = paragraph->GetClass();
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet = WriteSheetFromPosition(*doc, start, name);
+    const VString name = node->GetClass();
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
+        inImage ? WriteSheetFromPicture(*node, name) : WriteSheetFromPosition(*doc, start, name);
     (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
         if (ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
             ioDoc.Touch();
     });
 }
 
-void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inItem)
+void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inItem, bool inImage)
 {
     if (!fEditable || inItem == nullptr)
         return;
@@ -1375,7 +1412,8 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inI
     if (name.IsEmpty())
         return;
     (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (ioDoc.GetClassStyles().RemoveClassStyle(ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
+        if (ioDoc.GetClassStyles().RemoveClassStyle(
+                inImage ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
             ioDoc.Touch();
     });
 }

@@ -92,10 +92,10 @@ public:
 protected:
     // The area's own items and the shared submenus, added to the root.
     void _AddMenuItemsEx(ovak::VMenu* ioMenu);
-    // The style-sheet submenu of the paragraph menu: the sheets to apply
-    // (through their actions) and to delete, a new sheet and the update of
-    // the paragraph's own one.
-    void _AddMenuClass(ovak::VMenu& ioParagraph, ovak::VDocText* inDoc, int32_t inStart);
+    // The style-sheet submenu of the paragraph menu (inNode 46) or of the
+    // picture menu (47): the sheets to apply (through their actions) and to
+    // delete, a new sheet and the update of the node's own one.
+    void _AddMenuClass(ovak::VMenu& ioNode, int32_t inNode, ovak::VDocText* inDoc, int32_t inStart, int32_t inEnd);
     // The states of every "#" item of the menu, asked in one pass: enabled,
     // shown, checked, mixed and the titles only the document knows.
     void _UpdateMenuCommon(ovak::VMenu& ioMenu);
@@ -108,13 +108,14 @@ protected:
     // A font of the last used fonts: given to the selection as one undo
     // step, and put first in the list of last used fonts.
     void _OnMenuLastUsedFont(const ovak::VMenuItem* inItem);
-    // The style-sheet items of the paragraph menu: a new sheet from the
-    // styles at the selection under a name the user types (an invalid or
-    // taken name is refused with an alert), the paragraph's sheet made
-    // again from those styles once the user confirms, a sheet deleted.
-    void _OnMenuClassNew();
-    void _OnMenuClassUpdate();
-    void _OnMenuRemoveClass(const ovak::VMenuItem* inItem);
+    // The style-sheet items of the paragraph and picture menus: a new sheet
+    // from the styles at the selection (a picture's: its size) under a name
+    // the user types (an invalid or taken name is refused with an alert),
+    // the node's sheet made again from them once the user confirms, a
+    // sheet deleted.
+    void _OnMenuClassNew(bool inImage);
+    void _OnMenuClassUpdate(bool inImage);
+    void _OnMenuRemoveClass(const ovak::VMenuItem* inItem, bool inImage);
     // A length the user types, in whole points: false when the request is
     // cancelled, the answer is no whole number or its twips lie outside
     // [inMin, inMax]; true at once, nothing asked, unless ioTwips is

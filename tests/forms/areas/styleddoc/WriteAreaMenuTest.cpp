@@ -615,3 +615,55 @@ TEST_F(WriteAreaMenu, ASectionIsRenamed)
     area->SelectContextMenuItemByCommandID(VString("Undo"));
     EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
 }
+
+// A selected picture has style sheets of its own: a new one takes its size
+// and is given to it, another one is applied through its action, the
+// picture's own one is made again from its size, and one is deleted.
+TEST_F(WriteAreaMenu, APictureHasStyleSheetsOfItsOwn)
+{
+    dialogtest::ScriptedUser user;
+    const VString bytes = Doc().AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> picture = AdoptRef(Doc().InsertInlinePicture(6, 6, bytes));
+    ASSERT_TRUE(picture);
+    VRefPtr<VDocClassStyle> plain(new VDocClassStyle(), false);
+    plain->SetClass(VString("Plain"));
+    plain->SetTargetType(kDOC_NODE_TYPE_IMAGE);
+    (void)Doc().GetClassStyles().AddOrReplaceClassStyle(plain.Get());
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    area->Select(6, 7);
+    Choose(area, "#image/width?value=1cm");
+    auto sheetWidth = [this](const char* inName) {
+        VRefPtr<VDocClassStyle> sheet =
+            AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, VString(inName)));
+        if (!sheet)
+            return -2.0;
+        const auto it = sheet->GetProperties().find(kDOC_PROP_WIDTH);
+        return it == sheet->GetProperties().end() || it->second.GetNumbers().empty() ? -1.0
+                                                                                     : it->second.GetNumbers().front();
+    };
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("Framed"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    Choose(area, "Image:StyleSheet:New");
+    EXPECT_NEAR(sheetWidth("Framed"), 1 / 2.54 * 72, 0.05);
+    EXPECT_EQ(picture->GetClass().ToStdString(), "Framed");
+    // Listed in their order, the picture's own checked.
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "#image/styleSheet?index=2"), nullptr);
+    EXPECT_EQ(Item(*menu, "#image/styleSheet?index=1")->GetTitle().ToStdString(), "Plain");
+    EXPECT_EQ(Item(*menu, "#image/styleSheet?index=2")->GetTitle().ToStdString(), "Framed");
+    EXPECT_TRUE(Item(*menu, "#image/styleSheet?index=2")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "Image:StyleSheet:Update")->IsEnabled());
+    // The picture grows; its sheet follows once the user confirms.
+    Choose(area, "#image/width?value=2cm");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    Choose(area, "Image:StyleSheet:Update");
+    EXPECT_NEAR(sheetWidth("Framed"), 2 / 2.54 * 72, 0.05);
+    Choose(area, "#image/styleSheet?index=1");
+    EXPECT_EQ(picture->GetClass().ToStdString(), "Plain");
+    Choose(area, "Image:StyleSheet:Delete:Class?2");
+    EXPECT_EQ(sheetWidth("Framed"), -2.0);
+    EXPECT_EQ(sheetWidth("Plain"), -1.0);   // the other one stays
+}
