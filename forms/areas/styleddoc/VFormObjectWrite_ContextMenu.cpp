@@ -664,14 +664,17 @@ bool WriteIsFirstSwatch(const VString& inID)
     return id.size() >= tail.size() && id.compare(id.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The document submenu, for a page mode: the view, the pages (not in the
-// embedded mode), the unit and printing.
+// The document submenu, for a page mode: the view's zoom and resolution,
+// the pages and printing, the display toggles (page frames, headers and
+// footers in the page view only), the unit and the bookmarks.
 ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::VRefPtr<ovak::VPaper>>& inPapers)
 {
     auto* menu = new ovak::VMenu(WriteMenuTitle(45));
-    // The zoom factors the view takes (25 % to 400 %), items 183 to 194.
+    // The zoom factors, items 183 to 194 but 115 % and 120 %.
     ovak::VMenu& zoom = WriteAddSubMenu(*menu, 51, VString("Document:Zoom"));
     for (int32_t number = 183; number <= 194; ++number) {
+        if (number == 187 || number == 188)
+            continue;
         // These items are named by their value ("150%").
         const VString value = VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number));
         WriteAddActionItem(zoom, value, "zoom?value=" + value.ToStdString());
@@ -683,36 +686,32 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
                            number == 199 ? WriteMenuTitle(number)
                                          : VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number)),
                            std::string("dpi?value=") + value);
+    WriteAddSeparator(*menu);
     ovak::VMenu& mode = WriteAddSubMenu(*menu, 54, VString("Document:PageViewMode"));
     for (const auto& [number, word] : {std::pair{174, "draft"}, {175, "page"}, {176, "embedded"}})
         WriteAddActionItem(mode, WriteMenuTitle(number), std::string("pageMode?value=") + word);
-    if (inPageMode != 2) {
-        // The first 30 papers of the printer; without one the usual three.
-        ovak::VMenu& size = WriteAddSubMenu(*menu, 55, VString("Document:PageSize"));
-        if (inPapers.empty()) {
-            int32_t index = 1;
-            for (int32_t number : {177, 178, 179})
-                WriteAddActionItem(size, WriteMenuTitle(number), "pageSize?index=" + std::to_string(index++));
-        }
-        for (size_t i = 0; i < inPapers.size() && i < 30; ++i) {
-            const ovak::VPaper* paper = inPapers[i].Get();
-            const VString name = paper == nullptr                      ? VString()
-                                 : paper->GetLocalizedName().IsEmpty() ? paper->GetName()
-                                                                       : paper->GetLocalizedName();
-            WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
-        }
-        ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
-        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
-            WriteAddActionItem(orientation, WriteMenuTitle(number), std::string("pageOrientation?value=") + word);
+    // The first 30 papers of the printer; without one the usual three.
+    ovak::VMenu& size = WriteAddSubMenu(*menu, 55, VString("Document:PageSize"));
+    if (inPapers.empty()) {
+        int32_t index = 1;
+        for (int32_t number : {177, 178, 179})
+            WriteAddActionItem(size, WriteMenuTitle(number), "pageSize?index=" + std::to_string(index++));
     }
-    ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
-    for (const char* word : {"cm", "mm", "in", "pt"})
-        WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
-    // The document's bookmarks, filled at each showing.
-    (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
+    for (size_t i = 0; i < inPapers.size() && i < 30; ++i) {
+        const ovak::VPaper* paper = inPapers[i].Get();
+        const VString name = paper == nullptr                      ? VString()
+                             : paper->GetLocalizedName().IsEmpty() ? paper->GetName()
+                                                                   : paper->GetLocalizedName();
+        WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
+    }
+    ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
+    for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+        WriteAddActionItem(orientation, WriteMenuTitle(number), std::string("pageOrientation?value=") + word);
+    WriteAddActionItem(*menu, WriteMenuTitle(57), "print");
     WriteAddSeparator(*menu);
+    WriteAddActionItem(*menu, WriteMenuTitle(58), "HtmlWYSIWIGEnabled");
     WriteAddActionItem(*menu, WriteMenuTitle(62), "visibleHiddenChars");
-    if (inPageMode != 2) {
+    if (inPageMode == 1) {
         WriteAddActionItem(*menu, WriteMenuTitle(63), "visiblePageFrames");
         WriteAddActionItem(*menu, WriteMenuTitle(64), "visibleHeaders");
         WriteAddActionItem(*menu, WriteMenuTitle(65), "visibleFooters");
@@ -721,9 +720,11 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
     WriteAddActionItem(*menu, WriteMenuTitle(41), "visibleReferences");
     WriteAddActionItem(*menu, WriteMenuTitle(67), "visibleHorizontalRuler");
     WriteAddActionItem(*menu, WriteMenuTitle(68), "visibleVerticalRuler");
-    WriteAddActionItem(*menu, WriteMenuTitle(58), "HtmlWYSIWIGEnabled");
-    WriteAddSeparator(*menu);
-    WriteAddActionItem(*menu, WriteMenuTitle(57), "print");
+    ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
+    for (const char* word : {"cm", "mm", "in", "pt"})
+        WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
+    // The document's bookmarks, filled at each showing.
+    (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
     return menu;
 }
 

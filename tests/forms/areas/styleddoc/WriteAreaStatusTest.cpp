@@ -751,12 +751,19 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     EXPECT_FALSE(HasID(lines, "Style"));
     EXPECT_TRUE(HasLine(lines, "#section/differentFirstPage=TE_FirstPageDifferent ~ !"));
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
-    // Embedded: no section, page size nor orientation.
+    // Embedded: no section, no page frames, headers nor footers to show;
+    // the draft view has no page frames either.
     SetPageMode(area, 2);
     lines = MenuLines(area, false);
     EXPECT_FALSE(HasID(lines, "Section"));
-    EXPECT_FALSE(HasID(lines, "Document:PageSize"));
+    EXPECT_FALSE(HasID(lines, "#visiblePageFrames"));
+    EXPECT_FALSE(HasID(lines, "#visibleHeaders"));
+    EXPECT_FALSE(HasID(lines, "#insertPageBreak"));
     EXPECT_TRUE(HasLine(lines, "#pageMode?value=embedded=TE_TokenWeb +"));
+    SetPageMode(area, 0);
+    lines = MenuLines(area, false);
+    EXPECT_TRUE(HasID(lines, "Section"));
+    EXPECT_FALSE(HasID(lines, "#visibleFooters"));
 }
 
 // The submenus every area shares are built once for a page mode and a
