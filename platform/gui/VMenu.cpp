@@ -107,6 +107,7 @@ bool TrackOnDisplay(VMenu& inMenu, const VWindow& inWindow, const VRect& inAncho
         line.fEnabled = item->IsChoosable();
         line.fChecked = item->IsChecked();
         line.fMixed = item->IsMixed();
+        line.fIcon = item->GetIcon();
         lines.push_back(line);
         indexes.push_back(int32_t(i));
     }

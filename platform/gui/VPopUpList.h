@@ -10,6 +10,8 @@
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VPictureData.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -22,6 +24,7 @@ struct VPopUpListItem {
     bool fChecked = false;
     bool fMixed = false;
     bool fSeparator = false;
+    VRefPtr<VPictureData> fIcon;   // shown before the title (null: none)
 };
 
 // Shows the items as a pop-up window just below inAnchor (local content
