@@ -1,8 +1,9 @@
 // The GTK backend under a private Xvfb: a window shows the same pixels as
 // its headless image, clicks and typing sent through XTEST (xdotool) reach
 // its views, the window types and hints that xprop reads follow the window's
-// level, a resize by the display stays within the delegate's limits, and a
-// lost display closes every window and tells the application. The tests
+// level, a resize by the display stays within the delegate's limits, a
+// lost display closes every window and tells the application, and a pop-up
+// menu shows its items' pictures (a screenshot to look at). The tests
 // skip when Xvfb or xdotool is absent (the deps script installs them).
 #include <gtest/gtest.h>
 
