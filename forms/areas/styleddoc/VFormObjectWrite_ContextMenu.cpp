@@ -917,6 +917,11 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         for (const auto& [number, action] :
              {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
             WriteAddActionItem(style, WriteMenuTitle(number), action);
+        // The sizes of the text menu, the selection's checked.
+        ovak::VMenu& sizes = WriteAddSubMenu(*ioMenu, 4, VString("Size"));
+        for (int32_t points : text_menu_choices::kSizes)
+            WriteAddActionItem(sizes, VString(std::to_string(points).c_str()),
+                               "fontSize?value=" + std::to_string(points) + "pt");
         // The last used fonts, the selection's own checked; then the
         // characters' colours, shared by every area.
         const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();

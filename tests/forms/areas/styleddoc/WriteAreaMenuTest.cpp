@@ -667,3 +667,16 @@ TEST_F(WriteAreaMenu, APictureHasStyleSheetsOfItsOwn)
     EXPECT_EQ(sheetWidth("Framed"), -2.0);
     EXPECT_EQ(sheetWidth("Plain"), -1.0);   // the other one stays
 }
+
+// A size of the size submenu goes to the selection; the menu then checks it.
+TEST_F(WriteAreaMenu, ASizeGoesToTheSelection)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 5);
+    Choose(area, "#fontSize?value=24pt");
+    EXPECT_EQ(StyleAt(2).fSize, 24);
+    EXPECT_NE(StyleAt(7).fSize, 24);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#fontSize?value=24pt")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#fontSize?value=12pt")->IsChecked());
+}
