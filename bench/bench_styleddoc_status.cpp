@@ -6,6 +6,9 @@
 // section, characters) made once each straight on the document, in the
 // same run. Goal: the pass within 1.5 times the computations plus 2
 // microseconds an action; the row's ratio is its time over that budget.
+// Also: the area's whole context menu assembled and marked (as a showing
+// by simulation makes it) on the same document and selection; goal 5 ms,
+// the row's ratio its time over that.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,8 +19,10 @@
 #include "../tests/forms/areas/styleddoc/WriteTestSupport.h"
 #include "BenchTiming.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VI_Manager.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -200,9 +205,15 @@ void ComputeStylesDirectly(const VDocText& inDoc, int32_t inStart, int32_t inEnd
     benchmark::DoNotOptimize(styles->fPieces.size());
 }
 
-void BM_WriteStatus_Pass250Actions(benchmark::State& state)
+StatusBench& SharedStatusBench()
 {
     static StatusBench bench;
+    return bench;
+}
+
+void BM_WriteStatus_Pass250Actions(benchmark::State& state)
+{
+    StatusBench& bench = SharedStatusBench();
     if (bench.fArea == nullptr) {
         state.SkipWithError("the form did not open");
         return;
@@ -233,5 +244,34 @@ void BM_WriteStatus_Pass250Actions(benchmark::State& state)
     state.counters["ratio"] = (ours / n) / (1.5 * anchor / n + double(actions.size()) * kPerActionSeconds);
 }
 BENCHMARK(BM_WriteStatus_Pass250Actions)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteMenu_AssembleAndMark(benchmark::State& state)
+{
+    StatusBench& bench = SharedStatusBench();
+    if (bench.fArea == nullptr) {
+        state.SkipWithError("the form did not open");
+        return;
+    }
+    constexpr double kGoalSeconds = 5e-3;
+    // The shared submenus are built by the first showing, as at start-up.
+    VRefPtr<VMenu> first = AdoptRef(bench.fArea->GetContextMenu()->RetainMenu(false));
+    const uint32_t builds = VFormObjectWrite_ContextMenu::GetSharedMenuBuilds();
+    double seconds = 0;
+    int64_t items = 0;
+    for (auto _ : state) {
+        // Each showing computes its states afresh, as after an edit.
+        bench.fArea->GetActionController()._SetActionsStatusDirty();
+        const auto start = benchtiming::Clock::now();
+        VRefPtr<VMenu> menu = AdoptRef(bench.fArea->GetContextMenu()->RetainMenu(false));
+        seconds += benchtiming::Seconds(start);
+        items += int64_t(menu->GetCount());
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["menu_us"] = seconds / n * 1e6;
+    state.counters["top_items"] = double(items) / n;
+    state.counters["rebuilds"] = double(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds() - builds);
+    state.counters["ratio"] = (seconds / n) / kGoalSeconds;
+}
+BENCHMARK(BM_WriteMenu_AssembleAndMark)->Unit(benchmark::kMicrosecond);
 
 }   // namespace

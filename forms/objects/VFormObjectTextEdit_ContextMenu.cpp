@@ -574,7 +574,9 @@ void VFormObjectTextEdit_ContextMenu::_Perform(const VString& inID, const VMenuI
 
 void VFormObjectTextEdit_ContextMenu::_OnMenuColor(const VMenuItem* inItem, bool inBackground)
 {
-    uint32_t rgb = inItem != nullptr && inItem->GetValue() != 0 ? uint32_t(inItem->GetValue()) : 1;
+    // The first text colour is black, 0: only a missing item counts as the
+    // other colour.
+    const uint32_t rgb = inItem != nullptr ? uint32_t(inItem->GetValue()) : text_menu_choices::kOtherColor;
     if (rgb == text_menu_choices::kOtherColor) {
         // The other colour: the colour panel opens on the selection, and
         // its choices colour it as they come.

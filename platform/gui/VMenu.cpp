@@ -106,6 +106,8 @@ bool TrackOnDisplay(VMenu& inMenu, const VWindow& inWindow, const VRect& inAncho
         line.fSeparator = item->IsSeparator();
         line.fEnabled = item->IsChoosable();
         line.fChecked = item->IsChecked();
+        line.fMixed = item->IsMixed();
+        line.fIcon = item->GetIcon();
         lines.push_back(line);
         indexes.push_back(int32_t(i));
     }
@@ -229,6 +231,12 @@ void VMenuItem::SetPictureGrid(VPictureData* inPicture, int32_t inRows, int32_t 
 void VMenuItem::SetSubMenu(VMenu* inMenu)
 {
     fSubMenu = inMenu;
+    TouchMenuModel();
+}
+
+void VMenuItem::SetIcon(VPictureData* inIcon)
+{
+    fIcon = inIcon;
     TouchMenuModel();
 }
 

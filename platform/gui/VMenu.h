@@ -86,6 +86,14 @@ public:
         fChecked = inOn;
         TouchMenuModel();
     }
+    // A mark that the item's value holds for part of what the menu stands
+    // for only (a selection of several values); shown beside the check.
+    bool IsMixed() const { return fMixed; }
+    void SetMixed(bool inOn)
+    {
+        fMixed = inOn;
+        TouchMenuModel();
+    }
     bool IsSeparator() const { return fTitle.GetLength() == 1 && fTitle[0] == u'-'; }
     VMenu* GetSubMenu() const { return fSubMenu.Get(); }
     void SetSubMenu(VMenu* inMenu);
@@ -96,6 +104,16 @@ public:
         fValue = inValue;
         TouchMenuModel();
     }
+    // A text the creator attaches to the item (a font name, a class name).
+    const VString& GetStringValue() const { return fStringValue; }
+    void SetStringValue(const VString& inValue)
+    {
+        fStringValue = inValue;
+        TouchMenuModel();
+    }
+    // The small picture shown before the title (null: none; retained).
+    VPictureData* GetIcon() const { return fIcon.Get(); }
+    void SetIcon(VPictureData* inIcon);
     // The command identifier of an item built by code (e.g. "field").
     const VString& GetCommandID() const { return fCommandID; }
     void SetCommandID(const VString& inID)
@@ -149,8 +167,11 @@ private:
     VString fShortcut;
     bool fEnabled = true;
     bool fChecked = false;
+    bool fMixed = false;
     VRefPtr<VMenu> fSubMenu;
     int32_t fValue = 0;
+    VString fStringValue;
+    VRefPtr<VPictureData> fIcon;
     VString fCommandID;
     bool fVisible = true;
     IMenuDelegate* fDelegate = nullptr;

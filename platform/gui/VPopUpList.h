@@ -10,6 +10,8 @@
 
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VPictureData.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -20,7 +22,9 @@ struct VPopUpListItem {
     VString fTitle;
     bool fEnabled = true;
     bool fChecked = false;
+    bool fMixed = false;
     bool fSeparator = false;
+    VRefPtr<VPictureData> fIcon;   // shown before the title (null: none)
 };
 
 // Shows the items as a pop-up window just below inAnchor (local content

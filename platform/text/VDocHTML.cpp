@@ -357,6 +357,8 @@ VDocClassStyle* dochtml_ReadStyleSheet(const DocHTMLTag& inTag, const std::u16st
     if (const std::u16string* orientation = inTag.Find("data-8z-page-orientation");
         orientation != nullptr && (*orientation == u"landscape" || *orientation == u"portrait"))
         style->GetProperties()[kDOC_PROP_PAGE_ORIENTATION].SetString(text_detail::FromU16(*orientation));
+    if (const std::u16string* section = inTag.Find("data-8z-section-name"); section != nullptr && !section->empty())
+        style->GetProperties()[kDOC_PROP_SECTION_NAME].SetString(text_detail::FromU16(*section));
     return style;
 }
 
@@ -381,6 +383,10 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
             if (const auto orientation = sheet->GetProperties().find(kDOC_PROP_PAGE_ORIENTATION);
                 orientation != sheet->GetProperties().end())
                 dochtml_Attribute(out, "data-8z-page-orientation", orientation->second.GetString());
+            // A section's name.
+            if (const auto section = sheet->GetProperties().find(kDOC_PROP_SECTION_NAME);
+                section != sheet->GetProperties().end() && !section->second.GetString().IsEmpty())
+                dochtml_Attribute(out, "data-8z-section-name", section->second.GetString());
             out += ">";
             VStyledText base;
             base.SetBaseStyle(sheet->GetTextStyle());

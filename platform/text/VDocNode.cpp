@@ -62,6 +62,7 @@ void VDocNode::Init()
             {kDOC_PROP_DATE_MODIFICATION, "8z-date-modification"},
             {kDOC_PROP_USER_UNIT, "8z-user-unit"},
             {kDOC_PROP_VERTICAL_ALIGN, "vertical-align"},
+            {kDOC_PROP_SECTION_NAME, "8z-section-name"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

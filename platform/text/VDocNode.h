@@ -56,6 +56,7 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_DATE_MODIFICATION,
     kDOC_PROP_USER_UNIT,        // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
     kDOC_PROP_VERTICAL_ALIGN,   // a cell's: 3 centred; none for the default
+    kDOC_PROP_SECTION_NAME,     // the name a user gives a section (on its class style)
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

@@ -1647,6 +1647,35 @@ void VDocText::SetSectionOrientation(int32_t inSection, bool inLandscape)
     Touch();
 }
 
+VString VDocText::GetSectionName(int32_t inSection) const
+{
+    if (inSection < 1 || inSection > GetSectionCount())
+        return VString();
+    VRefPtr<VDocClassStyle> style(
+        fClassStyles->RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT, GetClassPageSection(kPageSection_All, inSection)),
+        false);
+    if (!style)
+        return VString();
+    const auto it = style->GetProperties().find(kDOC_PROP_SECTION_NAME);
+    return it == style->GetProperties().end() ? VString() : it->second.GetString();
+}
+
+void VDocText::SetSectionName(int32_t inSection, const VString& inName)
+{
+    if (inSection < 1 || inSection > GetSectionCount())
+        return;
+    VRefPtr<VDocClassStyle> style(RetainSection(inSection, kPageSection_All, !inName.IsEmpty()), false);
+    if (!style)
+        return;
+    if (inName.IsEmpty()) {
+        if (style->GetProperties().erase(kDOC_PROP_SECTION_NAME) != 0)
+            Touch();
+        return;
+    }
+    style->GetProperties()[kDOC_PROP_SECTION_NAME].SetString(inName);
+    Touch();
+}
+
 bool VDocText::RemoveSubSection(int32_t inSection, ePageSection inKind)
 {
     if (inKind == kPageSection_All)

@@ -334,6 +334,10 @@ public:
     // style): 1 landscape, 0 portrait, -1 when it states none.
     int32_t GetSectionOrientation(int32_t inSection) const;
     void SetSectionOrientation(int32_t inSection, bool inLandscape);
+    // The name a section is given (kept on its class style): empty when
+    // it has none; an empty name removes it.
+    VString GetSectionName(int32_t inSection) const;
+    void SetSectionName(int32_t inSection, const VString& inName);
     // Left and right pages come together: removing one removes both.
     bool RemoveSubSection(int32_t inSection, ePageSection inKind);
 

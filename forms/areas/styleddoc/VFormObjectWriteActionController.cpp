@@ -4,6 +4,7 @@
 // VFormObjectWriteActionController.h).
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <mutex>
@@ -79,6 +80,29 @@ bool WriteAlignOf(int32_t inValue, int8_t& outAlign)
         default:
             return false;
     }
+}
+
+// The picture an action on the selection's picture addresses: the
+// selected floating one, else the first inline one of the selection (at a
+// caret: the one after it); null when there is none.
+VRefPtr<VDocNode> WriteRetainSelectedPicture(VDocText& ioDoc, bool inFixed, const VString& inFloating, int32_t inStart,
+                                             int32_t inEnd)
+{
+    VRefPtr<VDocNode> picture;
+    if (inFixed) {
+        picture = AdoptRef(ioDoc.RetainNodeByID(inFloating));
+    } else {
+        const int32_t end = std::max(inEnd, inStart + 1);
+        for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inStart, end)) {
+            if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inStart || ref.fStart >= end)
+                continue;
+            picture = AdoptRef(ioDoc.RetainNodeByID(ref.fSource));
+            break;
+        }
+    }
+    if (picture && picture->GetType() != kDOC_NODE_TYPE_IMAGE)
+        picture = nullptr;
+    return picture;
 }
 
 // A display setting of the view settings flipped (-1, not given, counts as
@@ -517,6 +541,29 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         }
         return true;
     }
+    if (is("styleSheet") && target == stCompositeAction::kTarget_Image) {
+        // A picture's sheet, by its name or its 1-based place among the
+        // picture sheets.
+        if (!inCall.fEnterable || value.IsEmpty())
+            return true;
+        VString floating;
+        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            VRefPtr<VDocClassStyle> sheet =
+                AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, value));
+            int32_t index = 0;
+            if (!sheet && WriteActionNumber(value, index) && index >= 1)
+                sheet = AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, size_t(index - 1)));
+            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
+            if (!sheet || !picture || picture->GetClass().EqualToStringRaw(sheet->GetClass()))
+                return;
+            picture->SetClass(sheet->GetClass());
+            ioDoc.Touch();
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
     if (is("styleSheet")) {
         if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
             return true;
@@ -534,6 +581,49 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
                     sheet = placed->GetClass();
             }
             (void)ioDoc.ApplyClassStyle(sheet, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
+    const bool width = is("width");
+    if ((width || is("height")) &&
+        (target == stCompositeAction::kTarget_Image || target == stCompositeAction::kTarget_None)) {
+        // The selected picture's size in points (0 to 10000), or "auto":
+        // its own size again.
+        if (!inCall.fEnterable)
+            return true;
+        const bool automatic = value.EqualToString(VString("auto"), false);
+        double points = 0;
+        if (!automatic) {
+            VDimensionCSS length;
+            if (!length.FromStringCSS(value, 96, VDimensionCSS::kUnitMask_Absolute | VDimensionCSS::kUnitMask_Pixels,
+                                      0))
+                return true;
+            points = length.GetIntegerAmount(96) / 20.0;
+            if (points < 0 || points > 10000)
+                return true;
+        }
+        VString floating;
+        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
+            if (!picture)
+                return;
+            VDocNode::PropertyMap& properties = picture->GetProperties();
+            const eDocProperty property = width ? kDOC_PROP_WIDTH : kDOC_PROP_HEIGHT;
+            if (automatic) {
+                if (properties.erase(property) != 0)
+                    ioDoc.Touch();
+                return;
+            }
+            const auto it = properties.find(property);
+            if (it != properties.end() && !it->second.GetNumbers().empty() && it->second.GetNumbers().front() == points)
+                return;
+            VDocProperty size;
+            size.GetNumbers().push_back(points);
+            properties[property] = std::move(size);
+            ioDoc.Touch();
         });
         inCall.fView->EndGroupUndo();
         return true;
@@ -634,6 +724,14 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
     }
     // The display toggles change the view only.
     VWriteDocumentStyle settings = fArea->GetViewSettings();
+    if (is("visibleReferences")) {
+        // The references show as their expressions, or as their values.
+        settings.showReferences = (inCall.fView->ShowRefs() & 0x2AA) != 0 ? 0 : 1;
+        fArea->SetViewSettings(settings);
+        inCall.fView->ShowRefs(fArea->GetRefsDisplayMask());
+        fArea->RequestInval();
+        return true;
+    }
     if (is("visiblePageFrames"))
         WriteFlip(settings.showPageFrames);
     else if (is("visibleHeaders"))
@@ -679,6 +777,14 @@ void VWritePrintInfo::Clear()
     fPapersValid = false;
     fPapers.clear();
     fPrinterName.Clear();
+}
+
+VRefPtr<VDocNode> VFormObjectWriteActionController::RetainSelectedPicture(VDocText& ioDoc, VStyledTextEditView& inView,
+                                                                          int32_t inStart, int32_t inEnd)
+{
+    VString floating;
+    const bool fixed = inView.GetSelectedFixedNodeID(floating);
+    return WriteRetainSelectedPicture(ioDoc, fixed, floating, inStart, inEnd);
 }
 
 void VFormObjectWriteActionController::LocalizeString(const VString& inKey, VString& outText)

@@ -28,6 +28,7 @@
 class VFormObject_Write;
 namespace ovak {
 class IDocText;
+class VDocNode;
 class VDocText;
 class VStyledTextEditView;
 class VTreeTextStyle;
@@ -150,6 +151,11 @@ public:
     // (0x80000000 for several values, "###" for several classes).
     struct NodeStyle;
 
+    // The picture the selection addresses: the view's selected floating
+    // picture, else the first inline one of [inStart, inEnd) (at a caret:
+    // the one after it); null when there is none.
+    static ovak::VRefPtr<ovak::VDocNode> RetainSelectedPicture(ovak::VDocText& ioDoc, ovak::VStyledTextEditView& inView,
+                                                               int32_t inStart, int32_t inEnd);
     // The application's text of the key; the key itself when there is none.
     static void LocalizeString(const ovak::VString& inKey, ovak::VString& outText);
     // The title of a context menu item (see

@@ -2253,8 +2253,12 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         VStyledTextEditView* view = fArea != nullptr ? fArea->GetVFrameTextEdit() : nullptr;
         if (view != nullptr && _ShownDocument() != nullptr) {
             (void)_SectionStyle();
-            LocalizeString(VString("Section"), outName);
-            outName.AppendString(VString((" " + WriteStatusDecimal(fCaches->fSectionIndex)).c_str()));
+            // The name the section was given, else its number.
+            outName = _ShownDocument()->GetSectionName(fCaches->fSectionIndex);
+            if (outName.IsEmpty()) {
+                LocalizeString(VString("Section"), outName);
+                outName.AppendString(VString((" " + WriteStatusDecimal(fCaches->fSectionIndex)).c_str()));
+            }
         }
         return true;
     }

@@ -3,6 +3,7 @@
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 
 #include <atomic>
+#include <cstdio>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -11,12 +12,26 @@
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+#include "forms/objects/VTextMenuChoices.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VDefended.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
+#include "values/PictureFiles8Z.h"
 
 using ovak::VString;
 
@@ -307,8 +322,23 @@ VFormObjectWrite_ContextMenu::VFormObjectWrite_ContextMenu(VFormObject_Write* in
 
 VFormObjectWrite_ContextMenu::~VFormObjectWrite_ContextMenu() = default;
 
+namespace {
+// The shared colour submenus, built when absent (defined with the menus).
+void WriteInitSharedColorMenus();
+// The item table, once.
+void WriteInitTable();
+}   // namespace
+
 void VFormObjectWrite_ContextMenu::Init()
 {
+    WriteInitTable();
+    WriteInitSharedColorMenus();
+}
+
+namespace {
+void WriteInitTable()
+{
+    using M = VFormObjectWrite_ContextMenu;
     if (sWriteMenuInitDone.exchange(true))
         return;
     // The later number of a shared name wins, but for these five names.
@@ -322,10 +352,10 @@ void VFormObjectWrite_ContextMenu::Init()
     static const int32_t kMarkerStyles[] = {14, 21, 15, 16, 17, 18, 19, 20};   // items 234 to 241
     for (size_t i = 0; i < std::size(kMarkerStyles); ++i) {
         VString title;
-        _FormatMenuItemNameFromListStyleType(kMarkerStyles[i], title);
+        M::_FormatMenuItemNameFromListStyleType(kMarkerStyles[i], title);
         if (kMarkerStyles[i] == 21) {
             VString decimal;
-            __GetMenuItemName(172, decimal);
+            M::__GetMenuItemName(172, decimal);
             title += " (";
             title += decimal;
             title += ")";
@@ -333,6 +363,8 @@ void VFormObjectWrite_ContextMenu::Init()
         VFormObjectTextEdit_ContextMenu::_SetMenuDefaultTitle(234 + int32_t(i), title);
     }
 }
+
+}   // namespace
 
 void VFormObjectWrite_ContextMenu::DeInit()
 {
@@ -352,7 +384,7 @@ void VFormObjectWrite_ContextMenu::_FormatMenuItemNameFromListStyleType(int32_t 
 
 void VFormObjectWrite_ContextMenu::__GetMenuItemName(int32_t inNumber, VString& outTitle)
 {
-    Init();
+    WriteInitTable();
     using Base = VFormObjectTextEdit_ContextMenu;
     if (inNumber >= 222 && inNumber <= 241) {
         outTitle = Base::_GetMenuDefaultTitle(inNumber);
@@ -386,7 +418,7 @@ void VFormObjectWrite_ContextMenu::__GetMenuItemName(int32_t inNumber, VString& 
 
 int32_t VFormObjectWrite_ContextMenu::_GetItemIDEx(const VString& inPath)
 {
-    Init();
+    WriteInitTable();
     using Base = VFormObjectTextEdit_ContextMenu;
     const int32_t id = Base::_GetItemID(inPath);
     if (id <= 0)
@@ -463,12 +495,17 @@ namespace {
 // The submenus every area shares: built once for a page mode and a
 // printer, marked again at each showing. The lock covers building and
 // marking; a menu a shown menu still holds lives on until it lets it go.
-std::mutex gMenuInitMutex;
+std::recursive_mutex gMenuInitMutex;
 struct WriteSharedMenus {
     ovak::VRefPtr<ovak::VMenu> fDocument;
     int32_t fPageMode = -1;
     VString fPrinter;
     uint32_t fBuilds = 0;
+    // The characters' colour submenus (built at start-up, before the
+    // application's resources are known, so their swatches come later).
+    ovak::VRefPtr<ovak::VMenu> fColor, fBackColor;
+    // The colour submenus still without their swatches.
+    std::vector<ovak::VRefPtr<ovak::VMenu>> fColorDeferred, fBackColorDeferred;
 };
 WriteSharedMenus& SharedMenus()
 {
@@ -503,14 +540,141 @@ ovak::VMenu& WriteAddSubMenu(ovak::VMenu& ioMenu, int32_t inNumber, const VStrin
 
 void WriteAddSeparator(ovak::VMenu& ioMenu) { (void)ioMenu.Append(ovak::VMenuItem(VString("-"))); }
 
-// The document submenu, for a page mode: the view, the pages (not in the
-// embedded mode), the unit and printing.
+// The swatch picture of a "file:" URL, read from the application's
+// Resources folder only (a URL that leaves it finds nothing); null when
+// there is no such folder or the picture does not decode.
+ovak::VRefPtr<ovak::VPictureData> WriteSwatchPicture(const ovak::VFilePath& inResources, const std::string& inURL)
+{
+    if (inResources.IsEmpty())
+        return {};
+    V8ZPictureProxy* proxy = V8ZPictureProxy::CreateFromResourcesFolder(inResources, VString(inURL.c_str()));
+    if (proxy == nullptr)
+        return {};
+    ovak::VRefPtr<ovak::VPictureData> picture(proxy->GetPictureData());
+    proxy->Release();
+    return picture;
+}
+
+// Gives the items of the colour submenus their swatches ("FrontColor_"
+// or "Color_" and the item's place from 0) and empties the list.
+void WriteAttachSwatches(std::vector<ovak::VRefPtr<ovak::VMenu>>& ioMenus, const char* inPrefix)
+{
+    if (ioMenus.empty())
+        return;
+    ovak::VFilePath resources;
+    if (ovak::VFolder* folder = V8ZLocalizationManager::RetainApplicationResourcesFolder()) {
+        resources = folder->GetPath();
+        folder->Release();
+    }
+    for (const ovak::VRefPtr<ovak::VMenu>& menu : ioMenus) {
+        for (size_t i = 0; i < menu->GetCount(); ++i) {
+            const std::string url = "file:Images/Colors/" + std::string(inPrefix) + std::to_string(i) + ".png";
+            if (ovak::VRefPtr<ovak::VPictureData> picture = WriteSwatchPicture(resources, url))
+                menu->GetItem(i)->SetIcon(picture.Get());
+        }
+    }
+    ioMenus.clear();
+}
+
+// The deferred colour submenus get their swatches (the caller holds the
+// lock).
+void WriteAttachDeferredSwatches(WriteSharedMenus& ioShared)
+{
+    WriteAttachSwatches(ioShared.fColorDeferred, "FrontColor_");
+    WriteAttachSwatches(ioShared.fBackColorDeferred, "Color_");
+}
+
+// The characters' colour submenus of the shared set, built when absent
+// (the caller holds the lock).
+void WriteEnsureColorMenus(WriteSharedMenus& ioShared)
+{
+    if (ioShared.fColor && ioShared.fBackColor)
+        return;
+    ovak::VRefPtr<ovak::VMenu> holder = ovak::AdoptRef(new ovak::VMenu(VString()));
+    VFormObjectTextEdit_ContextMenu::_AddMenuColor(holder.Get());
+    VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(holder.Get());
+    if (OVAK_NEVER(holder->GetCount() != 2))
+        return;
+    ioShared.fColor = holder->GetItem(0)->GetSubMenu();
+    ioShared.fBackColor = holder->GetItem(1)->GetSubMenu();
+    ioShared.fColorDeferred.push_back(ioShared.fColor);
+    ioShared.fBackColorDeferred.push_back(ioShared.fBackColor);
+}
+
+// An item holding a shared submenu, with the submenu's identifier.
+void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VString& inID, ovak::VMenu* inSub)
+{
+    ovak::VMenuItem item(inTitle);
+    item.SetCommandID(inID);
+    item.SetSubMenu(inSub);
+    (void)ioMenu.Append(item);
+}
+
+// The first swatch of a colour submenu (its colour depends on the target).
+// A submenu of lengths for an action ("image/width"): 0 to 5 cm (to 2 cm
+// under a side), 1 to 5 pt, then the custom entry that asks for a length.
+// The items invoke the action with the length; the titles of 1.5 and 2.5
+// cm carry two decimals.
+void WriteAddLengthMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_t inNumber,
+                        const std::string& inAction, bool inUnderSide)
+{
+    using Base = VFormObjectTextEdit_ContextMenu;
+    VString path = inParentPath;
+    path += ":";
+    path += Base::_MakeCommandID(uint32_t(inNumber));
+    ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    for (int32_t number = 200; number <= (inUnderSide ? 205 : 209); ++number) {
+        const std::string value = Base::_MakeCommandID(uint32_t(number)).ToStdString();
+        const std::string title = number == 204 ? "1.50cm" : number == 206 ? "2.50cm" : value;
+        WriteAddActionItem(menu, VString(title.c_str()), inAction + "?value=" + value);
+    }
+    WriteAddSeparator(menu);
+    for (int32_t number = 15; number <= 19; ++number) {
+        const VString value = Base::_MakeCommandID(uint32_t(number));
+        WriteAddActionItem(menu, value, inAction + "?value=" + value.ToStdString());
+    }
+    ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+    VString id = path;
+    id += ":";
+    id += VString("Custom");
+    custom.SetCommandID(id);
+    (void)menu.Append(custom);
+}
+
+// A whole number of points as the user typed it (blanks around allowed);
+// false for any other text.
+bool WriteWholePoints(const VString& inText, int64_t& outPoints)
+{
+    std::string text = inText.ToStdString();
+    const size_t from = text.find_first_not_of(" \t");
+    const size_t to = text.find_last_not_of(" \t");
+    if (from == std::string::npos)
+        return false;
+    text = text.substr(from, to - from + 1);
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    outPoints = std::stoll(text);
+    return true;
+}
+
+bool WriteIsFirstSwatch(const VString& inID)
+{
+    const std::string id = inID.ToStdString();
+    const std::string tail = "Color?1";
+    return id.size() >= tail.size() && id.compare(id.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The document submenu, for a page mode: the view's zoom and resolution,
+// the pages and printing, the display toggles (page frames, headers and
+// footers in the page view only), the unit and the bookmarks.
 ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::VRefPtr<ovak::VPaper>>& inPapers)
 {
     auto* menu = new ovak::VMenu(WriteMenuTitle(45));
-    // The zoom factors the view takes (25 % to 400 %), items 183 to 194.
+    // The zoom factors, items 183 to 194 but 115 % and 120 %.
     ovak::VMenu& zoom = WriteAddSubMenu(*menu, 51, VString("Document:Zoom"));
     for (int32_t number = 183; number <= 194; ++number) {
+        if (number == 187 || number == 188)
+            continue;
         // These items are named by their value ("150%").
         const VString value = VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number));
         WriteAddActionItem(zoom, value, "zoom?value=" + value.ToStdString());
@@ -522,44 +686,45 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
                            number == 199 ? WriteMenuTitle(number)
                                          : VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number)),
                            std::string("dpi?value=") + value);
+    WriteAddSeparator(*menu);
     ovak::VMenu& mode = WriteAddSubMenu(*menu, 54, VString("Document:PageViewMode"));
     for (const auto& [number, word] : {std::pair{174, "draft"}, {175, "page"}, {176, "embedded"}})
         WriteAddActionItem(mode, WriteMenuTitle(number), std::string("pageMode?value=") + word);
-    if (inPageMode != 2) {
-        // The first 30 papers of the printer; without one the usual three.
-        ovak::VMenu& size = WriteAddSubMenu(*menu, 55, VString("Document:PageSize"));
-        if (inPapers.empty()) {
-            int32_t index = 1;
-            for (int32_t number : {177, 178, 179})
-                WriteAddActionItem(size, WriteMenuTitle(number), "pageSize?index=" + std::to_string(index++));
-        }
-        for (size_t i = 0; i < inPapers.size() && i < 30; ++i) {
-            const ovak::VPaper* paper = inPapers[i].Get();
-            const VString name = paper == nullptr                      ? VString()
-                                 : paper->GetLocalizedName().IsEmpty() ? paper->GetName()
-                                                                       : paper->GetLocalizedName();
-            WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
-        }
-        ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
-        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
-            WriteAddActionItem(orientation, WriteMenuTitle(number), std::string("pageOrientation?value=") + word);
+    // The first 30 papers of the printer; without one the usual three.
+    ovak::VMenu& size = WriteAddSubMenu(*menu, 55, VString("Document:PageSize"));
+    if (inPapers.empty()) {
+        int32_t index = 1;
+        for (int32_t number : {177, 178, 179})
+            WriteAddActionItem(size, WriteMenuTitle(number), "pageSize?index=" + std::to_string(index++));
     }
-    ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
-    for (const char* word : {"cm", "mm", "in", "pt"})
-        WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
+    for (size_t i = 0; i < inPapers.size() && i < 30; ++i) {
+        const ovak::VPaper* paper = inPapers[i].Get();
+        const VString name = paper == nullptr                      ? VString()
+                             : paper->GetLocalizedName().IsEmpty() ? paper->GetName()
+                                                                   : paper->GetLocalizedName();
+        WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
+    }
+    ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
+    for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+        WriteAddActionItem(orientation, WriteMenuTitle(number), std::string("pageOrientation?value=") + word);
+    WriteAddActionItem(*menu, WriteMenuTitle(57), "print");
     WriteAddSeparator(*menu);
+    WriteAddActionItem(*menu, WriteMenuTitle(58), "HtmlWYSIWIGEnabled");
     WriteAddActionItem(*menu, WriteMenuTitle(62), "visibleHiddenChars");
-    if (inPageMode != 2) {
+    if (inPageMode == 1) {
         WriteAddActionItem(*menu, WriteMenuTitle(63), "visiblePageFrames");
         WriteAddActionItem(*menu, WriteMenuTitle(64), "visibleHeaders");
         WriteAddActionItem(*menu, WriteMenuTitle(65), "visibleFooters");
     }
     WriteAddActionItem(*menu, WriteMenuTitle(66), "visibleBackground");
+    WriteAddActionItem(*menu, WriteMenuTitle(41), "visibleReferences");
     WriteAddActionItem(*menu, WriteMenuTitle(67), "visibleHorizontalRuler");
     WriteAddActionItem(*menu, WriteMenuTitle(68), "visibleVerticalRuler");
-    WriteAddActionItem(*menu, WriteMenuTitle(58), "HtmlWYSIWIGEnabled");
-    WriteAddSeparator(*menu);
-    WriteAddActionItem(*menu, WriteMenuTitle(57), "print");
+    ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
+    for (const char* word : {"cm", "mm", "in", "pt"})
+        WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
+    // The document's bookmarks, filled at each showing.
+    (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
     return menu;
 }
 
@@ -575,20 +740,77 @@ void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>&
     }
 }
 
+void WriteInitSharedColorMenus()
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteEnsureColorMenus(SharedMenus());
+}
+
 }   // namespace
 
 uint32_t VFormObjectWrite_ContextMenu::GetSharedMenuBuilds()
 {
-    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     return SharedMenus().fBuilds;
 }
 
 void VFormObjectWrite_ContextMenu::_DeleteMenuCommon()
 {
-    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
-    SharedMenus().fDocument = nullptr;
-    SharedMenus().fPageMode = -1;
-    SharedMenus().fPrinter.Clear();
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteSharedMenus& shared = SharedMenus();
+    shared.fDocument = nullptr;
+    shared.fPageMode = -1;
+    shared.fPrinter.Clear();
+    shared.fColor = nullptr;
+    shared.fBackColor = nullptr;
+    shared.fColorDeferred.clear();
+    shared.fBackColorDeferred.clear();
+}
+
+void VFormObjectWrite_ContextMenu::_AddMenuColor(ovak::VMenu* ioMenu, bool inIcons)
+{
+    if (ioMenu == nullptr)
+        return;
+    VFormObjectTextEdit_ContextMenu::_AddMenuColor(ioMenu);
+    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    if (OVAK_NEVER(sub == nullptr))
+        return;
+    std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
+    if (inIcons) {
+        WriteAttachSwatches(now, "FrontColor_");
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    SharedMenus().fColorDeferred.push_back(now.front());
+}
+
+void VFormObjectWrite_ContextMenu::_AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons)
+{
+    if (ioMenu == nullptr)
+        return;
+    VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(ioMenu);
+    ovak::VMenu* sub = ioMenu->GetCount() != 0 ? ioMenu->GetItem(ioMenu->GetCount() - 1)->GetSubMenu() : nullptr;
+    if (OVAK_NEVER(sub == nullptr))
+        return;
+    std::vector<ovak::VRefPtr<ovak::VMenu>> now{ovak::VRefPtr<ovak::VMenu>(sub)};
+    if (inIcons) {
+        WriteAttachSwatches(now, "Color_");
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    SharedMenus().fBackColorDeferred.push_back(now.front());
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateDeferredColorMenus()
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteAttachDeferredSwatches(SharedMenus());
+}
+
+size_t VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount()
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    return SharedMenus().fColorDeferred.size() + SharedMenus().fBackColorDeferred.size();
 }
 
 void VFormObjectWrite_ContextMenu::Simulate(bool inOn, const VString* inCommandID)
@@ -618,24 +840,124 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     document.SetCommandID(VString("Document"));
     document.SetSubMenu(shared.fDocument.Get());
     (void)ioMenu->Append(document);
-    // The section, in the paged views.
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (ovak::VMenuItem* bookmarks = shared.fDocument->FindItemByCommandID(VString("Document:Bookmarks"));
+        bookmarks != nullptr && bookmarks->GetSubMenu() != nullptr) {
+        ovak::VMenu& list = *bookmarks->GetSubMenu();
+        list.Clear();
+        const std::vector<VString> names = doc != nullptr ? doc->GetBookmarkNames() : std::vector<VString>();
+        for (size_t i = 0; i < names.size(); ++i) {
+            ovak::VMenuItem item(names[i]);
+            item.SetCommandID(VString(("Document:Bookmarks:BM?" + std::to_string(i + 1)).c_str()));
+            item.SetStringValue(names[i]);
+            (void)list.Append(item);
+        }
+        bookmarks->SetEnabled(!names.empty());
+    }
+    int32_t start = 0, end = 0;
+    if (ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit()) {
+        view->GetSelection(start, end);
+        if (end < 0)
+            end = int32_t(view->GetTextLength());
+    }
+    // The section, in the paged views: its pages, its header and footer
+    // (removable while the section has them) and the breaks.
     if (pageMode != 2) {
+        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
         ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
+        // Titled by the section's name, else by its number.
+        VString title = doc != nullptr ? doc->GetSectionName(index) : VString();
+        if (title.IsEmpty()) {
+            title = WriteMenuTitle(61);
+            title += VString((" " + std::to_string(index)).c_str());
+        }
+        ioMenu->GetItem(ioMenu->GetCount() - 1)->SetTitle(title);
+        {
+            ovak::VMenuItem rename(WriteMenuTitle(77));
+            rename.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, 77));
+            rename.SetEnabled(fEditable && doc != nullptr);
+            (void)section.Append(rename);
+        }
         WriteAddActionItem(section, WriteMenuTitle(71), "section/differentFirstPage");
         WriteAddActionItem(section, WriteMenuTitle(72), "section/differentLeftRightPages");
+        for (const auto& [number, header] : {std::pair{75, true}, {76, false}}) {
+            ovak::VRefPtr<ovak::VDocContainer> part;
+            if (doc != nullptr)
+                part = ovak::AdoptRef(header ? doc->RetainHeader(index, ovak::kPageSection_All, false)
+                                             : doc->RetainFooter(index, ovak::kPageSection_All, false));
+            ovak::VMenuItem item(WriteMenuTitle(number));
+            item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, uint32_t(number)));
+            item.SetEnabled(fEditable && part);
+            (void)section.Append(item);
+        }
+        // The orientation of this section's pages.
+        ovak::VMenu& orientation = WriteAddSubMenu(section, 56, VString("Section:PageOrientation"));
+        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+            WriteAddActionItem(orientation, WriteMenuTitle(number),
+                               std::string("section/pageOrientation?value=") + word);
         WriteAddActionItem(section, WriteMenuTitle(60), "insertSectionBreak");
         WriteAddActionItem(section, WriteMenuTitle(59), "insertPageBreak");
+        // Columns are no part of exact HTML rendering.
+        if (fArea->GetViewSettings().showHTMLWysiwyg != 1) {
+            VString title;
+            VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
+            WriteAddActionItem(section, title, "insertColumnBreak");
+        }
     }
-    // The paragraph: its alignment.
-    ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
-    ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
-    for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
-        WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
-    // The character decorations of the selection (the text menu's items).
-    ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
-    for (const auto& [number, action] :
-         {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
-        WriteAddActionItem(style, WriteMenuTitle(number), action);
+    // The paragraph and the characters, where they can be changed.
+    if (fEditable) {
+        // The paragraph: its alignment and its style sheets.
+        ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
+        ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
+        for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
+            WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+        _AddMenuClass(paragraph, 46, doc, start, end);
+        // The character decorations of the selection (the text menu's items).
+        ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
+        for (const auto& [number, action] :
+             {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
+            WriteAddActionItem(style, WriteMenuTitle(number), action);
+        // The sizes of the text menu, the selection's checked.
+        ovak::VMenu& sizes = WriteAddSubMenu(*ioMenu, 4, VString("Size"));
+        for (int32_t points : text_menu_choices::kSizes)
+            WriteAddActionItem(sizes, VString(std::to_string(points).c_str()),
+                               "fontSize?value=" + std::to_string(points) + "pt");
+        // The last used fonts, the selection's own checked; then the
+        // characters' colours, shared by every area.
+        const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();
+        if (!fonts.empty()) {
+            VString current;
+            if (doc != nullptr) {
+                // A caret examines the character before it, or the one
+                // after it at the start of a paragraph.
+                int32_t from = start, to = end;
+                if (from == to) {
+                    const int32_t length = doc->GetLength();
+                    if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
+                        --from;
+                    else if (to < length)
+                        ++to;
+                }
+                ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(doc->RetainStyles(from, to));
+                if (styles && styles->fUniform.Has(ovak::VTextStyle::kFont) &&
+                    (styles->fMixed & ovak::VTextStyle::kFont) == 0)
+                    current = styles->fUniform.fFont;
+            }
+            ovak::VMenu& recent = WriteAddSubMenu(*ioMenu, 9, VString("LastUsedFonts"));
+            for (size_t i = 0; i < fonts.size(); ++i) {
+                ovak::VMenuItem item(fonts[i]);
+                item.SetCommandID(VString(("LastUsedFonts:Font?" + std::to_string(i + 1)).c_str()));
+                item.SetStringValue(fonts[i]);
+                item.SetChecked(!current.IsEmpty() && current.EqualToStringRaw(fonts[i]));
+                (void)recent.Append(item);
+            }
+        }
+        WriteEnsureColorMenus(shared);
+        WriteAttachDeferredSwatches(shared);
+        WriteAddSharedSubMenu(*ioMenu, shared.fColor->GetTitle(), VString("Color"), shared.fColor.Get());
+        WriteAddSharedSubMenu(*ioMenu, shared.fBackColor->GetTitle(), VString("BackgroundColor"),
+                              shared.fBackColor.Get());
+    }
     // A selected picture's anchoring.
     if (fArea->GetVFrameTextEdit() != nullptr) {
         ovak::V8ZActionUIStateCollection image;
@@ -645,17 +967,24 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             ovak::VMenu& anchor = WriteAddSubMenu(*ioMenu, 47, VString("Image"));
             for (const char* layout : {"inline", "front", "behind"})
                 WriteAddActionItem(anchor, VString(layout), std::string("image/anchorLayout?value=") + layout);
+            // Its size, in the image menu's common items.
+            WriteAddSeparator(anchor);
+            WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
+            WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
+            _AddMenuClass(anchor, 47, doc, start, end);
         }
     }
-    // The style sheets of the document, by their places (their titles come
-    // with the states).
-    const ovak::VDocText* doc =
-        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    const size_t sheets = doc != nullptr ? doc->GetClassStyles().GetClassStyleCount(ovak::kDOC_NODE_TYPE_PARAGRAPH) : 0;
-    if (sheets > 0) {
-        ovak::VMenu& menu = WriteAddSubMenu(*ioMenu, 48, VString("StyleSheet"));
-        for (size_t i = 1; i <= sheets; ++i)
-            WriteAddActionItem(menu, VString(std::to_string(i).c_str()), "styleSheet?index=" + std::to_string(i));
+    // The pictures: shown again from their sources, a new one put in.
+    WriteAddSeparator(*ioMenu);
+    {
+        ovak::VMenuItem refresh(WriteMenuTitle(50));
+        refresh.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(50));
+        (void)ioMenu->Append(refresh);
+    }
+    if (fEditable) {
+        ovak::VMenuItem insert(WriteMenuTitle(49));
+        insert.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(49));
+        (void)ioMenu->Append(insert);
     }
     // The table actions that apply, with their own titles.
     ovak::V8ZActionUIStateCollection tables;
@@ -683,6 +1012,57 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     }
 }
 
+void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioNode, int32_t inNode, ovak::VDocText* inDoc,
+                                                 int32_t inStart, int32_t inEnd)
+{
+    using Base = VFormObjectTextEdit_ContextMenu;
+    const bool image = inNode == 47;
+    const ovak::eDocNodeType kind = image ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH;
+    const uint32_t node = uint32_t(inNode);
+    ovak::VMenu& sheets = WriteAddSubMenu(ioNode, 48, Base::_MakeCommandID2(node, 48));
+    ovak::VMenu& select = WriteAddSubMenu(sheets, 125, Base::_MakeCommandID3(node, 48, 125));
+    ovak::VMenu& remove = WriteAddSubMenu(sheets, 132, Base::_MakeCommandID3(node, 48, 132));
+    const size_t count = inDoc != nullptr ? inDoc->GetClassStyles().GetClassStyleCount(kind) : 0;
+    const VString removePath = Base::_MakeCommandID3(node, 48, 132);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i + 1);
+        // Their titles come with their states.
+        WriteAddActionItem(select, VString(number.c_str()),
+                           std::string(image ? "image/" : "") + "styleSheet?index=" + number);
+        ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(inDoc->GetClassStyles().RetainClassStyle(kind, i));
+        // A sheet without a name has no entry; the next ones keep their
+        // numbers.
+        if (!sheet || sheet->GetClass().IsEmpty())
+            continue;
+        VString title = sheet->GetClass();
+        ovak::VDocNode::ClassNameToDisplayName(title);
+        ovak::VMenuItem entry(title);
+        VString id = removePath;
+        id += ":Class?";
+        id += VString(number.c_str());
+        entry.SetCommandID(id);
+        entry.SetStringValue(sheet->GetClass());
+        entry.SetEnabled(fEditable);
+        (void)remove.Append(entry);
+    }
+    sheets.GetItem(0)->SetEnabled(count > 0);
+    sheets.GetItem(1)->SetEnabled(count > 0 && fEditable);
+    // The node's own sheet, which an update makes again.
+    ovak::VRefPtr<ovak::VDocNode> current;
+    if (inDoc != nullptr && image && fArea->GetVFrameTextEdit() != nullptr)
+        current = VFormObjectWriteActionController::RetainSelectedPicture(*inDoc, *fArea->GetVFrameTextEdit(), inStart,
+                                                                          inEnd);
+    else if (inDoc != nullptr)
+        current = ovak::AdoptRef(inDoc->RetainNodeAt(inStart, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+    for (const auto& [number, enabled] :
+         {std::pair{126, fEditable}, {127, fEditable && current && !current->GetClass().IsEmpty()}}) {
+        ovak::VMenuItem item(WriteMenuTitle(number));
+        item.SetCommandID(Base::_MakeCommandID3(node, 48, uint32_t(number)));
+        item.SetEnabled(enabled);
+        (void)sheets.Append(item);
+    }
+}
+
 void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
 {
     std::vector<ovak::VMenuItem*> items;
@@ -705,6 +1085,7 @@ void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
         item->SetEnabled(state.IsEnabled());
         item->SetVisible(state.IsVisible());
         item->SetChecked(state.IsChecked());
+        item->SetMixed(state.IsMixed());
         if (state.IsMixed())
             fMixed.push_back(item->GetCommandID());
         if (!it->second.GetDisplayName().IsEmpty())
@@ -728,8 +1109,12 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
         item.SetCommandID(VString(edit.fID));
         (void)menu->Append(item);
     }
+    // A dimmed area offers nothing more.
+    fEditable = !inReadOnly && !fArea->IsDimmed();
+    if (fArea->IsDimmed())
+        return menu;
     WriteAddSeparator(*menu);
-    const std::lock_guard<std::mutex> lock(gMenuInitMutex);
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);
     return menu;
@@ -763,19 +1148,391 @@ void VFormObjectWrite_ContextMenu::DoContextMenu(const ovak::VPoint& inWhere, bo
 
 void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, const ovak::VMenuItem* inItem)
 {
-    (void)inItem;
     if (inID.BeginsWith(VString("#"))) {
         VString action = inID;
         action.Remove(1, 1);
         (void)ovak::V8ZActionManager::Get().InvokeAction(action, static_cast<ovak::I8ZActionHandler*>(fArea));
         return;
     }
-    if (inID.EqualToString(VString("Cut"), false))
+    if (inID.EqualToString(VString("Cut"), false)) {
         (void)fArea->DoEditAction(VString("cut"));
-    else if (inID.EqualToString(VString("Copy"), false))
+        return;
+    }
+    if (inID.EqualToString(VString("Copy"), false)) {
         (void)fArea->DoEditAction(VString("copy"));
-    else if (inID.EqualToString(VString("Paste"), false))
+        return;
+    }
+    if (inID.EqualToString(VString("Paste"), false)) {
         (void)fArea->DoEditAction(VString("paste"));
+        return;
+    }
+    const int32_t id = _GetItemIDEx(inID);
+    const VString parentPath = VFormObjectTextEdit_ContextMenu::_GetParentCommandID(inID);
+    const int32_t parent = parentPath.IsEmpty() ? 0 : _GetItemIDEx(parentPath);
+    if (parent == 0) {
+        if (id == 49)
+            _InsertImage();
+        else if (id == 50 && fArea->GetVFrameTextEdit() != nullptr)
+            fArea->GetVFrameTextEdit()->RefreshImages();
+        return;
+    }
+    switch (parent) {
+        case VFormObjectTextEdit_ContextMenu::kItem_Color:
+            _OnMenuColor(inItem);
+            break;
+        case VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor:
+            _OnMenuBackColor(inItem);
+            break;
+        case VFormObjectTextEdit_ContextMenu::kItem_LastUsedFonts:
+            _OnMenuLastUsedFont(inItem);
+            break;
+        case 48:
+            if (id == 126)
+                _OnMenuClassNew(_GetParentItemIDEx(inID, 2) == 47);
+            else if (id == 127)
+                _OnMenuClassUpdate(_GetParentItemIDEx(inID, 2) == 47);
+            break;
+        case 132:
+            _OnMenuRemoveClass(inItem, _GetParentItemIDEx(inID, 3) == 47);
+            break;
+        case 61:
+            if (id == 75 || id == 76)
+                _OnMenuRemoveHeaderOrFooter(id == 75);
+            else if (id == 77)
+                _OnMenuRenameSection();
+            break;
+        case 70:
+            _OnMenuBookmarks(inItem);
+            break;
+        case 96:
+        case 97:
+            // A picture's size the user types.
+            if (id == -1000000 && _GetParentItemIDEx(inID, 2) == 47)
+                _OnMenuSizeCustom(parent == 96 ? "image/width" : "image/height");
+            break;
+        default:
+            // Nothing else is chosen here.
+            break;
+    }
+}
+
+bool VFormObjectWrite_ContextMenu::_ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (view == nullptr)
+        return false;
+    const uint32_t stamp = view->GetChangeStamp();
+    view->BeginGroupUndo();
+    const bool changed = fArea->ChangeDocument(inChange);
+    view->EndGroupUndo();
+    if (view->GetChangeStamp() != stamp) {
+        fArea->SetEditedTextDirty(true);
+        fArea->CallAfterEdit();
+    }
+    return changed;
+}
+
+namespace {
+
+std::string WriteColorCSS(uint32_t inRGB)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(inRGB & 0xFFFFFF));
+    return buffer;
+}
+
+}   // namespace
+
+void VFormObjectWrite_ContextMenu::_OnMenuColor(const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || inItem == nullptr)
+        return;
+    const uint32_t value = uint32_t(inItem->GetValue());
+    if (value == text_menu_choices::kOtherColor) {
+        // The panel colours the selection as its colours come.
+        fArea->OpenColorChooser(true, false, nullptr, 8, 0);
+        return;
+    }
+    const std::string color = WriteIsFirstSwatch(inItem->GetCommandID()) ? "#000000" : WriteColorCSS(value);
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(("color?value=" + color).c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuBackColor(const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || inItem == nullptr)
+        return;
+    const uint32_t value = uint32_t(inItem->GetValue());
+    if (value == text_menu_choices::kOtherColor) {
+        fArea->OpenColorChooser(false, false, nullptr, 8, 0);
+        return;
+    }
+    // The characters' first background is none.
+    const std::string color = WriteIsFirstSwatch(inItem->GetCommandID()) ? "transparent" : WriteColorCSS(value);
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(("backgroundColor?value=" + color).c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* inItem)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || inItem == nullptr || view == nullptr)
+        return;
+    const VString name = inItem->GetStringValue();
+    if (name.IsEmpty())
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    if (start < end) {
+        ovak::VTextStyle font;
+        font.fSet = ovak::VTextStyle::kFont;
+        font.fFont = name;
+        (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, font); });
+    }
+    ovak::VFontMgr::AddLastUsedFontName(name, true);
+}
+
+namespace {
+
+// The style sheet the styles at a position make: the character
+// attributes there (the paragraph's alignment among them), for paragraphs.
+ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPosition(const ovak::VDocText& inDoc, int32_t inPos,
+                                                           const VString& inName)
+{
+    const int32_t length = int32_t(inDoc.GetLength());
+    const int32_t end = inPos < length ? inPos + 1 : inPos;
+    ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(inDoc.RetainStyles(inPos, end));
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
+    sheet->SetElementName(VString(ovak::VDocClassStyle::kElementParagraph));
+    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_PARAGRAPH);
+    sheet->SetClass(inName);
+    if (styles)
+        sheet->SetTextStyle(styles->fUniform);
+    return sheet;
+}
+
+// The style sheet a picture makes: its width and height.
+ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPicture(const ovak::VDocNode& inPicture, const VString& inName)
+{
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
+    sheet->SetElementName(VString("img"));
+    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_IMAGE);
+    sheet->SetClass(inName);
+    for (ovak::eDocProperty property : {ovak::kDOC_PROP_WIDTH, ovak::kDOC_PROP_HEIGHT})
+        if (const auto it = inPicture.GetProperties().find(property); it != inPicture.GetProperties().end())
+            sheet->GetProperties()[property] = it->second;
+    return sheet;
+}
+
+// A style sheet of that name for any kind of node.
+bool WriteHasSheetNamed(const ovak::VDocText& inDoc, const VString& inName)
+{
+    for (ovak::eDocNodeType kind : {ovak::kDOC_NODE_TYPE_PARAGRAPH, ovak::kDOC_NODE_TYPE_IMAGE,
+                                    ovak::kDOC_NODE_TYPE_CLASS_STYLE, ovak::kDOC_NODE_TYPE_UNKNOWN}) {
+        ovak::VRefPtr<ovak::VDocClassStyle> found =
+            ovak::AdoptRef(inDoc.GetClassStyles().RetainClassStyle(kind, inName));
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+void VFormObjectWrite_ContextMenu::_OnMenuClassNew(bool inImage)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || view == nullptr || doc == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    ovak::VRefPtr<ovak::VDocNode> picture;
+    if (inImage) {
+        picture = VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end);
+        if (!picture)
+            return;
+    }
+    VString name;
+    if (!Ask(WriteMenuTitle(129), VString(), name, nullptr))
+        return;
+    // A sheet needs a name (the default sheet has none of its own).
+    if (name.IsEmpty() || !ovak::VDocNode::DisplayNameToClassName(name)) {
+        ovak::VAlert::Alert(WriteMenuTitle(130));
+        return;
+    }
+    if (WriteHasSheetNamed(*doc, name)) {
+        ovak::VAlert::Alert(WriteMenuTitle(131));
+        return;
+    }
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
+        inImage ? WriteSheetFromPicture(*picture, name) : WriteSheetFromPosition(*doc, start, name);
+    // The new sheet is kept and given to the picture, or to the paragraph
+    // of the caret.
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        if (!ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
+            return;
+        ioDoc.Touch();
+        if (inImage)
+            picture->SetClass(name);
+        else
+            (void)ioDoc.ApplyClassStyle(name, start, start, ovak::kDOC_NODE_TYPE_PARAGRAPH);
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuClassUpdate(bool inImage)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || view == nullptr || doc == nullptr)
+        return;
+    if (!ovak::VAlert::YesNoAlert(WriteMenuTitle(128)))
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    ovak::VRefPtr<ovak::VDocNode> node =
+        inImage ? VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end)
+                : ovak::AdoptRef(doc->RetainNodeAt(start, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+    if (!node || node->GetClass().IsEmpty())
+        return;
+    const VString name = node->GetClass();
+    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
+        inImage ? WriteSheetFromPicture(*node, name) : WriteSheetFromPosition(*doc, start, name);
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        if (ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
+            ioDoc.Touch();
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inItem, bool inImage)
+{
+    if (!fEditable || inItem == nullptr)
+        return;
+    const VString name = inItem->GetStringValue();
+    if (name.IsEmpty())
+        return;
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        if (ioDoc.GetClassStyles().RemoveClassStyle(
+                inImage ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
+            ioDoc.Touch();
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_InsertImage()
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || view == nullptr)
+        return;
+    // A picture file of a kind the program reads; the document keeps its
+    // bytes, so that it shows wherever the document goes.
+    ovak::VFile* file = GetVPictureFile(nullptr);
+    if (file == nullptr)
+        return;
+    ovak::VMemoryBuffer<> content;
+    const bool read = file->GetContent(content) == ovak::VE_OK && content.GetDataSize() > 0;
+    file->Release();
+    if (!read)
+        return;
+    const std::string bytes(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        ovak::VRefPtr<ovak::VDocImage> picture =
+            ovak::AdoptRef(ioDoc.InsertInlinePicture(start, end, ioDoc.AddPictureData(bytes)));
+        (void)picture;
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuBookmarks(const ovak::VMenuItem* inItem)
+{
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (inItem == nullptr || doc == nullptr || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    if (doc->GetBookmarkRange(inItem->GetStringValue(), start, end))
+        fArea->Select(start, end);
+}
+
+bool VFormObjectWrite_ContextMenu::_CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax)
+{
+    if (ioTwips != -1000000)
+        return true;
+    VString answer("0");
+    if (!Ask(WriteMenuTitle(-1000001), VString(), answer, nullptr))
+        return false;
+    int64_t points = 0;
+    if (!WriteWholePoints(answer, points))
+        return false;
+    const int64_t twips = points * 20;
+    if (twips < inMin || twips > inMax)
+        return false;
+    ioTwips = int32_t(twips);
+    return true;
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuSizeCustom(const char* inAction)
+{
+    if (!fEditable)
+        return;
+    int32_t twips = -1000000;
+    if (!_CondInputSizeCustom(twips, 0, 200000))
+        return;
+    const std::string action = std::string(inAction) + "?value=" + std::to_string(twips / 20) + "pt";
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuRenameSection()
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || view == nullptr || doc == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    const int32_t section = doc->GetSectionIndexAt(start);
+    const VString current = doc->GetSectionName(section);
+    VString answer = current;
+    if (!Ask(WriteMenuTitle(-1000003), VString(), answer, nullptr))
+        return;
+    // One line, without blanks around it.
+    std::u16string text;
+    for (VIndex i = 0; i < answer.GetLength(); ++i)
+        if (answer[i] != u'\r' && answer[i] != u'\n')
+            text += char16_t(answer[i]);
+    const size_t from = text.find_first_not_of(u" \t");
+    const size_t to = text.find_last_not_of(u" \t");
+    text = from == std::u16string::npos ? std::u16string() : text.substr(from, to - from + 1);
+    VString name;
+    for (char16_t c : text)
+        name.AppendUniChar(UniChar(c));
+    if (name.EqualToStringRaw(current))
+        return;
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.SetSectionName(section, name); });
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || view == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        const int32_t section = ioDoc.GetSectionIndexAt(start);
+        (void)(inHeader ? ioDoc.RemoveHeader(section, ovak::kPageSection_All)
+                        : ioDoc.RemoveFooter(section, ovak::kPageSection_All));
+    });
 }
 
 void VFormObjectWrite_ContextMenu::_doSpecialCommandID(const VString& inID)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -15,6 +16,7 @@
 #include "forms/objects/VFormObject_ContextMenu.h"
 
 namespace ovak {
+class VDocText;
 class VMenu;
 class VMenuItem;
 }   // namespace ovak
@@ -48,11 +50,24 @@ public:
     // The sides (left, top, right, bottom; 1 addressed) of a side item;
     // all clear for any other item.
     static void _GetRectFilterFromMenuID(int32_t inNumber, int32_t outSides[4]);
-    // The colour menus are to be built again before the menu next shows.
-    void _UpdateDeferredColorMenus() { ++fColorMenuBuilds; }
+    // A colour submenu of 18 swatches appended to ioMenu ("Color" for the
+    // characters' colour, "BackgroundColor" for their background), its
+    // items "Color:Color?1" to "Color:Color?18" with the colours as their
+    // values (the last one, 1, opens the colour panel). With inIcons the
+    // swatch pictures are attached now; otherwise the submenu waits in the
+    // deferred lists until _UpdateDeferredColorMenus.
+    static void _AddMenuColor(ovak::VMenu* ioMenu, bool inIcons);
+    static void _AddMenuBackColor(ovak::VMenu* ioMenu, bool inIcons);
+    // Attaches the swatch pictures ("file:Images/Colors/FrontColor_<n>.png"
+    // and "Color_<n>.png", read only from the application's Resources
+    // folder) to every deferred colour submenu and empties both lists. A
+    // picture that cannot be read is left out. Called when a form page
+    // opens and after the shared submenus are built.
+    static void _UpdateDeferredColorMenus();
+    // How many colour submenus still wait for their swatches.
+    static size_t GetDeferredColorMenuCount();
     // The menu's state follows the view's exact HTML rendering setting.
     void _UpdateMenu(bool inShowHTMLWysiwyg) { fShowHTMLWysiwyg = inShowHTMLWysiwyg; }
-    uint32_t GetColorMenuBuilds() const { return fColorMenuBuilds; }
     bool GetShowHTMLWysiwyg() const { return fShowHTMLWysiwyg; }
 
     // Builds the menu, marks its items from the states of their actions and
@@ -77,18 +92,64 @@ public:
 protected:
     // The area's own items and the shared submenus, added to the root.
     void _AddMenuItemsEx(ovak::VMenu* ioMenu);
+    // The style-sheet submenu of the paragraph menu (inNode 46) or of the
+    // picture menu (47): the sheets to apply (through their actions) and to
+    // delete, a new sheet and the update of the node's own one.
+    void _AddMenuClass(ovak::VMenu& ioNode, int32_t inNode, ovak::VDocText* inDoc, int32_t inStart, int32_t inEnd);
     // The states of every "#" item of the menu, asked in one pass: enabled,
     // shown, checked, mixed and the titles only the document knows.
     void _UpdateMenuCommon(ovak::VMenu& ioMenu);
     void _OnSelectedMenuItemEx(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    // A swatch of the characters' colour or background: the first gives
+    // black text or a transparent background, the last opens the colour
+    // panel, the others colour the selection through its actions.
+    void _OnMenuColor(const ovak::VMenuItem* inItem);
+    void _OnMenuBackColor(const ovak::VMenuItem* inItem);
+    // A font of the last used fonts: given to the selection as one undo
+    // step, and put first in the list of last used fonts.
+    void _OnMenuLastUsedFont(const ovak::VMenuItem* inItem);
+    // The style-sheet items of the paragraph and picture menus: a new sheet
+    // from the styles at the selection (a picture's: its size) under a name
+    // the user types (an invalid or taken name is refused with an alert),
+    // the node's sheet made again from them once the user confirms, a
+    // sheet deleted.
+    void _OnMenuClassNew(bool inImage);
+    void _OnMenuClassUpdate(bool inImage);
+    void _OnMenuRemoveClass(const ovak::VMenuItem* inItem, bool inImage);
+    // A length the user types, in whole points: false when the request is
+    // cancelled, the answer is no whole number or its twips lie outside
+    // [inMin, inMax]; true at once, nothing asked, unless ioTwips is
+    // -1000000 (the custom entry).
+    static bool _CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax);
+    // The custom entry of a length submenu: the length asked, then the
+    // action invoked with it.
+    void _OnMenuSizeCustom(const char* inAction);
+    // A picture file the user chooses replaces the selection, the
+    // document keeping its bytes; a cancelled dialog changes nothing.
+    void _InsertImage();
+    // A bookmark of the document: its range is selected (also in an area
+    // that cannot be entered).
+    void _OnMenuBookmarks(const ovak::VMenuItem* inItem);
+    // The section of the selection named as the user types it (on one
+    // line, blanks around it dropped); an unchanged name or a cancelled
+    // request changes nothing.
+    void _OnMenuRenameSection();
+    // The section's header or footer removed.
+    void _OnMenuRemoveHeaderOrFooter(bool inHeader);
     // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any
     // other does nothing.
     void _doSpecialCommandID(const ovak::VString& inID);
 
 private:
+    // A change of the area's document as one undo step of its view; the
+    // area is marked edited when the view's stamp moved. False when
+    // nothing changed.
+    bool _ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange);
+
     VFormObject_Write* fArea;
-    uint32_t fColorMenuBuilds = 0;
     bool fShowHTMLWysiwyg = false;
+    // The menu being assembled is neither read-only nor for a dimmed area.
+    bool fEditable = false;
     ovak::VString fSimulatedCommand;
     std::vector<ovak::VString> fMixed;
 };

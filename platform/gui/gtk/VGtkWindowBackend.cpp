@@ -37,6 +37,26 @@ bool sDisplayLost = false;   // noticed by Xlib, not yet handled
 bool sDisplayDead = false;   // handled: GTK is not used any more
 uint64_t sPaintCount = 0;
 
+// Puts a pop-up item's picture before its title, 16 x 16; an item whose
+// picture does not decode keeps its plain title.
+void GtkPopUpIcon(GtkWidget* ioItem, const VPictureData& inIcon, const std::string& inTitle)
+{
+    cairo_surface_t* image = inIcon.RenderImage(16, 16);
+    if (image == nullptr)
+        return;
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(image, 0, 0, 16, 16);
+    cairo_surface_destroy(image);
+    if (pixbuf == nullptr)
+        return;
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(ioItem)))
+        gtk_container_remove(GTK_CONTAINER(ioItem), label);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_box_pack_start(GTK_BOX(box), gtk_image_new_from_pixbuf(pixbuf), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), gtk_label_new(inTitle.c_str()), FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(ioItem), box);
+    g_object_unref(pixbuf);
+}
+
 #ifdef GDK_WINDOWING_X11
 // Xlib ends the program when the connection breaks unless these take over;
 // the loss is then noticed at the next serving of events.
@@ -426,10 +446,14 @@ public:
                 widget = gtk_separator_menu_item_new();
             } else {
                 const std::string title = item.fTitle.ToStdString();
-                widget = item.fChecked ? gtk_check_menu_item_new_with_label(title.c_str())
-                                       : gtk_menu_item_new_with_label(title.c_str());
+                widget = item.fChecked || item.fMixed ? gtk_check_menu_item_new_with_label(title.c_str())
+                                                      : gtk_menu_item_new_with_label(title.c_str());
                 if (item.fChecked)
                     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+                if (item.fMixed)
+                    gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(widget), TRUE);
+                if (item.fIcon)
+                    GtkPopUpIcon(widget, *item.fIcon, title);
                 gtk_widget_set_sensitive(widget, item.fEnabled);
                 g_object_set_data(G_OBJECT(widget), "ovak-index", GINT_TO_POINTER(int(i) + 1));
                 g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* inItem, gpointer inTracking) {

@@ -7017,7 +7017,8 @@ TEST_F(DataEntryTest, AContextualClickShowsTheTextMenuAndAppliesTheChoice)
     s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
     bool boldBefore = false, boldAfter = true, mixedAfter = true;
     double sizeAfter = 0;
-    uint32_t colorAfter = 0;
+    uint32_t colorAfter = 0, blackAfter = 1;
+    bool panelAfterBlack = true;
     std::string afterEdit;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
@@ -7049,6 +7050,14 @@ TEST_F(DataEntryTest, AContextualClickShowsTheTextMenuAndAppliesTheChoice)
         const VTextStyle sized = styled->GetVFrameTextEdit()->GetAttributes(0, 6, mixed);
         sizeAfter = sized.fSize;
         colorAfter = sized.fColor & 0xFFFFFF;
+        // The first text colour is black (no colour panel).
+        styled->GetVFrameTextEdit()->Select(0, 6, false);
+        d.AnswerNextMenuItem(VString("Color"));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("Color:Color?1")));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        blackAfter = styled->GetVFrameTextEdit()->GetAttributes(0, 6, mixed).fColor & 0xFFFFFF;
+        panelAfterBlack = VColorPanel::Get()->IsVisible();
         // The other entries: cancelled menus, only to see their items.
         for (double top : {30, 60, 90}) {   // plain, fixed, none
             VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
@@ -7064,11 +7073,13 @@ TEST_F(DataEntryTest, AContextualClickShowsTheTextMenuAndAppliesTheChoice)
     EXPECT_FALSE(mixedAfter);
     EXPECT_EQ(sizeAfter, 24);
     EXPECT_EQ(colorAfter, 0xD81E05u);
-    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled;"), 3u);
+    EXPECT_EQ(blackAfter, 0u);
+    EXPECT_FALSE(panelAfterBlack);
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled;"), 4u);
     const auto menus = MenuQuestions(fQuestions);
-    // Three menus and their submenus, then the plain and the non-enterable
+    // Four menus and their submenus, then the plain and the non-enterable
     // entries' menus; none for the entry whose menu is off.
-    ASSERT_EQ(menus.size(), 8u);
+    ASSERT_EQ(menus.size(), 10u);
     const std::vector<std::string> styledMenu{"Cut",  "Copy",  "Paste",           "-", "Show font dialog", "Style",
                                               "Size", "Color", "Background color"};
     // The last used fonts show only once a font was used.
@@ -7079,8 +7090,8 @@ TEST_F(DataEntryTest, AContextualClickShowsTheTextMenuAndAppliesTheChoice)
     EXPECT_EQ(menus[3].front(), "8");
     EXPECT_EQ(menus[3].size(), 18u);
     EXPECT_EQ(menus[5].size(), 18u);   // the colours
-    EXPECT_EQ(menus[6], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
-    EXPECT_EQ(menus[7], (std::vector<std::string>{"Copy"}));
+    EXPECT_EQ(menus[8], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(menus[9], (std::vector<std::string>{"Copy"}));
 }
 
 // Command identifiers chosen without showing the menu: items of the menu,

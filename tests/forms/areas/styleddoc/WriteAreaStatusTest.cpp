@@ -22,6 +22,7 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/graphics/VPrinter.h"
@@ -653,7 +654,7 @@ TEST_F(WriteAreaStatus, EachStyleOncePerPassAndDeferredPasses)
 namespace {
 
 // The items of a menu and its submenus as "identifier=title" lines, with
-// the marks: "+" checked, "~" disabled, "!" hidden.
+// the marks: "+" checked, "*" mixed, "~" disabled, "!" hidden.
 void WriteMenuLines(VMenu& inMenu, const std::string& inIndent, std::vector<std::string>& ioLines)
 {
     for (size_t i = 0; i < inMenu.GetCount(); ++i) {
@@ -665,6 +666,8 @@ void WriteMenuLines(VMenu& inMenu, const std::string& inIndent, std::vector<std:
         std::string line = inIndent + item->GetCommandID().ToStdString() + "=" + item->GetTitle().ToStdString();
         if (item->IsChecked())
             line += " +";
+        if (item->IsMixed())
+            line += " *";
         if (!item->IsEnabled())
             line += " ~";
         if (!item->IsVisible())
@@ -714,7 +717,7 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     area->Select(13, 13);
     std::vector<std::string> lines = MenuLines(area, false);
     for (const char* id : {"Cut", "Copy", "Paste", "Document", "Document:Zoom", "Document:PageViewMode",
-                           "Document:PageSize", "Section", "Paragraph", "Paragraph:TextAlign", "StyleSheet"})
+                           "Document:PageSize", "Section", "Paragraph", "Paragraph:TextAlign", "Paragraph:StyleSheet"})
         EXPECT_TRUE(HasID(lines, id)) << id;
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
     EXPECT_TRUE(HasLine(lines, "#pageMode?value=page=TE_TokenPage +"));
@@ -738,19 +741,29 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     lines = MenuLines(area, false);
     EXPECT_TRUE(HasLine(lines, "#textAlign?value=center=TE_TokenCenter"));
     EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft"));
-    // Read-only: no cut nor paste, document changes disabled.
+    // Read-only: no cut nor paste, no paragraph nor character items,
+    // document changes disabled.
     lines = MenuLines(Area("r"), true);
     EXPECT_FALSE(HasID(lines, "Cut"));
     EXPECT_FALSE(HasID(lines, "Paste"));
     EXPECT_TRUE(HasID(lines, "Copy"));
-    EXPECT_TRUE(HasLine(lines, "#textAlign?value=left=TE_TokenLeft ~ !"));
+    EXPECT_FALSE(HasID(lines, "Paragraph"));
+    EXPECT_FALSE(HasID(lines, "Style"));
+    EXPECT_TRUE(HasLine(lines, "#section/differentFirstPage=TE_FirstPageDifferent ~ !"));
     EXPECT_TRUE(HasLine(lines, "#zoom?value=100%=100% +"));
-    // Embedded: no section, page size nor orientation.
+    // Embedded: no section, no page frames, headers nor footers to show;
+    // the draft view has no page frames either.
     SetPageMode(area, 2);
     lines = MenuLines(area, false);
     EXPECT_FALSE(HasID(lines, "Section"));
-    EXPECT_FALSE(HasID(lines, "Document:PageSize"));
+    EXPECT_FALSE(HasID(lines, "#visiblePageFrames"));
+    EXPECT_FALSE(HasID(lines, "#visibleHeaders"));
+    EXPECT_FALSE(HasID(lines, "#insertPageBreak"));
     EXPECT_TRUE(HasLine(lines, "#pageMode?value=embedded=TE_TokenWeb +"));
+    SetPageMode(area, 0);
+    lines = MenuLines(area, false);
+    EXPECT_TRUE(HasID(lines, "Section"));
+    EXPECT_FALSE(HasID(lines, "#visibleFooters"));
 }
 
 // The submenus every area shares are built once for a page mode and a
@@ -831,8 +844,8 @@ TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
 }
 
 // The whole simulated menu, item by item with its marks, for the plain
-// enterable area and the read-only one, in the three page modes and with
-// exact HTML rendering, compared with golden files (OVAK_UPDATE_GOLDEN=1
+// enterable area, a selection over several styles, the read-only area and
+// a dimmed one, in the three page modes and with exact HTML rendering, compared with golden files (OVAK_UPDATE_GOLDEN=1
 // writes them again).
 TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
 {
@@ -846,20 +859,31 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
     const Case cases[] = {
         {"write-menu-page.txt", "a", 1, false, 13, 13},     {"write-menu-draft.txt", "a", 0, false, 0, 5},
         {"write-menu-embedded.txt", "a", 2, false, 20, 22}, {"write-menu-wysiwyg.txt", "a", 1, true, 13, 13},
-        {"write-menu-readonly.txt", "r", 1, false, 13, 13},
+        {"write-menu-readonly.txt", "r", 1, false, 13, 13}, {"write-menu-styled.txt", "a", 1, false, 3, 14},
+        {"write-menu-dimmed.txt", "a", 1, false, 13, 13},
     };
     const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
+    VFontMgr::GetLastUsedFontNameMgr().Clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fFile);
+        // The styled case has last used fonts, the other ones none.
+        if (std::string(c.fFile) == "write-menu-styled.txt") {
+            VFontMgr::AddLastUsedFontName(VString("DejaVu Serif"), false);
+            VFontMgr::AddLastUsedFontName(VString("DejaVu Sans"), false);
+        }
         VFormObject_Write* area = Area(c.fArea);
+        // The dimmed case: the area as a method disables it.
+        const bool dimmed = std::string(c.fFile) == "write-menu-dimmed.txt";
+        area->SetEnabled(!dimmed);
         VWriteDocumentStyle settings = area->GetViewSettings();
         settings.layoutPageMode = uint8_t(c.fMode);
         settings.showHTMLWysiwyg = c.fWysiwyg ? 1 : 0;
         area->SetViewSettings(settings);
         area->Select(c.fStart, c.fEnd);
         std::string dump;
-        for (const std::string& line : MenuLines(area, std::string(c.fArea) == "r"))
+        for (const std::string& line : MenuLines(area, std::string(c.fArea) == "r" || dimmed))
             dump += line + "\n";
+        area->SetEnabled(true);
         const std::filesystem::path golden = std::filesystem::path(OVAK_TEST_DATA_DIR) / c.fFile;
         if (update != nullptr && std::string(update) == "1")
             std::ofstream(golden, std::ios::binary) << dump;
@@ -869,6 +893,7 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
         expected << in.rdbuf();
         EXPECT_EQ(dump, expected.str());
     }
+    VFontMgr::GetLastUsedFontNameMgr().Clear();
 }
 
 // A right-click opens the menu; the user's choice, scripted through its

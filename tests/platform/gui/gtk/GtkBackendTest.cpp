@@ -1,20 +1,25 @@
 // The GTK backend under a private Xvfb: a window shows the same pixels as
 // its headless image, clicks and typing sent through XTEST (xdotool) reach
 // its views, the window types and hints that xprop reads follow the window's
-// level, a resize by the display stays within the delegate's limits, and a
-// lost display closes every window and tells the application. The tests
+// level, a resize by the display stays within the delegate's limits, a
+// lost display closes every window and tells the application, and a pop-up
+// menu shows its items' pictures (a screenshot to look at). The tests
 // skip when Xvfb or xdotool is absent (the deps script installs them).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/VPictureData.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VFrame.h"
@@ -764,3 +769,53 @@ TEST_F(GtkDisplayLossTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
 }
 
 }   // namespace
+
+// For people to look at, no assertion on its pixels: a pop-up menu of the
+// colour swatches with their pictures, one item checked and one mixed, as
+// the display shows it, saved as "gtk-swatch-menu.png" in the working
+// folder. Escape closes it: nothing is chosen.
+TEST_F(GtkBackendTest, APopUpMenuShowsItsItemPictures)
+{
+    VWindow w = mgr.CreateWindow({100, 100, 300, 200}, VString("Swatches"));
+    w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(240, 240, 240));
+    ShowAndPaint(w);
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Color")));
+    for (int n = 0; n < 18; ++n) {
+        std::ifstream in(std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/FrontColor_" + std::to_string(n) +
+                             ".png",
+                         std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VRefPtr<VPictureData> picture;
+        ASSERT_EQ(VPictureData::Create(bytes.data(), bytes.size(), VString("image/png"), picture), VE_OK) << n;
+        VMenuItem& item = menu->Append(VMenuItem(VString(("Colour " + std::to_string(n + 1)).c_str())));
+        item.SetIcon(picture.Get());
+        item.SetChecked(n == 4);
+        item.SetMixed(n == 6);
+    }
+    // Once the menu is up the screen is taken, then Escape closes it (the
+    // shot outlives the test, should the menu not show).
+    struct Shot {
+        std::string fDisplay;
+        fs::path fFile;
+        bool fTaken = false;
+    };
+    static Shot sShot;
+    sShot = {Display(), fs::current_path() / "gtk-swatch-menu.png", false};
+    const guint timer = g_timeout_add(
+        800,
+        +[](gpointer inShot) -> gboolean {
+            auto* shot = static_cast<Shot*>(inShot);
+            int status = -1;
+            xvfb::Run({"import", "-display", shot->fDisplay, "-window", "root", "png24:" + shot->fFile.string()},
+                      &status);
+            xvfb::Run({"xdotool", "key", "Escape"}, &status);
+            shot->fTaken = true;
+            return G_SOURCE_REMOVE;
+        },
+        &sShot);
+    EXPECT_EQ(menu->TrackPopUp(w.LocalToGlobal({20, 20}), w), nullptr);
+    if (!sShot.fTaken)
+        (void)g_source_remove(timer);
+    else
+        std::printf("The swatch menu as the display shows it: %s\n", sShot.fFile.c_str());
+}

@@ -1,0 +1,682 @@
+// The context menu of a styled-document area chosen by simulation: the
+// characters' colour submenus with their swatches, the last used fonts,
+// the paragraph's style sheets (new, update, delete, with their request
+// and alerts) and the removal of a section's header, each change one undo
+// step of the area's view; the mixed mark of a selection over two styles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../../../app/dialogs/DialogScript.h"
+#include "InterpreterHarness.h"
+#include "WriteTestSupport.h"
+#include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
+#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/objects/VTextMenuChoices.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VStyledText.h"
+#include "platform/text/VWriteIntf.h"
+#include "values/calling/VLanguageFileDialog.h"
+
+using namespace ovak;
+
+namespace {
+
+// The file the open-file dialog answers with (empty: cancelled).
+std::string sWriteMenuPictureFile;
+bool WriteMenuFileDialog(const VLanguageFileDialogRequest&, VFilePath& outPath)
+{
+    if (sWriteMenuPictureFile.empty())
+        return false;
+    outPath = VFilePath(VString(sWriteMenuPictureFile.c_str()));
+    return true;
+}
+
+const char* kMenuForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
+ "r":{"type":"write","dataSource":"vLocked","enterable":false,"left":0,"top":110,"width":300,"height":100}
+}}]})";
+
+// The application's resources as the running product has them, or none.
+class StResourcesFolder {
+public:
+    explicit StResourcesFolder(const std::string& inFolder)
+        : fPrevious(AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder()))
+    {
+        VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString(inFolder.c_str()))));
+        V8ZLocalizationManager::SetApplicationResourcesFolder(folder.Get());
+    }
+    ~StResourcesFolder() { V8ZLocalizationManager::SetApplicationResourcesFolder(fPrevious.Get()); }
+    StResourcesFolder(const StResourcesFolder&) = delete;
+    StResourcesFolder& operator=(const StResourcesFolder&) = delete;
+
+private:
+    VRefPtr<VFolder> fPrevious;
+};
+
+class WriteAreaMenu : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(true);
+        (void)VI_Manager::Init();
+    }
+    // "Hello world" (bold "Hello"), "Second", "Third" of the sheet "Title".
+    void SetUp() override
+    {
+        VScriptedAnswers::Get().Reset();
+        VFontMgr::GetLastUsedFontNameMgr().Clear();
+        fDoc = NewDocument("vDoc");
+        fLocked = NewDocument("vLocked");
+        fContext = writetest::OpenForm(h, kMenuForm, fForm);
+        ASSERT_NE(fContext, nullptr);
+        ASSERT_NE(Area("a"), nullptr);
+        ASSERT_TRUE(Area("a")->HasTextEdit());
+        VWriteDocumentStyle settings = Area("a")->GetViewSettings();
+        settings.layoutPageMode = 1;
+        Area("a")->SetViewSettings(settings);
+    }
+    void TearDown() override
+    {
+        VFontMgr::GetLastUsedFontNameMgr().Clear();
+        VScriptedAnswers::Get().Reset();
+        if (VColorPanel::Get()->IsVisible())
+            VColorPanel::Get()->Hide();
+    }
+    VRefPtr<IWriteIntf> NewDocument(const char* inVariable)
+    {
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, doc->GetLength(), VString("Hello world\rSecond\rThird"));
+        VTextStyle bold;
+        bold.fSet = VTextStyle::kBold;
+        bold.fBold = true;
+        doc->ApplyStyle(0, 5, bold);
+        VRefPtr<VDocClassStyle> title(new VDocClassStyle(), false);
+        title->SetClass(VString("Title"));
+        (void)doc->GetClassStyles().AddOrReplaceClassStyle(title.Get());
+        (void)doc->ApplyClassStyle(VString("Title"), 19, 24, kDOC_NODE_TYPE_PARAGRAPH);
+        VRefPtr<IWriteIntf> intf = AdoptRef(IWriteIntf::CreateDocument(doc.Get(), nullptr));
+        EXPECT_TRUE(writetest::BindDocument(h, inVariable, intf.Get()));
+        return intf;
+    }
+    VFormObject_Write* Area(const char* inName)
+    {
+        return dynamic_cast<VFormObject_Write*>(fContext->FindObjectByName(VString(inName)));
+    }
+    VDocText& Doc() { return *fDoc->GetDocument(); }
+    VTextStyle StyleAt(int32_t inPos)
+    {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(Doc().RetainStyles(inPos, inPos + 1));
+        return styles->fUniform;
+    }
+    std::string ClassAt(int32_t inPos)
+    {
+        VRefPtr<VDocNode> paragraph = AdoptRef(Doc().RetainNodeAt(inPos, kDOC_NODE_TYPE_PARAGRAPH));
+        return paragraph ? paragraph->GetClass().ToStdString() : "?";
+    }
+    bool HasSheet(const char* inName)
+    {
+        VRefPtr<VDocClassStyle> sheet =
+            AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString(inName)));
+        return bool(sheet);
+    }
+    VMenuItem* Item(VMenu& inMenu, const char* inID) { return inMenu.FindItemByCommandID(VString(inID)); }
+    // One choice made through the menu, then undone: the document is back.
+    void Choose(VFormObject_Write* inArea, const char* inID)
+    {
+        inArea->SelectContextMenuItemByCommandID(VString(inID));
+    }
+    std::string Stored(const IWriteIntf& inIntf)
+    {
+        return VDocHTMLParserSerializer::SerializeDocument(*inIntf.GetDocument()).ToStdString();
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VRefPtr<IWriteIntf> fDoc, fLocked;
+    std::unique_ptr<VFormContext_runtime> fContext;
+};
+
+}   // namespace
+
+// The colour submenus built at start-up wait for their swatches; the page
+// of a form opening attaches them from the application's Resources folder
+// and empties the lists; a folder without the pictures leaves them out.
+TEST_F(WriteAreaMenu, SwatchesAreAttachedWhenAPageOpens)
+{
+    const StResourcesFolder resources(std::string(OVAK_SOURCE_DIR) + "/app_resources/");
+    VFormObjectWrite_ContextMenu::_DeleteMenuCommon();
+    VFormObjectWrite_ContextMenu::Init();
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 2u);
+    VRefPtr<VJSONForm> form;
+    std::unique_ptr<VFormContext_runtime> other = writetest::OpenForm(h, kMenuForm, form);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+    VFormObjectWrite_ContextMenu::_UpdateDeferredColorMenus();   // nothing left to do
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+    VRefPtr<VMenu> menu = AdoptRef(Area("a")->GetContextMenu()->RetainMenu(false));
+    for (const char* id : {"Color", "BackgroundColor"}) {
+        SCOPED_TRACE(id);
+        VMenuItem* holder = Item(*menu, id);
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(holder->GetSubMenu(), nullptr);
+        VMenu& swatches = *holder->GetSubMenu();
+        ASSERT_EQ(swatches.GetCount(), size_t(text_menu_choices::kColorCount));
+        for (size_t i = 0; i < swatches.GetCount(); ++i)
+            EXPECT_NE(swatches.GetItem(i)->GetIcon(), nullptr) << i;
+    }
+    // The pictures are read from the Resources folder only.
+    const std::filesystem::path empty = std::filesystem::temp_directory_path() / "write-menu-no-resources";
+    std::filesystem::create_directories(empty);
+    {
+        const StResourcesFolder none(empty.string() + "/");
+        VFormObjectWrite_ContextMenu::_DeleteMenuCommon();
+        VFormObjectWrite_ContextMenu::Init();
+        VFormObjectWrite_ContextMenu::_UpdateDeferredColorMenus();
+        EXPECT_EQ(VFormObjectWrite_ContextMenu::GetDeferredColorMenuCount(), 0u);
+        VRefPtr<VMenu> bare = AdoptRef(Area("a")->GetContextMenu()->RetainMenu(false));
+        EXPECT_EQ(Item(*bare, "Color:Color?5")->GetIcon(), nullptr);
+    }
+    std::filesystem::remove_all(empty);
+    VFormObjectWrite_ContextMenu::_DeleteMenuCommon();
+}
+
+// A swatch colours the selection's characters or their background as one
+// undo step; the first swatch is black text and no background; the last
+// opens the colour panel and changes nothing yet.
+TEST_F(WriteAreaMenu, SwatchesColourTheSelection)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    struct Case {
+        const char* fID;
+        bool fBackground;
+        uint32_t fExpected;   // ARGB
+    };
+    const Case cases[] = {
+        {"Color:Color?5", false, 0xFF000000 | text_menu_choices::kFontColors[4]},
+        {"Color:Color?1", false, 0xFF000000},
+        {"BackgroundColor:Color?3", true, 0xFF000000 | text_menu_choices::kBackColors[2]},
+    };
+    const std::string before = Stored(*fDoc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fID);
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        Choose(area, c.fID);
+        const VTextStyle style = StyleAt(7);
+        const uint32_t bit = c.fBackground ? VTextStyle::kBackColor : VTextStyle::kColor;
+        ASSERT_TRUE(style.Has(bit));
+        EXPECT_EQ(c.fBackground ? style.fBackColor : style.fColor, c.fExpected);
+        EXPECT_FALSE(StyleAt(0).Has(bit));   // outside the selection
+        area->SelectContextMenuItemByCommandID(VString("Undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+    }
+    // The first background swatch takes a background away.
+    area->Select(6, 11);
+    Choose(area, "BackgroundColor:Color?3");
+    Choose(area, "BackgroundColor:Color?1");
+    const VTextStyle cleared = StyleAt(7);
+    EXPECT_TRUE(!cleared.Has(VTextStyle::kBackColor) || (cleared.fBackColor >> 24) == 0);
+    // The last swatch: the panel, no change.
+    const std::string coloured = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    Choose(area, "Color:Color?18");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(Stored(*fDoc), coloured);
+    VColorPanel::Get()->Hide();
+    // A read-only area has no colour submenu.
+    const std::string locked = Stored(*fLocked);
+    Area("r")->Select(0, 5);
+    Choose(Area("r"), "Color:Color?5");
+    EXPECT_EQ(Stored(*fLocked), locked);
+}
+
+// A last used font is given to the selected characters only, as one undo
+// step, and goes to the top of the list; the selection's font is checked.
+TEST_F(WriteAreaMenu, ALastUsedFontGoesToTheSelectionAndTopOfTheList)
+{
+    VFontMgr::AddLastUsedFontName(VString("DejaVu Serif"), false);
+    VFontMgr::AddLastUsedFontName(VString("DejaVu Sans Mono"), false);
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 5);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "LastUsedFonts:Font?2"), nullptr);
+    EXPECT_EQ(Item(*menu, "LastUsedFonts:Font?2")->GetTitle().ToStdString(), "DejaVu Serif");
+    const std::string fontAfter = StyleAt(6).fFont.ToStdString();
+    Choose(area, "LastUsedFonts:Font?2");
+    EXPECT_EQ(StyleAt(0).fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(StyleAt(4).fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(StyleAt(6).fFont.ToStdString(), fontAfter);
+    const std::vector<VString> fonts = VFontMgr::GetLastUsedFontNames();
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].ToStdString(), "DejaVu Serif");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "LastUsedFonts:Font?1")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "LastUsedFonts:Font?2")->IsChecked());
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_NE(StyleAt(0).fFont.ToStdString(), "DejaVu Serif");
+    // Without a selection the characters stay as they are.
+    area->Select(3, 3);
+    const std::string before = Stored(*fDoc);
+    Choose(area, "LastUsedFonts:Font?2");
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A read-only area offers no fonts.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "LastUsedFonts"), nullptr);
+}
+
+// A new style sheet is made from the styles at the caret under the name
+// the user types and given to the caret's paragraph; an invalid name or
+// one a sheet has already is refused with its alert; a cancelled request
+// changes nothing.
+TEST_F(WriteAreaMenu, ANewStyleSheetAsksItsName)
+{
+    dialogtest::ScriptedUser user;
+    auto answer = [&user](const char* inName) {
+        user.Then("REQUEST", [inName](V8ZDialog* d) {
+            d->SetString(VString("response"), VString(inName), true);
+            d->DoObjectAction(VString("bOK"));
+        });
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string before = Stored(*fDoc);
+    struct Refused {
+        const char* fName;   // null: cancelled
+        size_t fAlerts;
+    };
+    for (const Refused& r : {Refused{"1bad", 1}, Refused{"Title", 1}, Refused{nullptr, 0}}) {
+        SCOPED_TRACE(r.fName != nullptr ? r.fName : "cancelled");
+        VScriptedAnswers::Get().Reset();
+        if (r.fName != nullptr)
+            answer(r.fName);
+        else
+            user.Click("REQUEST", "bCancel");
+        view->ResetUndoRedo();
+        area->Select(2, 2);
+        Choose(area, "Paragraph:StyleSheet:New");
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        size_t alerts = 0;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+        EXPECT_EQ(alerts, r.fAlerts);
+    }
+    // A valid name: the sheet carries the caret's bold, the paragraph takes it.
+    answer("Quote");
+    area->Select(2, 2);
+    Choose(area, "Paragraph:StyleSheet:New");
+    ASSERT_TRUE(HasSheet("Quote"));
+    VRefPtr<VDocClassStyle> quote =
+        AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Quote")));
+    EXPECT_TRUE(quote->GetTextStyle().Has(VTextStyle::kBold) && quote->GetTextStyle().fBold);
+    EXPECT_EQ(ClassAt(2), "Quote");
+    EXPECT_NE(ClassAt(14), "Quote");
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_FALSE(HasSheet("Quote"));
+    EXPECT_EQ(Stored(*fDoc), before);
+}
+
+// Updating the paragraph's sheet asks first; deleting a listed sheet does
+// not. Each is one undo step.
+TEST_F(WriteAreaMenu, StyleSheetsAreUpdatedAndDeleted)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    // "Third" is of "Title"; its characters are made bold first.
+    area->Select(19, 24);
+    ASSERT_TRUE(area->IAH_InvokeAction(VString("fontBold")));
+    area->Select(20, 20);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(1));   // no
+    Choose(area, "Paragraph:StyleSheet:Update");
+    VRefPtr<VDocClassStyle> title =
+        AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Title")));
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(title->GetTextStyle().Has(VTextStyle::kBold));
+    view->ResetUndoRedo();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));   // yes
+    Choose(area, "Paragraph:StyleSheet:Update");
+    title = AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Title")));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->GetTextStyle().Has(VTextStyle::kBold) && title->GetTextStyle().fBold);
+    EXPECT_TRUE(view->CanUndo());
+    // The sheets listed for deletion are numbered by their places.
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    VMenuItem* entry = Item(*menu, "Paragraph:StyleSheet:Delete:Class?2");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetTitle().ToStdString(), "Title");
+    const std::string before = Stored(*fDoc);
+    view->ResetUndoRedo();
+    Choose(area, "Paragraph:StyleSheet:Delete:Class?2");
+    EXPECT_FALSE(HasSheet("Title"));
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_TRUE(HasSheet("Title"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A number no sheet has does nothing.
+    Choose(area, "Paragraph:StyleSheet:Delete:Class?9");
+    EXPECT_EQ(Stored(*fDoc), before);
+}
+
+// The section's header can be removed from its menu once it has one.
+TEST_F(WriteAreaMenu, TheSectionHeaderIsRemoved)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(2, 2);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Section:RemoveHeader"), nullptr);
+    EXPECT_FALSE(Item(*menu, "Section:RemoveHeader")->IsEnabled());
+    {
+        VRefPtr<VDocContainer> header = AdoptRef(Doc().RetainHeader(1, kPageSection_All, true));
+        ASSERT_TRUE(header);
+    }
+    fDoc->AnnounceChange();
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Section:RemoveHeader")->IsEnabled());
+    EXPECT_FALSE(Item(*menu, "Section:RemoveFooter")->IsEnabled());
+    Choose(area, "Section:RemoveHeader");
+    VRefPtr<VDocContainer> gone = AdoptRef(Doc().RetainHeader(1, kPageSection_All, false));
+    EXPECT_FALSE(gone);
+    // The read-only area's item stays disabled.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_FALSE(Item(*menu, "Section:RemoveHeader")->IsEnabled());
+}
+
+// A selection over bold and plain characters marks the bold item checked
+// and mixed.
+TEST_F(WriteAreaMenu, ASelectionOverTwoStylesIsMarkedMixed)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(3, 8);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "#fontBold"), nullptr);
+    EXPECT_TRUE(Item(*menu, "#fontBold")->IsMixed());
+    EXPECT_FALSE(Item(*menu, "#fontItalic")->IsMixed());
+    area->Select(0, 3);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_FALSE(Item(*menu, "#fontBold")->IsMixed());
+    EXPECT_TRUE(Item(*menu, "#fontBold")->IsChecked());
+}
+
+// A selected picture's width and height: the lengths of the list, checked
+// when they are the picture's, and a custom length in whole points from 0
+// to 10000; an answer that is no such number, or a cancelled request,
+// changes nothing and leaves no undo step.
+TEST_F(WriteAreaMenu, APictureTakesItsSizeFromTheMenu)
+{
+    dialogtest::ScriptedUser user;
+    const VString bytes = Doc().AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> picture = AdoptRef(Doc().InsertInlinePicture(6, 6, bytes));
+    ASSERT_TRUE(picture);
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->Select(6, 7);
+    auto size = [&picture](eDocProperty inProperty) {
+        const auto it = picture->GetProperties().find(inProperty);
+        return it == picture->GetProperties().end() || it->second.GetNumbers().empty()
+                   ? -1.0
+                   : it->second.GetNumbers().front();
+    };
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Image:Width"), nullptr);
+    ASSERT_NE(Item(*menu, "#image/width?value=1.5cm"), nullptr);
+    EXPECT_EQ(Item(*menu, "#image/width?value=1.5cm")->GetTitle().ToStdString(), "1.50cm");
+    EXPECT_NE(Item(*menu, "#image/height?value=5cm"), nullptr);
+    Choose(area, "#image/width?value=2cm");
+    EXPECT_NEAR(size(kDOC_PROP_WIDTH), 2 / 2.54 * 72, 0.05);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#image/width?value=2cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#image/width?value=1cm")->IsChecked());
+    struct Custom {
+        const char* fAnswer;   // null: cancelled
+        double fWidth;         // -2: unchanged
+    };
+    const Custom customs[] = {{"100", 100}, {"10000", 10000}, {"10001", -2}, {"abc", -2}, {"-5", -2}, {nullptr, -2}};
+    for (const Custom& c : customs) {
+        SCOPED_TRACE(c.fAnswer != nullptr ? c.fAnswer : "cancelled");
+        if (c.fAnswer != nullptr)
+            user.Then("REQUEST", [&c](V8ZDialog* d) {
+                d->SetString(VString("response"), VString(c.fAnswer), true);
+                d->DoObjectAction(VString("bOK"));
+            });
+        else
+            user.Click("REQUEST", "bCancel");
+        const double before = size(kDOC_PROP_WIDTH);
+        view->ResetUndoRedo();
+        Choose(area, "Image:Width:Custom");
+        EXPECT_EQ(size(kDOC_PROP_WIDTH), c.fWidth == -2 ? before : c.fWidth);
+        EXPECT_EQ(view->CanUndo(), c.fWidth != -2);
+    }
+    // Without a picture there is no image menu.
+    area->Select(1, 2);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Image:Width"), nullptr);
+}
+
+// The document's bookmarks are listed at each showing, in the order they
+// were made; choosing one selects its range, also where the area cannot be
+// entered.
+TEST_F(WriteAreaMenu, ABookmarkIsSelectedFromTheDocumentMenu)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 0);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Document:Bookmarks"), nullptr);
+    EXPECT_FALSE(Item(*menu, "Document:Bookmarks")->IsEnabled());
+    ASSERT_TRUE(Doc().AddBookmark(VString("second"), 12, 18));
+    ASSERT_TRUE(Doc().AddBookmark(VString("hello"), 0, 5));
+    fDoc->AnnounceChange();
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Document:Bookmarks")->IsEnabled());
+    ASSERT_NE(Item(*menu, "Document:Bookmarks:BM?2"), nullptr);
+    EXPECT_EQ(Item(*menu, "Document:Bookmarks:BM?1")->GetTitle().ToStdString(), "second");
+    EXPECT_EQ(Item(*menu, "Document:Bookmarks:BM?2")->GetTitle().ToStdString(), "hello");
+    Choose(area, "Document:Bookmarks:BM?1");
+    int32_t start = 0, end = 0;
+    area->GetHighlightedText(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 18);
+    Choose(area, "Document:Bookmarks:BM?3");   // none: the selection stays
+    area->GetHighlightedText(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 18);
+}
+
+// The section menu turns the pages of the selection's section only.
+TEST_F(WriteAreaMenu, TheSectionMenuTurnsItsOwnPages)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(13, 13);
+    ASSERT_TRUE(area->IAH_InvokeAction(VString("insertSectionBreak")));
+    ASSERT_EQ(Doc().GetSectionCount(), 2);
+    area->Select(0, 0);
+    Choose(area, "#section/pageOrientation?value=landscape");
+    EXPECT_EQ(Doc().GetSectionOrientation(1), 1);
+    EXPECT_NE(Doc().GetSectionOrientation(2), 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#section/pageOrientation?value=landscape")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#section/pageOrientation?value=portrait")->IsChecked());
+}
+
+// The references item shows the references' expressions, then their values
+// again, in the area's view only; it is checked while they show.
+TEST_F(WriteAreaMenu, TheReferencesItemTogglesTheirDisplay)
+{
+    VFormObject_Write* area = Area("r");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    ASSERT_NE(view, nullptr);
+    const std::string before = Stored(*fLocked);
+    const uint32_t first = (view->ShowRefs() & 0x2AA) != 0 ? 0x155u : 0x556u;
+    Choose(area, "#visibleReferences");
+    EXPECT_EQ(view->ShowRefs(), first);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "#visibleReferences")->IsChecked(), first == 0x556u);
+    Choose(area, "#visibleReferences");
+    EXPECT_EQ(view->ShowRefs(), first == 0x556u ? 0x155u : 0x556u);
+    EXPECT_EQ(Stored(*fLocked), before);
+}
+
+// A picture file chosen in the open-file dialog replaces the selection as
+// one undo step, its bytes kept by the document; a cancelled dialog, or a
+// file that is no picture, changes nothing.
+TEST_F(WriteAreaMenu, InsertImagePutsTheChosenPictureInPlace)
+{
+    dialogtest::ScriptedUser user;
+    SetLanguageFileDialogRunner(&WriteMenuFileDialog);
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string png = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png";
+    const std::string before = Stored(*fDoc);
+    for (const std::string& file : {std::string(), std::string(OVAK_SOURCE_DIR) + "/README.md"}) {
+        SCOPED_TRACE(file);
+        sWriteMenuPictureFile = file;
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        Choose(area, "InsertImage");
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    sWriteMenuPictureFile = png;
+    area->Select(6, 11);
+    Choose(area, "InsertImage");
+    ASSERT_EQ(Doc().GetInlineImages().size(), 1u);
+    EXPECT_EQ(Doc().GetPlainText(0, 8).ToStdString(), "Hello \xEF\xBF\xBC\r");
+    const std::vector<VString> ids = Doc().GetPictureDataIDs();
+    ASSERT_EQ(ids.size(), 1u);
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(Doc().GetPictureData(ids[0]), nullptr);
+    EXPECT_EQ(*Doc().GetPictureData(ids[0]), bytes);
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A read-only area offers no insertion.
+    const std::string locked = Stored(*fLocked);
+    Choose(Area("r"), "InsertImage");
+    EXPECT_EQ(Stored(*fLocked), locked);
+    sWriteMenuPictureFile.clear();
+    SetLanguageFileDialogRunner(nullptr);
+}
+
+// A section is named as the user types it, on one line without blanks
+// around it; the section menu then carries the name, and the stored
+// document keeps it. An unchanged name or a cancelled request leaves no
+// undo step.
+TEST_F(WriteAreaMenu, ASectionIsRenamed)
+{
+    dialogtest::ScriptedUser user;
+    auto answer = [&user](const char* inName) {
+        user.Then("REQUEST", [inName](V8ZDialog* d) {
+            d->SetString(VString("response"), VString(inName), true);
+            d->DoObjectAction(VString("bOK"));
+        });
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->Select(2, 2);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Section"), nullptr);
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "TE_Section 1");
+    answer("  Opening\r words\n ");
+    Choose(area, "Section:SectionName");
+    EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "Opening words");
+    VRefPtr<VDocText> read =
+        AdoptRef(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(Doc())));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetSectionName(1).ToStdString(), "Opening words");
+    for (int cancelled = 0; cancelled < 2; ++cancelled) {
+        if (cancelled != 0)
+            user.Click("REQUEST", "bCancel");
+        else
+            answer("Opening words ");
+        view->ResetUndoRedo();
+        Choose(area, "Section:SectionName");
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
+    }
+    answer("");
+    Choose(area, "Section:SectionName");
+    EXPECT_TRUE(Doc().GetSectionName(1).IsEmpty());
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Doc().GetSectionName(1).ToStdString(), "Opening words");
+}
+
+// A selected picture has style sheets of its own: a new one takes its size
+// and is given to it, another one is applied through its action, the
+// picture's own one is made again from its size, and one is deleted.
+TEST_F(WriteAreaMenu, APictureHasStyleSheetsOfItsOwn)
+{
+    dialogtest::ScriptedUser user;
+    const VString bytes = Doc().AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> picture = AdoptRef(Doc().InsertInlinePicture(6, 6, bytes));
+    ASSERT_TRUE(picture);
+    VRefPtr<VDocClassStyle> plain(new VDocClassStyle(), false);
+    plain->SetClass(VString("Plain"));
+    plain->SetTargetType(kDOC_NODE_TYPE_IMAGE);
+    (void)Doc().GetClassStyles().AddOrReplaceClassStyle(plain.Get());
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    area->Select(6, 7);
+    Choose(area, "#image/width?value=1cm");
+    auto sheetWidth = [this](const char* inName) {
+        VRefPtr<VDocClassStyle> sheet =
+            AdoptRef(Doc().GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, VString(inName)));
+        if (!sheet)
+            return -2.0;
+        const auto it = sheet->GetProperties().find(kDOC_PROP_WIDTH);
+        return it == sheet->GetProperties().end() || it->second.GetNumbers().empty() ? -1.0
+                                                                                     : it->second.GetNumbers().front();
+    };
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("Framed"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    Choose(area, "Image:StyleSheet:New");
+    EXPECT_NEAR(sheetWidth("Framed"), 1 / 2.54 * 72, 0.05);
+    EXPECT_EQ(picture->GetClass().ToStdString(), "Framed");
+    // Listed in their order, the picture's own checked.
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "#image/styleSheet?index=2"), nullptr);
+    EXPECT_EQ(Item(*menu, "#image/styleSheet?index=1")->GetTitle().ToStdString(), "Plain");
+    EXPECT_EQ(Item(*menu, "#image/styleSheet?index=2")->GetTitle().ToStdString(), "Framed");
+    EXPECT_TRUE(Item(*menu, "#image/styleSheet?index=2")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "Image:StyleSheet:Update")->IsEnabled());
+    // The picture grows; its sheet follows once the user confirms.
+    Choose(area, "#image/width?value=2cm");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    Choose(area, "Image:StyleSheet:Update");
+    EXPECT_NEAR(sheetWidth("Framed"), 2 / 2.54 * 72, 0.05);
+    Choose(area, "#image/styleSheet?index=1");
+    EXPECT_EQ(picture->GetClass().ToStdString(), "Plain");
+    Choose(area, "Image:StyleSheet:Delete:Class?2");
+    EXPECT_EQ(sheetWidth("Framed"), -2.0);
+    EXPECT_EQ(sheetWidth("Plain"), -1.0);   // the other one stays
+}
+
+// A size of the size submenu goes to the selection; the menu then checks it.
+TEST_F(WriteAreaMenu, ASizeGoesToTheSelection)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(0, 5);
+    Choose(area, "#fontSize?value=24pt");
+    EXPECT_EQ(StyleAt(2).fSize, 24);
+    EXPECT_NE(StyleAt(7).fSize, 24);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#fontSize?value=24pt")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#fontSize?value=12pt")->IsChecked());
+}
