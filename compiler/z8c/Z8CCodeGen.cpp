@@ -170,6 +170,11 @@ constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kObjectResultMark = 0xFE;
 constexpr uint8_t kAnyResultMark = 0xFF;
 constexpr uint32_t kAnyOperatorSelector = 2060;
+// The interpreted code's own variables, by name: read (their value, an
+// element of their array, their array's count) into a result cell marked
+// with the kind the code reads, and assigned from a value cell.
+constexpr uint32_t kReadVariableSelector = 2067;
+constexpr uint32_t kAssignVariableSelector = 2068;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
 constexpr int32_t kTextSize = 24;
@@ -233,6 +238,7 @@ public:
             ++released;
         }
         released += fObjectCells;
+        fReleasedRoom = released;
         if (released > 0) {
             at -= (4 + 4 * released + 7) / 8 * 8;
             fDisposalList = at;
@@ -245,6 +251,10 @@ public:
         if (fLongestConstant > 0) {
             at -= (2 * (fLongestConstant + 1) + 7) / 8 * 8 + 2 * kTextSize;
             fConstantRoom = at;
+        }
+        if (fLongestName > 0) {
+            at -= (fLongestName + 1 + 7) / 8 * 8;
+            fNameRoom = at;
         }
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
@@ -318,6 +328,8 @@ public:
         for (const int32_t slot : fTextSlots)
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
+        if (int32_t(fReleasedCells.size()) > fReleasedRoom)
+            throw cg_Refusal{fLine, "more value cells to release than the frame has room for"};
         if (!fReleasedCells.empty()) {
             // The disposal list: no handles, then the value cells that
             // may hold arrays and objects.
@@ -417,6 +429,10 @@ private:
                 return;
             case Expr::Kind::kMember:
                 MemberRead(inExpr);
+                add(rax, kCVPayload);
+                return;
+            case Expr::Kind::kVariable:
+                VariableRead(inExpr);
                 add(rax, kCVPayload);
                 return;
             case Expr::Kind::kElement: {
@@ -525,6 +541,13 @@ private:
         // its name and value cells.
         if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
             fCallSites += 2;
+        // An assignment to a variable: its value cell.
+        if (inStmt.fKind == Stmt::Kind::kAssignVariable)
+            ++fCallSites;
+        // A value of any kind or an object put in a cell of its own.
+        if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember) &&
+            inStmt.fValue && (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject))
+            ++fObjectCells;
         CountCalls(inStmt.fValue.get());
         CountCalls(inStmt.fBound.get());
         CountCalls(inStmt.fStep.get());
@@ -552,12 +575,18 @@ private:
             fCallSites += 2;
             ++fObjectCells;
         }
+        // A variable read: the cell of its index, its result and its name.
+        if (inExpr->fKind == Expr::Kind::kVariable) {
+            fCallSites += 2;
+            ++fObjectCells;
+            fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
+        }
         if ((inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall) &&
             (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
             ++fObjectCells;
         if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
             for (const auto& a : inExpr->fArgs)
-                if (a->fType == z8c::Type::kObject)
+                if (a->fType == z8c::Type::kObject || a->fAnyValue)
                     ++fObjectCells;
         // An object parameter not passed: a cell that holds no object.
         if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
@@ -785,6 +814,9 @@ private:
             case Stmt::Kind::kAssignMember:
                 AssignMember(inStmt);
                 break;
+            case Stmt::Kind::kAssignVariable:
+                AssignVariable(inStmt);
+                break;
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
                 L(top);
@@ -921,8 +953,19 @@ private:
                 Convert(type, inExpr.fType);
                 break;
             }
+            case Expr::Kind::kVariable:
+                if (inExpr.fMethod == kVariableCount) {
+                    VariableRead(inExpr);
+                    mov(eax, dword[rax + kCVPayload]);
+                    Convert(z8c::Type::kLong, inExpr.fType);
+                    break;
+                }
+                [[fallthrough]];
             case Expr::Kind::kMember:
-                MemberRead(inExpr);
+                if (inExpr.fKind == Expr::Kind::kVariable)
+                    VariableRead(inExpr);
+                else
+                    MemberRead(inExpr);
                 if (inExpr.fBoolean) {
                     cmp(byte[rax + kCVPayload], 0);
                     setne(al);
@@ -965,6 +1008,9 @@ private:
                 return;
             case Expr::Kind::kMember:
                 MemberRead(inExpr);
+                return;
+            case Expr::Kind::kVariable:
+                VariableRead(inExpr);
                 return;
             case Expr::Kind::kCall:
                 Call(inExpr);
@@ -1032,13 +1078,7 @@ private:
         KeyIntoCell(*inExpr.fRight, key);
         pop(rbx);
         --fDepth;
-        const uint8_t kind = inExpr.fBoolean                      ? kBooleanKind
-                             : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
-                             : inExpr.fType == z8c::Type::kObject ? kObjectKind
-                             : inExpr.fType == z8c::Type::kReal   ? kRealKind
-                                                                  : kUndefinedKind;
-        if (kind == kUndefinedKind)
-            throw cg_Refusal{fLine, "a member read as a value of no known kind"};
+        const uint8_t kind = ReadKind(inExpr);
         // The kind read goes in the cell's second byte: the cell keeps the
         // value of the last read (of that kind, or a collection read as an
         // object) for the runtime to release.
@@ -1054,27 +1094,164 @@ private:
         lea(rax, qword[rbp + result]);
     }
 
+    // The kind a member or variable is read as, which the runtime's read
+    // is handed in the result cell's second byte: the kind of the type it
+    // is taken as, or, for a value passed on as it is, the mark of any kind.
+    uint8_t ReadKind(const Expr& inExpr) const
+    {
+        const uint8_t kind = inExpr.fAnyValue                     ? kAnyResultMark
+                             : inExpr.fBoolean                    ? kBooleanKind
+                             : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
+                             : inExpr.fType == z8c::Type::kObject ? kObjectKind
+                             : inExpr.fType == z8c::Type::kReal   ? kRealKind
+                                                                  : kUndefinedKind;
+        if (kind == kUndefinedKind)
+            throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
+        return kind;
+    }
+
+    // Reads a process or interprocess variable into a result cell of this
+    // frame, whose address goes into rax: the runtime finds the variable of
+    // the process by the name written into the frame, reads it (its value,
+    // an element of its array, its array's count) as the interpreter does
+    // and leaves it of the kind the code reads, or raises the error the
+    // interpreter raises (runtime error 8 for a value of another kind).
+    void VariableRead(const Expr& inExpr)
+    {
+        const int32_t index = CellAt(fNextCell), result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        if (inExpr.fMethod == kVariableElement) {
+            if (!inExpr.fLeft)
+                throw cg_Refusal{fLine, "an element without its index"};
+            Value(*inExpr.fLeft);
+            Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+        }
+        const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
+        mov(byte[rbp + result + 1], kind);
+        VariableCall(kReadVariableSelector, inExpr, result, inExpr.fMethod == kVariableElement ? index : 0);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // The runtime's variable operation inSelector on the variable of
+    // inVariable: its name written into the frame (a length byte and the
+    // bytes of its token), then the operand block (the result cell, the
+    // name, the scope and what is read, the cell of the index or of the
+    // value; 0 for none) on the stack.
+    void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell)
+    {
+        if (inVariable.fKind != Expr::Kind::kVariable || inVariable.fName.empty() || inVariable.fName.size() > 255 ||
+            int32_t(inVariable.fName.size()) > fLongestName)
+            throw cg_Refusal{fLine, "a variable without a name the frame has room for"};
+        const size_t length = inVariable.fName.size();
+        std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
+        name[0] = uint8_t(length);
+        std::memcpy(name.data() + 1, inVariable.fName.data(), length);
+        for (size_t at = 0; at < name.size(); at += 8) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, name.data() + at, 8);
+            mov(rax, bits);
+            mov(qword[rbp + fNameRoom + int32_t(at)], rax);
+        }
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        if (inCell != 0)
+            lea(rax, qword[rbp + inCell]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+        lea(rax, qword[rbp + fNameRoom]);
+        push(rax);
+        if (inResult != 0)
+            lea(rax, qword[rbp + inResult]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    // v:=value: the value in a cell of its own, which the runtime assigns
+    // to the variable as the interpreter assigns one.
+    void AssignVariable(const Stmt& inStmt)
+    {
+        const int32_t value = CellAt(fNextCell++);
+        ValueIntoCell(*inStmt.fValue, value, true);
+        VariableCall(kAssignVariableSelector, *inStmt.fBound, 0, value);
+    }
+
+    // The address of the cell of a value whose kind is known only when the
+    // code runs (a member, a variable, a command's or member function's
+    // result) into rax.
+    void AnyCell(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                return;
+            case Expr::Kind::kVariable:
+                VariableRead(inExpr);
+                return;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
+                return;
+            default:
+                throw cg_Refusal{fLine, "a value of any kind this code generator does not make yet"};
+        }
+    }
+
+    // The value of inExpr into the value cell at inCell, to be passed on: a
+    // value of any kind or an object copied (the cell released on the way
+    // out), a share of a text, a Boolean, a number as a real (a longint
+    // kept so when inLongints).
+    void ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLongints)
+    {
+        if (inExpr.fAnyValue) {
+            fReleasedCells.push_back(inCell);
+            AnyCell(inExpr);
+            CallRoutine(
+                kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kObject) {
+            ObjectIntoCell(inExpr, inCell);
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kText) {
+            TextIntoCell(inExpr, inCell);
+            return;
+        }
+        Value(inExpr);
+        lea(rcx, qword[rbp + inCell]);
+        if (inExpr.fBoolean) {
+            StoreBooleanCell();
+        } else if (inLongints && inExpr.fType == z8c::Type::kLong) {
+            StoreCell(z8c::Type::kLong);
+        } else {
+            Convert(inExpr.fType, z8c::Type::kReal);
+            StoreCell(z8c::Type::kReal);
+        }
+    }
+
     // $o.a:=value: the value in a cell (an object's own cell), the object,
     // then the member's name.
     void AssignMember(const Stmt& inStmt)
     {
         const int32_t key = CellAt(fNextCell), value = CellAt(fNextCell + 1);
         fNextCell += 2;
-        const Expr& v = *inStmt.fValue;
-        if (v.fType == z8c::Type::kText) {
-            TextIntoCell(v, value);
-        } else if (v.fType == z8c::Type::kObject) {
-            throw cg_Refusal{fLine, "an object assigned to a member"};
-        } else {
-            Value(v);
-            lea(rcx, qword[rbp + value]);
-            if (v.fBoolean) {
-                StoreBooleanCell();
-            } else {
-                Convert(v.fType, z8c::Type::kReal);
-                StoreCell(z8c::Type::kReal);
-            }
-        }
+        ValueIntoCell(*inStmt.fValue, value, false);
         ObjectCell(*inStmt.fBound);
         push(rax);
         ++fDepth;
@@ -1728,26 +1905,8 @@ private:
         const int32_t result = fNextCell;
         const auto count = int32_t(inExpr.fArgs.size());
         fNextCell += count + 1;
-        for (int32_t a = 0; a < count; ++a) {
-            const Expr& arg = *inExpr.fArgs[size_t(a)];
-            if (arg.fType == z8c::Type::kText) {
-                // A share of the text in a text cell of this frame.
-                TextIntoCell(arg, CellAt(result + 1 + a));
-                continue;
-            }
-            if (arg.fType == z8c::Type::kObject) {
-                ObjectIntoCell(arg, CellAt(result + 1 + a));
-                continue;
-            }
-            Value(arg);
-            lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
-            if (arg.fBoolean) {
-                StoreBooleanCell();
-                continue;
-            }
-            Convert(arg.fType, z8c::Type::kReal);
-            StoreCell(z8c::Type::kReal);
-        }
+        for (int32_t a = 0; a < count; ++a)
+            ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), false);
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;
@@ -1920,6 +2079,9 @@ private:
     int32_t fNextTemp = 0;
     int32_t fLongestConstant = 0;
     int32_t fConstantRoom = 0;
+    int32_t fLongestName = 0;             // of the variables read or assigned
+    int32_t fNameRoom = 0;                // where a variable's name is written for the runtime
+    int32_t fReleasedRoom = 0;            // the entries of the disposal list
     std::vector<int32_t> fArrayOffsets;   // by local array: its value cell
     // The value cells cleared at entry and released on the way out: the
     // arrays, the object locals, the cells of the call sites that take

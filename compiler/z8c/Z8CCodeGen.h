@@ -52,8 +52,15 @@ struct Expr {
         kTextRoutine,
         kElement,
         kArraySize,
-        kMember
+        kMember,
+        kVariable
     };
+    // kVariable: the process (fValue 1) or interprocess (fValue 2)
+    // variable named fName, the interpreted code's own, read by the
+    // runtime as the interpreter reads it: its value (fMethod
+    // kVariableValue, taken as fType like a member), element fLeft of its
+    // array (kVariableElement, likewise), or its array's element count
+    // (kVariableCount, a longint).
     // kMember: the member named by the text constant fRight of the object
     // fLeft, read by the runtime as the language reads it and taken as
     // fType (a value of another kind is runtime error 8).
@@ -94,6 +101,7 @@ struct Expr {
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
+    std::string fName;      // kVariable: the variable's name, as its token holds it
     Op fOp = Op::kAdd;
     std::unique_ptr<Expr> fLeft, fRight;
     uint32_t fMethod = 0;   // call: the callee's compiled method number
@@ -114,6 +122,9 @@ struct Expr {
     static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs,
                                          bool inBooleanResult = false);
 };
+
+// What a kVariable expression reads (its fMethod).
+constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;
 
 struct Stmt {
     // kEvaluate: a call made for its effect, its result dropped. kRepeat:
@@ -137,8 +148,11 @@ struct Stmt {
         kFor,
         kAssignElement,
         kDeclareArray,
-        kAssignMember
+        kAssignMember,
+        kAssignVariable
     };
+    // kAssignVariable: the process or interprocess variable fBound (a
+    // kVariable expression) takes fValue, as the interpreter assigns it.
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                       // the method's line (1-based)
     int32_t fLocal = 0;                      // kAssignLocal: the local's index

@@ -18,6 +18,7 @@ enum : uint8_t {
     tk_Comma = 6,
     tk_Assign = 7,
     tk_End = 8,
+    tk_Variable = 9,
     tk_Method = 11,
     tk_Parameter = 13,
     tk_While = 14,
@@ -32,11 +33,15 @@ enum : uint8_t {
     tk_LeftBracket = 24,
     tk_RightBracket = 25,
     tk_Local = 26,
+    tk_ErrorText = 27,
     tk_For = 29,
     tk_Member = 41,
     tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
+    tk_Interprocess = 35,
+    tk_ForEach = 46,
+    tk_EndForEach = 47,
 };
 enum : uint8_t {
     op_Plus = 0,
@@ -176,6 +181,11 @@ struct fe_Refusal {
     int16_t fTextParameter = 0;
     // The same where an object is expected.
     bool fObjectParameter = false;
+    // A local typed a number only by default (not declared, not assigned
+    // a number) met where a value of fLocalType is expected: the method
+    // may type it so.
+    int32_t fLocal = -1;
+    Type fLocalType = Type::kReal;
 };
 
 // "Parameter count", compiled inline.
@@ -187,12 +197,19 @@ constexpr int16_t kObjectNewCommand = 1471;
 // The member read and set that the method files' tokens hold for $o.a.
 constexpr int16_t kMemberGetCommand = 1496;
 constexpr int16_t kMemberSetCommand = 1497;
+// The iterator of a For each and its next-element step, as the method
+// files keep the loop: iterator:=make(collection), then While (next
+// element(iterator;$item)).
+constexpr int16_t kMakeIteratorCommand = 1510;
+constexpr int16_t kNextElementCommand = 1511;
 // "New json array", whose values are its elements.
 constexpr int16_t kNewCollectionCommand = 1472;
 // The member function calls the method files' tokens hold for $o.f(...):
 // with its result, and as a statement.
 constexpr int16_t kMemberCallCommand = 1498;
 constexpr int16_t kMemberCallStatementCommand = 1500;
+// The member set the method files' tokens hold for $o.a:="text".
+constexpr int16_t kMemberSetTextCommand = 1591;
 
 // The element type of an array declaration command; false when it is not
 // one this compiler types (one dimension of reals, longints, texts or
@@ -250,6 +267,10 @@ uint8_t fe_DeclaredType(int16_t inCommand)
 // optional).
 constexpr int16_t kAnyValueType = 36;
 constexpr int16_t kTextType = 14;
+// An object ("o") and a collection ("j"), both references.
+constexpr int16_t kObjectType = 56;
+constexpr int16_t kCollectionType = 57;
+bool fe_IsObjectType(int16_t inType) { return inType == kObjectType || inType == kCollectionType; }
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
@@ -257,11 +278,13 @@ struct fe_CommandTable {
     std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
+    std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
 };
 
 // Whether the table is a plain list of numbers or Booleans passed by value
-// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value) or
-// texts (14 "a"); those up to the last required one are required.
+// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value),
+// texts (14 "a"), objects or collections (56 "o", 57 "j"); those up to the
+// last required one are required.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -278,16 +301,37 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
         const int16_t type = fe_I16(e);
         const uint8_t flags = e[6];
-        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType) ||
-            int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
-            return false;
         // An optional one before a required one must be given too: the
         // parameters are matched in order, up to the last required one.
         const bool optional = (flags & 0x80) != 0;
+        // An object whose alternatives are objects or collections is one.
+        bool alternatives = int8_t(e[2]) != -1;
+        if (alternatives && fe_IsObjectType(type)) {
+            int alternative = int8_t(e[2]);
+            for (int16_t hops = 0; alternative != -1 && hops < count; ++hops) {
+                if (alternative < 1 || alternative > count)
+                    break;
+                const uint8_t* a = inTable.data() + 6 + 8 * size_t(alternative - 1);
+                if (!fe_IsObjectType(fe_I16(a)))
+                    break;
+                alternative = int8_t(a[2]);
+            }
+            alternatives = alternative != -1;
+        }
+        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&
+             !fe_IsObjectType(type)) ||
+            alternatives || (flags & 0x13) != 0 || (flags & 0x40) == 0) {
+            // An optional parameter of another kind, and what follows it,
+            // is never passed: a call giving it is refused by its count.
+            if (optional && outTable.fTotal >= outTable.fRequired)
+                return true;
+            return false;
+        }
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
         outTable.fAny.push_back(type == kAnyValueType);
         outTable.fTexts.push_back(type == kTextType);
+        outTable.fObjects.push_back(fe_IsObjectType(type));
         if (!optional)
             outTable.fRequired = outTable.fTotal;
         entry = int8_t(e[3]);
@@ -328,6 +372,8 @@ std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
         return fe_Taken(std::move(inExpr), Type::kText);
     if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
         throw fe_Refusal{"a number parameter where a text is expected", int16_t(inExpr->fValue)};
+    if (inExpr->fKind == Expr::Kind::kLocal && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number local where a text is expected", 0, false, inExpr->fValue, Type::kText};
     if (inExpr->fType != Type::kText)
         throw fe_Refusal{"a number or a Boolean where a text is expected"};
     return inExpr;
@@ -374,6 +420,8 @@ std::unique_ptr<Expr> fe_Object(std::unique_ptr<Expr> inExpr)
         return fe_Taken(std::move(inExpr), Type::kObject);
     if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
         throw fe_Refusal{"a number parameter where an object is expected", int16_t(inExpr->fValue), true};
+    if (inExpr->fKind == Expr::Kind::kLocal && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number local where an object is expected", 0, false, inExpr->fValue, Type::kObject};
     if (inExpr->fType != Type::kObject)
         throw fe_Refusal{"a value that is not an object where an object is expected"};
     return inExpr;
@@ -424,7 +472,8 @@ public:
 
     // The local of a token, made (a real unless declared otherwise, or a
     // Boolean held as a longint) when it is first met.
-    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false, Type inType = Type::kReal)
+    // inLoose: the type is the default one, not one the method gives it.
+    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false, Type inType = Type::kReal, bool inLoose = false)
     {
         const std::string name = fe_Upper(inToken + 2);
         auto found = fLocals.find(name);
@@ -434,6 +483,14 @@ public:
             throw fe_Refusal{"the array " + name + " used as a value"};
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
+        // A local whose members the method reads or sets holds an object
+        // unless its first value says otherwise; one its uses type.
+        if (inType == Type::kReal && !inBoolean && inLoose && HintOf(name) != Type::kReal)
+            inType = HintOf(name);
+        else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
+            inType = Type::kObject;
+        if (inLoose && inType == Type::kReal && !inBoolean)
+            fLooseLocals.insert(index);
         fMethod.fLocals.push_back(inBoolean ? Type::kLong : inType);
         if (inBoolean)
             fBooleanLocals.insert(index);
@@ -538,7 +595,7 @@ public:
                 }
                 if (array >= 0)
                     throw fe_Refusal{"a whole array where a value is expected"};
-                const int32_t index = LocalIndex(t);
+                const int32_t index = LocalIndex(t, false, Type::kReal, true);
                 auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
                 local->fBoolean = fBooleanLocals.count(index) != 0;
                 return local;
@@ -572,9 +629,39 @@ public:
                 return CallOf(t, ioLine);
             case tk_Command:
                 return CommandOf(t, ioLine, false);
+            case tk_Variable:
+            case tk_Interprocess: {
+                // The interpreted code's own variable, of the kind it holds
+                // when the code runs; an element of its array.
+                if (ioLine.Peek()[0] == tk_OpenParen)
+                    throw fe_Refusal{"a call of " + fe_Upper(t + 2) +
+                                     ", which is neither a command nor a project method"};
+                auto variable = Variable(t);
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    variable->fMethod = kVariableElement;
+                    variable->fLeft = ElementIndex(ioLine);
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{
+                            "an element of a two-dimensional array, which this compiler does not type yet"};
+                }
+                return variable;
+            }
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
+    }
+
+    // The process or interprocess variable of a token, read as a value.
+    static std::unique_ptr<Expr> Variable(const uint8_t* inToken)
+    {
+        auto variable = std::make_unique<Expr>();
+        variable->fKind = Expr::Kind::kVariable;
+        variable->fAnyValue = true;
+        variable->fType = Type::kReal;
+        variable->fValue = inToken[0] == tk_Interprocess ? 2 : 1;
+        variable->fMethod = kVariableValue;
+        variable->fName.assign(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+        return variable;
     }
 
     std::unique_ptr<Expr> CallOf(const uint8_t* inToken, fe_Line& ioLine)
@@ -696,11 +783,8 @@ public:
                     (void)ioLine.Next();
                 } else {
                     for (;;) {
-                        auto arg = Expression(ioLine);
-                        if (arg->fAnyValue || arg->fType == Type::kObject)
-                            throw fe_Refusal{"an object or a member given to " + name +
-                                             ", which this compiler does not pass yet"};
-                        args.push_back(std::move(arg));
+                        // Passed as it is, a member of whatever kind it holds.
+                        args.push_back(Expression(ioLine));
                         const uint8_t* sep = ioLine.Next();
                         if (sep[0] == tk_CloseParen)
                             break;
@@ -726,9 +810,7 @@ public:
                     arg = fe_Object(std::move(arg));
                 else if (args.size() == 1)
                     arg = fe_Text(std::move(arg));
-                else if (arg->fAnyValue)
-                    arg = fe_Number(std::move(arg));
-                args.push_back(std::move(arg));
+                args.push_back(std::move(arg));   // the others passed as they are
                 const uint8_t* sep = ioLine.Next();
                 if (sep[0] == tk_CloseParen)
                     break;
@@ -752,9 +834,6 @@ public:
                     auto arg = Expression(ioLine);
                     if (args.size() % 2 == 0)
                         arg = fe_Text(std::move(arg));
-                    else if (arg->fAnyValue || arg->fType == Type::kObject)
-                        throw fe_Refusal{"an object or a member given to " + name +
-                                         ", which this compiler does not pass yet"};
                     args.push_back(std::move(arg));
                     const uint8_t* sep = ioLine.Next();
                     if (sep[0] == tk_CloseParen)
@@ -769,10 +848,37 @@ public:
             command->fType = Type::kObject;
             return command;
         }
+        if (number == kMakeIteratorCommand) {
+            // The iterator of a For each: its collection, which the loop's
+            // next-element steps read.
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a For each without its collection"};
+            auto collection = fe_Object(Expression(ioLine));
+            const uint8_t* closing = ioLine.Next();
+            if (closing[0] == tk_Comma)
+                throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+            if (closing[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameters of For each are not closed"};
+            fMadeIterator = true;
+            return collection;
+        }
+        if (number == kNextElementCommand)
+            throw fe_Refusal{"a For each step outside its loop"};
         if (number == kArrayLengthCommand) {
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a call of " + name + " without its array"};
             const uint8_t* t = ioLine.Next();
+            if (t[0] == tk_Variable || t[0] == tk_Interprocess) {
+                // A process or interprocess array: its count, read by the
+                // runtime.
+                auto count = Variable(t);
+                count->fMethod = kVariableCount;
+                count->fAnyValue = false;
+                count->fType = Type::kLong;
+                if (ioLine.Next()[0] != tk_CloseParen)
+                    throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                return count;
+            }
             const int32_t array = t[0] == tk_Local ? ArrayIndex(t) : -1;
             if (array < 0)
                 throw fe_Refusal{"a call of " + name + " on something other than a local array declared before"};
@@ -793,11 +899,15 @@ public:
                              ", whose parameters are not numbers, Booleans or texts passed by value"};
         const bool booleanResult = table.fResult == 10;
         const bool textResult = table.fResult == kTextType;
-        // A command giving any value gives a number here: the runtime
-        // refuses another value (runtime error 8) rather than misread it.
-        const bool numberResult = table.fResult == 3 || table.fResult == 4 || table.fResult == kAnyValueType;
-        if (!numberResult && !booleanResult && !textResult && (!inStatement || table.fResult != 2))
-            throw fe_Refusal{"a call of " + name + ", whose result is not a number, a Boolean or a text"};
+        const bool objectResult = fe_IsObjectType(table.fResult);
+        // A command giving any value gives one whose kind is known when the
+        // code runs: its use decides the type it is read as (the runtime
+        // refuses another kind, runtime error 8, rather than misread it).
+        const bool anyResult = table.fResult == kAnyValueType;
+        const bool numberResult = table.fResult == 3 || table.fResult == 4;
+        if (!numberResult && !booleanResult && !textResult && !objectResult && !anyResult &&
+            (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number, a Boolean, a text or an object"};
         const size_t required = table.fRequired, total = table.fTotal;
         if (number == kParameterCountCommand) {
             // The count the method received, which the runtime's command
@@ -820,10 +930,14 @@ public:
                     const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
                     const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
                     const bool text = args.size() < table.fTexts.size() && table.fTexts[args.size()];
+                    const bool object = args.size() < table.fObjects.size() && table.fObjects[args.size()];
                     if (text)
                         args.push_back(fe_Text(std::move(arg)));
+                    else if (object)
+                        args.push_back(fe_Object(std::move(arg)));
                     else if (any)
-                        args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText
+                        args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText || arg->fType == Type::kObject ||
+                                               arg->fAnyValue
                                            ? std::move(arg)
                                            : fe_Number(std::move(arg)));   // passed as it is
                     else
@@ -841,6 +955,9 @@ public:
         auto command = Expr::Command(number, std::move(args), booleanResult);
         if (textResult)
             command->fType = Type::kText;
+        if (objectResult)
+            command->fType = Type::kObject;
+        command->fAnyValue = anyResult;
         return command;
     }
 
@@ -904,9 +1021,10 @@ public:
             const bool comparison = op >= Expr::Op::kLess;
             // A member beside a text is read as a text; a parameter there
             // may take texts.
-            auto mayBeText = [](const Expr& inExpr) {
+            auto mayBeText = [this](const Expr& inExpr) {
                 return inExpr.fAnyValue ||
-                       (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean);
+                       (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean) ||
+                       (inExpr.fKind == Expr::Kind::kLocal && fLooseLocals.count(inExpr.fValue) != 0);
             };
             if (left->fType == Type::kText && mayBeText(*right))
                 right = fe_Text(std::move(right));
@@ -931,6 +1049,12 @@ public:
         }
     }
 
+    // The method's line of statement inIndex.
+    static int32_t LineNumber(const MethodLines& inLines, size_t inIndex)
+    {
+        return inIndex < inLines.fNumbers.size() ? inLines.fNumbers[inIndex] : int32_t(inIndex + 1);
+    }
+
     void ExpectEnd(fe_Line& ioLine)
     {
         if (ioLine.Next()[0] != tk_End)
@@ -943,7 +1067,7 @@ public:
     {
         while (ioLine < inLines.fLines.size()) {
             const size_t index = ioLine++;
-            fLine = int32_t(index + 1);
+            fLine = LineNumber(inLines, index);
             fe_Line line(inLines.fLines[index]);
             const uint8_t* first = line.Peek();
             Stmt s;
@@ -956,6 +1080,7 @@ public:
                 case tk_EndWhile:
                 case tk_EndCase:
                 case tk_EndFor:
+                case tk_EndForEach:
                     (void)line.Next();
                     ExpectEnd(line);
                     return first[0];
@@ -979,7 +1104,7 @@ public:
                     while (closing == tk_Colon) {
                         Stmt branch;
                         branch.fKind = Stmt::Kind::kIf;
-                        branch.fLine = fLine = int32_t(fClosingLine + 1);
+                        branch.fLine = fLine = LineNumber(inLines, fClosingLine);
                         fe_Line colon(inLines.fLines[fClosingLine]);
                         (void)colon.Next();
                         branch.fValue = fe_Boolean(Expression(colon));
@@ -1040,6 +1165,43 @@ public:
                     s.fEndLine = fLine;
                     break;
                 }
+                case tk_ForEach:
+                    ForEach(inLines, ioLine, line, outBody);
+                    continue;
+                case tk_Variable:
+                case tk_Interprocess: {
+                    const uint8_t* target = line.Next();
+                    if (line.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"an assignment to an element of a process or interprocess array, which this "
+                                         "compiler does not type yet"};
+                    if (line.Peek()[0] == tk_Member) {
+                        // v.a.b:=value: the variable's object, the members
+                        // before the last read, the last one set.
+                        std::unique_ptr<Expr> object = Variable(target);
+                        const uint8_t* name = line.Next();
+                        while (line.Peek()[0] == tk_Member) {
+                            object = MemberOf(std::move(object), name);
+                            name = line.Next();
+                        }
+                        s.fKind = Stmt::Kind::kAssignMember;
+                        s.fBound = fe_Object(std::move(object));
+                        s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (line.Next()[0] != tk_Assign)
+                        throw fe_Refusal{"a statement this compiler does not type yet"};
+                    // The value as it is: the variable takes it as the
+                    // interpreter's assignment gives it.
+                    s.fKind = Stmt::Kind::kAssignVariable;
+                    s.fBound = Variable(target);
+                    s.fValue = Expression(line);
+                    ExpectEnd(line);
+                    break;
+                }
                 case tk_Repeat: {
                     (void)line.Next();
                     ExpectEnd(line);
@@ -1049,7 +1211,7 @@ public:
                         fLine = opened;
                         throw fe_Refusal{"a Repeat without its Until"};
                     }
-                    s.fEndLine = fLine = int32_t(fClosingLine + 1);
+                    s.fEndLine = fLine = LineNumber(inLines, fClosingLine);
                     fe_Line until(inLines.fLines[fClosingLine]);
                     (void)until.Next();
                     s.fValue = fe_Boolean(Expression(until));
@@ -1072,6 +1234,19 @@ public:
                     break;
                 }
                 case tk_While: {
+                    fe_Line probe = line;
+                    (void)probe.Next();
+                    const bool nextElement = probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
+                                             fe_I16(probe.Peek() + 2) == kNextElementCommand;
+                    if (nextElement) {
+                        NextElementLoop(probe, s);
+                        const int32_t opened = fLine;
+                        if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
+                            fLine = opened;
+                            throw fe_Refusal{"a For each without its End for each"};
+                        }
+                        break;
+                    }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kWhile;
                     s.fValue = fe_Boolean(Expression(line));
@@ -1118,10 +1293,7 @@ public:
                         s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
-                        s.fValue = Expression(line);
-                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
-                            throw fe_Refusal{
-                                "an object or a member assigned to a member, which this compiler does not type yet"};
+                        s.fValue = Expression(line);   // of whatever kind it holds
                         ExpectEnd(line);
                         break;
                     }
@@ -1131,12 +1303,36 @@ public:
                     // A local holds what its first assignment gives it: a
                     // Boolean, a text, an object, or a number (a real); a
                     // member read takes the type of the local it goes to.
+                    fMadeIterator = false;
+                    bool anyValue = false;
                     s.fValue = Expression(line);
                     ExpectEnd(line);
+                    if (fMadeIterator) {
+                        // The iterator of a For each holds its collection;
+                        // its counter starts at 0.
+                        fMadeIterator = false;
+                        s.fLocal = LocalIndex(target, false, Type::kObject);
+                        if (fMethod.fLocals[size_t(s.fLocal)] != Type::kObject)
+                            throw fe_Refusal{"a For each iterator that holds no object"};
+                        const int32_t counter = HiddenLocal();
+                        fIteratorCounters[fe_Upper(target + 2)] = counter;
+                        outBody.push_back(std::move(s));
+                        s = Stmt();
+                        s.fKind = Stmt::Kind::kAssignLocal;
+                        s.fLine = fLine;
+                        s.fLocal = counter;
+                        s.fValue = Expr::Const(0);
+                        break;
+                    }
                     const auto knownLocal = fLocals.find(fe_Upper(target + 2));
                     const bool known = knownLocal != fLocals.end();
                     if (s.fValue->fAnyValue) {
-                        const Type to = known ? fMethod.fLocals[size_t(knownLocal->second)] : Type::kReal;
+                        const std::string name = fe_Upper(target + 2);
+                        const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
+                                        : HintOf(name) != Type::kReal    ? HintOf(name)
+                                        : fMemberLocals.count(name) != 0 ? Type::kObject
+                                                                         : Type::kReal;
+                        anyValue = !known;
                         s.fValue = to == Type::kText     ? fe_Text(std::move(s.fValue))
                                    : to == Type::kObject ? fe_Object(std::move(s.fValue))
                                    : known && fBooleanLocals.count(knownLocal->second) != 0
@@ -1148,7 +1344,8 @@ public:
                     s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean,
                                           text     ? Type::kText
                                           : object ? Type::kObject
-                                                   : Type::kReal);
+                                                   : Type::kReal,
+                                          anyValue);
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kObject) != object)
                         throw fe_Refusal{object ? "an object assigned to a local that holds no object"
                                                 : "a value assigned to a local that holds an object"};
@@ -1227,9 +1424,6 @@ public:
                         if (line.Next()[0] != tk_Comma)
                             throw fe_Refusal{"a member set without its value"};
                         s.fValue = Expression(line);
-                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
-                            throw fe_Refusal{
-                                "an object or a member assigned to a member, which this compiler does not type yet"};
                         if (line.Next()[0] != tk_CloseParen)
                             throw fe_Refusal{"a member set that is not closed"};
                         ExpectEnd(line);
@@ -1250,6 +1444,31 @@ public:
 
     int32_t fLine = 0;
     size_t fClosingLine = 0;   // the line of the last ":" or Until met
+    // The locals whose members the method reads or sets (upper case).
+    std::set<std::string> fMemberLocals;
+    // The types that uses of locals typed by default call for (upper
+    // case), found by typing the method again.
+    std::map<std::string, Type> fHints;
+    Type HintOf(const std::string& inName) const
+    {
+        const auto found = fHints.find(inName);
+        return found != fHints.end() ? found->second : Type::kReal;
+    }
+    // The locals typed a number only by default.
+    std::set<int32_t> fLooseLocals;
+    // The name of local inIndex (upper case), empty when none.
+    std::string LocalName(int32_t inIndex) const
+    {
+        for (const auto& [name, index] : fLocals)
+            if (index == inIndex)
+                return name;
+        return std::string();
+    }
+    // The iterators of the method files' For each: the local (upper case)
+    // and the counter of its elements.
+    std::map<std::string, int32_t> fIteratorCounters;
+    // The statement being typed assigns an iterator its collection.
+    bool fMadeIterator = false;
 
 private:
     const MethodDirectory& fDirectory;
@@ -1309,6 +1528,140 @@ private:
         if (closing[0] != tk_CloseParen)
             throw fe_Refusal{"an array declaration whose parameters are not closed"};
         ExpectEnd(ioLine);
+    }
+
+    // For each ($item;container) ... End for each, over the elements of a
+    // collection (or the entities of a selection) in order, the count read
+    // again before each pass as the interpreter reads it: the container
+    // kept in an object local of the compiler's own, then
+    //   counter:=0
+    //   While (counter<kept.length)
+    //     $item:=kept[counter]    (taken as the item's type)
+    //     ...
+    //     counter:=counter+1      (on the End for each line)
+    // Bounds and an Until or While condition are refused.
+    void ForEach(const MethodLines& inLines, size_t& ioLine, fe_Line& ioFirst, std::vector<Stmt>& outBody)
+    {
+        (void)ioFirst.Next();
+        if (ioFirst.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a For each without its parameters"};
+        const uint8_t* item = ioFirst.Next();
+        if (item[0] != tk_Local)
+            throw fe_Refusal{"a For each whose item is not a local variable"};
+        if (ArrayIndex(item) >= 0)
+            throw fe_Refusal{"a For each whose item is an array"};
+        if (ioFirst.Next()[0] != tk_Comma)
+            throw fe_Refusal{"a For each without its collection"};
+        auto container = fe_Object(Expression(ioFirst));
+        const uint8_t* next = ioFirst.Next();
+        if (next[0] == tk_Comma)
+            throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+        if (next[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        if (ioFirst.Peek()[0] == tk_Until || ioFirst.Peek()[0] == tk_While)
+            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        ExpectEnd(ioFirst);
+        const int32_t opened = fLine;
+        const auto kept = int32_t(fMethod.fLocals.size());
+        fMethod.fLocals.push_back(Type::kObject);
+        const int32_t counter = HiddenLocal();
+
+        Stmt keep;
+        keep.fKind = Stmt::Kind::kAssignLocal;
+        keep.fLine = opened;
+        keep.fLocal = kept;
+        keep.fValue = std::move(container);
+        Stmt start;
+        start.fKind = Stmt::Kind::kAssignLocal;
+        start.fLine = opened;
+        start.fLocal = counter;
+        start.fValue = Expr::Const(0);
+        Stmt loop;
+        Iteration(kept, counter, item, opened, loop, false);
+        if (Block(inLines, ioLine, loop.fThen) != tk_EndForEach) {
+            fLine = opened;
+            throw fe_Refusal{"a For each without its End for each"};
+        }
+        loop.fThen.push_back(Step(counter, fLine));
+        outBody.push_back(std::move(keep));
+        outBody.push_back(std::move(start));
+        outBody.push_back(std::move(loop));
+    }
+
+    // counter:=counter+1 on line inLine.
+    static Stmt Step(int32_t inCounter, int32_t inLine)
+    {
+        Stmt step;
+        step.fKind = Stmt::Kind::kAssignLocal;
+        step.fLine = inLine;
+        step.fLocal = inCounter;
+        step.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Local(inCounter, Type::kReal), Expr::Const(1));
+        return step;
+    }
+
+    // The loop over the elements of the collection in the object local
+    // inKept: While (counter<kept.length) taking $item:=kept[counter]
+    // first (and stepping the counter at once when inStepFirst).
+    void Iteration(int32_t inKept, int32_t inCounter, const uint8_t* inItem, int32_t inLine, Stmt& outLoop,
+                   bool inStepFirst)
+    {
+        if (inItem[0] != tk_Local)
+            throw fe_Refusal{"a For each whose item is not a local variable"};
+        if (ArrayIndex(inItem) >= 0)
+            throw fe_Refusal{"a For each whose item is an array"};
+        const int32_t itemLocal = LocalIndex(inItem, false, Type::kReal, true);
+        const Type itemType = fMethod.fLocals[size_t(itemLocal)];
+        const bool itemBoolean = fBooleanLocals.count(itemLocal) != 0;
+        auto memberOfKept = [inKept](std::unique_ptr<Expr> inKey) {
+            auto member = std::make_unique<Expr>();
+            member->fKind = Expr::Kind::kMember;
+            member->fAnyValue = true;
+            member->fType = Type::kReal;
+            member->fLeft = Expr::Local(inKept, Type::kObject);
+            member->fRight = std::move(inKey);
+            return member;
+        };
+        outLoop.fKind = Stmt::Kind::kWhile;
+        outLoop.fLine = inLine;
+        outLoop.fValue = Expr::Binary(Expr::Op::kLess, Expr::Local(inCounter, Type::kReal),
+                                      fe_Number(memberOfKept(Expr::TextConst(u"length"))));
+        Stmt take;
+        take.fKind = Stmt::Kind::kAssignLocal;
+        take.fLine = inLine;
+        take.fLocal = itemLocal;
+        auto element = memberOfKept(Expr::Local(inCounter, Type::kReal));
+        take.fValue = itemType == Type::kText     ? fe_Text(std::move(element))
+                      : itemType == Type::kObject ? fe_Object(std::move(element))
+                      : itemBoolean               ? fe_Boolean(std::move(element))
+                                                  : fe_Number(std::move(element));
+        outLoop.fThen.push_back(std::move(take));
+        if (inStepFirst)
+            outLoop.fThen.push_back(Step(inCounter, inLine));
+    }
+
+    // While (next element(iterator;$item)): the loop the method files keep
+    // a For each as (the iterator a local assigned its collection on the
+    // same line), over its elements as For each goes.
+    void NextElementLoop(fe_Line& ioLine, Stmt& outLoop)
+    {
+        (void)ioLine.Next();
+        if (ioLine.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a For each without its parameters"};
+        const uint8_t* iterator = ioLine.Next();
+        const auto found =
+            iterator[0] == tk_Local ? fIteratorCounters.find(fe_Upper(iterator + 2)) : fIteratorCounters.end();
+        if (found == fIteratorCounters.end())
+            throw fe_Refusal{"a For each step of something other than its own iterator"};
+        if (ioLine.Next()[0] != tk_Comma)
+            throw fe_Refusal{"a For each without its item"};
+        const uint8_t* item = ioLine.Next();
+        const uint8_t* closing = ioLine.Next();
+        if (closing[0] == tk_Comma)
+            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        if (closing[0] != tk_CloseParen || ioLine.Next()[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        ExpectEnd(ioLine);
+        Iteration(fLocals.at(found->first), found->second, item, fLine, outLoop, true);
     }
 
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
@@ -1408,7 +1761,21 @@ bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLine
             return false;
         }
         const uint8_t* tokens = inData + at + kLineHeader;
-        outLines.fLines.emplace_back(tokens, tokens + length);
+        // Statements of one line are apart by an empty error-text token.
+        size_t from = 0, t = 0;
+        while (t < size_t(length)) {
+            const size_t tokenSize = fe_TokenSize(tokens + t, size_t(length) - t);
+            if (tokenSize == 0)
+                break;
+            if (tokens[t] == tk_ErrorText && tokenSize == 6 && tokens[t + 4] == 0) {
+                outLines.fLines.emplace_back(tokens + from, tokens + t);
+                outLines.fNumbers.push_back(line + 1);
+                from = t + tokenSize;
+            }
+            t += tokenSize;
+        }
+        outLines.fLines.emplace_back(tokens + from, tokens + length);
+        outLines.fNumbers.push_back(line + 1);
         at += size_t(size) + 2;
     }
     return true;
@@ -1485,40 +1852,91 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
-    fe_Typer typer(inDirectory, ioMethod);
-    if (ioMethod.fHasResult) {
-        // $0 read back reads a local of the result's type.
-        ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
-        ioMethod.fLocals.push_back(ioMethod.fResult);
-    }
-    size_t line = 0;
-    bool typed = true;
-    try {
-        const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
-        if (closing != tk_End) {
+    // A local that a use types otherwise than its default makes the
+    // method typed again with that local so typed, from what it was given.
+    const std::vector<Type> parameters = ioMethod.fParameters, locals = ioMethod.fLocals, arrays = ioMethod.fArrays;
+    const std::vector<bool> booleanParameters = ioMethod.fBooleanParameters, booleanArrays = ioMethod.fBooleanArrays;
+    const int32_t resultLocal = ioMethod.fResultLocal;
+    std::map<std::string, Type> hints;
+    for (size_t attempt = 0;; ++attempt) {
+        ioMethod.fParameters = parameters;
+        ioMethod.fLocals = locals;
+        ioMethod.fArrays = arrays;
+        ioMethod.fBooleanParameters = booleanParameters;
+        ioMethod.fBooleanArrays = booleanArrays;
+        ioMethod.fResultLocal = resultLocal;
+        ioMethod.fBody.clear();
+        fe_Typer typer(inDirectory, ioMethod);
+        typer.fHints = hints;
+        for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+            // The locals followed by a member, or first in a member's read,
+            // set or function call.
+            size_t at = 0;
+            const uint8_t* previous = nullptr;
+            const uint8_t* beforePrevious = nullptr;
+            while (at < tokens.size()) {
+                const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+                if (size == 0)
+                    break;
+                const uint8_t* t = tokens.data() + at;
+                if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
+                    typer.fMemberLocals.insert(fe_Upper(previous + 2));
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_Command) {
+                    const int16_t command = fe_I16(beforePrevious + 2);
+                    if (command == kMemberGetCommand || command == kMemberSetCommand || command == kMemberCallCommand ||
+                        command == kMemberCallStatementCommand || command == kMemberSetTextCommand)
+                        typer.fMemberLocals.insert(fe_Upper(t + 2));
+                }
+                if (t[0] != tk_Comment) {
+                    beforePrevious = previous;
+                    previous = t;
+                }
+                at += size;
+            }
+        }
+        if (ioMethod.fHasResult) {
+            // $0 read back reads a local of the result's type.
+            ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
+            ioMethod.fLocals.push_back(ioMethod.fResult);
+        }
+        size_t line = 0;
+        bool typed = true;
+        try {
+            const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
+            if (closing != tk_End) {
+                outLine = typer.fLine;
+                outError = "a closing keyword without its opening one";
+                typed = false;
+            }
+        } catch (const fe_Refusal& refusal) {
+            if (refusal.fLocal >= 0 && typer.fLooseLocals.count(refusal.fLocal) != 0 &&
+                attempt < inLines.fLines.size()) {
+                const std::string name = typer.LocalName(refusal.fLocal);
+                if (!name.empty() && hints.count(name) == 0) {
+                    hints[name] = refusal.fLocalType;
+                    continue;
+                }
+            }
             outLine = typer.fLine;
-            outError = "a closing keyword without its opening one";
+            outError = refusal.fText;
             typed = false;
+            // A parameter declared a number stays one.
+            if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
+                !typer.IsDeclaredParameter(refusal.fTextParameter)) {
+                *outTextParameter = refusal.fTextParameter;
+                if (outParameterType != nullptr)
+                    *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
+            }
         }
-    } catch (const fe_Refusal& refusal) {
-        outLine = typer.fLine;
-        outError = refusal.fText;
-        typed = false;
-        // A parameter declared a number stays one.
-        if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
-            !typer.IsDeclaredParameter(refusal.fTextParameter)) {
-            *outTextParameter = refusal.fTextParameter;
-            if (outParameterType != nullptr)
-                *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
-        }
+        if (outAssignedBoolean != nullptr)
+            *outAssignedBoolean = typer.fAssignedBoolean;
+        if (outAssignedText != nullptr)
+            *outAssignedText = typer.fAssignedText;
+        if (outAssignedObject != nullptr)
+            *outAssignedObject = typer.fAssignedObject;
+        return typed;
     }
-    if (outAssignedBoolean != nullptr)
-        *outAssignedBoolean = typer.fAssignedBoolean;
-    if (outAssignedText != nullptr)
-        *outAssignedText = typer.fAssignedText;
-    if (outAssignedObject != nullptr)
-        *outAssignedObject = typer.fAssignedObject;
-    return typed;
 }
 
 }   // namespace z8c

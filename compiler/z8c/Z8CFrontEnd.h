@@ -56,9 +56,13 @@ struct MethodDirectory {
     std::map<int16_t, std::vector<uint8_t>> fCommands;
 };
 
-// One method's lines, each the tokens of a line.
+// One method's statements, each the tokens of one statement, and the
+// method's line (1-based) of each: a line of the method files holding
+// several statements (a For each or a Use as the method files keep them)
+// gives one entry per statement, all with its line.
 struct MethodLines {
     std::vector<std::vector<uint8_t>> fLines;
+    std::vector<int32_t> fNumbers;
 };
 
 // Splits a packed token stream into its lines; false when it is malformed.

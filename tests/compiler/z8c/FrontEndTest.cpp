@@ -77,7 +77,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=Code of character(\"a\";2)", 1, "not closed"},
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
-        {"$a:=Length(\"x\")", 1, "expression"},
+        {"$a:=Length(\"x\")", 1, "neither a command nor a project method"},
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
@@ -94,7 +94,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Declarations come before the uses they type.
         {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
         {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
-        {"$a:=nowhere(1)", 1, "expression"},
+        {"$a:=nowhere(1)", 1, "neither a command nor a project method"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
@@ -123,6 +123,16 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$o:=Object new\nIf ($o)\nEnd if", 2, "not a comparison"},
         {"$o:=Object new(\"a\")", 1, "name without its value"},
         {"$t:=\"a\"\n$b:=($t<2)", 2, "text where a number"},
+        // For each over a collection, into a local, without bounds or
+        // condition; process arrays are read, not assigned.
+        {"$s:=0\nFor each ($e;New json array;1;2)\nEnd for each", 2, "bounds"},
+        {"For each ($e;New json array(1))\n$a:=1", 1, "without its End for each"},
+        {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
+        {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
+        {"aNumbers{1}:=2", 1, "element of a process or interprocess array"},
+        {"$x:=vA{1}{2}", 1, "two-dimensional"},
+        {"Declare real($t)\nFor each ($t;New json array(\"a\"))\n$u:=\"<\"+$t\nEnd for each", 3,
+         "text where a number is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -145,7 +155,12 @@ TEST(CompilerFrontEnd, WhatItTakesTypes)
 {
     for (const char* text : {"LOG EVENT(6;\"x\")", "Declare object($o)\n$o:=Object new\n$o.a:=1\n$n:=$o.a+1",
                              "Declare text($t)\n$o:=Object new(\"a\";\"b\")\n$t:=$o.a\n$u:=\"<\"+$o.a",
-                             "$o:=Object new\n$o.f:=(1<2)\nIf ($o.f)\nEnd if"}) {
+                             "$o:=Object new\n$o.f:=(1<2)\nIf ($o.f)\nEnd if",
+                             // Process and interprocess variables, their arrays.
+                             "vA:=1\n<>vB:=\"x\"+vA\n$n:=vA+Array length(aX)+aX{1}\nvO:=Object new\nvO.k:=vO",
+                             // An item typed by its use: an object, a text.
+                             "For each ($o;New json array)\n$n:=$o.a\nEnd for each\nFor each ($t;New json array)\n"
+                             "$u:=$t+\"!\"\nEnd for each"}) {
         SCOPED_TRACE(text);
         interp_test::Harness h;
         h.DeclareMethods({"m", "other"});
@@ -235,6 +250,9 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
         // Modulo by -1, of the smallest longint too, and of both signs.
         "$v:=((-2147483647-1)%-1)+((7%-1)*10)+((-7%-3)*100)+((7%-3)*1000)+((-7%3)*10000)",
+        // For each over the elements in order; none over an empty one.
+        "$c:=New json array(3;1;4)\n$v:=0\nFor each ($e;$c)\n$v:=($v*10)+$e\nEnd for each\n"
+        "For each ($e;New json array)\n$v:=-1\nEnd for each",
         // Sides the processor cannot round, rounded by the runtime.
         "$v:=(100000000000000000000%7)+((7%-100000000000000000000)*10)+((-100000000000000000000%9)*100)",
     };

@@ -758,6 +758,99 @@ TEST_F(OwnCompiler, TwoHundredMethodsOfEveryStatementKindRunCompiledAsTheyRunInt
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), names.size());
 }
 
+// Process and interprocess variables shared with the interpreted code of the
+// process (values of every kind, an element and the count of a process
+// array the interpreted code made), For each over numbers, objects and texts
+// (its item typed by its use), values of any kind passed on.
+const char* const kShared =
+    "vCount:=vCount+1\n<>vTotal:=<>vTotal+$1\nvName:=\"n\"+Value to text(vCount)\nvFlag:=(vCount>1)\n"
+    "vList:=New json array\nFor each ($x;vSource)\nvList.push($x*2)\nEnd for each\nvList.push(vSource[0])\n"
+    "vKeep:=vSource\nvHalf:=<>vTotal/2\n$0:=aNumbers{2}+Array length(aNumbers)+Length of a text(aTexts{1})+vHalf\n";
+const char* const kItems =
+    "$s:=\"\"\n$n:=0\nFor each ($o;$1)\n$n:=$n+$o.v\nEnd for each\nFor each ($t;$2)\n$s:=$s+$t\nEnd for each\n"
+    "$0:=$s+Value to text($n)\n";
+// Reads the element of a process array its parameter names, at line 2.
+const char* const kElementOf = "$n:=0\n$n:=aNumbers{$1}\n$0:=$n\n";
+
+TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
+{
+    // The sample's own methods that build its shop in collections and
+    // process variables, as they stand.
+    const std::vector<std::string> sampleMethods = {"ShopRandom", "ShopLog", "ShopIsLarge", "ShopCatalog",
+                                                    "ShopOrders"};
+    std::vector<std::pair<std::string, std::string>> methods = {
+        {"Shared", kShared}, {"Items", kItems}, {"ElementOf", kElementOf}, {"catcher", kCatcher}};
+    for (const std::string& name : sampleMethods) {
+        std::ifstream in(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project/Sources/Methods" / (name + ".8zm"));
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        methods.emplace_back(name, text.str());
+    }
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    struct Outcome {
+        std::vector<std::string> fValues;
+        std::string fLog;
+        int fError = 0;
+    };
+    auto run = [&](bool inCompiled) {
+        Outcome outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        EXPECT_EQ(h.Run("vCount:=0\n<>vTotal:=0\nvSource:=New json array(1;2;3)\nDeclare real array(aNumbers;3)\n"
+                        "aNumbers{2}:=7\nDeclare text array(aTexts;2)\naTexts{1}:=\"abc\"\nvR:=Shared(5)\n"
+                        "vSource.push(4)\nvR:=vR+Shared(6)\nvSame:=(vKeep.length=vSource.length)\n"
+                        "vI:=Items(New json array(Object new(\"v\";2);Object new(\"v\";3));"
+                        "New json array(\"a\";\"b\"))\n"
+                        "ShopCatalog\nShopOrders\nvProductsText:=JSON Stringify(vProducts)\n"
+                        "vOrdersText:=JSON Stringify(vInvoices)+JSON Stringify(vCustomers)\n"
+                        "vListText:=JSON Stringify(vList)"),
+                  0);
+
+        for (const char* name : {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount"})
+            outcome.fValues.push_back(name + std::string("=") + std::to_string(h.Real(name)));
+        for (const char* name : {"vName", "vI", "vListText", "vProductsText", "vOrdersText"})
+            outcome.fValues.push_back(name + std::string("=") + h.Text(name));
+        outcome.fValues.push_back(std::string("vFlag=") + (h.Bool("vFlag") ? "1" : "0"));
+        outcome.fValues.push_back(std::string("vSame=") + (h.Bool("vSame") ? "1" : "0"));
+        // An element past the end of a process array: the interpreter's
+        // error, at the method and line it names.
+        EXPECT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=ElementOf(9)\nOn error call(\"\")"), 0);
+        outcome.fLog = h.Text("<>vLog");
+        outcome.fError = h.Run("vD:=ElementOf(-2)");
+        return outcome;
+    };
+    const Outcome interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const Outcome compiledOutcome = run(true);
+    EXPECT_EQ(compiledOutcome.fValues, interpreted.fValues);
+    EXPECT_EQ(compiledOutcome.fLog, interpreted.fLog);
+    EXPECT_EQ(interpreted.fLog, "53 ElementOf 2;");
+    EXPECT_EQ(compiledOutcome.fError, interpreted.fError);
+    EXPECT_NE(interpreted.fError, 0);
+    // What the runs compare is not empty, and every method ran compiled.
+    EXPECT_NE(interpreted.fValues[0], "vR=0.000000");
+    EXPECT_GT(interpreted.fValues[9].size(), 1000u);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
+}
+
 // The sample project uses much that the compiler does not take yet (texts,
 // objects, commands): compiling it gives errors, each naming its method and
 // line, and writes no code.
@@ -795,7 +888,7 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
              Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
              Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
-             Case{"$o:=Object new\n$p:=Object new\n$o.k:=$p\n", 3, "assigned to a member"},
+             Case{"$o:=Object new\nvA:=1\naX{1}:=$o\n", 3, "element of a process or interprocess array"},
              Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
              Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
              Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
