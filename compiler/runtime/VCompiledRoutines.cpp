@@ -12,6 +12,8 @@
 
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDatabaseCalls.h"
+#include "values/context/VCalcBlock.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VOperators.h"
 #include "values/ArrayElements.h"
@@ -179,6 +181,21 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
     }
 }
 
+// The table and field of a field token for the code of a process: the
+// default table is that of the block the code runs in. False when they do
+// not resolve, or name a table only.
+bool rtr_ResolveField(VDBLanguageContext_interpreted& inContext, const uint8_t* inToken,
+                      ovak::VDB8ZTableProxy*& outTable, short& outField)
+{
+    const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+    const calcblock* block = inContext.GetExecutingBlock();
+    outTable = nullptr;
+    outField = 0;
+    return db.fResolveFieldToken != nullptr &&
+           db.fResolveFieldToken(inToken, block != nullptr ? block->fTable : 0, &inContext, &outTable, &outField) &&
+           outField != 0;
+}
+
 }   // namespace
 
 extern "C" {
@@ -228,6 +245,54 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (words != nullptr)
                 rtr_Fault(inRt, inPg, int16_t(words[1]));
             break;
+        case 2049: {
+            // The field of the current record named by the token of word 1
+            // read into the result cell (word 0, the kind read in its
+            // second byte), as the interpreter reads a field.
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            int32_t err = 0;
+            ovak::VDB8ZTableProxy* table = nullptr;
+            short field = 0;
+            if (context != nullptr &&
+                rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(words[1]), table, field) &&
+                ovak::GetDatabaseCalls().fReadField(table, field, &read, context) == ovak::kFieldCall_BlobRefused) {
+                err = -108;
+                rtr_Fault(inRt, inPg, err);
+            }
+            read.fSpare = 3;
+            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+            break;
+        }
+        case 2050: {
+            // Word 3's value stored into the field of the current record
+            // named by the token of word 1, as the interpreter stores one: a
+            // table, or a field that does not resolve, stores nothing.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            ovak::VDB8ZTableProxy* table = nullptr;
+            short field = 0;
+            if (!rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(words[1]), table, field))
+                break;
+            const int err =
+                ovak::GetDatabaseCalls().fWriteField(table, field, reinterpret_cast<const Cell*>(words[3]), context);
+            if (err != ovak::kFieldCall_OK)
+                rtr_Fault(inRt, inPg,
+                          err == ovak::kFieldCall_OutOfRange ? 53
+                          : err == ovak::kFieldCall_BadKind  ? 18
+                                                             : 54);
+            break;
+        }
         case 2067: {
             // A variable of the process's interpreted code read into the
             // result cell (word 0, the kind read in its second byte): word

@@ -175,6 +175,13 @@ constexpr uint32_t kAnyOperatorSelector = 2060;
 // with the kind the code reads, and assigned from a value cell.
 constexpr uint32_t kReadVariableSelector = 2067;
 constexpr uint32_t kAssignVariableSelector = 2068;
+// A field of the current record read into a result cell (as a variable is)
+// and stored from a value cell, by its token.
+constexpr uint32_t kReadFieldSelector = 2049;
+constexpr uint32_t kStoreFieldSelector = 2050;
+// A reference cell: a table or field token's bytes after its kind byte.
+constexpr uint8_t kReferenceKind = 3;
+constexpr uint8_t kReferenceMode = 1;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
 constexpr int32_t kTextSize = 24;
@@ -432,6 +439,7 @@ private:
                 add(rax, kCVPayload);
                 return;
             case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
                 VariableRead(inExpr);
                 add(rax, kCVPayload);
                 return;
@@ -541,11 +549,12 @@ private:
         // its name and value cells.
         if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
             fCallSites += 2;
-        // An assignment to a variable: its value cell.
-        if (inStmt.fKind == Stmt::Kind::kAssignVariable)
+        // An assignment to a variable or a field: its value cell.
+        if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField)
             ++fCallSites;
         // A value of any kind or an object put in a cell of its own.
-        if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember) &&
+        if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
+             inStmt.fKind == Stmt::Kind::kAssignField) &&
             inStmt.fValue && (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject))
             ++fObjectCells;
         CountCalls(inStmt.fValue.get());
@@ -576,7 +585,7 @@ private:
             ++fObjectCells;
         }
         // A variable read: the cell of its index, its result and its name.
-        if (inExpr->fKind == Expr::Kind::kVariable) {
+        if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField) {
             fCallSites += 2;
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
@@ -817,6 +826,12 @@ private:
             case Stmt::Kind::kAssignVariable:
                 AssignVariable(inStmt);
                 break;
+            case Stmt::Kind::kAssignField: {
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                VariableCall(kStoreFieldSelector, *inStmt.fBound, 0, value);
+                break;
+            }
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
                 L(top);
@@ -961,8 +976,9 @@ private:
                     break;
                 }
                 [[fallthrough]];
+            case Expr::Kind::kField:
             case Expr::Kind::kMember:
-                if (inExpr.fKind == Expr::Kind::kVariable)
+                if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
                     VariableRead(inExpr);
                 else
                     MemberRead(inExpr);
@@ -989,6 +1005,8 @@ private:
             }
             case Expr::Kind::kTextConst:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
+            case Expr::Kind::kReference:
+                throw cg_Refusal{fLine, "a table or field reference where a value is expected"};
         }
     }
 
@@ -1010,6 +1028,7 @@ private:
                 MemberRead(inExpr);
                 return;
             case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
                 VariableRead(inExpr);
                 return;
             case Expr::Kind::kCall:
@@ -1131,7 +1150,8 @@ private:
         }
         const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
         mov(byte[rbp + result + 1], kind);
-        VariableCall(kReadVariableSelector, inExpr, result, inExpr.fMethod == kVariableElement ? index : 0);
+        VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
+                     inExpr.fMethod == kVariableElement ? index : 0);
         lea(rax, qword[rbp + result]);
     }
 
@@ -1142,13 +1162,15 @@ private:
     // value; 0 for none) on the stack.
     void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell)
     {
-        if (inVariable.fKind != Expr::Kind::kVariable || inVariable.fName.empty() || inVariable.fName.size() > 255 ||
-            int32_t(inVariable.fName.size()) > fLongestName)
+        const bool field = inVariable.fKind == Expr::Kind::kField;
+        if ((inVariable.fKind != Expr::Kind::kVariable && !field) || inVariable.fName.empty() ||
+            inVariable.fName.size() > 255 || int32_t(inVariable.fName.size()) > fLongestName)
             throw cg_Refusal{fLine, "a variable without a name the frame has room for"};
+        // A variable's name with its length; a field's token as it is.
         const size_t length = inVariable.fName.size();
         std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
         name[0] = uint8_t(length);
-        std::memcpy(name.data() + 1, inVariable.fName.data(), length);
+        std::memcpy(name.data() + (field ? 0 : 1), inVariable.fName.data(), length);
         for (size_t at = 0; at < name.size(); at += 8) {
             uint64_t bits = 0;
             std::memcpy(&bits, name.data() + at, 8);
@@ -1202,6 +1224,7 @@ private:
                 MemberRead(inExpr);
                 return;
             case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
                 VariableRead(inExpr);
                 return;
             case Expr::Kind::kCommand:
@@ -1218,6 +1241,23 @@ private:
     // kept so when inLongints).
     void ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLongints)
     {
+        if (inExpr.fKind == Expr::Kind::kReference) {
+            // The token's bytes after its kind byte, in a cell of the
+            // reference kind handed by reference.
+            if (inExpr.fName.size() < 8 || inExpr.fName.size() > 18)
+                throw cg_Refusal{fLine, "a table or field reference of another form"};
+            std::vector<uint8_t> bytes(24, 0);
+            std::memcpy(bytes.data() + 2, inExpr.fName.data() + 2, inExpr.fName.size() - 2);
+            bytes[0] = kReferenceKind;
+            bytes[1] = kReferenceMode;
+            for (size_t at = 0; at < bytes.size(); at += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + at, 8);
+                mov(rax, word);
+                mov(qword[rbp + inCell + int32_t(at)], rax);
+            }
+            return;
+        }
         if (inExpr.fAnyValue) {
             fReleasedCells.push_back(inCell);
             AnyCell(inExpr);

@@ -53,8 +53,14 @@ struct Expr {
         kElement,
         kArraySize,
         kMember,
-        kVariable
+        kVariable,
+        kField,
+        kReference
     };
+    // kField: the field of the current record of the field token fName
+    // (its bytes), read by the runtime as the interpreter reads it and
+    // taken as fType like a member. kReference: the table or field of the
+    // token fName handed to a command as a reference.
     // kVariable: the process (fValue 1) or interprocess (fValue 2)
     // variable named fName, the interpreted code's own, read by the
     // runtime as the interpreter reads it: its value (fMethod
@@ -149,8 +155,11 @@ struct Stmt {
         kAssignElement,
         kDeclareArray,
         kAssignMember,
-        kAssignVariable
+        kAssignVariable,
+        kAssignField
     };
+    // kAssignField: the field fBound (a kField expression) of the current
+    // record takes fValue, as the interpreter stores it.
     // kAssignVariable: the process or interprocess variable fBound (a
     // kVariable expression) takes fValue, as the interpreter assigns it.
     Kind fKind = Kind::kAssignLocal;

@@ -13,6 +13,7 @@ enum : uint8_t {
     tk_Operation = 0,
     tk_Command = 1,
     tk_Constant = 2,
+    tk_Criterion = 3,
     tk_OpenParen = 4,
     tk_CloseParen = 5,
     tk_Comma = 6,
@@ -279,6 +280,16 @@ struct fe_CommandTable {
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
     std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
+    // By parameter: a reference to a field (1: 21 "C", 32 "W") or to a
+    // table or a field (2: 23 "F", "f"), 0 for a value.
+    std::vector<uint8_t> fReferences;
+    // The last parameter repeats: any number of further ones take its type.
+    bool fRepeatsLast = false;
+    // The entry of parameter n (0-based), the last one for those it repeats.
+    size_t EntryOf(size_t inParameter) const
+    {
+        return fRepeatsLast && inParameter >= fTotal && fTotal > 0 ? fTotal - 1 : inParameter;
+    }
 };
 
 // Whether the table is a plain list of numbers or Booleans passed by value
@@ -318,9 +329,18 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
             }
             alternatives = alternative != -1;
         }
+        // The last entry repeating itself: a list of values of its type.
+        int16_t link = 0;
+        std::memcpy(&link, e + 4, 2);
+        const bool repeatsItself = (flags & 0x13) == 0x13 && link == entry && int8_t(e[3]) == -1;
+        const uint8_t reference = type == 21 || type == 32 ? 1 : type == 23 ? 2 : 0;
+        // A table or field first among alternatives: a call giving one
+        // hands it (a call giving another alternative is refused).
+        if (reference != 0)
+            alternatives = false;
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&
-             !fe_IsObjectType(type)) ||
-            alternatives || (flags & 0x13) != 0 || (flags & 0x40) == 0) {
+             !fe_IsObjectType(type) && reference == 0) ||
+            alternatives || ((flags & 0x13) != 0 && !repeatsItself) || (flags & 0x40) == 0) {
             // An optional parameter of another kind, and what follows it,
             // is never passed: a call giving it is refused by its count.
             if (optional && outTable.fTotal >= outTable.fRequired)
@@ -332,6 +352,8 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         outTable.fAny.push_back(type == kAnyValueType);
         outTable.fTexts.push_back(type == kTextType);
         outTable.fObjects.push_back(fe_IsObjectType(type));
+        outTable.fReferences.push_back(reference);
+        outTable.fRepeatsLast = repeatsItself;
         if (!optional)
             outTable.fRequired = outTable.fTotal;
         entry = int8_t(e[3]);
@@ -629,6 +651,13 @@ public:
                 return CallOf(t, ioLine);
             case tk_Command:
                 return CommandOf(t, ioLine, false);
+            case tk_Criterion:
+                // A field of the current record, of the kind it holds.
+                if (fe_I16(t + 2) == 0)
+                    throw fe_Refusal{"a table where a value is expected"};
+                if (ioLine.Peek()[0] == tk_LeftBracket)
+                    throw fe_Refusal{"an element of a field, which this compiler does not type yet"};
+                return Criterion(t, Expr::Kind::kField);
             case tk_Variable:
             case tk_Interprocess: {
                 // The interpreted code's own variable, of the kind it holds
@@ -649,6 +678,19 @@ public:
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
+    }
+
+    // A field token (its bytes kept) as a field read or a reference.
+    static std::unique_ptr<Expr> Criterion(const uint8_t* inToken, Expr::Kind inKind)
+    {
+        int16_t path = fe_I16(inToken + 6);
+        path = path < 0 ? 0 : path > 5 ? 5 : path;
+        auto field = std::make_unique<Expr>();
+        field->fKind = inKind;
+        field->fAnyValue = inKind == Expr::Kind::kField;
+        field->fType = Type::kReal;
+        field->fName.assign(reinterpret_cast<const char*>(inToken), 8 + 2 * size_t(path));
+        return field;
     }
 
     // The process or interprocess variable of a token, read as a value.
@@ -926,11 +968,26 @@ public:
                 (void)ioLine.Next();
             } else {
                 for (;;) {
+                    const size_t at = table.EntryOf(args.size());
+                    if (at < table.fReferences.size() && table.fReferences[at] != 0) {
+                        // A table or a field itself, handed as the
+                        // interpreter hands it.
+                        const uint8_t* t = ioLine.Next();
+                        if (t[0] != tk_Criterion || (ioLine.Peek()[0] != tk_Comma && ioLine.Peek()[0] != tk_CloseParen))
+                            throw fe_Refusal{"a call of " + name + " without the table or field it takes"};
+                        if (table.fReferences[at] == 1 && fe_I16(t + 2) == 0)
+                            throw fe_Refusal{"a call of " + name + " with a table where a field is expected"};
+                        args.push_back(Criterion(t, Expr::Kind::kReference));
+                        const uint8_t* sep = ioLine.Next();
+                        if (sep[0] == tk_CloseParen)
+                            break;
+                        continue;
+                    }
                     auto arg = Expression(ioLine);
-                    const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
-                    const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
-                    const bool text = args.size() < table.fTexts.size() && table.fTexts[args.size()];
-                    const bool object = args.size() < table.fObjects.size() && table.fObjects[args.size()];
+                    const bool boolean = at < table.fBooleans.size() && table.fBooleans[at];
+                    const bool any = at < table.fAny.size() && table.fAny[at];
+                    const bool text = at < table.fTexts.size() && table.fTexts[at];
+                    const bool object = at < table.fObjects.size() && table.fObjects[at];
                     if (text)
                         args.push_back(fe_Text(std::move(arg)));
                     else if (object)
@@ -950,7 +1007,7 @@ public:
                 }
             }
         }
-        if (args.size() < required || args.size() > total)
+        if (args.size() < required || (args.size() > total && !table.fRepeatsLast))
             throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
         auto command = Expr::Command(number, std::move(args), booleanResult);
         if (textResult)
@@ -1168,9 +1225,26 @@ public:
                 case tk_ForEach:
                     ForEach(inLines, ioLine, line, outBody);
                     continue;
+                case tk_Criterion: {
+                    const uint8_t* target = line.Next();
+                    if (fe_I16(target + 2) == 0)
+                        throw fe_Refusal{"an assignment to a table"};
+                    if (line.Peek()[0] != tk_Assign)
+                        throw fe_Refusal{"an assignment to a part of a field, which this compiler does not type yet"};
+                    (void)line.Next();
+                    s.fKind = Stmt::Kind::kAssignField;
+                    s.fBound = Criterion(target, Expr::Kind::kField);
+                    s.fValue = Expression(line);   // of whatever kind it holds
+                    ExpectEnd(line);
+                    break;
+                }
                 case tk_Variable:
                 case tk_Interprocess: {
                     const uint8_t* target = line.Next();
+                    // A variable alone is a statement that changes nothing,
+                    // as the interpreter runs it.
+                    if (line.Peek()[0] == tk_End)
+                        continue;
                     if (line.Peek()[0] == tk_LeftBracket)
                         throw fe_Refusal{"an assignment to an element of a process or interprocess array, which this "
                                          "compiler does not type yet"};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "DataFixture.h"
 #include "InterpreterHarness.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
@@ -324,3 +325,57 @@ TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)
 }
 
 }   // namespace
+
+// Fields of the current record in compiled code: read as the interpreter
+// reads them (numbers, texts), stored as it stores them, tables and fields
+// handed to commands; a value the field refuses is the interpreter's error.
+class CompiledFields : public datatest::DataFixture {};
+
+TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
+{
+    AddClient("Ann", 1, 10.5);
+    AddClient("Bob", 2, 20);
+    const std::string method =
+        "Select all records([Clients])\nGo to last record([Clients])\n$top:=[Clients]Name+\"/\"\n"
+        "Create new record([Clients])\n[Clients]Name:=$top+\"x\"\n[Clients]Code:=Records in table([Clients])*10\n"
+        "[Clients]Amount:=[Clients]Code/4\nSave current record([Clients])\n$sum:=Sum([Clients]Amount)\n"
+        "$0:=(Records in table([Clients])*1000)+$sum+Length of a text([Clients]Name)+[Clients]Code";
+    const std::string refused = "Create new record([Clients])\n$n:=1\n[Clients]Code:=\"text\"\n$0:=$n";
+    fHarness->DeclareMethods({"m", "other"});
+    fHarness->AddMethod("other", "$0:=$1");
+    fHarness->AddMethod("m", method);
+    ASSERT_EQ(fHarness->Run("vI:=m"), 0);
+    EXPECT_EQ(CurrentName(), "Bob/x");
+    // The compiled run starts from the same records.
+    ASSERT_TRUE(Table(kClients)->DeleteCurrentRecord(0));
+    const double interpreted = fHarness->Real("vI");
+    z8c::Method typed;
+    int32_t line = 0;
+    std::string error;
+    ASSERT_TRUE(Type(*fHarness, typed, line, error)) << line << ": " << error;
+    EXPECT_EQ(RunTyped(*fHarness, typed), interpreted);
+    EXPECT_GT(interpreted, 3000);
+    EXPECT_EQ(CurrentName(), "Bob/x");
+
+    fHarness->AddMethod("m", refused);
+    const int interpretedError = fHarness->Run("vI:=m");
+    EXPECT_NE(interpretedError, 0);
+    z8c::Method refusedMethod;
+    ASSERT_TRUE(Type(*fHarness, refusedMethod, line, error)) << line << ": " << error;
+    z8c::CompiledMethod compiled;
+    compiled.fID = 1;
+    ASSERT_TRUE(z8c::GenerateMethod(refusedMethod, kSlots, compiled.fCode, error)) << error;
+    const z8c::DatabaseBlocks blocks = z8c::DatabaseBlocksOf({compiled}, kSlots, true);
+    ovak::VCompiledBlockSource_memory source;
+    for (const auto& [number, bytes] : blocks.fTables)
+        source.SetBlock(z8c_block::kTablesKind, number, bytes);
+    for (const auto& [id, bytes] : blocks.fMethods)
+        source.SetBlock(z8c_block::kMethodKind, id, bytes);
+    ovak::VCompiledCodeRefusal refusal;
+    std::shared_ptr<ovak::VCompiledLanguageRoot> root = ovak::VCompiledLanguageRoot::Create(
+        ovak::VCompiledCodeImage::Load(source, refusal), {ovak::VString("m")}, error);
+    ASSERT_TRUE(root) << error;
+    fHarness->Root().SetRoot_compiled(root);
+    EXPECT_EQ(fHarness->Run("vI:=m"), interpretedError);
+    fHarness->Root().SetRoot_compiled(nullptr);
+}

@@ -851,9 +851,10 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
-// The sample project uses much that the compiler does not take yet (texts,
-// objects, commands): compiling it gives errors, each naming its method and
-// line, and writes no code.
+// The sample project uses much that the compiler does not take yet (forms,
+// queries with operators, arrays handed to commands, dates): compiling it
+// gives errors, each naming its method and line, and writes no code; the
+// methods it takes give none.
 TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
 {
     const fs::path sample = fRoot / "Sample";
@@ -866,7 +867,12 @@ TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
     const json errors = json::parse(h.Text("vText"));
     ASSERT_TRUE(errors.is_array());
     ASSERT_FALSE(errors.empty());
+    const std::vector<std::string> taken = {
+        "SayHello",       "ShopLog",  "ShopIsLarge",         "ShopRandom",        "ShopCatalog",
+        "ShopOrders",     "ShopJSON", "ShopInvoiceTotal",    "ShopWebServer",     "ShopWorker",
+        "ShopWorkerTask", "ShopData", "ShopDataTransaction", "ShopDataStatistics"};
     for (const json& e : errors) {
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), e.value("name", "")), 0) << e.dump();
         EXPECT_FALSE(e.value("name", "").empty()) << e.dump();
         EXPECT_GE(e.value("line", -1), 0) << e.dump();
         EXPECT_FALSE(e.value("message", "").empty()) << e.dump();
