@@ -775,11 +775,16 @@ const char* const kElementOf = "$n:=0\n$n:=aNumbers{$1}\n$0:=$n\n";
 TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
 {
     // The sample's own methods that build its shop in collections and
-    // process variables, as they stand.
-    const std::vector<std::string> sampleMethods = {"ShopRandom", "ShopLog", "ShopIsLarge", "ShopCatalog",
-                                                    "ShopOrders"};
+    // process variables and report on it, as they stand; its report lines
+    // gathered in a process variable instead of the log.
+    const std::vector<std::string> sampleMethods = {"ShopRandom", "ShopIsLarge", "ShopCatalog",
+                                                    "ShopOrders", "ShopJSON",    "ShopInvoiceTotal"};
     std::vector<std::pair<std::string, std::string>> methods = {
-        {"Shared", kShared}, {"Items", kItems}, {"ElementOf", kElementOf}, {"catcher", kCatcher}};
+        {"Shared", kShared},
+        {"Items", kItems},
+        {"ElementOf", kElementOf},
+        {"catcher", kCatcher},
+        {"ShopLog", "Declare text($1)\nvReport:=vReport+$1+Character of code(10)\n"}};
     for (const std::string& name : sampleMethods) {
         std::ifstream in(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project/Sources/Methods" / (name + ".8zm"));
         std::stringstream text;
@@ -819,14 +824,19 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
                         "vSource.push(4)\nvR:=vR+Shared(6)\nvSame:=(vKeep.length=vSource.length)\n"
                         "vI:=Items(New json array(Object new(\"v\";2);Object new(\"v\";3));"
                         "New json array(\"a\";\"b\"))\n"
-                        "ShopCatalog\nShopOrders\nvProductsText:=JSON Stringify(vProducts)\n"
+                        "vReport:=\"\"\nShopCatalog\nShopOrders\nShopJSON\nvProductsText:=JSON Stringify(vProducts)\n"
+                        "Declare real array(aLineAmount;2)\naLineAmount{1}:=2.5\naLineAmount{2}:=10\n"
+                        "Declare longint array(aLineQuantity;2)\naLineQuantity{1}:=1\naLineQuantity{2}:=4\n"
+                        "Declare text array(aLineProduct;2)\naLineProduct{1}:=\"Pen\"\naLineProduct{2}:=\"Ink\"\n"
+                        "Declare real array(aLinePrice;2)\naLinePrice{1}:=2.5\naLinePrice{2}:=2.5\nShopInvoiceTotal\n"
                         "vOrdersText:=JSON Stringify(vInvoices)+JSON Stringify(vCustomers)\n"
                         "vListText:=JSON Stringify(vList)"),
                   0);
 
-        for (const char* name : {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount"})
+        for (const char* name : {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount", "vTotal"})
             outcome.fValues.push_back(name + std::string("=") + std::to_string(h.Real(name)));
-        for (const char* name : {"vName", "vI", "vListText", "vProductsText", "vOrdersText"})
+        for (const char* name :
+             {"vName", "vI", "vListText", "vProductsText", "vOrdersText", "vReport", "vInvoiceLines"})
             outcome.fValues.push_back(name + std::string("=") + h.Text(name));
         outcome.fValues.push_back(std::string("vFlag=") + (h.Bool("vFlag") ? "1" : "0"));
         outcome.fValues.push_back(std::string("vSame=") + (h.Bool("vSame") ? "1" : "0"));
@@ -847,7 +857,11 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     EXPECT_NE(interpreted.fError, 0);
     // What the runs compare is not empty, and every method ran compiled.
     EXPECT_NE(interpreted.fValues[0], "vR=0.000000");
-    EXPECT_GT(interpreted.fValues[9].size(), 1000u);
+    EXPECT_GT(interpreted.fValues[10].size(), 1000u);
+    // The report: every line of the catalogue, the orders and the JSON
+    // steps.
+    EXPECT_EQ(std::count(interpreted.fValues[12].begin(), interpreted.fValues[12].end(), '\n'), 13)
+        << interpreted.fValues[12];
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
