@@ -3,6 +3,7 @@
 #include <xbyak/xbyak.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -1599,11 +1600,68 @@ private:
             inExpr.fRight->fType == z8c::Type::kText)
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
+        int32_t divisor = 0;
+        if (inExpr.fOp == Expr::Op::kMod && ConstantDivisor(*inExpr.fRight, divisor)) {
+            ModuloByConstant(*inExpr.fLeft, divisor);
+            return;
+        }
         // The type both sides are computed in.
         const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
                                        inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                    ? z8c::Type::kReal
                                    : z8c::Type::kLong;
+        if (!comparison && SimpleOperand(*inExpr.fLeft) && !SimpleOperand(*inExpr.fRight) &&
+            (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
+             (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
+            // A constant or a local on the left: the right side first, the
+            // left one then read where it lies (nothing the right side
+            // runs changes a local of this frame), without passing through
+            // the stack.
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, work);
+            const Expr& left = *inExpr.fLeft;
+            if (work == z8c::Type::kReal) {
+                movsd(xmm1, xmm0);
+                if (left.fKind == Expr::Kind::kConst)
+                    RealConstantTo(xmm0, left.fType == z8c::Type::kReal ? left.fReal : double(left.fValue));
+                else if (LocalType(left.fValue) == z8c::Type::kReal)
+                    movsd(xmm0, qword[rbp + LocalAt(left.fValue)]);
+                else
+                    cvtsi2sd(xmm0, dword[rbp + LocalAt(left.fValue)]);
+                switch (inExpr.fOp) {
+                    case Expr::Op::kAdd:
+                        addsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kSub:
+                        subsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kMul:
+                        mulsd(xmm0, xmm1);
+                        break;
+                    default:
+                        divsd(xmm0, xmm1);
+                        break;
+                }
+                return;
+            }
+            mov(ecx, eax);
+            if (left.fKind == Expr::Kind::kConst)
+                mov(eax, uint32_t(left.fValue));
+            else
+                mov(eax, dword[rbp + LocalAt(left.fValue)]);
+            switch (inExpr.fOp) {
+                case Expr::Op::kAdd:
+                    add(eax, ecx);
+                    break;
+                case Expr::Op::kSub:
+                    sub(eax, ecx);
+                    break;
+                default:
+                    imul(eax, ecx);
+                    break;
+            }
+            return;
+        }
         if (!comparison && SimpleOperand(*inExpr.fRight) &&
             (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
              (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
@@ -1780,6 +1838,71 @@ private:
             default:
                 throw cg_Refusal{fLine, "an operator this code generator does not know"};
         }
+    }
+
+    // A constant divisor of a modulo, as the language rounds it (to
+    // nearest, half to even, cut to 32 bits), when it is neither 0 nor 1
+    // in size: the remainder is then found without dividing.
+    static bool ConstantDivisor(const Expr& inExpr, int32_t& outDivisor)
+    {
+        if (inExpr.fKind != Expr::Kind::kConst || inExpr.fBoolean)
+            return false;
+        int64_t value = inExpr.fValue;
+        if (inExpr.fType == z8c::Type::kReal) {
+            if (!(std::fabs(inExpr.fReal) < 1e18))
+                return false;
+            value = int64_t(std::nearbyint(inExpr.fReal));
+        }
+        outDivisor = int32_t(uint32_t(uint64_t(value)));
+        return outDivisor != 0 && outDivisor != 1 && outDivisor != -1;
+    }
+
+    // left % divisor: the left side rounded as the language rounds it and
+    // cut to 32 bits, its remainder (of the sign of the left side, as a
+    // division cut toward zero leaves it) by a multiplication with the
+    // rounded-up reciprocal of the divisor's size d: for a size a below
+    // 2^32 of the left side, p = 32 + ceil(log2 d) and m = ceil(2^p / d),
+    // floor(a * m / 2^p) is floor(a / d), since a * (m * d - 2^p) < 2^p.
+    // A left side the processor cannot round goes to the runtime, as the
+    // general modulo sends it.
+    void ModuloByConstant(const Expr& inLeft, int32_t inDivisor)
+    {
+        const uint64_t size = inDivisor < 0 ? uint64_t(-int64_t(inDivisor)) : uint64_t(inDivisor);
+        int shift = 0;
+        while ((uint64_t(1) << shift) < size)
+            ++shift;
+        const int p = 32 + shift;
+        const auto magic = uint64_t(((unsigned __int128)1 << p) / size + (((unsigned __int128)1 << p) % size != 0));
+        Value(inLeft);
+        Convert(inLeft.fType, z8c::Type::kReal);
+        Xbyak::Label slow, done;
+        cvtsd2si(rax, xmm0);
+        mov(rdx, uint64_t(0x8000000000000000ull));
+        cmp(rax, rdx);
+        je(slow, T_NEAR);
+        movsxd(r8, eax);   // cut to 32 bits
+        mov(rax, r8);
+        neg(rax);
+        cmovs(rax, r8);   // its size
+        mov(r9, rax);
+        mov(rdx, magic);
+        mul(rdx);
+        shrd(rax, rdx, uint8_t(p));
+        imul(rax, rax, int32_t(size));
+        sub(r9, rax);
+        mov(rax, r9);
+        neg(rax);
+        test(r8, r8);
+        cmovs(r9, rax);
+        cvtsi2sd(xmm0, r9);
+        jmp(done, T_NEAR);
+        L(slow);
+        sub(rsp, 8);
+        ++fDepth;
+        movsd(qword[rsp], xmm0);
+        RealConstantTo(xmm0, double(inDivisor));
+        Modulo();
+        L(done);
     }
 
     // The left side at [rsp], the right one in xmm0: both rounded to

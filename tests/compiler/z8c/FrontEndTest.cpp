@@ -254,6 +254,11 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         // For each over the elements in order; none over an empty one.
         "$c:=New json array(3;1;4)\n$v:=0\nFor each ($e;$c)\n$v:=($v*10)+$e\nEnd for each\n"
         "For each ($e;New json array)\n$v:=-1\nEnd for each",
+        // Modulo by constants of both signs, small and large, of both
+        // signs and the extremes of the left side, a real divisor rounded.
+        "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"
+        "End for\n$v:=$v+(2147483647%7)+(((-2147483647-1)%3)*10)+((4294967297%10)*100)+((-7.5%4)*1000)"
+        "+((2147483647%2147483647)*10000)+((-2147483647%65536)*100000)+(1.5%3)",
         // Sides the processor cannot round, rounded by the runtime.
         "$v:=(100000000000000000000%7)+((7%-100000000000000000000)*10)+((-100000000000000000000%9)*100)",
     };
