@@ -13,6 +13,7 @@
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDatabaseCalls.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VOperators.h"
@@ -196,6 +197,29 @@ bool rtr_ResolveField(VDBLanguageContext_interpreted& inContext, const uint8_t* 
            outField != 0;
 }
 
+// The language's errors of pointers: none where one is expected, a nil
+// one followed.
+constexpr int32_t kPointerExpectedError = 56;
+constexpr int32_t kNilPointerError = 85;
+
+// The variable a pointer of the code points to, as the interpreter follows
+// one: its record (a variable pointer that is not nil); 0, or the error the
+// interpreter raises.
+int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
+{
+    ovak::VRefPtr<V8ZPointer> pointer;
+    if (inPointer == nullptr || !CVToPointer(*inPointer, pointer) || pointer.IsNull())
+        return kNilPointerError;
+    pointer->GetLegacyPointer(outRecord);
+    if (V8ZPointer::IsNil(outRecord))
+        return kNilPointerError;
+    // The code makes pointers to process and interprocess variables only;
+    // a field or a local reached otherwise is not followed.
+    if (outRecord.fIsVariable == 0 || (outRecord.fKind != 1 && outRecord.fKind != 2))
+        return kPointerExpectedError;
+    return 0;
+}
+
 }   // namespace
 
 extern "C" {
@@ -291,6 +315,103 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                           err == ovak::kFieldCall_OutOfRange ? 53
                           : err == ovak::kFieldCall_BadKind  ? 18
                                                              : 54);
+            break;
+        }
+        case 2069: {
+            // What the pointer cell of word 1 points to, read into the
+            // result cell (word 0, the kind read in its second byte) as the
+            // interpreter reads it.
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            int32_t err = 0;
+            if (context != nullptr) {
+                pointeurrec record{};
+                err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+                if (err == 0)
+                    err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
+                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read);
+                if (err != 0)
+                    rtr_Fault(inRt, inPg, err);
+            }
+            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+            break;
+        }
+        case 2070: {
+            // Word 3's value assigned to what the pointer cell of word 1
+            // points to, as the interpreter assigns one.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            pointeurrec record{};
+            if (const int32_t err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record); err != 0) {
+                rtr_Fault(inRt, inPg, err);
+                break;
+            }
+            V8ZVariables::Entry* entry = context->FindVariable(uint8_t(record.fKind), record.fName, true);
+            Cell value;
+            std::memset(&value, 0, sizeof value);
+            value.fKind = CV_Undefined;
+            if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            if (record.fIndex != -1) {
+                if (!IsArrayKind(entry->fValue.fKind)) {
+                    DisposeCV(&value);
+                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
+                    break;
+                }
+                const int err =
+                    SetArrayCVElem(&entry->fValue, record.fIndex, -1, &value, kCVSetHandOver | kCVSetConvert);
+                if (err != kCV_OK)
+                    rtr_Fault(inRt, inPg,
+                              err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange
+                              : err == kCV_BadKind  ? 54
+                                                    : -108);
+                ++entry->fStamp;
+                break;
+            }
+            if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
+                rtr_Fault(inRt, inPg, err);
+            break;
+        }
+        case 2071: {
+            // A pointer to the variable named by word 1 of scope word 2, made
+            // as the interpreter makes one, into the result cell (word 0).
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            result->fSpare = 3;
+            const auto* name = reinterpret_cast<const unsigned char*>(words[1]);
+            if (name[0] > 31) {
+                // A pointer record holds names of up to 31 bytes.
+                rtr_Fault(inRt, inPg, kPointerExpectedError);
+                break;
+            }
+            pointeurrec record{};
+            record.fIsVariable = 1;
+            record.fKind = uint8_t(words[2]);
+            std::memcpy(record.fName, name, size_t(name[0]) + 1);
+            record.fIndex = -1;
+            record.fExtra = 0;
+            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+            if (pointer == nullptr) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            result->fKind = CV_Pointer;
+            cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
             break;
         }
         case 2067: {

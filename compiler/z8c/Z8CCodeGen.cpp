@@ -179,6 +179,11 @@ constexpr uint32_t kAssignVariableSelector = 2068;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
 constexpr uint32_t kReadFieldSelector = 2049;
+// Pointers to the interpreted code's variables: made, read through and
+// assigned through.
+constexpr uint32_t kReadThroughSelector = 2069;
+constexpr uint32_t kAssignThroughSelector = 2070;
+constexpr uint32_t kMakePointerSelector = 2071;
 constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
@@ -230,11 +235,12 @@ public:
         int32_t released = 0;
         for (const z8c::Type type : fMethod.fLocals) {
             // An object local is a value cell.
-            at -= type == z8c::Type::kText ? kTextSize : type == z8c::Type::kObject ? kCellSize : 8;
+            const bool cell = type == z8c::Type::kObject || type == z8c::Type::kPointer;
+            at -= type == z8c::Type::kText ? kTextSize : cell ? kCellSize : 8;
             fLocalOffsets.push_back(at);
             if (type == z8c::Type::kText)
                 fTextSlots.push_back(at);
-            if (type == z8c::Type::kObject) {
+            if (cell) {
                 fReleasedCells.push_back(at);
                 ++released;
             }
@@ -315,7 +321,7 @@ public:
         lea(rax, qword[rbp + kRecord]);
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject)
+            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer)
                 mov(qword[rbp + LocalAt(l)], 0);
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
@@ -444,6 +450,10 @@ private:
                 VariableRead(inExpr);
                 add(rax, kCVPayload);
                 return;
+            case Expr::Kind::kDereference:
+                ReadThrough(inExpr);
+                add(rax, kCVPayload);
+                return;
             case Expr::Kind::kElement: {
                 // An element the check refused reads as an empty text.
                 const int32_t empty = NextTemp();
@@ -551,12 +561,15 @@ private:
         if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
             fCallSites += 2;
         // An assignment to a variable or a field: its value cell.
-        if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField)
+        if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
+            inStmt.fKind == Stmt::Kind::kAssignThrough)
             ++fCallSites;
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
-             inStmt.fKind == Stmt::Kind::kAssignField) &&
-            inStmt.fValue && (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject))
+             inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough) &&
+            inStmt.fValue &&
+            (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject ||
+             inStmt.fValue->fType == z8c::Type::kPointer))
             ++fObjectCells;
         CountCalls(inStmt.fValue.get());
         CountCalls(inStmt.fBound.get());
@@ -586,7 +599,8 @@ private:
             ++fObjectCells;
         }
         // A variable read: the cell of its index, its result and its name.
-        if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField) {
+        if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
+            inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference) {
             fCallSites += 2;
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
@@ -596,7 +610,7 @@ private:
             ++fObjectCells;
         if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
             for (const auto& a : inExpr->fArgs)
-                if (a->fType == z8c::Type::kObject || a->fAnyValue)
+                if (a->fType == z8c::Type::kObject || a->fType == z8c::Type::kPointer || a->fAnyValue)
                     ++fObjectCells;
         // An object parameter not passed: a cell that holds no object.
         if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
@@ -692,6 +706,13 @@ private:
         switch (inStmt.fKind) {
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
+                if (type == z8c::Type::kPointer) {
+                    // The local shares the value's pointer.
+                    PointerCell(*inStmt.fValue);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    break;
+                }
                 if (type == z8c::Type::kObject) {
                     // The local references the value's object.
                     ObjectCell(*inStmt.fValue);
@@ -827,6 +848,13 @@ private:
             case Stmt::Kind::kAssignVariable:
                 AssignVariable(inStmt);
                 break;
+            case Stmt::Kind::kAssignThrough: {
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                PointerCell(*inStmt.fBound);
+                PointerCall(kAssignThroughSelector, 0, value);
+                break;
+            }
             case Stmt::Kind::kAssignField: {
                 const int32_t value = CellAt(fNextCell++);
                 ValueIntoCell(*inStmt.fValue, value, true);
@@ -978,9 +1006,12 @@ private:
                 }
                 [[fallthrough]];
             case Expr::Kind::kField:
+            case Expr::Kind::kDereference:
             case Expr::Kind::kMember:
                 if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
                     VariableRead(inExpr);
+                else if (inExpr.fKind == Expr::Kind::kDereference)
+                    ReadThrough(inExpr);
                 else
                     MemberRead(inExpr);
                 if (inExpr.fBoolean) {
@@ -1008,6 +1039,8 @@ private:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
             case Expr::Kind::kReference:
                 throw cg_Refusal{fLine, "a table or field reference where a value is expected"};
+            case Expr::Kind::kPointerTo:
+                throw cg_Refusal{fLine, "a pointer where a number is expected"};
         }
     }
 
@@ -1031,6 +1064,9 @@ private:
             case Expr::Kind::kVariable:
             case Expr::Kind::kField:
                 VariableRead(inExpr);
+                return;
+            case Expr::Kind::kDereference:
+                ReadThrough(inExpr);
                 return;
             case Expr::Kind::kCall:
                 Call(inExpr);
@@ -1164,8 +1200,9 @@ private:
     void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell)
     {
         const bool field = inVariable.fKind == Expr::Kind::kField;
-        if ((inVariable.fKind != Expr::Kind::kVariable && !field) || inVariable.fName.empty() ||
-            inVariable.fName.size() > 255 || int32_t(inVariable.fName.size()) > fLongestName)
+        if ((inVariable.fKind != Expr::Kind::kVariable && inVariable.fKind != Expr::Kind::kPointerTo && !field) ||
+            inVariable.fName.empty() || inVariable.fName.size() > 255 ||
+            int32_t(inVariable.fName.size()) > fLongestName)
             throw cg_Refusal{fLine, "a variable without a name the frame has room for"};
         // A variable's name with its length; a field's token as it is.
         const size_t length = inVariable.fName.size();
@@ -1206,6 +1243,77 @@ private:
         jne(fLeave, T_NEAR);
     }
 
+    // The address of the value cell of a pointer expression into rax: a
+    // pointer local's cell, or a result cell of this frame holding a new
+    // pointer to a variable (released on the way out).
+    void PointerCell(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kPointer)
+            throw cg_Refusal{fLine, "a value that is not a pointer where a pointer is expected"};
+        if (inExpr.fKind == Expr::Kind::kLocal) {
+            if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
+                throw cg_Refusal{fLine, "a local that holds no pointer"};
+            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+            return;
+        }
+        if (inExpr.fKind != Expr::Kind::kPointerTo)
+            throw cg_Refusal{fLine, "a pointer this code generator does not make yet"};
+        const int32_t result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        VariableCall(kMakePointerSelector, inExpr, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // The runtime's pointer operation inSelector on the pointer cell in rax:
+    // the operand block (the result cell, the pointer cell, none, the value
+    // cell; 0 for none) on the stack.
+    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue)
+    {
+        mov(rbx, rax);
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        if (inValue != 0)
+            lea(rax, qword[rbp + inValue]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        push(0);
+        push(rbx);
+        if (inResult != 0)
+            lea(rax, qword[rbp + inResult]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    // What a pointer points to, read by the runtime into a result cell of
+    // this frame (the kind read in its second byte) whose address goes
+    // into rax; a nil pointer is the interpreter's error.
+    void ReadThrough(const Expr& inExpr)
+    {
+        const int32_t result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        if (!inExpr.fLeft)
+            throw cg_Refusal{fLine, "-> without its pointer"};
+        PointerCell(*inExpr.fLeft);
+        mov(byte[rbp + result + 1], ReadKind(inExpr));
+        PointerCall(kReadThroughSelector, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
     // v:=value: the value in a cell of its own, which the runtime assigns
     // to the variable as the interpreter assigns one.
     void AssignVariable(const Stmt& inStmt)
@@ -1227,6 +1335,9 @@ private:
             case Expr::Kind::kVariable:
             case Expr::Kind::kField:
                 VariableRead(inExpr);
+                return;
+            case Expr::Kind::kDereference:
+                ReadThrough(inExpr);
                 return;
             case Expr::Kind::kCommand:
                 Command(inExpr);
@@ -1268,6 +1379,13 @@ private:
         }
         if (inExpr.fType == z8c::Type::kObject) {
             ObjectIntoCell(inExpr, inCell);
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kPointer) {
+            fReleasedCells.push_back(inCell);
+            PointerCell(inExpr);
+            CallRoutine(
+                kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
             return;
         }
         if (inExpr.fType == z8c::Type::kText) {

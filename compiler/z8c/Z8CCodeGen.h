@@ -27,7 +27,9 @@ namespace z8c {
 // through its text routines).
 // kObject: a reference to one of the language's objects, held in a value
 // cell and copied and released only through the runtime's routines.
-enum class Type { kLong, kReal, kText, kObject };
+// kPointer: one of the language's pointers (to a process or interprocess
+// variable), held in a value cell like an object.
+enum class Type { kLong, kReal, kText, kObject, kPointer };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
@@ -55,8 +57,14 @@ struct Expr {
         kMember,
         kVariable,
         kField,
-        kReference
+        kReference,
+        kPointerTo,
+        kDereference
     };
+    // kPointerTo: a pointer to the process or interprocess variable fName
+    // (fValue its scope, as kVariable). kDereference: what the pointer fLeft
+    // points to, read by the runtime as the interpreter reads it and taken
+    // as fType like a member.
     // kField: the field of the current record of the field token fName
     // (its bytes), read by the runtime as the interpreter reads it and
     // taken as fType like a member. kReference: the table or field of the
@@ -156,8 +164,11 @@ struct Stmt {
         kDeclareArray,
         kAssignMember,
         kAssignVariable,
-        kAssignField
+        kAssignField,
+        kAssignThrough
     };
+    // kAssignThrough: what the pointer fBound points to takes fValue, as the
+    // interpreter assigns it.
     // kAssignField: the field fBound (a kField expression) of the current
     // record takes fValue, as the interpreter stores it.
     // kAssignVariable: the process or interprocess variable fBound (a

@@ -35,6 +35,7 @@ enum : uint8_t {
     tk_RightBracket = 25,
     tk_Local = 26,
     tk_ErrorText = 27,
+    tk_Pointer = 28,
     tk_For = 29,
     tk_Member = 41,
     tk_EndFor = 30,
@@ -238,7 +239,8 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 }
 
 // The declaration commands the compiler types by (0: not one).
-constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5;
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5,
+                  kDeclaredPointer = 6;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -255,6 +257,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
         case 1216:   // Declare object
         case 1488:   // Declare collection
             return kDeclaredObject;
+        case 301:   // Declare pointer
+            return kDeclaredPointer;
         default:
             return 0;
     }
@@ -381,6 +385,8 @@ std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
         return fe_Taken(std::move(inExpr), Type::kReal);
     if (inExpr->fType == Type::kObject)
         throw fe_Refusal{"an object where a number is expected"};
+    if (inExpr->fType == Type::kPointer)
+        throw fe_Refusal{"a pointer where a number is expected"};
     if (fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a Boolean where a number is expected"};
     if (inExpr->fType == Type::kText)
@@ -552,9 +558,16 @@ public:
     std::unique_ptr<Expr> Operand(fe_Line& ioLine)
     {
         auto operand = PlainOperand(ioLine);
-        while (ioLine.Peek()[0] == tk_Member)
-            operand = MemberOf(std::move(operand), ioLine.Next());
-        return operand;
+        for (;;) {
+            if (ioLine.Peek()[0] == tk_Member) {
+                operand = MemberOf(std::move(operand), ioLine.Next());
+            } else if (ioLine.Peek()[0] == tk_Pointer) {
+                (void)ioLine.Next();
+                operand = Dereference(std::move(operand));
+            } else {
+                return operand;
+            }
+        }
     }
 
     // A member's key: a text (a name), or a number (an element of a
@@ -651,6 +664,20 @@ public:
                 return CallOf(t, ioLine);
             case tk_Command:
                 return CommandOf(t, ioLine, false);
+            case tk_Pointer: {
+                // A pointer to a process or interprocess variable.
+                const uint8_t* target = ioLine.Next();
+                if (target[0] != tk_Variable && target[0] != tk_Interprocess)
+                    throw fe_Refusal{"a pointer to something other than a process or interprocess variable, which "
+                                     "this compiler does not make yet"};
+                if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
+                    throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
+                auto pointer = Variable(target);
+                pointer->fKind = Expr::Kind::kPointerTo;
+                pointer->fAnyValue = false;
+                pointer->fType = Type::kPointer;
+                return pointer;
+            }
             case tk_Criterion:
                 // A field of the current record, of the kind it holds.
                 if (fe_I16(t + 2) == 0)
@@ -678,6 +705,19 @@ public:
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
+    }
+
+    // What a pointer local points to.
+    static std::unique_ptr<Expr> Dereference(std::unique_ptr<Expr> inPointer)
+    {
+        if (inPointer->fType != Type::kPointer || inPointer->fKind != Expr::Kind::kLocal)
+            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+        auto target = std::make_unique<Expr>();
+        target->fKind = Expr::Kind::kDereference;
+        target->fAnyValue = true;
+        target->fType = Type::kReal;
+        target->fLeft = std::move(inPointer);
+        return target;
     }
 
     // A field token (its bytes kept) as a field read or a reference.
@@ -1089,6 +1129,8 @@ public:
                 left = fe_Text(std::move(left));
             if (left->fType == Type::kObject || right->fType == Type::kObject)
                 throw fe_Refusal{"an object with an operator, which this compiler does not type yet"};
+            if (left->fType == Type::kPointer || right->fType == Type::kPointer)
+                throw fe_Refusal{"a pointer with an operator, which this compiler does not type yet"};
             if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
                 // Joined, or compared as the language compares texts.
                 left = Expr::Binary(op, std::move(left), std::move(right));
@@ -1352,6 +1394,20 @@ public:
                     }
                     if (array >= 0)
                         throw fe_Refusal{"an assignment to a whole array"};
+                    if (line.Peek()[0] == tk_Pointer) {
+                        // $p->:=value
+                        (void)line.Next();
+                        const int32_t index = LocalIndex(target, false, Type::kReal, true);
+                        if (fMethod.fLocals[size_t(index)] != Type::kPointer)
+                            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fKind = Stmt::Kind::kAssignThrough;
+                        s.fBound = Expr::Local(index, Type::kPointer);
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Peek()[0] == tk_Member) {
                         // $o.a.b:=value: the members before the last read,
                         // the last one set.
@@ -1415,11 +1471,16 @@ public:
                     }
                     const bool text = s.fValue->fType == Type::kText;
                     const bool object = s.fValue->fType == Type::kObject;
+                    const bool pointer = s.fValue->fType == Type::kPointer;
                     s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean,
-                                          text     ? Type::kText
-                                          : object ? Type::kObject
-                                                   : Type::kReal,
+                                          text      ? Type::kText
+                                          : object  ? Type::kObject
+                                          : pointer ? Type::kPointer
+                                                    : Type::kReal,
                                           anyValue);
+                    if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kPointer) != pointer)
+                        throw fe_Refusal{pointer ? "a pointer assigned to a local that holds no pointer"
+                                                 : "a value assigned to a local that holds a pointer"};
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kObject) != object)
                         throw fe_Refusal{object ? "an object assigned to a local that holds no object"
                                                 : "a value assigned to a local that holds an object"};
@@ -1747,10 +1808,11 @@ private:
         const int16_t command = fe_I16(ioLine.Next() + 2);
         const uint8_t declared = fe_DeclaredType(command);
         const bool boolean = declared == kDeclaredBoolean;
-        const Type type = declared == kDeclaredReal     ? Type::kReal
-                          : declared == kDeclaredText   ? Type::kText
-                          : declared == kDeclaredObject ? Type::kObject
-                                                        : Type::kLong;
+        const Type type = declared == kDeclaredReal      ? Type::kReal
+                          : declared == kDeclaredText    ? Type::kText
+                          : declared == kDeclaredObject  ? Type::kObject
+                          : declared == kDeclaredPointer ? Type::kPointer
+                                                         : Type::kLong;
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
@@ -1773,8 +1835,8 @@ private:
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
-                } else if (type == Type::kObject) {
-                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
+                } else if (type == Type::kObject || type == Type::kPointer) {
+                    throw fe_Refusal{"an object or pointer parameter, which this compiler does not type yet"};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.

@@ -131,6 +131,13 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
         {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
         {"aNumbers{1}:=2", 1, "element of a process or interprocess array"},
+        // Pointers to process and interprocess variables, followed from
+        // locals.
+        {"$x:=1\n$p:=->$x", 2, "pointer to something other than a process or interprocess variable"},
+        {"$p:=->vA{1}", 1, "pointer to an element"},
+        {"$n:=1\n$m:=$n->", 2, "-> after something other than a local that holds a pointer"},
+        {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
+        {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},
         {"$x:=vA{1}{2}", 1, "two-dimensional"},
         {"Declare real($t)\nFor each ($t;New json array(\"a\"))\n$u:=\"<\"+$t\nEnd for each", 3,
          "text where a number is expected"},

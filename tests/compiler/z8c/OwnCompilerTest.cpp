@@ -771,6 +771,13 @@ const char* const kItems =
     "$0:=$s+Value to text($n)\n";
 // Reads the element of a process array its parameter names, at line 2.
 const char* const kElementOf = "$n:=0\n$n:=aNumbers{$1}\n$0:=$n\n";
+// Pointers to process and interprocess variables: made, shared, read and
+// assigned through (a number, a text, an object).
+const char* const kPointers =
+    "$p:=->vPointed\n$p->:=$1\n$q:=$p\n$q->:=$q->+1\n$t:=-><>vWords\n$t->:=\"a\"+Value to text($p->)\n"
+    "$o:=->vKeep\n$n:=$o->.length\n$0:=$p->+Length of a text($t->)+($n*100)\n";
+// Follows a pointer that points nowhere, at line 3.
+const char* const kNilPointer = "Declare pointer($p)\n$n:=1\n$n:=$p->+1\n$0:=$n\n";
 
 TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
 {
@@ -781,6 +788,8 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
                                                     "ShopOrders", "ShopJSON",    "ShopInvoiceTotal"};
     std::vector<std::pair<std::string, std::string>> methods = {
         {"Shared", kShared},
+        {"Pointers", kPointers},
+        {"NilPointer", kNilPointer},
         {"Items", kItems},
         {"ElementOf", kElementOf},
         {"catcher", kCatcher},
@@ -830,10 +839,11 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
                         "Declare text array(aLineProduct;2)\naLineProduct{1}:=\"Pen\"\naLineProduct{2}:=\"Ink\"\n"
                         "Declare real array(aLinePrice;2)\naLinePrice{1}:=2.5\naLinePrice{2}:=2.5\nShopInvoiceTotal\n"
                         "vOrdersText:=JSON Stringify(vInvoices)+JSON Stringify(vCustomers)\n"
-                        "vListText:=JSON Stringify(vList)"),
+                        "vListText:=JSON Stringify(vList)\nvP:=Pointers(4)"),
                   0);
 
-        for (const char* name : {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount", "vTotal"})
+        for (const char* name :
+             {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount", "vTotal", "vP", "vPointed"})
             outcome.fValues.push_back(name + std::string("=") + std::to_string(h.Real(name)));
         for (const char* name :
              {"vName", "vI", "vListText", "vProductsText", "vOrdersText", "vReport", "vInvoiceLines"})
@@ -843,6 +853,8 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
         // An element past the end of a process array: the interpreter's
         // error, at the method and line it names.
         EXPECT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=ElementOf(9)\nOn error call(\"\")"), 0);
+        // A pointer that points nowhere: the same.
+        EXPECT_EQ(h.Run("On error call(\"catcher\")\nvD:=NilPointer\nOn error call(\"\")"), 0);
         outcome.fLog = h.Text("<>vLog");
         outcome.fError = h.Run("vD:=ElementOf(-2)");
         return outcome;
@@ -852,16 +864,23 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     const Outcome compiledOutcome = run(true);
     EXPECT_EQ(compiledOutcome.fValues, interpreted.fValues);
     EXPECT_EQ(compiledOutcome.fLog, interpreted.fLog);
-    EXPECT_EQ(interpreted.fLog, "53 ElementOf 2;");
+    EXPECT_EQ(interpreted.fLog, "53 ElementOf 2;85 NilPointer 3;");
     EXPECT_EQ(compiledOutcome.fError, interpreted.fError);
     EXPECT_NE(interpreted.fError, 0);
     // What the runs compare is not empty, and every method ran compiled.
-    EXPECT_NE(interpreted.fValues[0], "vR=0.000000");
-    EXPECT_GT(interpreted.fValues[10].size(), 1000u);
+    auto valueOf = [&interpreted](const std::string& inName) {
+        for (const std::string& value : interpreted.fValues)
+            if (value.compare(0, inName.size() + 1, inName + "=") == 0)
+                return value.substr(inName.size() + 1);
+        return std::string();
+    };
+    EXPECT_EQ(valueOf("vR"), std::to_string(34.0));
+    EXPECT_GT(valueOf("vProductsText").size(), 1000u);
     // The report: every line of the catalogue, the orders and the JSON
     // steps.
-    EXPECT_EQ(std::count(interpreted.fValues[12].begin(), interpreted.fValues[12].end(), '\n'), 13)
-        << interpreted.fValues[12];
+    const std::string report = valueOf("vReport");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 13) << report;
+    EXPECT_EQ(valueOf("vP"), std::to_string(5.0 + 2 + 400));
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
