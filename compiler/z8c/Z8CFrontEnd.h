@@ -17,8 +17,18 @@
 // arrays of one dimension (declared, their elements read and assigned,
 // their length); objects and collections (made by their commands, in
 // locals, parameters and results, their members read and set, member
-// functions called; a member takes the type of its use). Anything else is
-// refused with its line, never compiled some other way.
+// functions called; a member takes the type of its use); process and
+// interprocess variables, the elements and counts of their arrays, fields
+// of the current record and what pointers to those variables point to,
+// each of the kind it holds when the code runs and taken as the type of
+// its use; For each over a collection (as the method files keep it, an
+// iterator local and a loop over its next elements, or as one statement);
+// tables and fields handed to commands, values of any kind passed on,
+// commands whose last parameter repeats; a local typed by its use (a
+// member read or set on it makes it an object; one assigned a value of any
+// kind, or an item of For each, is typed again as a text or an object
+// where its uses want one). Anything else is refused with its line, never
+// compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
 
