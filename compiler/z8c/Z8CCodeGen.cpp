@@ -187,6 +187,10 @@ constexpr uint32_t kMakePointerSelector = 2071;
 constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
+// A process or interprocess variable handed by reference: a cell of its
+// token's kind with its length-prefixed name.
+constexpr uint8_t kProcessReferenceKind = 9;
+constexpr uint8_t kInterprocessReferenceKind = 35;
 constexpr uint8_t kReferenceMode = 1;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
@@ -1353,6 +1357,25 @@ private:
     // kept so when inLongints).
     void ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLongints)
     {
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue != 0) {
+            // A process (1) or interprocess (2) variable: a cell of its
+            // token's kind holding its length-prefixed name, handed by
+            // reference.
+            if (inExpr.fName.empty() || inExpr.fName.size() > 255)
+                throw cg_Refusal{fLine, "a variable reference without a name"};
+            std::vector<uint8_t> bytes((2 + 1 + inExpr.fName.size() + 7) / 8 * 8, 0);
+            bytes[0] = inExpr.fValue == 2 ? kInterprocessReferenceKind : kProcessReferenceKind;
+            bytes[1] = kReferenceMode;
+            bytes[2] = uint8_t(inExpr.fName.size());
+            std::memcpy(bytes.data() + 3, inExpr.fName.data(), inExpr.fName.size());
+            for (size_t at = 0; at < bytes.size(); at += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + at, 8);
+                mov(rax, word);
+                mov(qword[rbp + inCell + int32_t(at)], rax);
+            }
+            return;
+        }
         if (inExpr.fKind == Expr::Kind::kReference) {
             // The token's bytes after its kind byte, in a cell of the
             // reference kind handed by reference.

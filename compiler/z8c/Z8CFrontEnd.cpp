@@ -284,8 +284,9 @@ struct fe_CommandTable {
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
     std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
-    // By parameter: a reference to a field (1: 21 "C", 32 "W") or to a
-    // table or a field (2: 23 "F", "f"), 0 for a value.
+    // By parameter: a reference to a field (1: 21 "C", 32 "W"), to a table
+    // or a field (2: 23 "F", "f"), to a variable (3: 37 "V", "$", "v") or
+    // to a variable or a field (4: 38 "Y", "y"), 0 for a value.
     std::vector<uint8_t> fReferences;
     // The last parameter repeats: any number of further ones take its type.
     bool fRepeatsLast = false;
@@ -337,7 +338,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         int16_t link = 0;
         std::memcpy(&link, e + 4, 2);
         const bool repeatsItself = (flags & 0x13) == 0x13 && link == entry && int8_t(e[3]) == -1;
-        const uint8_t reference = type == 21 || type == 32 ? 1 : type == 23 ? 2 : 0;
+        const uint8_t reference = type == 21 || type == 32 ? 1 : type == 23 ? 2 : type == 37 ? 3 : type == 38 ? 4 : 0;
         // A table or field first among alternatives: a call giving one
         // hands it (a call giving another alternative is refused).
         if (reference != 0)
@@ -1010,14 +1011,30 @@ public:
                 for (;;) {
                     const size_t at = table.EntryOf(args.size());
                     if (at < table.fReferences.size() && table.fReferences[at] != 0) {
-                        // A table or a field itself, handed as the
-                        // interpreter hands it.
+                        // A table, a field or a process or interprocess
+                        // variable itself, handed as the interpreter hands
+                        // it (the command reaches the variable of the
+                        // process by its name).
+                        const uint8_t kind = table.fReferences[at];
                         const uint8_t* t = ioLine.Next();
-                        if (t[0] != tk_Criterion || (ioLine.Peek()[0] != tk_Comma && ioLine.Peek()[0] != tk_CloseParen))
-                            throw fe_Refusal{"a call of " + name + " without the table or field it takes"};
-                        if (table.fReferences[at] == 1 && fe_I16(t + 2) == 0)
-                            throw fe_Refusal{"a call of " + name + " with a table where a field is expected"};
-                        args.push_back(Criterion(t, Expr::Kind::kReference));
+                        const bool ends = ioLine.Peek()[0] == tk_Comma || ioLine.Peek()[0] == tk_CloseParen;
+                        const bool variable = t[0] == tk_Variable || t[0] == tk_Interprocess;
+                        if (kind >= 3 && variable && ends) {
+                            auto reference = Variable(t);
+                            reference->fKind = Expr::Kind::kReference;
+                            reference->fAnyValue = false;
+                            args.push_back(std::move(reference));
+                        } else {
+                            if (t[0] == tk_Local && ends && kind >= 3)
+                                throw fe_Refusal{"a local variable handed to " + name +
+                                                 ", which this compiler does not hand yet"};
+                            if (t[0] != tk_Criterion || !ends || kind == 3)
+                                throw fe_Refusal{"a call of " + name +
+                                                 " without the variable, table or field it takes"};
+                            if ((kind == 1 || kind == 4) && fe_I16(t + 2) == 0)
+                                throw fe_Refusal{"a call of " + name + " with a table where a field is expected"};
+                            args.push_back(Criterion(t, Expr::Kind::kReference));
+                        }
                         const uint8_t* sep = ioLine.Next();
                         if (sep[0] == tk_CloseParen)
                             break;

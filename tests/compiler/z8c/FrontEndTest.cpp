@@ -82,7 +82,8 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$a:=1\nExpand blob($a)", 2, "not numbers, Booleans or texts passed by value"},
+        {"$a:=1\nExpand blob($a)", 2, "local variable handed to"},
+        {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
         {"$a:=Current date", 1, "result is not a number"},

@@ -784,8 +784,8 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     // The sample's own methods that build its shop in collections and
     // process variables and report on it, as they stand; its report lines
     // gathered in a process variable instead of the log.
-    const std::vector<std::string> sampleMethods = {"ShopRandom", "ShopIsLarge", "ShopCatalog",
-                                                    "ShopOrders", "ShopJSON",    "ShopInvoiceTotal"};
+    const std::vector<std::string> sampleMethods = {"ShopRandom", "ShopIsLarge",      "ShopCatalog",       "ShopOrders",
+                                                    "ShopJSON",   "ShopInvoiceTotal", "ShopInvoiceAddLine"};
     std::vector<std::pair<std::string, std::string>> methods = {
         {"Shared", kShared},
         {"Pointers", kPointers},
@@ -846,12 +846,16 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
                         "Declare longint array(aLineQuantity;2)\naLineQuantity{1}:=1\naLineQuantity{2}:=4\n"
                         "Declare text array(aLineProduct;2)\naLineProduct{1}:=\"Pen\"\naLineProduct{2}:=\"Ink\"\n"
                         "Declare real array(aLinePrice;2)\naLinePrice{1}:=2.5\naLinePrice{2}:=2.5\nShopInvoiceTotal\n"
+                        "Declare longint array(aLineProductID;2)\nDeclare longint array(aProductID;2)\n"
+                        "aProductID{2}:=77\nDeclare text array(aProducts;2)\naProducts{2}:=\"Cap\"\n"
+                        "Declare real array(aProductPrice;2)\naProductPrice{2}:=3.25\nvProduct:=2\nvQuantity:=3\n"
+                        "ShopInvoiceAddLine\nvAdded:=Array length(aLineProduct)\nvLastID:=aLineProductID{3}\n"
                         "vOrdersText:=JSON Stringify(vInvoices)+JSON Stringify(vCustomers)\n"
                         "vListText:=JSON Stringify(vList)\nvP:=Pointers(4)"),
                   0);
 
-        for (const char* name :
-             {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount", "vTotal", "vP", "vPointed"})
+        for (const char* name : {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount", "vTotal", "vP",
+                                 "vPointed", "vAdded", "vLastID"})
             outcome.fValues.push_back(name + std::string("=") + std::to_string(h.Real(name)));
         for (const char* name :
              {"vName", "vI", "vListText", "vProductsText", "vOrdersText", "vReport", "vInvoiceLines"})
@@ -889,6 +893,10 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     const std::string report = valueOf("vReport");
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 13) << report;
     EXPECT_EQ(valueOf("vP"), std::to_string(5.0 + 2 + 400));
+    // A line added to the invoice's process arrays, and its total again.
+    EXPECT_EQ(valueOf("vAdded"), std::to_string(3.0));
+    EXPECT_EQ(valueOf("vLastID"), std::to_string(77.0));
+    EXPECT_EQ(valueOf("vTotal"), std::to_string(2.5 + 10 + 9.75));
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
@@ -909,9 +917,9 @@ TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
     ASSERT_TRUE(errors.is_array());
     ASSERT_FALSE(errors.empty());
     const std::vector<std::string> taken = {
-        "SayHello",       "ShopLog",  "ShopIsLarge",         "ShopRandom",        "ShopCatalog",
-        "ShopOrders",     "ShopJSON", "ShopInvoiceTotal",    "ShopWebServer",     "ShopWorker",
-        "ShopWorkerTask", "ShopData", "ShopDataTransaction", "ShopDataStatistics"};
+        "SayHello",       "ShopLog",  "ShopIsLarge",         "ShopRandom",         "ShopCatalog",
+        "ShopOrders",     "ShopJSON", "ShopInvoiceTotal",    "ShopWebServer",      "ShopWorker",
+        "ShopWorkerTask", "ShopData", "ShopDataTransaction", "ShopDataStatistics", "ShopInvoiceAddLine"};
     for (const json& e : errors) {
         EXPECT_EQ(std::count(taken.begin(), taken.end(), e.value("name", "")), 0) << e.dump();
         EXPECT_FALSE(e.value("name", "").empty()) << e.dump();
