@@ -384,6 +384,23 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 rtr_Fault(inRt, inPg, err);
             break;
         }
+        case 2072: {
+            // The value cell of word 1 taken for the code into the result
+            // cell (word 0, the kind read in its second byte).
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            const bool copied = copycv(reinterpret_cast<const Cell*>(words[1]), &read);
+            if (!copied)
+                rtr_Fault(inRt, inPg, -108);
+            rtr_TakeRead(inRt, inPg, read, result, expected, false, copied ? 0 : 1);
+            break;
+        }
         case 2071: {
             // A pointer to the variable named by word 1 of scope word 2, made
             // as the interpreter makes one, into the result cell (word 0).

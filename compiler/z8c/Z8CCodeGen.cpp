@@ -115,6 +115,7 @@ namespace {
 using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
+constexpr uint8_t kDateKind = 4;
 constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
@@ -132,6 +133,8 @@ constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
 constexpr uint32_t kAssignTextSlot = 4;
+// A text emptied (its buffer released).
+constexpr uint32_t kClearTextSlot = 48;
 constexpr uint32_t kJoinTextsSlot = 7;
 constexpr uint32_t kCharacterOfTextSlot = 16;
 constexpr uint32_t kDisposeTextSlot = 47;
@@ -184,6 +187,9 @@ constexpr uint32_t kReadFieldSelector = 2049;
 constexpr uint32_t kReadThroughSelector = 2069;
 constexpr uint32_t kAssignThroughSelector = 2070;
 constexpr uint32_t kMakePointerSelector = 2071;
+// A value cell of the code taken as the kind in the result cell's second
+// byte.
+constexpr uint32_t kTakeValueSelector = 2072;
 constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
@@ -191,6 +197,9 @@ constexpr uint8_t kReferenceKind = 3;
 // token's kind with its length-prefixed name.
 constexpr uint8_t kProcessReferenceKind = 9;
 constexpr uint8_t kInterprocessReferenceKind = 35;
+// An operator handed by reference: a cell of the operation kind with its
+// code.
+constexpr uint8_t kOperatorReferenceKind = 0;
 constexpr uint8_t kReferenceMode = 1;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
@@ -239,7 +248,7 @@ public:
         int32_t released = 0;
         for (const z8c::Type type : fMethod.fLocals) {
             // An object local is a value cell.
-            const bool cell = type == z8c::Type::kObject || type == z8c::Type::kPointer;
+            const bool cell = type == z8c::Type::kObject || type == z8c::Type::kPointer || type == z8c::Type::kAny;
             at -= type == z8c::Type::kText ? kTextSize : cell ? kCellSize : 8;
             fLocalOffsets.push_back(at);
             if (type == z8c::Type::kText)
@@ -325,7 +334,8 @@ public:
         lea(rax, qword[rbp + kRecord]);
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer)
+            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
+                fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
                 mov(qword[rbp + LocalAt(l)], 0);
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
@@ -458,6 +468,10 @@ private:
                 ReadThrough(inExpr);
                 add(rax, kCVPayload);
                 return;
+            case Expr::Kind::kAnyLocal:
+                TakeLocal(inExpr);
+                add(rax, kCVPayload);
+                return;
             case Expr::Kind::kElement: {
                 // An element the check refused reads as an empty text.
                 const int32_t empty = NextTemp();
@@ -564,6 +578,13 @@ private:
         // its name and value cells.
         if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
             fCallSites += 2;
+        // An assignment to a local of any kind: the cell of its value.
+        if (inStmt.fKind == Stmt::Kind::kAssignLocal && inStmt.fLocal >= 0 &&
+            inStmt.fLocal < int32_t(fMethod.fLocals.size()) &&
+            fMethod.fLocals[size_t(inStmt.fLocal)] == z8c::Type::kAny) {
+            ++fCallSites;
+            ++fObjectCells;
+        }
         // An assignment to a variable or a field: its value cell.
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
             inStmt.fKind == Stmt::Kind::kAssignThrough)
@@ -603,8 +624,11 @@ private:
             ++fObjectCells;
         }
         // A variable read: the cell of its index, its result and its name.
+        if (inExpr->fKind == Expr::Kind::kDateConst)
+            ++fCallSites;
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
-            inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference) {
+            inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
+            inExpr->fKind == Expr::Kind::kAnyLocal) {
             fCallSites += 2;
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
@@ -710,6 +734,15 @@ private:
         switch (inStmt.fKind) {
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
+                if (type == z8c::Type::kAny) {
+                    // The local takes the value as it is.
+                    const int32_t value = CellAt(fNextCell++);
+                    ValueIntoCell(*inStmt.fValue, value, true);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
+                        [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    break;
+                }
                 if (type == z8c::Type::kPointer) {
                     // The local shares the value's pointer.
                     PointerCell(*inStmt.fValue);
@@ -1011,11 +1044,14 @@ private:
                 [[fallthrough]];
             case Expr::Kind::kField:
             case Expr::Kind::kDereference:
+            case Expr::Kind::kAnyLocal:
             case Expr::Kind::kMember:
                 if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
                     VariableRead(inExpr);
                 else if (inExpr.fKind == Expr::Kind::kDereference)
                     ReadThrough(inExpr);
+                else if (inExpr.fKind == Expr::Kind::kAnyLocal)
+                    TakeLocal(inExpr);
                 else
                     MemberRead(inExpr);
                 if (inExpr.fBoolean) {
@@ -1045,6 +1081,8 @@ private:
                 throw cg_Refusal{fLine, "a table or field reference where a value is expected"};
             case Expr::Kind::kPointerTo:
                 throw cg_Refusal{fLine, "a pointer where a number is expected"};
+            case Expr::Kind::kDateConst:
+                throw cg_Refusal{fLine, "a date where a number is expected"};
         }
     }
 
@@ -1071,6 +1109,9 @@ private:
                 return;
             case Expr::Kind::kDereference:
                 ReadThrough(inExpr);
+                return;
+            case Expr::Kind::kAnyLocal:
+                TakeLocal(inExpr);
                 return;
             case Expr::Kind::kCall:
                 Call(inExpr);
@@ -1247,6 +1288,53 @@ private:
         jne(fLeave, T_NEAR);
     }
 
+    // After a command: a local handed to it takes the value of its cell
+    // (a number of another kind reads as 0, a text of another kind as the
+    // empty text), an array handed keeps its cell.
+    void HandedBack(const Expr& inArg, int32_t inCell)
+    {
+        if (inArg.fKind != Expr::Kind::kReference)
+            return;
+        if (inArg.fValue == kHandedArray) {
+            mov(byte[rbp + ArrayAt(int32_t(inArg.fMethod)) + 1], kCellWithoutHeader);
+            return;
+        }
+        if (inArg.fValue != kHandedLocal || !inArg.fLeft)
+            return;
+        const int32_t local = inArg.fLeft->fValue;
+        const z8c::Type type = LocalType(local);
+        switch (type) {
+            case z8c::Type::kText: {
+                Xbyak::Label other, done;
+                cmp(byte[rbp + inCell], kUnicodeTextKind);
+                jne(other, T_NEAR);
+                CallRoutine(
+                    kAssignTextSlot, [&] { lea(rdx, qword[rbp + inCell + kCVPayload]); },
+                    [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                jmp(done, T_NEAR);
+                L(other);
+                CallRoutine(
+                    kClearTextSlot, [] {}, [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                L(done);
+                return;
+            }
+            case z8c::Type::kObject:
+            case z8c::Type::kPointer:
+                CallRoutine(
+                    kCopyObjectSlot, [&] { lea(rdx, qword[rbp + inCell]); },
+                    [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                return;
+            default:
+                lea(rcx, qword[rbp + inCell]);
+                LoadCell(type);
+                if (type == z8c::Type::kReal)
+                    movsd(qword[rbp + LocalAt(local)], xmm0);
+                else
+                    mov(dword[rbp + LocalAt(local)], eax);
+                return;
+        }
+    }
+
     // The address of the value cell of a pointer expression into rax: a
     // pointer local's cell, or a result cell of this frame holding a new
     // pointer to a variable (released on the way out).
@@ -1318,6 +1406,23 @@ private:
         lea(rax, qword[rbp + result]);
     }
 
+    // The local of any kind of inExpr taken as the type of its use: the
+    // runtime copies its cell into a result cell of this frame (the kind
+    // read in its second byte), whose address goes into rax, or raises
+    // runtime error 8 for a value of another kind.
+    void TakeLocal(const Expr& inExpr)
+    {
+        if (LocalType(inExpr.fValue) != z8c::Type::kAny)
+            throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
+        const int32_t result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        mov(byte[rbp + result + 1], ReadKind(inExpr));
+        lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+        PointerCall(kTakeValueSelector, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
     // v:=value: the value in a cell of its own, which the runtime assigns
     // to the variable as the interpreter assigns one.
     void AssignVariable(const Stmt& inStmt)
@@ -1343,9 +1448,30 @@ private:
             case Expr::Kind::kDereference:
                 ReadThrough(inExpr);
                 return;
+            case Expr::Kind::kAnyLocal:
+                if (LocalType(inExpr.fValue) != z8c::Type::kAny)
+                    throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                return;
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 return;
+            case Expr::Kind::kDateConst: {
+                // A date cell of this frame.
+                if (inExpr.fName.size() != 6)
+                    throw cg_Refusal{fLine, "a date constant of another form"};
+                const int32_t cell = CellAt(fNextCell++);
+                uint8_t bytes[16] = {kDateKind, kCellWithoutHeader};
+                std::memcpy(bytes + 2, inExpr.fName.data(), 6);
+                for (int32_t at = 0; at < 16; at += 8) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, bytes + at, 8);
+                    mov(rax, word);
+                    mov(qword[rbp + cell + at], rax);
+                }
+                lea(rax, qword[rbp + cell]);
+                return;
+            }
             default:
                 throw cg_Refusal{fLine, "a value of any kind this code generator does not make yet"};
         }
@@ -1357,6 +1483,23 @@ private:
     // kept so when inLongints).
     void ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLongints)
     {
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedArray)
+            return;   // the array's own cell goes
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal) {
+            // The local's value in the cell, which the command may write.
+            ValueIntoCell(*inExpr.fLeft, inCell, true);
+            mov(byte[rbp + inCell + 1], kOverwritableCell);
+            return;
+        }
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == 3) {
+            // An operator handed as a parameter: a cell of the operation
+            // kind holding its code, handed by reference.
+            mov(qword[rbp + inCell], 0);
+            mov(byte[rbp + inCell], kOperatorReferenceKind);
+            mov(byte[rbp + inCell + 1], kReferenceMode);
+            mov(byte[rbp + inCell + 2], uint8_t(inExpr.fMethod));
+            return;
+        }
         if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue != 0) {
             // A process (1) or interprocess (2) variable: a cell of its
             // token's kind holding its length-prefixed name, handed by
@@ -2239,7 +2382,15 @@ private:
         if (pad != 0)
             sub(rsp, pad);
         for (int32_t a = count; a > 0; --a) {
-            lea(rax, qword[rbp + CellAt(result + a)]);
+            const Expr& arg = *inExpr.fArgs[size_t(a - 1)];
+            if (arg.fKind == Expr::Kind::kReference && arg.fValue == kHandedArray) {
+                // The array's own cell, which the command may write.
+                const int32_t cell = ArrayAt(int32_t(arg.fMethod));
+                mov(byte[rbp + cell + 1], kOverwritableCell);
+                lea(rax, qword[rbp + cell]);
+            } else {
+                lea(rax, qword[rbp + CellAt(result + a)]);
+            }
             push(rax);
         }
         lea(rax, qword[rbp + CellAt(result)]);
@@ -2252,6 +2403,8 @@ private:
         mov(r9, rsp);
         call(qword[r12 + Routine(kCommandSlot)]);
         add(rsp, 8 * words + pad);
+        for (int32_t a = 0; a < count; ++a)
+            HandedBack(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a));
         // A command that failed with nothing to take its error stops the
         // process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);

@@ -29,7 +29,9 @@ namespace z8c {
 // cell and copied and released only through the runtime's routines.
 // kPointer: one of the language's pointers (to a process or interprocess
 // variable), held in a value cell like an object.
-enum class Type { kLong, kReal, kText, kObject, kPointer };
+// kAny: a value of whatever kind it was given (the item of a For each that
+// nothing types), held in a value cell and taken as the type of each use.
+enum class Type { kLong, kReal, kText, kObject, kPointer, kAny };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
@@ -59,8 +61,14 @@ struct Expr {
         kField,
         kReference,
         kPointerTo,
-        kDereference
+        kDereference,
+        kDateConst,
+        kAnyLocal
     };
+    // kAnyLocal: the local fValue of kind kAny, taken as fType like a
+    // member (passed on as it is while fAnyValue holds).
+    // kDateConst: the date of the 6 bytes fName, a value passed on as it
+    // is (the code holds no dates of its own).
     // kPointerTo: a pointer to the process or interprocess variable fName
     // (fValue its scope, as kVariable). kDereference: what the pointer fLeft
     // points to, read by the runtime as the interpreter reads it and taken
@@ -68,7 +76,12 @@ struct Expr {
     // kField: the field of the current record of the field token fName
     // (its bytes), read by the runtime as the interpreter reads it and
     // taken as fType like a member. kReference: the table or field of the
-    // token fName handed to a command as a reference.
+    // token fName handed to a command as a reference (fValue 0), the process
+    // or interprocess variable fName (fValue 1 or 2, as kVariable), the
+    // operator of code fMethod (fValue 3), the local fLeft (kHandedLocal:
+    // a cell holding its value, which the command may change and which
+    // goes back into the local after it) or the local array fMethod
+    // (kHandedArray: the array's own cell).
     // kVariable: the process (fValue 1) or interprocess (fValue 2)
     // variable named fName, the interpreted code's own, read by the
     // runtime as the interpreter reads it: its value (fMethod
@@ -112,6 +125,9 @@ struct Expr {
     // A value whose kind is known only when the code runs (an object's
     // member): its use decides the type it is read as.
     bool fAnyValue = false;
+    // A date (of any value, kept so): passed on as it is, never taken as
+    // a value of a type of the code's own.
+    bool fDate = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
@@ -136,6 +152,9 @@ struct Expr {
     static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs,
                                          bool inBooleanResult = false);
 };
+
+// The locals a kReference hands to a command (its fValue).
+constexpr int32_t kHandedLocal = 4, kHandedArray = 5;
 
 // What a kVariable expression reads (its fMethod).
 constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;

@@ -64,6 +64,7 @@ enum : uint8_t {
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
 constexpr uint8_t kConstText = 0;
+constexpr uint8_t kConstDate = 4;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
@@ -276,6 +277,9 @@ constexpr int16_t kTextType = 14;
 constexpr int16_t kObjectType = 56;
 constexpr int16_t kCollectionType = 57;
 bool fe_IsObjectType(int16_t inType) { return inType == kObjectType || inType == kCollectionType; }
+// A date ("D"): passed and given as a value of any kind, since the code
+// holds no dates of its own.
+constexpr int16_t kDateType = 15;
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
@@ -284,12 +288,16 @@ struct fe_CommandTable {
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
     std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
+    std::vector<bool> fDates;      // by parameter: a date (15 "D")
     // By parameter: a reference to a field (1: 21 "C", 32 "W"), to a table
     // or a field (2: 23 "F", "f"), to a variable (3: 37 "V", "$", "v") or
     // to a variable or a field (4: 38 "Y", "y"), 0 for a value.
     std::vector<uint8_t> fReferences;
     // The last parameter repeats: any number of further ones take its type.
     bool fRepeatsLast = false;
+    // An optional table, field or variable: the parameters are matched by
+    // what the call gives rather than in order.
+    bool fOptionalReference = false;
     // The entry of parameter n (0-based), the last one for those it repeats.
     size_t EntryOf(size_t inParameter) const
     {
@@ -344,7 +352,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         if (reference != 0)
             alternatives = false;
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&
-             !fe_IsObjectType(type) && reference == 0) ||
+             type != kDateType && !fe_IsObjectType(type) && reference == 0) ||
             alternatives || ((flags & 0x13) != 0 && !repeatsItself) || (flags & 0x40) == 0) {
             // An optional parameter of another kind, and what follows it,
             // is never passed: a call giving it is refused by its count.
@@ -357,13 +365,45 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         outTable.fAny.push_back(type == kAnyValueType);
         outTable.fTexts.push_back(type == kTextType);
         outTable.fObjects.push_back(fe_IsObjectType(type));
+        outTable.fDates.push_back(type == kDateType);
         outTable.fReferences.push_back(reference);
+        outTable.fOptionalReference = outTable.fOptionalReference || (reference != 0 && optional);
         outTable.fRepeatsLast = repeatsItself;
         if (!optional)
             outTable.fRequired = outTable.fTotal;
         entry = int8_t(e[3]);
     }
     return true;
+}
+
+// The operator code the operator entry of a parameter table takes ("*",
+// ">", "<", ">=", "<=", "#", "&", "|", "=", "%"), or -1.
+int fe_OperatorOf(int16_t inType)
+{
+    switch (inType) {
+        case 39:
+            return op_Times;
+        case 40:
+            return op_Greater;
+        case 41:
+            return op_Less;
+        case 42:
+            return op_GreaterEqual;
+        case 43:
+            return op_LessEqual;
+        case 44:
+            return op_NotEqual;
+        case 45:
+            return op_And;
+        case 46:
+            return op_Or;
+        case 47:
+            return op_Equal;
+        case 54:
+            return op_Modulo;
+        default:
+            return -1;
+    }
 }
 
 // A comparison gives a Boolean, which the language keeps apart from
@@ -374,6 +414,8 @@ bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fBoolean; }
 // reads it so (another kind is runtime error 8).
 std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool inBoolean = false)
 {
+    if (inExpr->fDate)
+        throw fe_Refusal{"a date where another value is expected (this compiler passes dates on only)"};
     inExpr->fType = inType;
     inExpr->fBoolean = inBoolean;
     inExpr->fAnyValue = false;
@@ -614,6 +656,16 @@ public:
                     return Expr::RealConst(fe_Real10(t + 4));
                 if (t[2] == kConstText)
                     return Expr::TextConst(fe_Utf16(t + 5, t[4]));
+                if (t[2] == kConstDate) {
+                    // A date, passed on as a value of its own kind.
+                    auto date = std::make_unique<Expr>();
+                    date->fKind = Expr::Kind::kDateConst;
+                    date->fAnyValue = true;
+                    date->fDate = true;
+                    date->fType = Type::kReal;
+                    date->fName.assign(reinterpret_cast<const char*>(t + 4), 6);
+                    return date;
+                }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
@@ -632,6 +684,14 @@ public:
                 if (array >= 0)
                     throw fe_Refusal{"a whole array where a value is expected"};
                 const int32_t index = LocalIndex(t, false, Type::kReal, true);
+                if (fMethod.fLocals[size_t(index)] == Type::kAny) {
+                    auto any = std::make_unique<Expr>();
+                    any->fKind = Expr::Kind::kAnyLocal;
+                    any->fAnyValue = true;
+                    any->fType = Type::kReal;
+                    any->fValue = index;
+                    return any;
+                }
                 auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
                 local->fBoolean = fBooleanLocals.count(index) != 0;
                 return local;
@@ -719,6 +779,29 @@ public:
         target->fType = Type::kReal;
         target->fLeft = std::move(inPointer);
         return target;
+    }
+
+    // A local variable or local array handed to a command where it takes a
+    // variable: the command reads and writes a cell holding the local's
+    // value (an array: the array's own cell), which goes back into the
+    // local after the command.
+    std::unique_ptr<Expr> LocalHanded(const uint8_t* inToken)
+    {
+        auto handed = std::make_unique<Expr>();
+        handed->fKind = Expr::Kind::kReference;
+        const int32_t array = ArrayIndex(inToken);
+        if (array >= 0) {
+            handed->fValue = kHandedArray;
+            handed->fMethod = uint32_t(array);
+            return handed;
+        }
+        const int32_t index = LocalIndex(inToken);
+        if (fBooleanLocals.count(index) != 0 || fMethod.fLocals[size_t(index)] == Type::kAny)
+            throw fe_Refusal{"a Boolean local, or one of any kind, handed to a command, which this compiler does not "
+                             "hand yet"};
+        handed->fValue = kHandedLocal;
+        handed->fLeft = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+        return handed;
     }
 
     // A field token (its bytes kept) as a field read or a reference.
@@ -977,16 +1060,15 @@ public:
         if (number <= 0 || found == fDirectory.fCommands.end())
             throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
         fe_CommandTable table;
-        if (!fe_NumbersOnly(found->second, table))
-            throw fe_Refusal{"a call of " + name +
-                             ", whose parameters are not numbers, Booleans or texts passed by value"};
+        if (!fe_NumbersOnly(found->second, table) || table.fOptionalReference)
+            return GroupedCall(number, name, found->second, ioLine, inStatement);
         const bool booleanResult = table.fResult == 10;
         const bool textResult = table.fResult == kTextType;
         const bool objectResult = fe_IsObjectType(table.fResult);
         // A command giving any value gives one whose kind is known when the
         // code runs: its use decides the type it is read as (the runtime
         // refuses another kind, runtime error 8, rather than misread it).
-        const bool anyResult = table.fResult == kAnyValueType;
+        const bool anyResult = table.fResult == kAnyValueType || table.fResult == kDateType;
         const bool numberResult = table.fResult == 3 || table.fResult == 4;
         if (!numberResult && !booleanResult && !textResult && !objectResult && !anyResult &&
             (!inStatement || table.fResult != 2))
@@ -1024,10 +1106,9 @@ public:
                             reference->fKind = Expr::Kind::kReference;
                             reference->fAnyValue = false;
                             args.push_back(std::move(reference));
+                        } else if (t[0] == tk_Local && ends && kind >= 3) {
+                            args.push_back(LocalHanded(t));
                         } else {
-                            if (t[0] == tk_Local && ends && kind >= 3)
-                                throw fe_Refusal{"a local variable handed to " + name +
-                                                 ", which this compiler does not hand yet"};
                             if (t[0] != tk_Criterion || !ends || kind == 3)
                                 throw fe_Refusal{"a call of " + name +
                                                  " without the variable, table or field it takes"};
@@ -1045,7 +1126,12 @@ public:
                     const bool any = at < table.fAny.size() && table.fAny[at];
                     const bool text = at < table.fTexts.size() && table.fTexts[at];
                     const bool object = at < table.fObjects.size() && table.fObjects[at];
-                    if (text)
+                    const bool date = at < table.fDates.size() && table.fDates[at];
+                    if (date) {
+                        if (!arg->fAnyValue)
+                            throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
+                        args.push_back(std::move(arg));
+                    } else if (text)
                         args.push_back(fe_Text(std::move(arg)));
                     else if (object)
                         args.push_back(fe_Object(std::move(arg)));
@@ -1072,6 +1158,190 @@ public:
         if (objectResult)
             command->fType = Type::kObject;
         command->fAnyValue = anyResult;
+        command->fDate = table.fResult == kDateType;
+        return command;
+    }
+
+    // A call of a command whose parameter table has groups (a field
+    // followed by optional operators or values, repeated) or alternatives:
+    // its parameters matched against the table entry by entry, each taken
+    // by the shape of what the call gives (a field alone, a variable alone,
+    // an operator alone, a value), as the interpreter binds them; a
+    // parameter no entry takes, or a call stopping where the table does
+    // not let it, is refused.
+    std::unique_ptr<Expr> GroupedCall(int16_t inNumber, const std::string& inName, const std::vector<uint8_t>& inTable,
+                                      fe_Line& ioLine, bool inStatement)
+    {
+        const std::string refused = "a call of " + inName + ", whose parameters this compiler does not take";
+        if (inTable.size() < 6)
+            throw fe_Refusal{refused};
+        const int16_t count = fe_I16(inTable.data());
+        const int16_t result = fe_I16(inTable.data() + 2);
+        if (count < 0 || inTable.size() < 6 + 8 * size_t(count))
+            throw fe_Refusal{refused};
+        struct Entry {
+            int16_t fType;
+            int fAlt, fNext, fLink;
+            uint8_t fFlags;
+        };
+        std::vector<Entry> entries(size_t(count) + 1, Entry{0, -1, -1, -1, 0});
+        for (int16_t i = 1; i <= count; ++i) {
+            const uint8_t* e = inTable.data() + 6 + 8 * size_t(i - 1);
+            entries[size_t(i)] = Entry{fe_I16(e), int8_t(e[2]), int8_t(e[3]), fe_I16(e + 4), e[6]};
+        }
+        auto valid = [count](int inEntry) { return inEntry >= 1 && inEntry <= count; };
+        auto role = [&entries](int inEntry) { return entries[size_t(inEntry)].fFlags & 0x03; };
+        const bool booleanResult = result == 10, textResult = result == kTextType;
+        const bool objectResult = fe_IsObjectType(result), anyResult = result == kAnyValueType || result == kDateType;
+        if (result != 3 && result != 4 && !booleanResult && !textResult && !objectResult && !anyResult &&
+            (!inStatement || result != 2))
+            throw fe_Refusal{"a call of " + inName + ", whose result is not a number, a Boolean, a text or an object"};
+        // The states the call may be in: entries, 0 for the end.
+        std::set<int> state = {count > 0 ? 1 : 0};
+        std::vector<std::unique_ptr<Expr>> args;
+        bool more = ioLine.Peek()[0] == tk_OpenParen;
+        if (more) {
+            (void)ioLine.Next();
+            if (ioLine.Peek()[0] == tk_CloseParen) {
+                (void)ioLine.Next();
+                more = false;
+            }
+        }
+        while (more) {
+            // The entries this parameter may take.
+            // An entry and its alternatives (a group's start and the rest
+            // of the group, which may come without it); past an optional
+            // entry, the entries after it too.
+            std::vector<int> candidates;
+            std::vector<int> pending(state.begin(), state.end());
+            for (size_t p = 0; p < pending.size() && p <= size_t(4 * count); ++p) {
+                const int at = pending[p];
+                if (!valid(at))
+                    continue;
+                candidates.push_back(at);
+                for (int alternative = entries[size_t(at)].fAlt, hops = 0; valid(alternative) && hops <= count;
+                     alternative = entries[size_t(alternative)].fAlt, ++hops)
+                    candidates.push_back(alternative);
+                if (role(at) == 0 && (entries[size_t(at)].fFlags & 0x80) != 0 && valid(entries[size_t(at)].fNext))
+                    pending.push_back(entries[size_t(at)].fNext);
+            }
+            fe_Line probe = ioLine;
+            const uint8_t* t = probe.Next();
+            const bool alone = probe.Peek()[0] == tk_Comma || probe.Peek()[0] == tk_CloseParen;
+            int chosen = -1;
+            std::unique_ptr<Expr> arg;
+            for (const int c : candidates) {
+                const int16_t type = entries[size_t(c)].fType;
+                if (alone && t[0] == tk_Operation && fe_OperatorOf(type) == int(t[2])) {
+                    (void)ioLine.Next();
+                    arg = std::make_unique<Expr>();
+                    arg->fKind = Expr::Kind::kReference;
+                    arg->fValue = 3;
+                    arg->fMethod = t[2];
+                    chosen = c;
+                    break;
+                }
+                const bool field = t[0] == tk_Criterion && fe_I16(t + 2) != 0;
+                if (alone && t[0] == tk_Criterion &&
+                    (type == 23 || ((type == 21 || type == 32 || type == 38) && field))) {
+                    arg = Criterion(ioLine.Next(), Expr::Kind::kReference);
+                    chosen = c;
+                    break;
+                }
+                if (alone && (t[0] == tk_Variable || t[0] == tk_Interprocess) && (type == 37 || type == 38)) {
+                    arg = Variable(ioLine.Next());
+                    arg->fKind = Expr::Kind::kReference;
+                    arg->fAnyValue = false;
+                    chosen = c;
+                    break;
+                }
+                if (alone && t[0] == tk_Local && (type == 37 || type == 38)) {
+                    arg = LocalHanded(ioLine.Next());
+                    chosen = c;
+                    break;
+                }
+            }
+            if (chosen < 0) {
+                // A value, for the first entry that takes values.
+                for (const int c : candidates) {
+                    const int16_t type = entries[size_t(c)].fType;
+                    if (type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType &&
+                        type != kAnyValueType && type != kDateType && !fe_IsObjectType(type))
+                        continue;
+                    auto value = Expression(ioLine);
+                    if (type == kDateType && !value->fAnyValue)
+                        throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
+                    if (type == kDateType)
+                        arg = std::move(value);
+                    else if (type == 10)
+                        arg = fe_Boolean(std::move(value));
+                    else if (type == kTextType)
+                        arg = fe_Text(std::move(value));
+                    else if (fe_IsObjectType(type))
+                        arg = fe_Object(std::move(value));
+                    else if (type == kAnyValueType)
+                        arg = fe_IsBoolean(*value) || value->fType == Type::kText || value->fType == Type::kObject ||
+                                      value->fAnyValue
+                                  ? std::move(value)
+                                  : fe_Number(std::move(value));
+                    else
+                        arg = fe_Number(std::move(value));
+                    chosen = c;
+                    break;
+                }
+            }
+            if (chosen < 0)
+                throw fe_Refusal{refused};
+            args.push_back(std::move(arg));
+            // Where the call may go on.
+            const Entry& e = entries[size_t(chosen)];
+            state.clear();
+            switch (role(chosen)) {
+                case 0:
+                    state.insert(valid(e.fNext) ? e.fNext : 0);
+                    break;
+                case 1:
+                    // The rest of the group may follow, the group again, or
+                    // nothing.
+                    state.insert(valid(e.fAlt) ? e.fAlt : 0);
+                    state.insert(chosen);
+                    state.insert(0);
+                    break;
+                case 2:
+                    // Another of the group's operators or values, the group
+                    // again, or nothing.
+                    if (valid(e.fLink) && role(e.fLink) == 1) {
+                        state.insert(e.fLink);
+                        if (valid(entries[size_t(e.fLink)].fAlt))
+                            state.insert(entries[size_t(e.fLink)].fAlt);
+                    }
+                    state.insert(0);
+                    break;
+                default:
+                    // A parameter repeating itself.
+                    state.insert(chosen);
+                    state.insert(valid(e.fNext) ? e.fNext : 0);
+                    break;
+            }
+            const uint8_t* sep = ioLine.Next();
+            if (sep[0] == tk_CloseParen)
+                break;
+            if (sep[0] != tk_Comma)
+                throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+        }
+        // The call may end before an optional entry or a group.
+        bool ends = state.count(0) != 0;
+        for (const int at : state)
+            ends = ends || (valid(at) && ((entries[size_t(at)].fFlags & 0x80) != 0 || role(at) == 1));
+        if (!ends)
+            throw fe_Refusal{"a call of " + inName + " with " + std::to_string(args.size()) + " parameters"};
+        auto command = Expr::Command(inNumber, std::move(args), booleanResult);
+        if (textResult)
+            command->fType = Type::kText;
+        if (objectResult)
+            command->fType = Type::kObject;
+        command->fAnyValue = anyResult;
+        command->fDate = result == kDateType;
         return command;
     }
 
@@ -1473,6 +1743,13 @@ public:
                     }
                     const auto knownLocal = fLocals.find(fe_Upper(target + 2));
                     const bool known = knownLocal != fLocals.end();
+                    if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
+                        // It takes the value as it is.
+                        if (fMadeIterator)
+                            throw fe_Refusal{"a For each iterator in a local that holds any value"};
+                        s.fLocal = knownLocal->second;
+                        break;
+                    }
                     if (s.fValue->fAnyValue) {
                         const std::string name = fe_Upper(target + 2);
                         const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
@@ -1559,7 +1836,11 @@ public:
                         Declare(line);
                         continue;   // a declaration makes no code
                     }
-                    if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans)) {
+                    fe_Line probe = line;
+                    (void)probe.Next();
+                    const bool handed = probe.Next()[0] == tk_OpenParen &&
+                                        (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
+                    if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans) && !handed) {
                         DeclareArray(line, element, booleans, s);
                         break;
                     }
@@ -1762,6 +2043,11 @@ private:
         if (ArrayIndex(inItem) >= 0)
             throw fe_Refusal{"a For each whose item is an array"};
         const int32_t itemLocal = LocalIndex(inItem, false, Type::kReal, true);
+        if (fLooseLocals.count(itemLocal) != 0 && fMethod.fLocals[size_t(itemLocal)] == Type::kReal) {
+            // Nothing types the item: it holds each element as it is.
+            fLooseLocals.erase(itemLocal);
+            fMethod.fLocals[size_t(itemLocal)] = Type::kAny;
+        }
         const Type itemType = fMethod.fLocals[size_t(itemLocal)];
         const bool itemBoolean = fBooleanLocals.count(itemLocal) != 0;
         auto memberOfKept = [inKept](std::unique_ptr<Expr> inKey) {
@@ -1782,7 +2068,8 @@ private:
         take.fLine = inLine;
         take.fLocal = itemLocal;
         auto element = memberOfKept(Expr::Local(inCounter, Type::kReal));
-        take.fValue = itemType == Type::kText     ? fe_Text(std::move(element))
+        take.fValue = itemType == Type::kAny      ? std::move(element)
+                      : itemType == Type::kText   ? fe_Text(std::move(element))
                       : itemType == Type::kObject ? fe_Object(std::move(element))
                       : itemBoolean               ? fe_Boolean(std::move(element))
                                                   : fe_Number(std::move(element));

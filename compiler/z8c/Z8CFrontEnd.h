@@ -23,9 +23,12 @@
 // each of the kind it holds when the code runs and taken as the type of
 // its use; For each over a collection (as the method files keep it, an
 // iterator local and a loop over its next elements, or as one statement);
-// tables, fields and process or interprocess variables handed to
-// commands (which reach the variable by its name), values of any kind
-// passed on,
+// tables, fields, operators and process or interprocess variables handed
+// to commands (which reach the variable by its name; a local goes as a cell
+// holding its value, which comes back into it after the command), the
+// parameters of commands whose tables have groups and alternatives matched
+// by what the call gives, values of any kind and dates passed on, the item
+// of a For each that nothing types held as it is,
 // commands whose last parameter repeats; a local typed by its use (a
 // member read or set on it makes it an object; one assigned a value of any
 // kind, or an item of For each, is typed again as a text or an object

@@ -82,11 +82,11 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$a:=1\nExpand blob($a)", 2, "local variable handed to"},
+        {"$b:=(1<2)\nExpand blob($b)", 2, "a Boolean local, or one of any kind, handed to a command"},
         {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
-        {"$a:=Current date", 1, "result is not a number"},
+        {"$a:=Current date", 1, "a date where another value is expected"},
         // A local keeps what its first assignment gave it.
         {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
         {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},

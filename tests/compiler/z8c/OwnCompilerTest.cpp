@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AppTestSupport.h"
 #include "InterpreterHarness.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/project/V8ZProductFolders.h"
@@ -900,33 +901,71 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
-// The sample project uses much that the compiler does not take yet (forms,
-// queries with operators, arrays handed to commands, dates): compiling it
-// gives errors, each naming its method and line, and writes no code; the
-// methods it takes give none.
-TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
+// The sample project compiles, and run by the product's executable with
+// its data made afresh it gives the same report line for line compiled as
+// interpreted; a step added to its start-up method says which mode ran.
+TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
 {
-    const fs::path sample = fRoot / "Sample";
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", sample, fs::copy_options::recursive);
+    auto copySample = [this](const std::string& inName) {
+        const fs::path package = fRoot / inName;
+        fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", package, fs::copy_options::recursive);
+        fs::remove_all(package / "Data");
+        const fs::path sources = package / "Project/Sources";
+        WriteText(sources / "Methods/ShopMode.8zm",
+                  "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nElse\n"
+                  "LOG EVENT(6;\"mode: interpreted\"+Character of code(10))\nEnd if\n");
+        std::ifstream in(sources / "DatabaseMethods/onStartup.8zm");
+        std::stringstream startup;
+        startup << in.rdbuf();
+        WriteText(sources / "DatabaseMethods/onStartup.8zm", startup.str() + "\nShopMode\n");
+        return package / "Project/Sample.8ZProject";
+    };
+    const fs::path compiledProject = copySample("Compiled");
+    const fs::path interpretedProject = copySample("Interpreted");
     interp_test::Harness h;
     EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
-    const std::string path = "\"" + (sample / "Project/Sample.8ZProject").string() + "\"";
+    const std::string path = "\"" + compiledProject.string() + "\"";
     ASSERT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
-    EXPECT_FALSE(h.Bool("vOk"));
-    const json errors = json::parse(h.Text("vText"));
-    ASSERT_TRUE(errors.is_array());
-    ASSERT_FALSE(errors.empty());
-    const std::vector<std::string> taken = {
-        "SayHello",       "ShopLog",  "ShopIsLarge",         "ShopRandom",         "ShopCatalog",
-        "ShopOrders",     "ShopJSON", "ShopInvoiceTotal",    "ShopWebServer",      "ShopWorker",
-        "ShopWorkerTask", "ShopData", "ShopDataTransaction", "ShopDataStatistics", "ShopInvoiceAddLine"};
-    for (const json& e : errors) {
-        EXPECT_EQ(std::count(taken.begin(), taken.end(), e.value("name", "")), 0) << e.dump();
-        EXPECT_FALSE(e.value("name", "").empty()) << e.dump();
-        EXPECT_GE(e.value("line", -1), 0) << e.dump();
-        EXPECT_FALSE(e.value("message", "").empty()) << e.dump();
+    EXPECT_TRUE(h.Bool("vOk")) << h.Text("vText");
+    ASSERT_TRUE(fs::exists(compiledProject.parent_path() / "DerivedData/CompiledCode/IX64 0"));
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString(compiledProject.c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        EXPECT_TRUE(opening.fImage) << opening.fLogLine;
     }
-    EXPECT_FALSE(fs::exists(sample / "Project/DerivedData/CompiledCode/IX64 0"));
+
+    std::string errors;
+    auto report = [&errors](const fs::path& inProject, const std::vector<std::string>& inMode) {
+        std::vector<std::string> args = {"--headless", "--project", inProject.string(), "--create-data"};
+        args.insert(args.end(), inMode.begin(), inMode.end());
+        const fs::path home = inProject.parent_path().parent_path() / "home";
+        fs::create_directories(home);
+        const apptest::RunResult r = apptest::Run(OVAK_8Z_EXE, args, home.string(), 240000);
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+        errors = r.fErr;
+        std::string lines;
+        std::istringstream out(r.fOut);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("shop: ", 0) == 0 || line.rfind("mode: ", 0) == 0 || line == "Hello from the sample")
+                lines += line + "\n";
+        return lines;
+    };
+    const std::string interpreted = report(interpretedProject, {});
+    const std::string compiled = report(compiledProject, {"--opening-mode", "compiled"});
+    EXPECT_NE(compiled.find("mode: compiled\n"), std::string::npos) << compiled << errors;
+    EXPECT_NE(interpreted.find("mode: interpreted\n"), std::string::npos) << interpreted;
+    auto withoutMode = [](std::string inLines) {
+        for (const char* mode : {"mode: compiled\n", "mode: interpreted\n"})
+            if (const size_t at = inLines.find(mode); at != std::string::npos)
+                inLines.erase(at, std::strlen(mode));
+        return inLines;
+    };
+    EXPECT_EQ(withoutMode(compiled), withoutMode(interpreted));
+    EXPECT_NE(interpreted.find("shop: done\n"), std::string::npos) << interpreted;
+    EXPECT_GT(std::count(interpreted.begin(), interpreted.end(), '\n'), 30) << interpreted;
 }
 
 TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)
