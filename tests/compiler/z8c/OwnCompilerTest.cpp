@@ -766,7 +766,8 @@ TEST_F(OwnCompiler, TwoHundredMethodsOfEveryStatementKindRunCompiledAsTheyRunInt
 const char* const kShared =
     "vCount:=vCount+1\n<>vTotal:=<>vTotal+$1\nvName:=\"n\"+Value to text(vCount)\nvFlag:=(vCount>1)\n"
     "vList:=New json array\nFor each ($x;vSource)\nvList.push($x*2)\nEnd for each\nvList.push(vSource[0])\n"
-    "vKeep:=vSource\nvHalf:=<>vTotal/2\n$0:=aNumbers{2}+Array length(aNumbers)+Length of a text(aTexts{1})+vHalf\n";
+    "vKeep:=vSource\nvHalf:=<>vTotal/2\n$setting:=\"before\"\n$ignored:=Get database setting(108;$setting)\n"
+    "vSetting:=\"<\"+$setting+\">\"\n$0:=aNumbers{2}+Array length(aNumbers)+Length of a text(aTexts{1})+vHalf\n";
 const char* const kItems =
     "$s:=\"\"\n$n:=0\nFor each ($o;$1)\n$n:=$n+$o.v\nEnd for each\nFor each ($t;$2)\n$s:=$s+$t\nEnd for each\n"
     "$0:=$s+Value to text($n)\n";
@@ -859,7 +860,7 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
                                  "vPointed", "vAdded", "vLastID"})
             outcome.fValues.push_back(name + std::string("=") + std::to_string(h.Real(name)));
         for (const char* name :
-             {"vName", "vI", "vListText", "vProductsText", "vOrdersText", "vReport", "vInvoiceLines"})
+             {"vName", "vI", "vListText", "vProductsText", "vOrdersText", "vReport", "vInvoiceLines", "vSetting"})
             outcome.fValues.push_back(name + std::string("=") + h.Text(name));
         outcome.fValues.push_back(std::string("vFlag=") + (h.Bool("vFlag") ? "1" : "0"));
         outcome.fValues.push_back(std::string("vSame=") + (h.Bool("vSame") ? "1" : "0"));
@@ -888,6 +889,8 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
         return std::string();
     };
     EXPECT_EQ(valueOf("vR"), std::to_string(34.0));
+    // A local handed to a command that writes it takes what it wrote.
+    EXPECT_NE(valueOf("vSetting"), "<before>");
     EXPECT_GT(valueOf("vProductsText").size(), 1000u);
     // The report: every line of the catalogue, the orders and the JSON
     // steps.
