@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clientserver/V8ZClientProcessManager.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
@@ -535,6 +536,9 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         bool quitRequest = false;
         V8ZDatabase_application* db = nullptr;
         VEnginedClientInputs client;
+        // A database opening compiled gets its compiled root from its code
+        // while it opens, before the language is set up.
+        compiler_InstallCompiledMode();
         // A structure named with the open-tools option opens nothing: the
         // maintenance and security centre works on its files.
         const bool openTools = params->GetStructureFile() != nullptr && params->GetOpenTools();

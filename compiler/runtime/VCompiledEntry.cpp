@@ -129,6 +129,13 @@ bool MajParam(Cell* ioCell, uint8_t inKind, int16_t inExtent, Cell*& outPassed, 
         }
         return any;
     }
+    // A collection where an object is declared goes as it is (and an
+    // object where a collection is): the code holds both as references to
+    // the language's objects, read and changed through the same routines.
+    if ((kind == CV_Collection && inKind == CV_Object) || (kind == CV_Object && inKind == CV_Collection)) {
+        ioCell->fSpare = kSecondByteWithoutHeader;
+        return true;
+    }
     if (ent_IsArray(kind))
         return false;
     if (kind == 8 || (kind >= 25 && kind <= 29) || (kind >= 35 && kind <= 37) || kind >= 43)

@@ -49,6 +49,7 @@ public:
                 ioProcess.GetGlobals()->fAbort = 1;
         });
         fProcess->SetLanguageContext(&fOwner);
+        fProcess->SetInterpretedContext(&fOwner);
         fProcess->SetErrorChecker([this](VCompiledProcess& ioProcess) {
             // The error names the compiled method and line, and goes to
             // the error-catching method, as a command's does.
@@ -132,11 +133,12 @@ private:
             std::memcpy(result->fPayload, &value, sizeof value);
         }
         if (objectResult) {
-            // A collection is a reference too.
+            // A collection is a reference too; null is no object.
             if (result->fKind != CV_Object && result->fKind != CV_Collection) {
+                const bool null = result->fKind == CV_Null;
                 DisposeCV(result);
                 BuildEmptyCV(CV_Object, 0, result);
-                if (err == 0) {
+                if (err == 0 && !null) {
                     ioProcess.RaiseFault(-20008);
                     return ioProcess.GetGlobals()->fAbort == 0;
                 }

@@ -11,7 +11,14 @@
 #include <cstring>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDatabaseCalls.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VCalcBlock.h"
+#include "interpreter/VExpressionEvaluator.h"
 #include "interpreter/VOperators.h"
+#include "values/ArrayElements.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
@@ -80,6 +87,139 @@ void rtr_ClearText(VInlineString& ioText)
     ioText.fTag = VInlineString::NextTag();
 }
 
+using Cell = champvar_template<256>;
+
+// The kind marks of a result cell's second byte that the code sets before a
+// read: a value of any kind, taken as it is.
+constexpr uint8_t kAnyKindMark = 0xFF;
+
+// A value read for the code (a member, a variable) into its result cell,
+// whose second byte named the kind the code reads: a longint read as a real
+// is converted, a collection is read where an object is, any kind is taken
+// with the mark of any kind; another kind is runtime error 8 and leaves the
+// empty value of the kind read. inStop: the read failed and the code is to
+// stop; inRaised: the read raised its own error (1 handled, 2 stop), which
+// is not runtime error 8 as well.
+void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* outResult, uint8_t inExpected,
+                  bool inStop, int inRaised)
+{
+    const bool stop = inStop || inRaised == 2;
+    if (inExpected == CV_Real && ioRead.fKind == CV_Long) {
+        const double value = double(cv_Get<int32_t>(ioRead, kCVOffPayload));
+        ioRead.fKind = CV_Real;
+        cv_Set(ioRead, kCVOffPayload, value);
+    }
+    const bool taken = !stop && (inExpected == kAnyKindMark || ioRead.fKind == inExpected ||
+                                 (inExpected == CV_Object && ioRead.fKind == CV_Collection));
+    if (taken) {
+        std::memcpy(outResult, &ioRead, sizeof ioRead);
+        outResult->fSpare = 3;
+        return;
+    }
+    DisposeCV(&ioRead);
+    BuildEmptyCV(inExpected == kAnyKindMark ? uint8_t(CV_Undefined) : inExpected, 0, outResult);
+    outResult->fSpare = 3;
+    if (stop)
+        inPg->fAbort = 1;
+    else if (inRaised == 0)
+        rtr_RuntimeError(inRt, inPg, 8);
+}
+
+// The interpreted context of the process, whose variables compiled code
+// shares; null when the code runs without one.
+VDBLanguageContext_interpreted* rtr_Interpreted(VCompiledProcess* inProcess)
+{
+    return inProcess != nullptr ? inProcess->GetInterpretedContext() : nullptr;
+}
+
+// What a variable read of the code asks for (the operand's second byte).
+constexpr uint8_t kReadValue = 0, kReadElement = 1, kReadCount = 2;
+
+// Reads variable inName of scope inScope (1 process, 2 interprocess) for
+// the code, as the interpreter reads it, into *outRead: its value (an array
+// as the number of its current element), element inIndex of its array, or
+// its array's count. 0, or the language error the interpreter raises.
+int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inScope, const unsigned char* inName,
+                         uint8_t inWhat, int32_t inIndex, Cell& outRead)
+{
+    const V8ZVariables::Entry* entry = inContext.FindVariable(inScope, inName, false);
+    const bool array = entry != nullptr && IsArrayKind(entry->fValue.fKind);
+    switch (inWhat) {
+        case kReadValue:
+            if (array) {
+                outRead.fKind = CV_Real;
+                outRead.fSpare = 3;
+                cv_Set(outRead, kCVOffPayload, double(GetArrayCurrentIndex(entry->fValue)));
+                return 0;
+            }
+            if (entry != nullptr && !copycv(&entry->fValue, &outRead))
+                return -108;
+            return 0;
+        case kReadCount:
+            if (!array)
+                return ovak::kLangErr_NotAnArray;
+            outRead.fKind = CV_Long;
+            outRead.fSpare = 3;
+            cv_Set(outRead, kCVOffPayload, cv_ArrayCount(entry->fValue));
+            return 0;
+        case kReadElement: {
+            if (!array)
+                return ovak::kLangErr_NotAnArray;
+            Cell element;
+            std::memset(&element, 0, sizeof element);
+            element.fKind = CV_Undefined;
+            bool owns = false;
+            const int err = GetArrayCVElem(&entry->fValue, inIndex, -1, &element, &owns, false);
+            if (err != kCV_OK)
+                return err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray;
+            const bool copied = copycv(&element, &outRead);
+            if (owns)
+                DisposeCV(&element);
+            return copied ? 0 : -108;
+        }
+        default:
+            return ovak::kLangErr_NotAnArray;
+    }
+}
+
+// The table and field of a field token for the code of a process: the
+// default table is that of the block the code runs in. False when they do
+// not resolve, or name a table only.
+bool rtr_ResolveField(VDBLanguageContext_interpreted& inContext, const uint8_t* inToken,
+                      ovak::VDB8ZTableProxy*& outTable, short& outField)
+{
+    const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+    const calcblock* block = inContext.GetExecutingBlock();
+    outTable = nullptr;
+    outField = 0;
+    return db.fResolveFieldToken != nullptr &&
+           db.fResolveFieldToken(inToken, block != nullptr ? block->fTable : 0, &inContext, &outTable, &outField) &&
+           outField != 0;
+}
+
+// The language's errors of pointers: none where one is expected, a nil
+// one followed.
+constexpr int32_t kPointerExpectedError = 56;
+constexpr int32_t kNilPointerError = 85;
+
+// The variable a pointer of the code points to, as the interpreter follows
+// one: its record (a variable pointer that is not nil); 0, or the error the
+// interpreter raises.
+int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
+{
+    ovak::VRefPtr<V8ZPointer> pointer;
+    if (inPointer == nullptr || !CVToPointer(*inPointer, pointer) || pointer.IsNull())
+        return kNilPointerError;
+    pointer->GetLegacyPointer(outRecord);
+    if (V8ZPointer::IsNil(outRecord))
+        return kNilPointerError;
+    // The code makes pointers to process and interprocess variables only;
+    // a field or a local reached otherwise is not followed.
+    if (outRecord.fIsVariable == 0 || (outRecord.fKind != 1 && outRecord.fKind != 2))
+        return kPointerExpectedError;
+    return 0;
+}
+
 }   // namespace
 
 extern "C" {
@@ -129,6 +269,218 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (words != nullptr)
                 rtr_Fault(inRt, inPg, int16_t(words[1]));
             break;
+        case 2049: {
+            // The field of the current record named by the token of word 1
+            // read into the result cell (word 0, the kind read in its
+            // second byte), as the interpreter reads a field.
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            int32_t err = 0;
+            ovak::VDB8ZTableProxy* table = nullptr;
+            short field = 0;
+            if (context != nullptr &&
+                rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(words[1]), table, field) &&
+                ovak::GetDatabaseCalls().fReadField(table, field, &read, context) == ovak::kFieldCall_BlobRefused) {
+                err = -108;
+                rtr_Fault(inRt, inPg, err);
+            }
+            read.fSpare = 3;
+            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+            break;
+        }
+        case 2050: {
+            // Word 3's value stored into the field of the current record
+            // named by the token of word 1, as the interpreter stores one: a
+            // table, or a field that does not resolve, stores nothing.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            ovak::VDB8ZTableProxy* table = nullptr;
+            short field = 0;
+            if (!rtr_ResolveField(*context, reinterpret_cast<const uint8_t*>(words[1]), table, field))
+                break;
+            const int err =
+                ovak::GetDatabaseCalls().fWriteField(table, field, reinterpret_cast<const Cell*>(words[3]), context);
+            if (err != ovak::kFieldCall_OK)
+                rtr_Fault(inRt, inPg,
+                          err == ovak::kFieldCall_OutOfRange ? 53
+                          : err == ovak::kFieldCall_BadKind  ? 18
+                                                             : 54);
+            break;
+        }
+        case 2069: {
+            // What the pointer cell of word 1 points to, read into the
+            // result cell (word 0, the kind read in its second byte) as the
+            // interpreter reads it.
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            int32_t err = 0;
+            if (context != nullptr) {
+                pointeurrec record{};
+                err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+                if (err == 0)
+                    err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
+                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read);
+                if (err != 0)
+                    rtr_Fault(inRt, inPg, err);
+            }
+            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+            break;
+        }
+        case 2070: {
+            // Word 3's value assigned to what the pointer cell of word 1
+            // points to, as the interpreter assigns one.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            pointeurrec record{};
+            if (const int32_t err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record); err != 0) {
+                rtr_Fault(inRt, inPg, err);
+                break;
+            }
+            V8ZVariables::Entry* entry = context->FindVariable(uint8_t(record.fKind), record.fName, true);
+            Cell value;
+            std::memset(&value, 0, sizeof value);
+            value.fKind = CV_Undefined;
+            if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            if (record.fIndex != -1) {
+                if (!IsArrayKind(entry->fValue.fKind)) {
+                    DisposeCV(&value);
+                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
+                    break;
+                }
+                const int err =
+                    SetArrayCVElem(&entry->fValue, record.fIndex, -1, &value, kCVSetHandOver | kCVSetConvert);
+                if (err != kCV_OK)
+                    rtr_Fault(inRt, inPg,
+                              err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange
+                              : err == kCV_BadKind  ? 54
+                                                    : -108);
+                ++entry->fStamp;
+                break;
+            }
+            if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
+                rtr_Fault(inRt, inPg, err);
+            break;
+        }
+        case 2072: {
+            // The value cell of word 1 taken for the code into the result
+            // cell (word 0, the kind read in its second byte).
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            const bool copied = copycv(reinterpret_cast<const Cell*>(words[1]), &read);
+            if (!copied)
+                rtr_Fault(inRt, inPg, -108);
+            rtr_TakeRead(inRt, inPg, read, result, expected, false, copied ? 0 : 1);
+            break;
+        }
+        case 2071: {
+            // A pointer to the variable named by word 1 of scope word 2, made
+            // as the interpreter makes one, into the result cell (word 0).
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            result->fSpare = 3;
+            const auto* name = reinterpret_cast<const unsigned char*>(words[1]);
+            if (name[0] > 31) {
+                // A pointer record holds names of up to 31 bytes.
+                rtr_Fault(inRt, inPg, kPointerExpectedError);
+                break;
+            }
+            pointeurrec record{};
+            record.fIsVariable = 1;
+            record.fKind = uint8_t(words[2]);
+            std::memcpy(record.fName, name, size_t(name[0]) + 1);
+            record.fIndex = -1;
+            record.fExtra = 0;
+            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+            if (pointer == nullptr) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            result->fKind = CV_Pointer;
+            cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+            break;
+        }
+        case 2067: {
+            // A variable of the process's interpreted code read into the
+            // result cell (word 0, the kind read in its second byte): word
+            // 1 its length-prefixed name, word 2 its scope (low byte) and
+            // what is read (next byte), word 3 the cell of an element's
+            // index.
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t expected = result->fSpare;
+            DisposeCV(result);
+            Cell read;
+            std::memset(&read, 0, sizeof read);
+            read.fKind = CV_Undefined;
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            int32_t err = 0;
+            if (context != nullptr) {
+                int32_t index = 0;
+                if (words[3] != 0 && !CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
+                    index = 0;
+                err = rtr_ReadVariable(*context, uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]),
+                                       uint8_t(words[2] >> 8), index, read);
+                if (err != 0)
+                    rtr_Fault(inRt, inPg, err);
+            }
+            rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+            break;
+        }
+        case 2068: {
+            // Word 3's value assigned to the variable named by word 1 of
+            // scope word 2, as the interpreter assigns one (a declared kind
+            // kept, an array given a number selecting that element).
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            V8ZVariables::Entry* entry =
+                context->FindVariable(uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]), true);
+            Cell value;
+            std::memset(&value, 0, sizeof value);
+            value.fKind = CV_Undefined;
+            if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
+                rtr_Fault(inRt, inPg, err);
+            break;
+        }
         default:
             break;
     }
@@ -229,31 +581,12 @@ int64_t rt_DoIGetMember(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inTarg
     Cell read;
     std::memset(&read, 0, sizeof read);
     read.fKind = CV_Undefined;
-    bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
-                                                     *reinterpret_cast<const Cell*>(inKey), read);
+    const bool stop = context == nullptr || ovak::do_ObGet(context, *reinterpret_cast<const Cell*>(inTarget),
+                                                           *reinterpret_cast<const Cell*>(inKey), read);
     // An error the read raised is the code's, at its line; it is not
     // runtime error 8 as well.
     const int raised = context != nullptr ? process->CheckRaisedError() : 0;
-    stop = stop || raised == 2;
-    if (expected == CV_Real && read.fKind == CV_Long) {
-        const double value = double(cv_Get<int32_t>(read, kCVOffPayload));
-        read.fKind = CV_Real;
-        cv_Set(read, kCVOffPayload, value);
-    }
-    // A collection is read where an object is: both are references.
-    const bool taken = !stop && (read.fKind == expected || (expected == CV_Object && read.fKind == CV_Collection));
-    if (taken) {
-        std::memcpy(result, &read, sizeof read);
-        result->fSpare = 3;
-    } else {
-        DisposeCV(&read);
-        BuildEmptyCV(expected, 0, result);
-        result->fSpare = 3;
-        if (context == nullptr || stop)
-            inPg->fAbort = 1;
-        else if (raised == 0)
-            rtr_RuntimeError(inRt, inPg, 8);
-    }
+    rtr_TakeRead(inRt, inPg, read, result, expected, stop, raised);
     return inPg->fAbort;
 }
 

@@ -20,6 +20,7 @@
 #include "compiler/runtime/VCompiledGlobals.h"
 
 class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
 
 namespace ovak {
 
@@ -94,6 +95,11 @@ public:
     // collation and tolerance); none: the default ones.
     void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
     VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+    // The interpreted context of the process, whose process and
+    // interprocess variables the code shares; none: the code reaches no
+    // variable.
+    void SetInterpretedContext(VDBLanguageContext_interpreted* inContext) { fInterpreted = inContext; }
+    VDBLanguageContext_interpreted* GetInterpretedContext() const { return fInterpreted; }
 
     // Runs compiled method n (1-based) without parameters or result.
     int64_t ExecMethod(uint32_t inNumber);
@@ -113,6 +119,7 @@ private:
     CommandRunner fCommandRunner;
     ErrorChecker fErrorChecker;
     VDBLanguageContext* fLanguageContext = nullptr;
+    VDBLanguageContext_interpreted* fInterpreted = nullptr;
 };
 
 class VCompiledRuntime {

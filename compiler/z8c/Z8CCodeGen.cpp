@@ -3,6 +3,7 @@
 #include <xbyak/xbyak.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -114,6 +115,7 @@ namespace {
 using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
+constexpr uint8_t kDateKind = 4;
 constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
@@ -131,6 +133,8 @@ constexpr uint8_t kCellWithoutHeader = 3;
 constexpr int32_t kCellSize = 264;   // a value cell (260 bytes) kept 8-aligned
 constexpr uint32_t kStackCheckSlot = 40;
 constexpr uint32_t kAssignTextSlot = 4;
+// A text emptied (its buffer released).
+constexpr uint32_t kClearTextSlot = 48;
 constexpr uint32_t kJoinTextsSlot = 7;
 constexpr uint32_t kCharacterOfTextSlot = 16;
 constexpr uint32_t kDisposeTextSlot = 47;
@@ -170,6 +174,33 @@ constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kObjectResultMark = 0xFE;
 constexpr uint8_t kAnyResultMark = 0xFF;
 constexpr uint32_t kAnyOperatorSelector = 2060;
+// The interpreted code's own variables, by name: read (their value, an
+// element of their array, their array's count) into a result cell marked
+// with the kind the code reads, and assigned from a value cell.
+constexpr uint32_t kReadVariableSelector = 2067;
+constexpr uint32_t kAssignVariableSelector = 2068;
+// A field of the current record read into a result cell (as a variable is)
+// and stored from a value cell, by its token.
+constexpr uint32_t kReadFieldSelector = 2049;
+// Pointers to the interpreted code's variables: made, read through and
+// assigned through.
+constexpr uint32_t kReadThroughSelector = 2069;
+constexpr uint32_t kAssignThroughSelector = 2070;
+constexpr uint32_t kMakePointerSelector = 2071;
+// A value cell of the code taken as the kind in the result cell's second
+// byte.
+constexpr uint32_t kTakeValueSelector = 2072;
+constexpr uint32_t kStoreFieldSelector = 2050;
+// A reference cell: a table or field token's bytes after its kind byte.
+constexpr uint8_t kReferenceKind = 3;
+// A process or interprocess variable handed by reference: a cell of its
+// token's kind with its length-prefixed name.
+constexpr uint8_t kProcessReferenceKind = 9;
+constexpr uint8_t kInterprocessReferenceKind = 35;
+// An operator handed by reference: a cell of the operation kind with its
+// code.
+constexpr uint8_t kOperatorReferenceKind = 0;
+constexpr uint8_t kReferenceMode = 1;
 // A text: the runtime's inline string (length, buffer address, capacity,
 // tag; packed), in a slot of 24 bytes.
 constexpr int32_t kTextSize = 24;
@@ -217,11 +248,12 @@ public:
         int32_t released = 0;
         for (const z8c::Type type : fMethod.fLocals) {
             // An object local is a value cell.
-            at -= type == z8c::Type::kText ? kTextSize : type == z8c::Type::kObject ? kCellSize : 8;
+            const bool cell = type == z8c::Type::kObject || type == z8c::Type::kPointer || type == z8c::Type::kAny;
+            at -= type == z8c::Type::kText ? kTextSize : cell ? kCellSize : 8;
             fLocalOffsets.push_back(at);
             if (type == z8c::Type::kText)
                 fTextSlots.push_back(at);
-            if (type == z8c::Type::kObject) {
+            if (cell) {
                 fReleasedCells.push_back(at);
                 ++released;
             }
@@ -233,6 +265,7 @@ public:
             ++released;
         }
         released += fObjectCells;
+        fReleasedRoom = released;
         if (released > 0) {
             at -= (4 + 4 * released + 7) / 8 * 8;
             fDisposalList = at;
@@ -245,6 +278,10 @@ public:
         if (fLongestConstant > 0) {
             at -= (2 * (fLongestConstant + 1) + 7) / 8 * 8 + 2 * kTextSize;
             fConstantRoom = at;
+        }
+        if (fLongestName > 0) {
+            at -= (fLongestName + 1 + 7) / 8 * 8;
+            fNameRoom = at;
         }
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
@@ -297,7 +334,8 @@ public:
         lea(rax, qword[rbp + kRecord]);
         mov(qword[r14], rax);
         for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject)
+            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
+                fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
                 mov(qword[rbp + LocalAt(l)], 0);
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
@@ -318,6 +356,8 @@ public:
         for (const int32_t slot : fTextSlots)
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + slot]); });
+        if (int32_t(fReleasedCells.size()) > fReleasedRoom)
+            throw cg_Refusal{fLine, "more value cells to release than the frame has room for"};
         if (!fReleasedCells.empty()) {
             // The disposal list: no handles, then the value cells that
             // may hold arrays and objects.
@@ -417,6 +457,19 @@ private:
                 return;
             case Expr::Kind::kMember:
                 MemberRead(inExpr);
+                add(rax, kCVPayload);
+                return;
+            case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
+                VariableRead(inExpr);
+                add(rax, kCVPayload);
+                return;
+            case Expr::Kind::kDereference:
+                ReadThrough(inExpr);
+                add(rax, kCVPayload);
+                return;
+            case Expr::Kind::kAnyLocal:
+                TakeLocal(inExpr);
                 add(rax, kCVPayload);
                 return;
             case Expr::Kind::kElement: {
@@ -525,6 +578,24 @@ private:
         // its name and value cells.
         if (inStmt.fKind == Stmt::Kind::kDeclareArray || inStmt.fKind == Stmt::Kind::kAssignMember)
             fCallSites += 2;
+        // An assignment to a local of any kind: the cell of its value.
+        if (inStmt.fKind == Stmt::Kind::kAssignLocal && inStmt.fLocal >= 0 &&
+            inStmt.fLocal < int32_t(fMethod.fLocals.size()) &&
+            fMethod.fLocals[size_t(inStmt.fLocal)] == z8c::Type::kAny) {
+            ++fCallSites;
+            ++fObjectCells;
+        }
+        // An assignment to a variable or a field: its value cell.
+        if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
+            inStmt.fKind == Stmt::Kind::kAssignThrough)
+            ++fCallSites;
+        // A value of any kind or an object put in a cell of its own.
+        if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
+             inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough) &&
+            inStmt.fValue &&
+            (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject ||
+             inStmt.fValue->fType == z8c::Type::kPointer))
+            ++fObjectCells;
         CountCalls(inStmt.fValue.get());
         CountCalls(inStmt.fBound.get());
         CountCalls(inStmt.fStep.get());
@@ -552,12 +623,22 @@ private:
             fCallSites += 2;
             ++fObjectCells;
         }
+        // A variable read: the cell of its index, its result and its name.
+        if (inExpr->fKind == Expr::Kind::kDateConst)
+            ++fCallSites;
+        if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
+            inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
+            inExpr->fKind == Expr::Kind::kAnyLocal) {
+            fCallSites += 2;
+            ++fObjectCells;
+            fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
+        }
         if ((inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall) &&
             (inExpr->fType == z8c::Type::kObject || inExpr->fAnyValue))
             ++fObjectCells;
         if (inExpr->fKind == Expr::Kind::kCommand || inExpr->fKind == Expr::Kind::kCall)
             for (const auto& a : inExpr->fArgs)
-                if (a->fType == z8c::Type::kObject)
+                if (a->fType == z8c::Type::kObject || a->fType == z8c::Type::kPointer || a->fAnyValue)
                     ++fObjectCells;
         // An object parameter not passed: a cell that holds no object.
         if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
@@ -653,6 +734,22 @@ private:
         switch (inStmt.fKind) {
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
+                if (type == z8c::Type::kAny) {
+                    // The local takes the value as it is.
+                    const int32_t value = CellAt(fNextCell++);
+                    ValueIntoCell(*inStmt.fValue, value, true);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
+                        [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    break;
+                }
+                if (type == z8c::Type::kPointer) {
+                    // The local shares the value's pointer.
+                    PointerCell(*inStmt.fValue);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    break;
+                }
                 if (type == z8c::Type::kObject) {
                     // The local references the value's object.
                     ObjectCell(*inStmt.fValue);
@@ -785,6 +882,22 @@ private:
             case Stmt::Kind::kAssignMember:
                 AssignMember(inStmt);
                 break;
+            case Stmt::Kind::kAssignVariable:
+                AssignVariable(inStmt);
+                break;
+            case Stmt::Kind::kAssignThrough: {
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                PointerCell(*inStmt.fBound);
+                PointerCall(kAssignThroughSelector, 0, value);
+                break;
+            }
+            case Stmt::Kind::kAssignField: {
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                VariableCall(kStoreFieldSelector, *inStmt.fBound, 0, value);
+                break;
+            }
             case Stmt::Kind::kRepeat: {
                 Xbyak::Label top;
                 L(top);
@@ -921,8 +1034,26 @@ private:
                 Convert(type, inExpr.fType);
                 break;
             }
+            case Expr::Kind::kVariable:
+                if (inExpr.fMethod == kVariableCount) {
+                    VariableRead(inExpr);
+                    mov(eax, dword[rax + kCVPayload]);
+                    Convert(z8c::Type::kLong, inExpr.fType);
+                    break;
+                }
+                [[fallthrough]];
+            case Expr::Kind::kField:
+            case Expr::Kind::kDereference:
+            case Expr::Kind::kAnyLocal:
             case Expr::Kind::kMember:
-                MemberRead(inExpr);
+                if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
+                    VariableRead(inExpr);
+                else if (inExpr.fKind == Expr::Kind::kDereference)
+                    ReadThrough(inExpr);
+                else if (inExpr.fKind == Expr::Kind::kAnyLocal)
+                    TakeLocal(inExpr);
+                else
+                    MemberRead(inExpr);
                 if (inExpr.fBoolean) {
                     cmp(byte[rax + kCVPayload], 0);
                     setne(al);
@@ -946,6 +1077,12 @@ private:
             }
             case Expr::Kind::kTextConst:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
+            case Expr::Kind::kReference:
+                throw cg_Refusal{fLine, "a table or field reference where a value is expected"};
+            case Expr::Kind::kPointerTo:
+                throw cg_Refusal{fLine, "a pointer where a number is expected"};
+            case Expr::Kind::kDateConst:
+                throw cg_Refusal{fLine, "a date where a number is expected"};
         }
     }
 
@@ -965,6 +1102,16 @@ private:
                 return;
             case Expr::Kind::kMember:
                 MemberRead(inExpr);
+                return;
+            case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
+                VariableRead(inExpr);
+                return;
+            case Expr::Kind::kDereference:
+                ReadThrough(inExpr);
+                return;
+            case Expr::Kind::kAnyLocal:
+                TakeLocal(inExpr);
                 return;
             case Expr::Kind::kCall:
                 Call(inExpr);
@@ -1032,13 +1179,7 @@ private:
         KeyIntoCell(*inExpr.fRight, key);
         pop(rbx);
         --fDepth;
-        const uint8_t kind = inExpr.fBoolean                      ? kBooleanKind
-                             : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
-                             : inExpr.fType == z8c::Type::kObject ? kObjectKind
-                             : inExpr.fType == z8c::Type::kReal   ? kRealKind
-                                                                  : kUndefinedKind;
-        if (kind == kUndefinedKind)
-            throw cg_Refusal{fLine, "a member read as a value of no known kind"};
+        const uint8_t kind = ReadKind(inExpr);
         // The kind read goes in the cell's second byte: the cell keeps the
         // value of the last read (of that kind, or a collection read as an
         // object) for the runtime to release.
@@ -1054,27 +1195,388 @@ private:
         lea(rax, qword[rbp + result]);
     }
 
+    // The kind a member or variable is read as, which the runtime's read
+    // is handed in the result cell's second byte: the kind of the type it
+    // is taken as, or, for a value passed on as it is, the mark of any kind.
+    uint8_t ReadKind(const Expr& inExpr) const
+    {
+        const uint8_t kind = inExpr.fAnyValue                     ? kAnyResultMark
+                             : inExpr.fBoolean                    ? kBooleanKind
+                             : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
+                             : inExpr.fType == z8c::Type::kObject ? kObjectKind
+                             : inExpr.fType == z8c::Type::kReal   ? kRealKind
+                                                                  : kUndefinedKind;
+        if (kind == kUndefinedKind)
+            throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
+        return kind;
+    }
+
+    // Reads a process or interprocess variable into a result cell of this
+    // frame, whose address goes into rax: the runtime finds the variable of
+    // the process by the name written into the frame, reads it (its value,
+    // an element of its array, its array's count) as the interpreter does
+    // and leaves it of the kind the code reads, or raises the error the
+    // interpreter raises (runtime error 8 for a value of another kind).
+    void VariableRead(const Expr& inExpr)
+    {
+        const int32_t index = CellAt(fNextCell), result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        if (inExpr.fMethod == kVariableElement) {
+            if (!inExpr.fLeft)
+                throw cg_Refusal{fLine, "an element without its index"};
+            Value(*inExpr.fLeft);
+            Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+        }
+        const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
+        mov(byte[rbp + result + 1], kind);
+        VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
+                     inExpr.fMethod == kVariableElement ? index : 0);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // The runtime's variable operation inSelector on the variable of
+    // inVariable: its name written into the frame (a length byte and the
+    // bytes of its token), then the operand block (the result cell, the
+    // name, the scope and what is read, the cell of the index or of the
+    // value; 0 for none) on the stack.
+    void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell)
+    {
+        const bool field = inVariable.fKind == Expr::Kind::kField;
+        if ((inVariable.fKind != Expr::Kind::kVariable && inVariable.fKind != Expr::Kind::kPointerTo && !field) ||
+            inVariable.fName.empty() || inVariable.fName.size() > 255 ||
+            int32_t(inVariable.fName.size()) > fLongestName)
+            throw cg_Refusal{fLine, "a variable without a name the frame has room for"};
+        // A variable's name with its length; a field's token as it is.
+        const size_t length = inVariable.fName.size();
+        std::vector<uint8_t> name((length + 1 + 7) / 8 * 8, 0);
+        name[0] = uint8_t(length);
+        std::memcpy(name.data() + (field ? 0 : 1), inVariable.fName.data(), length);
+        for (size_t at = 0; at < name.size(); at += 8) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, name.data() + at, 8);
+            mov(rax, bits);
+            mov(qword[rbp + fNameRoom + int32_t(at)], rax);
+        }
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        if (inCell != 0)
+            lea(rax, qword[rbp + inCell]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+        lea(rax, qword[rbp + fNameRoom]);
+        push(rax);
+        if (inResult != 0)
+            lea(rax, qword[rbp + inResult]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    // After a command: a local handed to it takes the value of its cell
+    // (a number of another kind reads as 0, a text of another kind as the
+    // empty text), an array handed keeps its cell.
+    void HandedBack(const Expr& inArg, int32_t inCell)
+    {
+        if (inArg.fKind != Expr::Kind::kReference)
+            return;
+        if (inArg.fValue == kHandedArray) {
+            mov(byte[rbp + ArrayAt(int32_t(inArg.fMethod)) + 1], kCellWithoutHeader);
+            return;
+        }
+        if (inArg.fValue != kHandedLocal || !inArg.fLeft)
+            return;
+        const int32_t local = inArg.fLeft->fValue;
+        const z8c::Type type = LocalType(local);
+        switch (type) {
+            case z8c::Type::kText: {
+                Xbyak::Label other, done;
+                cmp(byte[rbp + inCell], kUnicodeTextKind);
+                jne(other, T_NEAR);
+                CallRoutine(
+                    kAssignTextSlot, [&] { lea(rdx, qword[rbp + inCell + kCVPayload]); },
+                    [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                jmp(done, T_NEAR);
+                L(other);
+                CallRoutine(
+                    kClearTextSlot, [] {}, [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                L(done);
+                return;
+            }
+            case z8c::Type::kObject:
+            case z8c::Type::kPointer:
+                CallRoutine(
+                    kCopyObjectSlot, [&] { lea(rdx, qword[rbp + inCell]); },
+                    [&] { lea(r8, qword[rbp + LocalAt(local)]); });
+                return;
+            default:
+                lea(rcx, qword[rbp + inCell]);
+                LoadCell(type);
+                if (type == z8c::Type::kReal)
+                    movsd(qword[rbp + LocalAt(local)], xmm0);
+                else
+                    mov(dword[rbp + LocalAt(local)], eax);
+                return;
+        }
+    }
+
+    // The address of the value cell of a pointer expression into rax: a
+    // pointer local's cell, or a result cell of this frame holding a new
+    // pointer to a variable (released on the way out).
+    void PointerCell(const Expr& inExpr)
+    {
+        if (inExpr.fType != z8c::Type::kPointer)
+            throw cg_Refusal{fLine, "a value that is not a pointer where a pointer is expected"};
+        if (inExpr.fKind == Expr::Kind::kLocal) {
+            if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
+                throw cg_Refusal{fLine, "a local that holds no pointer"};
+            lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+            return;
+        }
+        if (inExpr.fKind != Expr::Kind::kPointerTo)
+            throw cg_Refusal{fLine, "a pointer this code generator does not make yet"};
+        const int32_t result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        VariableCall(kMakePointerSelector, inExpr, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // The runtime's pointer operation inSelector on the pointer cell in rax:
+    // the operand block (the result cell, the pointer cell, none, the value
+    // cell; 0 for none) on the stack.
+    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue)
+    {
+        mov(rbx, rax);
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        if (inValue != 0)
+            lea(rax, qword[rbp + inValue]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        push(0);
+        push(rbx);
+        if (inResult != 0)
+            lea(rax, qword[rbp + inResult]);
+        else
+            xor_(eax, eax);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+
+    // What a pointer points to, read by the runtime into a result cell of
+    // this frame (the kind read in its second byte) whose address goes
+    // into rax; a nil pointer is the interpreter's error.
+    void ReadThrough(const Expr& inExpr)
+    {
+        const int32_t result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        if (!inExpr.fLeft)
+            throw cg_Refusal{fLine, "-> without its pointer"};
+        PointerCell(*inExpr.fLeft);
+        mov(byte[rbp + result + 1], ReadKind(inExpr));
+        PointerCall(kReadThroughSelector, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // The local of any kind of inExpr taken as the type of its use: the
+    // runtime copies its cell into a result cell of this frame (the kind
+    // read in its second byte), whose address goes into rax, or raises
+    // runtime error 8 for a value of another kind.
+    void TakeLocal(const Expr& inExpr)
+    {
+        if (LocalType(inExpr.fValue) != z8c::Type::kAny)
+            throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
+        const int32_t result = CellAt(fNextCell + 1);
+        fNextCell += 2;
+        fReleasedCells.push_back(result);
+        mov(byte[rbp + result + 1], ReadKind(inExpr));
+        lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+        PointerCall(kTakeValueSelector, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
+    // v:=value: the value in a cell of its own, which the runtime assigns
+    // to the variable as the interpreter assigns one.
+    void AssignVariable(const Stmt& inStmt)
+    {
+        const int32_t value = CellAt(fNextCell++);
+        ValueIntoCell(*inStmt.fValue, value, true);
+        VariableCall(kAssignVariableSelector, *inStmt.fBound, 0, value);
+    }
+
+    // The address of the cell of a value whose kind is known only when the
+    // code runs (a member, a variable, a command's or member function's
+    // result) into rax.
+    void AnyCell(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kMember:
+                MemberRead(inExpr);
+                return;
+            case Expr::Kind::kVariable:
+            case Expr::Kind::kField:
+                VariableRead(inExpr);
+                return;
+            case Expr::Kind::kDereference:
+                ReadThrough(inExpr);
+                return;
+            case Expr::Kind::kAnyLocal:
+                if (LocalType(inExpr.fValue) != z8c::Type::kAny)
+                    throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                return;
+            case Expr::Kind::kCommand:
+                Command(inExpr);
+                return;
+            case Expr::Kind::kDateConst: {
+                // A date cell of this frame.
+                if (inExpr.fName.size() != 6)
+                    throw cg_Refusal{fLine, "a date constant of another form"};
+                const int32_t cell = CellAt(fNextCell++);
+                uint8_t bytes[16] = {kDateKind, kCellWithoutHeader};
+                std::memcpy(bytes + 2, inExpr.fName.data(), 6);
+                for (int32_t at = 0; at < 16; at += 8) {
+                    uint64_t word = 0;
+                    std::memcpy(&word, bytes + at, 8);
+                    mov(rax, word);
+                    mov(qword[rbp + cell + at], rax);
+                }
+                lea(rax, qword[rbp + cell]);
+                return;
+            }
+            default:
+                throw cg_Refusal{fLine, "a value of any kind this code generator does not make yet"};
+        }
+    }
+
+    // The value of inExpr into the value cell at inCell, to be passed on: a
+    // value of any kind or an object copied (the cell released on the way
+    // out), a share of a text, a Boolean, a number as a real (a longint
+    // kept so when inLongints).
+    void ValueIntoCell(const Expr& inExpr, int32_t inCell, bool inLongints)
+    {
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedArray)
+            return;   // the array's own cell goes
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal) {
+            // The local's value in the cell, which the command may write.
+            ValueIntoCell(*inExpr.fLeft, inCell, true);
+            mov(byte[rbp + inCell + 1], kOverwritableCell);
+            return;
+        }
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == 3) {
+            // An operator handed as a parameter: a cell of the operation
+            // kind holding its code, handed by reference.
+            mov(qword[rbp + inCell], 0);
+            mov(byte[rbp + inCell], kOperatorReferenceKind);
+            mov(byte[rbp + inCell + 1], kReferenceMode);
+            mov(byte[rbp + inCell + 2], uint8_t(inExpr.fMethod));
+            return;
+        }
+        if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue != 0) {
+            // A process (1) or interprocess (2) variable: a cell of its
+            // token's kind holding its length-prefixed name, handed by
+            // reference.
+            if (inExpr.fName.empty() || inExpr.fName.size() > 255)
+                throw cg_Refusal{fLine, "a variable reference without a name"};
+            std::vector<uint8_t> bytes((2 + 1 + inExpr.fName.size() + 7) / 8 * 8, 0);
+            bytes[0] = inExpr.fValue == 2 ? kInterprocessReferenceKind : kProcessReferenceKind;
+            bytes[1] = kReferenceMode;
+            bytes[2] = uint8_t(inExpr.fName.size());
+            std::memcpy(bytes.data() + 3, inExpr.fName.data(), inExpr.fName.size());
+            for (size_t at = 0; at < bytes.size(); at += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + at, 8);
+                mov(rax, word);
+                mov(qword[rbp + inCell + int32_t(at)], rax);
+            }
+            return;
+        }
+        if (inExpr.fKind == Expr::Kind::kReference) {
+            // The token's bytes after its kind byte, in a cell of the
+            // reference kind handed by reference.
+            if (inExpr.fName.size() < 8 || inExpr.fName.size() > 18)
+                throw cg_Refusal{fLine, "a table or field reference of another form"};
+            std::vector<uint8_t> bytes(24, 0);
+            std::memcpy(bytes.data() + 2, inExpr.fName.data() + 2, inExpr.fName.size() - 2);
+            bytes[0] = kReferenceKind;
+            bytes[1] = kReferenceMode;
+            for (size_t at = 0; at < bytes.size(); at += 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, bytes.data() + at, 8);
+                mov(rax, word);
+                mov(qword[rbp + inCell + int32_t(at)], rax);
+            }
+            return;
+        }
+        if (inExpr.fAnyValue) {
+            fReleasedCells.push_back(inCell);
+            AnyCell(inExpr);
+            CallRoutine(
+                kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kObject) {
+            ObjectIntoCell(inExpr, inCell);
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kPointer) {
+            fReleasedCells.push_back(inCell);
+            PointerCell(inExpr);
+            CallRoutine(
+                kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell]); });
+            return;
+        }
+        if (inExpr.fType == z8c::Type::kText) {
+            TextIntoCell(inExpr, inCell);
+            return;
+        }
+        Value(inExpr);
+        lea(rcx, qword[rbp + inCell]);
+        if (inExpr.fBoolean) {
+            StoreBooleanCell();
+        } else if (inLongints && inExpr.fType == z8c::Type::kLong) {
+            StoreCell(z8c::Type::kLong);
+        } else {
+            Convert(inExpr.fType, z8c::Type::kReal);
+            StoreCell(z8c::Type::kReal);
+        }
+    }
+
     // $o.a:=value: the value in a cell (an object's own cell), the object,
     // then the member's name.
     void AssignMember(const Stmt& inStmt)
     {
         const int32_t key = CellAt(fNextCell), value = CellAt(fNextCell + 1);
         fNextCell += 2;
-        const Expr& v = *inStmt.fValue;
-        if (v.fType == z8c::Type::kText) {
-            TextIntoCell(v, value);
-        } else if (v.fType == z8c::Type::kObject) {
-            throw cg_Refusal{fLine, "an object assigned to a member"};
-        } else {
-            Value(v);
-            lea(rcx, qword[rbp + value]);
-            if (v.fBoolean) {
-                StoreBooleanCell();
-            } else {
-                Convert(v.fType, z8c::Type::kReal);
-                StoreCell(z8c::Type::kReal);
-            }
-        }
+        ValueIntoCell(*inStmt.fValue, value, false);
         ObjectCell(*inStmt.fBound);
         push(rax);
         ++fDepth;
@@ -1382,11 +1884,68 @@ private:
             inExpr.fRight->fType == z8c::Type::kText)
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
+        int32_t divisor = 0;
+        if (inExpr.fOp == Expr::Op::kMod && ConstantDivisor(*inExpr.fRight, divisor)) {
+            ModuloByConstant(*inExpr.fLeft, divisor);
+            return;
+        }
         // The type both sides are computed in.
         const z8c::Type work = inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal ||
                                        inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod
                                    ? z8c::Type::kReal
                                    : z8c::Type::kLong;
+        if (!comparison && SimpleOperand(*inExpr.fLeft) && !SimpleOperand(*inExpr.fRight) &&
+            (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
+             (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
+            // A constant or a local on the left: the right side first, the
+            // left one then read where it lies (nothing the right side
+            // runs changes a local of this frame), without passing through
+            // the stack.
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, work);
+            const Expr& left = *inExpr.fLeft;
+            if (work == z8c::Type::kReal) {
+                movsd(xmm1, xmm0);
+                if (left.fKind == Expr::Kind::kConst)
+                    RealConstantTo(xmm0, left.fType == z8c::Type::kReal ? left.fReal : double(left.fValue));
+                else if (LocalType(left.fValue) == z8c::Type::kReal)
+                    movsd(xmm0, qword[rbp + LocalAt(left.fValue)]);
+                else
+                    cvtsi2sd(xmm0, dword[rbp + LocalAt(left.fValue)]);
+                switch (inExpr.fOp) {
+                    case Expr::Op::kAdd:
+                        addsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kSub:
+                        subsd(xmm0, xmm1);
+                        break;
+                    case Expr::Op::kMul:
+                        mulsd(xmm0, xmm1);
+                        break;
+                    default:
+                        divsd(xmm0, xmm1);
+                        break;
+                }
+                return;
+            }
+            mov(ecx, eax);
+            if (left.fKind == Expr::Kind::kConst)
+                mov(eax, uint32_t(left.fValue));
+            else
+                mov(eax, dword[rbp + LocalAt(left.fValue)]);
+            switch (inExpr.fOp) {
+                case Expr::Op::kAdd:
+                    add(eax, ecx);
+                    break;
+                case Expr::Op::kSub:
+                    sub(eax, ecx);
+                    break;
+                default:
+                    imul(eax, ecx);
+                    break;
+            }
+            return;
+        }
         if (!comparison && SimpleOperand(*inExpr.fRight) &&
             (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
              (inExpr.fOp == Expr::Op::kDiv && work == z8c::Type::kReal))) {
@@ -1565,6 +2124,71 @@ private:
         }
     }
 
+    // A constant divisor of a modulo, as the language rounds it (to
+    // nearest, half to even, cut to 32 bits), when it is neither 0 nor 1
+    // in size: the remainder is then found without dividing.
+    static bool ConstantDivisor(const Expr& inExpr, int32_t& outDivisor)
+    {
+        if (inExpr.fKind != Expr::Kind::kConst || inExpr.fBoolean)
+            return false;
+        int64_t value = inExpr.fValue;
+        if (inExpr.fType == z8c::Type::kReal) {
+            if (!(std::fabs(inExpr.fReal) < 1e18))
+                return false;
+            value = int64_t(std::nearbyint(inExpr.fReal));
+        }
+        outDivisor = int32_t(uint32_t(uint64_t(value)));
+        return outDivisor != 0 && outDivisor != 1 && outDivisor != -1;
+    }
+
+    // left % divisor: the left side rounded as the language rounds it and
+    // cut to 32 bits, its remainder (of the sign of the left side, as a
+    // division cut toward zero leaves it) by a multiplication with the
+    // rounded-up reciprocal of the divisor's size d: for a size a below
+    // 2^32 of the left side, p = 32 + ceil(log2 d) and m = ceil(2^p / d),
+    // floor(a * m / 2^p) is floor(a / d), since a * (m * d - 2^p) < 2^p.
+    // A left side the processor cannot round goes to the runtime, as the
+    // general modulo sends it.
+    void ModuloByConstant(const Expr& inLeft, int32_t inDivisor)
+    {
+        const uint64_t size = inDivisor < 0 ? uint64_t(-int64_t(inDivisor)) : uint64_t(inDivisor);
+        int shift = 0;
+        while ((uint64_t(1) << shift) < size)
+            ++shift;
+        const int p = 32 + shift;
+        const auto magic = uint64_t(((unsigned __int128)1 << p) / size + (((unsigned __int128)1 << p) % size != 0));
+        Value(inLeft);
+        Convert(inLeft.fType, z8c::Type::kReal);
+        Xbyak::Label slow, done;
+        cvtsd2si(rax, xmm0);
+        mov(rdx, uint64_t(0x8000000000000000ull));
+        cmp(rax, rdx);
+        je(slow, T_NEAR);
+        movsxd(r8, eax);   // cut to 32 bits
+        mov(rax, r8);
+        neg(rax);
+        cmovs(rax, r8);   // its size
+        mov(r9, rax);
+        mov(rdx, magic);
+        mul(rdx);
+        shrd(rax, rdx, uint8_t(p));
+        imul(rax, rax, int32_t(size));
+        sub(r9, rax);
+        mov(rax, r9);
+        neg(rax);
+        test(r8, r8);
+        cmovs(r9, rax);
+        cvtsi2sd(xmm0, r9);
+        jmp(done, T_NEAR);
+        L(slow);
+        sub(rsp, 8);
+        ++fDepth;
+        movsd(qword[rsp], xmm0);
+        RealConstantTo(xmm0, double(inDivisor));
+        Modulo();
+        L(done);
+    }
+
     // The left side at [rsp], the right one in xmm0: both rounded to
     // longints as the language rounds (to nearest, half to even, then cut
     // to 32 bits; the runtime's conversion for a value the processor cannot
@@ -1728,26 +2352,8 @@ private:
         const int32_t result = fNextCell;
         const auto count = int32_t(inExpr.fArgs.size());
         fNextCell += count + 1;
-        for (int32_t a = 0; a < count; ++a) {
-            const Expr& arg = *inExpr.fArgs[size_t(a)];
-            if (arg.fType == z8c::Type::kText) {
-                // A share of the text in a text cell of this frame.
-                TextIntoCell(arg, CellAt(result + 1 + a));
-                continue;
-            }
-            if (arg.fType == z8c::Type::kObject) {
-                ObjectIntoCell(arg, CellAt(result + 1 + a));
-                continue;
-            }
-            Value(arg);
-            lea(rcx, qword[rbp + CellAt(result + 1 + a)]);
-            if (arg.fBoolean) {
-                StoreBooleanCell();
-                continue;
-            }
-            Convert(arg.fType, z8c::Type::kReal);
-            StoreCell(z8c::Type::kReal);
-        }
+        for (int32_t a = 0; a < count; ++a)
+            ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), false);
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;
@@ -1776,7 +2382,15 @@ private:
         if (pad != 0)
             sub(rsp, pad);
         for (int32_t a = count; a > 0; --a) {
-            lea(rax, qword[rbp + CellAt(result + a)]);
+            const Expr& arg = *inExpr.fArgs[size_t(a - 1)];
+            if (arg.fKind == Expr::Kind::kReference && arg.fValue == kHandedArray) {
+                // The array's own cell, which the command may write.
+                const int32_t cell = ArrayAt(int32_t(arg.fMethod));
+                mov(byte[rbp + cell + 1], kOverwritableCell);
+                lea(rax, qword[rbp + cell]);
+            } else {
+                lea(rax, qword[rbp + CellAt(result + a)]);
+            }
             push(rax);
         }
         lea(rax, qword[rbp + CellAt(result)]);
@@ -1789,6 +2403,8 @@ private:
         mov(r9, rsp);
         call(qword[r12 + Routine(kCommandSlot)]);
         add(rsp, 8 * words + pad);
+        for (int32_t a = 0; a < count; ++a)
+            HandedBack(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a));
         // A command that failed with nothing to take its error stops the
         // process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
@@ -1920,6 +2536,9 @@ private:
     int32_t fNextTemp = 0;
     int32_t fLongestConstant = 0;
     int32_t fConstantRoom = 0;
+    int32_t fLongestName = 0;             // of the variables read or assigned
+    int32_t fNameRoom = 0;                // where a variable's name is written for the runtime
+    int32_t fReleasedRoom = 0;            // the entries of the disposal list
     std::vector<int32_t> fArrayOffsets;   // by local array: its value cell
     // The value cells cleared at entry and released on the way out: the
     // arrays, the object locals, the cells of the call sites that take

@@ -27,7 +27,11 @@ namespace z8c {
 // through its text routines).
 // kObject: a reference to one of the language's objects, held in a value
 // cell and copied and released only through the runtime's routines.
-enum class Type { kLong, kReal, kText, kObject };
+// kPointer: one of the language's pointers (to a process or interprocess
+// variable), held in a value cell like an object.
+// kAny: a value of whatever kind it was given (the item of a For each that
+// nothing types), held in a value cell and taken as the type of each use.
+enum class Type { kLong, kReal, kText, kObject, kPointer, kAny };
 
 // A typed expression. Comparisons are longints 1 or 0.
 struct Expr {
@@ -52,8 +56,38 @@ struct Expr {
         kTextRoutine,
         kElement,
         kArraySize,
-        kMember
+        kMember,
+        kVariable,
+        kField,
+        kReference,
+        kPointerTo,
+        kDereference,
+        kDateConst,
+        kAnyLocal
     };
+    // kAnyLocal: the local fValue of kind kAny, taken as fType like a
+    // member (passed on as it is while fAnyValue holds).
+    // kDateConst: the date of the 6 bytes fName, a value passed on as it
+    // is (the code holds no dates of its own).
+    // kPointerTo: a pointer to the process or interprocess variable fName
+    // (fValue its scope, as kVariable). kDereference: what the pointer fLeft
+    // points to, read by the runtime as the interpreter reads it and taken
+    // as fType like a member.
+    // kField: the field of the current record of the field token fName
+    // (its bytes), read by the runtime as the interpreter reads it and
+    // taken as fType like a member. kReference: the table or field of the
+    // token fName handed to a command as a reference (fValue 0), the process
+    // or interprocess variable fName (fValue 1 or 2, as kVariable), the
+    // operator of code fMethod (fValue 3), the local fLeft (kHandedLocal:
+    // a cell holding its value, which the command may change and which
+    // goes back into the local after it) or the local array fMethod
+    // (kHandedArray: the array's own cell).
+    // kVariable: the process (fValue 1) or interprocess (fValue 2)
+    // variable named fName, the interpreted code's own, read by the
+    // runtime as the interpreter reads it: its value (fMethod
+    // kVariableValue, taken as fType like a member), element fLeft of its
+    // array (kVariableElement, likewise), or its array's element count
+    // (kVariableCount, a longint).
     // kMember: the member named by the text constant fRight of the object
     // fLeft, read by the runtime as the language reads it and taken as
     // fType (a value of another kind is runtime error 8).
@@ -91,9 +125,13 @@ struct Expr {
     // A value whose kind is known only when the code runs (an object's
     // member): its use decides the type it is read as.
     bool fAnyValue = false;
+    // A date (of any value, kept so): passed on as it is, never taken as
+    // a value of a type of the code's own.
+    bool fDate = false;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
+    std::string fName;      // kVariable: the variable's name, as its token holds it
     Op fOp = Op::kAdd;
     std::unique_ptr<Expr> fLeft, fRight;
     uint32_t fMethod = 0;   // call: the callee's compiled method number
@@ -114,6 +152,12 @@ struct Expr {
     static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs,
                                          bool inBooleanResult = false);
 };
+
+// The locals a kReference hands to a command (its fValue).
+constexpr int32_t kHandedLocal = 4, kHandedArray = 5;
+
+// What a kVariable expression reads (its fMethod).
+constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;
 
 struct Stmt {
     // kEvaluate: a call made for its effect, its result dropped. kRepeat:
@@ -137,8 +181,17 @@ struct Stmt {
         kFor,
         kAssignElement,
         kDeclareArray,
-        kAssignMember
+        kAssignMember,
+        kAssignVariable,
+        kAssignField,
+        kAssignThrough
     };
+    // kAssignThrough: what the pointer fBound points to takes fValue, as the
+    // interpreter assigns it.
+    // kAssignField: the field fBound (a kField expression) of the current
+    // record takes fValue, as the interpreter stores it.
+    // kAssignVariable: the process or interprocess variable fBound (a
+    // kVariable expression) takes fValue, as the interpreter assigns it.
     Kind fKind = Kind::kAssignLocal;
     int32_t fLine = 0;                       // the method's line (1-based)
     int32_t fLocal = 0;                      // kAssignLocal: the local's index

@@ -13,11 +13,13 @@ enum : uint8_t {
     tk_Operation = 0,
     tk_Command = 1,
     tk_Constant = 2,
+    tk_Criterion = 3,
     tk_OpenParen = 4,
     tk_CloseParen = 5,
     tk_Comma = 6,
     tk_Assign = 7,
     tk_End = 8,
+    tk_Variable = 9,
     tk_Method = 11,
     tk_Parameter = 13,
     tk_While = 14,
@@ -32,11 +34,16 @@ enum : uint8_t {
     tk_LeftBracket = 24,
     tk_RightBracket = 25,
     tk_Local = 26,
+    tk_ErrorText = 27,
+    tk_Pointer = 28,
     tk_For = 29,
     tk_Member = 41,
     tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
+    tk_Interprocess = 35,
+    tk_ForEach = 46,
+    tk_EndForEach = 47,
 };
 enum : uint8_t {
     op_Plus = 0,
@@ -57,6 +64,7 @@ enum : uint8_t {
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
 constexpr uint8_t kConstText = 0;
+constexpr uint8_t kConstDate = 4;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
@@ -176,6 +184,11 @@ struct fe_Refusal {
     int16_t fTextParameter = 0;
     // The same where an object is expected.
     bool fObjectParameter = false;
+    // A local typed a number only by default (not declared, not assigned
+    // a number) met where a value of fLocalType is expected: the method
+    // may type it so.
+    int32_t fLocal = -1;
+    Type fLocalType = Type::kReal;
 };
 
 // "Parameter count", compiled inline.
@@ -187,12 +200,19 @@ constexpr int16_t kObjectNewCommand = 1471;
 // The member read and set that the method files' tokens hold for $o.a.
 constexpr int16_t kMemberGetCommand = 1496;
 constexpr int16_t kMemberSetCommand = 1497;
+// The iterator of a For each and its next-element step, as the method
+// files keep the loop: iterator:=make(collection), then While (next
+// element(iterator;$item)).
+constexpr int16_t kMakeIteratorCommand = 1510;
+constexpr int16_t kNextElementCommand = 1511;
 // "New json array", whose values are its elements.
 constexpr int16_t kNewCollectionCommand = 1472;
 // The member function calls the method files' tokens hold for $o.f(...):
 // with its result, and as a statement.
 constexpr int16_t kMemberCallCommand = 1498;
 constexpr int16_t kMemberCallStatementCommand = 1500;
+// The member set the method files' tokens hold for $o.a:="text".
+constexpr int16_t kMemberSetTextCommand = 1591;
 
 // The element type of an array declaration command; false when it is not
 // one this compiler types (one dimension of reals, longints, texts or
@@ -220,7 +240,8 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 }
 
 // The declaration commands the compiler types by (0: not one).
-constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5;
+constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5,
+                  kDeclaredPointer = 6;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -237,6 +258,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
         case 1216:   // Declare object
         case 1488:   // Declare collection
             return kDeclaredObject;
+        case 301:   // Declare pointer
+            return kDeclaredPointer;
         default:
             return 0;
     }
@@ -250,6 +273,13 @@ uint8_t fe_DeclaredType(int16_t inCommand)
 // optional).
 constexpr int16_t kAnyValueType = 36;
 constexpr int16_t kTextType = 14;
+// An object ("o") and a collection ("j"), both references.
+constexpr int16_t kObjectType = 56;
+constexpr int16_t kCollectionType = 57;
+bool fe_IsObjectType(int16_t inType) { return inType == kObjectType || inType == kCollectionType; }
+// A date ("D"): passed and given as a value of any kind, since the code
+// holds no dates of its own.
+constexpr int16_t kDateType = 15;
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
@@ -257,11 +287,28 @@ struct fe_CommandTable {
     std::vector<bool> fBooleans;   // by parameter: a Boolean (type 10 "B")
     std::vector<bool> fAny;        // by parameter: any value (type 36 "E", "e")
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
+    std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
+    std::vector<bool> fDates;      // by parameter: a date (15 "D")
+    // By parameter: a reference to a field (1: 21 "C", 32 "W"), to a table
+    // or a field (2: 23 "F", "f"), to a variable (3: 37 "V", "$", "v") or
+    // to a variable or a field (4: 38 "Y", "y"), 0 for a value.
+    std::vector<uint8_t> fReferences;
+    // The last parameter repeats: any number of further ones take its type.
+    bool fRepeatsLast = false;
+    // An optional table, field or variable: the parameters are matched by
+    // what the call gives rather than in order.
+    bool fOptionalReference = false;
+    // The entry of parameter n (0-based), the last one for those it repeats.
+    size_t EntryOf(size_t inParameter) const
+    {
+        return fRepeatsLast && inParameter >= fTotal && fTotal > 0 ? fTotal - 1 : inParameter;
+    }
 };
 
 // Whether the table is a plain list of numbers or Booleans passed by value
-// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value) or
-// texts (14 "a"); those up to the last required one are required.
+// (types 3 "R", 4 "l", 6 "L", 10 "B", and 36 "E" or "e" for any value),
+// texts (14 "a"), objects or collections (56 "o", 57 "j"); those up to the
+// last required one are required.
 bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTable)
 {
     outTable = fe_CommandTable();
@@ -278,21 +325,85 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         const uint8_t* e = inTable.data() + 6 + 8 * size_t(entry - 1);
         const int16_t type = fe_I16(e);
         const uint8_t flags = e[6];
-        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType) ||
-            int8_t(e[2]) != -1 || (flags & 0x13) != 0 || (flags & 0x40) == 0)
-            return false;
         // An optional one before a required one must be given too: the
         // parameters are matched in order, up to the last required one.
         const bool optional = (flags & 0x80) != 0;
+        // An object whose alternatives are objects or collections is one.
+        bool alternatives = int8_t(e[2]) != -1;
+        if (alternatives && fe_IsObjectType(type)) {
+            int alternative = int8_t(e[2]);
+            for (int16_t hops = 0; alternative != -1 && hops < count; ++hops) {
+                if (alternative < 1 || alternative > count)
+                    break;
+                const uint8_t* a = inTable.data() + 6 + 8 * size_t(alternative - 1);
+                if (!fe_IsObjectType(fe_I16(a)))
+                    break;
+                alternative = int8_t(a[2]);
+            }
+            alternatives = alternative != -1;
+        }
+        // The last entry repeating itself: a list of values of its type.
+        int16_t link = 0;
+        std::memcpy(&link, e + 4, 2);
+        const bool repeatsItself = (flags & 0x13) == 0x13 && link == entry && int8_t(e[3]) == -1;
+        const uint8_t reference = type == 21 || type == 32 ? 1 : type == 23 ? 2 : type == 37 ? 3 : type == 38 ? 4 : 0;
+        // A table or field first among alternatives: a call giving one
+        // hands it (a call giving another alternative is refused).
+        if (reference != 0)
+            alternatives = false;
+        if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&
+             type != kDateType && !fe_IsObjectType(type) && reference == 0) ||
+            alternatives || ((flags & 0x13) != 0 && !repeatsItself) || (flags & 0x40) == 0) {
+            // An optional parameter of another kind, and what follows it,
+            // is never passed: a call giving it is refused by its count.
+            if (optional && outTable.fTotal >= outTable.fRequired)
+                return true;
+            return false;
+        }
         ++outTable.fTotal;
         outTable.fBooleans.push_back(type == 10);
         outTable.fAny.push_back(type == kAnyValueType);
         outTable.fTexts.push_back(type == kTextType);
+        outTable.fObjects.push_back(fe_IsObjectType(type));
+        outTable.fDates.push_back(type == kDateType);
+        outTable.fReferences.push_back(reference);
+        outTable.fOptionalReference = outTable.fOptionalReference || (reference != 0 && optional);
+        outTable.fRepeatsLast = repeatsItself;
         if (!optional)
             outTable.fRequired = outTable.fTotal;
         entry = int8_t(e[3]);
     }
     return true;
+}
+
+// The operator code the operator entry of a parameter table takes ("*",
+// ">", "<", ">=", "<=", "#", "&", "|", "=", "%"), or -1.
+int fe_OperatorOf(int16_t inType)
+{
+    switch (inType) {
+        case 39:
+            return op_Times;
+        case 40:
+            return op_Greater;
+        case 41:
+            return op_Less;
+        case 42:
+            return op_GreaterEqual;
+        case 43:
+            return op_LessEqual;
+        case 44:
+            return op_NotEqual;
+        case 45:
+            return op_And;
+        case 46:
+            return op_Or;
+        case 47:
+            return op_Equal;
+        case 54:
+            return op_Modulo;
+        default:
+            return -1;
+    }
 }
 
 // A comparison gives a Boolean, which the language keeps apart from
@@ -303,6 +414,8 @@ bool fe_IsBoolean(const Expr& inExpr) { return inExpr.fBoolean; }
 // reads it so (another kind is runtime error 8).
 std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool inBoolean = false)
 {
+    if (inExpr->fDate)
+        throw fe_Refusal{"a date where another value is expected (this compiler passes dates on only)"};
     inExpr->fType = inType;
     inExpr->fBoolean = inBoolean;
     inExpr->fAnyValue = false;
@@ -315,6 +428,8 @@ std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
         return fe_Taken(std::move(inExpr), Type::kReal);
     if (inExpr->fType == Type::kObject)
         throw fe_Refusal{"an object where a number is expected"};
+    if (inExpr->fType == Type::kPointer)
+        throw fe_Refusal{"a pointer where a number is expected"};
     if (fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a Boolean where a number is expected"};
     if (inExpr->fType == Type::kText)
@@ -328,6 +443,8 @@ std::unique_ptr<Expr> fe_Text(std::unique_ptr<Expr> inExpr)
         return fe_Taken(std::move(inExpr), Type::kText);
     if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
         throw fe_Refusal{"a number parameter where a text is expected", int16_t(inExpr->fValue)};
+    if (inExpr->fKind == Expr::Kind::kLocal && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number local where a text is expected", 0, false, inExpr->fValue, Type::kText};
     if (inExpr->fType != Type::kText)
         throw fe_Refusal{"a number or a Boolean where a text is expected"};
     return inExpr;
@@ -374,6 +491,8 @@ std::unique_ptr<Expr> fe_Object(std::unique_ptr<Expr> inExpr)
         return fe_Taken(std::move(inExpr), Type::kObject);
     if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == Type::kReal && !inExpr->fBoolean)
         throw fe_Refusal{"a number parameter where an object is expected", int16_t(inExpr->fValue), true};
+    if (inExpr->fKind == Expr::Kind::kLocal && inExpr->fType == Type::kReal && !inExpr->fBoolean)
+        throw fe_Refusal{"a number local where an object is expected", 0, false, inExpr->fValue, Type::kObject};
     if (inExpr->fType != Type::kObject)
         throw fe_Refusal{"a value that is not an object where an object is expected"};
     return inExpr;
@@ -424,7 +543,8 @@ public:
 
     // The local of a token, made (a real unless declared otherwise, or a
     // Boolean held as a longint) when it is first met.
-    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false, Type inType = Type::kReal)
+    // inLoose: the type is the default one, not one the method gives it.
+    int32_t LocalIndex(const uint8_t* inToken, bool inBoolean = false, Type inType = Type::kReal, bool inLoose = false)
     {
         const std::string name = fe_Upper(inToken + 2);
         auto found = fLocals.find(name);
@@ -434,6 +554,14 @@ public:
             throw fe_Refusal{"the array " + name + " used as a value"};
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
+        // A local whose members the method reads or sets holds an object
+        // unless its first value says otherwise; one its uses type.
+        if (inType == Type::kReal && !inBoolean && inLoose && HintOf(name) != Type::kReal)
+            inType = HintOf(name);
+        else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
+            inType = Type::kObject;
+        if (inLoose && inType == Type::kReal && !inBoolean)
+            fLooseLocals.insert(index);
         fMethod.fLocals.push_back(inBoolean ? Type::kLong : inType);
         if (inBoolean)
             fBooleanLocals.insert(index);
@@ -473,9 +601,16 @@ public:
     std::unique_ptr<Expr> Operand(fe_Line& ioLine)
     {
         auto operand = PlainOperand(ioLine);
-        while (ioLine.Peek()[0] == tk_Member)
-            operand = MemberOf(std::move(operand), ioLine.Next());
-        return operand;
+        for (;;) {
+            if (ioLine.Peek()[0] == tk_Member) {
+                operand = MemberOf(std::move(operand), ioLine.Next());
+            } else if (ioLine.Peek()[0] == tk_Pointer) {
+                (void)ioLine.Next();
+                operand = Dereference(std::move(operand));
+            } else {
+                return operand;
+            }
+        }
     }
 
     // A member's key: a text (a name), or a number (an element of a
@@ -521,6 +656,16 @@ public:
                     return Expr::RealConst(fe_Real10(t + 4));
                 if (t[2] == kConstText)
                     return Expr::TextConst(fe_Utf16(t + 5, t[4]));
+                if (t[2] == kConstDate) {
+                    // A date, passed on as a value of its own kind.
+                    auto date = std::make_unique<Expr>();
+                    date->fKind = Expr::Kind::kDateConst;
+                    date->fAnyValue = true;
+                    date->fDate = true;
+                    date->fType = Type::kReal;
+                    date->fName.assign(reinterpret_cast<const char*>(t + 4), 6);
+                    return date;
+                }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
@@ -538,7 +683,15 @@ public:
                 }
                 if (array >= 0)
                     throw fe_Refusal{"a whole array where a value is expected"};
-                const int32_t index = LocalIndex(t);
+                const int32_t index = LocalIndex(t, false, Type::kReal, true);
+                if (fMethod.fLocals[size_t(index)] == Type::kAny) {
+                    auto any = std::make_unique<Expr>();
+                    any->fKind = Expr::Kind::kAnyLocal;
+                    any->fAnyValue = true;
+                    any->fType = Type::kReal;
+                    any->fValue = index;
+                    return any;
+                }
                 auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
                 local->fBoolean = fBooleanLocals.count(index) != 0;
                 return local;
@@ -572,9 +725,109 @@ public:
                 return CallOf(t, ioLine);
             case tk_Command:
                 return CommandOf(t, ioLine, false);
+            case tk_Pointer: {
+                // A pointer to a process or interprocess variable.
+                const uint8_t* target = ioLine.Next();
+                if (target[0] != tk_Variable && target[0] != tk_Interprocess)
+                    throw fe_Refusal{"a pointer to something other than a process or interprocess variable, which "
+                                     "this compiler does not make yet"};
+                if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
+                    throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
+                auto pointer = Variable(target);
+                pointer->fKind = Expr::Kind::kPointerTo;
+                pointer->fAnyValue = false;
+                pointer->fType = Type::kPointer;
+                return pointer;
+            }
+            case tk_Criterion:
+                // A field of the current record, of the kind it holds.
+                if (fe_I16(t + 2) == 0)
+                    throw fe_Refusal{"a table where a value is expected"};
+                if (ioLine.Peek()[0] == tk_LeftBracket)
+                    throw fe_Refusal{"an element of a field, which this compiler does not type yet"};
+                return Criterion(t, Expr::Kind::kField);
+            case tk_Variable:
+            case tk_Interprocess: {
+                // The interpreted code's own variable, of the kind it holds
+                // when the code runs; an element of its array.
+                if (ioLine.Peek()[0] == tk_OpenParen)
+                    throw fe_Refusal{"a call of " + fe_Upper(t + 2) +
+                                     ", which is neither a command nor a project method"};
+                auto variable = Variable(t);
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    variable->fMethod = kVariableElement;
+                    variable->fLeft = ElementIndex(ioLine);
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{
+                            "an element of a two-dimensional array, which this compiler does not type yet"};
+                }
+                return variable;
+            }
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
+    }
+
+    // What a pointer local points to.
+    static std::unique_ptr<Expr> Dereference(std::unique_ptr<Expr> inPointer)
+    {
+        if (inPointer->fType != Type::kPointer || inPointer->fKind != Expr::Kind::kLocal)
+            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+        auto target = std::make_unique<Expr>();
+        target->fKind = Expr::Kind::kDereference;
+        target->fAnyValue = true;
+        target->fType = Type::kReal;
+        target->fLeft = std::move(inPointer);
+        return target;
+    }
+
+    // A local variable or local array handed to a command where it takes a
+    // variable: the command reads and writes a cell holding the local's
+    // value (an array: the array's own cell), which goes back into the
+    // local after the command.
+    std::unique_ptr<Expr> LocalHanded(const uint8_t* inToken)
+    {
+        auto handed = std::make_unique<Expr>();
+        handed->fKind = Expr::Kind::kReference;
+        const int32_t array = ArrayIndex(inToken);
+        if (array >= 0) {
+            handed->fValue = kHandedArray;
+            handed->fMethod = uint32_t(array);
+            return handed;
+        }
+        const int32_t index = LocalIndex(inToken);
+        if (fBooleanLocals.count(index) != 0 || fMethod.fLocals[size_t(index)] == Type::kAny)
+            throw fe_Refusal{"a Boolean local, or one of any kind, handed to a command, which this compiler does not "
+                             "hand yet"};
+        handed->fValue = kHandedLocal;
+        handed->fLeft = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+        return handed;
+    }
+
+    // A field token (its bytes kept) as a field read or a reference.
+    static std::unique_ptr<Expr> Criterion(const uint8_t* inToken, Expr::Kind inKind)
+    {
+        int16_t path = fe_I16(inToken + 6);
+        path = path < 0 ? 0 : path > 5 ? 5 : path;
+        auto field = std::make_unique<Expr>();
+        field->fKind = inKind;
+        field->fAnyValue = inKind == Expr::Kind::kField;
+        field->fType = Type::kReal;
+        field->fName.assign(reinterpret_cast<const char*>(inToken), 8 + 2 * size_t(path));
+        return field;
+    }
+
+    // The process or interprocess variable of a token, read as a value.
+    static std::unique_ptr<Expr> Variable(const uint8_t* inToken)
+    {
+        auto variable = std::make_unique<Expr>();
+        variable->fKind = Expr::Kind::kVariable;
+        variable->fAnyValue = true;
+        variable->fType = Type::kReal;
+        variable->fValue = inToken[0] == tk_Interprocess ? 2 : 1;
+        variable->fMethod = kVariableValue;
+        variable->fName.assign(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+        return variable;
     }
 
     std::unique_ptr<Expr> CallOf(const uint8_t* inToken, fe_Line& ioLine)
@@ -696,11 +949,8 @@ public:
                     (void)ioLine.Next();
                 } else {
                     for (;;) {
-                        auto arg = Expression(ioLine);
-                        if (arg->fAnyValue || arg->fType == Type::kObject)
-                            throw fe_Refusal{"an object or a member given to " + name +
-                                             ", which this compiler does not pass yet"};
-                        args.push_back(std::move(arg));
+                        // Passed as it is, a member of whatever kind it holds.
+                        args.push_back(Expression(ioLine));
                         const uint8_t* sep = ioLine.Next();
                         if (sep[0] == tk_CloseParen)
                             break;
@@ -726,9 +976,7 @@ public:
                     arg = fe_Object(std::move(arg));
                 else if (args.size() == 1)
                     arg = fe_Text(std::move(arg));
-                else if (arg->fAnyValue)
-                    arg = fe_Number(std::move(arg));
-                args.push_back(std::move(arg));
+                args.push_back(std::move(arg));   // the others passed as they are
                 const uint8_t* sep = ioLine.Next();
                 if (sep[0] == tk_CloseParen)
                     break;
@@ -752,9 +1000,6 @@ public:
                     auto arg = Expression(ioLine);
                     if (args.size() % 2 == 0)
                         arg = fe_Text(std::move(arg));
-                    else if (arg->fAnyValue || arg->fType == Type::kObject)
-                        throw fe_Refusal{"an object or a member given to " + name +
-                                         ", which this compiler does not pass yet"};
                     args.push_back(std::move(arg));
                     const uint8_t* sep = ioLine.Next();
                     if (sep[0] == tk_CloseParen)
@@ -769,10 +1014,37 @@ public:
             command->fType = Type::kObject;
             return command;
         }
+        if (number == kMakeIteratorCommand) {
+            // The iterator of a For each: its collection, which the loop's
+            // next-element steps read.
+            if (ioLine.Next()[0] != tk_OpenParen)
+                throw fe_Refusal{"a For each without its collection"};
+            auto collection = fe_Object(Expression(ioLine));
+            const uint8_t* closing = ioLine.Next();
+            if (closing[0] == tk_Comma)
+                throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+            if (closing[0] != tk_CloseParen)
+                throw fe_Refusal{"the parameters of For each are not closed"};
+            fMadeIterator = true;
+            return collection;
+        }
+        if (number == kNextElementCommand)
+            throw fe_Refusal{"a For each step outside its loop"};
         if (number == kArrayLengthCommand) {
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a call of " + name + " without its array"};
             const uint8_t* t = ioLine.Next();
+            if (t[0] == tk_Variable || t[0] == tk_Interprocess) {
+                // A process or interprocess array: its count, read by the
+                // runtime.
+                auto count = Variable(t);
+                count->fMethod = kVariableCount;
+                count->fAnyValue = false;
+                count->fType = Type::kLong;
+                if (ioLine.Next()[0] != tk_CloseParen)
+                    throw fe_Refusal{"the parameters of " + name + " are not closed"};
+                return count;
+            }
             const int32_t array = t[0] == tk_Local ? ArrayIndex(t) : -1;
             if (array < 0)
                 throw fe_Refusal{"a call of " + name + " on something other than a local array declared before"};
@@ -788,16 +1060,19 @@ public:
         if (number <= 0 || found == fDirectory.fCommands.end())
             throw fe_Refusal{"a call of " + name + ", which compiled code cannot call"};
         fe_CommandTable table;
-        if (!fe_NumbersOnly(found->second, table))
-            throw fe_Refusal{"a call of " + name +
-                             ", whose parameters are not numbers, Booleans or texts passed by value"};
+        if (!fe_NumbersOnly(found->second, table) || table.fOptionalReference)
+            return GroupedCall(number, name, found->second, ioLine, inStatement);
         const bool booleanResult = table.fResult == 10;
         const bool textResult = table.fResult == kTextType;
-        // A command giving any value gives a number here: the runtime
-        // refuses another value (runtime error 8) rather than misread it.
-        const bool numberResult = table.fResult == 3 || table.fResult == 4 || table.fResult == kAnyValueType;
-        if (!numberResult && !booleanResult && !textResult && (!inStatement || table.fResult != 2))
-            throw fe_Refusal{"a call of " + name + ", whose result is not a number, a Boolean or a text"};
+        const bool objectResult = fe_IsObjectType(table.fResult);
+        // A command giving any value gives one whose kind is known when the
+        // code runs: its use decides the type it is read as (the runtime
+        // refuses another kind, runtime error 8, rather than misread it).
+        const bool anyResult = table.fResult == kAnyValueType || table.fResult == kDateType;
+        const bool numberResult = table.fResult == 3 || table.fResult == 4;
+        if (!numberResult && !booleanResult && !textResult && !objectResult && !anyResult &&
+            (!inStatement || table.fResult != 2))
+            throw fe_Refusal{"a call of " + name + ", whose result is not a number, a Boolean, a text or an object"};
         const size_t required = table.fRequired, total = table.fTotal;
         if (number == kParameterCountCommand) {
             // The count the method received, which the runtime's command
@@ -816,14 +1091,53 @@ public:
                 (void)ioLine.Next();
             } else {
                 for (;;) {
+                    const size_t at = table.EntryOf(args.size());
+                    if (at < table.fReferences.size() && table.fReferences[at] != 0) {
+                        // A table, a field or a process or interprocess
+                        // variable itself, handed as the interpreter hands
+                        // it (the command reaches the variable of the
+                        // process by its name).
+                        const uint8_t kind = table.fReferences[at];
+                        const uint8_t* t = ioLine.Next();
+                        const bool ends = ioLine.Peek()[0] == tk_Comma || ioLine.Peek()[0] == tk_CloseParen;
+                        const bool variable = t[0] == tk_Variable || t[0] == tk_Interprocess;
+                        if (kind >= 3 && variable && ends) {
+                            auto reference = Variable(t);
+                            reference->fKind = Expr::Kind::kReference;
+                            reference->fAnyValue = false;
+                            args.push_back(std::move(reference));
+                        } else if (t[0] == tk_Local && ends && kind >= 3) {
+                            args.push_back(LocalHanded(t));
+                        } else {
+                            if (t[0] != tk_Criterion || !ends || kind == 3)
+                                throw fe_Refusal{"a call of " + name +
+                                                 " without the variable, table or field it takes"};
+                            if ((kind == 1 || kind == 4) && fe_I16(t + 2) == 0)
+                                throw fe_Refusal{"a call of " + name + " with a table where a field is expected"};
+                            args.push_back(Criterion(t, Expr::Kind::kReference));
+                        }
+                        const uint8_t* sep = ioLine.Next();
+                        if (sep[0] == tk_CloseParen)
+                            break;
+                        continue;
+                    }
                     auto arg = Expression(ioLine);
-                    const bool boolean = args.size() < table.fBooleans.size() && table.fBooleans[args.size()];
-                    const bool any = args.size() < table.fAny.size() && table.fAny[args.size()];
-                    const bool text = args.size() < table.fTexts.size() && table.fTexts[args.size()];
-                    if (text)
+                    const bool boolean = at < table.fBooleans.size() && table.fBooleans[at];
+                    const bool any = at < table.fAny.size() && table.fAny[at];
+                    const bool text = at < table.fTexts.size() && table.fTexts[at];
+                    const bool object = at < table.fObjects.size() && table.fObjects[at];
+                    const bool date = at < table.fDates.size() && table.fDates[at];
+                    if (date) {
+                        if (!arg->fAnyValue)
+                            throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
+                        args.push_back(std::move(arg));
+                    } else if (text)
                         args.push_back(fe_Text(std::move(arg)));
+                    else if (object)
+                        args.push_back(fe_Object(std::move(arg)));
                     else if (any)
-                        args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText
+                        args.push_back(fe_IsBoolean(*arg) || arg->fType == Type::kText || arg->fType == Type::kObject ||
+                                               arg->fAnyValue
                                            ? std::move(arg)
                                            : fe_Number(std::move(arg)));   // passed as it is
                     else
@@ -836,11 +1150,198 @@ public:
                 }
             }
         }
-        if (args.size() < required || args.size() > total)
+        if (args.size() < required || (args.size() > total && !table.fRepeatsLast))
             throw fe_Refusal{"a call of " + name + " with " + std::to_string(args.size()) + " parameters"};
         auto command = Expr::Command(number, std::move(args), booleanResult);
         if (textResult)
             command->fType = Type::kText;
+        if (objectResult)
+            command->fType = Type::kObject;
+        command->fAnyValue = anyResult;
+        command->fDate = table.fResult == kDateType;
+        return command;
+    }
+
+    // A call of a command whose parameter table has groups (a field
+    // followed by optional operators or values, repeated) or alternatives:
+    // its parameters matched against the table entry by entry, each taken
+    // by the shape of what the call gives (a field alone, a variable alone,
+    // an operator alone, a value), as the interpreter binds them; a
+    // parameter no entry takes, or a call stopping where the table does
+    // not let it, is refused.
+    std::unique_ptr<Expr> GroupedCall(int16_t inNumber, const std::string& inName, const std::vector<uint8_t>& inTable,
+                                      fe_Line& ioLine, bool inStatement)
+    {
+        const std::string refused = "a call of " + inName + ", whose parameters this compiler does not take";
+        if (inTable.size() < 6)
+            throw fe_Refusal{refused};
+        const int16_t count = fe_I16(inTable.data());
+        const int16_t result = fe_I16(inTable.data() + 2);
+        if (count < 0 || inTable.size() < 6 + 8 * size_t(count))
+            throw fe_Refusal{refused};
+        struct Entry {
+            int16_t fType;
+            int fAlt, fNext, fLink;
+            uint8_t fFlags;
+        };
+        std::vector<Entry> entries(size_t(count) + 1, Entry{0, -1, -1, -1, 0});
+        for (int16_t i = 1; i <= count; ++i) {
+            const uint8_t* e = inTable.data() + 6 + 8 * size_t(i - 1);
+            entries[size_t(i)] = Entry{fe_I16(e), int8_t(e[2]), int8_t(e[3]), fe_I16(e + 4), e[6]};
+        }
+        auto valid = [count](int inEntry) { return inEntry >= 1 && inEntry <= count; };
+        auto role = [&entries](int inEntry) { return entries[size_t(inEntry)].fFlags & 0x03; };
+        const bool booleanResult = result == 10, textResult = result == kTextType;
+        const bool objectResult = fe_IsObjectType(result), anyResult = result == kAnyValueType || result == kDateType;
+        if (result != 3 && result != 4 && !booleanResult && !textResult && !objectResult && !anyResult &&
+            (!inStatement || result != 2))
+            throw fe_Refusal{"a call of " + inName + ", whose result is not a number, a Boolean, a text or an object"};
+        // The states the call may be in: entries, 0 for the end.
+        std::set<int> state = {count > 0 ? 1 : 0};
+        std::vector<std::unique_ptr<Expr>> args;
+        bool more = ioLine.Peek()[0] == tk_OpenParen;
+        if (more) {
+            (void)ioLine.Next();
+            if (ioLine.Peek()[0] == tk_CloseParen) {
+                (void)ioLine.Next();
+                more = false;
+            }
+        }
+        while (more) {
+            // The entries this parameter may take.
+            // An entry and its alternatives (a group's start and the rest
+            // of the group, which may come without it); past an optional
+            // entry, the entries after it too.
+            std::vector<int> candidates;
+            std::vector<int> pending(state.begin(), state.end());
+            for (size_t p = 0; p < pending.size() && p <= size_t(4 * count); ++p) {
+                const int at = pending[p];
+                if (!valid(at))
+                    continue;
+                candidates.push_back(at);
+                for (int alternative = entries[size_t(at)].fAlt, hops = 0; valid(alternative) && hops <= count;
+                     alternative = entries[size_t(alternative)].fAlt, ++hops)
+                    candidates.push_back(alternative);
+                if (role(at) == 0 && (entries[size_t(at)].fFlags & 0x80) != 0 && valid(entries[size_t(at)].fNext))
+                    pending.push_back(entries[size_t(at)].fNext);
+            }
+            fe_Line probe = ioLine;
+            const uint8_t* t = probe.Next();
+            const bool alone = probe.Peek()[0] == tk_Comma || probe.Peek()[0] == tk_CloseParen;
+            int chosen = -1;
+            std::unique_ptr<Expr> arg;
+            for (const int c : candidates) {
+                const int16_t type = entries[size_t(c)].fType;
+                if (alone && t[0] == tk_Operation && fe_OperatorOf(type) == int(t[2])) {
+                    (void)ioLine.Next();
+                    arg = std::make_unique<Expr>();
+                    arg->fKind = Expr::Kind::kReference;
+                    arg->fValue = 3;
+                    arg->fMethod = t[2];
+                    chosen = c;
+                    break;
+                }
+                const bool field = t[0] == tk_Criterion && fe_I16(t + 2) != 0;
+                if (alone && t[0] == tk_Criterion &&
+                    (type == 23 || ((type == 21 || type == 32 || type == 38) && field))) {
+                    arg = Criterion(ioLine.Next(), Expr::Kind::kReference);
+                    chosen = c;
+                    break;
+                }
+                if (alone && (t[0] == tk_Variable || t[0] == tk_Interprocess) && (type == 37 || type == 38)) {
+                    arg = Variable(ioLine.Next());
+                    arg->fKind = Expr::Kind::kReference;
+                    arg->fAnyValue = false;
+                    chosen = c;
+                    break;
+                }
+                if (alone && t[0] == tk_Local && (type == 37 || type == 38)) {
+                    arg = LocalHanded(ioLine.Next());
+                    chosen = c;
+                    break;
+                }
+            }
+            if (chosen < 0) {
+                // A value, for the first entry that takes values.
+                for (const int c : candidates) {
+                    const int16_t type = entries[size_t(c)].fType;
+                    if (type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType &&
+                        type != kAnyValueType && type != kDateType && !fe_IsObjectType(type))
+                        continue;
+                    auto value = Expression(ioLine);
+                    if (type == kDateType && !value->fAnyValue)
+                        throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
+                    if (type == kDateType)
+                        arg = std::move(value);
+                    else if (type == 10)
+                        arg = fe_Boolean(std::move(value));
+                    else if (type == kTextType)
+                        arg = fe_Text(std::move(value));
+                    else if (fe_IsObjectType(type))
+                        arg = fe_Object(std::move(value));
+                    else if (type == kAnyValueType)
+                        arg = fe_IsBoolean(*value) || value->fType == Type::kText || value->fType == Type::kObject ||
+                                      value->fAnyValue
+                                  ? std::move(value)
+                                  : fe_Number(std::move(value));
+                    else
+                        arg = fe_Number(std::move(value));
+                    chosen = c;
+                    break;
+                }
+            }
+            if (chosen < 0)
+                throw fe_Refusal{refused};
+            args.push_back(std::move(arg));
+            // Where the call may go on.
+            const Entry& e = entries[size_t(chosen)];
+            state.clear();
+            switch (role(chosen)) {
+                case 0:
+                    state.insert(valid(e.fNext) ? e.fNext : 0);
+                    break;
+                case 1:
+                    // The rest of the group may follow, the group again, or
+                    // nothing.
+                    state.insert(valid(e.fAlt) ? e.fAlt : 0);
+                    state.insert(chosen);
+                    state.insert(0);
+                    break;
+                case 2:
+                    // Another of the group's operators or values, the group
+                    // again, or nothing.
+                    if (valid(e.fLink) && role(e.fLink) == 1) {
+                        state.insert(e.fLink);
+                        if (valid(entries[size_t(e.fLink)].fAlt))
+                            state.insert(entries[size_t(e.fLink)].fAlt);
+                    }
+                    state.insert(0);
+                    break;
+                default:
+                    // A parameter repeating itself.
+                    state.insert(chosen);
+                    state.insert(valid(e.fNext) ? e.fNext : 0);
+                    break;
+            }
+            const uint8_t* sep = ioLine.Next();
+            if (sep[0] == tk_CloseParen)
+                break;
+            if (sep[0] != tk_Comma)
+                throw fe_Refusal{"the parameters of " + inName + " are not closed"};
+        }
+        // The call may end before an optional entry or a group.
+        bool ends = state.count(0) != 0;
+        for (const int at : state)
+            ends = ends || (valid(at) && ((entries[size_t(at)].fFlags & 0x80) != 0 || role(at) == 1));
+        if (!ends)
+            throw fe_Refusal{"a call of " + inName + " with " + std::to_string(args.size()) + " parameters"};
+        auto command = Expr::Command(inNumber, std::move(args), booleanResult);
+        if (textResult)
+            command->fType = Type::kText;
+        if (objectResult)
+            command->fType = Type::kObject;
+        command->fAnyValue = anyResult;
+        command->fDate = result == kDateType;
         return command;
     }
 
@@ -904,9 +1405,10 @@ public:
             const bool comparison = op >= Expr::Op::kLess;
             // A member beside a text is read as a text; a parameter there
             // may take texts.
-            auto mayBeText = [](const Expr& inExpr) {
+            auto mayBeText = [this](const Expr& inExpr) {
                 return inExpr.fAnyValue ||
-                       (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean);
+                       (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean) ||
+                       (inExpr.fKind == Expr::Kind::kLocal && fLooseLocals.count(inExpr.fValue) != 0);
             };
             if (left->fType == Type::kText && mayBeText(*right))
                 right = fe_Text(std::move(right));
@@ -914,6 +1416,8 @@ public:
                 left = fe_Text(std::move(left));
             if (left->fType == Type::kObject || right->fType == Type::kObject)
                 throw fe_Refusal{"an object with an operator, which this compiler does not type yet"};
+            if (left->fType == Type::kPointer || right->fType == Type::kPointer)
+                throw fe_Refusal{"a pointer with an operator, which this compiler does not type yet"};
             if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
                 // Joined, or compared as the language compares texts.
                 left = Expr::Binary(op, std::move(left), std::move(right));
@@ -931,6 +1435,12 @@ public:
         }
     }
 
+    // The method's line of statement inIndex.
+    static int32_t LineNumber(const MethodLines& inLines, size_t inIndex)
+    {
+        return inIndex < inLines.fNumbers.size() ? inLines.fNumbers[inIndex] : int32_t(inIndex + 1);
+    }
+
     void ExpectEnd(fe_Line& ioLine)
     {
         if (ioLine.Next()[0] != tk_End)
@@ -943,7 +1453,7 @@ public:
     {
         while (ioLine < inLines.fLines.size()) {
             const size_t index = ioLine++;
-            fLine = int32_t(index + 1);
+            fLine = LineNumber(inLines, index);
             fe_Line line(inLines.fLines[index]);
             const uint8_t* first = line.Peek();
             Stmt s;
@@ -956,6 +1466,7 @@ public:
                 case tk_EndWhile:
                 case tk_EndCase:
                 case tk_EndFor:
+                case tk_EndForEach:
                     (void)line.Next();
                     ExpectEnd(line);
                     return first[0];
@@ -979,7 +1490,7 @@ public:
                     while (closing == tk_Colon) {
                         Stmt branch;
                         branch.fKind = Stmt::Kind::kIf;
-                        branch.fLine = fLine = int32_t(fClosingLine + 1);
+                        branch.fLine = fLine = LineNumber(inLines, fClosingLine);
                         fe_Line colon(inLines.fLines[fClosingLine]);
                         (void)colon.Next();
                         branch.fValue = fe_Boolean(Expression(colon));
@@ -1040,6 +1551,60 @@ public:
                     s.fEndLine = fLine;
                     break;
                 }
+                case tk_ForEach:
+                    ForEach(inLines, ioLine, line, outBody);
+                    continue;
+                case tk_Criterion: {
+                    const uint8_t* target = line.Next();
+                    if (fe_I16(target + 2) == 0)
+                        throw fe_Refusal{"an assignment to a table"};
+                    if (line.Peek()[0] != tk_Assign)
+                        throw fe_Refusal{"an assignment to a part of a field, which this compiler does not type yet"};
+                    (void)line.Next();
+                    s.fKind = Stmt::Kind::kAssignField;
+                    s.fBound = Criterion(target, Expr::Kind::kField);
+                    s.fValue = Expression(line);   // of whatever kind it holds
+                    ExpectEnd(line);
+                    break;
+                }
+                case tk_Variable:
+                case tk_Interprocess: {
+                    const uint8_t* target = line.Next();
+                    // A variable alone is a statement that changes nothing,
+                    // as the interpreter runs it.
+                    if (line.Peek()[0] == tk_End)
+                        continue;
+                    if (line.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"an assignment to an element of a process or interprocess array, which this "
+                                         "compiler does not type yet"};
+                    if (line.Peek()[0] == tk_Member) {
+                        // v.a.b:=value: the variable's object, the members
+                        // before the last read, the last one set.
+                        std::unique_ptr<Expr> object = Variable(target);
+                        const uint8_t* name = line.Next();
+                        while (line.Peek()[0] == tk_Member) {
+                            object = MemberOf(std::move(object), name);
+                            name = line.Next();
+                        }
+                        s.fKind = Stmt::Kind::kAssignMember;
+                        s.fBound = fe_Object(std::move(object));
+                        s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (line.Next()[0] != tk_Assign)
+                        throw fe_Refusal{"a statement this compiler does not type yet"};
+                    // The value as it is: the variable takes it as the
+                    // interpreter's assignment gives it.
+                    s.fKind = Stmt::Kind::kAssignVariable;
+                    s.fBound = Variable(target);
+                    s.fValue = Expression(line);
+                    ExpectEnd(line);
+                    break;
+                }
                 case tk_Repeat: {
                     (void)line.Next();
                     ExpectEnd(line);
@@ -1049,7 +1614,7 @@ public:
                         fLine = opened;
                         throw fe_Refusal{"a Repeat without its Until"};
                     }
-                    s.fEndLine = fLine = int32_t(fClosingLine + 1);
+                    s.fEndLine = fLine = LineNumber(inLines, fClosingLine);
                     fe_Line until(inLines.fLines[fClosingLine]);
                     (void)until.Next();
                     s.fValue = fe_Boolean(Expression(until));
@@ -1072,6 +1637,19 @@ public:
                     break;
                 }
                 case tk_While: {
+                    fe_Line probe = line;
+                    (void)probe.Next();
+                    const bool nextElement = probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
+                                             fe_I16(probe.Peek() + 2) == kNextElementCommand;
+                    if (nextElement) {
+                        NextElementLoop(probe, s);
+                        const int32_t opened = fLine;
+                        if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
+                            fLine = opened;
+                            throw fe_Refusal{"a For each without its End for each"};
+                        }
+                        break;
+                    }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kWhile;
                     s.fValue = fe_Boolean(Expression(line));
@@ -1103,6 +1681,20 @@ public:
                     }
                     if (array >= 0)
                         throw fe_Refusal{"an assignment to a whole array"};
+                    if (line.Peek()[0] == tk_Pointer) {
+                        // $p->:=value
+                        (void)line.Next();
+                        const int32_t index = LocalIndex(target, false, Type::kReal, true);
+                        if (fMethod.fLocals[size_t(index)] != Type::kPointer)
+                            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fKind = Stmt::Kind::kAssignThrough;
+                        s.fBound = Expr::Local(index, Type::kPointer);
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Peek()[0] == tk_Member) {
                         // $o.a.b:=value: the members before the last read,
                         // the last one set.
@@ -1118,10 +1710,7 @@ public:
                         s.fStep = Expr::TextConst(fe_Utf16(name + 3, name[2]));
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
-                        s.fValue = Expression(line);
-                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
-                            throw fe_Refusal{
-                                "an object or a member assigned to a member, which this compiler does not type yet"};
+                        s.fValue = Expression(line);   // of whatever kind it holds
                         ExpectEnd(line);
                         break;
                     }
@@ -1131,12 +1720,43 @@ public:
                     // A local holds what its first assignment gives it: a
                     // Boolean, a text, an object, or a number (a real); a
                     // member read takes the type of the local it goes to.
+                    fMadeIterator = false;
+                    bool anyValue = false;
                     s.fValue = Expression(line);
                     ExpectEnd(line);
+                    if (fMadeIterator) {
+                        // The iterator of a For each holds its collection;
+                        // its counter starts at 0.
+                        fMadeIterator = false;
+                        s.fLocal = LocalIndex(target, false, Type::kObject);
+                        if (fMethod.fLocals[size_t(s.fLocal)] != Type::kObject)
+                            throw fe_Refusal{"a For each iterator that holds no object"};
+                        const int32_t counter = HiddenLocal();
+                        fIteratorCounters[fe_Upper(target + 2)] = counter;
+                        outBody.push_back(std::move(s));
+                        s = Stmt();
+                        s.fKind = Stmt::Kind::kAssignLocal;
+                        s.fLine = fLine;
+                        s.fLocal = counter;
+                        s.fValue = Expr::Const(0);
+                        break;
+                    }
                     const auto knownLocal = fLocals.find(fe_Upper(target + 2));
                     const bool known = knownLocal != fLocals.end();
+                    if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
+                        // It takes the value as it is.
+                        if (fMadeIterator)
+                            throw fe_Refusal{"a For each iterator in a local that holds any value"};
+                        s.fLocal = knownLocal->second;
+                        break;
+                    }
                     if (s.fValue->fAnyValue) {
-                        const Type to = known ? fMethod.fLocals[size_t(knownLocal->second)] : Type::kReal;
+                        const std::string name = fe_Upper(target + 2);
+                        const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
+                                        : HintOf(name) != Type::kReal    ? HintOf(name)
+                                        : fMemberLocals.count(name) != 0 ? Type::kObject
+                                                                         : Type::kReal;
+                        anyValue = !known;
                         s.fValue = to == Type::kText     ? fe_Text(std::move(s.fValue))
                                    : to == Type::kObject ? fe_Object(std::move(s.fValue))
                                    : known && fBooleanLocals.count(knownLocal->second) != 0
@@ -1145,10 +1765,16 @@ public:
                     }
                     const bool text = s.fValue->fType == Type::kText;
                     const bool object = s.fValue->fType == Type::kObject;
+                    const bool pointer = s.fValue->fType == Type::kPointer;
                     s.fLocal = LocalIndex(target, !known && s.fValue->fBoolean,
-                                          text     ? Type::kText
-                                          : object ? Type::kObject
-                                                   : Type::kReal);
+                                          text      ? Type::kText
+                                          : object  ? Type::kObject
+                                          : pointer ? Type::kPointer
+                                                    : Type::kReal,
+                                          anyValue);
+                    if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kPointer) != pointer)
+                        throw fe_Refusal{pointer ? "a pointer assigned to a local that holds no pointer"
+                                                 : "a value assigned to a local that holds a pointer"};
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kObject) != object)
                         throw fe_Refusal{object ? "an object assigned to a local that holds no object"
                                                 : "a value assigned to a local that holds an object"};
@@ -1210,7 +1836,11 @@ public:
                         Declare(line);
                         continue;   // a declaration makes no code
                     }
-                    if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans)) {
+                    fe_Line probe = line;
+                    (void)probe.Next();
+                    const bool handed = probe.Next()[0] == tk_OpenParen &&
+                                        (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
+                    if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans) && !handed) {
                         DeclareArray(line, element, booleans, s);
                         break;
                     }
@@ -1227,9 +1857,6 @@ public:
                         if (line.Next()[0] != tk_Comma)
                             throw fe_Refusal{"a member set without its value"};
                         s.fValue = Expression(line);
-                        if (s.fValue->fAnyValue || s.fValue->fType == Type::kObject)
-                            throw fe_Refusal{
-                                "an object or a member assigned to a member, which this compiler does not type yet"};
                         if (line.Next()[0] != tk_CloseParen)
                             throw fe_Refusal{"a member set that is not closed"};
                         ExpectEnd(line);
@@ -1250,6 +1877,31 @@ public:
 
     int32_t fLine = 0;
     size_t fClosingLine = 0;   // the line of the last ":" or Until met
+    // The locals whose members the method reads or sets (upper case).
+    std::set<std::string> fMemberLocals;
+    // The types that uses of locals typed by default call for (upper
+    // case), found by typing the method again.
+    std::map<std::string, Type> fHints;
+    Type HintOf(const std::string& inName) const
+    {
+        const auto found = fHints.find(inName);
+        return found != fHints.end() ? found->second : Type::kReal;
+    }
+    // The locals typed a number only by default.
+    std::set<int32_t> fLooseLocals;
+    // The name of local inIndex (upper case), empty when none.
+    std::string LocalName(int32_t inIndex) const
+    {
+        for (const auto& [name, index] : fLocals)
+            if (index == inIndex)
+                return name;
+        return std::string();
+    }
+    // The iterators of the method files' For each: the local (upper case)
+    // and the counter of its elements.
+    std::map<std::string, int32_t> fIteratorCounters;
+    // The statement being typed assigns an iterator its collection.
+    bool fMadeIterator = false;
 
 private:
     const MethodDirectory& fDirectory;
@@ -1311,6 +1963,146 @@ private:
         ExpectEnd(ioLine);
     }
 
+    // For each ($item;container) ... End for each, over the elements of a
+    // collection (or the entities of a selection) in order, the count read
+    // again before each pass as the interpreter reads it: the container
+    // kept in an object local of the compiler's own, then
+    //   counter:=0
+    //   While (counter<kept.length)
+    //     $item:=kept[counter]    (taken as the item's type)
+    //     ...
+    //     counter:=counter+1      (on the End for each line)
+    // Bounds and an Until or While condition are refused.
+    void ForEach(const MethodLines& inLines, size_t& ioLine, fe_Line& ioFirst, std::vector<Stmt>& outBody)
+    {
+        (void)ioFirst.Next();
+        if (ioFirst.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a For each without its parameters"};
+        const uint8_t* item = ioFirst.Next();
+        if (item[0] != tk_Local)
+            throw fe_Refusal{"a For each whose item is not a local variable"};
+        if (ArrayIndex(item) >= 0)
+            throw fe_Refusal{"a For each whose item is an array"};
+        if (ioFirst.Next()[0] != tk_Comma)
+            throw fe_Refusal{"a For each without its collection"};
+        auto container = fe_Object(Expression(ioFirst));
+        const uint8_t* next = ioFirst.Next();
+        if (next[0] == tk_Comma)
+            throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+        if (next[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        if (ioFirst.Peek()[0] == tk_Until || ioFirst.Peek()[0] == tk_While)
+            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        ExpectEnd(ioFirst);
+        const int32_t opened = fLine;
+        const auto kept = int32_t(fMethod.fLocals.size());
+        fMethod.fLocals.push_back(Type::kObject);
+        const int32_t counter = HiddenLocal();
+
+        Stmt keep;
+        keep.fKind = Stmt::Kind::kAssignLocal;
+        keep.fLine = opened;
+        keep.fLocal = kept;
+        keep.fValue = std::move(container);
+        Stmt start;
+        start.fKind = Stmt::Kind::kAssignLocal;
+        start.fLine = opened;
+        start.fLocal = counter;
+        start.fValue = Expr::Const(0);
+        Stmt loop;
+        Iteration(kept, counter, item, opened, loop, false);
+        if (Block(inLines, ioLine, loop.fThen) != tk_EndForEach) {
+            fLine = opened;
+            throw fe_Refusal{"a For each without its End for each"};
+        }
+        loop.fThen.push_back(Step(counter, fLine));
+        outBody.push_back(std::move(keep));
+        outBody.push_back(std::move(start));
+        outBody.push_back(std::move(loop));
+    }
+
+    // counter:=counter+1 on line inLine.
+    static Stmt Step(int32_t inCounter, int32_t inLine)
+    {
+        Stmt step;
+        step.fKind = Stmt::Kind::kAssignLocal;
+        step.fLine = inLine;
+        step.fLocal = inCounter;
+        step.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Local(inCounter, Type::kReal), Expr::Const(1));
+        return step;
+    }
+
+    // The loop over the elements of the collection in the object local
+    // inKept: While (counter<kept.length) taking $item:=kept[counter]
+    // first (and stepping the counter at once when inStepFirst).
+    void Iteration(int32_t inKept, int32_t inCounter, const uint8_t* inItem, int32_t inLine, Stmt& outLoop,
+                   bool inStepFirst)
+    {
+        if (inItem[0] != tk_Local)
+            throw fe_Refusal{"a For each whose item is not a local variable"};
+        if (ArrayIndex(inItem) >= 0)
+            throw fe_Refusal{"a For each whose item is an array"};
+        const int32_t itemLocal = LocalIndex(inItem, false, Type::kReal, true);
+        if (fLooseLocals.count(itemLocal) != 0 && fMethod.fLocals[size_t(itemLocal)] == Type::kReal) {
+            // Nothing types the item: it holds each element as it is.
+            fLooseLocals.erase(itemLocal);
+            fMethod.fLocals[size_t(itemLocal)] = Type::kAny;
+        }
+        const Type itemType = fMethod.fLocals[size_t(itemLocal)];
+        const bool itemBoolean = fBooleanLocals.count(itemLocal) != 0;
+        auto memberOfKept = [inKept](std::unique_ptr<Expr> inKey) {
+            auto member = std::make_unique<Expr>();
+            member->fKind = Expr::Kind::kMember;
+            member->fAnyValue = true;
+            member->fType = Type::kReal;
+            member->fLeft = Expr::Local(inKept, Type::kObject);
+            member->fRight = std::move(inKey);
+            return member;
+        };
+        outLoop.fKind = Stmt::Kind::kWhile;
+        outLoop.fLine = inLine;
+        outLoop.fValue = Expr::Binary(Expr::Op::kLess, Expr::Local(inCounter, Type::kReal),
+                                      fe_Number(memberOfKept(Expr::TextConst(u"length"))));
+        Stmt take;
+        take.fKind = Stmt::Kind::kAssignLocal;
+        take.fLine = inLine;
+        take.fLocal = itemLocal;
+        auto element = memberOfKept(Expr::Local(inCounter, Type::kReal));
+        take.fValue = itemType == Type::kAny      ? std::move(element)
+                      : itemType == Type::kText   ? fe_Text(std::move(element))
+                      : itemType == Type::kObject ? fe_Object(std::move(element))
+                      : itemBoolean               ? fe_Boolean(std::move(element))
+                                                  : fe_Number(std::move(element));
+        outLoop.fThen.push_back(std::move(take));
+        if (inStepFirst)
+            outLoop.fThen.push_back(Step(inCounter, inLine));
+    }
+
+    // While (next element(iterator;$item)): the loop the method files keep
+    // a For each as (the iterator a local assigned its collection on the
+    // same line), over its elements as For each goes.
+    void NextElementLoop(fe_Line& ioLine, Stmt& outLoop)
+    {
+        (void)ioLine.Next();
+        if (ioLine.Next()[0] != tk_OpenParen)
+            throw fe_Refusal{"a For each without its parameters"};
+        const uint8_t* iterator = ioLine.Next();
+        const auto found =
+            iterator[0] == tk_Local ? fIteratorCounters.find(fe_Upper(iterator + 2)) : fIteratorCounters.end();
+        if (found == fIteratorCounters.end())
+            throw fe_Refusal{"a For each step of something other than its own iterator"};
+        if (ioLine.Next()[0] != tk_Comma)
+            throw fe_Refusal{"a For each without its item"};
+        const uint8_t* item = ioLine.Next();
+        const uint8_t* closing = ioLine.Next();
+        if (closing[0] == tk_Comma)
+            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        if (closing[0] != tk_CloseParen || ioLine.Next()[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        ExpectEnd(ioLine);
+        Iteration(fLocals.at(found->first), found->second, item, fLine, outLoop, true);
+    }
+
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
@@ -1320,10 +2112,11 @@ private:
         const int16_t command = fe_I16(ioLine.Next() + 2);
         const uint8_t declared = fe_DeclaredType(command);
         const bool boolean = declared == kDeclaredBoolean;
-        const Type type = declared == kDeclaredReal     ? Type::kReal
-                          : declared == kDeclaredText   ? Type::kText
-                          : declared == kDeclaredObject ? Type::kObject
-                                                        : Type::kLong;
+        const Type type = declared == kDeclaredReal      ? Type::kReal
+                          : declared == kDeclaredText    ? Type::kText
+                          : declared == kDeclaredObject  ? Type::kObject
+                          : declared == kDeclaredPointer ? Type::kPointer
+                                                         : Type::kLong;
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
@@ -1346,8 +2139,8 @@ private:
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
-                } else if (type == Type::kObject) {
-                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
+                } else if (type == Type::kObject || type == Type::kPointer) {
+                    throw fe_Refusal{"an object or pointer parameter, which this compiler does not type yet"};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.
@@ -1408,7 +2201,21 @@ bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLine
             return false;
         }
         const uint8_t* tokens = inData + at + kLineHeader;
-        outLines.fLines.emplace_back(tokens, tokens + length);
+        // Statements of one line are apart by an empty error-text token.
+        size_t from = 0, t = 0;
+        while (t < size_t(length)) {
+            const size_t tokenSize = fe_TokenSize(tokens + t, size_t(length) - t);
+            if (tokenSize == 0)
+                break;
+            if (tokens[t] == tk_ErrorText && tokenSize == 6 && tokens[t + 4] == 0) {
+                outLines.fLines.emplace_back(tokens + from, tokens + t);
+                outLines.fNumbers.push_back(line + 1);
+                from = t + tokenSize;
+            }
+            t += tokenSize;
+        }
+        outLines.fLines.emplace_back(tokens + from, tokens + length);
+        outLines.fNumbers.push_back(line + 1);
         at += size_t(size) + 2;
     }
     return true;
@@ -1485,40 +2292,91 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
-    fe_Typer typer(inDirectory, ioMethod);
-    if (ioMethod.fHasResult) {
-        // $0 read back reads a local of the result's type.
-        ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
-        ioMethod.fLocals.push_back(ioMethod.fResult);
-    }
-    size_t line = 0;
-    bool typed = true;
-    try {
-        const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
-        if (closing != tk_End) {
+    // A local that a use types otherwise than its default makes the
+    // method typed again with that local so typed, from what it was given.
+    const std::vector<Type> parameters = ioMethod.fParameters, locals = ioMethod.fLocals, arrays = ioMethod.fArrays;
+    const std::vector<bool> booleanParameters = ioMethod.fBooleanParameters, booleanArrays = ioMethod.fBooleanArrays;
+    const int32_t resultLocal = ioMethod.fResultLocal;
+    std::map<std::string, Type> hints;
+    for (size_t attempt = 0;; ++attempt) {
+        ioMethod.fParameters = parameters;
+        ioMethod.fLocals = locals;
+        ioMethod.fArrays = arrays;
+        ioMethod.fBooleanParameters = booleanParameters;
+        ioMethod.fBooleanArrays = booleanArrays;
+        ioMethod.fResultLocal = resultLocal;
+        ioMethod.fBody.clear();
+        fe_Typer typer(inDirectory, ioMethod);
+        typer.fHints = hints;
+        for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+            // The locals followed by a member, or first in a member's read,
+            // set or function call.
+            size_t at = 0;
+            const uint8_t* previous = nullptr;
+            const uint8_t* beforePrevious = nullptr;
+            while (at < tokens.size()) {
+                const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+                if (size == 0)
+                    break;
+                const uint8_t* t = tokens.data() + at;
+                if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
+                    typer.fMemberLocals.insert(fe_Upper(previous + 2));
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_Command) {
+                    const int16_t command = fe_I16(beforePrevious + 2);
+                    if (command == kMemberGetCommand || command == kMemberSetCommand || command == kMemberCallCommand ||
+                        command == kMemberCallStatementCommand || command == kMemberSetTextCommand)
+                        typer.fMemberLocals.insert(fe_Upper(t + 2));
+                }
+                if (t[0] != tk_Comment) {
+                    beforePrevious = previous;
+                    previous = t;
+                }
+                at += size;
+            }
+        }
+        if (ioMethod.fHasResult) {
+            // $0 read back reads a local of the result's type.
+            ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
+            ioMethod.fLocals.push_back(ioMethod.fResult);
+        }
+        size_t line = 0;
+        bool typed = true;
+        try {
+            const uint8_t closing = typer.Block(inLines, line, ioMethod.fBody);
+            if (closing != tk_End) {
+                outLine = typer.fLine;
+                outError = "a closing keyword without its opening one";
+                typed = false;
+            }
+        } catch (const fe_Refusal& refusal) {
+            if (refusal.fLocal >= 0 && typer.fLooseLocals.count(refusal.fLocal) != 0 &&
+                attempt < inLines.fLines.size()) {
+                const std::string name = typer.LocalName(refusal.fLocal);
+                if (!name.empty() && hints.count(name) == 0) {
+                    hints[name] = refusal.fLocalType;
+                    continue;
+                }
+            }
             outLine = typer.fLine;
-            outError = "a closing keyword without its opening one";
+            outError = refusal.fText;
             typed = false;
+            // A parameter declared a number stays one.
+            if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
+                !typer.IsDeclaredParameter(refusal.fTextParameter)) {
+                *outTextParameter = refusal.fTextParameter;
+                if (outParameterType != nullptr)
+                    *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
+            }
         }
-    } catch (const fe_Refusal& refusal) {
-        outLine = typer.fLine;
-        outError = refusal.fText;
-        typed = false;
-        // A parameter declared a number stays one.
-        if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
-            !typer.IsDeclaredParameter(refusal.fTextParameter)) {
-            *outTextParameter = refusal.fTextParameter;
-            if (outParameterType != nullptr)
-                *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
-        }
+        if (outAssignedBoolean != nullptr)
+            *outAssignedBoolean = typer.fAssignedBoolean;
+        if (outAssignedText != nullptr)
+            *outAssignedText = typer.fAssignedText;
+        if (outAssignedObject != nullptr)
+            *outAssignedObject = typer.fAssignedObject;
+        return typed;
     }
-    if (outAssignedBoolean != nullptr)
-        *outAssignedBoolean = typer.fAssignedBoolean;
-    if (outAssignedText != nullptr)
-        *outAssignedText = typer.fAssignedText;
-    if (outAssignedObject != nullptr)
-        *outAssignedObject = typer.fAssignedObject;
-    return typed;
 }
 
 }   // namespace z8c

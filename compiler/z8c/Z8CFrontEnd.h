@@ -17,8 +17,23 @@
 // arrays of one dimension (declared, their elements read and assigned,
 // their length); objects and collections (made by their commands, in
 // locals, parameters and results, their members read and set, member
-// functions called; a member takes the type of its use). Anything else is
-// refused with its line, never compiled some other way.
+// functions called; a member takes the type of its use); process and
+// interprocess variables, the elements and counts of their arrays, fields
+// of the current record and what pointers to those variables point to,
+// each of the kind it holds when the code runs and taken as the type of
+// its use; For each over a collection (as the method files keep it, an
+// iterator local and a loop over its next elements, or as one statement);
+// tables, fields, operators and process or interprocess variables handed
+// to commands (which reach the variable by its name; a local goes as a cell
+// holding its value, which comes back into it after the command), the
+// parameters of commands whose tables have groups and alternatives matched
+// by what the call gives, values of any kind and dates passed on, the item
+// of a For each that nothing types held as it is,
+// commands whose last parameter repeats; a local typed by its use (a
+// member read or set on it makes it an object; one assigned a value of any
+// kind, or an item of For each, is typed again as a text or an object
+// where its uses want one). Anything else is refused with its line, never
+// compiled some other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
 
@@ -56,9 +71,13 @@ struct MethodDirectory {
     std::map<int16_t, std::vector<uint8_t>> fCommands;
 };
 
-// One method's lines, each the tokens of a line.
+// One method's statements, each the tokens of one statement, and the
+// method's line (1-based) of each: a line of the method files holding
+// several statements (a For each or a Use as the method files keep them)
+// gives one entry per statement, all with its line.
 struct MethodLines {
     std::vector<std::vector<uint8_t>> fLines;
+    std::vector<int32_t> fNumbers;
 };
 
 // Splits a packed token stream into its lines; false when it is malformed.

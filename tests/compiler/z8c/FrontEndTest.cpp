@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "DataFixture.h"
 #include "InterpreterHarness.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
@@ -83,14 +84,15 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=Code of character(\"a\";2)", 1, "not closed"},
         {"$a:=1\n\nFor (vI;1;3)\nEnd for", 3, "not a local"},
         {"For ($i;1;3)\n$a:=1", 1, "without its End for"},
-        {"$a:=Length(\"x\")", 1, "expression"},
+        {"$a:=Length(\"x\")", 1, "neither a command nor a project method"},
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$a:=1\nExpand blob($a)", 2, "not numbers, Booleans or texts passed by value"},
+        {"$b:=(1<2)\nExpand blob($b)", 2, "a Boolean local, or one of any kind, handed to a command"},
+        {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
-        {"$a:=Current date", 1, "result is not a number"},
+        {"$a:=Current date", 1, "a date where another value is expected"},
         // A local keeps what its first assignment gave it.
         {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
         {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},
@@ -100,7 +102,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Declarations come before the uses they type.
         {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
         {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
-        {"$a:=nowhere(1)", 1, "expression"},
+        {"$a:=nowhere(1)", 1, "neither a command nor a project method"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
@@ -129,6 +131,23 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$o:=Object new\nIf ($o)\nEnd if", 2, "not a comparison"},
         {"$o:=Object new(\"a\")", 1, "name without its value"},
         {"$t:=\"a\"\n$b:=($t<2)", 2, "text where a number"},
+        // For each over a collection, into a local, without bounds or
+        // condition; process arrays are read, not assigned.
+        {"$s:=0\nFor each ($e;New json array;1;2)\nEnd for each", 2, "bounds"},
+        {"For each ($e;New json array(1))\n$a:=1", 1, "without its End for each"},
+        {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
+        {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
+        {"aNumbers{1}:=2", 1, "element of a process or interprocess array"},
+        // Pointers to process and interprocess variables, followed from
+        // locals.
+        {"$x:=1\n$p:=->$x", 2, "pointer to something other than a process or interprocess variable"},
+        {"$p:=->vA{1}", 1, "pointer to an element"},
+        {"$n:=1\n$m:=$n->", 2, "-> after something other than a local that holds a pointer"},
+        {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
+        {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},
+        {"$x:=vA{1}{2}", 1, "two-dimensional"},
+        {"Declare real($t)\nFor each ($t;New json array(\"a\"))\n$u:=\"<\"+$t\nEnd for each", 3,
+         "text where a number is expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -151,7 +170,12 @@ TEST(CompilerFrontEnd, WhatItTakesTypes)
 {
     for (const char* text : {"LOG EVENT(6;\"x\")", "Declare object($o)\n$o:=Object new\n$o.a:=1\n$n:=$o.a+1",
                              "Declare text($t)\n$o:=Object new(\"a\";\"b\")\n$t:=$o.a\n$u:=\"<\"+$o.a",
-                             "$o:=Object new\n$o.f:=(1<2)\nIf ($o.f)\nEnd if"}) {
+                             "$o:=Object new\n$o.f:=(1<2)\nIf ($o.f)\nEnd if",
+                             // Process and interprocess variables, their arrays.
+                             "vA:=1\n<>vB:=\"x\"+vA\n$n:=vA+Array length(aX)+aX{1}\nvO:=Object new\nvO.k:=vO",
+                             // An item typed by its use: an object, a text.
+                             "For each ($o;New json array)\n$n:=$o.a\nEnd for each\nFor each ($t;New json array)\n"
+                             "$u:=$t+\"!\"\nEnd for each"}) {
         SCOPED_TRACE(text);
         interp_test::Harness h;
         h.DeclareMethods({"m", "other"});
@@ -241,6 +265,14 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=(2.5%3)+((3.5%5)*10)+((5000000000%7)*100)+((-2.5%2)*1000)",
         // Modulo by -1, of the smallest longint too, and of both signs.
         "$v:=((-2147483647-1)%-1)+((7%-1)*10)+((-7%-3)*100)+((7%-3)*1000)+((-7%3)*10000)",
+        // For each over the elements in order; none over an empty one.
+        "$c:=New json array(3;1;4)\n$v:=0\nFor each ($e;$c)\n$v:=($v*10)+$e\nEnd for each\n"
+        "For each ($e;New json array)\n$v:=-1\nEnd for each",
+        // Modulo by constants of both signs, small and large, of both
+        // signs and the extremes of the left side, a real divisor rounded.
+        "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"
+        "End for\n$v:=$v+(2147483647%7)+(((-2147483647-1)%3)*10)+((4294967297%10)*100)+((-7.5%4)*1000)"
+        "+((2147483647%2147483647)*10000)+((-2147483647%65536)*100000)+(1.5%3)",
         // Sides the processor cannot round, rounded by the runtime.
         "$v:=(100000000000000000000%7)+((7%-100000000000000000000)*10)+((-100000000000000000000%9)*100)",
     };
@@ -348,3 +380,57 @@ TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)
 }
 
 }   // namespace
+
+// Fields of the current record in compiled code: read as the interpreter
+// reads them (numbers, texts), stored as it stores them, tables and fields
+// handed to commands; a value the field refuses is the interpreter's error.
+class CompiledFields : public datatest::DataFixture {};
+
+TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
+{
+    AddClient("Ann", 1, 10.5);
+    AddClient("Bob", 2, 20);
+    const std::string method =
+        "Select all records([Clients])\nGo to last record([Clients])\n$top:=[Clients]Name+\"/\"\n"
+        "Create new record([Clients])\n[Clients]Name:=$top+\"x\"\n[Clients]Code:=Records in table([Clients])*10\n"
+        "[Clients]Amount:=[Clients]Code/4\nSave current record([Clients])\n$sum:=Sum([Clients]Amount)\n"
+        "$0:=(Records in table([Clients])*1000)+$sum+Length of a text([Clients]Name)+[Clients]Code";
+    const std::string refused = "Create new record([Clients])\n$n:=1\n[Clients]Code:=\"text\"\n$0:=$n";
+    fHarness->DeclareMethods({"m", "other"});
+    fHarness->AddMethod("other", "$0:=$1");
+    fHarness->AddMethod("m", method);
+    ASSERT_EQ(fHarness->Run("vI:=m"), 0);
+    EXPECT_EQ(CurrentName(), "Bob/x");
+    // The compiled run starts from the same records.
+    ASSERT_TRUE(Table(kClients)->DeleteCurrentRecord(0));
+    const double interpreted = fHarness->Real("vI");
+    z8c::Method typed;
+    int32_t line = 0;
+    std::string error;
+    ASSERT_TRUE(Type(*fHarness, typed, line, error)) << line << ": " << error;
+    EXPECT_EQ(RunTyped(*fHarness, typed), interpreted);
+    EXPECT_GT(interpreted, 3000);
+    EXPECT_EQ(CurrentName(), "Bob/x");
+
+    fHarness->AddMethod("m", refused);
+    const int interpretedError = fHarness->Run("vI:=m");
+    EXPECT_NE(interpretedError, 0);
+    z8c::Method refusedMethod;
+    ASSERT_TRUE(Type(*fHarness, refusedMethod, line, error)) << line << ": " << error;
+    z8c::CompiledMethod compiled;
+    compiled.fID = 1;
+    ASSERT_TRUE(z8c::GenerateMethod(refusedMethod, kSlots, compiled.fCode, error)) << error;
+    const z8c::DatabaseBlocks blocks = z8c::DatabaseBlocksOf({compiled}, kSlots, true);
+    ovak::VCompiledBlockSource_memory source;
+    for (const auto& [number, bytes] : blocks.fTables)
+        source.SetBlock(z8c_block::kTablesKind, number, bytes);
+    for (const auto& [id, bytes] : blocks.fMethods)
+        source.SetBlock(z8c_block::kMethodKind, id, bytes);
+    ovak::VCompiledCodeRefusal refusal;
+    std::shared_ptr<ovak::VCompiledLanguageRoot> root = ovak::VCompiledLanguageRoot::Create(
+        ovak::VCompiledCodeImage::Load(source, refusal), {ovak::VString("m")}, error);
+    ASSERT_TRUE(root) << error;
+    fHarness->Root().SetRoot_compiled(root);
+    EXPECT_EQ(fHarness->Run("vI:=m"), interpretedError);
+    fHarness->Root().SetRoot_compiled(nullptr);
+}

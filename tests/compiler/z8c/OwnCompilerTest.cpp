@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AppTestSupport.h"
 #include "InterpreterHarness.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/project/V8ZProductFolders.h"
@@ -758,27 +759,216 @@ TEST_F(OwnCompiler, TwoHundredMethodsOfEveryStatementKindRunCompiledAsTheyRunInt
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments(), names.size());
 }
 
-// The sample project uses much that the compiler does not take yet (texts,
-// objects, commands): compiling it gives errors, each naming its method and
-// line, and writes no code.
-TEST_F(OwnCompiler, TheSampleProjectGivesErrorsWithTheirMethodsAndLines)
+// Process and interprocess variables shared with the interpreted code of the
+// process (values of every kind, an element and the count of a process
+// array the interpreted code made), For each over numbers, objects and texts
+// (its item typed by its use), values of any kind passed on.
+const char* const kShared =
+    "vCount:=vCount+1\n<>vTotal:=<>vTotal+$1\nvName:=\"n\"+Value to text(vCount)\nvFlag:=(vCount>1)\n"
+    "vList:=New json array\nFor each ($x;vSource)\nvList.push($x*2)\nEnd for each\nvList.push(vSource[0])\n"
+    "vKeep:=vSource\nvHalf:=<>vTotal/2\n$setting:=\"before\"\n$ignored:=Get database setting(108;$setting)\n"
+    "vSetting:=\"<\"+$setting+\">\"\n$0:=aNumbers{2}+Array length(aNumbers)+Length of a text(aTexts{1})+vHalf\n";
+const char* const kItems =
+    "$s:=\"\"\n$n:=0\nFor each ($o;$1)\n$n:=$n+$o.v\nEnd for each\nFor each ($t;$2)\n$s:=$s+$t\nEnd for each\n"
+    "$0:=$s+Value to text($n)\n";
+// Reads the element of a process array its parameter names, at line 2.
+const char* const kElementOf = "$n:=0\n$n:=aNumbers{$1}\n$0:=$n\n";
+// Pointers to process and interprocess variables: made, shared, read and
+// assigned through (a number, a text, an object).
+const char* const kPointers =
+    "$p:=->vPointed\n$p->:=$1\n$q:=$p\n$q->:=$q->+1\n$t:=-><>vWords\n$t->:=\"a\"+Value to text($p->)\n"
+    "$o:=->vKeep\n$n:=$o->.length\n$0:=$p->+Length of a text($t->)+($n*100)\n";
+// Follows a pointer that points nowhere, at line 3.
+const char* const kNilPointer = "Declare pointer($p)\n$n:=1\n$n:=$p->+1\n$0:=$n\n";
+
+TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
 {
-    const fs::path sample = fRoot / "Sample";
-    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", sample, fs::copy_options::recursive);
+    // The sample's own methods that build its shop in collections and
+    // process variables and report on it, as they stand; its report lines
+    // gathered in a process variable instead of the log.
+    const std::vector<std::string> sampleMethods = {"ShopRandom", "ShopIsLarge",      "ShopCatalog",       "ShopOrders",
+                                                    "ShopJSON",   "ShopInvoiceTotal", "ShopInvoiceAddLine"};
+    std::vector<std::pair<std::string, std::string>> methods = {
+        {"Shared", kShared},
+        {"Pointers", kPointers},
+        {"NilPointer", kNilPointer},
+        {"Items", kItems},
+        {"ElementOf", kElementOf},
+        {"catcher", kCatcher},
+        {"ShopLog", "Declare text($1)\nvReport:=vReport+$1+Character of code(10)\n"}};
+    for (const std::string& name : sampleMethods) {
+        std::ifstream in(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project/Sources/Methods" / (name + ".8zm"));
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        methods.emplace_back(name, text.str());
+    }
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    struct Outcome {
+        std::vector<std::string> fValues;
+        std::string fLog;
+        int fError = 0;
+    };
+    auto run = [&](bool inCompiled) {
+        Outcome outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        EXPECT_EQ(h.Run("vCount:=0\n<>vTotal:=0\nvSource:=New json array(1;2;3)\nDeclare real array(aNumbers;3)\n"
+                        "aNumbers{2}:=7\nDeclare text array(aTexts;2)\naTexts{1}:=\"abc\"\nvR:=Shared(5)\n"
+                        "vSource.push(4)\nvR:=vR+Shared(6)\nvSame:=(vKeep.length=vSource.length)\n"
+                        "vI:=Items(New json array(Object new(\"v\";2);Object new(\"v\";3));"
+                        "New json array(\"a\";\"b\"))\n"
+                        "vReport:=\"\"\nShopCatalog\nShopOrders\nShopJSON\nvProductsText:=JSON Stringify(vProducts)\n"
+                        "Declare real array(aLineAmount;2)\naLineAmount{1}:=2.5\naLineAmount{2}:=10\n"
+                        "Declare longint array(aLineQuantity;2)\naLineQuantity{1}:=1\naLineQuantity{2}:=4\n"
+                        "Declare text array(aLineProduct;2)\naLineProduct{1}:=\"Pen\"\naLineProduct{2}:=\"Ink\"\n"
+                        "Declare real array(aLinePrice;2)\naLinePrice{1}:=2.5\naLinePrice{2}:=2.5\nShopInvoiceTotal\n"
+                        "Declare longint array(aLineProductID;2)\nDeclare longint array(aProductID;2)\n"
+                        "aProductID{2}:=77\nDeclare text array(aProducts;2)\naProducts{2}:=\"Cap\"\n"
+                        "Declare real array(aProductPrice;2)\naProductPrice{2}:=3.25\nvProduct:=2\nvQuantity:=3\n"
+                        "ShopInvoiceAddLine\nvAdded:=Array length(aLineProduct)\nvLastID:=aLineProductID{3}\n"
+                        "vOrdersText:=JSON Stringify(vInvoices)+JSON Stringify(vCustomers)\n"
+                        "vListText:=JSON Stringify(vList)\nvP:=Pointers(4)"),
+                  0);
+
+        for (const char* name : {"vR", "vCount", "<>vTotal", "vHalf", "vShopSeed", "vLineCount", "vTotal", "vP",
+                                 "vPointed", "vAdded", "vLastID"})
+            outcome.fValues.push_back(name + std::string("=") + std::to_string(h.Real(name)));
+        for (const char* name :
+             {"vName", "vI", "vListText", "vProductsText", "vOrdersText", "vReport", "vInvoiceLines", "vSetting"})
+            outcome.fValues.push_back(name + std::string("=") + h.Text(name));
+        outcome.fValues.push_back(std::string("vFlag=") + (h.Bool("vFlag") ? "1" : "0"));
+        outcome.fValues.push_back(std::string("vSame=") + (h.Bool("vSame") ? "1" : "0"));
+        // An element past the end of a process array: the interpreter's
+        // error, at the method and line it names.
+        EXPECT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=ElementOf(9)\nOn error call(\"\")"), 0);
+        // A pointer that points nowhere: the same.
+        EXPECT_EQ(h.Run("On error call(\"catcher\")\nvD:=NilPointer\nOn error call(\"\")"), 0);
+        outcome.fLog = h.Text("<>vLog");
+        outcome.fError = h.Run("vD:=ElementOf(-2)");
+        return outcome;
+    };
+    const Outcome interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const Outcome compiledOutcome = run(true);
+    EXPECT_EQ(compiledOutcome.fValues, interpreted.fValues);
+    EXPECT_EQ(compiledOutcome.fLog, interpreted.fLog);
+    EXPECT_EQ(interpreted.fLog, "53 ElementOf 2;85 NilPointer 3;");
+    EXPECT_EQ(compiledOutcome.fError, interpreted.fError);
+    EXPECT_NE(interpreted.fError, 0);
+    // What the runs compare is not empty, and every method ran compiled.
+    auto valueOf = [&interpreted](const std::string& inName) {
+        for (const std::string& value : interpreted.fValues)
+            if (value.compare(0, inName.size() + 1, inName + "=") == 0)
+                return value.substr(inName.size() + 1);
+        return std::string();
+    };
+    EXPECT_EQ(valueOf("vR"), std::to_string(34.0));
+    // A local handed to a command that writes it takes what it wrote.
+    EXPECT_NE(valueOf("vSetting"), "<before>");
+    EXPECT_GT(valueOf("vProductsText").size(), 1000u);
+    // The report: every line of the catalogue, the orders and the JSON
+    // steps.
+    const std::string report = valueOf("vReport");
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 13) << report;
+    EXPECT_EQ(valueOf("vP"), std::to_string(5.0 + 2 + 400));
+    // A line added to the invoice's process arrays, and its total again.
+    EXPECT_EQ(valueOf("vAdded"), std::to_string(3.0));
+    EXPECT_EQ(valueOf("vLastID"), std::to_string(77.0));
+    EXPECT_EQ(valueOf("vTotal"), std::to_string(2.5 + 10 + 9.75));
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
+}
+
+// The sample project compiles, and run by the product's executable with
+// its data made afresh it gives the same report line for line compiled as
+// interpreted; a step added to its start-up method says which mode ran.
+TEST_F(OwnCompiler, TheSampleProjectCompilesAndReportsAsItDoesInterpreted)
+{
+    auto copySample = [this](const std::string& inName) {
+        const fs::path package = fRoot / inName;
+        fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample", package, fs::copy_options::recursive);
+        fs::remove_all(package / "Data");
+        const fs::path sources = package / "Project/Sources";
+        WriteText(sources / "Methods/ShopMode.8zm",
+                  "If (Compiled application)\nLOG EVENT(6;\"mode: compiled\"+Character of code(10))\nElse\n"
+                  "LOG EVENT(6;\"mode: interpreted\"+Character of code(10))\nEnd if\n");
+        std::ifstream in(sources / "DatabaseMethods/onStartup.8zm");
+        std::stringstream startup;
+        startup << in.rdbuf();
+        WriteText(sources / "DatabaseMethods/onStartup.8zm", startup.str() + "\nShopMode\n");
+        return package / "Project/Sample.8ZProject";
+    };
+    const fs::path compiledProject = copySample("Compiled");
+    const fs::path interpretedProject = copySample("Interpreted");
     interp_test::Harness h;
     EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
-    const std::string path = "\"" + (sample / "Project/Sample.8ZProject").string() + "\"";
+    const std::string path = "\"" + compiledProject.string() + "\"";
     ASSERT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
-    EXPECT_FALSE(h.Bool("vOk"));
-    const json errors = json::parse(h.Text("vText"));
-    ASSERT_TRUE(errors.is_array());
-    ASSERT_FALSE(errors.empty());
-    for (const json& e : errors) {
-        EXPECT_FALSE(e.value("name", "").empty()) << e.dump();
-        EXPECT_GE(e.value("line", -1), 0) << e.dump();
-        EXPECT_FALSE(e.value("message", "").empty()) << e.dump();
+    EXPECT_TRUE(h.Bool("vOk")) << h.Text("vText");
+    ASSERT_TRUE(fs::exists(compiledProject.parent_path() / "DerivedData/CompiledCode/IX64 0"));
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString(compiledProject.c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        EXPECT_TRUE(opening.fImage) << opening.fLogLine;
     }
-    EXPECT_FALSE(fs::exists(sample / "Project/DerivedData/CompiledCode/IX64 0"));
+
+    std::string errors;
+    auto report = [&errors](const fs::path& inProject, const std::vector<std::string>& inMode) {
+        std::vector<std::string> args = {"--headless", "--project", inProject.string(), "--create-data"};
+        args.insert(args.end(), inMode.begin(), inMode.end());
+        const fs::path home = inProject.parent_path().parent_path() / "home";
+        fs::create_directories(home);
+        const apptest::RunResult r = apptest::Run(OVAK_8Z_EXE, args, home.string(), 240000);
+        EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+        EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+        errors = r.fErr;
+        std::string lines;
+        std::istringstream out(r.fOut);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("shop: ", 0) == 0 || line.rfind("mode: ", 0) == 0 || line == "Hello from the sample")
+                lines += line + "\n";
+        return lines;
+    };
+    const std::string interpreted = report(interpretedProject, {});
+    const std::string compiled = report(compiledProject, {"--opening-mode", "compiled"});
+    EXPECT_NE(compiled.find("mode: compiled\n"), std::string::npos) << compiled << errors;
+    EXPECT_NE(interpreted.find("mode: interpreted\n"), std::string::npos) << interpreted;
+    auto withoutMode = [](std::string inLines) {
+        for (const char* mode : {"mode: compiled\n", "mode: interpreted\n"})
+            if (const size_t at = inLines.find(mode); at != std::string::npos)
+                inLines.erase(at, std::strlen(mode));
+        return inLines;
+    };
+    EXPECT_EQ(withoutMode(compiled), withoutMode(interpreted));
+    EXPECT_NE(interpreted.find("shop: done\n"), std::string::npos) << interpreted;
+    EXPECT_GT(std::count(interpreted.begin(), interpreted.end(), '\n'), 30) << interpreted;
 }
 
 TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten)
@@ -795,7 +985,7 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
              Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
              Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
-             Case{"$o:=Object new\n$p:=Object new\n$o.k:=$p\n", 3, "assigned to a member"},
+             Case{"$o:=Object new\nvA:=1\naX{1}:=$o\n", 3, "element of a process or interprocess array"},
              Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
              Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
              Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
