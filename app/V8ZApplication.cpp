@@ -58,6 +58,10 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VIdleable.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "opening/V8ZDatabase_application.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
@@ -622,6 +626,16 @@ void V8ZApplication::DoRun()
             app->QuitAsynchronously(nullptr);
     };
     plugins_SetApplicationFacts(facts);
+    // A remote client runs the plug-ins its server mirrored only over a
+    // TLS connection to the server its certificate names, and only when the
+    // database's settings allow it.
+    plugins_SetMirroredCodePolicy([](V8ZDatabase_application& inDatabase) {
+        const IV8ZServerConnector* connector = opening_GetServerConnector();
+        if (connector == nullptr || !connector->IsMainConnectionSecure())
+            return false;
+        const VPreferences* settings = inDatabase.GetDatabaseSettings();
+        return settings != nullptr && settings->GetValue(SettingsDeployment::allow_downloaded_plugins);
+    });
     if (!Start()) {
         if (GetExitStatus() != kExitStatus_CannotOpenDatabase)
             SetExitStatus(kExitStatus_StartupFailed);
