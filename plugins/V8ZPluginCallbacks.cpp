@@ -28,6 +28,7 @@
 #include "toolbox/VInlineString.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/LanguageCallbacks.h"
 #include "plugins/callbacks/DataCallbacks.h"
 #include "plugins/callbacks/ResourceCallbacks.h"
 #include "plugins/callbacks/StructureCallbacks.h"
@@ -403,6 +404,18 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbFormatNumber", &plugins_detail::val_ServeFormatNumberEx},
     {"cbExportMethods", &plugins_detail::tok_ServeExportMethodsEx},
     {"cbFieldName", &plugins_detail::str_ServeFieldName},
+    {"cbTextFromString", &plugins_detail::lang_ServeTextFromString},
+    {"cbTextAndUnicodeMode", &plugins_detail::lang_ServeTextAndUnicodeMode},
+    {"cbReleaseText", &plugins_detail::lang_ServeReleaseText},
+    {"cbValueToText", &plugins_detail::lang_ServeValueToText},
+    {"cbRunCommand", &plugins_detail::lang_ServeRunCommand},
+    {"cbRunCommandNoBlock", &plugins_detail::lang_ServeRunCommandNoBlock},
+    {"cbObjectCall", &plugins_detail::lang_ServeObjectCall},
+    {"cbObjectSet", &plugins_detail::lang_ServeObjectSet},
+    {"cbObjectGet", &plugins_detail::lang_ServeObjectGet},
+    {"cbCopyValue", &plugins_detail::lang_ServeCopyValue},
+    {"cbClearValue", &plugins_detail::lang_ServeClearValue},
+    {"cbLocalizeString", &plugins_detail::lang_ServeLocalizeString},
 };
 
 template <typename Service, size_t N>
@@ -682,7 +695,7 @@ void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcbloc
     outSelector = int16_t(inSelector);
     const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
     outPlugin = context != nullptr ? int16_t(context->fPluginIndex) : 0;
-    outBlock = nullptr;
+    outBlock = context != nullptr ? context->fBlock : nullptr;
 }
 
 }   // namespace

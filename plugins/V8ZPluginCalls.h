@@ -51,6 +51,8 @@ public:
 
     int32_t fPluginIndex;
     VDBLanguageContext* fLanguageContext;
+    // The execution block of the command call (null for events and areas).
+    calcblock* fBlock = nullptr;
     V8ZPluginContext* fPrevious;
 };
 

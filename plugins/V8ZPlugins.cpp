@@ -39,6 +39,7 @@
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/detail/SystemCallbacks.h"
+#include "plugins/testplugin/V8ZTestPlugin.h"
 #include "resources/VResourceChain.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -55,6 +56,8 @@ constexpr int32_t kFailureNoCode = 1;
 constexpr int32_t kFailureLegacyEntry = 8;
 constexpr int32_t kFailureDisabled = 6;
 constexpr int32_t kFailureVersion = 3;
+constexpr const char* kTestPluginMarker = "8ZTestPlugin";
+constexpr const char* kTestPluginManifest = "TestPluginManifest.json";
 
 // The folders of a database are found from its files alone (no project
 // object is made for them, which a packed project would refuse).
@@ -1081,12 +1084,41 @@ int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* 
 
 void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy) { sMirroredCodePolicy = inPolicy; }
 
+V8ZPlugin* plugins_RegisterTestPlugin(V8ZLoadedPluginList& ioList, const VFile& inManifest)
+{
+    std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromManifestFile(&inManifest);
+    if (!manifest)
+        return nullptr;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    VFilePath path;
+    if (!ec)
+        path.FromPosix(VString(exe.string().c_str()));
+    V8ZPlugin* plugin = ioList.RegisterPlugin(std::move(manifest), path, 0, V8ZPlugin::kPluginWithoutCode, 0, nullptr,
+                                              &testPluginEntryPoint, true, std::make_shared<VResourceChain>());
+    if (plugin != nullptr)
+        plugin->fNetSlot = true;
+    return plugin;
+}
+
 bool LoadPlugins(V8ZDatabase_application& ioDatabase)
 {
     auto list = std::make_shared<V8ZLoadedPluginList>();
     St8ZFolderDatabase description;
     DescribeForFolders(ioDatabase, description);
     bool loaded = true;
+    // The built-in test plug-in, when the database's Plugins folder holds
+    // its marker file; its commands come first.
+    if (VRefPtr<VFolder> plugins = AdoptRef(RetainPlugInsFolder(5, ioDatabase))) {
+        VFilePath marker(plugins->GetPath(), VString(kTestPluginMarker));
+        VRefPtr<VFolder> resources =
+            AdoptRef(Retain8ZFolder(eFolder_ApplicationResourcesNoCreate, false, &description));
+        if (VFile(marker).Exists() && resources) {
+            const VFile manifest(VFilePath(resources->GetPath(), VString(kTestPluginManifest)));
+            if (plugins_RegisterTestPlugin(*list, manifest) == nullptr)
+                LogPluginWarning(manifest.GetPath(), "the test plug-in's manifest does not read");
+        }
+    }
     if (VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_ApplicationPlugins, false, &description))) {
         // A remote client's folder mirrors what the server sent: code
         // downloaded from a peer runs only when the installed policy (a

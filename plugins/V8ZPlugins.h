@@ -387,8 +387,15 @@ int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* 
 using MirroredCodePolicy = bool (*)(V8ZDatabase_application& inDatabase);
 void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy);
 
-// The opening step: a new list with the application's "Plugins" folder
-// (level 3), given to the database. False as LoadPluginsFromFolder.
+// Registers the built-in test plug-in from its manifest file: no bundle,
+// level 0, the internet-commands slot, the test plug-in's own entry point.
+// Null when the manifest does not read.
+V8ZPlugin* plugins_RegisterTestPlugin(V8ZLoadedPluginList& ioList, const VFile& inManifest);
+
+// The opening step: a new list with the built-in test plug-in when the
+// database's "Plugins" folder holds the marker file "8ZTestPlugin", then the
+// application's "Plugins" folder (level 3) and the database's legacy folder,
+// given to the database. False as LoadPluginsFromFolder.
 bool LoadPlugins(V8ZDatabase_application& ioDatabase);
 // Installs LoadPlugins as the opening chain's plug-in step.
 void InstallPluginLoading();
