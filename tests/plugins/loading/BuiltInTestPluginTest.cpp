@@ -5,15 +5,26 @@
 // environment word, handles and localized strings).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "values/context/VApplicationDatabases.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/testplugin/V8ZTestPlugin.h"
+#include "toolbox/VInlineString.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/context/V8ZPointer.h"
 
 using namespace ovak;
 
@@ -117,7 +128,7 @@ TEST_F(BuiltInTestPlugin, CallbacksAnswerThroughTheExtendedEntry)
     interp_test::Harness& h = fHarness;
     ASSERT_EQ(h.Run("vLower:=TP_Lowercase(\"HeLLo\")\n"
                     "vID:=TP_Command_ID(\"Lower case\")\nvName:=TP_Command_Name(14)\n"
-                    "vFast:=TP_Fast_Environment\nvKey:=TP_Localize(\"no such key\")\n"),
+                    "vFast:=TP_Fast_Environment\n"),
               0);
     EXPECT_EQ(h.Text("vLower"), "hello");
     EXPECT_DOUBLE_EQ(h.Real("vID"), 14);
@@ -125,8 +136,48 @@ TEST_F(BuiltInTestPlugin, CallbacksAnswerThroughTheExtendedEntry)
     EXPECT_GE(h.Real("vFast"), 0);
 }
 
+// The application database's localization: a key it has gives its
+// string, one it does not have answers itself; without a database nothing.
+class BuiltInTestPluginDatabase : public V8ZDatabase {
+public:
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fManager.Get(); }
+    VRefPtr<V8ZLocalizationManager> fManager;
+};
+V8ZDatabase* sTestPluginDatabase = nullptr;
+
+TEST_F(BuiltInTestPlugin, StringsAreLocalizedByTheApplicationDatabase)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "ovak-testplugin-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    fs::create_directories(fs::path(pattern) / "en.lproj");
+    std::ofstream(fs::path(pattern) / "en.lproj" / "main.xlf")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file original=\"t\" "
+           "source-language=\"en\" datatype=\"plaintext\"><body>"
+           "<trans-unit resname=\"greeting\"><source>Hello there</source></trans-unit>"
+           "</body></file></xliff>\n";
+    BuiltInTestPluginDatabase database;
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((pattern + "/").c_str()))));
+    database.fManager = AdoptRef(V8ZLocalizationManager::Create(nullptr, 1033, folder.Get()));
+    ASSERT_TRUE(database.fManager);
+
+    ASSERT_EQ(fHarness.Run("vNone:=TP_Localize(\"greeting\")"), 0);
+    EXPECT_EQ(fHarness.Text("vNone"), "") << "no application database";
+    sTestPluginDatabase = &database;
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = [] { return sTestPluginDatabase; };
+    SetApplicationDatabaseHooks(hooks);
+    EXPECT_EQ(fHarness.Run("vFound:=TP_Localize(\"greeting\")\nvKey:=TP_Localize(\"no such key\")"), 0);
+    SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+    sTestPluginDatabase = nullptr;
+    EXPECT_EQ(fHarness.Text("vFound"), "Hello there");
+    EXPECT_EQ(fHarness.Text("vKey"), "no such key");
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
+
 // Object properties and collection elements incremented through the object
-// services, and members called.
+// services, and members called by name.
 TEST_F(BuiltInTestPlugin, ObjectsAndCollectionsChangeThroughTheirServices)
 {
     interp_test::Harness& h = fHarness;
@@ -143,6 +194,76 @@ TEST_F(BuiltInTestPlugin, ObjectsAndCollectionsChangeThroughTheirServices)
     EXPECT_DOUBLE_EQ(h.Real("vE1"), 21);
     EXPECT_DOUBLE_EQ(h.Real("vE2"), 31);
     EXPECT_DOUBLE_EQ(h.Real("vE0"), 10);
+    // A member is called on the collection by its name: one that is not
+    // there raises the language's not-callable error in the caller.
+    EXPECT_EQ(h.Run("TP_Call_Collection(vC;\"noSuchMember\";9)"), -10729);
+    EXPECT_EQ(h.Run("TP_Call_Object(vO;\"noSuchMember\")"), -10729);
+}
+
+// Arrays arrive as their value cells and pointers as legacy records: the
+// element count (-1 for no array), a text appended to an array that has
+// elements, a value appended to any array, and the pointer's numbers (a
+// field pointer's table and field, -999 for none).
+TEST_F(BuiltInTestPlugin, ArraysAndPointersArriveAsTheirRecords)
+{
+    using Cell = champvar_template<256>;
+    const auto empty = [] {
+        Cell cell;
+        std::memset(&cell, 0, sizeof cell);
+        cell.fKind = CV_Undefined;
+        return cell;
+    };
+    const auto call = [](int32_t inSelector, void* inFirst, void* inSecond) {
+        void* params[] = {inFirst, inSecond};
+        int64_t slot = 2;
+        testPluginEntryPoint(inSelector, params, nullptr, &slot);
+        return slot;
+    };
+    Cell longs = empty();
+    ASSERT_EQ(ResizeArrayCV(&longs, CV_LongArray, 0, 3, true), 0);
+    EXPECT_EQ(call(9, &longs, nullptr), 3);
+    Cell scalar = empty();
+    scalar.fKind = CV_Long;
+    EXPECT_EQ(call(9, &scalar, nullptr), -1);
+
+    VInlineString text{0, nullptr, 0, VInlineString::NextTag()};
+    const VString more("more");
+    ASSERT_TRUE(text.InitWithUniChars(more.GetCPointer(), more.GetLength()));
+    Cell texts = empty();
+    ASSERT_EQ(ResizeArrayCV(&texts, CV_StrUnicodeArray, 0, 1, true), 0);
+    (void)call(10, &texts, &text);
+    int count = 0, current = 0;
+    ASSERT_TRUE(GetArrayInfo(texts, &count, &current));
+    EXPECT_EQ(count, 2);
+    Cell none = empty();
+    ASSERT_EQ(ResizeArrayCV(&none, CV_StrUnicodeArray, 0, 0, true), 0);
+    (void)call(10, &none, &text);
+    ASSERT_TRUE(GetArrayInfo(none, &count, &current));
+    EXPECT_EQ(count, 0) << "an array without elements stays empty";
+    text.ReleaseBuffer();
+
+    Cell seven = empty();
+    seven.fKind = CV_Long;
+    cv_Set<int32_t>(seven, kCVOffPayload, 7);
+    (void)call(11, &longs, &seven);
+    ASSERT_TRUE(GetArrayInfo(longs, &count, &current));
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(GetLongFromArray(longs, 4), 7);
+    effcv(&longs);
+    effcv(&texts);
+    effcv(&none);
+
+    pointeurrec field = {};
+    const int16_t fieldNumber = 3, tableNumber = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(&field) + 2, &fieldNumber, 2);
+    std::memcpy(reinterpret_cast<uint8_t*>(&field) + 4, &tableNumber, 2);
+    pointeurrec variable = {};
+    variable.fIsVariable = 1;
+    variable.fIndex = 5;
+    pointeurrec nil = {};
+    EXPECT_EQ(call(8, &field, nullptr), 2 * 65536 + 3);
+    EXPECT_EQ(call(8, &variable, nullptr), 5);
+    EXPECT_EQ(call(8, &nil, nullptr), -999);
 }
 
 // Selectors outside 1 to 25 and the global events do nothing.
