@@ -3,7 +3,9 @@
 // keys, wheel, idle, drawing and the editing actions.
 #include "plugins/areas/VFormObject_Plugin.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
@@ -18,8 +20,10 @@
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindow.h"
 #include "platform/mac/MacRoman.h"
+#include "plugins/V8ZPlugInNotifiers.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "values/context/VCalcBlock.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -79,9 +83,42 @@ VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, 
     if (source)
         SetDataSource(source.Get());
     fVariableName = GetDataSourceName();
+    LiveAreas().push_back(this);
 }
 
-VFormObject_Plugin::~VFormObject_Plugin() = default;
+VFormObject_Plugin::~VFormObject_Plugin()
+{
+    std::vector<VFormObject_Plugin*>& live = LiveAreas();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::vector<VFormObject_Plugin*>& VFormObject_Plugin::LiveAreas()
+{
+    thread_local std::vector<VFormObject_Plugin*> sAreas;
+    return sAreas;
+}
+
+VPluginNotifierArea VFormObject_Plugin::FindNotifierArea(calcblock* inBlock, int64_t inAreaData)
+{
+    // The areas of the calling block's form first, then any area of this
+    // task (a plug-in that registers while its area is called has no block).
+    VFormContext* form = inBlock != nullptr ? inBlock->GetFormContext() : nullptr;
+    VFormObject_Plugin* found = nullptr;
+    for (int32_t i = 0; form != nullptr && found == nullptr && i < form->GetObjectCount(); ++i) {
+        auto* area = dynamic_cast<VFormObject_Plugin*>(form->GetObjectAt(i));
+        if (area != nullptr && area->fPrivateData == inAreaData)
+            found = area;
+    }
+    for (VFormObject_Plugin* area : LiveAreas())
+        if (found == nullptr && area->fPrivateData == inAreaData)
+            found = area;
+    VPluginNotifierArea answer;
+    if (found != nullptr) {
+        answer.fList = &found->fNotifiers;
+        answer.fForm = found->GetFormContext();
+    }
+    return answer;
+}
 
 VString VFormObject_Plugin::GetExternalName() const
 {
@@ -343,6 +380,7 @@ void VFormObject_Plugin::CallDeInit(int32_t inMode)
     Event8ZRecord event = ZeroEvent(areaDeInit);
     event.message = 130;
     (void)CallPlugin(event, false);
+    fNotifiers.reset();
 }
 
 bool VFormObject_Plugin::SendSimple(int16_t inWhat)
@@ -452,6 +490,10 @@ bool VFormObject_Plugin::NotifySynchronize()
 bool VFormObject_Plugin::DoSynchronize(bool inPending)
 {
     (void)inPending;
+    if (fNotifiers && fInitialised) {
+        VFormContext* form = GetFormContext();
+        fNotifiers->_Notify(form != nullptr ? form->GetLanguageContext() : nullptr, form, fPrivateData);
+    }
     const bool dirty = IsDirty(true);
     const bool asked = NotifySynchronize();
     if (!dirty && !asked)
@@ -654,4 +696,8 @@ void VFormObject_Plugin::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActi
         (void)V8ZPlugin::ConvertActionStates(event.when, ioActions);
 }
 
-void plugins_InstallPluginAreas() { forms_SetPluginAreaMaker(&MakePluginArea); }
+void plugins_InstallPluginAreas()
+{
+    forms_SetPluginAreaMaker(&MakePluginArea);
+    plugins_SetNotifierAreaFinder(&VFormObject_Plugin::FindNotifierArea);
+}

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_Passive.h"
@@ -19,8 +21,12 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 
+class calcblock;
+
 namespace ovak {
 class V8ZLoadedPluginList;
+class VPlugInNotifierList;
+struct VPluginNotifierArea;
 class VGraphicContext;
 struct Event8ZRecord;
 }   // namespace ovak
@@ -77,6 +83,9 @@ public:
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
     int64_t GetPrivateData() const { return fPrivateData; }
+    // The notifier list of the area whose private data is given: of the
+    // block's form, else among the areas of the calling task.
+    static ovak::VPluginNotifierArea FindNotifierArea(calcblock* inBlock, int64_t inAreaData);
     int16_t GetCommand() const { return fCommand; }
     // 1 when the plug-in draws with a native context, 0 when it is never called.
     int32_t GetDrawingMode() const { return fDrawingMode; }
@@ -120,6 +129,10 @@ private:
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
 
+    // The areas alive on the calling task.
+    static std::vector<VFormObject_Plugin*>& LiveAreas();
+
+    std::unique_ptr<ovak::VPlugInNotifierList> fNotifiers;    // the change notifiers of the plug-in
     ovak::VString fVariableName;                              // of the data source, taken at construction
     const ovak::V8ZLoadedPluginList* fPluginList = nullptr;   // found with the command
     int32_t fMode = kMode_Display;

@@ -140,7 +140,7 @@ protected:
     {
         PluginAreaTest* self = sCurrent;
         interp_test::Harness h;
-        EXPECT_EQ(h.Run("vEvents:=\"\"\nvArea:=0\nvOther:=\"\""), 0);
+        EXPECT_EQ(h.Run("vEvents:=\"\"\nvArea:=0\nvOther:=\"\"\nvW1:=0\nvW2:=0"), 0);
         self->fDatabase = AdoptRef(new V8ZDatabase());
         V8ZDatabase* database = self->fDatabase.Get();
         database->SetPluginList(self->fList);
@@ -449,4 +449,54 @@ TEST_F(PluginAreaTest, AnAreaOfAnUnknownKindAnswers4444AndIsNeverCalled)
         Pass();
     });
     EXPECT_TRUE(checked);
+}
+
+namespace {
+
+// A button whose method changes two variables the area watches.
+const char* kWatchForm = R"({
+  "method": "method.8Zm",
+  "events": ["onPluginArea", "onClick"],
+  "pages": [null, {"objects": {
+    "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+             "left": 20, "top": 20, "width": 200, "height": 100},
+    "bump": {"type": "button", "text": "Bump", "left": 20, "top": 140, "width": 80, "height": 24, "focusable": false,
+             "method": "ObjectMethods/bump.8Zm", "events": ["onClick"]}
+  }}]
+})";
+
+}   // namespace
+
+// Two variable notifiers the area registers are reported together, once,
+// after a method changes both; a synchronisation with nothing changed
+// reports nothing.
+TEST_F(PluginAreaTest, NotifiersReportTheChangedVariablesInOneCall)
+{
+    fs::create_directories(fRoot / "Project/Sources/Forms/Entry/ObjectMethods");
+    std::ofstream(fRoot / "Project/Sources/Forms/Entry/ObjectMethods/bump.8Zm") << "vW1:=vW1+1\nvW2:=vW2+1";
+    fForm = kWatchForm;
+    auto watch = Symbol<void (*)(const char*, int32_t, const char*, int32_t)>("AP_WatchVariables");
+    ASSERT_NE(watch, nullptr);
+    watch("vW1", 11, "vW2", 12);
+    std::string afterClick, afterSync;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        EXPECT_EQ(EventLog().find("watch:refused"), std::string::npos) << EventLog();
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        d.Click(w, {40, 150});
+        Pass();
+        afterClick = EventLog();
+        clear();
+        if (VFormObject_Plugin* area = AreaOf(entry))
+            area->Synchronize();
+        afterSync = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    const size_t first = afterClick.find("notify:7:11,12");
+    EXPECT_NE(first, std::string::npos) << afterClick;
+    EXPECT_EQ(afterClick.find("notify:", first + 1), std::string::npos) << "one call: " << afterClick;
+    EXPECT_EQ(afterSync.find("notify:"), std::string::npos) << afterSync;
 }
