@@ -9,6 +9,7 @@
 // and pointers; tokens, formulas and methods; structure and values;
 // resources). A row whose service has not landed answers -1 ("service not
 // available") and changes nothing else.
+#include <atomic>
 #include <algorithm>
 #include <cassert>
 #include <array>
@@ -226,6 +227,40 @@ struct ExtendedService {
 
 void ServeProcessNumber(int, parm& ioBlock) { StoreProcessNumber(ioBlock); }
 
+std::atomic<int64_t (*)(const VString&, const int16_t*, const VString&)> sOpenExternalWindow{nullptr};
+std::atomic<bool (*)(int64_t)> sCloseExternalWindow{nullptr};
+
+VString PascalText(const unsigned char* inPascal, size_t inCapacity)
+{
+    VString text;
+    const size_t length = std::min<size_t>(inPascal[0], inCapacity - 1);
+    if (!MacStringToVString(inPascal + 1, int(length), text))
+        text.Clear();
+    return text;
+}
+
+// 67: an external window for the area command named in shortString, its
+// classic rectangle in the 8 bytes of value1, its title in name; handle
+// receives the reference of its area (0: no window).
+void ServeOpenExternalWindow(int, parm& ioBlock)
+{
+    int16_t rect[4];
+    std::memcpy(rect, &ioBlock.value1, sizeof rect);
+    const auto open = sOpenExternalWindow.load();
+    const int64_t reference = open != nullptr ? open(PascalText(ioBlock.shortString, sizeof ioBlock.shortString), rect,
+                                                     PascalText(ioBlock.name, sizeof ioBlock.name))
+                                              : 0;
+    ioBlock.handle = reinterpret_cast<void*>(intptr_t(reference));
+}
+
+// 68: closes the external window of the area whose reference is in handle.
+void ServeCloseExternalWindow(int, parm& ioBlock)
+{
+    const auto close = sCloseExternalWindow.load();
+    if (close == nullptr || !close(int64_t(reinterpret_cast<intptr_t>(ioBlock.handle))))
+        ioBlock.error = -1;
+}
+
 // 687, run in the main process: the extended service, given value1 and
 // value2 in its object slots.
 void ServeRunInMainProcessShort(int, parm& ioBlock)
@@ -250,6 +285,8 @@ void ServeCreateUuidEx(int, parmex& ioBlock, bool)
 
 constexpr ShortService kShortServices[] = {
     {"cbProcessNumber", &ServeProcessNumber},
+    {"cbOpenExternalWindow", &ServeOpenExternalWindow},
+    {"cbCloseExternalWindow", &ServeCloseExternalWindow},
     {"cbHandles", &ServeHandlesSelector},
     {"cbCurrentMode", &plugins_detail::sys_ServeCurrentMode},
     {"cbDatabaseParameter", &plugins_detail::sys_ServeDatabaseParameter},
@@ -704,6 +741,12 @@ void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcbloc
 }
 
 }   // namespace
+
+void plugins_SetWindowServices(const V8ZPluginWindowServices& inServices)
+{
+    sOpenExternalWindow = inServices.fOpen;
+    sCloseExternalWindow = inServices.fClose;
+}
 
 void entreeexterne(int inSelector, parm* ioBlock)
 {

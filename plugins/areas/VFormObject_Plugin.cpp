@@ -21,6 +21,7 @@
 #include "platform/gui/VWindow.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/windows/V8ZPluginExternalWindows.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "values/context/VCalcBlock.h"
@@ -700,4 +701,5 @@ void plugins_InstallPluginAreas()
 {
     forms_SetPluginAreaMaker(&MakePluginArea);
     plugins_SetNotifierAreaFinder(&VFormObject_Plugin::FindNotifierArea);
+    plugins_InstallExternalWindows();
 }

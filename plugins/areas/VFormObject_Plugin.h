@@ -155,5 +155,6 @@ private:
     bool fFocusable = false;
 };
 
-// Installs the maker of plug-in areas in the forms (idempotent).
+// Installs the maker of plug-in areas in the forms, the finder of their
+// notifiers and the external windows (idempotent).
 void plugins_InstallPluginAreas();

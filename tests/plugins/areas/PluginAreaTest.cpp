@@ -36,6 +36,11 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "plugins/windows/V8ZPluginExternalWindows.h"
+#include "opening/windows/V8ZExternalWindows.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VApplicationDatabases.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
 
@@ -499,4 +504,83 @@ TEST_F(PluginAreaTest, NotifiersReportTheChangedVariablesInOneCall)
     EXPECT_NE(first, std::string::npos) << afterClick;
     EXPECT_EQ(afterClick.find("notify:", first + 1), std::string::npos) << "one call: " << afterClick;
     EXPECT_EQ(afterSync.find("notify:"), std::string::npos) << afterSync;
+}
+
+namespace {
+
+// What the process of the external-window test saw.
+struct ExternalWindowRun {
+    std::atomic<bool> fDone{false};
+    bool fOpened = false;
+    int64_t fReference = 0;
+    bool fFound = false;
+    bool fFoundElsewhere = true;
+    bool fUnknownKindRefused = false;
+    int16_t fCloseError = -99;
+    bool fGoneAfterClose = false;
+    int16_t fSecondCloseError = 0;
+};
+ExternalWindowRun sExternal;
+V8ZDatabase* sExternalDatabase = nullptr;
+
+void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
+{
+    interp_test::Harness h;
+    V8ZPluginContext context(1, &h.Context());
+    VFormObject_Plugin* area =
+        addextwind(VString("%AP_Area"), V8ZLegacyRect{100, 100, 300, 400}, VString("Tools"), 8, 1, 0);
+    sExternal.fOpened = area != nullptr;
+    sExternal.fReference = area != nullptr ? area->GetPrivateData() : 0;
+    sExternal.fFound = !findextwindarea(processid(), int32_t(sExternal.fReference)).IsNull();
+    sExternal.fFoundElsewhere = !findextwindarea(processid() + 1, int32_t(sExternal.fReference)).IsNull();
+    sExternal.fUnknownKindRefused =
+        addextwind(VString("%NoSuchArea"), V8ZLegacyRect{100, 100, 300, 400}, VString("None"), 8, 1, 0) == nullptr;
+    parm block{};
+    block.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
+    entreeexterne(-cbCloseExternalWindow, &block);
+    sExternal.fCloseError = block.error;
+    sExternal.fGoneAfterClose = findextwindarea(processid(), int32_t(sExternal.fReference)).IsNull();
+    parm again{};
+    again.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
+    entreeexterne(-cbCloseExternalWindow, &again);
+    sExternal.fSecondCloseError = again.error;
+    sExternal.fDone = true;
+}
+
+}   // namespace
+
+// An external window holds one area of the plug-in's command: the private
+// value the plug-in gives it at its initialisation is the window's
+// reference, found from the same process only; selector 68 closes it and
+// the area hears its end. A kind that names no command opens nothing.
+TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
+{
+    fDatabase = AdoptRef(new V8ZDatabase());
+    fDatabase->SetPluginList(fList);
+    sExternalDatabase = fDatabase.Get();
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = [] { return sExternalDatabase; };
+    SetApplicationDatabaseHooks(hooks);
+    sExternal.fDone = false;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&ExternalWindowBody, 0, VString("external"), 4, nullptr, nullptr, &process));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (!sExternal.fDone && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+        scanprocess(true, true);
+    SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+    sExternalDatabase = nullptr;
+    ASSERT_TRUE(sExternal.fDone);
+    EXPECT_TRUE(sExternal.fOpened);
+    EXPECT_EQ(sExternal.fReference, 7) << "the value the plug-in gave its area";
+    EXPECT_TRUE(sExternal.fFound);
+    EXPECT_FALSE(sExternal.fFoundElsewhere) << "another process does not see it";
+    EXPECT_TRUE(sExternal.fUnknownKindRefused);
+    EXPECT_EQ(sExternal.fCloseError, 0);
+    EXPECT_TRUE(sExternal.fGoneAfterClose);
+    EXPECT_EQ(sExternal.fSecondCloseError, -1) << "no window of that reference is left";
+    const std::string log = EventLog();
+    EXPECT_NE(log.find("602:"), std::string::npos) << log;
+    EXPECT_NE(log.find("17:130"), std::string::npos) << log;
 }
