@@ -458,6 +458,17 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbCopyValue", &plugins_detail::lang_ServeCopyValue},
     {"cbClearValue", &plugins_detail::lang_ServeClearValue},
     {"cbLocalizeString", &plugins_detail::lang_ServeLocalizeString},
+    {"cbPublicPasteboard", &plugins_detail::pb_ServePublicPasteboard},
+    {"cbClearPasteboard", &plugins_detail::pb_ServeClearPasteboard},
+    {"cbPasteboardHasData", &plugins_detail::pb_ServePasteboardData},
+    {"cbPasteboardGetData", &plugins_detail::pb_ServePasteboardData},
+    {"cbPasteboardDataSize", &plugins_detail::pb_ServePasteboardData},
+    {"cbPasteboardPutData", &plugins_detail::pb_ServePasteboardData},
+    {"cbDeletePicture", &plugins_detail::pic_ServePictureSlot},
+    {"cbClearPicture", &plugins_detail::pic_ServePictureSlot},
+    {"cbPictureValueOrCopy", &plugins_detail::pic_ServePictureSlot},
+    {"cbMemory", &plugins_detail::mem_ServeMemory},
+    {"cbClearHandle", &plugins_detail::mem_ServeClearHandle},
 };
 
 template <typename Service, size_t N>

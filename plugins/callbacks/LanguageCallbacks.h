@@ -29,3 +29,19 @@ void lang_ServeClearValue(int inSelector, parmex& ioBlock, bool inExtended);
 void lang_ServeLocalizeString(int inSelector, parmex& ioBlock, bool inExtended);
 
 }   // namespace ovak::plugins_detail
+
+namespace ovak::plugins_detail {
+
+// 664, 665, 621 to 624: the public pasteboard and the data of a kind
+// (`object` holds the pasteboard; nothing happens without one).
+void pb_ServePublicPasteboard(int inSelector, parmex& ioBlock, bool inExtended);
+void pb_ServeClearPasteboard(int inSelector, parmex& ioBlock, bool inExtended);
+void pb_ServePasteboardData(int inSelector, parmex& ioBlock, bool inExtended);
+// 620, 676: the picture object of `picture` deleted, or the slot cleared;
+// 654 with value1: a copy of it.
+void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool inExtended);
+// 666: blocks of memory the plug-in allocates and frees; 700: handle 0.
+void mem_ServeMemory(int inSelector, parmex& ioBlock, bool inExtended);
+void mem_ServeClearHandle(int inSelector, parmex& ioBlock, bool inExtended);
+
+}   // namespace ovak::plugins_detail
