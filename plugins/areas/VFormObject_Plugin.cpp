@@ -566,6 +566,37 @@ void VFormObject_Plugin::DoMouseDown(const VMouseEvent& inEvent)
         RaisePluginAreaEvent();
 }
 
+void VFormObject_Plugin::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
+{
+    SendMouseMoved(inLocal);
+    VFormObject_runtime::DoMouseEnter(inLocal, inRow);
+}
+
+void VFormObject_Plugin::DoMouseMoveOver(const VPoint& inLocal)
+{
+    SendMouseMoved(inLocal);
+    VFormObject_runtime::DoMouseMoveOver(inLocal);
+}
+
+void VFormObject_Plugin::SendMouseMoved(const VPoint& inLocal)
+{
+    if (fInitialised) {
+        Event8ZRecord event = ZeroEvent(areaMouseMoved);
+        event.when = VTickClock::GetTicks();
+        event.wherev = Clamp16(inLocal.y);
+        event.whereh = Clamp16(inLocal.x);
+        if (CallPlugin(event, true) && uint32_t(event.message) == areaAnswerEvent)
+            RaisePluginAreaEvent();
+    }
+}
+
+void VFormObject_Plugin::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    VFormObject_runtime::DoViewRectChanged(inOld, inNew, inReason);
+    if (fInitialised && IsPageOpened() && GetZ() != nullptr)
+        (void)SendSimple(areaResized);
+}
+
 void VFormObject_Plugin::DoMouseUp(const VMouseEvent& inEvent)
 {
     Event8ZRecord event = MouseEventRecord(inEvent);

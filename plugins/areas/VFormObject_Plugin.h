@@ -100,6 +100,10 @@ protected:
     // of the form opening and closing (71) and the area shown or hidden (86).
     bool DoSynchronize(bool inPending) override;
     void DoSynchronizeOffPage() override;
+    // The mouse over the area (18) and a new view rectangle (25).
+    void DoMouseEnter(const ovak::VPoint& inLocal, int32_t inRow) override;
+    void DoMouseMoveOver(const ovak::VPoint& inLocal) override;
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
     void DoSetHidden(bool inHidden) override;
@@ -115,6 +119,8 @@ private:
     // The plug-in flags of the command's plug-in.
     void TakePluginFlags();
     int32_t _DoKey(ovak::Event8ZRecord& ioEvent);
+    // Event 18 for a position over the area.
+    void SendMouseMoved(const ovak::VPoint& inLocal);
     // Event 72; true when the plug-in asks to be drawn again.
     bool NotifySynchronize();
     void SendPageEvent(bool inOpened, int32_t inPage);

@@ -584,3 +584,36 @@ TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
     EXPECT_NE(log.find("602:"), std::string::npos) << log;
     EXPECT_NE(log.find("17:130"), std::string::npos) << log;
 }
+
+// The mouse moving over the area is told with its window position, and a
+// new size of the area with event 25.
+TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
+{
+    std::string lastMove, resized;
+    int moves = 0;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        (void)d.MouseMove(w, {60, 70});
+        (void)d.MouseMove(w, {62, 72});
+        Pass();
+        auto count = Symbol<int (*)()>("AP_GetMoveCount");
+        auto last = Symbol<const char* (*)()>("AP_GetLastMove");
+        ASSERT_TRUE(count != nullptr && last != nullptr);
+        moves = count();
+        lastMove = last();
+        clear();
+        (void)area->SetDesignRect(VRect{20, 20, 240, 120}, true, 0);
+        Pass();
+        resized = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_GE(moves, 1);
+    EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
+    EXPECT_NE(resized.find("25"), std::string::npos) << resized;
+}

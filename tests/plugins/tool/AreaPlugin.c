@@ -23,6 +23,8 @@ static char sLog[4096];
 static int sIdleCount;
 static int sKeysTyped;
 static int sSynchronizeCount;
+static int sMoveCount;
+static char sLastMove[32];
 
 static void LogEvent(const char* inText)
 {
@@ -38,12 +40,17 @@ static void LogEvent(const char* inText)
 EIGHTZ_EXPORT const char* AP_GetEventLog(void) { return sLog; }
 EIGHTZ_EXPORT int AP_GetIdleCount(void) { return sIdleCount; }
 EIGHTZ_EXPORT int AP_GetSynchronizeCount(void) { return sSynchronizeCount; }
+/* How many mouse moves the area heard, and the last one's position "h,v". */
+EIGHTZ_EXPORT int AP_GetMoveCount(void) { return sMoveCount; }
+EIGHTZ_EXPORT const char* AP_GetLastMove(void) { return sLastMove; }
 EIGHTZ_EXPORT void AP_ClearEventLog(void)
 {
     sLog[0] = 0;
     sIdleCount = 0;
     sKeysTyped = 0;
     sSynchronizeCount = 0;
+    sMoveCount = 0;
+    sLastMove[0] = 0;
 }
 
 static EightZCallbackProc sShortEntry;
@@ -143,6 +150,11 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             LogEvent(text);
             if (ioEvent->what == areaKeyDown)
                 ++sKeysTyped;
+            return;
+        case areaMouseMoved:
+            /* Moves are counted and the last position kept, not logged. */
+            ++sMoveCount;
+            snprintf(sLastMove, sizeof sLastMove, "%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
             return;
         case areaScrollWheel:
             snprintf(text, sizeof text, "39:%lld:%x", (long long)(int64_t)ioEvent->message,
