@@ -21,6 +21,7 @@
 #include "platform/gui/VWindow.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
@@ -252,10 +253,18 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
     }
     void* parameters[6] = {&ioEvent, &rect, variableParam, &privateData, &value, nameParam};
     int64_t result = -1;
+    // Values handed to the plug-in survive the call; its callbacks run on a
+    // fresh execution block of the form's language context.
+    ++PluginCV_GarbageCollector::sLockPurgeCount;
+    VFormContext* form = GetFormContext();
+    calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
+    block.fFormContext = form;
     ++fCallDepth;
     // The command is known to exist; a disabled plug-in is simply not called.
-    (void)mycallext(*list, nullptr, fCommand, parameters, 5, &result, true);
+    (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5, &result,
+                    true);
     --fCallDepth;
+    --PluginCV_GarbageCollector::sLockPurgeCount;
     if (value == 0)
         value = int32_t(uint32_t(uint64_t(privateData)));
     if (privateData != fPrivateData) {
