@@ -44,7 +44,15 @@ TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
     const std::string sources = package + "/Project/Sources";
     apptest::WriteFile(sources + "/Methods/PluginStep.8zm",
                        "ShopLog(\"plugins: \"+Value to text(CT_Add(41))+\" \"+Value to text(SDK_Twice(21))+\" \"+"
-                       "Value to text(TP_Add(41))+\" \"+TP_Lowercase(\"HeLLo\"))\n");
+                       "Value to text(TP_Add(41))+\" \"+TP_Lowercase(\"HeLLo\"))\n"
+                       // The test plug-in's BLOB, array, object and collection parameters.
+                       "Declare blob(vB)\nSet blob length(vB;2;7)\nvOut:=TP_Prefix_Blob(vB)\n"
+                       "Declare longint array(aL;3)\nDeclare text array(aT;1)\nTP_Append_Text(aT;\"more\")\n"
+                       "vO:=Object new(\"n\";1)\nTP_Bump_Property(\"n\";vO)\n"
+                       "vC:=Json parse(\"[10,20]\")\nTP_Bump_Element(1;vC)\nTP_Call_Collection(vC;\"push\";9)\n"
+                       "ShopLog(\"test plug-in: \"+Value to text(Blob length(vOut))+\" \"+"
+                       "Value to text(TP_Array_Size(aL))+\" \"+Value to text(Array length(aT))+\" \"+aT{2}+\" \"+"
+                       "Value to text(vO.n)+\" \"+Value to text(vC[1])+\" \"+Value to text(vC.length))\n");
     const std::string startup = apptest::ReadFile(sources + "/DatabaseMethods/onStartup.8zm");
     apptest::WriteFile(sources + "/DatabaseMethods/onStartup.8zm", startup + "\nPluginStep\n");
 
@@ -54,6 +62,7 @@ TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: plugins: 42 42 42 hello"), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: test plug-in: 3 3 2 more 2 21 3"), std::string::npos) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << r.fOut;
 }
 
