@@ -50,7 +50,10 @@ TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
                        "Declare longint array(aL;3)\nDeclare text array(aT;1)\nTP_Append_Text(aT;\"more\")\n"
                        "vO:=Object new(\"n\";1)\nTP_Bump_Property(\"n\";vO)\n"
                        "vC:=Json parse(\"[10,20]\")\nTP_Bump_Element(1;vC)\nTP_Call_Collection(vC;\"push\";9)\n"
-                       "ShopLog(\"test plug-in: \"+Value to text(Blob length(vOut))+\" \"+"
+                       "TP_Append_Value(aL;7)\n"
+                       "vPtr:=TP_Pointer(->[Product]Name)-(Table(->[Product]Name)*65536+Field(->[Product]Name))\n"
+                       "ShopLog(\"test plug-in: \"+Value to text(vPtr)+\" \"+Value to text(aL{4})+\" \"+Value to "
+                       "text(Blob length(vOut))+\" \"+"
                        "Value to text(TP_Array_Size(aL))+\" \"+Value to text(Array length(aT))+\" \"+aT{2}+\" \"+"
                        "Value to text(vO.n)+\" \"+Value to text(vC[1])+\" \"+Value to text(vC.length))\n");
     const std::string startup = apptest::ReadFile(sources + "/DatabaseMethods/onStartup.8zm");
@@ -62,7 +65,7 @@ TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: plugins: 42 42 42 hello"), std::string::npos) << r.fOut << r.fErr;
-    EXPECT_NE(r.fOut.find("shop: test plug-in: 3 3 2 more 2 21 3"), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: test plug-in: 0 7 3 4 2 more 2 21 3"), std::string::npos) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << r.fOut;
 }
 
