@@ -12,6 +12,7 @@
 #include <atomic>
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -27,6 +28,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "toolbox/VInlineString.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/LanguageCallbacks.h"
@@ -76,6 +78,19 @@ bool MayServe(int inSelector)
     if (!task->IsPreemptive() || task->IsMain() || inSelector > kLastThreadRuleSelector)
         return true;
     return inSelector >= 0 && sThreadSafeEntryPoint[size_t(inSelector)] != 0;
+}
+
+// Running a language command by number (636) in a preemptive process needs
+// a command the language declares thread-safe, whatever the table says.
+bool PassesCommandThreadRule(int inSelector, const parm& inBlock)
+{
+    if (inSelector != cbRunCommand)
+        return true;
+    const VTask* task = VTask::GetCurrent();
+    if (task == nullptr || !task->IsPreemptive() || task->IsMain())
+        return true;
+    return inBlock.value1 >= 1 && inBlock.value1 <= INT32_MAX &&
+           VLegacyLanguage::sInstance.IsCommandThreadSafe(int(inBlock.value1));
 }
 
 constexpr size_t kUniNameCapacity = 256;
@@ -787,7 +802,7 @@ void entreeexterne(int inSelector, parm* ioBlock)
     ioBlock->error = 0;
     // The short form keeps the thread rule of the extended one: a service
     // that is not thread-safe never runs in a preemptive process.
-    if (MayServe(selector)) {
+    if (MayServe(selector) && PassesCommandThreadRule(selector, *ioBlock)) {
         const cb_LoggedCallback logged(selector);
         entreeexterneLink link{ioBlock, 0, 0, nullptr};
         FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
@@ -837,7 +852,7 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
     }
     ioBlock->shortBlock.error = 0;
     ioBlock->shortBlock.nativeReals = 1;
-    if (!MayServe(selector)) {
+    if (!MayServe(selector) || !PassesCommandThreadRule(selector, ioBlock->shortBlock)) {
         ioBlock->shortBlock.error = kErrRefusedByThreadRule;
         return;
     }

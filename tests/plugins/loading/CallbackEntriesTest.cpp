@@ -134,7 +134,8 @@ TEST(CallbackEntries, TheThreadRuleHoldsForBothEntries)
         int fSelector;
         int16_t fPreemptive;   // the error a preemptive process gets
     };
-    const Case cases[] = {{11, -10530}, {30, -1}, {730, -1}, {118, -10530}};
+    // 636 runs a command by number: command 0 is no thread-safe command.
+    const Case cases[] = {{11, -10530}, {30, -1}, {730, -1}, {118, -10530}, {636, -10530}};
     auto run = [](int inSelector, bool inShort) {
         auto block = std::make_unique<parmex>();
         if (inShort)
