@@ -473,6 +473,7 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbCopyValue", &plugins_detail::lang_ServeCopyValue},
     {"cbClearValue", &plugins_detail::lang_ServeClearValue},
     {"cbLocalizeString", &plugins_detail::lang_ServeLocalizeString},
+    {"cbAreaVariableValue", &plugins_detail::lang_ServeAreaVariableValue},
     {"cbPublicPasteboard", &plugins_detail::pb_ServePublicPasteboard},
     {"cbClearPasteboard", &plugins_detail::pb_ServeClearPasteboard},
     {"cbPasteboardHasData", &plugins_detail::pb_ServePasteboardData},

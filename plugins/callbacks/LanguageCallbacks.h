@@ -25,6 +25,8 @@ void lang_ServeObjectGet(int inSelector, parmex& ioBlock, bool inExtended);
 // 703, 410: value cells copied and emptied.
 void lang_ServeCopyValue(int inSelector, parmex& ioBlock, bool inExtended);
 void lang_ServeClearValue(int inSelector, parmex& ioBlock, bool inExtended);
+// 635: the variable an area record names, in its legacy forms.
+void lang_ServeAreaVariableValue(int inSelector, parmex& ioBlock, bool inExtended);
 // 637: a localized string.
 void lang_ServeLocalizeString(int inSelector, parmex& ioBlock, bool inExtended);
 

@@ -2,6 +2,7 @@
 // texts of the application that a plug-in holds, language commands and
 // object members run on value cells the plug-in made, properties and
 // elements read and written, and localized strings.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -260,6 +261,41 @@ void lang_ServeClearValue(int, parmex& ioBlock, bool)
 {
     if (auto* cell = static_cast<Cell*>(ioBlock.object))
         effcv(cell);
+}
+
+// 635: the area record at object names a variable (a Pascal name at byte
+// 60, interprocess when byte 92 is set): its value goes into the cell at
+// handle, pictures as picture handles and pointers as legacy records;
+// value1 receives the record's number at byte 38.
+void lang_ServeAreaVariableValue(int, parmex& ioBlock, bool)
+{
+    constexpr size_t kNumberOffset = 38, kNameOffset = 60, kInterprocessOffset = 92;
+    const auto* record = static_cast<const unsigned char*>(ioBlock.object);
+    auto* target = static_cast<Cell*>(ioBlock.shortBlock.handle);
+    if (record == nullptr || record[kNameOffset] == 0 || target == nullptr)
+        return;
+    int32_t number = 0;
+    std::memcpy(&number, record + kNumberOffset, sizeof number);
+    ioBlock.shortBlock.value1 = number;
+    unsigned char name[33] = {};
+    const size_t length = std::min<size_t>(record[kNameOffset], 31);   // variable names are at most 31 bytes
+    name[0] = uint8_t(length);
+    std::memcpy(name + 1, record + kNameOffset + 1, length);
+    VDBLanguageContext* context = CallerLanguageContext();
+    VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
+    if (services == nullptr)
+        return;
+    Cell found;
+    uint16_t attributes = 0;
+    uint32_t stamp = 0;
+    if (!services->GetVariable(record[kInterprocessOffset] != 0 ? 2 : 1, name, 0, &found, &attributes, &stamp))
+        return;
+    std::memset(target, 0, sizeof(Cell));
+    target->fKind = CV_Undefined;
+    if (!copycv(&found, target))
+        return;
+    (void)ConvertVPictureToPicHandle(target, true, nullptr);
+    (void)ConvertV8ZPointerToPointeurrec(target, true, nullptr);
 }
 
 // 637: a string of the calling plug-in's database ("PLUG") or of the

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -20,10 +21,12 @@
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/sdk/8ZPluginAPI.h"
 #include "plugins/testplugin/V8ZTestPlugin.h"
 #include "toolbox/VInlineString.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/context/V8ZPointer.h"
 
 using namespace ovak;
@@ -264,6 +267,39 @@ TEST_F(BuiltInTestPlugin, ArraysAndPointersArriveAsTheirRecords)
     EXPECT_EQ(call(8, &field, nullptr), 2 * 65536 + 3);
     EXPECT_EQ(call(8, &variable, nullptr), 5);
     EXPECT_EQ(call(8, &nil, nullptr), -999);
+}
+
+// The variable an area record names comes into the plug-in's cell with
+// the record's number; a record without a name changes nothing.
+TEST_F(BuiltInTestPlugin, AnAreaRecordsVariableIsReadForThePlugin)
+{
+    ASSERT_EQ(fHarness.Run("vWatched:=42"), 0);
+    V8ZPluginContext context(1, &fHarness.Context());
+    unsigned char record[100] = {};
+    const int32_t number = 77;
+    std::memcpy(record + 38, &number, sizeof number);
+    record[60] = 8;
+    std::memcpy(record + 61, "vWatched", 8);
+    champvar_template<256> cell;
+    std::memset(&cell, 0, sizeof cell);
+    cell.fKind = CV_Undefined;
+    auto block = std::make_unique<parmex>();
+    block->object = record;
+    block->shortBlock.handle = &cell;
+    entreeexterneex(cbAreaVariableValue, block.get());
+    EXPECT_EQ(block->shortBlock.value1, 77);
+    double value = 0;
+    ASSERT_TRUE(CVToReal(cell, &value, true));
+    EXPECT_DOUBLE_EQ(value, 42);
+    effcv(&cell);
+
+    record[60] = 0;
+    block = std::make_unique<parmex>();
+    block->object = record;
+    block->shortBlock.handle = &cell;
+    block->shortBlock.value1 = -5;
+    entreeexterneex(cbAreaVariableValue, block.get());
+    EXPECT_EQ(block->shortBlock.value1, -5) << "no name: nothing";
 }
 
 // Selectors outside 1 to 25 and the global events do nothing.
