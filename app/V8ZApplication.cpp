@@ -59,9 +59,7 @@
 #include "platform/gui/VIdleable.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
-#include "opening/chain/V8ZServerConnection.h"
-#include "opening/V8ZDatabase_application.h"
+#include "app/startup/V8ZMirroredPlugins.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
@@ -629,13 +627,7 @@ void V8ZApplication::DoRun()
     // A remote client runs the plug-ins its server mirrored only over a
     // TLS connection to the server its certificate names, and only when the
     // database's settings allow it.
-    plugins_SetMirroredCodePolicy([](V8ZDatabase_application& inDatabase) {
-        const IV8ZServerConnector* connector = opening_GetServerConnector();
-        if (connector == nullptr || !connector->IsMainConnectionSecure())
-            return false;
-        const VPreferences* settings = inDatabase.GetDatabaseSettings();
-        return settings != nullptr && settings->GetValue(SettingsDeployment::allow_downloaded_plugins);
-    });
+    plugins_SetMirroredCodePolicy(&app_MayRunMirroredPlugins);
     if (!Start()) {
         if (GetExitStatus() != kExitStatus_CannotOpenDatabase)
             SetExitStatus(kExitStatus_StartupFailed);
