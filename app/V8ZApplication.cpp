@@ -60,6 +60,8 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VIdleable.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "app/startup/V8ZMirroredPlugins.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
@@ -630,6 +632,10 @@ void V8ZApplication::DoRun()
             app->QuitAsynchronously(nullptr);
     };
     plugins_SetApplicationFacts(facts);
+    // A remote client runs the plug-ins its server mirrored only over a
+    // TLS connection to the server its certificate names, and only when the
+    // database's settings allow it.
+    plugins_SetMirroredCodePolicy(&app_MayRunMirroredPlugins);
     if (!Start()) {
         if (GetExitStatus() != kExitStatus_CannotOpenDatabase)
             SetExitStatus(kExitStatus_StartupFailed);

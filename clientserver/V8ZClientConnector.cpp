@@ -207,6 +207,14 @@ CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID& inDatabaseUUID, const
     return CDB8ZManager::Get()->OpenRemoteBase(manager, inDatabaseUUID, inClientFolder->GetPath().GetPath(), err);
 }
 
+bool V8ZClientConnector::IsMainConnectionSecure() const
+{
+    // A client's TLS handshake checks the server's certificate: a secure
+    // connection is one to the server it names.
+    const auto* connection = static_cast<const V8ZConnection*>(fConnection);
+    return connection != nullptr && connection->IsSecure();
+}
+
 int32_t V8ZSecurityServerChannel::Send(int32_t inRequest, const std::vector<uint8_t>& inBody,
                                        std::vector<uint8_t>& outReply, bool& outReplyNeedsSwap)
 {

@@ -20,6 +20,7 @@ public:
     ~V8ZClientConnector() override;
     [[nodiscard]] bool GetServerPortNumber(int32_t& outPort) override;
     void SetServerPortNumber(int32_t inPort) override;
+    [[nodiscard]] bool IsMainConnectionSecure() const override;
     int32_t Connect(VDatabaseStartupParameters& ioParams, const VString& inClientFolderName, VValueBag& outServerInfo,
                     bool inRetry) override;
     void SetConnectProgress(VProgressIndicator* inProgress) override { fProgress = inProgress; }

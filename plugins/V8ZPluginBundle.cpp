@@ -4,8 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -71,6 +77,91 @@ bool LocateBundlePluginResourceFile_MacOS(const VFilePath& inBundle, VFilePath& 
         !BundleFileOfName(inBundle, description.fExecutable, "Contents/Resources/", ".rsrc", outFile))
         return false;
     return VFile(outFile).Exists();
+}
+
+namespace {
+
+// The regular files of a folder of the bundle, in name order.
+std::vector<std::filesystem::path> BundleFilesIn(const VFilePath& inBundle, const char* inFolder)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    const fs::path folder = fs::path(inBundle.GetPath().ToStdString()) / inFolder;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool HasExtension(const std::filesystem::path& inFile, const char* inExtension)
+{
+    std::string extension = inFile.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension == inExtension;
+}
+
+// The name of the "8zx" file of the Windows layout's folder ("Windows",
+// else "Windows64"), and the last "rsr" file of the same folder.
+struct WindowsLayoutFiles {
+    std::string fLibraryName;
+    std::filesystem::path fResourceFile;
+};
+
+WindowsLayoutFiles ScanWindowsLayout(const VFilePath& inBundle)
+{
+    WindowsLayoutFiles found;
+    for (const char* folder : {"Contents/Windows", "Contents/Windows64"}) {
+        for (const std::filesystem::path& file : BundleFilesIn(inBundle, folder)) {
+            if (HasExtension(file, ".8zx"))
+                found.fLibraryName = file.filename().string();
+            else if (HasExtension(file, ".rsr"))
+                found.fResourceFile = file;
+        }
+        if (!found.fLibraryName.empty() || !found.fResourceFile.empty())
+            break;
+    }
+    return found;
+}
+
+}   // namespace
+
+bool LocateBundlePluginResourceFile_Windows_Content(const VFilePath& inBundle, VFilePath& outFile)
+{
+    const WindowsLayoutFiles found = ScanWindowsLayout(inBundle);
+    if (found.fResourceFile.empty())
+        return false;
+    outFile = VFilePath(VString(found.fResourceFile.string().c_str()));
+    return true;
+}
+
+bool LocateBundlePluginResourceFile_Windows_Content_Resources(const VFilePath& inBundle, VFilePath& outFile)
+{
+    const WindowsLayoutFiles found = ScanWindowsLayout(inBundle);
+    if (found.fLibraryName.empty())
+        return false;
+    const std::string stem = std::filesystem::path(found.fLibraryName).stem().string();
+    if (!BundleFileOfName(inBundle, VString(stem.c_str()), "Contents/Resources/", ".rsrc", outFile))
+        return false;
+    return VFile(outFile).Exists();
+}
+
+VFilePath LocateFilePluginResourceFile(const VFilePath& inFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(inFile.GetPath().ToStdString());
+    for (const char* extension : {".rsr", ".rsrc"}) {
+        fs::path candidate = file;
+        candidate.replace_extension(extension);
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec))
+            return VFilePath(VString(candidate.string().c_str()));
+    }
+    return inFile;
 }
 
 V8ZPluginExecutable::~V8ZPluginExecutable()

@@ -39,6 +39,18 @@ V8ZBundleDescription plugins_ReadBundleDescription(const VFilePath& inBundle);
 // when the property list names a plain executable name and the file exists.
 [[nodiscard]] bool LocateBundlePluginResourceFile_MacOS(const VFilePath& inBundle, VFilePath& outFile);
 
+// The resource files of the legacy Windows layout of a bundle. The first:
+// the last "rsr" file of "Contents/Windows", else of "Contents/Windows64"
+// (the second folder is looked at only when the first holds no "8zx" and no
+// "rsr" file). The second: "Contents/Resources/<name>.rsrc" for the "8zx"
+// file of the same folder, when that file exists.
+[[nodiscard]] bool LocateBundlePluginResourceFile_Windows_Content(const VFilePath& inBundle, VFilePath& outFile);
+[[nodiscard]] bool LocateBundlePluginResourceFile_Windows_Content_Resources(const VFilePath& inBundle,
+                                                                            VFilePath& outFile);
+// The resource file of a plug-in that is a single file: the same path with
+// the extension "rsr", else "rsrc", when such a file exists; else the file.
+VFilePath LocateFilePluginResourceFile(const VFilePath& inFile);
+
 // A loaded executable; closed when destroyed.
 class V8ZPluginExecutable {
 public:

@@ -9,8 +9,10 @@
 // and pointers; tokens, formulas and methods; structure and values;
 // resources). A row whose service has not landed answers -1 ("service not
 // available") and changes nothing else.
+#include <atomic>
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -26,8 +28,10 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "toolbox/VInlineString.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/LanguageCallbacks.h"
 #include "plugins/callbacks/DataCallbacks.h"
 #include "plugins/callbacks/ResourceCallbacks.h"
 #include "plugins/callbacks/StructureCallbacks.h"
@@ -74,6 +78,19 @@ bool MayServe(int inSelector)
     if (!task->IsPreemptive() || task->IsMain() || inSelector > kLastThreadRuleSelector)
         return true;
     return inSelector >= 0 && sThreadSafeEntryPoint[size_t(inSelector)] != 0;
+}
+
+// Running a language command by number (636) in a preemptive process needs
+// a command the language declares thread-safe, whatever the table says.
+bool PassesCommandThreadRule(int inSelector, const parm& inBlock)
+{
+    if (inSelector != cbRunCommand)
+        return true;
+    const VTask* task = VTask::GetCurrent();
+    if (task == nullptr || !task->IsPreemptive() || task->IsMain())
+        return true;
+    return inBlock.value1 >= 1 && inBlock.value1 <= INT32_MAX &&
+           VLegacyLanguage::sInstance.IsCommandThreadSafe(int(inBlock.value1));
 }
 
 constexpr size_t kUniNameCapacity = 256;
@@ -225,6 +242,40 @@ struct ExtendedService {
 
 void ServeProcessNumber(int, parm& ioBlock) { StoreProcessNumber(ioBlock); }
 
+std::atomic<int64_t (*)(const VString&, const int16_t*, const VString&)> sOpenExternalWindow{nullptr};
+std::atomic<bool (*)(int64_t)> sCloseExternalWindow{nullptr};
+
+VString PascalText(const unsigned char* inPascal, size_t inCapacity)
+{
+    VString text;
+    const size_t length = std::min<size_t>(inPascal[0], inCapacity - 1);
+    if (!MacStringToVString(inPascal + 1, int(length), text))
+        text.Clear();
+    return text;
+}
+
+// 67: an external window for the area command named in shortString, its
+// classic rectangle in the 8 bytes of value1, its title in name; handle
+// receives the reference of its area (0: no window).
+void ServeOpenExternalWindow(int, parm& ioBlock)
+{
+    int16_t rect[4];
+    std::memcpy(rect, &ioBlock.value1, sizeof rect);
+    const auto open = sOpenExternalWindow.load();
+    const int64_t reference = open != nullptr ? open(PascalText(ioBlock.shortString, sizeof ioBlock.shortString), rect,
+                                                     PascalText(ioBlock.name, sizeof ioBlock.name))
+                                              : 0;
+    ioBlock.handle = reinterpret_cast<void*>(intptr_t(reference));
+}
+
+// 68: closes the external window of the area whose reference is in handle.
+void ServeCloseExternalWindow(int, parm& ioBlock)
+{
+    const auto close = sCloseExternalWindow.load();
+    if (close == nullptr || !close(int64_t(reinterpret_cast<intptr_t>(ioBlock.handle))))
+        ioBlock.error = -1;
+}
+
 // 687, run in the main process: the extended service, given value1 and
 // value2 in its object slots.
 void ServeRunInMainProcessShort(int, parm& ioBlock)
@@ -249,6 +300,8 @@ void ServeCreateUuidEx(int, parmex& ioBlock, bool)
 
 constexpr ShortService kShortServices[] = {
     {"cbProcessNumber", &ServeProcessNumber},
+    {"cbOpenExternalWindow", &ServeOpenExternalWindow},
+    {"cbCloseExternalWindow", &ServeCloseExternalWindow},
     {"cbHandles", &ServeHandlesSelector},
     {"cbCurrentMode", &plugins_detail::sys_ServeCurrentMode},
     {"cbDatabaseParameter", &plugins_detail::sys_ServeDatabaseParameter},
@@ -281,6 +334,11 @@ constexpr ShortService kShortServices[] = {
     {"cbPackRecord", &plugins_detail::data_ServePackRecord},
     {"cbUnpackRecord", &plugins_detail::data_ServePackRecord},
     {"cbSubselectionToArray", &plugins_detail::data_ServeSubselectionToArray},
+    {"cbWatchVariable", &plugins_detail::data_ServeWatch},
+    {"cbWatchField", &plugins_detail::data_ServeWatch},
+    {"cbWatchSelection", &plugins_detail::data_ServeWatch},
+    {"cbRemoveNotifier", &plugins_detail::data_ServeNotifierById},
+    {"cbSyncNotifier", &plugins_detail::data_ServeNotifierById},
     {"cbGetPointer", &plugins_detail::var_ServeGetPointer},
     {"cbSortArrays", &plugins_detail::var_ServeSortArrays},
     {"cbSortDialogArrays", &plugins_detail::var_ServeSortArrays},
@@ -403,6 +461,30 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbFormatNumber", &plugins_detail::val_ServeFormatNumberEx},
     {"cbExportMethods", &plugins_detail::tok_ServeExportMethodsEx},
     {"cbFieldName", &plugins_detail::str_ServeFieldName},
+    {"cbTextFromString", &plugins_detail::lang_ServeTextFromString},
+    {"cbTextAndUnicodeMode", &plugins_detail::lang_ServeTextAndUnicodeMode},
+    {"cbReleaseText", &plugins_detail::lang_ServeReleaseText},
+    {"cbValueToText", &plugins_detail::lang_ServeValueToText},
+    {"cbRunCommand", &plugins_detail::lang_ServeRunCommand},
+    {"cbRunCommandNoBlock", &plugins_detail::lang_ServeRunCommandNoBlock},
+    {"cbObjectCall", &plugins_detail::lang_ServeObjectCall},
+    {"cbObjectSet", &plugins_detail::lang_ServeObjectSet},
+    {"cbObjectGet", &plugins_detail::lang_ServeObjectGet},
+    {"cbCopyValue", &plugins_detail::lang_ServeCopyValue},
+    {"cbClearValue", &plugins_detail::lang_ServeClearValue},
+    {"cbLocalizeString", &plugins_detail::lang_ServeLocalizeString},
+    {"cbAreaVariableValue", &plugins_detail::lang_ServeAreaVariableValue},
+    {"cbPublicPasteboard", &plugins_detail::pb_ServePublicPasteboard},
+    {"cbClearPasteboard", &plugins_detail::pb_ServeClearPasteboard},
+    {"cbPasteboardHasData", &plugins_detail::pb_ServePasteboardData},
+    {"cbPasteboardGetData", &plugins_detail::pb_ServePasteboardData},
+    {"cbPasteboardDataSize", &plugins_detail::pb_ServePasteboardData},
+    {"cbPasteboardPutData", &plugins_detail::pb_ServePasteboardData},
+    {"cbDeletePicture", &plugins_detail::pic_ServePictureSlot},
+    {"cbClearPicture", &plugins_detail::pic_ServePictureSlot},
+    {"cbPictureValueOrCopy", &plugins_detail::pic_ServePictureSlot},
+    {"cbMemory", &plugins_detail::mem_ServeMemory},
+    {"cbClearHandle", &plugins_detail::mem_ServeClearHandle},
 };
 
 template <typename Service, size_t N>
@@ -682,10 +764,16 @@ void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcbloc
     outSelector = int16_t(inSelector);
     const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
     outPlugin = context != nullptr ? int16_t(context->fPluginIndex) : 0;
-    outBlock = nullptr;
+    outBlock = context != nullptr ? context->fBlock : nullptr;
 }
 
 }   // namespace
+
+void plugins_SetWindowServices(const V8ZPluginWindowServices& inServices)
+{
+    sOpenExternalWindow = inServices.fOpen;
+    sCloseExternalWindow = inServices.fClose;
+}
 
 void entreeexterne(int inSelector, parm* ioBlock)
 {
@@ -715,7 +803,7 @@ void entreeexterne(int inSelector, parm* ioBlock)
     ioBlock->error = 0;
     // The short form keeps the thread rule of the extended one: a service
     // that is not thread-safe never runs in a preemptive process.
-    if (MayServe(selector)) {
+    if (MayServe(selector) && PassesCommandThreadRule(selector, *ioBlock)) {
         const cb_LoggedCallback logged(selector);
         entreeexterneLink link{ioBlock, 0, 0, nullptr};
         FillLink(selector, link.selector, link.pluginNumber, link.execBlock);
@@ -765,7 +853,7 @@ void entreeexterneex(int inSelector, parmex* ioBlock)
     }
     ioBlock->shortBlock.error = 0;
     ioBlock->shortBlock.nativeReals = 1;
-    if (!MayServe(selector)) {
+    if (!MayServe(selector) || !PassesCommandThreadRule(selector, ioBlock->shortBlock)) {
         ioBlock->shortBlock.error = kErrRefusedByThreadRule;
         return;
     }

@@ -122,6 +122,7 @@ void CallUnPack(calcblock* inBlock, V8ZPlugin& ioPlugin, int32_t inSelector, voi
         return;
     }
     V8ZPluginContext context(ioPlugin.GetIndex(), inBlock != nullptr ? inBlock->GetLanguageContext() : nullptr);
+    context.fBlock = inBlock;
     ioPlugin.GetEntryPoint()(inSelector, inParameters, &ioPlugin.fPluginData, ioResult);
 }
 

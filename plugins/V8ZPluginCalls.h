@@ -21,6 +21,7 @@ namespace ovak {
 class V8ZLoadedPluginList;
 class V8ZDatabase_application;
 class VFilePath;
+class VString;
 class VResourceChain;
 
 // The global events (the same numbers as plugins/sdk/8ZPluginAPI.h).
@@ -51,6 +52,8 @@ public:
 
     int32_t fPluginIndex;
     VDBLanguageContext* fLanguageContext;
+    // The execution block of the command call (null for events and areas).
+    calcblock* fBlock = nullptr;
     V8ZPluginContext* fPrevious;
 };
 
@@ -93,6 +96,16 @@ struct V8ZPluginApplicationFacts {
     void (*fQuitAsynchronously)() = nullptr;
 };
 void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts);
+
+// The external windows of plug-ins, which the plug-in areas install: opens
+// one for an area command with its classic rectangle (top, left, bottom,
+// right) and title and answers the reference of its area (0 for none);
+// closes the calling process's window of a reference (false for none).
+struct V8ZPluginWindowServices {
+    int64_t (*fOpen)(const VString& inKind, const int16_t inRect[4], const VString& inTitle) = nullptr;
+    bool (*fClose)(int64_t inReference) = nullptr;
+};
+void plugins_SetWindowServices(const V8ZPluginWindowServices& inServices);
 
 // The init event to every plug-in of the database, once its late
 // initialisation runs; installed as the opening chain's hook.

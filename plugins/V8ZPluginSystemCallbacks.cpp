@@ -209,6 +209,12 @@ void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
 
 namespace plugins_detail {
 
+const VResourceChain* sys_ApplicationResourceChain()
+{
+    const VResourceChain* (*chainOf)() = sSysGetResourceChain.load();
+    return chainOf != nullptr ? chainOf() : nullptr;
+}
+
 VString sys_UniField(const uint16_t* inUnits, size_t inCapacity) { return sysc_UniField(inUnits, inCapacity); }
 void sys_SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity)
 {

@@ -38,6 +38,8 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "plugins/detail/SystemCallbacks.h"
+#include "plugins/testplugin/V8ZTestPlugin.h"
 #include "resources/VResourceChain.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -53,6 +55,9 @@ constexpr int32_t kErrDuplicatePlugin = -9983;
 constexpr int32_t kFailureNoCode = 1;
 constexpr int32_t kFailureLegacyEntry = 8;
 constexpr int32_t kFailureDisabled = 6;
+constexpr int32_t kFailureVersion = 3;
+constexpr const char* kTestPluginMarker = "8ZTestPlugin";
+constexpr const char* kTestPluginManifest = "TestPluginManifest.json";
 
 // The folders of a database are found from its files alone (no project
 // object is made for them, which a packed project would refuse).
@@ -353,6 +358,22 @@ constexpr uint32_t kPluginResType_Bundle = 0x38424E58;          // "8BNX"
 constexpr uint32_t kPluginResType_Strings = 0x53545223;         // "STR#"
 constexpr uint32_t kPluginResType_Themes = 0x54484D23;          // "THM#"
 constexpr uint32_t kPluginResType_CommandThemes = 0x464F4E23;   // "FON#"
+
+// A plug-in with a resource file must fit the application: the
+// identification resources of the application's top resource file and of
+// the plug-in's chain are compared. A plug-in without identification
+// passes, unless it is one of the system's own; three ids are not checked.
+bool PassesVersionCheck(const VResourceChain& inPluginChain, int32_t inID)
+{
+    if (inPluginChain.IsEmpty() || inID == 12256 || inID == 13000 || inID == 15020)
+        return true;
+    const VResourceChain* application = plugins_detail::sys_ApplicationResourceChain();
+    const int16_t ref = application != nullptr && !application->IsEmpty() ? application->GetRefs().back() : -1;
+    const int16_t check = checkVersions(ref, inPluginChain);
+    if (check == -5)
+        return !Is8ZPlugin(inID);
+    return check == 0;
+}
 // Where the "8BNX" data holds the id of the prototypes' string list.
 constexpr int32_t kPluginBundleStringsOffset = 8;
 
@@ -917,8 +938,14 @@ bool LoadPluginsFromFolder(V8ZLoadedPluginList& ioList, const VFilePath& inFolde
         }
         const V8ZBundleDescription description = plugins_ReadBundleDescription(path);
         LoadedCode code;
-        if (inLoadCode)
-            code = LoadBundleCode(path, description, id);
+        if (PassesVersionCheck(*chain, id)) {
+            if (inLoadCode)
+                code = LoadBundleCode(path, description, id);
+        } else {
+            LogPluginWarning(path, "its resources do not fit this version of the application");
+            code.fKind = V8ZPlugin::kPluginFailed;
+            code.fFailureCode = kFailureVersion;
+        }
         V8ZPlugin* plugin =
             manifest ? ioList.RegisterPlugin(std::move(manifest), path, inLevel, code.fKind, code.fFailureCode,
                                              std::move(code.fExecutable), code.fEntryPoint, code.fExtended, chain)
@@ -958,22 +985,48 @@ bool PackIsAlreadyLoaded(const V8ZLoadedPluginList& inList, int32_t inID, bool i
 
 bool TryToLoadDisabledPack(V8ZLoadedPluginList& ioList, const VFilePath& inPath, int32_t inLevel, bool inMacLayout)
 {
-    // Resource files of the legacy layouts are not read on this system:
-    // only a manifest describes such a plug-in.
-    (void)inMacLayout;
-    std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromPath(inPath);
-    if (!manifest)
+    // The resource files of the plug-in's layout, the main one first.
+    std::vector<VFilePath> files;
+    VFilePath found;
+    std::error_code ec;
+    const bool isFolder = std::filesystem::is_directory(inPath.GetPath().ToStdString(), ec);
+    if (!isFolder) {
+        files.push_back(LocateFilePluginResourceFile(inPath));
+    } else if (inMacLayout) {
+        if (LocateBundlePluginResourceFile_MacOS(inPath, found))
+            files.push_back(found);
+    } else {
+        if (LocateBundlePluginResourceFile_Windows_Content(inPath, found))
+            files.push_back(found);
+        if (LocateBundlePluginResourceFile_Windows_Content_Resources(inPath, found))
+            files.push_back(found);
+    }
+    auto chain = std::make_shared<VResourceChain>();
+    for (const VFilePath& file : files) {
+        int16_t ref = -1;
+        StErrorSilence silent;   // a file the reader refuses is left out
+        if (OpenVFileResourceFork(VFile(file), 1, &ref) == VE_OK && ref >= 0)
+            chain->AddRef(ref, true);
+    }
+    std::unique_ptr<V8ZPluginManifest> manifest = isFolder ? V8ZPluginManifest::LoadFromPath(inPath) : nullptr;
+    V8ZResourcePluginIdentity identity;
+    if (!manifest && (chain->IsEmpty() || !plugins_IdentifyResourcePlugin(*chain, identity)))
         return false;
-    const int32_t id = int16_t(manifest->GetID());
+    const int32_t id = manifest ? int16_t(manifest->GetID()) : identity.fID;
+    const VString name = manifest ? manifest->GetName() : identity.fName;
     if (PackIsAlreadyLoaded(ioList, id, false, inLevel))
         return false;
     for (int32_t i = 1; i <= ioList.GetPluginCount(); ++i) {
         const V8ZPlugin* other = ioList.GetNthPlugin(i);
-        if (id <= 14999 ? other->GetID() == id : other->GetName().EqualToStringRaw(manifest->GetName()))
+        if (id <= 14999 ? other->GetID() == id : other->GetName().EqualToStringRaw(name))
             return false;
     }
-    return ioList.RegisterPlugin(std::move(manifest), inPath, inLevel, V8ZPlugin::kPluginFailed, kFailureDisabled) !=
-           nullptr;
+    const V8ZPlugin* plugin =
+        manifest ? ioList.RegisterPlugin(std::move(manifest), inPath, inLevel, V8ZPlugin::kPluginFailed,
+                                         kFailureDisabled, nullptr, nullptr, false, chain)
+                 : ioList.RegisterResourcePlugin(identity.fName, identity.fID, identity.fResID, chain, inPath, inLevel,
+                                                 V8ZPlugin::kPluginFailed, kFailureDisabled);
+    return plugin != nullptr;
 }
 
 VFolder* RetainPlugInsFolder(int32_t inPlace, const V8ZDatabase_application& inDatabase)
@@ -1031,12 +1084,41 @@ int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* 
 
 void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy) { sMirroredCodePolicy = inPolicy; }
 
+V8ZPlugin* plugins_RegisterTestPlugin(V8ZLoadedPluginList& ioList, const VFile& inManifest)
+{
+    std::unique_ptr<V8ZPluginManifest> manifest = V8ZPluginManifest::LoadFromManifestFile(&inManifest);
+    if (!manifest)
+        return nullptr;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    VFilePath path;
+    if (!ec)
+        path.FromPosix(VString(exe.string().c_str()));
+    V8ZPlugin* plugin = ioList.RegisterPlugin(std::move(manifest), path, 0, V8ZPlugin::kPluginWithoutCode, 0, nullptr,
+                                              &testPluginEntryPoint, true, std::make_shared<VResourceChain>());
+    if (plugin != nullptr)
+        plugin->fNetSlot = true;
+    return plugin;
+}
+
 bool LoadPlugins(V8ZDatabase_application& ioDatabase)
 {
     auto list = std::make_shared<V8ZLoadedPluginList>();
     St8ZFolderDatabase description;
     DescribeForFolders(ioDatabase, description);
     bool loaded = true;
+    // The built-in test plug-in, when the database's Plugins folder holds
+    // its marker file; its commands come first.
+    if (VRefPtr<VFolder> plugins = AdoptRef(RetainPlugInsFolder(5, ioDatabase))) {
+        VFilePath marker(plugins->GetPath(), VString(kTestPluginMarker));
+        VRefPtr<VFolder> resources =
+            AdoptRef(Retain8ZFolder(eFolder_ApplicationResourcesNoCreate, false, &description));
+        if (VFile(marker).Exists() && resources) {
+            const VFile manifest(VFilePath(resources->GetPath(), VString(kTestPluginManifest)));
+            if (plugins_RegisterTestPlugin(*list, manifest) == nullptr)
+                LogPluginWarning(manifest.GetPath(), "the test plug-in's manifest does not read");
+        }
+    }
     if (VRefPtr<VFolder> folder = AdoptRef(Retain8ZFolder(eFolder_ApplicationPlugins, false, &description))) {
         // A remote client's folder mirrors what the server sent: code
         // downloaded from a peer runs only when the installed policy (a

@@ -331,7 +331,10 @@ int32_t GetRODIvaPluginIndex();
 // Registers the plug-in bundles (sub-folders, in name order) of a folder at
 // that level. A bundle without a usable manifest is a resource plug-in when
 // its resource file identifies one (plugins_IdentifyResourcePlugin), and is
-// skipped otherwise. A bundle that
+// skipped otherwise. A plug-in with a resource file must fit the
+// application's identification resources (ids 12256, 13000 and 15020 are
+// not checked): one that does not is listed without code, failure code 3.
+// A bundle that
 // duplicates a registered plug-in (the same id below 15000, or from 15000
 // on the same name, byte for byte) raises error -9983 with its name, ends
 // the scan and gives false. With inLoadCode the bundles' executables are
@@ -363,10 +366,15 @@ struct V8ZResourcePluginIdentity {
 // loaded from a lower place than inLevel; ids from 15000 on without the
 // slot never are.
 bool PackIsAlreadyLoaded(const V8ZLoadedPluginList& inList, int32_t inID, bool inNetSlot, int32_t inLevel);
-// Lists a bundle that cannot load normally (a legacy plug-ins folder's)
+// Lists a plug-in that cannot load normally (a legacy plug-ins folder's)
 // disabled, with failure code 6 and its commands in the table, from its
-// manifest; a bundle without one, or one already listed (same id up to
-// 14999, same name from 15000), adds nothing. True when it was listed.
+// manifest, else from its resource files: for a single file the "rsr" or
+// "rsrc" beside it, for a bundle of the older layout
+// (inMacLayout false) the "rsr" of "Contents/Windows" (else
+// "Windows64") and the "Contents/Resources" file named after its "8zx"
+// library, else the bundle's own resource file. One without a description,
+// or already listed (same id up to 14999, same name from 15000), adds
+// nothing. True when it was listed.
 bool TryToLoadDisabledPack(V8ZLoadedPluginList& ioList, const VFilePath& inPath, int32_t inLevel, bool inMacLayout);
 // The plug-ins folder of a place code (0: the database's legacy folder,
 // "Win8ZX" on this system; 3: the application's; 4 to 9 the others), when
@@ -387,8 +395,15 @@ int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* 
 using MirroredCodePolicy = bool (*)(V8ZDatabase_application& inDatabase);
 void plugins_SetMirroredCodePolicy(MirroredCodePolicy inPolicy);
 
-// The opening step: a new list with the application's "Plugins" folder
-// (level 3), given to the database. False as LoadPluginsFromFolder.
+// Registers the built-in test plug-in from its manifest file: no bundle,
+// level 0, the internet-commands slot, the test plug-in's own entry point.
+// Null when the manifest does not read.
+V8ZPlugin* plugins_RegisterTestPlugin(V8ZLoadedPluginList& ioList, const VFile& inManifest);
+
+// The opening step: a new list with the built-in test plug-in when the
+// database's "Plugins" folder holds the marker file "8ZTestPlugin", then the
+// application's "Plugins" folder (level 3) and the database's legacy folder,
+// given to the database. False as LoadPluginsFromFolder.
 bool LoadPlugins(V8ZDatabase_application& ioDatabase);
 // Installs LoadPlugins as the opening chain's plug-in step.
 void InstallPluginLoading();

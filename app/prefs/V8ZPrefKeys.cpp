@@ -239,6 +239,9 @@ const StBagKeyWithDefault<bool, VBoolean> SettingsDatabaseMisc::allow_json_dates
 const StBagKeyWithDefault<bool, VBoolean> SettingsDeployment::generate_applications_for_read_only_deployment("kestrune/deployment", "generate_applications_for_read_only_deployment", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsDeployment::allow_self_tests("kestrune/deployment",
                                                                                "allow_self_tests", false);
+const StBagKeyWithDefault<bool, VBoolean> SettingsDeployment::allow_downloaded_plugins("kestrune/deployment",
+                                                                                       "allow_downloaded_plugins",
+                                                                                       false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsServer::allow_8Z_remote_connexion("kestrune/server/network/options", "allow_8Z_remote_connexion", true);
 const StBagKeyWithDefault<VString, VString> SettingsServer::publication_name("kestrune/server/network/options", "publication_name", VString());
 const StBagKeyWithDefault<int, VLong> SettingsServer::publication_port("kestrune/server/network/options", "publication_port", 19813);
@@ -584,6 +587,7 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"SettingsDatabaseMisc::allow_json_dates", "kestrune/database/misc", "allow_json_dates", eKeyBool, "true", &SettingsDatabaseMisc::allow_json_dates, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsDeployment::generate_applications_for_read_only_deployment", "kestrune/deployment", "generate_applications_for_read_only_deployment", eKeyBool, "false", &SettingsDeployment::generate_applications_for_read_only_deployment, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsDeployment::allow_self_tests", "kestrune/deployment", "allow_self_tests", eKeyBool, "false", &SettingsDeployment::allow_self_tests, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
+    {"SettingsDeployment::allow_downloaded_plugins", "kestrune/deployment", "allow_downloaded_plugins", eKeyBool, "false", &SettingsDeployment::allow_downloaded_plugins, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsServer::allow_8Z_remote_connexion", "kestrune/server/network/options", "allow_8Z_remote_connexion", eKeyBool, "true", &SettingsServer::allow_8Z_remote_connexion, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsServer::publication_name", "kestrune/server/network/options", "publication_name", eKeyText, "", &SettingsServer::publication_name, &prefkey_detail::Ops<VString, VString>::Read, &prefkey_detail::Ops<VString, VString>::Write},
     {"SettingsServer::publication_port", "kestrune/server/network/options", "publication_port", eKeyInt32, "19813", &SettingsServer::publication_port, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},

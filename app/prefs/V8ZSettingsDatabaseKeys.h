@@ -73,6 +73,9 @@ namespace SettingsDeployment {
 extern const StBagKeyWithDefault<bool, VBoolean> generate_applications_for_read_only_deployment;   // "kestrune/deployment"
 // The product's own self-tests may run from a method of this database.
 extern const StBagKeyWithDefault<bool, VBoolean> allow_self_tests;   // "kestrune/deployment"
+// A remote client may run the plug-ins its server mirrors into its Plugins
+// folder (only over a TLS connection whose server certificate was checked).
+extern const StBagKeyWithDefault<bool, VBoolean> allow_downloaded_plugins;   // "kestrune/deployment"
 }  // namespace SettingsDeployment
 
 }  // namespace ovak

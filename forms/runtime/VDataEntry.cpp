@@ -3455,6 +3455,8 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
     return accepted;
 }
 
+void CloseModelessDialog(saisierec_runtime* inEntry) { KillModelessDialog(inEntry); }
+
 bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm* inForm, int32_t* outError,
                        VJSONObject* inFormData)
 {

@@ -758,6 +758,10 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, in
 bool RunModelessDialog(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
                        int32_t* outError, ovak::VJSONObject* inFormData = nullptr);
 
+// Closes a modeless dialog the calling process runs, with its window (a
+// data entry that a loop owns is left to its loop).
+void CloseModelessDialog(saisierec_runtime* inEntry);
+
 // Hands an event of the calling process to the data entry of the event's
 // window (an event without one, or null, goes to inEntry as an idle
 // event); a modeless data entry that the event closed is disposed of.

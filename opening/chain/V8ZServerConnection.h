@@ -77,6 +77,10 @@ public:
     virtual ~IV8ZServerConnector() = default;
     // The client's current server port; false when it has none.
     [[nodiscard]] virtual bool GetServerPortNumber(int32_t& outPort) = 0;
+    // Whether the main connection runs over TLS with the server's
+    // certificate checked (code the server sends may then be trusted as
+    // the server's own).
+    [[nodiscard]] virtual bool IsMainConnectionSecure() const { return false; }
     virtual void SetServerPortNumber(int32_t inPort) = 0;
     // Connects to the parameters' server; 0 with the server information
     // filled, or the connection's code. inRetry: a second attempt with the

@@ -3,7 +3,9 @@
 // keys, wheel, idle, drawing and the editing actions.
 #include "plugins/areas/VFormObject_Plugin.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
@@ -18,8 +20,12 @@
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindow.h"
 #include "platform/mac/MacRoman.h"
+#include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/callbacks/PluginCV_GarbageCollector.h"
+#include "plugins/windows/V8ZPluginExternalWindows.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "values/context/VCalcBlock.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -79,9 +85,42 @@ VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, 
     if (source)
         SetDataSource(source.Get());
     fVariableName = GetDataSourceName();
+    LiveAreas().push_back(this);
 }
 
-VFormObject_Plugin::~VFormObject_Plugin() = default;
+VFormObject_Plugin::~VFormObject_Plugin()
+{
+    std::vector<VFormObject_Plugin*>& live = LiveAreas();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+std::vector<VFormObject_Plugin*>& VFormObject_Plugin::LiveAreas()
+{
+    thread_local std::vector<VFormObject_Plugin*> sAreas;
+    return sAreas;
+}
+
+VPluginNotifierArea VFormObject_Plugin::FindNotifierArea(calcblock* inBlock, int64_t inAreaData)
+{
+    // The areas of the calling block's form first, then any area of this
+    // task (a plug-in that registers while its area is called has no block).
+    VFormContext* form = inBlock != nullptr ? inBlock->GetFormContext() : nullptr;
+    VFormObject_Plugin* found = nullptr;
+    for (int32_t i = 0; form != nullptr && found == nullptr && i < form->GetObjectCount(); ++i) {
+        auto* area = dynamic_cast<VFormObject_Plugin*>(form->GetObjectAt(i));
+        if (area != nullptr && area->fPrivateData == inAreaData)
+            found = area;
+    }
+    for (VFormObject_Plugin* area : LiveAreas())
+        if (found == nullptr && area->fPrivateData == inAreaData)
+            found = area;
+    VPluginNotifierArea answer;
+    if (found != nullptr) {
+        answer.fList = &found->fNotifiers;
+        answer.fForm = found->GetFormContext();
+    }
+    return answer;
+}
 
 VString VFormObject_Plugin::GetExternalName() const
 {
@@ -214,10 +253,18 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
     }
     void* parameters[6] = {&ioEvent, &rect, variableParam, &privateData, &value, nameParam};
     int64_t result = -1;
+    // Values handed to the plug-in survive the call; its callbacks run on a
+    // fresh execution block of the form's language context.
+    ++PluginCV_GarbageCollector::sLockPurgeCount;
+    VFormContext* form = GetFormContext();
+    calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
+    block.fFormContext = form;
     ++fCallDepth;
     // The command is known to exist; a disabled plug-in is simply not called.
-    (void)mycallext(*list, nullptr, fCommand, parameters, 5, &result, true);
+    (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5, &result,
+                    true);
     --fCallDepth;
+    --PluginCV_GarbageCollector::sLockPurgeCount;
     if (value == 0)
         value = int32_t(uint32_t(uint64_t(privateData)));
     if (privateData != fPrivateData) {
@@ -343,6 +390,7 @@ void VFormObject_Plugin::CallDeInit(int32_t inMode)
     Event8ZRecord event = ZeroEvent(areaDeInit);
     event.message = 130;
     (void)CallPlugin(event, false);
+    fNotifiers.reset();
 }
 
 bool VFormObject_Plugin::SendSimple(int16_t inWhat)
@@ -452,6 +500,10 @@ bool VFormObject_Plugin::NotifySynchronize()
 bool VFormObject_Plugin::DoSynchronize(bool inPending)
 {
     (void)inPending;
+    if (fNotifiers && fInitialised) {
+        VFormContext* form = GetFormContext();
+        fNotifiers->_Notify(form != nullptr ? form->GetLanguageContext() : nullptr, form, fPrivateData);
+    }
     const bool dirty = IsDirty(true);
     const bool asked = NotifySynchronize();
     if (!dirty && !asked)
@@ -521,6 +573,37 @@ void VFormObject_Plugin::DoMouseDown(const VMouseEvent& inEvent)
         (void)CallCycle(formevent::kEvent_Click);
     else if (uint32_t(event.message) == areaAnswerEvent)
         RaisePluginAreaEvent();
+}
+
+void VFormObject_Plugin::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
+{
+    SendMouseMoved(inLocal);
+    VFormObject_runtime::DoMouseEnter(inLocal, inRow);
+}
+
+void VFormObject_Plugin::DoMouseMoveOver(const VPoint& inLocal)
+{
+    SendMouseMoved(inLocal);
+    VFormObject_runtime::DoMouseMoveOver(inLocal);
+}
+
+void VFormObject_Plugin::SendMouseMoved(const VPoint& inLocal)
+{
+    if (fInitialised) {
+        Event8ZRecord event = ZeroEvent(areaMouseMoved);
+        event.when = VTickClock::GetTicks();
+        event.wherev = Clamp16(inLocal.y);
+        event.whereh = Clamp16(inLocal.x);
+        if (CallPlugin(event, true) && uint32_t(event.message) == areaAnswerEvent)
+            RaisePluginAreaEvent();
+    }
+}
+
+void VFormObject_Plugin::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    VFormObject_runtime::DoViewRectChanged(inOld, inNew, inReason);
+    if (fInitialised && IsPageOpened() && GetZ() != nullptr)
+        (void)SendSimple(areaResized);
 }
 
 void VFormObject_Plugin::DoMouseUp(const VMouseEvent& inEvent)
@@ -654,4 +737,9 @@ void VFormObject_Plugin::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActi
         (void)V8ZPlugin::ConvertActionStates(event.when, ioActions);
 }
 
-void plugins_InstallPluginAreas() { forms_SetPluginAreaMaker(&MakePluginArea); }
+void plugins_InstallPluginAreas()
+{
+    forms_SetPluginAreaMaker(&MakePluginArea);
+    plugins_SetNotifierAreaFinder(&VFormObject_Plugin::FindNotifierArea);
+    plugins_InstallExternalWindows();
+}

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_Passive.h"
@@ -19,8 +21,12 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 
+class calcblock;
+
 namespace ovak {
 class V8ZLoadedPluginList;
+class VPlugInNotifierList;
+struct VPluginNotifierArea;
 class VGraphicContext;
 struct Event8ZRecord;
 }   // namespace ovak
@@ -77,6 +83,9 @@ public:
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
     int64_t GetPrivateData() const { return fPrivateData; }
+    // The notifier list of the area whose private data is given: of the
+    // block's form, else among the areas of the calling task.
+    static ovak::VPluginNotifierArea FindNotifierArea(calcblock* inBlock, int64_t inAreaData);
     int16_t GetCommand() const { return fCommand; }
     // 1 when the plug-in draws with a native context, 0 when it is never called.
     int32_t GetDrawingMode() const { return fDrawingMode; }
@@ -91,6 +100,10 @@ protected:
     // of the form opening and closing (71) and the area shown or hidden (86).
     bool DoSynchronize(bool inPending) override;
     void DoSynchronizeOffPage() override;
+    // The mouse over the area (18) and a new view rectangle (25).
+    void DoMouseEnter(const ovak::VPoint& inLocal, int32_t inRow) override;
+    void DoMouseMoveOver(const ovak::VPoint& inLocal) override;
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
     void DoSetHidden(bool inHidden) override;
@@ -106,6 +119,8 @@ private:
     // The plug-in flags of the command's plug-in.
     void TakePluginFlags();
     int32_t _DoKey(ovak::Event8ZRecord& ioEvent);
+    // Event 18 for a position over the area.
+    void SendMouseMoved(const ovak::VPoint& inLocal);
     // Event 72; true when the plug-in asks to be drawn again.
     bool NotifySynchronize();
     void SendPageEvent(bool inOpened, int32_t inPage);
@@ -120,6 +135,10 @@ private:
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
 
+    // The areas alive on the calling task.
+    static std::vector<VFormObject_Plugin*>& LiveAreas();
+
+    std::unique_ptr<ovak::VPlugInNotifierList> fNotifiers;    // the change notifiers of the plug-in
     ovak::VString fVariableName;                              // of the data source, taken at construction
     const ovak::V8ZLoadedPluginList* fPluginList = nullptr;   // found with the command
     int32_t fMode = kMode_Display;
@@ -142,5 +161,6 @@ private:
     bool fFocusable = false;
 };
 
-// Installs the maker of plug-in areas in the forms (idempotent).
+// Installs the maker of plug-in areas in the forms, the finder of their
+// notifiers and the external windows (idempotent).
 void plugins_InstallPluginAreas();

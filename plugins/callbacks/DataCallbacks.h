@@ -20,6 +20,8 @@ void data_ServeCanAccessTable(int inSelector, parm& ioBlock);
 void data_ServeQuery(int inSelector, parm& ioBlock);
 void data_ServePackRecord(int inSelector, parm& ioBlock);
 void data_ServeSubselectionToArray(int inSelector, parm& ioBlock);
+void data_ServeWatch(int inSelector, parm& ioBlock);
+void data_ServeNotifierById(int inSelector, parm& ioBlock);
 
 // On the extended block.
 void data_ServeFieldValue(int inSelector, parmex& ioBlock, bool inExtended);

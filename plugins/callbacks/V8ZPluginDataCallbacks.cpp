@@ -30,6 +30,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "plugins/V8ZPlugInNotifiers.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/DataCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
@@ -1191,5 +1192,84 @@ char** data_KeptBlobOfProcess(int32_t inProcess)
 }
 
 void data_ForgetProcessBlob(int32_t inProcess) { data_KeepBlobForProcess(inProcess, nullptr); }
+
+// ------------------------------------------------------------- notifiers
+
+namespace {
+
+// The calling plug-in and the execution block of its call.
+int16_t NotifierPluginIndex()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    return context != nullptr ? int16_t(context->fPluginIndex) : 0;
+}
+
+calcblock* NotifierBlock()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    return context != nullptr ? context->fBlock : nullptr;
+}
+
+void RegisterNotifier(parm& ioBlock, std::unique_ptr<PlugInNotifier> inNotifier)
+{
+    auto callback = reinterpret_cast<V8ZPluginNotifyProc>(intptr_t(ioBlock.value1));
+    const auto areaData = int64_t(reinterpret_cast<intptr_t>(ioBlock.handle));
+    if (!ext_AddPlugInNotifier(std::move(inNotifier), areaData, callback, NotifierPluginIndex(), NotifierBlock()))
+        ioBlock.error = -1;
+}
+
+}   // namespace
+
+// 500 to 502: a notifier of the area whose private data is in handle, for
+// a variable (its name in name, interprocess with flagA; id value2), a
+// field (tableNum, fieldNum) or the selection of a table (tableNum), told
+// through the function at value1.
+void data_ServeWatch(int inSelector, parm& ioBlock)
+{
+    const auto areaData = int64_t(reinterpret_cast<intptr_t>(ioBlock.handle));
+    const auto id = int32_t(ioBlock.value2);
+    if (inSelector == 500) {
+        const VPluginNotifierArea area = plugins_FindNotifierArea(NotifierBlock(), areaData);
+        VString name;
+        if (!MacStringToVString(ioBlock.name + 1, ioBlock.name[0], name))
+            name.Clear();
+        RegisterNotifier(ioBlock, std::make_unique<PlugInVarChangeNotifier>(area.fForm, id, int32_t(ioBlock.value3),
+                                                                            name, ioBlock.flagA != 0));
+        return;
+    }
+    VDBTableContext* table = TableContextOf(ioBlock.tableNum, ioBlock.error);
+    if (table == nullptr)
+        return;
+    if (inSelector == 501) {
+        if (!ValidField(table, ioBlock.fieldNum)) {
+            ioBlock.error = kErrBadField;
+            return;
+        }
+        RegisterNotifier(ioBlock,
+                         std::make_unique<PlugInFieldChangeNotifier>(id, processid(), table, ioBlock.fieldNum));
+        return;
+    }
+    RegisterNotifier(ioBlock, std::make_unique<PlugInSelChangeNotifier>(id, processid(), table));
+}
+
+// 503 removes the notifiers of id value1 of the area in handle (the list
+// goes when it is empty); 539 takes their current stamps as seen.
+void data_ServeNotifierById(int inSelector, parm& ioBlock)
+{
+    const VPluginNotifierArea area =
+        plugins_FindNotifierArea(NotifierBlock(), int64_t(reinterpret_cast<intptr_t>(ioBlock.handle)));
+    if (area.fList == nullptr || !*area.fList) {
+        ioBlock.error = -1;
+        return;
+    }
+    const auto id = int32_t(ioBlock.value1);
+    if (inSelector == 539) {
+        (*area.fList)->SynchronizeNotifier(id);
+        return;
+    }
+    (*area.fList)->RemoveNotifier(id);
+    if ((*area.fList)->IsEmpty())
+        area.fList->reset();
+}
 
 }   // namespace ovak::plugins_detail

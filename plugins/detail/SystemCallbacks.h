@@ -16,6 +16,10 @@ struct parm;
 struct parmex;
 struct EightZInlineString;
 
+namespace ovak {
+class VResourceChain;
+}
+
 namespace ovak::plugins_detail {
 
 // The block's text fields: a UTF-16 field up to its NUL (or its whole
@@ -24,6 +28,8 @@ namespace ovak::plugins_detail {
 VString sys_UniField(const uint16_t* inUnits, size_t inCapacity);
 void sys_SetUniField(const VString& inText, uint16_t* outUnits, size_t inCapacity);
 void sys_SetUniText(const VString& inText, EightZInlineString& outText);
+// The application's chain of resource files (null when it did not say).
+const VResourceChain* sys_ApplicationResourceChain();
 // The application runs in user mode (false when it did not say).
 bool sys_IsInUserMode();
 

@@ -727,6 +727,20 @@ enum {
     cbObjectCall = 720
 };
 
+/* The function a change notifier calls (500 to 502: its address in value1,
+ * the area's private value in handle): the area's private value, the ids of
+ * the notifiers that changed and their count, once per synchronisation. */
+typedef void (*EightZNotifyProc)(int64_t areaData, const int32_t* ids, int32_t count);
+
+/* 636 (a language command, number in value1) and 720 (a member of the
+ * object or collection of cell 1, named by cell 2): `object` holds a
+ * handle (434) whose bytes are the addresses of value2 value cells of the
+ * language, `object2` the address of the result cell. 67 opens an external
+ * window: the area command's name in shortString, the title in name, the
+ * classic rectangle (top, left, bottom, right) in the 8 bytes of value1;
+ * handle receives the private value the plug-in gave the window's area at
+ * its initialisation (0: no window). 68 closes the window of that value. */
+
 #ifdef __cplusplus
 }
 #endif

@@ -36,6 +36,11 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "plugins/windows/V8ZPluginExternalWindows.h"
+#include "opening/windows/V8ZExternalWindows.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VApplicationDatabases.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
 
@@ -140,7 +145,7 @@ protected:
     {
         PluginAreaTest* self = sCurrent;
         interp_test::Harness h;
-        EXPECT_EQ(h.Run("vEvents:=\"\"\nvArea:=0\nvOther:=\"\""), 0);
+        EXPECT_EQ(h.Run("vEvents:=\"\"\nvArea:=0\nvOther:=\"\"\nvW1:=0\nvW2:=0"), 0);
         self->fDatabase = AdoptRef(new V8ZDatabase());
         V8ZDatabase* database = self->fDatabase.Get();
         database->SetPluginList(self->fList);
@@ -449,4 +454,166 @@ TEST_F(PluginAreaTest, AnAreaOfAnUnknownKindAnswers4444AndIsNeverCalled)
         Pass();
     });
     EXPECT_TRUE(checked);
+}
+
+namespace {
+
+// A button whose method changes two variables the area watches.
+const char* kWatchForm = R"({
+  "method": "method.8Zm",
+  "events": ["onPluginArea", "onClick"],
+  "pages": [null, {"objects": {
+    "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+             "left": 20, "top": 20, "width": 200, "height": 100},
+    "bump": {"type": "button", "text": "Bump", "left": 20, "top": 140, "width": 80, "height": 24, "focusable": false,
+             "method": "ObjectMethods/bump.8Zm", "events": ["onClick"]}
+  }}]
+})";
+
+}   // namespace
+
+// Two variable notifiers the area registers are reported together, once,
+// after a method changes both; a synchronisation with nothing changed
+// reports nothing.
+TEST_F(PluginAreaTest, NotifiersReportTheChangedVariablesInOneCall)
+{
+    fs::create_directories(fRoot / "Project/Sources/Forms/Entry/ObjectMethods");
+    std::ofstream(fRoot / "Project/Sources/Forms/Entry/ObjectMethods/bump.8Zm") << "vW1:=vW1+1\nvW2:=vW2+1";
+    fForm = kWatchForm;
+    auto watch = Symbol<void (*)(const char*, int32_t, const char*, int32_t)>("AP_WatchVariables");
+    ASSERT_NE(watch, nullptr);
+    watch("vW1", 11, "vW2", 12);
+    std::string afterClick, afterSync;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        EXPECT_EQ(EventLog().find("watch:refused"), std::string::npos) << EventLog();
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        d.Click(w, {40, 150});
+        Pass();
+        afterClick = EventLog();
+        clear();
+        if (VFormObject_Plugin* area = AreaOf(entry))
+            area->Synchronize();
+        afterSync = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    const size_t first = afterClick.find("notify:7:11,12");
+    EXPECT_NE(first, std::string::npos) << afterClick;
+    EXPECT_EQ(afterClick.find("notify:", first + 1), std::string::npos) << "one call: " << afterClick;
+    EXPECT_EQ(afterSync.find("notify:"), std::string::npos) << afterSync;
+}
+
+namespace {
+
+// What the process of the external-window test saw.
+struct ExternalWindowRun {
+    std::atomic<bool> fDone{false};
+    bool fOpened = false;
+    int64_t fReference = 0;
+    bool fFound = false;
+    bool fFoundElsewhere = true;
+    bool fUnknownKindRefused = false;
+    int16_t fCloseError = -99;
+    bool fGoneAfterClose = false;
+    int16_t fSecondCloseError = 0;
+};
+ExternalWindowRun sExternal;
+V8ZDatabase* sExternalDatabase = nullptr;
+
+void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
+{
+    interp_test::Harness h;
+    V8ZPluginContext context(1, &h.Context());
+    VFormObject_Plugin* area =
+        addextwind(VString("%AP_Area"), V8ZLegacyRect{100, 100, 300, 400}, VString("Tools"), 8, 1, 0);
+    sExternal.fOpened = area != nullptr;
+    sExternal.fReference = area != nullptr ? area->GetPrivateData() : 0;
+    sExternal.fFound = !findextwindarea(processid(), int32_t(sExternal.fReference)).IsNull();
+    sExternal.fFoundElsewhere = !findextwindarea(processid() + 1, int32_t(sExternal.fReference)).IsNull();
+    sExternal.fUnknownKindRefused =
+        addextwind(VString("%NoSuchArea"), V8ZLegacyRect{100, 100, 300, 400}, VString("None"), 8, 1, 0) == nullptr;
+    parm block{};
+    block.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
+    entreeexterne(-cbCloseExternalWindow, &block);
+    sExternal.fCloseError = block.error;
+    sExternal.fGoneAfterClose = findextwindarea(processid(), int32_t(sExternal.fReference)).IsNull();
+    parm again{};
+    again.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
+    entreeexterne(-cbCloseExternalWindow, &again);
+    sExternal.fSecondCloseError = again.error;
+    sExternal.fDone = true;
+}
+
+}   // namespace
+
+// An external window holds one area of the plug-in's command: the private
+// value the plug-in gives it at its initialisation is the window's
+// reference, found from the same process only; selector 68 closes it and
+// the area hears its end. A kind that names no command opens nothing.
+TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
+{
+    fDatabase = AdoptRef(new V8ZDatabase());
+    fDatabase->SetPluginList(fList);
+    sExternalDatabase = fDatabase.Get();
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = [] { return sExternalDatabase; };
+    SetApplicationDatabaseHooks(hooks);
+    sExternal.fDone = false;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&ExternalWindowBody, 0, VString("external"), 4, nullptr, nullptr, &process));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (!sExternal.fDone && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+        scanprocess(true, true);
+    SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+    sExternalDatabase = nullptr;
+    ASSERT_TRUE(sExternal.fDone);
+    EXPECT_TRUE(sExternal.fOpened);
+    EXPECT_EQ(sExternal.fReference, 7) << "the value the plug-in gave its area";
+    EXPECT_TRUE(sExternal.fFound);
+    EXPECT_FALSE(sExternal.fFoundElsewhere) << "another process does not see it";
+    EXPECT_TRUE(sExternal.fUnknownKindRefused);
+    EXPECT_EQ(sExternal.fCloseError, 0);
+    EXPECT_TRUE(sExternal.fGoneAfterClose);
+    EXPECT_EQ(sExternal.fSecondCloseError, -1) << "no window of that reference is left";
+    const std::string log = EventLog();
+    EXPECT_NE(log.find("602:"), std::string::npos) << log;
+    EXPECT_NE(log.find("17:130"), std::string::npos) << log;
+}
+
+// The mouse moving over the area is told with its window position, and a
+// new size of the area with event 25.
+TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
+{
+    std::string lastMove, resized;
+    int moves = 0;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        (void)d.MouseMove(w, {60, 70});
+        (void)d.MouseMove(w, {62, 72});
+        Pass();
+        auto count = Symbol<int (*)()>("AP_GetMoveCount");
+        auto last = Symbol<const char* (*)()>("AP_GetLastMove");
+        ASSERT_TRUE(count != nullptr && last != nullptr);
+        moves = count();
+        lastMove = last();
+        clear();
+        (void)area->SetDesignRect(VRect{20, 20, 240, 120}, true, 0);
+        Pass();
+        resized = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_GE(moves, 1);
+    EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
+    EXPECT_NE(resized.find("25"), std::string::npos) << resized;
 }

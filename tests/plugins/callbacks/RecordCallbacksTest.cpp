@@ -1168,7 +1168,8 @@ TEST_F(RecordCallbacks, FieldNamesAndVirtualPositions)
                                   : _ConvertToVirtualFieldNum(&structure, table, c.fWithField ? &field : nullptr);
         EXPECT_EQ(error, c.fError);
         EXPECT_EQ(table, c.fTableOut);
-        if (c.fWithField)
+        if (c.fWithField) {
             EXPECT_EQ(field, c.fFieldOut);
+        }
     }
 }

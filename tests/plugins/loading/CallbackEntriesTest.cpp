@@ -6,9 +6,14 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/LegacyForms.h"
@@ -106,7 +111,7 @@ TEST(CallbackEntries, ProcessNumberAndUnknownSelectors)
         block.value1 = before.value1;
         EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
     }
-    for (int selector : {0, 700, 729, 730, 4000, -800}) {
+    for (int selector : {0, 699, 729, 730, 4000, -800}) {
         SCOPED_TRACE(selector);
         auto block = std::make_unique<parmex>();
         std::memset(block.get(), 0x44, sizeof *block);
@@ -129,7 +134,8 @@ TEST(CallbackEntries, TheThreadRuleHoldsForBothEntries)
         int fSelector;
         int16_t fPreemptive;   // the error a preemptive process gets
     };
-    const Case cases[] = {{11, -10530}, {30, -1}, {730, -1}, {118, -10530}};
+    // 636 runs a command by number: command 0 is no thread-safe command.
+    const Case cases[] = {{11, -10530}, {30, -1}, {730, -1}, {118, -10530}, {636, -10530}};
     auto run = [](int inSelector, bool inShort) {
         auto block = std::make_unique<parmex>();
         if (inShort)
@@ -163,3 +169,112 @@ TEST(CallbackEntries, TheThreadRuleHoldsForBothEntries)
     EXPECT_EQ(stranger, -10530);
     EXPECT_EQ(number, -1) << "served, with the number of no process";
 }
+
+namespace {
+
+// The pasteboard services: the public pasteboard, data of a kind put, found,
+// measured, copied out and cleared; an empty kind or no pasteboard does
+// nothing.
+TEST(ExtendedCallbacks, ThePasteboardTakesAndGivesDataOfAKind)
+{
+    const auto kindInto = [](parmex& ioBlock, const char* inKind) {
+        size_t i = 0;
+        for (; inKind[i] != 0; ++i)
+            ioBlock.uniName[i] = uint16_t(inKind[i]);
+        ioBlock.uniName[i] = 0;
+    };
+    auto block = std::make_unique<parmex>();
+    entreeexterneex(cbPublicPasteboard, block.get());
+    void* pasteboard = block->object;
+    ASSERT_NE(pasteboard, nullptr);
+    EXPECT_EQ(block->shortBlock.error, 0);
+
+    const char bytes[] = "plug-in data";
+    block = std::make_unique<parmex>();
+    block->object = pasteboard;
+    kindInto(*block, "com.example.kind");
+    block->shortBlock.handle = const_cast<char*>(bytes);
+    block->shortBlock.value2 = int64_t(sizeof bytes);
+    entreeexterneex(cbPasteboardPutData, block.get());
+    EXPECT_EQ(block->shortBlock.error, 0);
+
+    struct Case {
+        const char* fWhat;
+        bool fWithPasteboard;
+        const char* fKind;
+        int64_t fHas;
+        int64_t fSize;
+        bool fCopied;
+    };
+    const Case cases[] = {{"the kind put", true, "com.example.kind", 1, int64_t(sizeof bytes), true},
+                          {"another kind", true, "com.example.other", 0, 0, false},
+                          {"an empty kind", true, "", 0, 0, false},
+                          {"no pasteboard", false, "com.example.kind", 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        auto ask = std::make_unique<parmex>();
+        ask->object = c.fWithPasteboard ? pasteboard : nullptr;
+        kindInto(*ask, c.fKind);
+        ask->shortBlock.value2 = 77;
+        entreeexterneex(cbPasteboardHasData, ask.get());
+        EXPECT_EQ(ask->shortBlock.value2, c.fHas);
+        ask->shortBlock.value2 = 77;
+        entreeexterneex(cbPasteboardDataSize, ask.get());
+        EXPECT_EQ(ask->shortBlock.value2, c.fSize);
+        ask->shortBlock.handle = reinterpret_cast<void*>(intptr_t(1));
+        entreeexterneex(cbPasteboardGetData, ask.get());
+        auto** copy = static_cast<char**>(ask->shortBlock.handle);
+        ASSERT_EQ(copy != nullptr, c.fCopied);
+        if (copy != nullptr) {
+            EXPECT_EQ(std::string(*copy, size_t(GetHandleSize(copy))), std::string(bytes, sizeof bytes));
+            effhandle(copy);
+        }
+    }
+
+    block = std::make_unique<parmex>();
+    block->object = pasteboard;
+    entreeexterneex(cbClearPasteboard, block.get());
+    EXPECT_EQ(block->shortBlock.error, 0);
+    kindInto(*block, "com.example.kind");
+    entreeexterneex(cbPasteboardHasData, block.get());
+    EXPECT_EQ(block->shortBlock.value2, 0) << "cleared";
+    block = std::make_unique<parmex>();
+    entreeexterneex(cbClearPasteboard, block.get());
+    EXPECT_EQ(block->shortBlock.error, -1) << "no pasteboard";
+}
+
+// The picture slot: a copy the plug-in owns, a slot cleared, a picture
+// deleted; the plug-in's memory blocks.
+TEST(ExtendedCallbacks, PicturesAndMemoryBlocksOfThePlugin)
+{
+    auto* picture = new VPicture();
+    const uint8_t png[] = {0x89, 'P', 'N', 'G'};
+    ASSERT_EQ(picture->FromPtr(png, sizeof png, VString("png")), VE_OK);
+    auto block = std::make_unique<parmex>();
+    block->picture = picture;
+    block->shortBlock.value1 = 1;
+    entreeexterneex(cbPictureValueOrCopy, block.get());
+    auto* copy = static_cast<VPicture*>(block->picture);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, picture);
+    EXPECT_TRUE(copy->SharesDataWith(*picture));
+    entreeexterneex(cbDeletePicture, block.get());
+    EXPECT_EQ(block->picture, nullptr);
+    block->picture = picture;
+    entreeexterneex(cbClearPicture, block.get());
+    EXPECT_EQ(block->picture, nullptr) << "cleared, not deleted";
+    EXPECT_EQ(picture->GetDataSize(), sizeof png);
+    delete picture;
+
+    block = std::make_unique<parmex>();
+    block->shortBlock.value1 = 2;
+    block->shortBlock.value2 = 64;
+    entreeexterneex(cbMemory, block.get());
+    ASSERT_NE(block->object, nullptr);
+    EXPECT_EQ(static_cast<const unsigned char*>(block->object)[63], 0) << "cleared";
+    block->shortBlock.value1 = 3;
+    entreeexterneex(cbMemory, block.get());
+    EXPECT_EQ(block->object, nullptr);
+}
+
+}   // namespace

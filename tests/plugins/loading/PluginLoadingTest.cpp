@@ -20,7 +20,10 @@
 #include "InterpreterHarness.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZWorker.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -301,7 +304,7 @@ TEST_F(PluginLoading, CommandsRunWithTypedParametersAndResults)
     EXPECT_EQ(h.Text("vU"), "éTé") << "only ASCII letters change";
 
     // The plug-in calls back through the entries the init block gave it.
-    ASSERT_EQ(h.Run("vP:=CT_Process\nvU:=CT_Callback(700;0)\nvC:=CT_Callback(154;1)"), 0);
+    ASSERT_EQ(h.Run("vP:=CT_Process\nvU:=CT_Callback(699;0)\nvC:=CT_Callback(154;1)"), 0);
     EXPECT_EQ(h.Real("vP"), processid()) << "the same number through both entries";
     EXPECT_EQ(h.Real("vU"), -1);
     EXPECT_EQ(h.Real("vC"), 0);
@@ -627,4 +630,75 @@ TEST_F(PluginLoading, APluginReadsTheEnvironmentComparesTextsAndListsUsers)
     const std::string names = "Designer,Clerk,Operator";
     EXPECT_EQ(h.Text("vUsers"), names + std::string(30 - names.size(), '.'));
     EXPECT_EQ(h.Text("vMe"), "....") << "no host database: no current user name";
+}
+
+namespace {
+
+// The server side of a remote client's opening, as much as plug-in loading
+// asks of it: the request sent once the plug-ins are loaded.
+class PluginsServer : public IV8ZServerConnector {
+public:
+    bool GetServerPortNumber(int32_t& outPort) override
+    {
+        outPort = 19813;
+        return true;
+    }
+    void SetServerPortNumber(int32_t) override {}
+    int32_t Connect(VDatabaseStartupParameters&, const VString&, VValueBag&, bool) override { return -1; }
+    CDB8ZBase* OpenRemoteBase(const VUUID&, const VFolder*) override { return nullptr; }
+    VError SendRequest(int16_t inKind, const void*, size_t) override
+    {
+        fRequests.push_back(inKind);
+        return VE_OK;
+    }
+    std::vector<int16_t> fRequests;
+};
+
+bool sAllowMirrored = false;
+
+}   // namespace
+
+// A remote client's Plugins folder holds what its server mirrored: the
+// plug-ins there run only when the installed policy allows it (none
+// installed: never). Either way the server hears that loading is over.
+TEST_F(PluginLoading, ARemoteClientRunsMirroredPluginsOnlyWhenAllowed)
+{
+    const fs::path package = fRoot / "Shop";
+    fs::create_directories(package / "Project");
+    std::ofstream(package / "Project" / "Shop.8ZProject") << "{}";
+    fs::create_directories(package / "8Z" / "Plugins");
+    fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", package / "8Z" / "Plugins" / "TestPluginC.bundle",
+             fs::copy_options::recursive);
+    VRefPtr<VFile> structure =
+        AdoptRef(new VFile(VFilePath(VString((package / "Project" / "Shop.8ZProject").string().c_str()))));
+    PluginsServer server;
+    IV8ZServerConnector* saved = opening_GetServerConnector();
+    opening_SetServerConnector(&server);
+    const struct {
+        const char* fWhat;
+        MirroredCodePolicy fPolicy;
+        bool fAllow;
+        int32_t fPlugins;
+    } cases[] = {
+        {"no policy", nullptr, false, 0},
+        {"a policy that refuses", [](V8ZDatabase_application&) { return sAllowMirrored; }, false, 0},
+        {"a policy that allows", [](V8ZDatabase_application&) { return sAllowMirrored; }, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        VRefPtr<V8ZDatabase_application> database =
+            AdoptRef(new V8ZDatabase_application(structure.Get(), nullptr, true, false));
+        database->SetRemote(true);
+        plugins_SetMirroredCodePolicy(c.fPolicy);
+        sAllowMirrored = c.fAllow;
+        server.fRequests.clear();
+        EXPECT_TRUE(LoadPlugins(*database));
+        const V8ZPluginList* list = database->GetPluginList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetPluginCount(), c.fPlugins);
+        EXPECT_EQ(server.fRequests, std::vector<int16_t>{kRequest_PluginsLoaded});
+        database->SetPluginList(nullptr);
+    }
+    plugins_SetMirroredCodePolicy(nullptr);
+    opening_SetServerConnector(saved);
 }

@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "InterpreterHarness.h"
 
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VError.h"
 #include "platform/mac/MacHandles.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "resources/VResourceChain.h"
 #include "tests/resources/support/ClassicResFixture.h"
@@ -175,6 +179,143 @@ TEST_F(PluginResources, ResourcePluginsAreDescribedByTheirResourceFile)
     EXPECT_NE(Named("Themed"), nullptr);
     EXPECT_NE(Named("FromList"), nullptr);
     EXPECT_EQ(Named("NoList"), nullptr);
+}
+
+// The identification resources of an application ("8ZSG" family, "8ZID"
+// versions by family) and of a plug-in that needs some versions.
+std::vector<restest::ClassicRes> IdentifiedAs(uint16_t inFamily, uint16_t inVersion,
+                                              const std::map<uint16_t, uint16_t>& inNeeds)
+{
+    using namespace restest;
+    std::vector<ClassicRes> out = {{FourCC("8ZSG"), 0, BE({W(inFamily)}), ""},
+                                   {FourCC("8ZID"), int16_t(inFamily), BE({Raw({2, 'i', 'd'}), W(inVersion)}), ""}};
+    for (auto [family, version] : inNeeds)
+        out.push_back({FourCC("8ZID"), int16_t(family), BE({Raw({2, 'i', 'd'}), W(version)}), ""});
+    return out;
+}
+
+const VResourceChain* sAppChainForTests = nullptr;
+
+// A plug-in with a resource file is compared with the application's top
+// resource file: one that needs a newer application, one older than the
+// application takes, one of a family it names no version of, one of the
+// system's own without identification, and any when the application has
+// none fail with code 3 (no code is loaded for them); a plug-in without
+// identification passes, and three ids are never checked.
+TEST_F(PluginResources, ResourcePluginsMustFitTheApplication)
+{
+    using namespace restest;
+    // The application (family 1, version 6) takes plug-ins of family 7 from
+    // version 2 on.
+    const std::vector<uint8_t> app = BuildClassic(IdentifiedAs(1, 6, {{7, 2}}));
+    {
+        std::ofstream file(fRoot / "app.rsrc", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(app.data()), std::streamsize(app.size()));
+    }
+    int16_t appRef = -1;
+    ASSERT_EQ(OpenVFileResourceFork(VFile(VFilePath(VString((fRoot / "app.rsrc").string().c_str()))), 1, &appRef),
+              VE_OK);
+    VResourceChain appChain;
+    appChain.AddRef(appRef, true);
+    sAppChainForTests = &appChain;
+    V8ZPluginApplicationFacts facts;
+    facts.fGetResourceChain = [] { return sAppChainForTests; };
+    plugins_SetApplicationFacts(facts);
+
+    const std::vector<ClassicRes> plain = {{FourCC("STR#"), 128, StringList({"x"}), ""}};
+    const struct {
+        const char* fName;
+        int fID;
+        std::vector<ClassicRes> fResources;
+        int32_t fCode;
+    } cases[] = {
+        {"Fits", 16030, IdentifiedAs(7, 3, {{1, 5}}), 1},
+        {"NeedsNewer", 16031, IdentifiedAs(7, 3, {{1, 9}}), 3},
+        {"TooOld", 16034, IdentifiedAs(7, 1, {{1, 5}}), 3},
+        {"OtherFamily", 16035, IdentifiedAs(8, 3, {{1, 5}}), 3},
+        {"SameFamily", 16032, IdentifiedAs(1, 3, {}), 3},
+        {"Unidentified", 16033, plain, 1},
+        {"OwnUnidentified", 13250, plain, 3},
+        {"Exempt", 12256, IdentifiedAs(7, 3, {{1, 9}}), 1},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = BuildClassic(c.fResources);
+        WriteBundle(c.fName, c.fID, c.fName, &bytes);
+    }
+    Load();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const V8ZPlugin* plugin = Named(c.fName);
+        ASSERT_NE(plugin, nullptr);
+        EXPECT_EQ(plugin->GetFailureCode(), c.fCode);
+        EXPECT_FALSE(plugin->IsEnabled());
+        if (c.fCode == 3) {
+            EXPECT_EQ(plugin->GetKind(), V8ZPlugin::kPluginFailed);
+        }
+    }
+
+    // An application without identification accepts no identified plug-in.
+    VResourceChain empty;
+    sAppChainForTests = &empty;
+    fList.reset();
+    Load();
+    EXPECT_EQ(Named("Fits")->GetFailureCode(), 3);
+    EXPECT_EQ(Named("Exempt")->GetFailureCode(), 1);
+    plugins_SetApplicationFacts(V8ZPluginApplicationFacts());
+    sAppChainForTests = nullptr;
+}
+
+// Plug-ins of the database's legacy folder described by resource files of
+// the older layouts (the "rsr" of "Contents/Windows", else of
+// "Contents/Windows64"; the "rsrc" named after the "8zx" library; a single
+// file's "rsr" beside it) are listed disabled with code 6, and methods
+// naming their commands parse and raise the not-loaded error.
+TEST_F(PluginResources, LegacyFolderResourcePluginsAreListedDisabled)
+{
+    using namespace restest;
+    const auto described = [](int16_t inID, int16_t inStrings, const char* inName, const char* inCommand) {
+        return BuildClassic({{FourCC("8BNX"), inID, BE({W(1), L(0), W(0), W(uint16_t(inStrings))}), inName},
+                             {FourCC("STR#"), inStrings, StringList({inCommand}), ""}});
+    };
+    const fs::path legacy = fRoot / "Win8ZX";
+    const auto putIn = [&](const fs::path& inFile, const std::vector<uint8_t>& inBytes) {
+        fs::create_directories((legacy / inFile).parent_path());
+        std::ofstream file(legacy / inFile, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(inBytes.data()), std::streamsize(inBytes.size()));
+    };
+    putIn("Content/Contents/Windows/Lib.8zx", {0});
+    putIn("Content/Contents/Windows/Lib.rsr", described(16040, 300, "Content", "WC_Run(&L):L"));
+    putIn("ByLibrary/Contents/Windows/Tool.8zx", {0});
+    putIn("ByLibrary/Contents/Resources/Tool.rsrc", described(16041, 301, "ByLibrary", "WL_Run"));
+    putIn("Wide/Contents/Windows64/Lib.rsr", described(16042, 302, "Wide", "WW_Run"));
+    putIn("LibraryOnly/Contents/Windows/Lib.8zx", {0});
+    putIn("Single.8zx", {0});
+    putIn("Single.rsr", described(16043, 303, "Single", "WS_Run"));
+
+    fList = std::make_unique<V8ZLoadedPluginList>();
+    const struct {
+        const char* fPath;
+        bool fListed;
+    } cases[] = {{"Content", true},      {"ByLibrary", true}, {"Wide", true},
+                 {"LibraryOnly", false}, {"Single.8zx", true}, {"Missing", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TryToLoadDisabledPack(*fList, VFilePath(VString((legacy / c.fPath).string().c_str())), 0, false),
+                  c.fListed)
+            << c.fPath;
+    fList->SetReady();
+    for (const char* name : {"Content", "ByLibrary", "Wide", "Single"}) {
+        SCOPED_TRACE(name);
+        const V8ZPlugin* plugin = Named(name);
+        ASSERT_NE(plugin, nullptr);
+        EXPECT_EQ(plugin->GetFailureCode(), 6);
+        EXPECT_FALSE(plugin->IsEnabled());
+        EXPECT_EQ(plugin->GetLoadLevel(), 0);
+    }
+    for (const char* command : {"WC_Run", "WL_Run", "WW_Run", "WS_Run"})
+        EXPECT_GT(fList->FindPluginCommandByName(VString(command)), 0) << command;
+    interp_test::Harness h;
+    h.SetPlugins(fList.get());
+    EXPECT_EQ(h.Run("vX:=WC_Run(1)"), -9949);
 }
 
 // The dialogs' base is opened only when asked to open, once, and released

@@ -8,7 +8,10 @@
  * initialisation (no classic event follows) and enables cut and copy
  * alone among the editing actions; it sets its private value
  * to 7 at the initialisation, and to -2 (leave me alone) when its menu
- * item 99 is chosen. A second area command does nothing at all.
+ * item 99 is chosen. When asked to (AP_WatchVariables), it registers two
+ * variable notifiers at the focusable question and logs each notification
+ * with the ids it gives ("notify:11,12"). A second area command does
+ * nothing at all.
  */
 #include <cairo.h>
 #include <stdio.h>
@@ -20,6 +23,8 @@ static char sLog[4096];
 static int sIdleCount;
 static int sKeysTyped;
 static int sSynchronizeCount;
+static int sMoveCount;
+static char sLastMove[32];
 
 static void LogEvent(const char* inText)
 {
@@ -35,12 +40,58 @@ static void LogEvent(const char* inText)
 EIGHTZ_EXPORT const char* AP_GetEventLog(void) { return sLog; }
 EIGHTZ_EXPORT int AP_GetIdleCount(void) { return sIdleCount; }
 EIGHTZ_EXPORT int AP_GetSynchronizeCount(void) { return sSynchronizeCount; }
+/* How many mouse moves the area heard, and the last one's position "h,v". */
+EIGHTZ_EXPORT int AP_GetMoveCount(void) { return sMoveCount; }
+EIGHTZ_EXPORT const char* AP_GetLastMove(void) { return sLastMove; }
 EIGHTZ_EXPORT void AP_ClearEventLog(void)
 {
     sLog[0] = 0;
     sIdleCount = 0;
     sKeysTyped = 0;
     sSynchronizeCount = 0;
+    sMoveCount = 0;
+    sLastMove[0] = 0;
+}
+
+static EightZCallbackProc sShortEntry;
+static char sWatched[2][32];
+static int32_t sWatchIDs[2];
+static int sWatchCount;
+
+/* The variables the next focusable question registers notifiers for. */
+EIGHTZ_EXPORT void AP_WatchVariables(const char* inFirst, int32_t inFirstID, const char* inSecond, int32_t inSecondID)
+{
+    snprintf(sWatched[0], sizeof sWatched[0], "%s", inFirst);
+    snprintf(sWatched[1], sizeof sWatched[1], "%s", inSecond);
+    sWatchIDs[0] = inFirstID;
+    sWatchIDs[1] = inSecondID;
+    sWatchCount = 2;
+}
+
+static void Notified(int64_t inAreaData, const int32_t* inIDs, int32_t inCount)
+{
+    char text[96];
+    int used = snprintf(text, sizeof text, "notify:%lld:", (long long)inAreaData);
+    for (int32_t i = 0; i < inCount && used < (int)sizeof text - 12; ++i)
+        used += snprintf(text + used, sizeof text - (size_t)used, i == 0 ? "%d" : ",%d", (int)inIDs[i]);
+    LogEvent(text);
+}
+
+static void Watch(int64_t inAreaData)
+{
+    for (int i = 0; i < sWatchCount && sShortEntry != NULL; ++i) {
+        parm block;
+        memset(&block, 0, sizeof block);
+        block.name[0] = (unsigned char)strlen(sWatched[i]);
+        memcpy(block.name + 1, sWatched[i], block.name[0]);
+        block.value1 = (int64_t)(intptr_t)&Notified;
+        block.value2 = sWatchIDs[i];
+        block.handle = (void*)(intptr_t)inAreaData;
+        sShortEntry(-cbWatchVariable, &block);
+        if (block.error != 0)
+            LogEvent("watch:refused");
+    }
+    sWatchCount = 0;
 }
 
 typedef struct AreaRect {
@@ -85,6 +136,7 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
         case areaIsFocusable:
             LogEvent("20");
             ioEvent->message = areaAnswerFocusable;
+            Watch(*ioPrivate);
             return;
         case areaMouseDown:
             snprintf(text, sizeof text, "1:%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
@@ -98,6 +150,11 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             LogEvent(text);
             if (ioEvent->what == areaKeyDown)
                 ++sKeysTyped;
+            return;
+        case areaMouseMoved:
+            /* Moves are counted and the last position kept, not logged. */
+            ++sMoveCount;
+            snprintf(sLastMove, sizeof sLastMove, "%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
             return;
         case areaScrollWheel:
             snprintf(text, sizeof text, "39:%lld:%x", (long long)(int64_t)ioEvent->message,
@@ -152,6 +209,7 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
         case PackMsgClientInit:
             /* The interface version of areas that draw with a native context. */
             ((EightZInitBlock*)params)->pluginVersion = 0x1400;
+            sShortEntry = ((EightZInitBlock*)params)->entreeexterne;
             return;
         case 1: /* %AP_Area */
             Area((EightZEventRecord*)p[0], (const AreaRect*)p[1], (int64_t*)p[3]);

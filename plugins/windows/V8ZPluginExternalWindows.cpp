@@ -1,0 +1,129 @@
+// External windows of plug-ins: the one-object form, the window opened as
+// a modeless dialog of the calling process, and the callbacks that open and
+// close them.
+#include "plugins/windows/V8ZPluginExternalWindows.h"
+
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/windows/V8ZExternalWindows.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VJSONImporter.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/areas/VFormObject_Plugin.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VApplicationDatabases.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr const char* kExternalWindowForm =
+    R"({"pages": [null, {"objects": {"zone": {"type": "plugin", "left": 0, "top": 0, "width": 400, "height": 400,
+       "sizingX": "grow", "sizingY": "grow", "dragging": "automatic", "dropping": "automatic"}}}]})";
+constexpr uint32_t kExternalWindowOptions = 0x0E;   // shown and selected, close box, form window
+
+// The language context of the plug-in call the task is in.
+VDBLanguageContext* CallerLanguageContext()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    return context != nullptr ? context->fLanguageContext : nullptr;
+}
+
+VFormObject_Plugin* FirstPluginArea(const saisierec_runtime& inEntry)
+{
+    for (VFormObject_runtime* object : inEntry.GetChain())
+        if (auto* area = dynamic_cast<VFormObject_Plugin*>(object))
+            return area;
+    for (int32_t i = 0; i < inEntry.GetObjectCount(); ++i)
+        if (auto* area = dynamic_cast<VFormObject_Plugin*>(inEntry.GetObjectAt(i)))
+            return area;
+    return nullptr;
+}
+
+// The calling process's external window of a reference and its entry.
+saisierec_runtime* ExternalWindowEntry(int32_t inReference)
+{
+    const VWindow window = findextwindarea(processid(), inReference);
+    return window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+}
+
+int64_t OpenForCallback(const VString& inKind, const int16_t inRect[4], const VString& inTitle)
+{
+    const V8ZLegacyRect rect{inRect[0], inRect[1], inRect[2], inRect[3]};
+    VFormObject_Plugin* area = addextwind(inKind, rect, inTitle, 8, 1, 0);
+    return area != nullptr ? area->GetPrivateData() : 0;
+}
+
+bool CloseForCallback(int64_t inReference) { return plugins_CloseExternalWindow(int32_t(inReference)); }
+
+}   // namespace
+
+VJSONForm* CreateExternalWindowForm(V8ZDatabase* inDatabase, const VString& inKind)
+{
+    VJSONValue form;
+    if (VJSONImporter::ParseString(VString(kExternalWindowForm), form) != VE_OK || form.GetObject() == nullptr)
+        return nullptr;
+    VJSONValue pages = form.GetObject()->GetProperty(VString("pages"));
+    VJSONArray* list = pages.GetArray();
+    VJSONValue page = list != nullptr ? list->GetAt(1) : VJSONValue();
+    VJSONObject* objects =
+        page.GetObject() != nullptr ? page.GetObject()->GetProperty(VString("objects")).GetObject() : nullptr;
+    VJSONObject* zone = objects != nullptr ? objects->GetProperty(VString("zone")).GetObject() : nullptr;
+    if (zone == nullptr || !zone->SetPropertyAsString(VString("pluginAreaKind"), inKind))
+        return nullptr;
+    return new VJSONForm(inDatabase, nullptr, VString("ExternalWindow"), nullptr, form.GetObject());
+}
+
+VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRect, const VString& inTitle,
+                               int32_t inWindowKind, uint32_t inOptions, int32_t inLevel)
+{
+    if (FindPluginCommandByName(inKind) < 1)
+        return nullptr;
+    V8ZDatabase* database = GetApplicationDatabase();
+    VRefPtr<VJSONForm> form = AdoptRef(CreateExternalWindowForm(database, inKind));
+    if (!form)
+        return nullptr;
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    const VWindow window = NewWindowFromLanguage(stack.Get(), inRect, inWindowKind, inLevel, false, inTitle, VString(),
+                                                 true, false, nullptr, VWindow(), inOptions | kExternalWindowOptions);
+    if (window.IsNull())
+        return nullptr;
+    int32_t error = 0;
+    if (!RunModelessDialog(CallerLanguageContext(), database, form.Get(), &error))
+        return nullptr;
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    VFormObject_Plugin* area = entry != nullptr ? FirstPluginArea(*entry) : nullptr;
+    V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    V8ZWindowState* state = manager != nullptr ? manager->FindState(window) : nullptr;
+    // A plug-in keeps its window only by giving its area a private value.
+    if (area == nullptr || area->GetPrivateData() == 0 || state == nullptr) {
+        if (entry != nullptr)
+            CloseModelessDialog(entry);
+        return nullptr;
+    }
+    state->fExternalAreaRef = int32_t(area->GetPrivateData());
+    return area;
+}
+
+bool plugins_CloseExternalWindow(int32_t inReference)
+{
+    saisierec_runtime* entry = inReference != 0 ? ExternalWindowEntry(inReference) : nullptr;
+    if (entry == nullptr)
+        return false;
+    CloseModelessDialog(entry);
+    return true;
+}
+
+void plugins_InstallExternalWindows()
+{
+    V8ZPluginWindowServices services;
+    services.fOpen = &OpenForCallback;
+    services.fClose = &CloseForCallback;
+    plugins_SetWindowServices(services);
+}
+
+}   // namespace ovak

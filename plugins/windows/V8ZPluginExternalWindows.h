@@ -1,0 +1,43 @@
+// The external windows of plug-ins: a window of its own whose only content
+// is one plug-in area filling it. The window is a modeless dialog of the
+// calling process; the private value the plug-in gives its area at the
+// initialisation becomes the window's external reference, by which the
+// plug-in, the callbacks and the language's window commands find it.
+// Thread rule: the calling language process, as its windows.
+#pragma once
+
+#include <cstdint>
+
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VString.h"
+
+class VFormObject_Plugin;
+
+namespace ovak {
+
+class V8ZDatabase;
+class VJSONForm;
+
+// The one-object form of external windows: an area "zone" of type
+// "plugin", 400 by 400, growing with the window, with automatic drag and
+// drop, of the given kind. Retained (the caller releases it); null when
+// the text does not read.
+VJSONForm* CreateExternalWindowForm(V8ZDatabase* inDatabase, const VString& inKind);
+
+// Opens an external window for the area command inKind: the window (its
+// options with bits 1 to 3 added), then the form as a modeless dialog,
+// whose area the plug-in initialises. The area, or null when the kind
+// names no plug-in command, no window could be made, or the plug-in left
+// the private value at 0 (the window is then closed at once).
+VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRect, const VString& inTitle,
+                               int32_t inWindowKind, uint32_t inOptions, int32_t inLevel);
+
+// Closes the external window of the calling process whose reference it is;
+// false when there is none.
+bool plugins_CloseExternalWindow(int32_t inReference);
+
+// Installs the external windows behind the callbacks (idempotent).
+void plugins_InstallExternalWindows();
+
+}   // namespace ovak
