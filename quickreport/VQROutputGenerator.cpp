@@ -146,6 +146,25 @@ bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inCont
         }
     }
     _SaveTableSelections();
+    bool ran = false;
+    {
+        // The sort and the walk read one snapshot of the data: the file's
+        // read lock is taken once, not around each record, and the report
+        // shows the records as they were when it started. A write made by
+        // the report's own code ends it, and the next record is read afresh.
+        ovak::CDB8ZReadSnapshot snapshot(fBaseContext->GetDB8ZBaseContext());
+        ran = _WalkAndOutput();
+    }
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
+        fDocument.GetColumn(c)->ResetWidth();
+    fDocument.IncrementAspectTimeStamp();
+    _RestoreTableSelections();
+    _CleanupAfterRun();
+    return ran;
+}
+
+bool VQROutputGenerator::_WalkAndOutput()
+{
     _DoSort();
     bool ran = false;
     if (_DoLoadData() && fOutput->StartDocument()) {
@@ -165,11 +184,6 @@ bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inCont
         }
         fOutput->EndDocument();
     }
-    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
-        fDocument.GetColumn(c)->ResetWidth();
-    fDocument.IncrementAspectTimeStamp();
-    _RestoreTableSelections();
-    _CleanupAfterRun();
     return ran;
 }
 

@@ -114,6 +114,9 @@ protected:
 
 private:
     bool _InitializeRun();
+    // The sort, the walk of the records and the output, under one read
+    // snapshot.
+    bool _WalkAndOutput();
     // The table whose records become the rows: the report's table, or the
     // many-side table reached through automatic relations from the
     // columns' tables (its records then selected); -1 when none fits.

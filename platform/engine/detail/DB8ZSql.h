@@ -53,11 +53,36 @@ public:
     static void SetNextCacheSize(uint64_t inBytes);
     static uint64_t GetNextCacheSize();
 
+    // A read snapshot kept over a long walk of records that may run other
+    // code between its reads. While it is held, the reads made outside a
+    // transaction share one read transaction, opened at the first of them;
+    // any other statement (a write, the start or end of a transaction, a
+    // pragma) ends that transaction first, so that writes commit as they
+    // would without it and the next read opens a snapshot that sees them.
+    // Held only on a WAL file, where a reader never blocks the writes of
+    // other connections. Holds are counted: the last release ends it.
+    void HoldReadSnapshot();
+    void ReleaseReadSnapshot();
+    // Whether the snapshot's read transaction is open now.
+    bool IsReadSnapshotOpen() const { return fSnapshotOpen && sqlite3_get_autocommit(fDB) == 0; }
+
 private:
+    struct Cached {
+        sqlite3_stmt* fStmt = nullptr;
+        bool fRead = false;   // a SELECT that writes nothing
+    };
+    // Before a statement runs while a snapshot is held: a read opens the
+    // snapshot's transaction, anything else ends it.
+    [[nodiscard]] VError _BeforeStatement(bool inRead);
+    [[nodiscard]] VError _EndSnapshot();
+
     sqlite3* fDB = nullptr;
     // This connection's page cache budget, counted while it is open.
     uint64_t fCacheBudget = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> fCache;
+    std::unordered_map<std::string, Cached> fCache;
+    int32_t fSnapshotHolds = 0;
+    bool fSnapshotOpen = false;
+    int8_t fWal = -1;   // unknown until the first hold
 };
 
 [[nodiscard]] VError ThrowSQLite(sqlite3* inDB, int inRC);
