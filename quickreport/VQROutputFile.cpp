@@ -538,9 +538,15 @@ struct VQROutput_HtmlFile::RowPlan {
     std::vector<bool> filled;
     std::vector<std::string> cells;
     std::vector<std::string> before;
-    // The text of the current cell, and the rows written so far.
+    // The text of the current cell, and the rows not yet in the file.
     std::string text;
     std::string rows;
+    // The page before the rows is in the file; what comes after them; and
+    // whether the page has a row block at all (without one, no row is
+    // written).
+    bool pageStarted = false;
+    std::string after;
+    bool rowBlock = false;
     // The last format read for a column.
     const VQRDocument_Column* formatColumn = nullptr;
     VString format;
@@ -751,8 +757,11 @@ void VQROutput_HtmlFile::EndRow()
 {
     if (!fRowHasContent || fRowPlan == nullptr)
         return;
-    if (fRowPlan->compiled)
-        return fRowPlan->EndRow();
+    if (fRowPlan->compiled) {
+        fRowPlan->EndRow();
+        _FlushRows(false);
+        return;
+    }
     BGString line = QRFile_ToBG(fLine);
     const BGString& name = QRHtml_Name("#8ZQRCol");
     for (;;) {
@@ -763,9 +772,10 @@ void VQROutput_HtmlFile::EndRow()
         line = line.Left(at) + line.Mid(end);
     }
     QRHtml_AppendUTF8(fRowPlan->rows, line, 0, line.GetLength(), true);
+    _FlushRows(false);
 }
 
-void VQROutput_HtmlFile::EndDocument()
+bool VQROutput_HtmlFile::_ComposePage(std::string& outBefore, std::string& outAfter) const
 {
     BGString page = QRFile_ToBG(fTemplate);
     // The page is written in UTF-8, which is what it declares.
@@ -785,12 +795,44 @@ void VQROutput_HtmlFile::EndDocument()
     const int at = page.FindTag(0, QRHtml_Name("#8ZQRRow"), nullptr, false, nullptr, true);
     const int end = at < 0 ? -1 : page.FindTagContent(at, QRHtml_Name("#8ZQRRow"), nullptr, nullptr, true);
     if (end < 0) {
-        WriteBytes(QRFile_FromBG(page).ToStdString());
+        outBefore = QRFile_FromBG(page).ToStdString();
+        outAfter.clear();
+        return false;
+    }
+    outBefore = QRFile_FromBG(page.Left(at)).ToStdString();
+    outAfter = QRFile_FromBG(page.Mid(end)).ToStdString();
+    return true;
+}
+
+void VQROutput_HtmlFile::_FlushRows(bool inLast)
+{
+    // The rows of a long report go to the file as they come, once the page
+    // before them is known: its header is made before the first row, and a
+    // page of a file never ends before the last row.
+    constexpr size_t kFlushBytes = size_t(1) << 20;
+    if (fRowPlan == nullptr || (!inLast && fRowPlan->rows.size() < kFlushBytes))
+        return;
+    if (!fRowPlan->pageStarted) {
+        std::string before;
+        fRowPlan->rowBlock = _ComposePage(before, fRowPlan->after);
+        WriteBytes(before);
+        fRowPlan->pageStarted = true;
+    }
+    if (fRowPlan->rowBlock)
+        WriteBytes(fRowPlan->rows);
+    fRowPlan->rows.clear();
+}
+
+void VQROutput_HtmlFile::EndDocument()
+{
+    if (fRowPlan != nullptr) {
+        _FlushRows(true);
+        WriteBytes(fRowPlan->after);
     } else {
-        WriteBytes(QRFile_FromBG(page.Left(at)).ToStdString());
-        if (fRowPlan != nullptr)
-            WriteBytes(fRowPlan->rows);
-        WriteBytes(QRFile_FromBG(page.Mid(end)).ToStdString());
+        std::string before, after;
+        (void)_ComposePage(before, after);
+        WriteBytes(before);
+        WriteBytes(after);
     }
     fRowPlan.reset();
     CloseOutputStream();

@@ -722,8 +722,10 @@ void VQROutputGenerator_ListReport::_PrintCell(VQRDocument_Column* inColumn, VVa
     VQRValueList values;
     if (inValue != nullptr)
         values.emplace_back(inValue);
+    // Only a sorted column hides a value repeated from the row before: the
+    // others keep no last value.
     bool repeat = false;
-    if (inValue != nullptr && !inColumn->repeatValues) {
+    if (inValue != nullptr && !inColumn->repeatValues && inColumn->sorted) {
         auto found = fLastValues.find(inColumn);
         if (found != fLastValues.end() && found->second != nullptr && !inColumn->changed &&
             found->second->EqualToSameKind(*inValue)) {
@@ -732,7 +734,7 @@ void VQROutputGenerator_ListReport::_PrintCell(VQRDocument_Column* inColumn, VVa
             fLastValues[inColumn].reset(inValue->Clone());
         }
     }
-    fOutput->AddRowCol(values, inColumn, 1, repeat && inColumn->sorted);
+    fOutput->AddRowCol(values, inColumn, 1, repeat);
 }
 
 void VQROutputGenerator_ListReport::_DoAddHeaderContent()

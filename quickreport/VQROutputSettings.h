@@ -417,6 +417,12 @@ public:
                                const VQRFontInfo& inFont) const;
 
 private:
+    // The page with its header and footer texts, split where the rows go
+    // (false, and the whole page before, when it has no row block).
+    bool _ComposePage(std::string& outBefore, std::string& outAfter) const;
+    // Writes the rows kept so far once they are many, or with inLast.
+    void _FlushRows(bool inLast);
+
     ovak::VString fTemplate;
     ovak::VString fRowTemplate;
     ovak::VString fHeaderTemplate;

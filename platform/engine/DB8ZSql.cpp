@@ -286,6 +286,8 @@ Connection::~Connection()
     sOpenCacheBudget.fetch_sub(fCacheBudget, std::memory_order_relaxed);
     for (auto& [sql, cached] : fCache)
         sqlite3_finalize(cached.fStmt);
+    for (auto& [sql, cursor] : fCursors)
+        sqlite3_finalize(cursor.fStmt);
     if (fDB != nullptr)
         sqlite3_close_v2(fDB);
 }
@@ -397,8 +399,63 @@ VError Connection::_BeforeStatement(bool inRead)
     return VE_OK;
 }
 
+sqlite3_stmt* Connection::StepCursorTo(const std::string& inSQL, int64_t inRowID, bool& outUsed, VError& outError)
+{
+    outUsed = false;
+    outError = VE_OK;
+    if (!IsReadSnapshotHeld() || (outError = _BeforeStatement(true)) != VE_OK || !fSnapshotOpen)
+        return nullptr;
+    auto it = fCursors.find(inSQL);
+    if (it == fCursors.end()) {
+        // One cursor a table; a walk over many tables starts them again.
+        if (fCursors.size() >= 32) {
+            for (auto& [sql, cursor] : fCursors)
+                sqlite3_finalize(cursor.fStmt);
+            fCursors.clear();
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(fDB, inSQL.c_str(), int(inSQL.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            outError = ThrowSQLite(fDB, rc);
+            return nullptr;
+        }
+        it = fCursors.emplace(inSQL, Cursor{stmt, -1}).first;
+    }
+    outUsed = true;
+    Cursor& cursor = it->second;
+    // A few rows ahead (records left out of the walk) are stepped over;
+    // anything else is searched for.
+    constexpr int64_t kStepAhead = 8;
+    int rc = SQLITE_ROW;
+    if (cursor.fRow >= 0 && inRowID >= cursor.fRow && inRowID - cursor.fRow <= kStepAhead) {
+        while (cursor.fRow < inRowID && (rc = sqlite3_step(cursor.fStmt)) == SQLITE_ROW)
+            cursor.fRow = sqlite3_column_int64(cursor.fStmt, 0);
+    } else {
+        sqlite3_reset(cursor.fStmt);
+        sqlite3_bind_int64(cursor.fStmt, 1, inRowID);
+        rc = sqlite3_step(cursor.fStmt);
+        if (rc == SQLITE_ROW)
+            cursor.fRow = sqlite3_column_int64(cursor.fStmt, 0);
+    }
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(cursor.fStmt);
+        cursor.fRow = -1;
+        if (rc != SQLITE_DONE)
+            outError = ThrowSQLite(fDB, rc);
+        return nullptr;
+    }
+    return cursor.fRow == inRowID ? cursor.fStmt : nullptr;
+}
+
 VError Connection::_EndSnapshot()
 {
+    // The cursors read the snapshot: they stop with it.
+    for (auto& [sql, cursor] : fCursors) {
+        if (cursor.fRow >= 0)
+            sqlite3_reset(cursor.fStmt);
+        cursor.fRow = -1;
+    }
     if (!fSnapshotOpen)
         return VE_OK;
     if (sqlite3_get_autocommit(fDB) == 0) {

@@ -65,6 +65,17 @@ public:
     void ReleaseReadSnapshot();
     // Whether the snapshot's read transaction is open now.
     bool IsReadSnapshotOpen() const { return fSnapshotOpen && sqlite3_get_autocommit(fDB) == 0; }
+    // Whether a snapshot is held (its transaction opens at the next read).
+    bool IsReadSnapshotHeld() const { return fSnapshotHolds > 0 && fWal == 1; }
+    // Inside a held snapshot: inSQL, of the form "SELECT rowid, ... WHERE
+    // rowid>=? ORDER BY rowid", kept stepping as a cursor, so that records
+    // read in ascending order step on instead of searching the table for
+    // each. The statement sitting on the row inRowID (its columns readable
+    // until the next use of the connection; not to be reset by the caller),
+    // or null when no row has that number or on an error (outError).
+    // outUsed is false, and nothing is read, when no snapshot is open for
+    // it (none held, or inside a transaction of the context).
+    sqlite3_stmt* StepCursorTo(const std::string& inSQL, int64_t inRowID, bool& outUsed, VError& outError);
 
 private:
     struct Cached {
@@ -80,6 +91,13 @@ private:
     // This connection's page cache budget, counted while it is open.
     uint64_t fCacheBudget = 0;
     std::unordered_map<std::string, Cached> fCache;
+    // The cursors of the snapshot, each on the row it last gave (-1 when
+    // reset): kept apart from the cache, whose users reset what they take.
+    struct Cursor {
+        sqlite3_stmt* fStmt = nullptr;
+        int64_t fRow = -1;
+    };
+    std::unordered_map<std::string, Cursor> fCursors;
     int32_t fSnapshotHolds = 0;
     bool fSnapshotOpen = false;
     int8_t fWal = -1;   // unknown until the first hold

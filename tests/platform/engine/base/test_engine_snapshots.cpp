@@ -1,6 +1,9 @@
 // Read snapshots held over a long walk of records: what the walk reads, and
 // that its own writes and those of other contexts commit as they would
 // without it.
+#include <algorithm>
+#include <set>
+
 #include "tests/platform/engine/base/EngineFixture.h"
 
 namespace ovak::test {
@@ -161,6 +164,57 @@ TEST_F(EngineSnapshotTest, InsideATransactionTheWalkReadsTheTransaction)
     EXPECT_EQ(fWalker->RollBackTransaction(), VE_OK);
     EXPECT_EQ(Read(fWalker.Get(), fIDs[0]), 0);
     EXPECT_EQ(Read(fReader.Get(), fIDs[0]), 0);
+}
+
+TEST_F(EngineSnapshotTest, RecordsReadInAnyOrderComeBackAsTheyAre)
+{
+    // Forty records valued by their number, a few deleted; a held snapshot
+    // reads them through a cursor that steps on in ascending order and
+    // searches otherwise.
+    std::vector<int32_t> ids = fIDs;
+    for (int i = 3; i < 40; ++i)
+        ids.push_back(Write(fOther.Get(), -1, 0));
+    for (int32_t id : ids)
+        ASSERT_EQ(Write(fOther.Get(), id, id * 10), id);
+    const std::set<int32_t> gone = {ids[5], ids[6], ids[20], ids[39]};
+    for (int32_t id : gone)
+        ASSERT_EQ(fTable->DeleteRecord(id, fOther.Get()), VE_OK);
+    auto expected = [&](int32_t inID) {
+        const bool kept = std::find(ids.begin(), ids.end(), inID) != ids.end() && gone.count(inID) == 0;
+        return kept ? inID * 10 : -1;
+    };
+    const int32_t last = ids.back();
+    struct Walk {
+        const char* name;
+        std::vector<int32_t> order;
+    };
+    std::vector<Walk> walks = {{"ascending", {}},
+                               {"descending", {}},
+                               {"every third", {}},
+                               {"jumps", {1, 30, 2, 31, 3, 3, 40, 41, 100, 4}},
+                               {"gaps", {4, 8, 19, 21, 22, 38}}};
+    for (int32_t id = 0; id <= last + 2; ++id) {
+        walks[0].order.push_back(id);
+        walks[1].order.insert(walks[1].order.begin(), id);
+        if (id % 3 == 0)
+            walks[2].order.push_back(id);
+    }
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        CDB8ZReadSnapshot snapshot(fWalker.Get());
+        for (int32_t id : walk.order)
+            EXPECT_EQ(Read(fWalker.Get(), id), expected(id)) << "record " << id;
+    }
+    // Writes between two reads of the cursor: the walk's own, then
+    // another's that its next read sees, then another's that it does not.
+    CDB8ZReadSnapshot snapshot(fWalker.Get());
+    EXPECT_EQ(Read(fWalker.Get(), ids[10]), ids[10] * 10);
+    EXPECT_EQ(Write(fWalker.Get(), ids[11], 7), ids[11]);
+    EXPECT_EQ(Write(fOther.Get(), ids[12], 8), ids[12]);
+    EXPECT_EQ(Read(fWalker.Get(), ids[11]), 7);
+    EXPECT_EQ(Read(fWalker.Get(), ids[12]), 8);
+    EXPECT_EQ(Write(fOther.Get(), ids[13], 9), ids[13]);
+    EXPECT_EQ(Read(fWalker.Get(), ids[13]), ids[13] * 10);
 }
 
 }   // namespace
