@@ -1,9 +1,13 @@
 // Quick reports written to a delimited text file or to an HTML page made
 // from a template.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -353,6 +357,37 @@ void QRHtml_AppendEscaped(std::string& ioOut, const VString& inText)
     }
 }
 
+// A value formatted as a report shows it, escaped. Without a format, whole
+// numbers are their digits and texts themselves, written straight in.
+void QRHtml_AppendFormatted(std::string& ioOut, const ovak::VValueSingle& inValue, const VString& inFormat,
+                            VString& ioScratch)
+{
+    if (inFormat.IsEmpty()) {
+        switch (inValue.GetValueKind()) {
+            case ovak::VK_BYTE:
+            case ovak::VK_WORD:
+            case ovak::VK_LONG:
+            case ovak::VK_LONG8: {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, inValue.GetLong8()).ptr;
+                ioOut.append(digits, size_t(end - digits));
+                return;
+            }
+            case ovak::VK_STRING:
+                if (typeid(inValue) == typeid(VString)) {
+                    QRHtml_AppendEscaped(ioOut, static_cast<const VString&>(inValue));
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    ioScratch.Clear();
+    FormatString(&inValue, inFormat, ioScratch);
+    QRHtml_AppendEscaped(ioOut, ioScratch);
+}
+
 // A cell template compiled once: the first occurrence of each of its tags
 // (data, background colour, face and font with their closers), the texts
 // between them in UTF-8, and where a paragraph text goes when the style
@@ -420,10 +455,53 @@ QRHtmlCell QRHtml_CompileCell(const BGString& inCell, bool inLineBreaks)
     return cell;
 }
 
+// What a font puts in a cell: its background colours, its face tags and its
+// font tag, made once for each font of a run.
+struct QRHtmlFontPieces {
+    VQRFontInfo font;
+    std::string backEven, backOdd, faceOpen, faceClose, fontOpen;
+
+    explicit QRHtmlFontPieces(const VQRFontInfo& inFont) : font(inFont)
+    {
+        QRHtml_AppendColor(backEven, inFont.backColor);
+        QRHtml_AppendColor(backOdd, inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor);
+        if (inFont.style & 1)
+            faceOpen += "<B>";
+        if (inFont.style & 2)
+            faceOpen += "<I>";
+        if (inFont.style & 4)
+            faceOpen += "<U>";
+        if (inFont.style & 4)
+            faceClose += "</U>";
+        if (inFont.style & 2)
+            faceClose += "</I>";
+        if (inFont.style & 1)
+            faceClose += "</B>";
+        fontOpen = "<span ";
+        if (inFont.justification != 0) {
+            fontOpen += "style=\"text-align:";
+            fontOpen += QRHtml_Justification(inFont.justification);
+            fontOpen += "\"";
+        }
+        fontOpen += "><font name=\"";
+        QRHtml_AppendEscaped(fontOpen, inFont.fontName);
+        fontOpen += "\" color=\"";
+        QRHtml_AppendColor(fontOpen, inFont.textColor);
+        fontOpen += "\">";
+    }
+    // The same font, unit for unit in its name.
+    bool IsMadeOf(const VQRFontInfo& inFont) const
+    {
+        return font.textColor == inFont.textColor && font.backColor == inFont.backColor &&
+               font.altBackColor == inFont.altBackColor && font.justification == inFont.justification &&
+               font.style == inFont.style && font.fontName.EqualToStringRaw(inFont.fontName);
+    }
+};
+
 // The cell's template with the text (in UTF-8, its line feeds written as
 // line breaks already), the colours, the face and the font put in place of
 // its first tag of each.
-void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const VQRFontInfo& inFont, bool inOddRow,
+void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const QRHtmlFontPieces& inFont, bool inOddRow,
                        std::string& ioOut)
 {
     std::string_view text = inText.empty() ? std::string_view("&nbsp;") : inText;
@@ -431,7 +509,6 @@ void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const 
         inCell.hoists && text.size() >= 7 && text.substr(0, 3) == "<p>" && text.substr(text.size() - 4) == "</p>";
     if (paragraph)
         text = text.substr(3, text.size() - 7);
-    const int32_t back = inOddRow && inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor;
     for (size_t i = 0; i < inCell.cuts.size(); ++i) {
         const QRHtmlCut& cut = inCell.cuts[i];
         ioOut += inCell.pieces[i];
@@ -442,36 +519,16 @@ void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const 
                 ioOut += text;
                 break;
             case kQRCutBgcolor:
-                QRHtml_AppendColor(ioOut, back);
+                ioOut += inOddRow ? inFont.backOdd : inFont.backEven;
                 break;
             case kQRCutFace:
-                if (inFont.style & 1)
-                    ioOut += "<B>";
-                if (inFont.style & 2)
-                    ioOut += "<I>";
-                if (inFont.style & 4)
-                    ioOut += "<U>";
+                ioOut += inFont.faceOpen;
                 break;
             case kQRCutFaceEnd:
-                if (inFont.style & 4)
-                    ioOut += "</U>";
-                if (inFont.style & 2)
-                    ioOut += "</I>";
-                if (inFont.style & 1)
-                    ioOut += "</B>";
+                ioOut += inFont.faceClose;
                 break;
             case kQRCutFont:
-                ioOut += "<span ";
-                if (inFont.justification != 0) {
-                    ioOut += "style=\"text-align:";
-                    ioOut += QRHtml_Justification(inFont.justification);
-                    ioOut += "\"";
-                }
-                ioOut += "><font name=\"";
-                QRHtml_AppendEscaped(ioOut, inFont.fontName);
-                ioOut += "\" color=\"";
-                QRHtml_AppendColor(ioOut, inFont.textColor);
-                ioOut += "\">";
+                ioOut += inFont.fontOpen;
                 break;
             case kQRCutFontEnd:
                 ioOut += "</font></span>";
@@ -485,8 +542,11 @@ void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const 
     ioOut += inCell.pieces.back();
 }
 
-int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn)
+int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn, int32_t inLast = -1)
 {
+    // Cells come column after column: the one after the last is tried first.
+    if (inDocument != nullptr && inDocument->GetColumn(inLast + 1) == inColumn && inColumn != nullptr)
+        return inLast + 1;
     for (int32_t c = 0; inDocument != nullptr && c < inDocument->CountColumns(); ++c)
         if (inDocument->GetColumn(c) == inColumn)
             return c;
@@ -516,7 +576,7 @@ VString VQROutput_HtmlFile::SetDataField(const VString& inText, const VString& i
     const QRHtmlCell cell = QRHtml_CompileCell(QRFile_ToBG(inCell), false);
     std::string text, out;
     QRHtml_AppendUTF8(text, inText.GetCPointer(), size_t(inText.GetLength()), true);
-    QRHtml_RenderCell(cell, text, inFont, (fRowsStarted % 2) == 1, out);
+    QRHtml_RenderCell(cell, text, QRHtmlFontPieces(inFont), (fRowsStarted % 2) == 1, out);
     return VString(std::string_view(out));
 }
 
@@ -547,8 +607,9 @@ struct VQROutput_HtmlFile::RowPlan {
     bool pageStarted = false;
     std::string after;
     bool rowBlock = false;
-    // The last format read for a column.
+    // The last format read for a column, and the index of the last column.
     const VQRDocument_Column* formatColumn = nullptr;
+    int32_t lastIndex = -1;
     VString format;
 
     void Compile(const BGString& inRow)
@@ -589,7 +650,7 @@ struct VQROutput_HtmlFile::RowPlan {
     }
     // The block numbered for the column takes the cell; otherwise it goes
     // before the last unnumbered block, which stays for the next cells.
-    void AddCell(int inNumber, std::string_view inText, const VQRFontInfo& inFont, bool inOddRow)
+    void AddCell(int inNumber, std::string_view inText, const QRHtmlFontPieces& inFont, bool inOddRow)
     {
         int unnumbered = -1;
         for (size_t b = 0; b < blocks.size(); ++b) {
@@ -616,6 +677,16 @@ struct VQROutput_HtmlFile::RowPlan {
                 rows += cells[b];
         }
         rows += literals.back();
+    }
+    // The pieces of the font of a column's cells of a row kind, made again
+    // when the font is no longer the one they were made of.
+    std::unordered_map<int64_t, std::unique_ptr<QRHtmlFontPieces>> fonts;
+    const QRHtmlFontPieces& FontPieces(int32_t inIndex, int16_t inRowKind, const VQRFontInfo& inFont)
+    {
+        std::unique_ptr<QRHtmlFontPieces>& pieces = fonts[(int64_t(inIndex) << 16) | uint16_t(inRowKind)];
+        if (pieces == nullptr || !pieces->IsMadeOf(inFont))
+            pieces = std::make_unique<QRHtmlFontPieces>(inFont);
+        return *pieces;
     }
     const VString& FormatOf(const VQRDocument_Column* inColumn)
     {
@@ -698,12 +769,11 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
             if (!first)
                 text += "<br>";
             first = false;
-            const bool isText = dynamic_cast<const VString*>(value.get()) != nullptr;
+            // Texts of break rows (their titles) keep no format.
             static const VString kNoFormat;
-            const VString& format = isText && inRowKind >= 2 ? kNoFormat : fRowPlan->FormatOf(inColumn);
-            formatted.Clear();
-            FormatString(value.get(), format, formatted);
-            QRHtml_AppendEscaped(text, formatted);
+            const bool title = inRowKind >= 2 && dynamic_cast<const VString*>(value.get()) != nullptr;
+            const VString& format = title ? kNoFormat : fRowPlan->FormatOf(inColumn);
+            QRHtml_AppendFormatted(text, *value, format, formatted);
             if (format.IsEmpty()) {
                 text.insert(0, "<p>");
                 text += "</p>";
@@ -711,13 +781,23 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
         }
         fRowHasContent = true;
     }
-    const int32_t index = QRHtml_ColumnIndex(fDocument, inColumn);
-    VQRFontInfo font;
-    if (fDocument != nullptr && index >= 0)
-        fDocument->GetFontInfo(index, inRowKind, font);
+    const int32_t index = QRHtml_ColumnIndex(fDocument, inColumn, fRowPlan->lastIndex);
+    fRowPlan->lastIndex = index;
+    // Detail cells use their column's font as it stands; the others a copy.
+    std::optional<VQRFontInfo> copied;
+    const VQRFontInfo* rowFont = nullptr;
+    if (inRowKind == 1 && index >= 0) {
+        rowFont = &inColumn->detailFont;
+    } else {
+        copied.emplace();
+        if (fDocument != nullptr && index >= 0)
+            fDocument->GetFontInfo(index, inRowKind, *copied);
+        rowFont = &*copied;
+    }
+    const VQRFontInfo& font = *rowFont;
     const int32_t number = index + 1;
     if (fRowPlan->compiled)
-        return fRowPlan->AddCell(number, text, font, (fRowsStarted % 2) == 1);
+        return fRowPlan->AddCell(number, text, fRowPlan->FontPieces(index, inRowKind, font), (fRowsStarted % 2) == 1);
 
     // A block numbered for the column takes the cell; otherwise the cell
     // goes before the last unnumbered block, which stays for the next ones.
