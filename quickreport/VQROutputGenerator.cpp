@@ -629,11 +629,11 @@ void VQROutputGenerator_ListReport::_OutputRecord(bool inMeasureOnly)
             if (column->hidden)
                 continue;
             const bool blank = column->value == nullptr || (i > 1 && !column->IsSubfield());
-            std::unique_ptr<VValueSingle> value(blank ? nullptr : column->value->Clone());
+            VValueSingle* value = blank ? nullptr : column->value.get();
             if (inMeasureOnly)
-                _AdjustAutoWidthForCell(column, value.get());
+                _AdjustAutoWidthForCell(column, value);
             else
-                _PrintCell(column, value.release());
+                _PrintCell(column, value);
         }
         if (inMeasureOnly)
             continue;
@@ -719,9 +719,26 @@ void VQROutputGenerator_ListReport::_PrintBreak(int32_t inLevel, const VString& 
 
 void VQROutputGenerator_ListReport::_PrintCell(VQRDocument_Column* inColumn, VValueSingle* inValue)
 {
-    VQRValueList values;
+    // An output that keeps its values gets a copy; the others borrow the
+    // column's value for the call, taken back from the list after it.
+    VQRValueList& values = fCellValues;
+    values.clear();
+    const bool lend = inValue != nullptr && !fOutput->KeepsRowValues();
     if (inValue != nullptr)
-        values.emplace_back(inValue);
+        values.emplace_back(lend ? inValue : inValue->Clone());
+    struct TakeBack {
+        VQRValueList& fValues;
+        const VValueSingle* fLent;
+        ~TakeBack()
+        {
+            if (fLent == nullptr)
+                return;
+            for (auto& value : fValues)
+                if (value.get() == fLent)
+                    (void)value.release();
+            fValues.clear();
+        }
+    } takeBack{values, lend ? inValue : nullptr};
     // Only a sorted column hides a value repeated from the row before: the
     // others keep no last value.
     bool repeat = false;

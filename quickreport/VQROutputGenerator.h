@@ -155,10 +155,12 @@ private:
     // adds the current record to the accumulators of every level.
     void _PrintBreaks(int32_t inLevel, bool inMeasureOnly);
     void _PrintBreak(int32_t inLevel, const ovak::VString& inTitle);
-    // Takes inValue (may be null).
+    // The column's value, or a blank cell with null.
     void _PrintCell(VQRDocument_Column* inColumn, ovak::VValueSingle* inValue);
     // The detail rows of the current record, or their measures.
     void _OutputRecord(bool inMeasureOnly);
 
     std::map<VQRDocument_Column*, std::unique_ptr<ovak::VValueSingle>> fLastValues;
+    // The list given for each detail cell, kept for its room.
+    VQRValueList fCellValues;
 };
