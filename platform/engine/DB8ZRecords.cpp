@@ -256,7 +256,14 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     // record number.
     sqlite3_stmt* st = nullptr;
     bool cursor = false;
-    if (c->IsReadSnapshotHeld()) {
+    // A record loaded to be changed is read as last committed, not as the
+    // snapshot saw it: a save must not put back what another process has
+    // changed since.
+    const bool toChange = inMode != DB8Z_ReadOnly && fBase->IsDataReadWrite();
+    if (toChange && c->IsReadSnapshotHeld())
+        if ((outError = c->RefreshReadSnapshot()) != VE_OK)
+            return nullptr;
+    if (c->IsReadSnapshotHeld() && !toChange) {
         sql.assign("SELECT rowid, db8z_stamp");
         for (auto& f : fFields)
             sql.append(", ").append(f->_GetColumn());

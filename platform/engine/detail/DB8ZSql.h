@@ -67,6 +67,10 @@ public:
     bool IsReadSnapshotOpen() const { return fSnapshotOpen && sqlite3_get_autocommit(fDB) == 0; }
     // Whether a snapshot is held (its transaction opens at the next read).
     bool IsReadSnapshotHeld() const { return fSnapshotHolds > 0 && fWal == 1; }
+    // Ends the snapshot's transaction now, the holds kept: a read made to
+    // change what it reads sees the last commit (the next read opens a new
+    // snapshot).
+    [[nodiscard]] VError RefreshReadSnapshot() { return _EndSnapshot(); }
     // Inside a held snapshot: inSQL, of the form "SELECT rowid, ... WHERE
     // rowid>=? ORDER BY rowid", kept stepping as a cursor, so that records
     // read in ascending order step on instead of searching the table for

@@ -133,6 +133,25 @@ TEST_F(EngineSnapshotTest, ATransactionInsideTheWalkEndsAsItWouldWithoutIt)
     }
 }
 
+TEST_F(EngineSnapshotTest, ARecordLoadedToBeChangedIsReadAsLastCommitted)
+{
+    CDB8ZReadSnapshot snapshot(fWalker.Get());
+    EXPECT_EQ(Read(fWalker.Get(), fIDs[0]), 0);
+    EXPECT_EQ(Write(fOther.Get(), fIDs[0], 5), fIDs[0]);
+    // Loaded with its lock, the record is the other's version: adding to it
+    // keeps the other's change instead of writing over it.
+    VError err = VE_OK;
+    {
+        auto r = Adopt(fTable->LoadRecord(fIDs[0], DB8Z_Lock, fWalker.Get(), err));
+        ASSERT_TRUE(r) << err;
+        EXPECT_EQ(r->GetFieldValue(1)->GetLong(), 5);
+        ASSERT_EQ(r->SetFieldValue(1, VLong(r->GetFieldValue(1)->GetLong() + 1)), VE_OK);
+        EXPECT_EQ(r->Save(), VE_OK);
+    }
+    EXPECT_EQ(Read(fReader.Get(), fIDs[0]), 6);
+    EXPECT_EQ(Read(fWalker.Get(), fIDs[0]), 6);
+}
+
 TEST_F(EngineSnapshotTest, HoldsAreCountedAndTheLastReleaseEndsTheSnapshot)
 {
     {
