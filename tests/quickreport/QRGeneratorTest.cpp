@@ -709,6 +709,48 @@ TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
     EXPECT_EQ(lint, "");
 }
 
+TEST_F(QRFileOutputTest, ALongPageGoesToItsFileAsItIsWritten)
+{
+    // Enough rows for the page to reach its file in several writes: the
+    // page reads as one, the rows in order between its two halves.
+    const std::string padding(700, 'x');
+    for (int i = 0; i < 1600; ++i)
+        AddClient(("c" + std::to_string(i)).c_str(), 100 + i, i);
+    Table(kClients)->AllRecords(0);
+    VQRDocument& doc = *fController->GetDocument();
+    doc.SetSorts({});
+    doc.SetRowHidden(-3, true);
+    const std::string path = Path("long.html");
+    ASSERT_EQ(fHarness->Run(("Report set output(vArea;5;\"" + path + "\")").c_str()), 0);
+    auto* settings = dynamic_cast<VQROutput_HtmlFile::Settings*>(doc.GetOutputSettings());
+    ASSERT_NE(settings, nullptr);
+    settings->SetHTMLTemplate(ovak::VString(("<html><head><meta charset=\"<!--#8ZQRCharSet-->\"></head><body><table>"
+                                             "<!--#8ZQRHeader--><tr><!--#8ZQRCol--><th><!--#8ZQRData--></th>"
+                                             "<!--/#8ZQRCol--></tr><!--/#8ZQRHeader--><!--#8ZQRRow--><tr><td>" +
+                                             padding +
+                                             "</td><!--#8ZQRCol--><td><!--#8ZQRData--></td><!--/#8ZQRCol--></tr>\n"
+                                             "<!--/#8ZQRRow--></table></body></html>")
+                                                .c_str()));
+    ASSERT_EQ(fHarness->Run("Report run(vArea)"), 0);
+    std::string expected = "<html><head><meta charset=\"UTF-8\"></head><body><table>"
+                           "<tr><th><p>Name</p></th><th><p>Amount</p></th><th><p>Code</p></th></tr>";
+    auto row = [&](const std::string& inName, int inAmount, int inCode) {
+        expected += "<tr><td>" + padding + "</td><td><p>" + inName + "</p></td><td><p>" + std::to_string(inAmount) +
+                    "</p></td><td><p>" + std::to_string(inCode) + "</p></td></tr><br>";
+    };
+    row("b", 5, 4);
+    row("a", 20, 3);
+    row("a", 10, 1);
+    row("a", 10, 2);
+    for (int i = 0; i < 1600; ++i)
+        row("c" + std::to_string(i), i, 100 + i);
+    expected += "</table></body></html>";
+    ASSERT_GT(expected.size(), size_t(1) << 20);
+    const std::string page = Slurp(path);
+    EXPECT_EQ(page.size(), expected.size());
+    EXPECT_TRUE(page == expected) << page.substr(0, 600);
+}
+
 TEST_F(QRFileOutputTest, TheDefaultPagePassesTheHtmlChecker)
 {
     VQRDocument& doc = *fController->GetDocument();
