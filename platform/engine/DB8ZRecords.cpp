@@ -251,9 +251,6 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     // The statement's text is built in a buffer kept by the thread: a run
     // of loads allocates nothing for it.
     thread_local std::string sql;
-    // Under a read snapshot, records read in ascending order come from a
-    // cursor that steps on through the table; its first column is the
-    // record number.
     sqlite3_stmt* st = nullptr;
     bool cursor = false;
     // A record loaded to be changed is read as last committed, not as the
@@ -263,6 +260,9 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     if (toChange && c->IsReadSnapshotHeld())
         if ((outError = c->RefreshReadSnapshot()) != VE_OK)
             return nullptr;
+    // Under a read snapshot, records read in ascending order come from a
+    // cursor that steps on through the table; its first column is the
+    // record number.
     if (c->IsReadSnapshotHeld() && !toChange) {
         sql.assign("SELECT rowid, db8z_stamp");
         for (auto& f : fFields)

@@ -63,8 +63,6 @@ public:
     // other connections. Holds are counted: the last release ends it.
     void HoldReadSnapshot();
     void ReleaseReadSnapshot();
-    // Whether the snapshot's read transaction is open now.
-    bool IsReadSnapshotOpen() const { return fSnapshotOpen && sqlite3_get_autocommit(fDB) == 0; }
     // Whether a snapshot is held (its transaction opens at the next read).
     bool IsReadSnapshotHeld() const { return fSnapshotHolds > 0 && fWal == 1; }
     // Ends the snapshot's transaction now, the holds kept: a read made to
