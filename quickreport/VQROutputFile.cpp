@@ -404,7 +404,7 @@ struct QRHtmlCut {
 };
 
 struct QRHtmlCell {
-    std::vector<std::string> pieces;   // the text before each cut, and after the last
+    std::vector<std::string> texts;    // the text before each cut, and after the last
     std::vector<QRHtmlCut> cuts;       // in the order of the text
     bool hoists = false;
 };
@@ -428,12 +428,12 @@ QRHtmlCell QRHtml_CompileCell(const BGString& inCell, bool inLineBreaks)
               [](const QRHtmlCut& inA, const QRHtmlCut& inB) { return inA.at < inB.at; });
     int at = 0;
     for (const QRHtmlCut& cut : cell.cuts) {
-        cell.pieces.emplace_back();
-        QRHtml_AppendUTF8(cell.pieces.back(), inCell, at, std::max(cut.at, at), inLineBreaks);
+        cell.texts.emplace_back();
+        QRHtml_AppendUTF8(cell.texts.back(), inCell, at, std::max(cut.at, at), inLineBreaks);
         at = std::max(at, cut.at + cut.length);
     }
-    cell.pieces.emplace_back();
-    QRHtml_AppendUTF8(cell.pieces.back(), inCell, std::min(at, inCell.GetLength()), inCell.GetLength(), inLineBreaks);
+    cell.texts.emplace_back();
+    QRHtml_AppendUTF8(cell.texts.back(), inCell, std::min(at, inCell.GetLength()), inCell.GetLength(), inLineBreaks);
     const int data = found[kQRCutData];
     if (data < 0)
         return cell;
@@ -457,11 +457,11 @@ QRHtmlCell QRHtml_CompileCell(const BGString& inCell, bool inLineBreaks)
 
 // What a font puts in a cell: its background colours, its face tags and its
 // font tag, made once for each font of a run.
-struct QRHtmlFontPieces {
+struct QRHtmlFontTags {
     VQRFontInfo font;
     std::string backEven, backOdd, faceOpen, faceClose, fontOpen;
 
-    explicit QRHtmlFontPieces(const VQRFontInfo& inFont) : font(inFont)
+    explicit QRHtmlFontTags(const VQRFontInfo& inFont) : font(inFont)
     {
         QRHtml_AppendColor(backEven, inFont.backColor);
         QRHtml_AppendColor(backOdd, inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor);
@@ -501,7 +501,7 @@ struct QRHtmlFontPieces {
 // The cell's template with the text (in UTF-8, its line feeds written as
 // line breaks already), the colours, the face and the font put in place of
 // its first tag of each.
-void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const QRHtmlFontPieces& inFont, bool inOddRow,
+void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const QRHtmlFontTags& inFont, bool inOddRow,
                        std::string& ioOut)
 {
     std::string_view text = inText.empty() ? std::string_view("&nbsp;") : inText;
@@ -511,7 +511,7 @@ void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const 
         text = text.substr(3, text.size() - 7);
     for (size_t i = 0; i < inCell.cuts.size(); ++i) {
         const QRHtmlCut& cut = inCell.cuts[i];
-        ioOut += inCell.pieces[i];
+        ioOut += inCell.texts[i];
         if (paragraph && cut.opensParagraph)
             ioOut += "<p>";
         switch (cut.kind) {
@@ -539,7 +539,7 @@ void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const 
         if (paragraph && cut.closesParagraph)
             ioOut += "</p>";
     }
-    ioOut += inCell.pieces.back();
+    ioOut += inCell.texts.back();
 }
 
 int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn, int32_t inLast = -1)
@@ -576,7 +576,7 @@ VString VQROutput_HtmlFile::SetDataField(const VString& inText, const VString& i
     const QRHtmlCell cell = QRHtml_CompileCell(QRFile_ToBG(inCell), false);
     std::string text, out;
     QRHtml_AppendUTF8(text, inText.GetCPointer(), size_t(inText.GetLength()), true);
-    QRHtml_RenderCell(cell, text, QRHtmlFontPieces(inFont), (fRowsStarted % 2) == 1, out);
+    QRHtml_RenderCell(cell, text, QRHtmlFontTags(inFont), (fRowsStarted % 2) == 1, out);
     return VString(std::string_view(out));
 }
 
@@ -650,7 +650,7 @@ struct VQROutput_HtmlFile::RowPlan {
     }
     // The block numbered for the column takes the cell; otherwise it goes
     // before the last unnumbered block, which stays for the next cells.
-    void AddCell(int inNumber, std::string_view inText, const QRHtmlFontPieces& inFont, bool inOddRow)
+    void AddCell(int inNumber, std::string_view inText, const QRHtmlFontTags& inFont, bool inOddRow)
     {
         int unnumbered = -1;
         for (size_t b = 0; b < blocks.size(); ++b) {
@@ -678,15 +678,15 @@ struct VQROutput_HtmlFile::RowPlan {
         }
         rows += literals.back();
     }
-    // The pieces of the font of a column's cells of a row kind, made again
+    // The tags of the font of a column's cells of a row kind, made again
     // when the font is no longer the one they were made of.
-    std::unordered_map<int64_t, std::unique_ptr<QRHtmlFontPieces>> fonts;
-    const QRHtmlFontPieces& FontPieces(int32_t inIndex, int16_t inRowKind, const VQRFontInfo& inFont)
+    std::unordered_map<int64_t, std::unique_ptr<QRHtmlFontTags>> fonts;
+    const QRHtmlFontTags& FontTags(int32_t inIndex, int16_t inRowKind, const VQRFontInfo& inFont)
     {
-        std::unique_ptr<QRHtmlFontPieces>& pieces = fonts[(int64_t(inIndex) << 16) | uint16_t(inRowKind)];
-        if (pieces == nullptr || !pieces->IsMadeOf(inFont))
-            pieces = std::make_unique<QRHtmlFontPieces>(inFont);
-        return *pieces;
+        std::unique_ptr<QRHtmlFontTags>& tags = fonts[(int64_t(inIndex) << 16) | uint16_t(inRowKind)];
+        if (tags == nullptr || !tags->IsMadeOf(inFont))
+            tags = std::make_unique<QRHtmlFontTags>(inFont);
+        return *tags;
     }
     const VString& FormatOf(const VQRDocument_Column* inColumn)
     {
@@ -797,7 +797,7 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
     const VQRFontInfo& font = *rowFont;
     const int32_t number = index + 1;
     if (fRowPlan->compiled)
-        return fRowPlan->AddCell(number, text, fRowPlan->FontPieces(index, inRowKind, font), (fRowsStarted % 2) == 1);
+        return fRowPlan->AddCell(number, text, fRowPlan->FontTags(index, inRowKind, font), (fRowsStarted % 2) == 1);
 
     // A block numbered for the column takes the cell; otherwise the cell
     // goes before the last unnumbered block, which stays for the next ones.
