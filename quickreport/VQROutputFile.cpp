@@ -1,7 +1,13 @@
 // Quick reports written to a delimited text file or to an HTML page made
 // from a template.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -191,8 +197,6 @@ void VQROutput_TextFile::EndRow()
 
 namespace {
 
-using QRUnits = std::vector<ovak::UniChar>;
-
 const BGString& QRHtml_Name(const char* inName)
 {
     // The tag names, made once each.
@@ -257,16 +261,6 @@ BGString QRHtml_Escaped(const VString& inText)
     return QRFile_ToBG(out);
 }
 
-// Stored colours are 0x00BBGGRR; pages want #rrggbb.
-BGString QRHtml_Color(int32_t inColor)
-{
-    const uint32_t c = uint32_t(inColor);
-    const uint32_t rgb = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    char text[16];
-    std::snprintf(text, sizeof text, "#%06x", unsigned(rgb));
-    return BGString(text);
-}
-
 const char* QRHtml_Justification(int16_t inJustification)
 {
     switch (inJustification) {
@@ -281,100 +275,147 @@ const char* QRHtml_Justification(int16_t inJustification)
     }
 }
 
-void QRHtml_Paragraph(VString& ioText)
+// Stored colours are 0x00BBGGRR; pages want #rrggbb.
+void QRHtml_AppendColor(std::string& ioOut, int32_t inColor)
 {
-    VString wrapped("<p>");
-    wrapped.AppendString(ioText);
-    wrapped.AppendString(VString("</p>"));
-    ioText = wrapped;
+    const uint32_t c = uint32_t(inColor);
+    const uint32_t rgb = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    static const char kHex[] = "0123456789abcdef";
+    char text[7];
+    for (int i = 5; i >= 0; --i)
+        text[5 - i] = kHex[(rgb >> (4 * i)) & 0xFu];
+    ioOut += '#';
+    ioOut.append(text, 6);
+}
+
+// UTF-16 units appended in UTF-8 (an unpaired surrogate as U+FFFD), every
+// line feed written as a line break with inLineBreaks, as the tag
+// replacements write them.
+void QRHtml_AppendUTF8(std::string& ioOut, const ovak::UniChar* inUnits, size_t inCount, bool inLineBreaks)
+{
+    for (size_t i = 0; i < inCount; ++i) {
+        uint32_t c = inUnits[i];
+        if (c < 0x80) {
+            if (c == u'\n' && inLineBreaks)
+                ioOut += "<br>";
+            else
+                ioOut += char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < inCount && inUnits[i + 1] >= 0xDC00 && inUnits[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(inUnits[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            ioOut += char(0xC0 | (c >> 6));
+            ioOut += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            ioOut += char(0xE0 | (c >> 12));
+            ioOut += char(0x80 | ((c >> 6) & 0x3F));
+            ioOut += char(0x80 | (c & 0x3F));
+        } else {
+            ioOut += char(0xF0 | (c >> 18));
+            ioOut += char(0x80 | ((c >> 12) & 0x3F));
+            ioOut += char(0x80 | ((c >> 6) & 0x3F));
+            ioOut += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+void QRHtml_AppendUTF8(std::string& ioOut, const BGString& inText, int inFrom, int inTo, bool inLineBreaks)
+{
+    QRHtml_AppendUTF8(ioOut, inText.GetText() + inFrom, size_t(inTo - inFrom), inLineBreaks);
+}
+
+// The text with its markup characters, controls and non-ASCII units written
+// as entities and a carriage return as a line break: plain ASCII.
+void QRHtml_AppendEscaped(std::string& ioOut, const VString& inText)
+{
+    const ovak::UniChar* chars = inText.GetCPointer();
+    const int32_t length = inText.GetLength();
+    for (int32_t i = 0; i < length; ++i) {
+        const ovak::UniChar c = chars[i];
+        if (c == '\r') {
+            ioOut += "<br>";
+        } else if (c == '"') {
+            ioOut += "&quot;";
+        } else if (c == '&') {
+            ioOut += "&amp;";
+        } else if (c == '<') {
+            ioOut += "&lt;";
+        } else if (c == '>') {
+            ioOut += "&gt;";
+        } else if (c < 32 || c > 127) {
+            char entity[16];
+            const int n = std::snprintf(entity, sizeof entity, "&#%u;", unsigned(c));
+            ioOut.append(entity, size_t(n));
+        } else {
+            ioOut += char(c);
+        }
+    }
+}
+
+// A value formatted as a report shows it, escaped. Without a format, whole
+// numbers are their digits and texts themselves, written straight in.
+void QRHtml_AppendFormatted(std::string& ioOut, const ovak::VValueSingle& inValue, const VString& inFormat,
+                            VString& ioScratch)
+{
+    if (inFormat.IsEmpty()) {
+        switch (inValue.GetValueKind()) {
+            case ovak::VK_BYTE:
+            case ovak::VK_WORD:
+            case ovak::VK_LONG:
+            case ovak::VK_LONG8: {
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, inValue.GetLong8()).ptr;
+                ioOut.append(digits, size_t(end - digits));
+                return;
+            }
+            case ovak::VK_STRING:
+                if (typeid(inValue) == typeid(VString)) {
+                    QRHtml_AppendEscaped(ioOut, static_cast<const VString&>(inValue));
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    ioScratch.Clear();
+    FormatString(&inValue, inFormat, ioScratch);
+    QRHtml_AppendEscaped(ioOut, ioScratch);
 }
 
 // A cell template compiled once: the first occurrence of each of its tags
-// (data, background colour, face and font with their closers) and where a
-// paragraph text goes when the style tags enclose the data, since a
-// paragraph cannot sit inside those inline tags.
+// (data, background colour, face and font with their closers), the texts
+// between them in UTF-8, and where a paragraph text goes when the style
+// tags enclose the data, since a paragraph cannot sit inside those inline
+// tags.
 enum QRHtmlCutKind { kQRCutData, kQRCutBgcolor, kQRCutFace, kQRCutFaceEnd, kQRCutFont, kQRCutFontEnd, kQRCutKinds };
 
 struct QRHtmlCut {
     int at;
     int length;
     int kind;
+    bool opensParagraph = false;    // the paragraph opens before the tag
+    bool closesParagraph = false;   // and closes after it
 };
 
 struct QRHtmlCell {
-    QRUnits text;
-    std::vector<QRHtmlCut> cuts;   // in the order of the text
-    int hoistFirst = -1;           // a tag's start, where the paragraph opens
-    int hoistLast = -1;            // a closing tag's end, where it closes
+    std::vector<std::string> texts;    // the text before each cut, and after the last
+    std::vector<QRHtmlCut> cuts;       // in the order of the text
+    bool hoists = false;
 };
 
-void QRUnits_Append(QRUnits& ioOut, const ovak::UniChar* inUnits, size_t inCount)
-{
-    ioOut.insert(ioOut.end(), inUnits, inUnits + inCount);
-}
-
-void QRUnits_Append(QRUnits& ioOut, const char* inASCII)
-{
-    for (; *inASCII != 0; ++inASCII)
-        ioOut.push_back(ovak::UniChar(uint8_t(*inASCII)));
-}
-
-// The units with every line feed written as a line break, as the tag
-// replacements write them.
-void QRUnits_AppendLineBreaks(QRUnits& ioOut, const ovak::UniChar* inUnits, size_t inCount)
-{
-    for (size_t i = 0; i < inCount; ++i) {
-        if (inUnits[i] == u'\n')
-            QRUnits_Append(ioOut, "<br>");
-        else
-            ioOut.push_back(inUnits[i]);
-    }
-}
-
-// The units in UTF-8 (an unpaired surrogate as U+FFFD), every line feed
-// written as a line break.
-std::string QRUnits_UTF8WithLineBreaks(const QRUnits& inUnits)
-{
-    std::string out;
-    out.reserve(inUnits.size() + inUnits.size() / 8);
-    const size_t count = inUnits.size();
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t c = inUnits[i];
-        if (c == u'\n') {
-            out += "<br>";
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && inUnits[i + 1] >= 0xDC00 && inUnits[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(inUnits[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-QRHtmlCell QRHtml_CompileCell(const BGString& inCell)
+// The template of a cell; its own line feeds written as line breaks with
+// inLineBreaks (a page's rows), or kept (a cell given back as a string).
+QRHtmlCell QRHtml_CompileCell(const BGString& inCell, bool inLineBreaks)
 {
     static const char* const kNames[kQRCutKinds] = {"#8ZQRData",  "#8ZQRBgcolor", "#8ZQRFace",
                                                     "/#8ZQRFace", "#8ZQRFont",    "/#8ZQRFont"};
     QRHtmlCell cell;
-    QRUnits_Append(cell.text, inCell.GetText(), size_t(inCell.GetLength()));
     int found[kQRCutKinds];
     int lengths[kQRCutKinds];
     for (int k = 0; k < kQRCutKinds; ++k) {
@@ -385,6 +426,14 @@ QRHtmlCell QRHtml_CompileCell(const BGString& inCell)
     }
     std::sort(cell.cuts.begin(), cell.cuts.end(),
               [](const QRHtmlCut& inA, const QRHtmlCut& inB) { return inA.at < inB.at; });
+    int at = 0;
+    for (const QRHtmlCut& cut : cell.cuts) {
+        cell.texts.emplace_back();
+        QRHtml_AppendUTF8(cell.texts.back(), inCell, at, std::max(cut.at, at), inLineBreaks);
+        at = std::max(at, cut.at + cut.length);
+    }
+    cell.texts.emplace_back();
+    QRHtml_AppendUTF8(cell.texts.back(), inCell, std::min(at, inCell.GetLength()), inCell.GetLength(), inLineBreaks);
     const int data = found[kQRCutData];
     if (data < 0)
         return cell;
@@ -396,101 +445,108 @@ QRHtmlCell QRHtml_CompileCell(const BGString& inCell)
         first = std::min(first, found[opener]);
         last = std::max(last, found[closer] + lengths[closer]);
     }
-    if (first != data) {
-        cell.hoistFirst = first;
-        cell.hoistLast = last;
+    if (first == data)
+        return cell;
+    cell.hoists = true;
+    for (QRHtmlCut& cut : cell.cuts) {
+        cut.opensParagraph = cut.at == first;
+        cut.closesParagraph = cut.at + cut.length == last;
     }
     return cell;
 }
 
-// The cell's template with the text, the colours, the face and the font put
-// in place of its first tag of each.
-void QRHtml_RenderCell(const QRHtmlCell& inCell, const VString& inText, const VQRFontInfo& inFont, bool inOddRow,
-                       QRUnits& ioOut)
+// What a font puts in a cell: its background colours, its face tags and its
+// font tag, made once for each font of a run.
+struct QRHtmlFontTags {
+    VQRFontInfo font;
+    std::string backEven, backOdd, faceOpen, faceClose, fontOpen;
+
+    explicit QRHtmlFontTags(const VQRFontInfo& inFont) : font(inFont)
+    {
+        QRHtml_AppendColor(backEven, inFont.backColor);
+        QRHtml_AppendColor(backOdd, inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor);
+        if (inFont.style & 1)
+            faceOpen += "<B>";
+        if (inFont.style & 2)
+            faceOpen += "<I>";
+        if (inFont.style & 4)
+            faceOpen += "<U>";
+        if (inFont.style & 4)
+            faceClose += "</U>";
+        if (inFont.style & 2)
+            faceClose += "</I>";
+        if (inFont.style & 1)
+            faceClose += "</B>";
+        fontOpen = "<span ";
+        if (inFont.justification != 0) {
+            fontOpen += "style=\"text-align:";
+            fontOpen += QRHtml_Justification(inFont.justification);
+            fontOpen += "\"";
+        }
+        fontOpen += "><font name=\"";
+        QRHtml_AppendEscaped(fontOpen, inFont.fontName);
+        fontOpen += "\" color=\"";
+        QRHtml_AppendColor(fontOpen, inFont.textColor);
+        fontOpen += "\">";
+    }
+    // The same font, unit for unit in its name.
+    bool IsMadeOf(const VQRFontInfo& inFont) const
+    {
+        return font.textColor == inFont.textColor && font.backColor == inFont.backColor &&
+               font.altBackColor == inFont.altBackColor && font.justification == inFont.justification &&
+               font.style == inFont.style && font.fontName.EqualToStringRaw(inFont.fontName);
+    }
+};
+
+// The cell's template with the text (in UTF-8, its line feeds written as
+// line breaks already), the colours, the face and the font put in place of
+// its first tag of each.
+void QRHtml_RenderCell(const QRHtmlCell& inCell, std::string_view inText, const QRHtmlFontTags& inFont, bool inOddRow,
+                       std::string& ioOut)
 {
-    const ovak::UniChar* text = inText.GetCPointer();
-    size_t textLength = size_t(inText.GetLength());
-    static const ovak::UniChar kNbsp[] = {'&', 'n', 'b', 's', 'p', ';'};
-    if (textLength == 0) {
-        text = kNbsp;
-        textLength = 6;
-    }
-    auto startsWith = [&](const char* inASCII, size_t inAt) {
-        for (size_t i = 0; inASCII[i] != 0; ++i)
-            if (inAt + i >= textLength || text[inAt + i] != ovak::UniChar(inASCII[i]))
-                return false;
-        return true;
-    };
+    std::string_view text = inText.empty() ? std::string_view("&nbsp;") : inText;
     const bool paragraph =
-        inCell.hoistFirst >= 0 && textLength >= 7 && startsWith("<p>", 0) && startsWith("</p>", textLength - 4);
-    if (paragraph) {
-        text += 3;
-        textLength -= 7;
-    }
-    const int32_t back = inOddRow && inFont.altBackColor >= 0 ? inFont.altBackColor : inFont.backColor;
-    const ovak::UniChar* cursor = inCell.text.data();
-    int at = 0;
-    for (const QRHtmlCut& cut : inCell.cuts) {
-        QRUnits_Append(ioOut, cursor + at, size_t(cut.at - at));
-        if (paragraph && cut.at == inCell.hoistFirst)
-            QRUnits_Append(ioOut, "<p>");
+        inCell.hoists && text.size() >= 7 && text.substr(0, 3) == "<p>" && text.substr(text.size() - 4) == "</p>";
+    if (paragraph)
+        text = text.substr(3, text.size() - 7);
+    for (size_t i = 0; i < inCell.cuts.size(); ++i) {
+        const QRHtmlCut& cut = inCell.cuts[i];
+        ioOut += inCell.texts[i];
+        if (paragraph && cut.opensParagraph)
+            ioOut += "<p>";
         switch (cut.kind) {
             case kQRCutData:
-                QRUnits_AppendLineBreaks(ioOut, text, textLength);
+                ioOut += text;
                 break;
-            case kQRCutBgcolor: {
-                const BGString color = QRHtml_Color(back);
-                QRUnits_Append(ioOut, color.GetText(), size_t(color.GetLength()));
+            case kQRCutBgcolor:
+                ioOut += inOddRow ? inFont.backOdd : inFont.backEven;
                 break;
-            }
             case kQRCutFace:
-                if (inFont.style & 1)
-                    QRUnits_Append(ioOut, "<B>");
-                if (inFont.style & 2)
-                    QRUnits_Append(ioOut, "<I>");
-                if (inFont.style & 4)
-                    QRUnits_Append(ioOut, "<U>");
+                ioOut += inFont.faceOpen;
                 break;
             case kQRCutFaceEnd:
-                if (inFont.style & 4)
-                    QRUnits_Append(ioOut, "</U>");
-                if (inFont.style & 2)
-                    QRUnits_Append(ioOut, "</I>");
-                if (inFont.style & 1)
-                    QRUnits_Append(ioOut, "</B>");
+                ioOut += inFont.faceClose;
                 break;
-            case kQRCutFont: {
-                QRUnits_Append(ioOut, "<span ");
-                if (inFont.justification != 0) {
-                    QRUnits_Append(ioOut, "style=\"text-align:");
-                    QRUnits_Append(ioOut, QRHtml_Justification(inFont.justification));
-                    QRUnits_Append(ioOut, "\"");
-                }
-                QRUnits_Append(ioOut, "><font name=\"");
-                VString name;
-                VQROutput_HtmlFile::OutputHTMLString(inFont.fontName, name);
-                QRUnits_AppendLineBreaks(ioOut, name.GetCPointer(), size_t(name.GetLength()));
-                QRUnits_Append(ioOut, "\" color=\"");
-                const BGString color = QRHtml_Color(inFont.textColor);
-                QRUnits_Append(ioOut, color.GetText(), size_t(color.GetLength()));
-                QRUnits_Append(ioOut, "\">");
+            case kQRCutFont:
+                ioOut += inFont.fontOpen;
                 break;
-            }
             case kQRCutFontEnd:
-                QRUnits_Append(ioOut, "</font></span>");
+                ioOut += "</font></span>";
                 break;
             default:
                 break;
         }
-        at = cut.at + cut.length;
-        if (paragraph && at == inCell.hoistLast)
-            QRUnits_Append(ioOut, "</p>");
+        if (paragraph && cut.closesParagraph)
+            ioOut += "</p>";
     }
-    QRUnits_Append(ioOut, cursor + at, inCell.text.size() - size_t(at));
+    ioOut += inCell.texts.back();
 }
 
-int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn)
+int32_t QRHtml_ColumnIndex(const VQRDocument* inDocument, const VQRDocument_Column* inColumn, int32_t inLast = -1)
 {
+    // Cells come column after column: the one after the last is tried first.
+    if (inDocument != nullptr && inDocument->GetColumn(inLast + 1) == inColumn && inColumn != nullptr)
+        return inLast + 1;
     for (int32_t c = 0; inDocument != nullptr && c < inDocument->CountColumns(); ++c)
         if (inDocument->GetColumn(c) == inColumn)
             return c;
@@ -510,54 +566,51 @@ VQROutput_HtmlFile::VQROutput_HtmlFile(VQRDocument* inDocument, const Settings* 
 
 void VQROutput_HtmlFile::OutputHTMLString(const VString& inText, VString& outText)
 {
-    outText.Clear();
-    const ovak::UniChar* chars = inText.GetCPointer();
-    for (int32_t i = 0; i < inText.GetLength(); ++i) {
-        const ovak::UniChar c = chars[i];
-        if (c == '\r')
-            outText.AppendString(VString("<br>"));
-        else if (c == '"')
-            outText.AppendString(VString("&quot;"));
-        else if (c == '&')
-            outText.AppendString(VString("&amp;"));
-        else if (c == '<')
-            outText.AppendString(VString("&lt;"));
-        else if (c == '>')
-            outText.AppendString(VString("&gt;"));
-        else if (c < 32 || c > 127)
-            outText.AppendString(VString(("&#" + std::to_string(unsigned(c)) + ";").c_str()));
-        else
-            outText.AppendUniChar(c);
-    }
+    std::string escaped;
+    QRHtml_AppendEscaped(escaped, inText);
+    outText = VString(std::string_view(escaped));
 }
 
 VString VQROutput_HtmlFile::SetDataField(const VString& inText, const VString& inCell, const VQRFontInfo& inFont) const
 {
-    const QRHtmlCell cell = QRHtml_CompileCell(QRFile_ToBG(inCell));
-    QRUnits out;
-    QRHtml_RenderCell(cell, inText, inFont, (fRowsStarted % 2) == 1, out);
-    return VString(out.data(), ovak::VIndex(out.size()));
+    const QRHtmlCell cell = QRHtml_CompileCell(QRFile_ToBG(inCell), false);
+    std::string text, out;
+    QRHtml_AppendUTF8(text, inText.GetCPointer(), size_t(inText.GetLength()), true);
+    QRHtml_RenderCell(cell, text, QRHtmlFontTags(inFont), (fRowsStarted % 2) == 1, out);
+    return VString(std::string_view(out));
 }
 
 // The row template compiled once for the run: its column blocks between
-// literal texts, and what each row put in place of them. A template whose
-// column block holds another column tag is left to the scan of the whole
-// line (the compiled form cannot tell where such a block ends).
+// literal texts, and what each row put in place of them, all in UTF-8 with
+// line feeds written as line breaks. A template whose column block holds
+// another column tag is left to the scan of the whole line (the compiled
+// form cannot tell where such a block ends).
 struct VQROutput_HtmlFile::RowPlan {
     struct Block {
         int number;
         QRHtmlCell cell;
     };
     bool compiled = false;
-    std::vector<QRUnits> literals;   // one more than the blocks
+    std::vector<std::string> literals;   // one more than the blocks
     std::vector<Block> blocks;
     // The current row: a block filled by its cell, and the cells put before
     // an unnumbered block.
     std::vector<bool> filled;
-    std::vector<QRUnits> cells;
-    std::vector<QRUnits> before;
-    // The rows written so far.
-    QRUnits rows;
+    std::vector<std::string> cells;
+    std::vector<std::string> before;
+    // The text of the current cell, and the rows not yet in the file.
+    std::string text;
+    std::string rows;
+    // The page before the rows is in the file; what comes after them; and
+    // whether the page has a row block at all (without one, no row is
+    // written).
+    bool pageStarted = false;
+    std::string after;
+    bool rowBlock = false;
+    // The last format read for a column, and the index of the last column.
+    const VQRDocument_Column* formatColumn = nullptr;
+    int32_t lastIndex = -1;
+    VString format;
 
     void Compile(const BGString& inRow)
     {
@@ -575,16 +628,16 @@ struct VQROutput_HtmlFile::RowPlan {
             if (content.FindTag(0, name, nullptr, false, nullptr, true) >= 0)
                 return;
             literals.emplace_back();
-            QRUnits_Append(literals.back(), inRow.GetText() + literalStart, size_t(at - literalStart));
-            blocks.push_back({number, QRHtml_CompileCell(content)});
+            QRHtml_AppendUTF8(literals.back(), inRow, literalStart, at, true);
+            blocks.push_back({number, QRHtml_CompileCell(content, true)});
             literalStart = end;
             from = end;
         }
         literals.emplace_back();
-        QRUnits_Append(literals.back(), inRow.GetText() + literalStart, size_t(inRow.GetLength() - literalStart));
+        QRHtml_AppendUTF8(literals.back(), inRow, literalStart, inRow.GetLength(), true);
         filled.assign(blocks.size(), false);
-        cells.assign(blocks.size(), QRUnits());
-        before.assign(blocks.size(), QRUnits());
+        cells.assign(blocks.size(), std::string());
+        before.assign(blocks.size(), std::string());
         compiled = true;
     }
     void StartRow()
@@ -597,7 +650,7 @@ struct VQROutput_HtmlFile::RowPlan {
     }
     // The block numbered for the column takes the cell; otherwise it goes
     // before the last unnumbered block, which stays for the next cells.
-    void AddCell(int inNumber, const VString& inText, const VQRFontInfo& inFont, bool inOddRow)
+    void AddCell(int inNumber, std::string_view inText, const QRHtmlFontTags& inFont, bool inOddRow)
     {
         int unnumbered = -1;
         for (size_t b = 0; b < blocks.size(); ++b) {
@@ -618,12 +671,30 @@ struct VQROutput_HtmlFile::RowPlan {
     void EndRow()
     {
         for (size_t b = 0; b < blocks.size(); ++b) {
-            rows.insert(rows.end(), literals[b].begin(), literals[b].end());
-            rows.insert(rows.end(), before[b].begin(), before[b].end());
+            rows += literals[b];
+            rows += before[b];
             if (filled[b])
-                rows.insert(rows.end(), cells[b].begin(), cells[b].end());
+                rows += cells[b];
         }
-        rows.insert(rows.end(), literals.back().begin(), literals.back().end());
+        rows += literals.back();
+    }
+    // The tags of the font of a column's cells of a row kind, made again
+    // when the font is no longer the one they were made of.
+    std::unordered_map<int64_t, std::unique_ptr<QRHtmlFontTags>> fonts;
+    const QRHtmlFontTags& FontTags(int32_t inIndex, int16_t inRowKind, const VQRFontInfo& inFont)
+    {
+        std::unique_ptr<QRHtmlFontTags>& tags = fonts[(int64_t(inIndex) << 16) | uint16_t(inRowKind)];
+        if (tags == nullptr || !tags->IsMadeOf(inFont))
+            tags = std::make_unique<QRHtmlFontTags>(inFont);
+        return *tags;
+    }
+    const VString& FormatOf(const VQRDocument_Column* inColumn)
+    {
+        if (inColumn != formatColumn || inColumn == nullptr) {
+            format = QRFile_Format(inColumn, 1);
+            formatColumn = inColumn;
+        }
+        return format;
     }
 };
 
@@ -648,18 +719,19 @@ bool VQROutput_HtmlFile::StartDocument()
 void VQROutput_HtmlFile::AddHeaderCol(const ovak::VValueSingle* inValue, VQRDocument_Column* inColumn,
                                       int16_t /*inRow*/, uint8_t /*inFirst*/, uint8_t /*inLast*/)
 {
-    VString text;
+    std::string text;
     if (inValue != nullptr) {
         VString formatted;
         FormatString(inValue, VString(), formatted);
-        OutputHTMLString(formatted, text);
-        QRHtml_Paragraph(text);
+        text = "<p>";
+        QRHtml_AppendEscaped(text, formatted);
+        text += "</p>";
     }
     const VString cell = QRFile_FromBG(QRHtml_Content(QRFile_ToBG(fHeaderTemplate), "#8ZQRCol"));
     VQRFontInfo font;
     if (inColumn != nullptr)
         font = inColumn->titleFont;
-    fLine.AppendString(SetDataField(text, cell, font));
+    fLine.AppendString(SetDataField(VString(std::string_view(text)), cell, font));
 }
 
 void VQROutput_HtmlFile::EndHeader()
@@ -682,36 +754,54 @@ void VQROutput_HtmlFile::StartRow(int16_t /*inRowKind*/)
 void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
                                    uint8_t inHideRepeated)
 {
-    VString text;
+    if (fRowPlan == nullptr)
+        return;
+    // The cell's text: each value formatted and escaped (plain ASCII), the
+    // values apart by line breaks, a paragraph around what has no format.
+    std::string& text = fRowPlan->text;
+    text.clear();
     if (inHideRepeated == 0) {
         bool first = true;
+        VString formatted;
         for (const auto& value : inValues) {
             if (value == nullptr)
                 continue;
             if (!first)
-                text.AppendString(VString("<br>"));
+                text += "<br>";
             first = false;
-            const bool isText = dynamic_cast<const VString*>(value.get()) != nullptr;
-            const VString format = isText && inRowKind >= 2 ? VString() : QRFile_Format(inColumn, inRowKind);
-            VString formatted, escaped;
-            FormatString(value.get(), format, formatted);
-            OutputHTMLString(formatted, escaped);
-            text.AppendString(escaped);
-            if (format.IsEmpty())
-                QRHtml_Paragraph(text);
+            // Texts of break rows (their titles) keep no format.
+            static const VString kNoFormat;
+            const bool title = inRowKind >= 2 && dynamic_cast<const VString*>(value.get()) != nullptr;
+            const VString& format = title ? kNoFormat : fRowPlan->FormatOf(inColumn);
+            QRHtml_AppendFormatted(text, *value, format, formatted);
+            if (format.IsEmpty()) {
+                text.insert(0, "<p>");
+                text += "</p>";
+            }
         }
         fRowHasContent = true;
     }
-    const int32_t index = QRHtml_ColumnIndex(fDocument, inColumn);
-    VQRFontInfo font;
-    if (fDocument != nullptr && index >= 0)
-        fDocument->GetFontInfo(index, inRowKind, font);
+    const int32_t index = QRHtml_ColumnIndex(fDocument, inColumn, fRowPlan->lastIndex);
+    fRowPlan->lastIndex = index;
+    // Detail cells use their column's font as it stands; the others a copy.
+    std::optional<VQRFontInfo> copied;
+    const VQRFontInfo* rowFont = nullptr;
+    if (inRowKind == 1 && index >= 0) {
+        rowFont = &inColumn->detailFont;
+    } else {
+        copied.emplace();
+        if (fDocument != nullptr && index >= 0)
+            fDocument->GetFontInfo(index, inRowKind, *copied);
+        rowFont = &*copied;
+    }
+    const VQRFontInfo& font = *rowFont;
     const int32_t number = index + 1;
-    if (fRowPlan != nullptr && fRowPlan->compiled)
-        return fRowPlan->AddCell(number, text, font, (fRowsStarted % 2) == 1);
+    if (fRowPlan->compiled)
+        return fRowPlan->AddCell(number, text, fRowPlan->FontTags(index, inRowKind, font), (fRowsStarted % 2) == 1);
 
     // A block numbered for the column takes the cell; otherwise the cell
     // goes before the last unnumbered block, which stays for the next ones.
+    const VString cellText{std::string_view(text)};
     BGString line = QRFile_ToBG(fLine);
     const BGString& name = QRHtml_Name("#8ZQRCol");
     int unnumbered = -1;
@@ -727,7 +817,7 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
         if (end < 0)
             break;   // an opening tag without its closing one ends the scan
         if (tagNumber == number) {
-            fLine = QRFile_FromBG(line.Left(at) + QRFile_ToBG(SetDataField(text, QRFile_FromBG(content), font)) +
+            fLine = QRFile_FromBG(line.Left(at) + QRFile_ToBG(SetDataField(cellText, QRFile_FromBG(content), font)) +
                                   line.Mid(end));
             return;
         }
@@ -739,7 +829,7 @@ void VQROutput_HtmlFile::AddRowCol(VQRValueList& inValues, VQRDocument_Column* i
     }
     if (unnumbered >= 0)
         fLine = QRFile_FromBG(line.Left(unnumbered) +
-                              QRFile_ToBG(SetDataField(text, QRFile_FromBG(unnumberedContent), font)) +
+                              QRFile_ToBG(SetDataField(cellText, QRFile_FromBG(unnumberedContent), font)) +
                               line.Mid(unnumbered));
 }
 
@@ -747,8 +837,11 @@ void VQROutput_HtmlFile::EndRow()
 {
     if (!fRowHasContent || fRowPlan == nullptr)
         return;
-    if (fRowPlan->compiled)
-        return fRowPlan->EndRow();
+    if (fRowPlan->compiled) {
+        fRowPlan->EndRow();
+        _FlushRows(false);
+        return;
+    }
     BGString line = QRFile_ToBG(fLine);
     const BGString& name = QRHtml_Name("#8ZQRCol");
     for (;;) {
@@ -758,10 +851,11 @@ void VQROutput_HtmlFile::EndRow()
             break;
         line = line.Left(at) + line.Mid(end);
     }
-    QRUnits_Append(fRowPlan->rows, line.GetText(), size_t(line.GetLength()));
+    QRHtml_AppendUTF8(fRowPlan->rows, line, 0, line.GetLength(), true);
+    _FlushRows(false);
 }
 
-void VQROutput_HtmlFile::EndDocument()
+bool VQROutput_HtmlFile::_ComposePage(std::string& outBefore, std::string& outAfter) const
 {
     BGString page = QRFile_ToBG(fTemplate);
     // The page is written in UTF-8, which is what it declares.
@@ -777,17 +871,48 @@ void VQROutput_HtmlFile::EndDocument()
         }
     }
     QRHtml_ReplaceBetweenTags(page, "#8ZQRHeader", QRFile_ToBG(fHeaderText));
-    // The rows go in place of the row block, their line feeds written as
-    // line breaks like every replaced text.
+    // The rows go in place of the row block.
     const int at = page.FindTag(0, QRHtml_Name("#8ZQRRow"), nullptr, false, nullptr, true);
     const int end = at < 0 ? -1 : page.FindTagContent(at, QRHtml_Name("#8ZQRRow"), nullptr, nullptr, true);
     if (end < 0) {
-        WriteBytes(QRFile_FromBG(page).ToStdString());
+        outBefore = QRFile_FromBG(page).ToStdString();
+        outAfter.clear();
+        return false;
+    }
+    outBefore = QRFile_FromBG(page.Left(at)).ToStdString();
+    outAfter = QRFile_FromBG(page.Mid(end)).ToStdString();
+    return true;
+}
+
+void VQROutput_HtmlFile::_FlushRows(bool inLast)
+{
+    // The rows of a long report go to the file as they come, once the page
+    // before them is known: its header is made before the first row, and a
+    // page of a file never ends before the last row.
+    constexpr size_t kFlushBytes = size_t(1) << 20;
+    if (fRowPlan == nullptr || (!inLast && fRowPlan->rows.size() < kFlushBytes))
+        return;
+    if (!fRowPlan->pageStarted) {
+        std::string before;
+        fRowPlan->rowBlock = _ComposePage(before, fRowPlan->after);
+        WriteBytes(before);
+        fRowPlan->pageStarted = true;
+    }
+    if (fRowPlan->rowBlock)
+        WriteBytes(fRowPlan->rows);
+    fRowPlan->rows.clear();
+}
+
+void VQROutput_HtmlFile::EndDocument()
+{
+    if (fRowPlan != nullptr) {
+        _FlushRows(true);
+        WriteBytes(fRowPlan->after);
     } else {
-        WriteBytes(QRFile_FromBG(page.Left(at)).ToStdString());
-        if (fRowPlan != nullptr)
-            WriteBytes(QRUnits_UTF8WithLineBreaks(fRowPlan->rows));
-        WriteBytes(QRFile_FromBG(page.Mid(end)).ToStdString());
+        std::string before, after;
+        (void)_ComposePage(before, after);
+        WriteBytes(before);
+        WriteBytes(after);
     }
     fRowPlan.reset();
     CloseOutputStream();

@@ -146,6 +146,25 @@ bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inCont
         }
     }
     _SaveTableSelections();
+    bool ran = false;
+    {
+        // The sort and the walk read one snapshot of the data: the file's
+        // read lock is taken once, not around each record, and the report
+        // shows the records as they were when it started. A write made by
+        // the report's own code ends it, and the next record is read afresh.
+        ovak::CDB8ZReadSnapshot snapshot(fBaseContext->GetDB8ZBaseContext());
+        ran = _WalkAndOutput();
+    }
+    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
+        fDocument.GetColumn(c)->ResetWidth();
+    fDocument.IncrementAspectTimeStamp();
+    _RestoreTableSelections();
+    _CleanupAfterRun();
+    return ran;
+}
+
+bool VQROutputGenerator::_WalkAndOutput()
+{
     _DoSort();
     bool ran = false;
     if (_DoLoadData() && fOutput->StartDocument()) {
@@ -165,11 +184,6 @@ bool VQROutputGenerator::RunInto(VQROutput* inOutput, VDBLanguageContext* inCont
         }
         fOutput->EndDocument();
     }
-    for (int32_t c = 0; c < fDocument.CountColumns(); ++c)
-        fDocument.GetColumn(c)->ResetWidth();
-    fDocument.IncrementAspectTimeStamp();
-    _RestoreTableSelections();
-    _CleanupAfterRun();
     return ran;
 }
 
@@ -615,11 +629,11 @@ void VQROutputGenerator_ListReport::_OutputRecord(bool inMeasureOnly)
             if (column->hidden)
                 continue;
             const bool blank = column->value == nullptr || (i > 1 && !column->IsSubfield());
-            std::unique_ptr<VValueSingle> value(blank ? nullptr : column->value->Clone());
+            VValueSingle* value = blank ? nullptr : column->value.get();
             if (inMeasureOnly)
-                _AdjustAutoWidthForCell(column, value.get());
+                _AdjustAutoWidthForCell(column, value);
             else
-                _PrintCell(column, value.release());
+                _PrintCell(column, value);
         }
         if (inMeasureOnly)
             continue;
@@ -705,11 +719,30 @@ void VQROutputGenerator_ListReport::_PrintBreak(int32_t inLevel, const VString& 
 
 void VQROutputGenerator_ListReport::_PrintCell(VQRDocument_Column* inColumn, VValueSingle* inValue)
 {
-    VQRValueList values;
+    // An output that keeps its values gets a copy; the others borrow the
+    // column's value for the call, taken back from the list after it.
+    VQRValueList& values = fCellValues;
+    values.clear();
+    const bool lend = inValue != nullptr && !fOutput->KeepsRowValues();
     if (inValue != nullptr)
-        values.emplace_back(inValue);
+        values.emplace_back(lend ? inValue : inValue->Clone());
+    struct TakeBack {
+        VQRValueList& fValues;
+        const VValueSingle* fLent;
+        ~TakeBack()
+        {
+            if (fLent == nullptr)
+                return;
+            for (auto& value : fValues)
+                if (value.get() == fLent)
+                    (void)value.release();
+            fValues.clear();
+        }
+    } takeBack{values, lend ? inValue : nullptr};
+    // Only a sorted column hides a value repeated from the row before: the
+    // others keep no last value.
     bool repeat = false;
-    if (inValue != nullptr && !inColumn->repeatValues) {
+    if (inValue != nullptr && !inColumn->repeatValues && inColumn->sorted) {
         auto found = fLastValues.find(inColumn);
         if (found != fLastValues.end() && found->second != nullptr && !inColumn->changed &&
             found->second->EqualToSameKind(*inValue)) {
@@ -718,7 +751,7 @@ void VQROutputGenerator_ListReport::_PrintCell(VQRDocument_Column* inColumn, VVa
             fLastValues[inColumn].reset(inValue->Clone());
         }
     }
-    fOutput->AddRowCol(values, inColumn, 1, repeat && inColumn->sorted);
+    fOutput->AddRowCol(values, inColumn, 1, repeat);
 }
 
 void VQROutputGenerator_ListReport::_DoAddHeaderContent()

@@ -114,6 +114,9 @@ protected:
 
 private:
     bool _InitializeRun();
+    // The sort, the walk of the records and the output, under one read
+    // snapshot.
+    bool _WalkAndOutput();
     // The table whose records become the rows: the report's table, or the
     // many-side table reached through automatic relations from the
     // columns' tables (its records then selected); -1 when none fits.
@@ -152,10 +155,12 @@ private:
     // adds the current record to the accumulators of every level.
     void _PrintBreaks(int32_t inLevel, bool inMeasureOnly);
     void _PrintBreak(int32_t inLevel, const ovak::VString& inTitle);
-    // Takes inValue (may be null).
+    // The column's value, or a blank cell with null.
     void _PrintCell(VQRDocument_Column* inColumn, ovak::VValueSingle* inValue);
     // The detail rows of the current record, or their measures.
     void _OutputRecord(bool inMeasureOnly);
 
     std::map<VQRDocument_Column*, std::unique_ptr<ovak::VValueSingle>> fLastValues;
+    // The list given for each detail cell, kept for its room.
+    VQRValueList fCellValues;
 };

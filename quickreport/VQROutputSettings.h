@@ -64,6 +64,11 @@ public:
     virtual void AddRowCol(VQRValueList& /*inValues*/, VQRDocument_Column* /*inColumn*/, int16_t /*inRowKind*/,
                            uint8_t /*inHideRepeated*/)
     {}
+    // Whether AddRowCol keeps the values it is given (a page laid out
+    // later): such an output gets copies of the detail values, the others
+    // are lent the columns' own values for the call and leave them in the
+    // list as they are.
+    virtual bool KeepsRowValues() const { return false; }
     virtual void GetCellDimensions(VQRValueList& /*inValues*/, VQRDocument_Column* /*inColumn*/, int16_t /*inRowKind*/,
                                    uint8_t /*inHideRepeated*/, int32_t& /*outWidth*/, int32_t& /*outHeight*/)
     {}
@@ -160,6 +165,7 @@ public:
     void StartRow(int16_t inRowKind) override;
     void AddRowCol(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
                    uint8_t inHideRepeated) override;
+    bool KeepsRowValues() const override { return true; }
     void GetCellDimensions(VQRValueList& inValues, VQRDocument_Column* inColumn, int16_t inRowKind,
                            uint8_t inHideRepeated, int32_t& outWidth, int32_t& outHeight) override;
     int16_t GetRowHeight() override { return fRowHeight; }
@@ -417,6 +423,12 @@ public:
                                const VQRFontInfo& inFont) const;
 
 private:
+    // The page with its header and footer texts, split where the rows go
+    // (false, and the whole page before, when it has no row block).
+    bool _ComposePage(std::string& outBefore, std::string& outAfter) const;
+    // Writes the rows kept so far once they are many, or with inLast.
+    void _FlushRows(bool inLast);
+
     ovak::VString fTemplate;
     ovak::VString fRowTemplate;
     ovak::VString fHeaderTemplate;

@@ -685,6 +685,31 @@ private:
     std::unique_ptr<db8z::ReadScope> fScope;
 };
 
+// One read snapshot of a context's data held over a long walk of records
+// (a report over a selection), which may run the application's code and
+// let other processes run between its records: the walk's reads share one
+// read transaction instead of taking and dropping the file's read lock
+// around each record, and see the data as it was when the walk began.
+// Unlike a read scope the walk may write: a write, or a transaction's
+// start, ends the snapshot first and commits as it would without it, and
+// the next read takes a fresh snapshot that sees it. Other processes write
+// beside it as usual (only a WAL file keeps one). Inside a transaction the
+// transaction's own view serves. On a remote base it is a catch-up run: the
+// copy takes up the server's changes once, at the walk's first read. It
+// ends with the object, on every path.
+class CDB8ZReadSnapshot {
+public:
+    explicit CDB8ZReadSnapshot(CDB8ZBaseContext* inContext);
+    ~CDB8ZReadSnapshot();
+    CDB8ZReadSnapshot(const CDB8ZReadSnapshot&) = delete;
+    CDB8ZReadSnapshot& operator=(const CDB8ZReadSnapshot&) = delete;
+
+private:
+    VRefPtr<CDB8ZBaseContext> fContext;
+    db8z::Connection* fConnection = nullptr;
+    bool fCatchUpRun = false;
+};
+
 // A run of reads on a context of a remote base, such as the rows of a page
 // drawn with the methods they run: the copy takes up the server's changes
 // once, at the first read of the run, rather than before each read. Unlike

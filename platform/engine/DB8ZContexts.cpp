@@ -102,6 +102,33 @@ CDB8ZReadScope::CDB8ZReadScope(CDB8ZBaseContext* inContext)
 CDB8ZReadScope::~CDB8ZReadScope() = default;
 
 // ---------------------------------------------------------------------------
+// Read snapshots
+
+CDB8ZReadSnapshot::CDB8ZReadSnapshot(CDB8ZBaseContext* inContext)
+{
+    CDB8ZBase* base = inContext != nullptr ? inContext->GetBase() : nullptr;
+    if (base == nullptr || !base->IsDataFileOpen())
+        return;
+    fContext = VRefPtr<CDB8ZBaseContext>(inContext);
+    if (base->IsRemote()) {
+        inContext->_BeginCatchUpRun();
+        fCatchUpRun = true;
+        return;
+    }
+    fConnection = inContext->_GetConnection();
+    if (fConnection != nullptr)
+        fConnection->HoldReadSnapshot();
+}
+
+CDB8ZReadSnapshot::~CDB8ZReadSnapshot()
+{
+    if (fConnection != nullptr)
+        fConnection->ReleaseReadSnapshot();
+    if (fCatchUpRun)
+        fContext->_EndCatchUpRun();
+}
+
+// ---------------------------------------------------------------------------
 // Renaming fields
 
 VError CDB8ZField::SetName(const VString& inName, CDB8ZBaseContext* inContext)

@@ -251,20 +251,47 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     // The statement's text is built in a buffer kept by the thread: a run
     // of loads allocates nothing for it.
     thread_local std::string sql;
-    sql.assign("SELECT db8z_stamp");
-    for (auto& f : fFields)
-        sql.append(", ").append(f->_GetColumn());
-    sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid=?");
-    sqlite3_stmt* st = c->Prepare(sql, outError);
-    if (st == nullptr)
-        return nullptr;
-    sqlite3_bind_int64(st, 1, inRecordID);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) {
-        sqlite3_reset(st);
-        outError = rc == SQLITE_DONE ? db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND) : c->ThrowLast(rc);
-        return nullptr;
+    sqlite3_stmt* st = nullptr;
+    bool cursor = false;
+    // A record loaded to be changed is read as last committed, not as the
+    // snapshot saw it: a save must not put back what another process has
+    // changed since.
+    const bool toChange = inMode != DB8Z_ReadOnly && fBase->IsDataReadWrite();
+    if (toChange && c->IsReadSnapshotHeld())
+        if ((outError = c->RefreshReadSnapshot()) != VE_OK)
+            return nullptr;
+    // Under a read snapshot, records read in ascending order come from a
+    // cursor that steps on through the table; its first column is the
+    // record number.
+    if (c->IsReadSnapshotHeld() && !toChange) {
+        sql.assign("SELECT rowid, db8z_stamp");
+        for (auto& f : fFields)
+            sql.append(", ").append(f->_GetColumn());
+        sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid>=? ORDER BY rowid");
+        st = c->StepCursorTo(sql, inRecordID, cursor, outError);
+        if (cursor && st == nullptr) {
+            if (outError == VE_OK)
+                outError = db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+            return nullptr;
+        }
     }
+    if (!cursor) {
+        sql.assign("SELECT db8z_stamp");
+        for (auto& f : fFields)
+            sql.append(", ").append(f->_GetColumn());
+        sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid=?");
+        st = c->Prepare(sql, outError);
+        if (st == nullptr)
+            return nullptr;
+        sqlite3_bind_int64(st, 1, inRecordID);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(st);
+            outError = rc == SQLITE_DONE ? db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND) : c->ThrowLast(rc);
+            return nullptr;
+        }
+    }
+    const int first = cursor ? 1 : 0;
     VRefPtr<CDB8ZRecord> rec(new CDB8ZRecord(this, inContext), false);
     bool readOnly = !fBase->IsDataReadWrite() || inMode == DB8Z_ReadOnly;
     bool locked = false;
@@ -272,13 +299,14 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         locked = fBase->_TryLock(fNum, inRecordID, inContext);
         readOnly = !locked;
     }
-    rec->_Init(inRecordID, readOnly, sqlite3_column_int(st, 0));
+    rec->_Init(inRecordID, readOnly, sqlite3_column_int(st, first));
     rec->fLocked = locked;
     auto& values = rec->_Values();
     outError = VE_OK;
     for (size_t i = 0; i < fFields.size() && outError == VE_OK; ++i)
-        outError = db8z::ReadValue(st, int(i) + 1, fFields[i]->GetTyp(), *values[i]);
-    sqlite3_reset(st);
+        outError = db8z::ReadValue(st, int(i) + first + 1, fFields[i]->GetTyp(), *values[i]);
+    if (!cursor)
+        sqlite3_reset(st);
     if (outError != VE_OK)
         return nullptr;
     return RetainRefCountable(rec.Get());

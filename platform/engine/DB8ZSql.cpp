@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cwctype>
 #include <thread>
 
@@ -283,21 +284,42 @@ uint64_t Connection::GetNextCacheSize() { return sNextCacheSize.load(std::memory
 Connection::~Connection()
 {
     sOpenCacheBudget.fetch_sub(fCacheBudget, std::memory_order_relaxed);
-    for (auto& [sql, stmt] : fCache)
-        sqlite3_finalize(stmt);
+    for (auto& [sql, cached] : fCache)
+        sqlite3_finalize(cached.fStmt);
+    for (auto& [sql, cursor] : fCursors)
+        sqlite3_finalize(cursor.fStmt);
     if (fDB != nullptr)
         sqlite3_close_v2(fDB);
 }
+
+namespace {
+
+// A statement that only reads rows: it may run inside a read snapshot.
+bool IsSelectText(const std::string& inSQL)
+{
+    size_t at = inSQL.find_first_not_of(" \t\r\n(");
+    if (at == std::string::npos)
+        return false;
+    auto starts = [&](const char* inWord) {
+        const size_t n = std::strlen(inWord);
+        return inSQL.size() - at >= n && sqlite3_strnicmp(inSQL.c_str() + at, inWord, int(n)) == 0;
+    };
+    return starts("SELECT") || starts("WITH") || starts("VALUES");
+}
+
+}   // namespace
 
 sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError, bool inClearBindings)
 {
     outError = VE_OK;
     auto it = fCache.find(inSQL);
     if (it != fCache.end()) {
-        sqlite3_reset(it->second);
+        sqlite3_reset(it->second.fStmt);
         if (inClearBindings)
-            sqlite3_clear_bindings(it->second);
-        return it->second;
+            sqlite3_clear_bindings(it->second.fStmt);
+        if (fSnapshotHolds > 0 && (outError = _BeforeStatement(it->second.fRead)) != VE_OK)
+            return nullptr;
+        return it->second.fStmt;
     }
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(fDB, inSQL.c_str(), int(inSQL.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -310,22 +332,141 @@ sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError, bo
     // belongs to a caller up the stack and stays.
     if (fCache.size() > 256) {
         for (auto it = fCache.begin(); it != fCache.end();) {
-            if (sqlite3_stmt_busy(it->second) != 0) {
+            if (sqlite3_stmt_busy(it->second.fStmt) != 0) {
                 ++it;
                 continue;
             }
-            sqlite3_finalize(it->second);
+            sqlite3_finalize(it->second.fStmt);
             it = fCache.erase(it);
         }
     }
-    fCache.emplace(inSQL, stmt);
+    const bool read = sqlite3_stmt_readonly(stmt) != 0 && IsSelectText(inSQL);
+    fCache.emplace(inSQL, Cached{stmt, read});
+    if (fSnapshotHolds > 0 && (outError = _BeforeStatement(read)) != VE_OK)
+        return nullptr;
     return stmt;
 }
 
 VError Connection::Exec(const std::string& inSQL)
 {
+    // Statements run here write or steer transactions: never inside the
+    // snapshot's read transaction.
+    if (fSnapshotOpen)
+        if (VError ended = _EndSnapshot(); ended != VE_OK)
+            return ended;
     int rc = sqlite3_exec(fDB, inSQL.c_str(), nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? VE_OK : ThrowSQLite(fDB, rc);
+}
+
+void Connection::HoldReadSnapshot()
+{
+    if (fWal < 0) {
+        fWal = 0;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(fDB, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            fWal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0 ? 1 : 0;
+        }
+        sqlite3_finalize(st);
+    }
+    ++fSnapshotHolds;
+}
+
+void Connection::ReleaseReadSnapshot()
+{
+    if (fSnapshotHolds <= 0 || --fSnapshotHolds > 0)
+        return;
+    // Ending a read transaction loses nothing; a failure leaves it to end
+    // with the next statement or the connection.
+    (void)_EndSnapshot();
+}
+
+VError Connection::_BeforeStatement(bool inRead)
+{
+    // A transaction ended by somebody else (a roll back after a failure)
+    // is no longer the snapshot's.
+    if (fSnapshotOpen && sqlite3_get_autocommit(fDB) != 0)
+        fSnapshotOpen = false;
+    if (!inRead)
+        return _EndSnapshot();
+    // Inside a transaction of the context, its reads keep its own view. A
+    // BEGIN that fails leaves the read to run on its own, as without a
+    // snapshot.
+    if (!fSnapshotOpen && fWal == 1 && sqlite3_get_autocommit(fDB) != 0 &&
+        sqlite3_exec(fDB, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        fSnapshotOpen = true;
+    return VE_OK;
+}
+
+sqlite3_stmt* Connection::StepCursorTo(const std::string& inSQL, int64_t inRowID, bool& outUsed, VError& outError)
+{
+    outUsed = false;
+    outError = VE_OK;
+    if (!IsReadSnapshotHeld() || (outError = _BeforeStatement(true)) != VE_OK || !fSnapshotOpen)
+        return nullptr;
+    auto it = fCursors.find(inSQL);
+    if (it == fCursors.end()) {
+        // One cursor a table; a walk over many tables starts them again.
+        if (fCursors.size() >= 32) {
+            for (auto& [sql, cursor] : fCursors)
+                sqlite3_finalize(cursor.fStmt);
+            fCursors.clear();
+        }
+        sqlite3_stmt* stmt = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(fDB, inSQL.c_str(), int(inSQL.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            outError = ThrowSQLite(fDB, rc);
+            return nullptr;
+        }
+        it = fCursors.emplace(inSQL, Cursor{stmt, -1}).first;
+    }
+    outUsed = true;
+    Cursor& cursor = it->second;
+    // A few rows ahead (records left out of the walk) are stepped over;
+    // anything else is searched for.
+    constexpr int64_t kStepAhead = 8;
+    int rc = SQLITE_ROW;
+    if (cursor.fRow >= 0 && inRowID >= cursor.fRow && inRowID - cursor.fRow <= kStepAhead) {
+        while (cursor.fRow < inRowID && (rc = sqlite3_step(cursor.fStmt)) == SQLITE_ROW)
+            cursor.fRow = sqlite3_column_int64(cursor.fStmt, 0);
+    } else {
+        sqlite3_reset(cursor.fStmt);
+        sqlite3_bind_int64(cursor.fStmt, 1, inRowID);
+        rc = sqlite3_step(cursor.fStmt);
+        if (rc == SQLITE_ROW)
+            cursor.fRow = sqlite3_column_int64(cursor.fStmt, 0);
+    }
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(cursor.fStmt);
+        cursor.fRow = -1;
+        if (rc != SQLITE_DONE)
+            outError = ThrowSQLite(fDB, rc);
+        return nullptr;
+    }
+    return cursor.fRow == inRowID ? cursor.fStmt : nullptr;
+}
+
+VError Connection::_EndSnapshot()
+{
+    // The cursors read the snapshot: they stop with it.
+    for (auto& [sql, cursor] : fCursors) {
+        if (cursor.fRow >= 0)
+            sqlite3_reset(cursor.fStmt);
+        cursor.fRow = -1;
+    }
+    if (!fSnapshotOpen)
+        return VE_OK;
+    if (sqlite3_get_autocommit(fDB) == 0) {
+        // Statements still stepping keep their own read until they end: a
+        // commit of a transaction that wrote nothing succeeds beside them.
+        const int rc = sqlite3_exec(fDB, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && sqlite3_get_autocommit(fDB) == 0)
+            return ThrowSQLite(fDB, rc);
+    }
+    fSnapshotOpen = false;
+    return VE_OK;
 }
 
 VError Connection::ThrowLast(int inRC) const { return ThrowSQLite(fDB, inRC); }

@@ -21,6 +21,7 @@
 #include "platform/core/VFolder.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VValue.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
 #include "values/VLocalizedStrings.h"
@@ -293,6 +294,69 @@ TEST_F(QRGeneratorTest, ProgressFollowsTheRecordsAndInterruptionsEndThem)
         EXPECT_EQ(seen[1], "2/4") << c.name;
         EXPECT_FALSE(fDoc.IsInRun()) << c.name;
     }
+}
+
+TEST_F(QRGeneratorTest, TheRunReadsTheRecordsAsTheyWereWhenItStarted)
+{
+    // Another process changes the third record and deletes the fourth while
+    // the report prints its first row: the report shows every record as it
+    // was, and once it ends its process reads the changes.
+    VDBTableContext* clients = Table(kClients);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < clients->CountSelectedRecords(); ++i)
+        ids.push_back(clients->GetRecordNumber(i));
+    ASSERT_EQ(ids.size(), 4u);
+    ovak::VRefPtr<ovak::CDB8ZTable> table(fBase->RetainTable(kClients), false);
+    ovak::VRefPtr<ovak::CDB8ZBaseContext> other(fBase->NewContext(), false);
+    auto otherWrites = [&](int32_t inID, double inAmount, bool inDelete) {
+        ovak::VError err = ovak::VE_OK;
+        if (inDelete) {
+            EXPECT_EQ(table->DeleteRecord(inID, other.Get()), ovak::VE_OK);
+            return;
+        }
+        ovak::VRefPtr<ovak::CDB8ZRecord> r(table->LoadRecord(inID, ovak::DB8Z_Lock, other.Get(), err), false);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->SetFieldValue(3, ovak::VReal(inAmount)), ovak::VE_OK);
+        EXPECT_EQ(r->Save(), ovak::VE_OK);
+    };
+    auto amountSeenByTheRun = [&](int32_t inID) {
+        ovak::VError err = ovak::VE_OK;
+        ovak::VRefPtr<ovak::CDB8ZRecord> r(
+            table->LoadRecord(inID, ovak::DB8Z_ReadOnly, clients->GetDB8ZBaseContext(), err), false);
+        return r ? r->GetFieldValue(3)->GetReal() : -1.0;
+    };
+
+    Log log;
+    auto* output = new RecordingOutput(log);
+    bool changed = false;
+    output->fOnRow = [&](const std::string&) {
+        if (changed)
+            return;
+        changed = true;
+        otherWrites(ids[2], 99, false);
+        otherWrites(ids[3], 0, true);
+    };
+    VQROutputGenerator_ListReport generator(fDoc);
+    EXPECT_TRUE(generator.RunInto(output, &fHarness->Context()));
+    Log rows;
+    for (const std::string& line : log)
+        if (line.rfind("row 1:", 0) == 0)
+            rows.push_back(line);
+    EXPECT_EQ(rows, (Log{"row 1: b|5|4", "row 1: a|20|3", "row 1: a|10|1", "row 1: a|10|2"}));
+    EXPECT_EQ(amountSeenByTheRun(ids[2]), 99);
+    EXPECT_EQ(amountSeenByTheRun(ids[3]), -1.0);
+
+    // A run refused by its output ends its snapshot too.
+    EXPECT_EQ(amountSeenByTheRun(ids[1]), 20);
+    clients->AllRecords(0);
+    log.clear();
+    auto* refusing = new RecordingOutput(log);
+    refusing->fStart = false;
+    refusing->fOnRow = nullptr;
+    VQROutputGenerator_ListReport again(fDoc);
+    EXPECT_FALSE(again.RunInto(refusing, &fHarness->Context()));
+    otherWrites(ids[1], 21, false);
+    EXPECT_EQ(amountSeenByTheRun(ids[1]), 21);
 }
 
 // Lines relate to clients by code, items to lines by their id; notes
@@ -643,6 +707,48 @@ TEST_F(QRFileOutputTest, HtmlPagesFillTheirBlocks)
     const std::string lint = Shell("xmllint --html --noout '" + path + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << lint;
     EXPECT_EQ(lint, "");
+}
+
+TEST_F(QRFileOutputTest, ALongPageGoesToItsFileAsItIsWritten)
+{
+    // Enough rows for the page to reach its file in several writes: the
+    // page reads as one, the rows in order between its two halves.
+    const std::string padding(700, 'x');
+    for (int i = 0; i < 1600; ++i)
+        AddClient(("c" + std::to_string(i)).c_str(), 100 + i, i);
+    Table(kClients)->AllRecords(0);
+    VQRDocument& doc = *fController->GetDocument();
+    doc.SetSorts({});
+    doc.SetRowHidden(-3, true);
+    const std::string path = Path("long.html");
+    ASSERT_EQ(fHarness->Run(("Report set output(vArea;5;\"" + path + "\")").c_str()), 0);
+    auto* settings = dynamic_cast<VQROutput_HtmlFile::Settings*>(doc.GetOutputSettings());
+    ASSERT_NE(settings, nullptr);
+    settings->SetHTMLTemplate(ovak::VString(("<html><head><meta charset=\"<!--#8ZQRCharSet-->\"></head><body><table>"
+                                             "<!--#8ZQRHeader--><tr><!--#8ZQRCol--><th><!--#8ZQRData--></th>"
+                                             "<!--/#8ZQRCol--></tr><!--/#8ZQRHeader--><!--#8ZQRRow--><tr><td>" +
+                                             padding +
+                                             "</td><!--#8ZQRCol--><td><!--#8ZQRData--></td><!--/#8ZQRCol--></tr>\n"
+                                             "<!--/#8ZQRRow--></table></body></html>")
+                                                .c_str()));
+    ASSERT_EQ(fHarness->Run("Report run(vArea)"), 0);
+    std::string expected = "<html><head><meta charset=\"UTF-8\"></head><body><table>"
+                           "<tr><th><p>Name</p></th><th><p>Amount</p></th><th><p>Code</p></th></tr>";
+    auto row = [&](const std::string& inName, int inAmount, int inCode) {
+        expected += "<tr><td>" + padding + "</td><td><p>" + inName + "</p></td><td><p>" + std::to_string(inAmount) +
+                    "</p></td><td><p>" + std::to_string(inCode) + "</p></td></tr><br>";
+    };
+    row("b", 5, 4);
+    row("a", 20, 3);
+    row("a", 10, 1);
+    row("a", 10, 2);
+    for (int i = 0; i < 1600; ++i)
+        row("c" + std::to_string(i), i, 100 + i);
+    expected += "</table></body></html>";
+    ASSERT_GT(expected.size(), size_t(1) << 20);
+    const std::string page = Slurp(path);
+    EXPECT_EQ(page.size(), expected.size());
+    EXPECT_TRUE(page == expected) << page.substr(0, 600);
 }
 
 TEST_F(QRFileOutputTest, TheDefaultPagePassesTheHtmlChecker)

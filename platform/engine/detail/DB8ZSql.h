@@ -53,11 +53,56 @@ public:
     static void SetNextCacheSize(uint64_t inBytes);
     static uint64_t GetNextCacheSize();
 
+    // A read snapshot kept over a long walk of records that may run other
+    // code between its reads. While it is held, the reads made outside a
+    // transaction share one read transaction, opened at the first of them;
+    // any other statement (a write, the start or end of a transaction, a
+    // pragma) ends that transaction first, so that writes commit as they
+    // would without it and the next read opens a snapshot that sees them.
+    // Held only on a WAL file, where a reader never blocks the writes of
+    // other connections. Holds are counted: the last release ends it.
+    void HoldReadSnapshot();
+    void ReleaseReadSnapshot();
+    // Whether a snapshot is held (its transaction opens at the next read).
+    bool IsReadSnapshotHeld() const { return fSnapshotHolds > 0 && fWal == 1; }
+    // Ends the snapshot's transaction now, the holds kept: a read made to
+    // change what it reads sees the last commit (the next read opens a new
+    // snapshot).
+    [[nodiscard]] VError RefreshReadSnapshot() { return _EndSnapshot(); }
+    // Inside a held snapshot: inSQL, of the form "SELECT rowid, ... WHERE
+    // rowid>=? ORDER BY rowid", kept stepping as a cursor, so that records
+    // read in ascending order step on instead of searching the table for
+    // each. The statement sitting on the row inRowID (its columns readable
+    // until the next use of the connection; not to be reset by the caller),
+    // or null when no row has that number or on an error (outError).
+    // outUsed is false, and nothing is read, when no snapshot is open for
+    // it (none held, or inside a transaction of the context).
+    sqlite3_stmt* StepCursorTo(const std::string& inSQL, int64_t inRowID, bool& outUsed, VError& outError);
+
 private:
+    struct Cached {
+        sqlite3_stmt* fStmt = nullptr;
+        bool fRead = false;   // a SELECT that writes nothing
+    };
+    // Before a statement runs while a snapshot is held: a read opens the
+    // snapshot's transaction, anything else ends it.
+    [[nodiscard]] VError _BeforeStatement(bool inRead);
+    [[nodiscard]] VError _EndSnapshot();
+
     sqlite3* fDB = nullptr;
     // This connection's page cache budget, counted while it is open.
     uint64_t fCacheBudget = 0;
-    std::unordered_map<std::string, sqlite3_stmt*> fCache;
+    std::unordered_map<std::string, Cached> fCache;
+    // The cursors of the snapshot, each on the row it last gave (-1 when
+    // reset): kept apart from the cache, whose users reset what they take.
+    struct Cursor {
+        sqlite3_stmt* fStmt = nullptr;
+        int64_t fRow = -1;
+    };
+    std::unordered_map<std::string, Cursor> fCursors;
+    int32_t fSnapshotHolds = 0;
+    bool fSnapshotOpen = false;
+    int8_t fWal = -1;   // unknown until the first hold
 };
 
 [[nodiscard]] VError ThrowSQLite(sqlite3* inDB, int inRC);
