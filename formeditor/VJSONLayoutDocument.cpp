@@ -32,6 +32,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/gui/VFileDialog.h"
 #include "values/IntegerText8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -439,8 +440,9 @@ bool VJSONLayoutDocument::RevertToSaved()
     _DisposePages();
     fForm = nullptr;
     fProps = std::make_unique<VLayoutDocumentProps>();
-    // The file may name another inherited form now.
+    // The file may name another inherited form and page format now.
     fBaseForm.reset();
+    fPrintSettingsStale = true;
     return ReadLayout(unsigned(-1), false);
 }
 

@@ -48,6 +48,7 @@ class VColor;
 class VGraphicContext;
 class VLayoutNamedSelection;
 class VPicture;
+class VPrintSettings;
 class VScrap;
 
 // The rectangles of objects, kept to move them back (an undo of a move or
@@ -217,6 +218,16 @@ public:
     // the selected ones with inSelectionOnly), with page 0 and the
     // inherited form with inWithBase; (0, 0, 0, 0) for nothing.
     void GetPreviewBounds(bool inSelectionOnly, int inPage, bool inWithBase, Rect* outBounds);
+
+    // ---- Print settings ("pageFormat")
+    // New settings read from "pageFormat" (owned by the caller); null when
+    // it is no object.
+    VPrintSettings* ReadPrintSettings() const;
+    // Keeps the settings and writes them into "pageFormat" (null: null).
+    void SetPrintSettings(VPrintSettings* inSettings);
+    // The settings kept, read again after "pageFormat" changed otherwise;
+    // retained for the caller, null when the form has none.
+    VPrintSettings* RetainPrintSettings();
 
     // ---- Previews
     // Draws a page's objects (-1: the current page; only the selected ones
@@ -655,6 +666,8 @@ private:
     VRefPtr<V8ZUserLock> fLock;
     VJSONLayoutDocument* fParentDocument = nullptr;
     std::unique_ptr<VJSONLayoutDocument> fBaseForm;
+    VRefPtr<VPrintSettings> fPrintSettings;
+    bool fPrintSettingsStale = true;
     bool fShowAlertOnParsingError = true;
 };
 

@@ -7,6 +7,7 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
@@ -14,6 +15,7 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "forms/model/VJSONForm.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VFile.h"
 
@@ -299,6 +301,41 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
     if (hasBase && !(base.top == 0 && base.left == 0 && base.bottom == 0 && base.right == 0))
         FormUnion(r, base);
     *outBounds = r;
+}
+
+// ---- Print settings
+
+VPrintSettings* VJSONLayoutDocument::ReadPrintSettings() const
+{
+    const VJSONValue& format = fProps->fPageFormat.Get();
+    if (!format.IsObject())
+        return nullptr;
+    auto* settings = new VPrintSettings();
+    VJSONForm::GetPrintPageFormatFromJSON(format, settings);
+    return settings;
+}
+
+void VJSONLayoutDocument::SetPrintSettings(VPrintSettings* inSettings)
+{
+    fPrintSettings = VRefPtr<VPrintSettings>(inSettings);
+    VJSONValue format;
+    format.SetNull();
+    if (inSettings != nullptr)
+        VJSONForm::ConvertPrintPageFormatToJSON(inSettings, format);
+    fProps->fPageFormat.Set(format, fProps->GetAccessor(), nullptr);
+    fPrintSettingsStale = false;
+    fDirty = true;
+}
+
+VPrintSettings* VJSONLayoutDocument::RetainPrintSettings()
+{
+    if (fPrintSettingsStale) {
+        fPrintSettings = AdoptRef(ReadPrintSettings());
+        fPrintSettingsStale = false;
+    }
+    if (fPrintSettings)
+        fPrintSettings->Retain(nullptr);
+    return fPrintSettings.Get();
 }
 
 }   // namespace ovak

@@ -354,6 +354,9 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
         case 168:
             TouchGeometryStamp();
             break;
+        case 114:
+            fPrintSettingsStale = true;
+            break;
         default:
             break;
     }
@@ -401,6 +404,8 @@ bool VJSONLayoutDocument::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         TouchGeometryStamp();
     if (id == 110 || id == 111)
         fBaseForm.reset();
+    if (id == 114)
+        fPrintSettingsStale = true;
     if (id == kFormSizing || (id >= 151 && id <= 154)) {
         (void)MakeLimits();
         return true;

@@ -160,6 +160,9 @@ public:
     void DoPaint(VGraphicContext& ioContext, const Rect& inArea);
     void DrawObjects(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
+    // Lines at every page width and height of the form's print settings
+    // (600 and 800 for a page under 10 points), none without settings.
+    void DrawPageLines(VGraphicContext& ioContext, const Rect& inArea);
     // The markers of a list form across the content in the preferences'
     // marker colour, and with the titles shown, one title per marker
     // ("Header 40"): its rectangle is where a click takes the marker.

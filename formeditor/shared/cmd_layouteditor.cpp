@@ -23,6 +23,8 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "forms/model/VJSONForm.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -402,21 +404,53 @@ void do_JFO_GetObjectDefaultValue(runtime8zLink* ioLink)
     le_ReturnObjectValue(ioLink, le_DeepCopy(VJSONValue(const_cast<VJSONObject*>(defaults))));
 }
 
+// A test list box and a part of it made on a new empty JSON object: a
+// column, a header or a footer; null for any other kind.
+std::unique_ptr<VJsonLayoutObject> le_MakeListBoxPart(const VString& inKind, VJSONLayoutDocument& ioDocument,
+                                                      std::unique_ptr<VJsonLayoutObject>& outListBox)
+{
+    const bool column = inKind.EqualToStringRaw(VString("listboxColumn"));
+    const bool header = inKind.EqualToStringRaw(VString("listboxHeader"));
+    const bool footer = inKind.EqualToStringRaw(VString("listboxFooter"));
+    if (!column && !header && !footer)
+        return nullptr;
+    VJsonLayoutObject* made = nullptr;
+    if (!VJsonLayoutObject::CreateForTestU(VString("test"), VString("listbox"), &ioDocument, made) || made == nullptr)
+        return nullptr;
+    outListBox.reset(made);
+    auto* listBox = dynamic_cast<VJsonWidgetListBox*>(made);
+    if (listBox == nullptr)
+        return nullptr;
+    VRefPtr<VJSONObject> json = AdoptRef(new VJSONObject());
+    if (column)
+        return std::make_unique<VJsonGridSubObjectColumn>(&ioDocument, json.Get(), listBox, 0);
+    if (header)
+        return std::make_unique<VJsonGridSubObjectHeader>(&ioDocument, json.Get(), listBox, 0);
+    return std::make_unique<VJsonGridSubObjectFooter>(&ioDocument, json.Get(), listBox, 0);
+}
+
 // 1623: the JSON keys objects of a kind register, read from an object made
-// on a throw-away document; null for a kind no object is made of.
+// on a throw-away document ("listboxColumn", "listboxHeader" and
+// "listboxFooter": a part of a test list box); null for a kind no object
+// is made of.
 void do_JFO_GetRegisteredJSONProp(runtime8zLink* ioLink)
 {
     VRefPtr<VJSONArray> result;
     VString kind;
     if (le_MayRun(ioLink) && GetStringParam(ioLink, 1, kind) && !kind.IsEmpty()) {
         VJSONLayoutDocument test(db_GetHostDatabase(), VFilePath());
-        VJsonLayoutObject* object = nullptr;
-        if (VJsonLayoutObject::CreateForTestU(VString("test"), kind, &test, object) && object != nullptr) {
-            std::unique_ptr<VJsonLayoutObject> owned(object);
+        std::unique_ptr<VJsonLayoutObject> listBox;
+        std::unique_ptr<VJsonLayoutObject> object = le_MakeListBoxPart(kind, test, listBox);
+        VJsonLayoutObject* made = nullptr;
+        if (!object && !listBox && VJsonLayoutObject::CreateForTestU(VString("test"), kind, &test, made))
+            object.reset(made);
+        if (object) {
             VJSONArray* keys = nullptr;
             object->DumpProps(keys);
             result = AdoptRef(keys);
         }
+        // The part goes before the list box it belongs to.
+        object.reset();
     }
     // Returned once: a second return into the same result is not read.
     returnJSONArray(ioLink, result.Get());
