@@ -307,8 +307,9 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
 
 VPrintSettings* VJSONLayoutDocument::ReadPrintSettings() const
 {
-    const VJSONValue& format = fProps->fPageFormat.Get();
-    if (!format.IsObject())
+    // The key as the form has it: its initial value is no page format.
+    VJSONValue format;
+    if (!fProps->GetJSONProperty(VString("pageFormat"), format, false) || !format.IsObject())
         return nullptr;
     auto* settings = new VPrintSettings();
     VJSONForm::GetPrintPageFormatFromJSON(format, settings);
