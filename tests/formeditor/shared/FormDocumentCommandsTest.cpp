@@ -353,6 +353,29 @@ TEST_F(FormDocumentCommands, PagesObjectsAndPropertiesAreRead)
     EXPECT_NE(keys.find("focusable"), std::string::npos) << keys;
     EXPECT_EQ(fHarness->Text("vNoKeyText"), "undefined");
     EXPECT_EQ(fHarness->Text("vDefaultText"), "{}");
+
+    // The parts of a list box register their own keys, not the list box's.
+    ASSERT_EQ(fHarness->Run("vListBox:=_8Z Form Get Registered JSON Props(\"listbox\").join(\",\")\n"
+                            "vColumn:=_8Z Form Get Registered JSON Props(\"listboxColumn\").join(\",\")\n"
+                            "vHeader:=_8Z Form Get Registered JSON Props(\"listboxHeader\").join(\",\")\n"
+                            "vFooter:=_8Z Form Get Registered JSON Props(\"listboxFooter\").join(\",\")\n"),
+              0);
+    struct Part {
+        const char* variable;
+        const char* has;
+        const char* lacks;
+    };
+    const Part parts[] = {
+        {"vListBox", ",listboxType,", ",minWidth,"},
+        {"vColumn", ",minWidth,", ",listboxType,"},
+        {"vHeader", ",text,", ",listboxType,"},
+        {"vFooter", ",variableCalculation,", ",text,"},
+    };
+    for (const Part& part : parts) {
+        const std::string keys = "," + fHarness->Text(part.variable) + ",";
+        EXPECT_NE(keys.find(part.has), std::string::npos) << part.variable << ": " << keys;
+        EXPECT_EQ(keys.find(part.lacks), std::string::npos) << part.variable << ": " << keys;
+    }
     // Reading changed nothing: closing with a save writes the same form.
     ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
