@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/project/V8ZFileExtensions.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONUndo.h"
@@ -89,6 +90,11 @@ VJSONLayoutDocument::~VJSONLayoutDocument()
     fUndo.KillDeferred(true);
     fUndo.Reset();
     _DisposePages();
+}
+
+void VJSONLayoutDocument::InitCommandManager(V8ZDatabase* inDatabase, bool inBuildValues)
+{
+    fCommandMgr.reset(VJSONLayoutCommandMgr::Create(inDatabase, inBuildValues));
 }
 
 void VJSONLayoutDocument::_DisposePages()

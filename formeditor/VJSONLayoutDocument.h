@@ -39,6 +39,7 @@ class VJSONLayoutPageList;
 class VLayoutNamedSelectionMgr;
 class VLayoutDocumentProps;
 class VJSONLayoutCommand;
+class VJSONLayoutCommandMgr;
 class VJSONObject;
 class VJSONUndo_JSONProp;
 class VJSONValue;
@@ -218,6 +219,12 @@ public:
     // the selected ones with inSelectionOnly), with page 0 and the
     // inherited form with inWithBase; (0, 0, 0, 0) for nothing.
     void GetPreviewBounds(bool inSelectionOnly, int inPage, bool inWithBase, Rect* outBounds);
+
+    // ---- The document's own property commands, for methods that edit the
+    // form without an editor (the editor's property list has its own).
+    // Made from the project editor's description with its shared lists.
+    void InitCommandManager(V8ZDatabase* inDatabase, bool inBuildValues);
+    VJSONLayoutCommandMgr* GetCommandMgr() const { return fCommandMgr.get(); }
 
     // ---- Print settings ("pageFormat")
     // New settings read from "pageFormat" (owned by the caller); null when
@@ -667,6 +674,7 @@ private:
     VJSONLayoutDocument* fParentDocument = nullptr;
     std::unique_ptr<VJSONLayoutDocument> fBaseForm;
     VRefPtr<VPrintSettings> fPrintSettings;
+    std::unique_ptr<VJSONLayoutCommandMgr> fCommandMgr;
     bool fPrintSettingsStale = true;
     bool fShowAlertOnParsingError = true;
 };

@@ -11,6 +11,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"

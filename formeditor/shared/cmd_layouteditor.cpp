@@ -15,6 +15,8 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VCurrentForm.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -32,6 +34,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONCloner.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/core/VLog.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
@@ -290,7 +293,9 @@ void do_JFO_OpenLayoutDoc(runtime8zLink* ioLink)
     auto document = std::make_unique<VJSONLayoutDocument>(form.GetCritRoot(), reference, database);
     if (document->GetDocumentPath().GetPath().IsEmpty() || !document->ReadLayout(0, false))
         return;
-    // No editor asks: the document gives its silent answers (1675).
+    // No editor asks: the document gives its silent answers (1675). Its
+    // property commands are the project editor's, with the shared lists.
+    document->InitCommandManager(gDatabase_dial8z, true);
     Repository()[reference] = std::move(document);
     returnLong(ioLink, reference);
 }
@@ -504,6 +509,178 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
     if (set)
         document->SetDirty(true);
     returnBool(ioLink, set && command.GetError() == 0);
+}
+
+// ---- The command list (1621)
+
+constexpr int32_t kThemeFirst = 470, kThemeLast = 483;
+constexpr int32_t kBothFirst = 355, kBothLast = 415;
+constexpr int32_t kObjectPropFirst = 170, kObjectValueLast = 632;
+
+bool le_InRange(int32_t inID, int32_t inFirst, int32_t inLast) { return inID >= inFirst && inID <= inLast; }
+
+// The statuses of the commands for the selected object (none: the form).
+void _UpdateCommand(VJSONLayoutDocument& ioDocument, VJSONLayoutCommandMgr& ioManager, VJsonLayoutObject* inSelected)
+{
+    ioManager.ResetCommandStatus(inSelected != nullptr ? PropCanBeHandled : PropNeverHandled);
+    for (int32_t id = kThemeFirst; id <= kThemeLast; ++id)
+        ioManager.SetCommandStatus(id, PropCanBeHandled);
+    if (inSelected == nullptr) {
+        for (int32_t id = kFormPropFirst; id <= kFormPropLast; ++id)
+            ioManager.SetCommandStatus(id, ioDocument.CanHandleProperty(id));
+        for (int32_t id = kBothFirst; id <= kBothLast; ++id)
+            ioManager.SetCommandStatus(id, ioDocument.CanHandleProperty(id));
+        return;
+    }
+    for (int32_t id = kFormPropFirst; id <= kFormPropLast; ++id)
+        ioManager.SetCommandStatus(id, PropNeverHandled);
+    for (int32_t id = kObjectPropFirst; id <= ioManager.GetHighestCommand(); ++id) {
+        const int32_t status = ioManager.GetCommandStatus(id);
+        if (le_InRange(id, kThemeFirst, kThemeLast)) {
+            if (status != PropNeverHandled)
+                ioManager.SetCommandStatus(id, inSelected->IsThemeEditable(id) ? PropCanBeHandled : PropNeverHandled);
+        } else if (status == PropCanBeHandled) {
+            ioManager.SetCommandStatus(id, inSelected->CanHandleProperty(id));
+        }
+    }
+}
+
+// The values of the commands the object handles, with their lists and
+// sub-commands; the form's own values when nothing is selected.
+void _UpdateCommandValues(VJSONLayoutDocument& ioDocument, VJSONLayoutCommandMgr& ioManager,
+                          VJsonLayoutObject* inSelected)
+{
+    if (inSelected == nullptr) {
+        for (int32_t id = kFormPropFirst; id <= kBothLast; ++id) {
+            VJSONLayoutCommand* command = ioManager.FindJSONCommand(id);
+            if (command == nullptr || ioManager.GetCommandStatus(id) != PropCanBeHandled)
+                continue;
+            ioDocument.UpdateChoiceList(id, command);
+            ioDocument.GetProperty(id, command);
+        }
+        return;
+    }
+    const int32_t last = std::min(kObjectValueLast, ioManager.GetHighestCommand());
+    for (int32_t id = kObjectPropFirst; id <= last; ++id) {
+        VJSONLayoutCommand* command = ioManager.FindJSONCommand(id);
+        if (command == nullptr || inSelected->CanHandleProperty(id) != 1)
+            continue;
+        inSelected->UpdateChoiceList(id, command);
+        inSelected->GetProperty(id, command);
+        const int32_t subID = command->GetSubCommandID();
+        VJSONLayoutCommand* sub = subID > 0 ? ioManager.FindJSONCommand(subID) : nullptr;
+        if (sub == nullptr)
+            continue;
+        inSelected->GetProperty(subID, sub);
+        uint32_t kind = 0;
+        int32_t controlID = 0;
+        command->GetControlInfo(kind, controlID);
+        if (kind == FourCC("XEST"))
+            if (VJSONObject* control = command->GetJSONObject())
+                (void)control->SetPropertyAsNumber(VString("unitReference"), double(sub->GetLong()));
+    }
+}
+
+// A copied value as the dump shows it: an array as "array : " and its text.
+VJSONValue le_DumpValue(const VJSONValue& inValue, bool inBooleanAsText)
+{
+    if (inBooleanAsText && inValue.IsBool())
+        return VJSONValue(VString(inValue.IsTrue() ? "true" : "false"));
+    if (inValue.IsArray()) {
+        VString text("array : ");
+        VString json;
+        VJSONWriter writer;
+        if (writer.StringifyValue(inValue, json) == VE_OK)
+            text.AppendString(json);
+        return VJSONValue(text);
+    }
+    return inValue;
+}
+
+// One object per command of the manager, in its order, for the form-level
+// or object-level numbers (and those shared by both); only the handled
+// ones with inHandledOnly.
+VJSONArray* _DumpCommandManager(VJSONLayoutCommandMgr& ioManager, bool inWithSelection, bool inHandledOnly)
+{
+    auto* dump = new VJSONArray();
+    for (int32_t i = 0; i < ioManager.GetCommandCount(); ++i) {
+        auto* command = static_cast<VJSONLayoutCommand*>(ioManager.GetNthCommand(i));
+        const int32_t id = command != nullptr ? command->GetCommand() : -1;
+        if (id < kFormPropFirst)
+            continue;
+        const bool listed = le_InRange(id, kBothFirst, kBothLast) ||
+                            (inWithSelection ? le_InRange(id, kObjectPropFirst, kObjectPropLast)
+                                             : le_InRange(id, kFormPropFirst, kFormPropLast));
+        const int32_t status = command->GetHandlerStatus();
+        if (!listed || (inHandledOnly && status != PropCanBeHandled))
+            continue;
+        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject());
+        (void)entry->SetPropertyAsNumber(VString("commandID"), double(id));
+        (void)entry->SetPropertyAsString(VString("commandName"), command->GetName());
+        const char* statusName = status == PropCanBeHandled     ? "PropCanBeHandled"
+                                 : status == PropCouldBeHandled ? "PropCouldBeHandled"
+                                 : status == PropNeverHandled   ? "PropNeverHandled"
+                                                                : nullptr;
+        if (statusName != nullptr)
+            (void)entry->SetPropertyAsString(VString("commandStatus"), VString(statusName));
+        (void)entry->SetProperty(VString("enabled"), VJSONValue::Bool(command->IsEnabled()));
+        (void)entry->SetProperty(VString("defaultValue"), VJSONValue::Bool(command->IsDefault()));
+        (void)entry->SetPropertyAsNumber(VString("error"), double(command->GetError()));
+        (void)entry->SetProperty(VString("commandValue"), command->GetJSONValue());
+        VJSONValue json;
+        bool hasJSON = false;
+        if (const VChoiceListEx* list = command->GetChoiceListEx(nullptr)) {
+            switch (command->GetChoiceListMode()) {
+                case VJSONLayoutCommand::eChoiceList_Suggest:
+                    hasJSON = list->JSONPropFromDisplayValue(command->GetString(), json, true);
+                    break;
+                case VJSONLayoutCommand::eChoiceList_Values:
+                    json = le_DumpValue(command->GetJSONValue(), false);
+                    hasJSON = true;
+                    break;
+                case VJSONLayoutCommand::eChoiceList_Positions:
+                    hasJSON = list->JSONPropFromBinaryProp(command->GetLong(), json);
+                    break;
+            }
+        } else {
+            json = le_DumpValue(command->GetJSONValue(), true);
+            hasJSON = true;
+        }
+        if (hasJSON && !json.IsUndefined())
+            (void)entry->SetProperty(VString("jsonValue"), json);
+        if (!dump->Push(VJSONValue(entry.Get())))
+            break;
+    }
+    return dump;
+}
+
+// 1621: the property commands of the form (empty name) or of the object,
+// with their statuses and values; null without document, commands or
+// object.
+void do_JFO_GetCommandList(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONArray> result;
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    VJSONLayoutCommandMgr* manager = document != nullptr ? document->GetCommandMgr() : nullptr;
+    if (manager != nullptr && manager->GetCommandCount() > 0) {
+        le_DeselectEverything(*document);
+        const VString name = _GetObjectName(ioLink);
+        VJsonLayoutObject* object = name.IsEmpty() ? nullptr : _GetObject(document, name);
+        if (name.IsEmpty() || object != nullptr) {
+            if (object != nullptr) {
+                ::LayoutObject* parent = object->GetParent();
+                if (object->IsSubObject() && parent != nullptr)
+                    parent->DoSelectSubObject(object);
+                else
+                    le_SelectObject(object);
+            }
+            _UpdateCommand(*document, *manager, object);
+            _UpdateCommandValues(*document, *manager, object);
+            result = AdoptRef(_DumpCommandManager(*manager, object != nullptr, true));
+            le_DeselectEverything(*document);
+        }
+    }
+    returnJSONArray(ioLink, result.Get());
 }
 
 // 1622: 1 when the object (or the form, for a form-level request) handles
@@ -896,6 +1073,7 @@ void InstallLayoutEditorCommands()
         {1618, &do_JFO_GetObject},
         {1619, &do_JFO_GetObjectDefaultValue},
         {1620, &do_JFO_ObjectSetProp},
+        {1621, &do_JFO_GetCommandList},
         {1623, &do_JFO_GetRegisteredJSONProp},
         {1663, &do_JFO_DuplicateObject},
         {1664, &do_JFO_Copy},

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -36,11 +37,13 @@
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VScrap.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "tests/formeditor/support/TestWidgets.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
 using namespace ovak;
@@ -71,13 +74,15 @@ void WriteBytes(const fs::path& inPath, const std::string& inText)
 
 // The sorted form of a JSON file or text, as jq prints it; empty when jq
 // refuses it.
-std::string SortedJSON(const fs::path& inFile)
+// The document stamps what it saves with its "$8z" kind and version, and
+// "geometryStamp" only ever grows (what caches the objects' geometry
+// watches it): neither is part of the form's content.
+constexpr const char* kFormFilter = "del(.\"$8z\", .geometryStamp)";
+
+std::string SortedJSON(const fs::path& inFile, const char* inFilter = kFormFilter)
 {
     std::string output;
-    // The document stamps what it saves with its "$8z" kind and version,
-    // and "geometryStamp" only ever grows (what caches the objects'
-    // geometry watches it): neither is part of the form's content.
-    const std::string command = "jq -S 'del(.\"$8z\", .geometryStamp)' '" + inFile.string() + "' 2>/dev/null";
+    const std::string command = std::string("jq -S '") + inFilter + "' '" + inFile.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return output;
@@ -89,10 +94,10 @@ std::string SortedJSON(const fs::path& inFile)
     return output;
 }
 
-std::string SortedJSONText(const fs::path& inScratch, const std::string& inJSON)
+std::string SortedJSONText(const fs::path& inScratch, const std::string& inJSON, const char* inFilter = kFormFilter)
 {
     WriteBytes(inScratch, inJSON);
-    return SortedJSON(inScratch);
+    return SortedJSON(inScratch, inFilter);
 }
 
 constexpr const char* kForm = R"({
@@ -1204,4 +1209,92 @@ TEST_F(FormDocumentCommands, ClearingMethodsDeletesStandardFilesAndKeepsSharedOn
     EXPECT_EQ(MethodOf(document.FindObject(VString("B1"))), "ObjectMethods/B1.8zm");
     EXPECT_EQ(MethodOf(document.FindObject(VString("B2"))), "ObjectMethods/Shared.8zm");
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+}
+
+namespace {
+
+// A form with a check box and a list box whose one column has its header
+// and footer, for the property command lists.
+constexpr const char* kListsForm = R"({
+  "destination": "detailScreen",
+  "windowTitle": "Lists",
+  "pages": [
+    null,
+    {
+      "objects": {
+        "C1": {"type": "checkbox", "left": 10, "top": 10, "width": 100, "height": 20, "text": "Tick"},
+        "LB": {"type": "listbox", "left": 10, "top": 40, "width": 200, "height": 100, "listboxType": "array",
+               "columns": [{"name": "Col1", "dataSource": "arr1", "width": 90,
+                            "header": {"name": "Head1", "text": "First"}, "footer": {"name": "Foot1"}}]}
+      }
+    }
+  ]
+})";
+
+}   // namespace
+
+TEST_F(FormDocumentCommands, CommandListsOfAnObjectAColumnAndTheFormMatchTheirGoldens)
+{
+    // The project editor's description comes from the resources; a manager
+    // another test left read none, so it is made again here.
+    const fs::path bundle = fRoot / "bundle";
+    fs::create_directories(bundle / "bin");
+    fs::create_directories(bundle / "Resources");
+    for (const char* file : {"PropertyListJson.json", "DefaultJsonForm.json", "templateJsonFormObjects.json"})
+        fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources" / file, bundle / "Resources" / file);
+    SetExecutablePathForTesting(VFilePath(VString((bundle / "bin" / "test_formeditor").string().c_str())));
+    int references = 0;
+    while (VFormEditorMgr_JSON::Get() != nullptr) {
+        VFormEditorMgr_JSON::DeInit();
+        ++references;
+    }
+    WriteBytes(FormFile(), kListsForm);
+    ASSERT_EQ(fHarness->Run("_8Z Form Init\n"
+                            "vRef:=_8Z Form Open(\"F\")\n"
+                            "vCheckBox:=JSON Stringify(_8Z Form Get Command List(vRef;\"C1\"))\n"
+                            "vColumn:=JSON Stringify(_8Z Form Get Command List(vRef;\"Col1\"))\n"
+                            "vForm:=JSON Stringify(_8Z Form Get Command List(vRef;\"\"))\n"
+                            "vNobody:=JSON Stringify(_8Z Form Get Command List(vRef;\"Nobody\"))\n"
+                            "vNoForm:=JSON Stringify(_8Z Form Get Command List(0;\"\"))\n"
+                            "_8Z FORM CLOSE(vRef)\n"
+                            "_8Z Form DeInit\n"),
+              0);
+    for (int i = 0; i < references; ++i)
+        (void)VFormEditorMgr_JSON::Init(false);
+    SetExecutablePathForTesting(VFilePath());
+    EXPECT_EQ(fHarness->Text("vNobody"), "undefined");
+    EXPECT_EQ(fHarness->Text("vNoForm"), "undefined");
+
+    struct Golden {
+        const char* variable;
+        const char* file;
+    };
+    for (const Golden& golden :
+         {Golden{"vCheckBox", "checkbox.json"}, Golden{"vColumn", "column.json"}, Golden{"vForm", "form.json"}}) {
+        SCOPED_TRACE(golden.file);
+        const std::string dump = fHarness->Text(golden.variable);
+        const fs::path file =
+            fs::path(OVAK_SOURCE_DIR) / "tests" / "formeditor" / "data" / "commandlists" / golden.file;
+        const std::string sorted = SortedJSONText(fRoot / golden.file, dump, ".");
+        ASSERT_FALSE(sorted.empty()) << dump;
+        if (ovak_test::UpdatingGoldenImages()) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << sorted;
+        }
+        EXPECT_EQ(sorted, SortedJSON(file, "."));
+    }
+    // Every entry of an object's list is one the object handles; the form
+    // lists its own numbers and those it shares with objects.
+    VJSONValue form;
+    const std::string text = fHarness->Text("vForm");
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), form), VE_OK);
+    ASSERT_NE(form.GetArray(), nullptr);
+    ASSERT_FALSE(form.GetArray()->IsEmpty());
+    for (size_t i = 0; i < form.GetArray()->GetCount(); ++i) {
+        const VJSONObject* entry = form.GetArray()->GetAt(i).GetObject();
+        ASSERT_NE(entry, nullptr);
+        const int id = int(entry->GetProperty(VString("commandID")).GetNumber());
+        EXPECT_TRUE((id >= 60 && id <= 168) || (id >= 355 && id <= 415)) << id;
+        EXPECT_EQ(entry->GetProperty(VString("commandStatus")).GetStringPtr()->ToStdString(), "PropCanBeHandled");
+    }
 }
