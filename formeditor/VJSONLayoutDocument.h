@@ -78,9 +78,11 @@ struct UserActionRequestCtx {
     bool fApplyToAll = false;
 };
 
-// What an editor attached to a document answers in its place: the
+// What an editor attached to a document answers or does in its place: the
 // questions about method files that a deletion, duplication or paste asks
-// (the answer goes into the context, see the questions below).
+// (the answer goes into the context, see the questions below), whether to
+// make a new page past the last, the beep of a refused change, the end of
+// the text being typed in place before the page changes.
 class IJSONLayoutQuestions {
 public:
     virtual ~IJSONLayoutQuestions() = default;
@@ -88,6 +90,9 @@ public:
                                                UserActionRequestCtx& ioContext) = 0;
     virtual int RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                                  UserActionRequestCtx& ioContext) = 0;
+    virtual bool ConfirmNewPage() { return false; }
+    virtual void RefusedChange() {}
+    virtual void CloseEditInPlace() {}
 };
 
 // Where each file reference a paste renamed went, by object name.
@@ -314,8 +319,19 @@ public:
     // beyond the last is made when the document may change and the user
     // confirms (not asked for 1000), as one undo step.
     void ChangePage(int inDelta);
-    // Headless, the answer to "create a new page?" (false until set).
+    // Headless, the answer to "create a new page?" (the attached editor's
+    // question, or false, until set).
     void SetCreatePageAnswer(std::function<bool()> inAnswer) { fCreatePageAnswer = std::move(inAnswer); }
+    // Every object of a page (-1: the current one), into groups but not
+    // containers, hears that its page opened (Attach) or closed (Detach);
+    // pages out of range are ignored. DetachAll closes the inherited form's
+    // pages first, then every page.
+    void AttachLayoutObject(int inPage);
+    void DetachLayoutObject(int inPage);
+    void DetachAllLayoutObject();
+    // Page 0 shown beneath every page: it opens and closes with them.
+    void SetShowPage0(bool inShown) { fShowPage0 = inShown; }
+    bool IsPage0Shown() const { return fShowPage0; }
     // The objects of a page, into groups, not containers (beyond the last
     // page: the last; negative: page 1), and of every page.
     int CountPageObjects(int inPage) const;
@@ -677,6 +693,7 @@ private:
     std::unique_ptr<VJSONLayoutCommandMgr> fCommandMgr;
     bool fPrintSettingsStale = true;
     bool fShowAlertOnParsingError = true;
+    bool fShowPage0 = false;
 };
 
 }   // namespace ovak
