@@ -9,14 +9,19 @@
 #include "database/V8ZDatabase.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/VDesignNotices.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "forms/model/VJSONForm.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "values/VLocalizedStrings.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VFile.h"
 
@@ -109,12 +114,14 @@ bool VJSONLayoutDocument::_SetFormName(const VString& inName)
     if (list == nullptr)
         return true;
     const int32_t id = GetResourceID();
-    (void)UpdateFormName(fTable, id, inName, fView == nullptr);
+    // The name taken by another form is told only in an editor.
+    (void)UpdateFormName(fTable, id, inName, fQuestions == nullptr);
     VString now;
     return list->GetFormNameFromID(id, now) && now.EqualToStringRaw(inName);
 }
 
-bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName, bool)
+bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName,
+                                         bool inNoAlert)
 {
     VFormList* list = fDatabase != nullptr ? fDatabase->GetFormListOf(inTable) : nullptr;
     VString old;
@@ -123,9 +130,23 @@ bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFor
     // Another form's name is refused (the list compares names as its
     // lookups do).
     const int32_t other = list->GetFormIDFromName(inName);
-    if (other != 0 && other != inFormID)
+    if (other != 0 && other != inFormID) {
+        if (!inNoAlert) {
+            VString message;
+            gs(message, 91, 114);
+            attention(message, nullptr);
+        }
         return false;
-    return list->SetFormName(inFormID, inName, fLock.Get());
+    }
+    if (!list->SetFormName(inFormID, inName, fLock.Get()))
+        return false;
+    // The Explorer's list, and the editors' lists of forms to show in
+    // subforms, follow the new name.
+    UpdateFormInList(inTable, inFormID, 0, 0, 1);
+    PropList_GetState().fSubformsHaveChanged = true;
+    if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get())
+        editors->GetGlobals().ForgetSubformTable();
+    return true;
 }
 
 // ---- The edit lock

@@ -273,8 +273,11 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
             fDirty = true;
             return true;
         }
-        // Refused: the command shows the name the form keeps.
+        // Refused: the command shows the name the form keeps, and the
+        // editor beeps.
         ioCommand->SetString(fName, false);
+        if (fQuestions != nullptr)
+            fQuestions->RefusedChange();
         return false;
     }
     if (inID == kFormSizing) {
