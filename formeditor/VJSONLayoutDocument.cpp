@@ -554,8 +554,13 @@ void VJSONLayoutDocument::NameObject(int inKind, ::LayoutObject* inObject, uint3
     const uint32_t number = ++ioCounters[index];
     VString name;
     // Without the editor's tables the number alone names the object.
-    if (VFormEditorMgr_JSON::Get() != nullptr) {
-        gs(name, 182, inKind >= 100 ? 100 : inKind);
+    // The localized base name of the kind, else the editor's name of the
+    // kind ("Button"), else "object".
+    if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get()) {
+        const int kind = inKind >= 100 ? 100 : inKind;
+        gs(name, 182, kind);
+        if (name.IsEmpty())
+            name = editors->GetGlobals().GetKindName(kind);
         if (name.IsEmpty())
             name = VString("object");
     }

@@ -1255,10 +1255,17 @@ TEST_F(FormDocumentCommands, CommandListsOfAnObjectAColumnAndTheFormMatchTheirGo
                             "vColumn:=JSON Stringify(_8Z Form Get Command List(vRef;\"Col1\"))\n"
                             "vForm:=JSON Stringify(_8Z Form Get Command List(vRef;\"\"))\n"
                             "vNobody:=JSON Stringify(_8Z Form Get Command List(vRef;\"Nobody\"))\n"
-                            "vNoForm:=JSON Stringify(_8Z Form Get Command List(0;\"\"))\n"
-                            "_8Z FORM CLOSE(vRef)\n"
-                            "_8Z Form DeInit\n"),
+                            "vNoForm:=JSON Stringify(_8Z Form Get Command List(0;\"\"))\n"),
               0);
+    // With the editor's tables read, a nameless object takes its kind's
+    // name and the document's next number.
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    std::unique_ptr<testwidgets::TestButton> nameless(testwidgets::MakeButton(R"({"type":"button"})", document, ""));
+    document->NameObject(14, nameless.get());
+    EXPECT_EQ(nameless->GetName().ToStdString(), "Button1");
+    nameless.reset();
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n_8Z Form DeInit\n"), 0);
     for (int i = 0; i < references; ++i)
         (void)VFormEditorMgr_JSON::Init(false);
     SetExecutablePathForTesting(VFilePath());
