@@ -205,24 +205,32 @@ bool le_IsTextKind(uint8_t inKind)
     return inKind == CV_Text || inKind == CV_Alpha || inKind == CV_StrUnicode || inKind == CV_StrVar;
 }
 
-// The entry of the list whose JSON value is the text, 0 when none.
-int le_IndexOfValue(const VChoiceListEx& inList, const VString& inText)
+// A list by value: a list of texts or JSON values shown in a row whose
+// control is a choice list, so any value may be typed in.
+bool le_IsListByValue(const VJSONLayoutDocument& inDocument, int32_t inProperty,
+                      VJSONLayoutCommand::eChoiceListExMode inMode)
 {
-    return inList.IndexFromJSONProp(VJSONValue(inText));
+    if (inMode == VJSONLayoutCommand::eChoiceList_Positions)
+        return false;
+    const VJSONLayoutCommandMgr* manager = inDocument.GetCommandMgr();
+    const VJSONLayoutCommand* row = manager != nullptr ? manager->FindJSONCommand(inProperty) : nullptr;
+    const VJSONObject* control = row != nullptr ? row->GetJSONObject() : nullptr;
+    return control != nullptr && control->HasProperty(VString("choiceList"));
 }
 
 // Fills the command from the value at parameter 4. False (the command
-// untouched) for a value the property cannot take.
-bool le_FillCommand(runtime8zLink* ioLink, VJSONLayoutCommand& ioCommand)
+// untouched) for a value the property cannot take: a number or text its
+// list of numbers lacks, a text a list offers no entry for.
+bool le_FillCommand(runtime8zLink* ioLink, const VJSONLayoutDocument& inDocument, VJSONLayoutCommand& ioCommand)
 {
     VChoiceListEx* list = ioCommand.GetChoiceListEx(nullptr);
     const VJSONLayoutCommand::eChoiceListExMode mode = ioCommand.GetChoiceListMode();
     const uint8_t kind = GetParamKind(ioLink, 4);
     if (le_IsNumberKind(kind)) {
         const auto number = int32_t(GetRealParam(ioLink, 4));
-        // A list of positions takes only a position it has.
+        VJSONValue json;
         if (list != nullptr && mode == VJSONLayoutCommand::eChoiceList_Positions &&
-            (number < 1 || size_t(number) > list->GetEntries().size()))
+            !list->JSONPropFromBinaryProp(number, json))
             return false;
         ioCommand.SetLong(number, true);
         return true;
@@ -239,20 +247,32 @@ bool le_FillCommand(runtime8zLink* ioLink, VJSONLayoutCommand& ioCommand)
             ioCommand.SetString(text, true);
             return true;
         }
-        const int index = le_IndexOfValue(*list, text);
-        if (index < 1)
-            return false;
+        const bool byValue = le_IsListByValue(inDocument, ioCommand.GetCommand(), mode);
         switch (mode) {
-            case VJSONLayoutCommand::eChoiceList_Positions:
-                ioCommand.SetLong(index, true);
+            case VJSONLayoutCommand::eChoiceList_Positions: {
+                int binary = 0;
+                if (!list->BinaryPropFromJSONProp(VJSONValue(text), binary))
+                    return false;
+                ioCommand.SetLong(binary, true);
                 return true;
+            }
             case VJSONLayoutCommand::eChoiceList_Values:
+                if (!byValue && list->IndexFromJSONProp(VJSONValue(text)) < 1)
+                    return false;
                 ioCommand.SetString(text, true);
                 return true;
-            case VJSONLayoutCommand::eChoiceList_Suggest:
+            case VJSONLayoutCommand::eChoiceList_Suggest: {
+                if (byValue) {
+                    ioCommand.SetString(text, true);
+                    return true;
+                }
                 // The list shows its labels: the command carries the label.
-                ioCommand.SetString(list->GetEntries()[size_t(index - 1)].fLabel, true);
+                VString display;
+                if (!list->DisplayValueFromJSONProp(VJSONValue(text), display))
+                    return false;
+                ioCommand.SetString(display, true);
                 return true;
+            }
         }
         return false;
     }
@@ -485,7 +505,7 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
     bool refresh = false;
     bool redraw = false;
     if (object != nullptr) {
-        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
+        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
             return;
         // The undo step of a change of the selection, made for the one
         // object (whatever page it is on) without walking the others.
@@ -502,7 +522,7 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
         return;
     }
     le_DeselectEverything(*document);
-    if (document->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
+    if (document->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
         return;
     document->BuildUndoSetProp(property);
     const bool set = document->SetProperty(property, &command, refresh, redraw);
