@@ -283,6 +283,8 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
     const int16_t rightMargin = int16_t(std::abs(props.fRightMargin.Get()));
     const int16_t bottomMargin = int16_t(std::abs(props.fBottomMargin.Get()));
     Rect r{0, 0, 0, 0};
+    // A measured line without height or width still shows its thickness.
+    int16_t extra = 0;
     const VString& anchorName = props.Get_FormSizeAnchor();
     if (!anchorName.IsEmpty()) {
         const ::LayoutObject* anchor = nullptr;
@@ -305,6 +307,9 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
             for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
                 FormUnion(united, object->GetBounds());
                 any = true;
+                if (object->IsSelected())
+                    if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                        extra = json->GetDrawingSpec().GetLineWidth();
             }
         }
         if (any) {
@@ -318,6 +323,10 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
         r.bottom = int16_t(std::abs(props.fHeight.Get()));
         r.right = int16_t(std::abs(props.fWidth.Get()));
     }
+    if (r.top == r.bottom)
+        r.bottom = int16_t(r.bottom + extra);
+    if (r.left == r.right)
+        r.right = int16_t(r.right + extra);
     if (r.right - r.left > 4000)
         r.right = int16_t(r.left + 4000);
     if (hasBase && !(base.top == 0 && base.left == 0 && base.bottom == 0 && base.right == 0))

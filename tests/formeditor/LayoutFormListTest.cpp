@@ -388,6 +388,20 @@ TEST(LayoutFormPreview, ThePreviewBoundsOfAPage)
         document.GetPreviewBounds(c.selectionOnly, c.page, true, &bounds);
         EXPECT_EQ(Bounds(bounds), c.bounds);
     }
+
+    // A flat selected object keeps its line's thickness.
+    VRefPtr<VJSONObject> root = Parse(R"({"pages":[null,{"objects":{)"
+                                      R"("L":{"type":"button","left":10,"top":20,"width":30,"height":0}}}]})");
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/P/form.8ZForm")));
+    ASSERT_EQ(document.LoadFromJSON(root.Get(), false), 1);
+    VJsonLayoutObject* line = document.FindObject(VString("L"));
+    line->GetDrawingSpec().SetLineWidth(3);
+    Rect bounds{1, 1, 1, 1};
+    document.GetPreviewBounds(true, -1, false, &bounds);
+    EXPECT_EQ(Bounds(bounds), "0,0,0,0") << "nothing selected";
+    line->SelectObject();
+    document.GetPreviewBounds(true, -1, false, &bounds);
+    EXPECT_EQ(Bounds(bounds), "10,20,40,23");
 }
 
 TEST(LayoutFormPreview, TheChoicesOfTheFormSizingAndOfTheDestination)
