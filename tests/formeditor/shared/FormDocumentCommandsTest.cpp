@@ -126,7 +126,8 @@ constexpr const char* kB1Method = "ALERT(\"one\")\n";
 // What the edit script leaves: B2 moved, focusable and with its standard
 // method file, a new button B3, B1 deleted with its method file, T1
 // duplicated 20 points down and right, H0 of page 0 moved, the form's title
-// changed and its method file made.
+// changed and its method file made; B2 copied and pasted back under the
+// first free name (B1 again) with a method file of its own.
 constexpr const char* kEdited = R"({
   "destination": "detailScreen",
   "windowTitle": "Invoices",
@@ -144,7 +145,9 @@ constexpr const char* kEdited = R"({
                "method": "ObjectMethods/B2.8zm"},
         "T1": {"type": "text", "left": 10, "top": 70, "width": 100, "height": 16, "text": "Hello"},
         "T2": {"type": "text", "left": 30, "top": 90, "width": 100, "height": 16, "text": "Hello"},
-        "B3": GOLDEN_B3
+        "B3": GOLDEN_B3,
+        "B1": {"type": "button", "left": 30, "top": 40, "width": 80, "height": 22, "focusable": true,
+               "method": "ObjectMethods/B1.8zm"}
       }
     }
   ]
@@ -170,6 +173,9 @@ constexpr const char* kEditScript = "vRef:=_8Z Form Open(\"F\")\n"
                                     "_8Z FORM DELETE OBJECTS(vRef;vDoomed)\n"
                                     "vCopied:=JSON Parse(\"[\\\"T1\\\"]\")\n"
                                     "_8Z FORM DUPLICATE OBJECTS(vRef;vCopied)\n"
+                                    "vClipped:=JSON Parse(\"[\\\"B2\\\"]\")\n"
+                                    "_8Z FORM COPY OBJECTS(vRef;vClipped)\n"
+                                    "vPasted:=_8Z Form Paste(vRef)\n"
                                     "vAfter:=_8Z Form Get Objects List(vRef)\n"
                                     "vNames:=vAfter.join(\",\")\n";
 
@@ -270,11 +276,13 @@ TEST_F(FormDocumentCommands, AMethodEditsAFormHeadlessAndSavesIt)
     EXPECT_TRUE(fHarness->Bool("vOK4"));
     // The name asked for was taken: the new object got the next free one.
     EXPECT_EQ(fHarness->Text("vNew"), "B3");
-    EXPECT_EQ(fHarness->Text("vNames"), "H0,B2,T1,B3,T2");
+    EXPECT_TRUE(fHarness->Bool("vPasted"));
+    EXPECT_EQ(fHarness->Text("vNames"), "H0,B2,T1,B3,T2,B1");
     EXPECT_EQ(layouteditor_GetOpenReferences().size(), 0u);
 
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
-    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    // B1's method file is the pasted copy's: B2's text, not the old one.
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), "");
     EXPECT_EQ(ReadBytes(Method("B2.8zm")), "");
     EXPECT_TRUE(fs::exists(FormFolder() / "method.8zm"));
     EXPECT_FALSE(fs::exists(Method("Nobody.8zm")));
@@ -288,7 +296,7 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
     ASSERT_EQ(fHarness->Run("vUndone:=0\nWhile (_8Z FORM UNDO(vRef))\nvUndone:=vUndone+1\nEnd while\n"
                             "vMore:=_8Z FORM UNDO(vRef)\n"),
               0);
-    EXPECT_EQ(fHarness->Real("vUndone"), 9);
+    EXPECT_EQ(fHarness->Real("vUndone"), 10);
     EXPECT_FALSE(fHarness->Bool("vMore"));
     ASSERT_NE(Document(), nullptr);
     ASSERT_TRUE(Document()->Save());
@@ -299,10 +307,10 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
 
     // Redone: the edited state again.
     ASSERT_EQ(fHarness->Run("vRedone:=0\nWhile (_8Z FORM REDO(vRef))\nvRedone:=vRedone+1\nEnd while\n"), 0);
-    EXPECT_EQ(fHarness->Real("vRedone"), 9);
+    EXPECT_EQ(fHarness->Real("vRedone"), 10);
     ASSERT_TRUE(Document()->Save());
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
-    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), "");
     EXPECT_TRUE(fs::exists(Method("B2.8zm")));
     EXPECT_TRUE(fs::exists(FormFolder() / "method.8zm"));
 
