@@ -108,10 +108,12 @@ void VJSONLayoutDocument::GotoPage(int inPage, bool inWithUndo)
         fUndo.StartCmd(kPagesUndoGoToPage);
         fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
     }
+    // Page 0 shown beneath every page stays open.
     if (fCurrentPage != 0 || !fShowPage0)
         DetachLayoutObject(-1);
     SetCurrentPage(inPage);
-    AttachLayoutObject(-1);
+    if (fCurrentPage != 0 || !fShowPage0)
+        AttachLayoutObject(-1);
 }
 
 namespace {

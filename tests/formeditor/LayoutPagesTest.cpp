@@ -431,6 +431,11 @@ TEST(LayoutPages, ObjectsHearTheirPageOpenAndClose)
     document.SetShowPage0(true);
     document.ChangePage(1);
     EXPECT_EQ(log, "+A1 ");
+    // ... and is not opened again when it becomes the current page.
+    log.clear();
+    document.GotoPage(0, false);
+    document.GotoPage(1, false);
+    EXPECT_EQ(log, "-A1 +A1 ");
     // Pages out of range are ignored; closing everything tells every page.
     log.clear();
     document.AttachLayoutObject(7);

@@ -394,6 +394,33 @@ TEST_F(FormDocumentCommands, PagesObjectsAndPropertiesAreRead)
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
 }
 
+TEST_F(FormDocumentCommands, ValuesFollowTheirKindAndFormNumbersGoToTheForm)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vReal:=2.9\n"
+                            "vOK1:=_8Z Form Set Object Property(vRef;\"B2\";210;vReal)\n"
+                            "vLeft:=_8Z Form Get Object(vRef;\"B2\").left\n"
+                            "vName:=\"Orders2\"\n"
+                            "vOK2:=_8Z Form Set Object Property(vRef;\"B2\";100;vName)\n"
+                            "vObjectName:=_8Z Form Get Objects List(vRef).join(\",\")\n"
+                            "vNone:=New collection\n"
+                            "_8Z FORM CREATE OBJECT METHOD(vRef;vNone)\n"),
+              0);
+    // A real is cut to its integer.
+    EXPECT_TRUE(fHarness->Bool("vOK1"));
+    EXPECT_EQ(fHarness->Real("vLeft"), 2);
+    // A form number with an object's name renames the form.
+    EXPECT_TRUE(fHarness->Bool("vOK2"));
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetName().ToStdString(), "Orders2");
+    EXPECT_EQ(fHarness->Text("vObjectName"), "H0,B1,B2,T1");
+    // The form has its method now: asking again makes no file and no step.
+    EXPECT_TRUE(fs::exists(FormFolder("Orders2") / "method.8zm"));
+    const size_t steps = Document()->CountUndoSteps();
+    ASSERT_EQ(fHarness->Run("_8Z FORM CREATE OBJECT METHOD(vRef;vNone)\n"), 0);
+    EXPECT_EQ(Document()->CountUndoSteps(), steps);
+}
+
 TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
 {
     // Each line sets vR; the answer is read back as a number, a text or a
