@@ -1268,7 +1268,7 @@ constexpr const char* kListsForm = R"({
 
 }   // namespace
 
-TEST_F(FormDocumentCommands, CommandListsOfAnObjectAColumnAndTheFormMatchTheirGoldens)
+TEST_F(FormDocumentCommands, CommandListsMatchTheirGoldensAndAListOfNumbersTakesOnlyItsNumbers)
 {
     // The project editor's description comes from the resources; a manager
     // another test left read none, so it is made again here.
@@ -1290,8 +1290,26 @@ TEST_F(FormDocumentCommands, CommandListsOfAnObjectAColumnAndTheFormMatchTheirGo
                             "vColumn:=JSON Stringify(_8Z Form Get Command List(vRef;\"Col1\"))\n"
                             "vForm:=JSON Stringify(_8Z Form Get Command List(vRef;\"\"))\n"
                             "vNobody:=JSON Stringify(_8Z Form Get Command List(vRef;\"Nobody\"))\n"
-                            "vNoForm:=JSON Stringify(_8Z Form Get Command List(0;\"\"))\n"),
+                            "vNoForm:=JSON Stringify(_8Z Form Get Command List(0;\"\"))\n"
+                            "vToolbar:=\"toolbar\"\nvNowhere:=\"nowhere\"\nvGradient:=13\nvOne:=1\n"
+                            "vByText:=_8Z Form Set Object Property(vRef;\"C1\";500;vToolbar)\n"
+                            "vStyle1:=_8Z Form Get Object(vRef;\"C1\").style\n"
+                            "vByNoText:=_8Z Form Set Object Property(vRef;\"C1\";500;vNowhere)\n"
+                            "vByNumber:=_8Z Form Set Object Property(vRef;\"C1\";500;vGradient)\n"
+                            "vStyle2:=_8Z Form Get Object(vRef;\"C1\").style\n"
+                            "vByNoNumber:=_8Z Form Set Object Property(vRef;\"C1\";500;vOne)\n"
+                            "vStyle3:=_8Z Form Get Object(vRef;\"C1\").style\n"),
               0);
+    // The check box's styles are a list of numbers (regular 2, toolbar 3,
+    // ... gradientBevel 13): a text or number is taken only when the list
+    // has it, a number as the list's number, never as a position in it.
+    EXPECT_TRUE(fHarness->Bool("vByText"));
+    EXPECT_EQ(fHarness->Text("vStyle1"), "toolbar");
+    EXPECT_FALSE(fHarness->Bool("vByNoText"));
+    EXPECT_TRUE(fHarness->Bool("vByNumber"));
+    EXPECT_EQ(fHarness->Text("vStyle2"), "gradientBevel");
+    EXPECT_FALSE(fHarness->Bool("vByNoNumber"));
+    EXPECT_EQ(fHarness->Text("vStyle3"), "gradientBevel");
     // With the editor's tables read, a nameless object takes its kind's
     // name and the document's next number.
     VJSONLayoutDocument* document = Document();
