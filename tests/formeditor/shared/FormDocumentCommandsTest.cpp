@@ -554,6 +554,30 @@ TEST_F(FormDocumentCommands, APreemptiveProcessIsRefused)
     EXPECT_EQ(fHarness->Real("vPages"), 1);
 }
 
+TEST_F(FormDocumentCommands, AnotherCooperativeProcessSharesTheOpenForms)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvTitle:=\"Shared\"\n"
+                            "vOK:=_8Z Form Set Object Property(vRef;\"\";101;vTitle)\n"),
+              0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    // A second process opens the same form: the same document, with the
+    // first one's unsaved change; what it undoes the first sees undone.
+    interp_test::Harness second;
+    ASSERT_FALSE(second.Context().IsPreemptive());
+    ASSERT_EQ(second.Run("vRef:=_8Z Form Open(\"F\")\nvTitle:=_8Z Form Get Object(vRef;\"\").windowTitle\n"
+                         "vUndone:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    EXPECT_EQ(second.Real("vRef"), fHarness->Real("vRef"));
+    EXPECT_EQ(second.Text("vTitle"), "Shared");
+    EXPECT_TRUE(second.Bool("vUndone"));
+    ASSERT_EQ(fHarness->Run("vTitle:=_8Z Form Get Object(vRef;\"\").windowTitle\n"), 0);
+    EXPECT_EQ(fHarness->Text("vTitle"), "Orders");
+    // Closed by one, gone for both.
+    ASSERT_EQ(second.Run("_8Z FORM CLOSE(vRef)\n"), 0);
+    ASSERT_EQ(fHarness->Run("vPages:=_8Z Form Get Page Count(vRef)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vPages"), -1);
+}
+
 TEST_F(FormDocumentCommands, ClosingEveryFormLogsTheChangesThrownAway)
 {
     VRefPtr<CommandsTestLogger> logger = AdoptRef(new CommandsTestLogger());
