@@ -535,6 +535,29 @@ TEST_F(FormDocumentCommands, FileRecordsStayInsideTheFormFolder)
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
     std::unique_ptr<VUndoCmd> again(reverse->Run());
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), "changed\n");
+
+    // A file a paste brought: undone, the copy the paste made is deleted,
+    // as a plain file even with a method's extension, and redone it comes
+    // back; a file that was there gets its bytes back. Paths leaving the
+    // folder are refused as for any file record.
+    VJSONUndo_ExternalDependency refused(&document, VString("../../Methods/Outside.8zm"));
+    EXPECT_TRUE(refused.IsRefused());
+    VJSONUndo_ExternalDependency made(&document, VString("Images/logo.png"));
+    ASSERT_FALSE(made.IsRefused());
+    EXPECT_FALSE(made.Existed());
+    WriteBytes(FormFolder() / "Images" / "logo.png", "png bytes");
+    std::unique_ptr<VUndoCmd> redo(made.Run());
+    EXPECT_FALSE(fs::exists(FormFolder() / "Images" / "logo.png"));
+    ASSERT_NE(dynamic_cast<VJSONUndo_ExternalDependency*>(redo.get()), nullptr);
+    std::unique_ptr<VUndoCmd> undo(redo->Run());
+    EXPECT_EQ(ReadBytes(FormFolder() / "Images" / "logo.png"), "png bytes");
+    VJSONUndo_ExternalDependency script(&document, VString("Shared.8zm"));
+    WriteBytes(FormFolder() / "Shared.8zm", "pasted\n");
+    std::unique_ptr<VUndoCmd> scriptRedo(script.Run());
+    EXPECT_FALSE(fs::exists(FormFolder() / "Shared.8zm"));
+    WriteBytes(FormFolder() / "Images" / "logo.png", "overwritten");
+    std::unique_ptr<VUndoCmd> back(undo->Run());
+    EXPECT_FALSE(fs::exists(FormFolder() / "Images" / "logo.png")) << "undone again, whatever it holds now";
 }
 
 TEST_F(FormDocumentCommands, APreemptiveProcessIsRefused)
