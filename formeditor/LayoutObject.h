@@ -181,6 +181,10 @@ public:
     // A sub-object selected or deselected tells its parent.
     virtual void DoSelectSubObject(LayoutObject* inChild) {}
     virtual void DoDeselectSubObject(LayoutObject* inChild) {}
+    // The page holding the object opened or closed in its editor: objects
+    // showing live content start or stop it.
+    virtual void DoPageOpened(short inPage) {}
+    virtual void DoPageClosed(short inPage) {}
 
     // ---- Layout building: an object that edits parts of its own in the
     // editor (a list box its columns, headers and footers) is built

@@ -112,14 +112,6 @@ std::atomic<VFormEditorMgr_JSON*> sManager{nullptr};
 
 }   // namespace
 
-int VChoiceListEx::IndexFromJSONProp(const VJSONValue& inValue) const
-{
-    for (size_t i = 0; i < fEntries.size(); ++i)
-        if (SameValue(fEntries[i].fValue, inValue))
-            return int(i) + 1;
-    return 0;
-}
-
 LayoutEditor_Globals_JSONForm::LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile)
     : fDefinitionFile(inDefinitionFile), fLists(&LessRaw)
 {}

@@ -27,30 +27,122 @@ class VJSONLayoutDocument;
 
 class VChoiceListEx {
 public:
+    // One entry: the text shown (fLabel), what a project form stores
+    // (fValue; an array stands for several equivalent values, its first
+    // element the one written) and what a binary form stores (fEnum). An
+    // entry shown as "-" is a separator line that no lookup finds.
     struct Entry {
         VJSONValue fValue;
         VString fLabel;
-        // The entry's number (an enumeration's value, a kind).
         int32_t fEnum = 0;
+        bool IsSeparator() const { return fLabel.GetLength() == 1 && fLabel[0] == '-'; }
     };
     VChoiceListEx() = default;
     explicit VChoiceListEx(std::vector<Entry> inEntries) : fEntries(std::move(inEntries)) {}
+    // Copies clone object and array values and the display array.
+    VChoiceListEx(const VChoiceListEx& inOther);
+    VChoiceListEx& operator=(const VChoiceListEx& inOther);
+    VChoiceListEx* Clone() const { return new VChoiceListEx(*this); }
 
     const std::vector<Entry>& GetEntries() const { return fEntries; }
     void SetEntries(std::vector<Entry> inEntries)
     {
         fEntries = std::move(inEntries);
+        fSorted = false;
         ++fStamp;
     }
-    // The 1-based position of the value (compared as JSON values of the
-    // same kind), below 1 when it is not in the list.
-    int IndexFromJSONProp(const VJSONValue& inValue) const;
+    int GetCount() const { return int(fEntries.size()); }
     // Changes with every new content.
     uint32_t GetStamp() const { return fStamp; }
 
+    // ---- Adding. The display text of AppendValue and InsertValue is the
+    // localized text of the key (the key itself when there is none); the
+    // others take it as given. InsertValue puts the entry before entry
+    // inIndex (1-based); index 1 of an empty list appends, other indexes
+    // outside the list add nothing. None of them touches the display array.
+    void AppendValue(const VString& inKey, const VJSONValue& inValue, int inBinary);
+    void AppendValue(const VString& inKey, const VString& inValue, int inBinary);
+    void InsertValue(int inIndex, const VString& inKey, const VJSONValue& inValue, int inBinary);
+    void InsertValue(int inIndex, const VString& inKey, const VString& inValue, int inBinary);
+    void AppendValueDontLocalize(const VString& inDisplay, const VJSONValue& inValue, int inBinary);
+    void AppendValueDontLocalize(const VString& inDisplay, const VString& inValue, int inBinary);
+    void InsertValueDontLocalize(int inIndex, const VString& inDisplay, const VJSONValue& inValue, int inBinary);
+    void InsertValueDontLocalize(int inIndex, const VString& inDisplay, const VString& inValue, int inBinary);
+    // Appends the other list's entries (their values shared).
+    void AppendChoiceList(const VChoiceListEx& inOther);
+    void Clear();
+
+    // ---- Reading by 1-based index (the caller keeps it within the list).
+    void GetDisplayValue(VString& outText, int inIndex) const { outText = fEntries[size_t(inIndex - 1)].fLabel; }
+    int32_t GetDisplayValueAsInteger(int inIndex) const;
+    double GetDisplayValueAsReal(int inIndex) const;
+    void GetJSONProp(VJSONValue& outValue, int inIndex) const { outValue = fEntries[size_t(inIndex - 1)].fValue; }
+    void GetBinaryProp(int& outValue, int inIndex) const { outValue = fEntries[size_t(inIndex - 1)].fEnum; }
+    // Ignored outside 1 to the count.
+    void SetBinaryProp(int inValue, int inIndex);
+
+    // ---- Finding: the 1-based index of the first entry that is no
+    // separator and matches, 0 when none. Display texts compare exactly or
+    // case and diacritics aside; JSON values by kind (null, booleans and
+    // undefined by kind alone, strings exactly, numbers by value, objects
+    // by their "$ref"), an array entry matching by any of its elements.
+    int IndexFromDisplayValue(const VString& inText, bool inExact) const;
+    int IndexFromBinaryProp(int inValue) const;
+    int IndexFromJSONProp(const VJSONValue& inValue) const;
+
+    // ---- Converting through the first match; false when none.
+    bool FindDisplayValue(const VString& inText, VJSONValue& outJSON, int& outBinary, bool inExact) const;
+    bool BinaryPropFromDisplayValue(const VString& inText, int& outValue, bool inExact) const;
+    bool BinaryPropFromJSONProp(const VJSONValue& inValue, int& outValue) const;
+    // An array value gives its first element when it holds more than one
+    // (a shorter array leaves outValue as it was).
+    bool JSONPropFromDisplayValue(const VString& inText, VJSONValue& outValue, bool inExact) const;
+    bool JSONPropFromBinaryProp(int inValue, VJSONValue& outValue) const;
+    bool DisplayValueFromBinaryProp(int inValue, VString& outText) const;
+    bool DisplayValueFromJSONProp(const VJSONValue& inValue, VString& outText) const;
+
+    // ---- Keeps the entries the other list also has, by binary value, by
+    // display text (exactly) or by JSON value. Against a much shorter list
+    // (three times its count still below this one's) the result takes the
+    // other list's order; otherwise this list's order stays.
+    void Intersect_Binary(const VChoiceListEx& inOther, bool inUnused);
+    void Intersect_Display(const VChoiceListEx& inOther, bool inUnused);
+    void Intersect_JSON(const VChoiceListEx& inOther, bool inUnused);
+
+    // By display text, diacritics aside; nothing when already sorted.
+    void Sort(bool inUnused);
+    bool IsSorted() const { return fSorted; }
+    // The display texts in entry order, for the property list; made by
+    // BuildSynchronizedArrayCache and kept in step by the operations that
+    // rebuild it (null until then).
+    void BuildSynchronizedArrayCache();
+    VJSONArray* GetDisplayArray() const { return fDisplay.Get(); }
+
+    // The lookups' predicates.
+    struct _FindByDisplayName {
+        const VString& fText;
+        bool fExact;
+        bool operator()(const Entry& inEntry) const;
+    };
+    struct _FindByJSONValue {
+        explicit _FindByJSONValue(const VJSONValue& inValue);
+        bool operator()(const Entry& inEntry) const;
+        VJSONValue fValue;
+        VString fReference;
+        bool fHasReference = false;
+    };
+
 private:
+    enum class eKey { kBinary, kDisplay, kJSON };
+    void _Intersect(const VChoiceListEx& inOther, eKey inKey);
+    bool _OtherHas(const Entry& inEntry, eKey inKey) const;
+    void _Added();
+    void _RebuildDisplay();
+
     std::vector<Entry> fEntries;
     uint32_t fStamp = 1;
+    bool fSorted = false;
+    VRefPtr<VJSONArray> fDisplay;
 };
 
 class LayoutEditor_Globals_JSONForm {

@@ -47,24 +47,6 @@ VString JCValueText(const VJSONValue& inValue)
 // The lists' entries: display text (label), JSON value and number.
 using JCEntries = std::vector<VChoiceListEx::Entry>;
 
-int JCIndexFromBinary(const VChoiceListEx& inList, int32_t inValue)
-{
-    const JCEntries& entries = inList.GetEntries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].fEnum == inValue)
-            return int(i) + 1;
-    return 0;
-}
-
-int JCIndexFromDisplay(const VChoiceListEx& inList, const VString& inText)
-{
-    const JCEntries& entries = inList.GetEntries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].fLabel.EqualToStringRaw(inText))
-            return int(i) + 1;
-    return 0;
-}
-
 const VChoiceListEx::Entry* JCEntry(const VChoiceListEx& inList, int inIndex)
 {
     const JCEntries& entries = inList.GetEntries();
@@ -215,13 +197,13 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRawText)
         int index = 0;
         switch (fChoiceMode) {
             case eChoiceList_Positions:
-                index = JCIndexFromBinary(list, formeditor::ToLong(inValue.GetNumber()));
+                index = list.IndexFromBinaryProp(formeditor::ToLong(inValue.GetNumber()));
                 break;
             case eChoiceList_Values:
                 index = list.IndexFromJSONProp(inValue);
                 break;
             default:
-                index = JCIndexFromDisplay(list, JCValueText(inValue));
+                index = list.IndexFromDisplayValue(JCValueText(inValue), true);
                 break;
         }
         if (byReference) {
@@ -272,7 +254,7 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRawText)
     const bool numeric = fJSONValueKind == 4 || fJSONValueKind == 6;
     const int index = fChoiceList == nullptr ? 0
                       : fChoiceMode == eChoiceList_Positions
-                          ? JCIndexFromBinary(*fChoiceList, formeditor::ToLong(inValue.GetNumber()))
+                          ? fChoiceList->IndexFromBinaryProp(formeditor::ToLong(inValue.GetNumber()))
                       : fChoiceMode == eChoiceList_Values ? fChoiceList->IndexFromJSONProp(inValue)
                                                           : 0;
     if (fChoiceMode == eChoiceList_Suggest || fChoiceList == nullptr) {
@@ -541,7 +523,7 @@ void VJSONLayoutCommand::SetValueFromChoiceListBinaryValue(int inValue, bool inR
         SetLong(inValue, inRedraw);
         return;
     }
-    const int index = JCIndexFromBinary(*fChoiceList, inValue);
+    const int index = fChoiceList->IndexFromBinaryProp(inValue);
     const VString item = index > 0 ? JCDisplay(*fChoiceList, index) : VString();
     fValue = VJSONValue(item);
     fError = 0;
@@ -576,7 +558,7 @@ int32_t VJSONLayoutCommand::FindValueInChoiceList(const VValueSingle* inValue) c
     if (fPlainList != nullptr)
         return int32_t(fPlainList->FindString(text));
     if (fChoiceList != nullptr)
-        return JCIndexFromDisplay(*fChoiceList, text);
+        return fChoiceList->IndexFromDisplayValue(text, true);
     return 0;
 }
 
@@ -759,7 +741,7 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
             fError = 0;
             return;
         }
-        const VChoiceListEx::Entry* entry = JCEntry(*fChoiceList, JCIndexFromDisplay(*fChoiceList, text));
+        const VChoiceListEx::Entry* entry = JCEntry(*fChoiceList, fChoiceList->IndexFromDisplayValue(text, true));
         if (fChoiceMode == eChoiceList_Positions && entry != nullptr) {
             fValue = VJSONValue(double(entry->fEnum));
             fError = 0;
@@ -780,7 +762,7 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
         } else if (JCIs(type, "text") && value.IsString()) {
             const VChoiceListEx::Entry* entry =
                 fChoiceList != nullptr && fChoiceMode != eChoiceList_Suggest
-                    ? JCEntry(*fChoiceList, JCIndexFromDisplay(*fChoiceList, *value.GetStringPtr()))
+                    ? JCEntry(*fChoiceList, fChoiceList->IndexFromDisplayValue(*value.GetStringPtr(), true))
                     : nullptr;
             if (entry != nullptr)
                 fValue = fChoiceMode == eChoiceList_Values ? entry->fValue : VJSONValue(double(entry->fEnum));

@@ -191,6 +191,8 @@ public:
     // Every command's name by id, the "fake" fillers left out.
     void CopyCommandsNames(std::map<int, VString>& outNames) const;
     size_t GetTableSize() const { return fTable.size(); }
+    // The highest command number the description gives (-1 for none).
+    int32_t GetHighestCommand() const { return fHighest; }
 
     void SetLogError(bool inOn) { fLog.fEnabled = inOn; }
     VPropListErrorLogger& GetLog() { return fLog; }

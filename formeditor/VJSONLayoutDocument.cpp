@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/project/V8ZFileExtensions.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONUndo.h"
@@ -32,6 +33,7 @@
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/gui/VFileDialog.h"
 #include "values/IntegerText8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -88,6 +90,11 @@ VJSONLayoutDocument::~VJSONLayoutDocument()
     fUndo.KillDeferred(true);
     fUndo.Reset();
     _DisposePages();
+}
+
+void VJSONLayoutDocument::InitCommandManager(V8ZDatabase* inDatabase, bool inBuildValues)
+{
+    fCommandMgr.reset(VJSONLayoutCommandMgr::Create(inDatabase, inBuildValues));
 }
 
 void VJSONLayoutDocument::_DisposePages()
@@ -439,8 +446,9 @@ bool VJSONLayoutDocument::RevertToSaved()
     _DisposePages();
     fForm = nullptr;
     fProps = std::make_unique<VLayoutDocumentProps>();
-    // The file may name another inherited form now.
+    // The file may name another inherited form and page format now.
     fBaseForm.reset();
+    fPrintSettingsStale = true;
     return ReadLayout(unsigned(-1), false);
 }
 
@@ -546,8 +554,13 @@ void VJSONLayoutDocument::NameObject(int inKind, ::LayoutObject* inObject, uint3
     const uint32_t number = ++ioCounters[index];
     VString name;
     // Without the editor's tables the number alone names the object.
-    if (VFormEditorMgr_JSON::Get() != nullptr) {
-        gs(name, 182, inKind >= 100 ? 100 : inKind);
+    // The localized base name of the kind, else the editor's name of the
+    // kind ("Button"), else "object".
+    if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get()) {
+        const int kind = inKind >= 100 ? 100 : inKind;
+        gs(name, 182, kind);
+        if (name.IsEmpty())
+            name = editors->GetGlobals().GetKindName(kind);
         if (name.IsEmpty())
             name = VString("object");
     }

@@ -39,6 +39,7 @@ class VJSONLayoutPageList;
 class VLayoutNamedSelectionMgr;
 class VLayoutDocumentProps;
 class VJSONLayoutCommand;
+class VJSONLayoutCommandMgr;
 class VJSONObject;
 class VJSONUndo_JSONProp;
 class VJSONValue;
@@ -48,6 +49,7 @@ class VColor;
 class VGraphicContext;
 class VLayoutNamedSelection;
 class VPicture;
+class VPrintSettings;
 class VScrap;
 
 // The rectangles of objects, kept to move them back (an undo of a move or
@@ -76,9 +78,11 @@ struct UserActionRequestCtx {
     bool fApplyToAll = false;
 };
 
-// What an editor attached to a document answers in its place: the
+// What an editor attached to a document answers or does in its place: the
 // questions about method files that a deletion, duplication or paste asks
-// (the answer goes into the context, see the questions below).
+// (the answer goes into the context, see the questions below), whether to
+// make a new page past the last, the beep of a refused change, the end of
+// the text being typed in place before the page changes.
 class IJSONLayoutQuestions {
 public:
     virtual ~IJSONLayoutQuestions() = default;
@@ -86,6 +90,9 @@ public:
                                                UserActionRequestCtx& ioContext) = 0;
     virtual int RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                                  UserActionRequestCtx& ioContext) = 0;
+    virtual bool ConfirmNewPage() { return false; }
+    virtual void RefusedChange() {}
+    virtual void CloseEditInPlace() {}
 };
 
 // Where each file reference a paste renamed went, by object name.
@@ -218,6 +225,22 @@ public:
     // inherited form with inWithBase; (0, 0, 0, 0) for nothing.
     void GetPreviewBounds(bool inSelectionOnly, int inPage, bool inWithBase, Rect* outBounds);
 
+    // ---- The document's own property commands, for methods that edit the
+    // form without an editor (the editor's property list has its own).
+    // Made from the project editor's description with its shared lists.
+    void InitCommandManager(V8ZDatabase* inDatabase, bool inBuildValues);
+    VJSONLayoutCommandMgr* GetCommandMgr() const { return fCommandMgr.get(); }
+
+    // ---- Print settings ("pageFormat")
+    // New settings read from "pageFormat" (owned by the caller); null when
+    // it is no object.
+    VPrintSettings* ReadPrintSettings() const;
+    // Keeps the settings and writes them into "pageFormat" (null: null).
+    void SetPrintSettings(VPrintSettings* inSettings);
+    // The settings kept, read again after "pageFormat" changed otherwise;
+    // retained for the caller, null when the form has none.
+    VPrintSettings* RetainPrintSettings();
+
     // ---- Previews
     // Draws a page's objects (-1: the current page; only the selected ones
     // of the current page with inSelectedOnly) into the context, offset by
@@ -296,8 +319,19 @@ public:
     // beyond the last is made when the document may change and the user
     // confirms (not asked for 1000), as one undo step.
     void ChangePage(int inDelta);
-    // Headless, the answer to "create a new page?" (false until set).
+    // Headless, the answer to "create a new page?" (the attached editor's
+    // question, or false, until set).
     void SetCreatePageAnswer(std::function<bool()> inAnswer) { fCreatePageAnswer = std::move(inAnswer); }
+    // Every object of a page (-1: the current one), into groups but not
+    // containers, hears that its page opened (Attach) or closed (Detach);
+    // pages out of range are ignored. DetachAll closes the inherited form's
+    // pages first, then every page.
+    void AttachLayoutObject(int inPage);
+    void DetachLayoutObject(int inPage);
+    void DetachAllLayoutObject();
+    // Page 0 shown beneath every page: it opens and closes with them.
+    void SetShowPage0(bool inShown) { fShowPage0 = inShown; }
+    bool IsPage0Shown() const { return fShowPage0; }
     // The objects of a page, into groups, not containers (beyond the last
     // page: the last; negative: page 1), and of every page.
     int CountPageObjects(int inPage) const;
@@ -655,7 +689,11 @@ private:
     VRefPtr<V8ZUserLock> fLock;
     VJSONLayoutDocument* fParentDocument = nullptr;
     std::unique_ptr<VJSONLayoutDocument> fBaseForm;
+    VRefPtr<VPrintSettings> fPrintSettings;
+    std::unique_ptr<VJSONLayoutCommandMgr> fCommandMgr;
+    bool fPrintSettingsStale = true;
     bool fShowAlertOnParsingError = true;
+    bool fShowPage0 = false;
 };
 
 }   // namespace ovak

@@ -518,7 +518,7 @@ void VJSONLayoutDocument::_PasteDependencies(const VJSONObject* inExternalData, 
         }
         if (size > 0) {
             if (write) {
-                auto record = std::make_unique<VJSONUndo_File>(this, newReference);
+                auto record = std::make_unique<VJSONUndo_ExternalDependency>(this, newReference);
                 if (!record->IsRefused() && clip_WriteNewFile(file, inBlob.data() + offset, size)) {
                     ioUndo.push_back(std::move(record));
                 } else {

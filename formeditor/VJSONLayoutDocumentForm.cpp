@@ -7,13 +7,21 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "database/V8ZDatabase.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/VDesignNotices.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "forms/model/VJSONForm.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "values/VLocalizedStrings.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VFile.h"
 
@@ -106,12 +114,14 @@ bool VJSONLayoutDocument::_SetFormName(const VString& inName)
     if (list == nullptr)
         return true;
     const int32_t id = GetResourceID();
-    (void)UpdateFormName(fTable, id, inName, fView == nullptr);
+    // The name taken by another form is told only in an editor.
+    (void)UpdateFormName(fTable, id, inName, fQuestions == nullptr);
     VString now;
     return list->GetFormNameFromID(id, now) && now.EqualToStringRaw(inName);
 }
 
-bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName, bool)
+bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName,
+                                         bool inNoAlert)
 {
     VFormList* list = fDatabase != nullptr ? fDatabase->GetFormListOf(inTable) : nullptr;
     VString old;
@@ -120,9 +130,23 @@ bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFor
     // Another form's name is refused (the list compares names as its
     // lookups do).
     const int32_t other = list->GetFormIDFromName(inName);
-    if (other != 0 && other != inFormID)
+    if (other != 0 && other != inFormID) {
+        if (!inNoAlert) {
+            VString message;
+            gs(message, 91, 114);
+            attention(message, nullptr);
+        }
         return false;
-    return list->SetFormName(inFormID, inName, fLock.Get());
+    }
+    if (!list->SetFormName(inFormID, inName, fLock.Get()))
+        return false;
+    // The Explorer's list, and the editors' lists of forms to show in
+    // subforms, follow the new name.
+    UpdateFormInList(inTable, inFormID, 0, 0, 1);
+    PropList_GetState().fSubformsHaveChanged = true;
+    if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get())
+        editors->GetGlobals().ForgetSubformTable();
+    return true;
 }
 
 // ---- The edit lock
@@ -259,6 +283,8 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
     const int16_t rightMargin = int16_t(std::abs(props.fRightMargin.Get()));
     const int16_t bottomMargin = int16_t(std::abs(props.fBottomMargin.Get()));
     Rect r{0, 0, 0, 0};
+    // A measured line without height or width still shows its thickness.
+    int16_t extra = 0;
     const VString& anchorName = props.Get_FormSizeAnchor();
     if (!anchorName.IsEmpty()) {
         const ::LayoutObject* anchor = nullptr;
@@ -281,6 +307,9 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
             for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
                 FormUnion(united, object->GetBounds());
                 any = true;
+                if (object->IsSelected())
+                    if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                        extra = json->GetDrawingSpec().GetLineWidth();
             }
         }
         if (any) {
@@ -294,11 +323,51 @@ void VJSONLayoutDocument::GetPreviewBounds(bool inSelectionOnly, int inPage, boo
         r.bottom = int16_t(std::abs(props.fHeight.Get()));
         r.right = int16_t(std::abs(props.fWidth.Get()));
     }
+    if (r.top == r.bottom)
+        r.bottom = int16_t(r.bottom + extra);
+    if (r.left == r.right)
+        r.right = int16_t(r.right + extra);
     if (r.right - r.left > 4000)
         r.right = int16_t(r.left + 4000);
     if (hasBase && !(base.top == 0 && base.left == 0 && base.bottom == 0 && base.right == 0))
         FormUnion(r, base);
     *outBounds = r;
+}
+
+// ---- Print settings
+
+VPrintSettings* VJSONLayoutDocument::ReadPrintSettings() const
+{
+    // The key as the form has it: its initial value is no page format.
+    VJSONValue format;
+    if (!fProps->GetJSONProperty(VString("pageFormat"), format, false) || !format.IsObject())
+        return nullptr;
+    auto* settings = new VPrintSettings();
+    VJSONForm::GetPrintPageFormatFromJSON(format, settings);
+    return settings;
+}
+
+void VJSONLayoutDocument::SetPrintSettings(VPrintSettings* inSettings)
+{
+    fPrintSettings = VRefPtr<VPrintSettings>(inSettings);
+    VJSONValue format;
+    format.SetNull();
+    if (inSettings != nullptr)
+        VJSONForm::ConvertPrintPageFormatToJSON(inSettings, format);
+    fProps->fPageFormat.Set(format, fProps->GetAccessor(), nullptr);
+    fPrintSettingsStale = false;
+    fDirty = true;
+}
+
+VPrintSettings* VJSONLayoutDocument::RetainPrintSettings()
+{
+    if (fPrintSettingsStale) {
+        fPrintSettings = AdoptRef(ReadPrintSettings());
+        fPrintSettingsStale = false;
+    }
+    if (fPrintSettings)
+        fPrintSettings->Retain(nullptr);
+    return fPrintSettings.Get();
 }
 
 }   // namespace ovak

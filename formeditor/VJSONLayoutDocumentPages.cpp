@@ -108,7 +108,53 @@ void VJSONLayoutDocument::GotoPage(int inPage, bool inWithUndo)
         fUndo.StartCmd(kPagesUndoGoToPage);
         fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
     }
+    // Page 0 shown beneath every page stays open.
+    if (fCurrentPage != 0 || !fShowPage0)
+        DetachLayoutObject(-1);
     SetCurrentPage(inPage);
+    if (fCurrentPage != 0 || !fShowPage0)
+        AttachLayoutObject(-1);
+}
+
+namespace {
+
+void pg_NotifyPage(::LayoutObject* inFirst, int inPage, bool inOpened)
+{
+    VJsonLayoutObjectIterator it(inFirst, false, true, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
+        if (inOpened)
+            object->DoPageOpened(short(inPage));
+        else
+            object->DoPageClosed(short(inPage));
+    }
+}
+
+}   // namespace
+
+void VJSONLayoutDocument::AttachLayoutObject(int inPage)
+{
+    if (inPage == -1)
+        inPage = fCurrentPage;
+    if (!fPages || inPage < 0 || inPage > GetPageCount())
+        return;
+    pg_NotifyPage(fPages->GetFirst(inPage), inPage, true);
+}
+
+void VJSONLayoutDocument::DetachLayoutObject(int inPage)
+{
+    if (inPage == -1)
+        inPage = fCurrentPage;
+    if (!fPages || inPage < 0 || inPage > GetPageCount())
+        return;
+    pg_NotifyPage(fPages->GetFirst(inPage), inPage, false);
+}
+
+void VJSONLayoutDocument::DetachAllLayoutObject()
+{
+    if (fBaseForm)
+        fBaseForm->DetachAllLayoutObject();
+    for (int page = 0; fPages && page <= GetPageCount(); ++page)
+        pg_NotifyPage(fPages->GetFirst(page), page, false);
 }
 
 void VJSONLayoutDocument::ChangePage(int inDelta)
@@ -119,7 +165,10 @@ void VJSONLayoutDocument::ChangePage(int inDelta)
     if (target > highest) {
         // A page after the last is made only for a document that may
         // change, and when asked for one by one, with the user's consent.
-        if (IsLocked() || (inDelta != 1000 && !(fCreatePageAnswer && fCreatePageAnswer()))) {
+        const auto confirmed = [this] {
+            return fCreatePageAnswer ? fCreatePageAnswer() : fQuestions != nullptr && fQuestions->ConfirmNewPage();
+        };
+        if (IsLocked() || (inDelta != 1000 && !confirmed())) {
             target = fCurrentPage;
         } else {
             _Pages().Resize(target);
@@ -138,15 +187,27 @@ void VJSONLayoutDocument::ChangePage(int inDelta)
             created = true;
         }
     }
-    if (target < 0 || target == fCurrentPage)
+    if (target < 0) {
+        if (fQuestions != nullptr)
+            fQuestions->RefusedChange();
         return;
+    }
+    if (target == fCurrentPage)
+        return;
+    if (fQuestions != nullptr)
+        fQuestions->CloseEditInPlace();
     if (!created) {
         fUndo.StartCmd(kPagesUndoGoToPage);
         fUndo.AddCmd(new VJSONUndo_ChangePageCmd(this, fCurrentPage));
     }
+    // Page 0 shown beneath every page stays open.
+    if (fCurrentPage != 0 || !fShowPage0)
+        DetachLayoutObject(-1);
     if (VLayoutNamedSelectionMgr* groups = GetNamedSelections(-1))
         groups->Deselect();
     SetCurrentPage(target);
+    if (fCurrentPage != 0 || !fShowPage0)
+        AttachLayoutObject(-1);
 }
 
 int VJSONLayoutDocument::CountPageObjects(int inPage) const

@@ -273,8 +273,11 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
             fDirty = true;
             return true;
         }
-        // Refused: the command shows the name the form keeps.
+        // Refused: the command shows the name the form keeps, and the
+        // editor beeps.
         ioCommand->SetString(fName, false);
+        if (fQuestions != nullptr)
+            fQuestions->RefusedChange();
         return false;
     }
     if (inID == kFormSizing) {
@@ -354,6 +357,9 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
         case 168:
             TouchGeometryStamp();
             break;
+        case 114:
+            fPrintSettingsStale = true;
+            break;
         default:
             break;
     }
@@ -401,6 +407,8 @@ bool VJSONLayoutDocument::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         TouchGeometryStamp();
     if (id == 110 || id == 111)
         fBaseForm.reset();
+    if (id == 114)
+        fPrintSettingsStale = true;
     if (id == kFormSizing || (id >= 151 && id <= 154)) {
         (void)MakeLimits();
         return true;

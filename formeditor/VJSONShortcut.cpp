@@ -48,32 +48,34 @@ void VJSONShortcut::Set(const VJSONObject& inValue, VJSONFormPropsAccessor& ioAc
         Default(ioAccessor);
         return;
     }
+    Default(ioAccessor);
     fKey.Set(key, ioAccessor, nullptr);
-    // Only flags that are set are written, as the runtime reads them.
+    // A flag the object gives as a boolean takes it; the others stay off.
     for (VJSONLayoutProp_bool* flag : {&fAccel, &fCommand, &fControl, &fShift, &fAlt}) {
         bool on = false;
-        if (inValue.GetPropertyAsBool(*flag->GetKey(), on) && on)
-            flag->Set(true, ioAccessor, nullptr);
-        else
-            flag->Default(ioAccessor);
+        if (inValue.GetPropertyAsBool(*flag->GetKey(), on))
+            flag->Set(on, ioAccessor, nullptr);
     }
 }
 
 VString VJSONShortcut::GetDisplayText() const
 {
+    // The accelerator, option, shift and control symbols, then the key;
+    // "shortcutCommand" is not shown.
     VString text;
-    if (fKey.Get().IsEmpty())
-        return text;
-    const std::pair<bool, const char*> parts[] = {{fAccel.Get() || fCommand.Get(), "Accel"},
-                                                  {fControl.Get(), "Ctrl"},
-                                                  {fShift.Get(), "Shift"},
-                                                  {fAlt.Get(), "Alt"}};
-    for (const auto& [on, name] : parts)
+    const std::pair<bool, UniChar> parts[] = {
+        {fAccel.Get(), 0x2318}, {fAlt.Get(), 0x2325}, {fShift.Get(), 0x21E7}, {fControl.Get(), 0x2303}};
+    for (const auto& [on, symbol] : parts)
         if (on) {
-            text.AppendString(VString(name));
-            text.AppendUniChar('+');
+            if (!text.IsEmpty())
+                text.AppendUniChar('+');
+            text.AppendUniChar(symbol);
         }
-    text.AppendString(fKey.Get());
+    if (!fKey.Get().IsEmpty()) {
+        if (!text.IsEmpty())
+            text.AppendUniChar('+');
+        text.AppendString(fKey.Get());
+    }
     return text;
 }
 

@@ -28,8 +28,9 @@ public:
     // shortcut.
     void Set(const VJSONObject& inValue, VJSONFormPropsAccessor& ioAccessor);
 
-    // The modifiers then the key, joined by "+" ("Accel+Shift+K"); empty
-    // without a key.
+    // The modifiers' symbols (accelerator, option, shift, control) then
+    // the key, joined by "+" ("\u2318+\u21E7+K"); the modifiers alone without
+    // a key; "shortcutCommand" is not shown.
     VString GetDisplayText() const;
     // No shortcut key of the object's own.
     bool IsDefault() const;

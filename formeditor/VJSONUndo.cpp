@@ -130,7 +130,7 @@ VUndoCmd* VJSONUndo_File::Run()
     if (fRefused)
         return nullptr;
     // The reverse sees the file as this run finds it.
-    auto* reverse = new VJSONUndo_File(fDocument, fPath);
+    VJSONUndo_File* reverse = NewReverse();
     const std::string file = fFile.GetPath().ToStdString();
     std::error_code ec;
     if (fExisted) {
@@ -150,7 +150,8 @@ VUndoCmd* VJSONUndo_File::Run()
     if (!std::filesystem::exists(file, ec))
         return reverse;
     VString extension;
-    if (fFile.GetExtension(extension) && extension.EqualToString(VString(k8ZMethodExtension), false)) {
+    if (IsMethodFileRecord() && fFile.GetExtension(extension) &&
+        extension.EqualToString(VString(k8ZMethodExtension), false)) {
         V8ZDatabase* database = fDocument->GetDatabase();
         IDatabaseMethods* methods = database != nullptr ? GetDatabaseMethods(database) : nullptr;
         VFileMethodRepository* files = methods != nullptr ? methods->GetMethodFiles() : nullptr;

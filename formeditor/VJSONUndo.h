@@ -10,6 +10,7 @@
 // (whether it existed, and its bytes); run, the bytes are written back, or
 // the file made since is deleted (a method file through the method
 // repository), and the record of the state it replaced is given back.
+// VJSONUndo_ExternalDependency: the same for a file pasted objects brought.
 // VJSONUndo_ObjZOrder, _EntryOrder, _NamedSelectionManager: the z-order,
 // entry order or groups of one page as they were; run, they put them back.
 // VJSONUndo_ChangePageCmd: the page the user was on; run, it goes back.
@@ -103,6 +104,14 @@ public:
     bool Existed() const { return fExisted; }
     const VString& GetPath() const { return fPath; }
 
+protected:
+    VJSONLayoutDocument* GetDocument() const { return fDocument; }
+    // The record that runs back what this one does, of the same class.
+    virtual VJSONUndo_File* NewReverse() const { return new VJSONUndo_File(fDocument, fPath); }
+    // A method file that did not exist goes through the method repository
+    // (its editor closed); other files are plain files.
+    virtual bool IsMethodFileRecord() const { return true; }
+
 private:
     VJSONLayoutDocument* fDocument;
     VString fPath;
@@ -110,6 +119,19 @@ private:
     bool fRefused = false;
     bool fExisted = false;
     std::string fContent;
+};
+
+// A file that pasted objects brought with them (a picture, a style sheet):
+// undoing the paste deletes it when the paste made it, or writes back the
+// bytes it had; redoing writes the pasted copy again. Always a plain file,
+// whatever its extension.
+class VJSONUndo_ExternalDependency : public VJSONUndo_File {
+public:
+    using VJSONUndo_File::VJSONUndo_File;
+
+protected:
+    VJSONUndo_File* NewReverse() const override { return new VJSONUndo_ExternalDependency(GetDocument(), GetPath()); }
+    bool IsMethodFileRecord() const override { return false; }
 };
 
 class VJSONUndo_ObjZOrder : public VUndoCmd {

@@ -94,6 +94,8 @@ int LayoutEditor_JSONForm::GetCurrentPage() const { return fDocument != nullptr 
 void LayoutEditor_JSONForm::UpdateDisplayPreferences()
 {
     fShowPage0 = fPrefs->fPage0;
+    if (fDocument != nullptr)
+        fDocument->SetShowPage0(fShowPage0);
     fInheritedForm = fPrefs->fInheritedForm;
     fRulers = fPrefs->fRulers;
     fMarkers = fMarkerLabels = fLimits = fPaper = false;
@@ -137,6 +139,16 @@ void LayoutEditor_JSONForm::ShowHideLimits()
 void LayoutEditor_JSONForm::ShowHideMaster()
 {
     fShowPage0 = !fShowPage0;
+    if (fDocument != nullptr) {
+        fDocument->SetShowPage0(fShowPage0);
+        // Page 0 beneath another page opens and closes with the switch.
+        if (fDocument->GetCurrentPage() != 0) {
+            if (fShowPage0)
+                fDocument->AttachLayoutObject(0);
+            else
+                fDocument->DetachLayoutObject(0);
+        }
+    }
     RedrawContent(false);
 }
 

@@ -160,6 +160,9 @@ public:
     void DoPaint(VGraphicContext& ioContext, const Rect& inArea);
     void DrawObjects(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inArea, ::LayoutObject* inFirst);
+    // Lines at every page width and height of the form's print settings
+    // (600 and 800 for a page under 10 points), none without settings.
+    void DrawPageLines(VGraphicContext& ioContext, const Rect& inArea);
     // The markers of a list form across the content in the preferences'
     // marker colour, and with the titles shown, one title per marker
     // ("Header 40"): its rectangle is where a click takes the marker.
@@ -281,6 +284,10 @@ public:
                                        UserActionRequestCtx& ioContext) override;
     int RequestUserAction_UseOrDuplicate(const VString& inName, const VString& inMethodPath,
                                          UserActionRequestCtx& ioContext) override;
+    // A page past the last is made when the user agrees ("create a new
+    // page?"); a refused change beeps.
+    bool ConfirmNewPage() override;
+    void RefusedChange() override;
     // Resets the property of the selected objects as one undo step. For the
     // method (245) the files go first: a standard method file is deleted
     // unasked, an "ObjectMethods/" file when the user says so, and undo
@@ -363,6 +370,11 @@ public:
     // ---- Pages
     void GotoPage(int inPage);
     void ChangePage(int inDelta);
+    // The window shows the form: the objects of page 0 (when it is shown
+    // beneath the pages) and of the current page hear that their page
+    // opened; closing it closes every page.
+    void DoPageOpened();
+    void DoPageClosed();
     int InsertPage();
     void DeletePage();
 

@@ -434,6 +434,29 @@ void LayoutEditor_JSONForm::ChangePage(int inDelta)
     }
 }
 
+bool LayoutEditor_JSONForm::ConfirmNewPage()
+{
+    return fDocument != nullptr &&
+           daccord(nullptr, CommandText(fDocument->GetDatabase(), VString(":132,1")), VString());
+}
+
+void LayoutEditor_JSONForm::RefusedChange() { VSound::Beep(); }
+
+void LayoutEditor_JSONForm::DoPageOpened()
+{
+    if (fDocument == nullptr)
+        return;
+    if (fShowPage0 && fDocument->GetCurrentPage() != 0)
+        fDocument->AttachLayoutObject(0);
+    fDocument->AttachLayoutObject(-1);
+}
+
+void LayoutEditor_JSONForm::DoPageClosed()
+{
+    if (fDocument != nullptr)
+        fDocument->DetachAllLayoutObject();
+}
+
 int LayoutEditor_JSONForm::InsertPage()
 {
     if (fDocument == nullptr || IsLocked())

@@ -12,7 +12,10 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "toolbox/VRefPtr.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -63,6 +66,8 @@ void LayoutEditor_JSONForm::DoPaint(VGraphicContext& ioContext, const Rect& inAr
         if (fShowPage0 && page != 0)
             DrawObjects(ioContext, inArea, fDocument->GetFirstOfPage(0));
         DrawObjects(ioContext, inArea, fDocument->GetFirstOfPage(page));
+        if (fPaper)
+            DrawPageLines(ioContext, inArea);
         DrawSelectionHandles(ioContext, inArea, fDocument->GetFirstOfPage(page));
     }
     if (fDocument != nullptr && fMarkers)
@@ -76,6 +81,38 @@ void LayoutEditor_JSONForm::DoPaint(VGraphicContext& ioContext, const Rect& inAr
         ioContext.SetLineWidth(1);
         ioContext.FrameRect(DrawingRect(fRubberBand));
     }
+    (void)ioContext.RestoreContext();
+}
+
+void LayoutEditor_JSONForm::DrawPageLines(VGraphicContext& ioContext, const Rect& inArea)
+{
+    // A form without print settings shows no page lines.
+    VRefPtr<VPrintSettings> settings = AdoptRef(fDocument->RetainPrintSettings());
+    if (!settings)
+        return;
+    const VRect page = settings->GetAdjustedPageRect(72);
+    int32_t pageWidth = int32_t(page.width), pageHeight = int32_t(page.height);
+    if (pageWidth < 10)
+        pageWidth = 600;
+    if (pageHeight < 10)
+        pageHeight = 800;
+    ioContext.SaveContext();
+    ioContext.SetLineColor(vitheme::GetStandardColor(8));
+    ioContext.SetLineWidth(2);
+    constexpr double kLineLength = 30000;
+    for (int32_t x = pageWidth; x < inArea.right; x += pageWidth) {
+        if (x < inArea.left)
+            continue;
+        const double sx = FormToScreen(int16_t(x), true);
+        ioContext.DrawLine(VPoint{sx, 0}, VPoint{sx, kLineLength});
+    }
+    for (int32_t y = pageHeight; y < inArea.bottom; y += pageHeight) {
+        if (y < inArea.top)
+            continue;
+        const double sy = FormToScreen(int16_t(y), false);
+        ioContext.DrawLine(VPoint{0, sy}, VPoint{kLineLength, sy});
+    }
+    ioContext.SetLineWidth(1);
     (void)ioContext.RestoreContext();
 }
 

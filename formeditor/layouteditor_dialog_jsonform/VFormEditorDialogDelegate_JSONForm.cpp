@@ -280,6 +280,7 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
     DoDialogWillShow();
     VWindowServer::Get().Show(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
+    fEditor->DoPageOpened();
     DoDialogActivated();
     return true;
 }
@@ -325,8 +326,10 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose()
     fOpen = false;
     if (sFrontWindow == this)
         sFrontWindow = nullptr;
-    if (fEditor)
+    if (fEditor) {
+        fEditor->DoPageClosed();
         (void)fEditor->DeInit(true);
+    }
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         (void)manager->SaveFormWindowPosition(fDatabase, fFormFile, fWindow.GetContentRect());
     if (VFormEditorView* view = EditorViewOf(fWindow))

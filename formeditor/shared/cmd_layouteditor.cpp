@@ -15,6 +15,8 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VCurrentForm.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -23,6 +25,8 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/widgets/VJsonGridSubObject.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "forms/model/VJSONForm.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -30,6 +34,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONCloner.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/core/VLog.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
@@ -200,24 +205,32 @@ bool le_IsTextKind(uint8_t inKind)
     return inKind == CV_Text || inKind == CV_Alpha || inKind == CV_StrUnicode || inKind == CV_StrVar;
 }
 
-// The entry of the list whose JSON value is the text, 0 when none.
-int le_IndexOfValue(const VChoiceListEx& inList, const VString& inText)
+// A list by value: a list of texts or JSON values shown in a row whose
+// control is a choice list, so any value may be typed in.
+bool le_IsListByValue(const VJSONLayoutDocument& inDocument, int32_t inProperty,
+                      VJSONLayoutCommand::eChoiceListExMode inMode)
 {
-    return inList.IndexFromJSONProp(VJSONValue(inText));
+    if (inMode == VJSONLayoutCommand::eChoiceList_Positions)
+        return false;
+    const VJSONLayoutCommandMgr* manager = inDocument.GetCommandMgr();
+    const VJSONLayoutCommand* row = manager != nullptr ? manager->FindJSONCommand(inProperty) : nullptr;
+    const VJSONObject* control = row != nullptr ? row->GetJSONObject() : nullptr;
+    return control != nullptr && control->HasProperty(VString("choiceList"));
 }
 
 // Fills the command from the value at parameter 4. False (the command
-// untouched) for a value the property cannot take.
-bool le_FillCommand(runtime8zLink* ioLink, VJSONLayoutCommand& ioCommand)
+// untouched) for a value the property cannot take: a number or text its
+// list of numbers lacks, a text a list offers no entry for.
+bool le_FillCommand(runtime8zLink* ioLink, const VJSONLayoutDocument& inDocument, VJSONLayoutCommand& ioCommand)
 {
     VChoiceListEx* list = ioCommand.GetChoiceListEx(nullptr);
     const VJSONLayoutCommand::eChoiceListExMode mode = ioCommand.GetChoiceListMode();
     const uint8_t kind = GetParamKind(ioLink, 4);
     if (le_IsNumberKind(kind)) {
         const auto number = int32_t(GetRealParam(ioLink, 4));
-        // A list of positions takes only a position it has.
+        VJSONValue json;
         if (list != nullptr && mode == VJSONLayoutCommand::eChoiceList_Positions &&
-            (number < 1 || size_t(number) > list->GetEntries().size()))
+            !list->JSONPropFromBinaryProp(number, json))
             return false;
         ioCommand.SetLong(number, true);
         return true;
@@ -234,20 +247,32 @@ bool le_FillCommand(runtime8zLink* ioLink, VJSONLayoutCommand& ioCommand)
             ioCommand.SetString(text, true);
             return true;
         }
-        const int index = le_IndexOfValue(*list, text);
-        if (index < 1)
-            return false;
+        const bool byValue = le_IsListByValue(inDocument, ioCommand.GetCommand(), mode);
         switch (mode) {
-            case VJSONLayoutCommand::eChoiceList_Positions:
-                ioCommand.SetLong(index, true);
+            case VJSONLayoutCommand::eChoiceList_Positions: {
+                int binary = 0;
+                if (!list->BinaryPropFromJSONProp(VJSONValue(text), binary))
+                    return false;
+                ioCommand.SetLong(binary, true);
                 return true;
+            }
             case VJSONLayoutCommand::eChoiceList_Values:
+                if (!byValue && list->IndexFromJSONProp(VJSONValue(text)) < 1)
+                    return false;
                 ioCommand.SetString(text, true);
                 return true;
-            case VJSONLayoutCommand::eChoiceList_Suggest:
+            case VJSONLayoutCommand::eChoiceList_Suggest: {
+                if (byValue) {
+                    ioCommand.SetString(text, true);
+                    return true;
+                }
                 // The list shows its labels: the command carries the label.
-                ioCommand.SetString(list->GetEntries()[size_t(index - 1)].fLabel, true);
+                VString display;
+                if (!list->DisplayValueFromJSONProp(VJSONValue(text), display))
+                    return false;
+                ioCommand.SetString(display, true);
                 return true;
+            }
         }
         return false;
     }
@@ -288,7 +313,9 @@ void do_JFO_OpenLayoutDoc(runtime8zLink* ioLink)
     auto document = std::make_unique<VJSONLayoutDocument>(form.GetCritRoot(), reference, database);
     if (document->GetDocumentPath().GetPath().IsEmpty() || !document->ReadLayout(0, false))
         return;
-    // No editor asks: the document gives its silent answers (1675).
+    // No editor asks: the document gives its silent answers (1675). Its
+    // property commands are the project editor's, with the shared lists.
+    document->InitCommandManager(gDatabase_dial8z, true);
     Repository()[reference] = std::move(document);
     returnLong(ioLink, reference);
 }
@@ -402,21 +429,53 @@ void do_JFO_GetObjectDefaultValue(runtime8zLink* ioLink)
     le_ReturnObjectValue(ioLink, le_DeepCopy(VJSONValue(const_cast<VJSONObject*>(defaults))));
 }
 
+// A test list box and a part of it made on a new empty JSON object: a
+// column, a header or a footer; null for any other kind.
+std::unique_ptr<VJsonLayoutObject> le_MakeListBoxPart(const VString& inKind, VJSONLayoutDocument& ioDocument,
+                                                      std::unique_ptr<VJsonLayoutObject>& outListBox)
+{
+    const bool column = inKind.EqualToStringRaw(VString("listboxColumn"));
+    const bool header = inKind.EqualToStringRaw(VString("listboxHeader"));
+    const bool footer = inKind.EqualToStringRaw(VString("listboxFooter"));
+    if (!column && !header && !footer)
+        return nullptr;
+    VJsonLayoutObject* made = nullptr;
+    if (!VJsonLayoutObject::CreateForTestU(VString("test"), VString("listbox"), &ioDocument, made) || made == nullptr)
+        return nullptr;
+    outListBox.reset(made);
+    auto* listBox = dynamic_cast<VJsonWidgetListBox*>(made);
+    if (listBox == nullptr)
+        return nullptr;
+    VRefPtr<VJSONObject> json = AdoptRef(new VJSONObject());
+    if (column)
+        return std::make_unique<VJsonGridSubObjectColumn>(&ioDocument, json.Get(), listBox, 0);
+    if (header)
+        return std::make_unique<VJsonGridSubObjectHeader>(&ioDocument, json.Get(), listBox, 0);
+    return std::make_unique<VJsonGridSubObjectFooter>(&ioDocument, json.Get(), listBox, 0);
+}
+
 // 1623: the JSON keys objects of a kind register, read from an object made
-// on a throw-away document; null for a kind no object is made of.
+// on a throw-away document ("listboxColumn", "listboxHeader" and
+// "listboxFooter": a part of a test list box); null for a kind no object
+// is made of.
 void do_JFO_GetRegisteredJSONProp(runtime8zLink* ioLink)
 {
     VRefPtr<VJSONArray> result;
     VString kind;
     if (le_MayRun(ioLink) && GetStringParam(ioLink, 1, kind) && !kind.IsEmpty()) {
         VJSONLayoutDocument test(db_GetHostDatabase(), VFilePath());
-        VJsonLayoutObject* object = nullptr;
-        if (VJsonLayoutObject::CreateForTestU(VString("test"), kind, &test, object) && object != nullptr) {
-            std::unique_ptr<VJsonLayoutObject> owned(object);
+        std::unique_ptr<VJsonLayoutObject> listBox;
+        std::unique_ptr<VJsonLayoutObject> object = le_MakeListBoxPart(kind, test, listBox);
+        VJsonLayoutObject* made = nullptr;
+        if (!object && !listBox && VJsonLayoutObject::CreateForTestU(VString("test"), kind, &test, made))
+            object.reset(made);
+        if (object) {
             VJSONArray* keys = nullptr;
             object->DumpProps(keys);
             result = AdoptRef(keys);
         }
+        // The part goes before the list box it belongs to.
+        object.reset();
     }
     // Returned once: a second return into the same result is not read.
     returnJSONArray(ioLink, result.Get());
@@ -446,7 +505,7 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
     bool refresh = false;
     bool redraw = false;
     if (object != nullptr) {
-        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
+        if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
             return;
         // The undo step of a change of the selection, made for the one
         // object (whatever page it is on) without walking the others.
@@ -463,13 +522,185 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
         return;
     }
     le_DeselectEverything(*document);
-    if (document->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, command))
+    if (document->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
         return;
     document->BuildUndoSetProp(property);
     const bool set = document->SetProperty(property, &command, refresh, redraw);
     if (set)
         document->SetDirty(true);
     returnBool(ioLink, set && command.GetError() == 0);
+}
+
+// ---- The command list (1621)
+
+constexpr int32_t kThemeFirst = 470, kThemeLast = 483;
+constexpr int32_t kBothFirst = 355, kBothLast = 415;
+constexpr int32_t kObjectPropFirst = 170, kObjectValueLast = 632;
+
+bool le_InRange(int32_t inID, int32_t inFirst, int32_t inLast) { return inID >= inFirst && inID <= inLast; }
+
+// The statuses of the commands for the selected object (none: the form).
+void _UpdateCommand(VJSONLayoutDocument& ioDocument, VJSONLayoutCommandMgr& ioManager, VJsonLayoutObject* inSelected)
+{
+    ioManager.ResetCommandStatus(inSelected != nullptr ? PropCanBeHandled : PropNeverHandled);
+    for (int32_t id = kThemeFirst; id <= kThemeLast; ++id)
+        ioManager.SetCommandStatus(id, PropCanBeHandled);
+    if (inSelected == nullptr) {
+        for (int32_t id = kFormPropFirst; id <= kFormPropLast; ++id)
+            ioManager.SetCommandStatus(id, ioDocument.CanHandleProperty(id));
+        for (int32_t id = kBothFirst; id <= kBothLast; ++id)
+            ioManager.SetCommandStatus(id, ioDocument.CanHandleProperty(id));
+        return;
+    }
+    for (int32_t id = kFormPropFirst; id <= kFormPropLast; ++id)
+        ioManager.SetCommandStatus(id, PropNeverHandled);
+    for (int32_t id = kObjectPropFirst; id <= ioManager.GetHighestCommand(); ++id) {
+        const int32_t status = ioManager.GetCommandStatus(id);
+        if (le_InRange(id, kThemeFirst, kThemeLast)) {
+            if (status != PropNeverHandled)
+                ioManager.SetCommandStatus(id, inSelected->IsThemeEditable(id) ? PropCanBeHandled : PropNeverHandled);
+        } else if (status == PropCanBeHandled) {
+            ioManager.SetCommandStatus(id, inSelected->CanHandleProperty(id));
+        }
+    }
+}
+
+// The values of the commands the object handles, with their lists and
+// sub-commands; the form's own values when nothing is selected.
+void _UpdateCommandValues(VJSONLayoutDocument& ioDocument, VJSONLayoutCommandMgr& ioManager,
+                          VJsonLayoutObject* inSelected)
+{
+    if (inSelected == nullptr) {
+        for (int32_t id = kFormPropFirst; id <= kBothLast; ++id) {
+            VJSONLayoutCommand* command = ioManager.FindJSONCommand(id);
+            if (command == nullptr || ioManager.GetCommandStatus(id) != PropCanBeHandled)
+                continue;
+            ioDocument.UpdateChoiceList(id, command);
+            ioDocument.GetProperty(id, command);
+        }
+        return;
+    }
+    const int32_t last = std::min(kObjectValueLast, ioManager.GetHighestCommand());
+    for (int32_t id = kObjectPropFirst; id <= last; ++id) {
+        VJSONLayoutCommand* command = ioManager.FindJSONCommand(id);
+        if (command == nullptr || inSelected->CanHandleProperty(id) != 1)
+            continue;
+        inSelected->UpdateChoiceList(id, command);
+        inSelected->GetProperty(id, command);
+        const int32_t subID = command->GetSubCommandID();
+        VJSONLayoutCommand* sub = subID > 0 ? ioManager.FindJSONCommand(subID) : nullptr;
+        if (sub == nullptr)
+            continue;
+        inSelected->GetProperty(subID, sub);
+        uint32_t kind = 0;
+        int32_t controlID = 0;
+        command->GetControlInfo(kind, controlID);
+        if (kind == FourCC("XEST"))
+            if (VJSONObject* control = command->GetJSONObject())
+                (void)control->SetPropertyAsNumber(VString("unitReference"), double(sub->GetLong()));
+    }
+}
+
+// A copied value as the dump shows it: an array as "array : " and its text.
+VJSONValue le_DumpValue(const VJSONValue& inValue, bool inBooleanAsText)
+{
+    if (inBooleanAsText && inValue.IsBool())
+        return VJSONValue(VString(inValue.IsTrue() ? "true" : "false"));
+    if (inValue.IsArray()) {
+        VString text("array : ");
+        VString json;
+        VJSONWriter writer;
+        if (writer.StringifyValue(inValue, json) == VE_OK)
+            text.AppendString(json);
+        return VJSONValue(text);
+    }
+    return inValue;
+}
+
+// One object per command of the manager, in its order, for the form-level
+// or object-level numbers (and those shared by both); only the handled
+// ones with inHandledOnly.
+VJSONArray* _DumpCommandManager(VJSONLayoutCommandMgr& ioManager, bool inWithSelection, bool inHandledOnly)
+{
+    auto* dump = new VJSONArray();
+    for (int32_t i = 0; i < ioManager.GetCommandCount(); ++i) {
+        auto* command = static_cast<VJSONLayoutCommand*>(ioManager.GetNthCommand(i));
+        const int32_t id = command != nullptr ? command->GetCommand() : -1;
+        if (id < kFormPropFirst)
+            continue;
+        const bool listed = le_InRange(id, kBothFirst, kBothLast) ||
+                            (inWithSelection ? le_InRange(id, kObjectPropFirst, kObjectPropLast)
+                                             : le_InRange(id, kFormPropFirst, kFormPropLast));
+        const int32_t status = command->GetHandlerStatus();
+        if (!listed || (inHandledOnly && status != PropCanBeHandled))
+            continue;
+        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject());
+        (void)entry->SetPropertyAsNumber(VString("commandID"), double(id));
+        (void)entry->SetPropertyAsString(VString("commandName"), command->GetName());
+        const char* statusName = status == PropCanBeHandled     ? "PropCanBeHandled"
+                                 : status == PropCouldBeHandled ? "PropCouldBeHandled"
+                                 : status == PropNeverHandled   ? "PropNeverHandled"
+                                                                : nullptr;
+        if (statusName != nullptr)
+            (void)entry->SetPropertyAsString(VString("commandStatus"), VString(statusName));
+        (void)entry->SetProperty(VString("enabled"), VJSONValue::Bool(command->IsEnabled()));
+        (void)entry->SetProperty(VString("defaultValue"), VJSONValue::Bool(command->IsDefault()));
+        (void)entry->SetPropertyAsNumber(VString("error"), double(command->GetError()));
+        (void)entry->SetProperty(VString("commandValue"), command->GetJSONValue());
+        VJSONValue json;
+        bool hasJSON = false;
+        if (const VChoiceListEx* list = command->GetChoiceListEx(nullptr)) {
+            switch (command->GetChoiceListMode()) {
+                case VJSONLayoutCommand::eChoiceList_Suggest:
+                    hasJSON = list->JSONPropFromDisplayValue(command->GetString(), json, true);
+                    break;
+                case VJSONLayoutCommand::eChoiceList_Values:
+                    json = le_DumpValue(command->GetJSONValue(), false);
+                    hasJSON = true;
+                    break;
+                case VJSONLayoutCommand::eChoiceList_Positions:
+                    hasJSON = list->JSONPropFromBinaryProp(command->GetLong(), json);
+                    break;
+            }
+        } else {
+            json = le_DumpValue(command->GetJSONValue(), true);
+            hasJSON = true;
+        }
+        if (hasJSON && !json.IsUndefined())
+            (void)entry->SetProperty(VString("jsonValue"), json);
+        if (!dump->Push(VJSONValue(entry.Get())))
+            break;
+    }
+    return dump;
+}
+
+// 1621: the property commands of the form (empty name) or of the object,
+// with their statuses and values; null without document, commands or
+// object.
+void do_JFO_GetCommandList(runtime8zLink* ioLink)
+{
+    VRefPtr<VJSONArray> result;
+    VJSONLayoutDocument* document = le_MayRun(ioLink) ? _GetDoc(ioLink) : nullptr;
+    VJSONLayoutCommandMgr* manager = document != nullptr ? document->GetCommandMgr() : nullptr;
+    if (manager != nullptr && manager->GetCommandCount() > 0) {
+        le_DeselectEverything(*document);
+        const VString name = _GetObjectName(ioLink);
+        VJsonLayoutObject* object = name.IsEmpty() ? nullptr : _GetObject(document, name);
+        if (name.IsEmpty() || object != nullptr) {
+            if (object != nullptr) {
+                ::LayoutObject* parent = object->GetParent();
+                if (object->IsSubObject() && parent != nullptr)
+                    parent->DoSelectSubObject(object);
+                else
+                    le_SelectObject(object);
+            }
+            _UpdateCommand(*document, *manager, object);
+            _UpdateCommandValues(*document, *manager, object);
+            result = AdoptRef(_DumpCommandManager(*manager, object != nullptr, true));
+            le_DeselectEverything(*document);
+        }
+    }
+    returnJSONArray(ioLink, result.Get());
 }
 
 // 1622: 1 when the object (or the form, for a form-level request) handles
@@ -862,6 +1093,7 @@ void InstallLayoutEditorCommands()
         {1618, &do_JFO_GetObject},
         {1619, &do_JFO_GetObjectDefaultValue},
         {1620, &do_JFO_ObjectSetProp},
+        {1621, &do_JFO_GetCommandList},
         {1623, &do_JFO_GetRegisteredJSONProp},
         {1663, &do_JFO_DuplicateObject},
         {1664, &do_JFO_Copy},

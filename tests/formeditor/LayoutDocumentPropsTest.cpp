@@ -1,8 +1,9 @@
 // The form-level properties of a JSON form over its root object: a new form
 // reads without error from the "form" defaults, values of the wrong kind
 // are marked and kept, window sizing and destination words, copies that
-// share nothing with the form, resets and the geometry stamp; and the
-// property list over several selected objects.
+// share nothing with the form, resets and the geometry stamp; the print
+// settings of the page format; and the property list over several selected
+// objects.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,8 @@
 #include "formeditor/VJSONSelectionProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
 #include "tests/formeditor/support/TestWidgets.h"
@@ -274,6 +277,55 @@ TEST(LayoutDocumentProtocol, EveryChangeUndoesAndRedoesToTheSameJSON)
         ASSERT_TRUE(form.fDocument.Undo());
         EXPECT_EQ(form.JSON(), before);
     }
+}
+
+TEST(LayoutDocumentProtocol, PrintSettingsReadFromAndWrittenIntoThePageFormat)
+{
+    // No page format: no settings.
+    FormDocument none(R"({"windowTitle":"T"})");
+    EXPECT_EQ(none.fDocument.ReadPrintSettings(), nullptr);
+    EXPECT_EQ(none.fDocument.RetainPrintSettings(), nullptr);
+    FormDocument word(R"({"pageFormat":"A4"})");
+    EXPECT_EQ(word.fDocument.RetainPrintSettings(), nullptr);
+
+    FormDocument form(R"({"pageFormat":{"paperName":"A5","orientation":"landscape"}})");
+    VRefPtr<VPrintSettings> read = AdoptRef(form.fDocument.RetainPrintSettings());
+    ASSERT_TRUE(read);
+    ASSERT_NE(read->GetPaper(), nullptr);
+    EXPECT_EQ(read->GetPaper()->GetName().ToStdString(), "A5");
+    EXPECT_EQ(read->GetPageOrientation(), EPrintOrientation::kLandscape);
+    // Kept: the same settings until the page format changes.
+    VRefPtr<VPrintSettings> again = AdoptRef(form.fDocument.RetainPrintSettings());
+    EXPECT_EQ(again.Get(), read.Get());
+
+    // New settings are kept and written as the page format.
+    VRefPtr<VPrintSettings> a4 = AdoptRef(new VPrintSettings());
+    a4->SetPaper(VPaper::RetainPaperByName(VString("A4")).Get());
+    form.fDocument.SetPrintSettings(a4.Get());
+    EXPECT_TRUE(form.fDocument.IsDirty());
+    VRefPtr<VPrintSettings> kept = AdoptRef(form.fDocument.RetainPrintSettings());
+    EXPECT_EQ(kept.Get(), a4.Get());
+    const std::string written = form.JSON();
+    EXPECT_NE(written.find(R"("paperName":"A4")"), std::string::npos) << written;
+    EXPECT_EQ(written.find("landscape"), std::string::npos) << written;
+
+    // A change of the page format through the property list, undone: the
+    // settings are read again from the format as it was.
+    FormDocument changed(R"({"pageFormat":{"paperName":"A5"}})");
+    VRefPtr<VPrintSettings> a5 = AdoptRef(changed.fDocument.RetainPrintSettings());
+    ASSERT_TRUE(changed.Set(114, VJSONValue(Parse(R"({"paperName":"A3"})").Get())));
+    VRefPtr<VPrintSettings> a3 = AdoptRef(changed.fDocument.RetainPrintSettings());
+    ASSERT_TRUE(a3);
+    EXPECT_EQ(a3->GetPaper()->GetName().ToStdString(), "A3");
+    ASSERT_TRUE(changed.fDocument.Undo());
+    VRefPtr<VPrintSettings> back = AdoptRef(changed.fDocument.RetainPrintSettings());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetPaper()->GetName().ToStdString(), "A5");
+
+    // No settings store null.
+    changed.fDocument.SetPrintSettings(nullptr);
+    EXPECT_EQ(changed.JSON(), R"({"pageFormat":null})");
+    EXPECT_EQ(changed.fDocument.RetainPrintSettings(), nullptr);
 }
 
 TEST(LayoutDocumentProtocol, TheAcceleratorTicksEveryEventTheFormMayHave)

@@ -2,13 +2,15 @@
 // theme or a family, size, weight, style and decoration written into the
 // JSON, wrong kinds and words, resets and undo records, the font the
 // object draws with and its height; the shortcut as one property of its
-// keys; the groups objects belong to and deselecting through groups.
+// keys and its text; the extended choice lists' lookups, intersections and
+// sorting; the groups objects belong to and deselecting through groups.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONFontSpec.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -220,7 +222,7 @@ TEST(LayoutFonts, TheShortcutIsOnePropertyOfItsKeys)
         MakeText(R"({"type":"text","left":0,"top":0,"shortcutKey":"K","shortcutCommand":true})"));
     VJSONLayoutCommand shown(253);
     text->GetProperty(253, &shown);
-    EXPECT_EQ(shown.GetString().ToStdString(), "Accel+K");
+    EXPECT_EQ(shown.GetString().ToStdString(), "K");
     EXPECT_FALSE(shown.IsDefault());
     std::unique_ptr<VJSONUndo_JSONProp> record(text->CreateUndoCommand(::LayoutObject::ObjectProperty(253)));
     ASSERT_NE(record, nullptr);
@@ -228,17 +230,17 @@ TEST(LayoutFonts, TheShortcutIsOnePropertyOfItsKeys)
     VJSONLayoutCommand set =
         Value(253, VJSONValue(Parse(R"({"shortcutKey":"[F2]","shortcutShift":true,"shortcutAlt":true})").Get()));
     EXPECT_TRUE(Set(*text, set));
-    EXPECT_EQ(set.GetString().ToStdString(), "Shift+Alt+[F2]");
+    EXPECT_EQ(set.GetString().ToStdString(), "\u2325+\u21E7+[F2]");
     EXPECT_EQ(Keys(*text), R"(height=16 left=0 shortcutAlt=true shortcutKey="[F2]" shortcutShift=true top=0 )"
                            R"(type="text" width=100 )");
     // A value that is no object changes nothing; the row shows the shortcut.
     VJSONLayoutCommand word = Word(253, "X");
     EXPECT_TRUE(Set(*text, word));
-    EXPECT_EQ(word.GetString().ToStdString(), "Shift+Alt+[F2]");
+    EXPECT_EQ(word.GetString().ToStdString(), "\u2325+\u21E7+[F2]");
 
     delete record->Run();
     text->GetProperty(253, &shown);
-    EXPECT_EQ(shown.GetString().ToStdString(), "Accel+K");
+    EXPECT_EQ(shown.GetString().ToStdString(), "K");
     EXPECT_TRUE(text->ResetProperty(::LayoutObject::ObjectProperty(253)));
     VJSONLayoutCommand none(253);
     text->GetProperty(253, &none);
@@ -251,6 +253,201 @@ TEST(LayoutFonts, TheShortcutIsOnePropertyOfItsKeys)
     EXPECT_TRUE(Set(*button, set));
     EXPECT_FALSE(button->ResetProperty(::LayoutObject::ObjectProperty(253)));
     EXPECT_EQ(button->CreateUndoCommand(::LayoutObject::ObjectProperty(253)), nullptr);
+}
+
+TEST(LayoutFonts, ShortcutTextsAndFontFacesByTheirKeys)
+{
+    struct Row {
+        const char* json;
+        const char* shown;   // the shortcut's text in the property list
+    };
+    const Row rows[] = {
+        {R"({"type":"text","shortcutKey":"K","shortcutAccel":true,"shortcutShift":true})", "\u2318+\u21E7+K"},
+        {R"({"type":"text","shortcutKey":"K","shortcutCommand":true})", "K"},
+        {R"({"type":"text","shortcutAlt":true,"shortcutControl":true})", "\u2325+\u2303"},
+        {R"({"type":"text","shortcutKey":"K","shortcutAccel":true,"shortcutAlt":true,"shortcutShift":true,)"
+         R"("shortcutControl":true})",
+         "\u2318+\u2325+\u21E7+\u2303+K"},
+        {R"({"type":"text"})", ""},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<TestText> text(MakeText(row.json));
+        VJSONLayoutCommand shown(253);
+        text->GetProperty(253, &shown);
+        EXPECT_EQ(shown.GetString().ToStdString(), row.shown) << row.json;
+    }
+
+    // An object whose key is empty clears the shortcut and keeps none of
+    // its modifiers.
+    std::unique_ptr<TestText> text(
+        MakeText(R"({"type":"text","shortcutKey":"K","shortcutAccel":true,"shortcutShift":true})"));
+    VJSONLayoutCommand clear = Value(253, VJSONValue(Parse(R"({"shortcutKey":"","shortcutAlt":true})").Get()));
+    EXPECT_TRUE(Set(*text, clear));
+    EXPECT_EQ(Keys(*text), R"(height=16 left=0 top=0 type="text" width=100 )");
+
+    struct Face {
+        const char* keys;
+        VFontFace face;
+    };
+    const Face faces[] = {
+        {R"("fontStyle":"italic","fontWeight":"bold","textDecoration":"underline")",
+         VFontFace(kFontFaceItalic | kFontFaceBold | kFontFaceUnderline)},
+        {R"("fontStyle":"italic")", kFontFaceItalic},
+        {R"("fontWeight":"bold")", kFontFaceBold},
+        {R"("fontWeight":"normal")", kFontFaceNormal},
+    };
+    for (const Face& face : faces) {
+        std::unique_ptr<TestText> styled(
+            MakeText(std::string(R"({"type":"text","fontFamily":"DejaVu Sans","fontSize":12,)") + face.keys + "}"));
+        EXPECT_EQ(styled->GetJSONFontSpec()->GetVFontFace(), face.face) << face.keys;
+    }
+}
+
+namespace {
+
+// Entries of a list from "display=value:binary" words; a value in
+// brackets is an array of its comma-separated texts.
+VChoiceListEx ChoiceList(std::initializer_list<const char*> inEntries)
+{
+    VChoiceListEx list;
+    for (const char* text : inEntries) {
+        const std::string entry(text);
+        const size_t equal = entry.find('='), colon = entry.rfind(':');
+        const std::string value = entry.substr(equal + 1, colon - equal - 1);
+        VJSONValue json{VString(value.c_str())};
+        if (!value.empty() && value[0] == '[') {
+            VRefPtr<VJSONArray> array = AdoptRef(new VJSONArray());
+            size_t start = 1;
+            for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1)
+                EXPECT_TRUE(array->Push(VJSONValue(VString(value.substr(start, comma - start).c_str()))));
+            EXPECT_TRUE(array->Push(VJSONValue(VString(value.substr(start, value.size() - 1 - start).c_str()))));
+            json = VJSONValue(array.Get());
+        }
+        list.AppendValueDontLocalize(VString(entry.substr(0, equal).c_str()), json, std::stoi(entry.substr(colon + 1)));
+    }
+    return list;
+}
+
+std::string Shown(const VChoiceListEx& inList)
+{
+    std::string out;
+    for (const VChoiceListEx::Entry& entry : inList.GetEntries())
+        out += entry.fLabel.ToStdString() + " ";
+    return out;
+}
+
+}   // namespace
+
+TEST(LayoutFonts, ChoiceListsFindEveryWayAndIntersectInTheShorterOrder)
+{
+    const VChoiceListEx list =
+        ChoiceList({"Left=left:1", "-=none:0", "Centre=[center,middle]:2", "Right=right:3", "Écart=gap:4"});
+    struct Row {
+        const char* what;
+        int found;
+        int expected;
+    };
+    const Row rows[] = {
+        {"separator by text, exactly", list.IndexFromDisplayValue(VString("-"), true), 0},
+        {"separator by its value", list.IndexFromJSONProp(VJSONValue(VString("none"))), 0},
+        {"separator by its number", list.IndexFromBinaryProp(0), 0},
+        {"text in another case", list.IndexFromDisplayValue(VString("right"), false), 4},
+        {"text in another case, exactly", list.IndexFromDisplayValue(VString("right"), true), 0},
+        {"text without its accent", list.IndexFromDisplayValue(VString("Ecart"), false), 5},
+        {"first of an array value", list.IndexFromJSONProp(VJSONValue(VString("center"))), 3},
+        {"second of an array value", list.IndexFromJSONProp(VJSONValue(VString("middle"))), 3},
+        {"a number is no text", list.IndexFromJSONProp(VJSONValue(1.0)), 0},
+        {"by number", list.IndexFromBinaryProp(3), 4},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.found, row.expected) << row.what;
+
+    VJSONValue json;
+    ASSERT_TRUE(list.JSONPropFromDisplayValue(VString("Centre"), json, true));
+    EXPECT_EQ(json.GetStringPtr()->ToStdString(), "center");
+    ASSERT_TRUE(list.JSONPropFromBinaryProp(2, json));
+    EXPECT_TRUE(json.IsArray());
+    int binary = 0;
+    EXPECT_TRUE(list.BinaryPropFromJSONProp(VJSONValue(VString("middle")), binary));
+    EXPECT_EQ(binary, 2);
+    EXPECT_FALSE(list.BinaryPropFromJSONProp(VJSONValue(VString("top")), binary));
+    VString text;
+    EXPECT_TRUE(list.DisplayValueFromJSONProp(VJSONValue(VString("right")), text));
+    EXPECT_EQ(text.ToStdString(), "Right");
+
+    // References compare by their "$ref".
+    VChoiceListEx lists;
+    lists.AppendValueDontLocalize(VString("Colours"), VJSONValue(Parse(R"({"$ref":"lists.json#/colours"})").Get()), 7);
+    EXPECT_EQ(lists.IndexFromJSONProp(VJSONValue(Parse(R"({"$ref":"lists.json#/colours"})").Get())), 1);
+    EXPECT_EQ(lists.IndexFromJSONProp(VJSONValue(Parse(R"({"$ref":"lists.json#/sizes"})").Get())), 0);
+    EXPECT_EQ(lists.IndexFromJSONProp(VJSONValue(VString("lists.json#/colours"))), 0);
+
+    // Against a list of 3 the ten entries keep the order of the 3; against
+    // 4 they keep their own. The display array follows.
+    const auto ten = [] {
+        return ChoiceList({"A=a:1", "B=b:2", "C=c:3", "D=d:4", "E=e:5", "F=f:6", "G=g:7", "H=h:8", "I=i:9", "J=j:10"});
+    };
+    struct Narrowing {
+        VChoiceListEx other;
+        int key;   // 0 binary, 1 display, 2 JSON
+        const char* kept;
+    };
+    const Narrowing narrowings[] = {
+        {ChoiceList({"H=h:8", "B=b:2", "E=e:5"}), 0, "H B E "},
+        {ChoiceList({"H=h:8", "B=b:2", "E=e:5", "C=c:3"}), 0, "B C E H "},
+        {ChoiceList({"h=h:8", "B=x:0", "E=e:0"}), 1, "B E "},
+        {ChoiceList({"x=h:0", "y=b:0", "z=[q,e]:0", "w=c:0"}), 2, "B C E H "},
+        {VChoiceListEx(), 0, ""},
+    };
+    for (const Narrowing& narrowing : narrowings) {
+        VChoiceListEx narrowed = ten();
+        narrowed.BuildSynchronizedArrayCache();
+        if (narrowing.key == 0)
+            narrowed.Intersect_Binary(narrowing.other, false);
+        else if (narrowing.key == 1)
+            narrowed.Intersect_Display(narrowing.other, false);
+        else
+            narrowed.Intersect_JSON(narrowing.other, false);
+        EXPECT_EQ(Shown(narrowed), narrowing.kept);
+        if (narrowing.other.GetCount() > 0) {
+            ASSERT_NE(narrowed.GetDisplayArray(), nullptr);
+            EXPECT_EQ(narrowed.GetDisplayArray()->GetCount(), size_t(narrowed.GetCount()));
+        }
+    }
+    // A separator stays when the other list has one.
+    VChoiceListEx separated = list;
+    separated.Intersect_Binary(ChoiceList({"Left=left:1", "-=x:9", "Right=right:3", "Écart=gap:4"}), false);
+    EXPECT_EQ(Shown(separated), "Left - Right \u00C9cart ");
+
+    // Sorting: once, and again after an entry is added; the copy clones
+    // the values and keeps the order.
+    VChoiceListEx sorted = ChoiceList({"b=b:2", "a=a:1", "c=c:3"});
+    sorted.BuildSynchronizedArrayCache();
+    sorted.Sort(false);
+    EXPECT_EQ(Shown(sorted), "a b c ");
+    EXPECT_TRUE(sorted.IsSorted());
+    const uint32_t stamp = sorted.GetStamp();
+    sorted.Sort(false);
+    EXPECT_EQ(sorted.GetStamp(), stamp);
+    sorted.AppendValueDontLocalize(VString("0"), VJSONValue(VString("zero")), 0);
+    EXPECT_FALSE(sorted.IsSorted());
+    sorted.Sort(false);
+    EXPECT_EQ(Shown(sorted), "0 a b c ");
+    EXPECT_EQ(sorted.GetDisplayArray()->GetAt(0).GetStringPtr()->ToStdString(), "0");
+    std::unique_ptr<VChoiceListEx> copy(list.Clone());
+    EXPECT_EQ(Shown(*copy), Shown(list));
+    EXPECT_NE(copy->GetEntries()[2].fValue.GetArray(), list.GetEntries()[2].fValue.GetArray());
+
+    // Inserting: before an entry, at 1 of an empty list, nowhere else.
+    VChoiceListEx inserted;
+    inserted.InsertValueDontLocalize(2, VString("x"), VString("x"), 0);
+    EXPECT_EQ(inserted.GetCount(), 0);
+    inserted.InsertValueDontLocalize(1, VString("b"), VString("b"), 2);
+    inserted.InsertValueDontLocalize(1, VString("a"), VString("a"), 1);
+    EXPECT_EQ(Shown(inserted), "a b ");
+    // A key without translation shows as itself.
+    inserted.AppendValue(VString("no such key"), VString("k"), 3);
+    EXPECT_EQ(Shown(inserted), "a b no such key ");
 }
 
 TEST(LayoutFonts, GroupsGiveTheirNameLayerAndCountTheirMembersChanges)

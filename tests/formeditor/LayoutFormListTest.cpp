@@ -1,6 +1,7 @@
 // A form document in the project's form list, headless on a project of
 // plain folders: the form renamed through its name property with undo (the
-// document follows its folder), a taken name refused, the edit lock taken
+// document follows its folder, the Explorer is told), a taken name refused
+// (with a beep and an alert in an editor), the edit lock taken
 // from the database's lock manager, the list told of a saved form's
 // destination, and inherited forms measured, a cycle of any length loaded
 // once.
@@ -12,19 +13,23 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/VDesignNotices.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "forms/records/VFormInfo.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/gui/VDisplay.h"
 #include "tests/formeditor/support/TestWidgets.h"
+#include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
 using namespace testwidgets;
@@ -123,8 +128,53 @@ protected:
 
 }   // namespace
 
+namespace {
+
+// The notices of renamed forms the Explorer receives.
+std::vector<int32_t>& RenamedFormNotices()
+{
+    static std::vector<int32_t> sNotices;
+    return sNotices;
+}
+
+// An editor attached to the document: counts its beeps.
+class BeepingEditor : public IJSONLayoutQuestions {
+public:
+    int RequestUserAction_DeleteOrKeep(const VString&, const VString&, UserActionRequestCtx&) override { return 0; }
+    int RequestUserAction_UseOrDuplicate(const VString&, const VString&, UserActionRequestCtx&) override { return 0; }
+    void RefusedChange() override { ++fBeeps; }
+    int fBeeps = 0;
+};
+
+// Dialogs logged, never shown: their texts kept.
+class LoggedAlerts : public I8ZDialogPresenter {
+public:
+    LoggedAlerts() : fPrevious(Current()) { Current() = this; }
+    ~LoggedAlerts() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString& inText) override
+    {
+        fTexts.push_back(inText.ToStdString());
+        return true;
+    }
+    bool IsHeadless() const override { return true; }
+    std::vector<std::string> fTexts;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+}   // namespace
+
 TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
 {
+    VDesignNotices notices;
+    notices.fUpdateFormInList = [](VDB8ZTableProxy*, int32_t inFormID, bool, bool, bool) {
+        RenamedFormNotices().push_back(inFormID);
+    };
+    const VDesignNotices before = db_GetDesignNotices();
+    db_SetDesignNotices(notices);
+    RenamedFormNotices().clear();
     std::unique_ptr<VJSONLayoutDocument> document = Open("F");
     const int32_t id = document->GetResourceID();
     ASSERT_NE(id, 0);
@@ -141,6 +191,7 @@ TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
     ASSERT_TRUE(document->SetProperty(100, &command, refresh, redraw));
     EXPECT_TRUE(refresh);
     EXPECT_EQ(document->GetName().ToStdString(), "G");
+    EXPECT_EQ(RenamedFormNotices(), std::vector<int32_t>{id}) << "the Explorer is told";
     EXPECT_EQ(document->GetResourceID(), id);
     EXPECT_TRUE(fs::exists(FormFolder("G") / "form.8ZForm"));
     EXPECT_FALSE(fs::exists(FormFolder("F")));
@@ -158,16 +209,31 @@ TEST_F(FormListDocuments, TheFormIsRenamedWithUndoAndATakenNameIsRefused)
     ASSERT_TRUE(document->Redo());
     EXPECT_EQ(document->GetName().ToStdString(), "G");
 
-    // Another form's name, and an empty one: nothing changes,
-    // the command shows the name kept.
-    for (const char* name : {"Taken", ""}) {
-        SCOPED_TRACE(name);
-        command.SetString(VString(name), false);
+    // Another form's name, and an empty one: nothing changes, the command
+    // shows the name kept; with an editor attached it beeps, and a name
+    // taken by another form is told in an alert.
+    LoggedAlerts alerts;
+    BeepingEditor editor;
+    struct Refusal {
+        const char* name;
+        bool withEditor;
+        size_t alerts;
+    };
+    for (const Refusal& refusal :
+         {Refusal{"Taken", false, 0}, Refusal{"", false, 0}, Refusal{"Taken", true, 1}, Refusal{"", true, 1}}) {
+        SCOPED_TRACE(std::string(refusal.name) + (refusal.withEditor ? " in an editor" : ""));
+        document->SetQuestions(refusal.withEditor ? &editor : nullptr);
+        const int beeps = editor.fBeeps;
+        command.SetString(VString(refusal.name), false);
         EXPECT_FALSE(document->SetProperty(100, &command, refresh, redraw));
         EXPECT_EQ(command.GetString().ToStdString(), "G");
         EXPECT_EQ(document->GetName().ToStdString(), "G");
         EXPECT_TRUE(fs::exists(FormFolder("Taken") / "form.8ZForm"));
+        EXPECT_EQ(editor.fBeeps, beeps + (refusal.withEditor ? 1 : 0));
+        EXPECT_EQ(alerts.fTexts.size(), refusal.alerts);
     }
+    document->SetQuestions(nullptr);
+    db_SetDesignNotices(before);
 }
 
 TEST_F(FormListDocuments, TheEditLockMakesOtherDocumentsOfTheFormReadOnly)
@@ -322,6 +388,20 @@ TEST(LayoutFormPreview, ThePreviewBoundsOfAPage)
         document.GetPreviewBounds(c.selectionOnly, c.page, true, &bounds);
         EXPECT_EQ(Bounds(bounds), c.bounds);
     }
+
+    // A flat selected object keeps its line's thickness.
+    VRefPtr<VJSONObject> root = Parse(R"({"pages":[null,{"objects":{)"
+                                      R"("L":{"type":"button","left":10,"top":20,"width":30,"height":0}}}]})");
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/P/form.8ZForm")));
+    ASSERT_EQ(document.LoadFromJSON(root.Get(), false), 1);
+    VJsonLayoutObject* line = document.FindObject(VString("L"));
+    line->GetDrawingSpec().SetLineWidth(3);
+    Rect bounds{1, 1, 1, 1};
+    document.GetPreviewBounds(true, -1, false, &bounds);
+    EXPECT_EQ(Bounds(bounds), "0,0,0,0") << "nothing selected";
+    line->SelectObject();
+    document.GetPreviewBounds(true, -1, false, &bounds);
+    EXPECT_EQ(Bounds(bounds), "10,20,40,23");
 }
 
 TEST(LayoutFormPreview, TheChoicesOfTheFormSizingAndOfTheDestination)

@@ -1,6 +1,7 @@
 // The pages of a form document and the order of their objects: z-order
 // moves of the selected objects, pages inserted and deleted, and rectangles
-// kept to move objects back, each with its undo step.
+// kept to move objects back, each with its undo step; the objects told
+// that their page opened or closed.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -377,6 +378,71 @@ TEST(LayoutPages, ChangingPagesMakesANewPageOnlyWhenConfirmed)
     EXPECT_EQ(document.GetCurrentPage(), 3);
     document.ChangePage(-3);
     EXPECT_EQ(document.GetCurrentPage(), 0);
+}
+
+namespace {
+
+// A button that writes down each opening and closing of its page.
+class PageWatcher : public TestButton {
+public:
+    PageWatcher(VJSONLayoutDocument* inDocument, std::string* ioLog)
+        : TestButton(inDocument, Parse(R"({"type":"button"})").Get()), fLog(ioLog)
+    {}
+    void DoPageOpened(short inPage) override { *fLog += "+" + GetName().ToStdString() + std::to_string(inPage) + " "; }
+    void DoPageClosed(short inPage) override { *fLog += "-" + GetName().ToStdString() + std::to_string(inPage) + " "; }
+
+private:
+    std::string* fLog;
+};
+
+}   // namespace
+
+TEST(LayoutPages, ObjectsHearTheirPageOpenAndClose)
+{
+    PagesForm form(R"({"pages":[{"objects":{}},{"objects":{}},{"objects":{"G":{"type":"groupBox"}}}]})");
+    VJSONLayoutDocument& document = form.fDocument;
+    std::string log;
+    const auto watch = [&](const char* inName, int inPage) {
+        auto* watcher = new PageWatcher(&document, &log);
+        watcher->SetName(VString(inName));
+        document.AddObjectToPage(watcher, inPage);
+        return watcher;
+    };
+    watch("Z", 0);
+    watch("A", 1);
+    watch("B", 2);
+    // Inside a group box: told with the page.
+    auto* inner = new PageWatcher(&document, &log);
+    inner->SetName(VString("I"));
+    form.Object("G")->AddSubObject(inner);
+
+    document.SetCurrentPage(1);
+    document.AttachLayoutObject(-1);
+    EXPECT_EQ(log, "+A1 ");
+    log.clear();
+    document.ChangePage(1);
+    EXPECT_EQ(log, "-A1 +I2 +B2 ");
+    // Going to page 0: the page left closes, page 0 opens.
+    log.clear();
+    document.GotoPage(0, false);
+    EXPECT_EQ(log, "-I2 -B2 +Z0 ");
+    // Page 0 shown beneath every page stays open when it is left.
+    log.clear();
+    document.SetShowPage0(true);
+    document.ChangePage(1);
+    EXPECT_EQ(log, "+A1 ");
+    // ... and is not opened again when it becomes the current page.
+    log.clear();
+    document.GotoPage(0, false);
+    document.GotoPage(1, false);
+    EXPECT_EQ(log, "-A1 +A1 ");
+    // Pages out of range are ignored; closing everything tells every page.
+    log.clear();
+    document.AttachLayoutObject(7);
+    document.DetachLayoutObject(-2);
+    EXPECT_EQ(log, "");
+    document.DetachAllLayoutObject();
+    EXPECT_EQ(log, "-Z0 -A1 -I2 -B2 ");
 }
 
 TEST(LayoutPages, CountingSelectingAndDeselectingAPage)

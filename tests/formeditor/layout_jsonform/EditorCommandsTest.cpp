@@ -6,6 +6,7 @@
 // groups as blocks, duplicate, border style).
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,10 +17,13 @@
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "values/calling/VDialogPresenter.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VScrap.h"
+#include "platform/gui/VSound.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/forms/printing/PdfTools.h"
 
@@ -195,6 +199,81 @@ TEST(EditorCommands, TheRowsThatDifferDoWhatTheySay)
         ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
         EXPECT_EQ(EditorForm::Bounds(form.Object("A")), "20,20,80,60");
     }
+}
+
+namespace {
+
+// Confirmation dialogs answered in turn (OK when true), their texts kept.
+class PageQuestionDialog : public V8ZDialog {
+public:
+    PageQuestionDialog(I8ZDialogDelegate* inDelegate, bool inOK) : fDelegate(inDelegate), fOK(inOK) {}
+    bool IsValidated() const override { return fOK; }
+    bool GetReal(const VString&, double&) override { return false; }
+    bool GetString(const VString&, VString&) override { return false; }
+    bool GetBool(const VString&, bool&) override { return false; }
+    void SetReal(const VString&, double, bool) override {}
+    void SetString(const VString&, const VString&, bool) override {}
+    void SetBool(const VString&, bool, bool) override {}
+    void Show(int, void*, uint32_t) override { fDelegate->DoDialogWillShow(this); }
+    void RunEventLoop() override { fDelegate->DoDialogClosed(this); }
+    void Close() override {}
+    void DetachDelegate() override { fDelegate = nullptr; }
+    void Release() override { delete this; }
+
+private:
+    I8ZDialogDelegate* fDelegate;
+    bool fOK;
+};
+
+class PageQuestions : public I8ZDialogPresenter {
+public:
+    PageQuestions() : fPrevious(Current()) { Current() = this; }
+    ~PageQuestions() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate* inDelegate, VJSONObject*, bool) override
+    {
+        ++fAsked;
+        const bool ok = !fAnswers.empty() && fAnswers.front();
+        if (!fAnswers.empty())
+            fAnswers.pop_front();
+        return new PageQuestionDialog(inDelegate, ok);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool IsHeadless() const override { return false; }
+
+    std::deque<bool> fAnswers;
+    int fAsked = 0;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+}   // namespace
+
+TEST(EditorCommands, APagePastTheLastIsMadeWhenTheUserAgreesAndALowerOneBeeps)
+{
+    EditorForm form;   // one page, the current one
+    PageQuestions questions;
+    // Declined: no page, no step.
+    questions.fAnswers = {false, true};
+    const size_t steps = form.fDocument.CountUndoSteps();
+    form.fEditor->ChangePage(1);
+    EXPECT_EQ(questions.fAsked, 1);
+    EXPECT_EQ(form.fDocument.GetPageCount(), 1);
+    EXPECT_EQ(form.fDocument.GetCurrentPage(), 1);
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps);
+    // Agreed: a new current page, one undo step.
+    form.fEditor->ChangePage(1);
+    EXPECT_EQ(questions.fAsked, 2);
+    EXPECT_EQ(form.fDocument.GetPageCount(), 2);
+    EXPECT_EQ(form.fDocument.GetCurrentPage(), 2);
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps + 1);
+
+    // Below page 0: the beep, the page kept, nothing asked.
+    VSound::ResetRecords();
+    form.fEditor->ChangePage(-5);
+    EXPECT_EQ(form.fDocument.GetCurrentPage(), 2);
+    EXPECT_EQ(VSound::GetPlayed().size(), 1u);
+    EXPECT_EQ(questions.fAsked, 2);
 }
 
 TEST(EditorCommands, TheMenusFollowTheEditor)

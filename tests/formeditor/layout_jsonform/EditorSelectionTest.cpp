@@ -1,6 +1,7 @@
 // The project form editor without a window: what it paints (a PNG and the
 // recording context's log of a form with a named group selected, against
-// goldens), the frames of named groups, hit testing of objects and knobs,
+// goldens), the page lines of the form's print settings, the frames of
+// named groups, hit testing of objects and knobs,
 // the click rules of named groups, and the trackers (move, resize by an
 // object's or a group's knobs, rubber band) driven by calls that stand for
 // the mouse, each change one undo step.
@@ -15,6 +16,7 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/support/GoldenImage.h"
@@ -104,6 +106,43 @@ TEST(EditorPainting, APickedMemberShowsItsKnobsAndATranslucentDottedFrame)
     VRecordingGraphicContext recording;
     form.fEditor->DoPaint(recording, kWholeView);
     EXPECT_GT(CountLinesWith(recording, "dash"), 0) << recording.GetLog();
+}
+
+TEST(EditorPainting, PageLinesFollowThePrintSettingsOfTheForm)
+{
+    // The lines drawn two points wide: the page lines.
+    const auto pageLines = [](LayoutEditor_JSONForm& ioEditor) {
+        VRecordingGraphicContext recording;
+        ioEditor.DoPaint(recording, Rect{0, 0, 1000, 1000});
+        std::vector<std::string> lines;
+        bool wide = false;
+        for (const std::string& line : recording.GetLines()) {
+            if (line.rfind("line-width", 0) == 0)
+                wide = line.rfind("line-width 2", 0) == 0;
+            else if (wide && line.rfind("line ", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+    EditorForm plain;
+    ASSERT_TRUE(plain.fEditor->HandleMenuCommandID(VString("layouteditorPaper"), nullptr));
+    ASSERT_TRUE(plain.fEditor->IsPaperShown());
+    EXPECT_TRUE(pageLines(*plain.fEditor).empty()) << "a form without print settings";
+
+    EditorForm form(R"({"pageFormat":{"paperName":"A5"},"pages":[null,{"objects":{}}]})");
+    EXPECT_TRUE(pageLines(*form.fEditor).empty()) << "page lines hidden";
+    ASSERT_TRUE(form.fEditor->HandleMenuCommandID(VString("layouteditorPaper"), nullptr));
+    VRefPtr<VPrintSettings> settings = AdoptRef(form.fDocument.RetainPrintSettings());
+    ASSERT_TRUE(settings);
+    const VRect page = settings->GetAdjustedPageRect(72);
+    const int width = int(page.width), height = int(page.height);
+    ASSERT_GE(width, 10);
+    ASSERT_GE(height, 10);
+    const std::vector<std::string> lines = pageLines(*form.fEditor);
+    // One line at each page width and height inside the area, none at 0.
+    ASSERT_EQ(lines.size(), size_t(999 / width + 999 / height)) << testing::PrintToString(lines);
+    const std::string first = std::to_string(form.fEditor->FormToScreen(int16_t(width), true));
+    EXPECT_EQ(lines.front().rfind("line " + first + ",0 " + first + ",30000 ", 0), 0u) << lines.front();
 }
 
 TEST(EditorHitTesting, ObjectsKnobsAndGroupFrames)

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -36,11 +37,13 @@
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VScrap.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "tests/formeditor/support/TestWidgets.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
 using namespace ovak;
@@ -71,13 +74,15 @@ void WriteBytes(const fs::path& inPath, const std::string& inText)
 
 // The sorted form of a JSON file or text, as jq prints it; empty when jq
 // refuses it.
-std::string SortedJSON(const fs::path& inFile)
+// The document stamps what it saves with its "$8z" kind and version, and
+// "geometryStamp" only ever grows (what caches the objects' geometry
+// watches it): neither is part of the form's content.
+constexpr const char* kFormFilter = "del(.\"$8z\", .geometryStamp)";
+
+std::string SortedJSON(const fs::path& inFile, const char* inFilter = kFormFilter)
 {
     std::string output;
-    // The document stamps what it saves with its "$8z" kind and version,
-    // and "geometryStamp" only ever grows (what caches the objects'
-    // geometry watches it): neither is part of the form's content.
-    const std::string command = "jq -S 'del(.\"$8z\", .geometryStamp)' '" + inFile.string() + "' 2>/dev/null";
+    const std::string command = std::string("jq -S '") + inFilter + "' '" + inFile.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return output;
@@ -89,10 +94,10 @@ std::string SortedJSON(const fs::path& inFile)
     return output;
 }
 
-std::string SortedJSONText(const fs::path& inScratch, const std::string& inJSON)
+std::string SortedJSONText(const fs::path& inScratch, const std::string& inJSON, const char* inFilter = kFormFilter)
 {
     WriteBytes(inScratch, inJSON);
-    return SortedJSON(inScratch);
+    return SortedJSON(inScratch, inFilter);
 }
 
 constexpr const char* kForm = R"({
@@ -121,7 +126,8 @@ constexpr const char* kB1Method = "ALERT(\"one\")\n";
 // What the edit script leaves: B2 moved, focusable and with its standard
 // method file, a new button B3, B1 deleted with its method file, T1
 // duplicated 20 points down and right, H0 of page 0 moved, the form's title
-// changed and its method file made.
+// changed and its method file made; B2 copied and pasted back under the
+// first free name (B1 again) with a method file of its own.
 constexpr const char* kEdited = R"({
   "destination": "detailScreen",
   "windowTitle": "Invoices",
@@ -139,7 +145,9 @@ constexpr const char* kEdited = R"({
                "method": "ObjectMethods/B2.8zm"},
         "T1": {"type": "text", "left": 10, "top": 70, "width": 100, "height": 16, "text": "Hello"},
         "T2": {"type": "text", "left": 30, "top": 90, "width": 100, "height": 16, "text": "Hello"},
-        "B3": GOLDEN_B3
+        "B3": GOLDEN_B3,
+        "B1": {"type": "button", "left": 30, "top": 40, "width": 80, "height": 22, "focusable": true,
+               "method": "ObjectMethods/B1.8zm"}
       }
     }
   ]
@@ -165,6 +173,9 @@ constexpr const char* kEditScript = "vRef:=_8Z Form Open(\"F\")\n"
                                     "_8Z FORM DELETE OBJECTS(vRef;vDoomed)\n"
                                     "vCopied:=JSON Parse(\"[\\\"T1\\\"]\")\n"
                                     "_8Z FORM DUPLICATE OBJECTS(vRef;vCopied)\n"
+                                    "vClipped:=JSON Parse(\"[\\\"B2\\\"]\")\n"
+                                    "_8Z FORM COPY OBJECTS(vRef;vClipped)\n"
+                                    "vPasted:=_8Z Form Paste(vRef)\n"
                                     "vAfter:=_8Z Form Get Objects List(vRef)\n"
                                     "vNames:=vAfter.join(\",\")\n";
 
@@ -265,11 +276,13 @@ TEST_F(FormDocumentCommands, AMethodEditsAFormHeadlessAndSavesIt)
     EXPECT_TRUE(fHarness->Bool("vOK4"));
     // The name asked for was taken: the new object got the next free one.
     EXPECT_EQ(fHarness->Text("vNew"), "B3");
-    EXPECT_EQ(fHarness->Text("vNames"), "H0,B2,T1,B3,T2");
+    EXPECT_TRUE(fHarness->Bool("vPasted"));
+    EXPECT_EQ(fHarness->Text("vNames"), "H0,B2,T1,B3,T2,B1");
     EXPECT_EQ(layouteditor_GetOpenReferences().size(), 0u);
 
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
-    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    // B1's method file is the pasted copy's: B2's text, not the old one.
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), "");
     EXPECT_EQ(ReadBytes(Method("B2.8zm")), "");
     EXPECT_TRUE(fs::exists(FormFolder() / "method.8zm"));
     EXPECT_FALSE(fs::exists(Method("Nobody.8zm")));
@@ -283,7 +296,7 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
     ASSERT_EQ(fHarness->Run("vUndone:=0\nWhile (_8Z FORM UNDO(vRef))\nvUndone:=vUndone+1\nEnd while\n"
                             "vMore:=_8Z FORM UNDO(vRef)\n"),
               0);
-    EXPECT_EQ(fHarness->Real("vUndone"), 9);
+    EXPECT_EQ(fHarness->Real("vUndone"), 10);
     EXPECT_FALSE(fHarness->Bool("vMore"));
     ASSERT_NE(Document(), nullptr);
     ASSERT_TRUE(Document()->Save());
@@ -294,10 +307,10 @@ TEST_F(FormDocumentCommands, UndoingEveryStepGivesTheFormAndItsFilesBack)
 
     // Redone: the edited state again.
     ASSERT_EQ(fHarness->Run("vRedone:=0\nWhile (_8Z FORM REDO(vRef))\nvRedone:=vRedone+1\nEnd while\n"), 0);
-    EXPECT_EQ(fHarness->Real("vRedone"), 9);
+    EXPECT_EQ(fHarness->Real("vRedone"), 10);
     ASSERT_TRUE(Document()->Save());
     EXPECT_EQ(SortedJSON(FormFile()), Edited());
-    EXPECT_FALSE(fs::exists(Method("B1.8zm")));
+    EXPECT_EQ(ReadBytes(Method("B1.8zm")), "");
     EXPECT_TRUE(fs::exists(Method("B2.8zm")));
     EXPECT_TRUE(fs::exists(FormFolder() / "method.8zm"));
 
@@ -353,9 +366,59 @@ TEST_F(FormDocumentCommands, PagesObjectsAndPropertiesAreRead)
     EXPECT_NE(keys.find("focusable"), std::string::npos) << keys;
     EXPECT_EQ(fHarness->Text("vNoKeyText"), "undefined");
     EXPECT_EQ(fHarness->Text("vDefaultText"), "{}");
+
+    // The parts of a list box register their own keys, not the list box's.
+    ASSERT_EQ(fHarness->Run("vListBox:=_8Z Form Get Registered JSON Props(\"listbox\").join(\",\")\n"
+                            "vColumn:=_8Z Form Get Registered JSON Props(\"listboxColumn\").join(\",\")\n"
+                            "vHeader:=_8Z Form Get Registered JSON Props(\"listboxHeader\").join(\",\")\n"
+                            "vFooter:=_8Z Form Get Registered JSON Props(\"listboxFooter\").join(\",\")\n"),
+              0);
+    struct Part {
+        const char* variable;
+        const char* has;
+        const char* lacks;
+    };
+    const Part parts[] = {
+        {"vListBox", ",listboxType,", ",minWidth,"},
+        {"vColumn", ",minWidth,", ",listboxType,"},
+        {"vHeader", ",text,", ",listboxType,"},
+        {"vFooter", ",variableCalculation,", ",text,"},
+    };
+    for (const Part& part : parts) {
+        const std::string keys = "," + fHarness->Text(part.variable) + ",";
+        EXPECT_NE(keys.find(part.has), std::string::npos) << part.variable << ": " << keys;
+        EXPECT_EQ(keys.find(part.lacks), std::string::npos) << part.variable << ": " << keys;
+    }
     // Reading changed nothing: closing with a save writes the same form.
     ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
     EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
+}
+
+TEST_F(FormDocumentCommands, ValuesFollowTheirKindAndFormNumbersGoToTheForm)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vReal:=2.9\n"
+                            "vOK1:=_8Z Form Set Object Property(vRef;\"B2\";210;vReal)\n"
+                            "vLeft:=_8Z Form Get Object(vRef;\"B2\").left\n"
+                            "vName:=\"Orders2\"\n"
+                            "vOK2:=_8Z Form Set Object Property(vRef;\"B2\";100;vName)\n"
+                            "vObjectName:=_8Z Form Get Objects List(vRef).join(\",\")\n"
+                            "vNone:=New collection\n"
+                            "_8Z FORM CREATE OBJECT METHOD(vRef;vNone)\n"),
+              0);
+    // A real is cut to its integer.
+    EXPECT_TRUE(fHarness->Bool("vOK1"));
+    EXPECT_EQ(fHarness->Real("vLeft"), 2);
+    // A form number with an object's name renames the form.
+    EXPECT_TRUE(fHarness->Bool("vOK2"));
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_EQ(Document()->GetName().ToStdString(), "Orders2");
+    EXPECT_EQ(fHarness->Text("vObjectName"), "H0,B1,B2,T1");
+    // The form has its method now: asking again makes no file and no step.
+    EXPECT_TRUE(fs::exists(FormFolder("Orders2") / "method.8zm"));
+    const size_t steps = Document()->CountUndoSteps();
+    ASSERT_EQ(fHarness->Run("_8Z FORM CREATE OBJECT METHOD(vRef;vNone)\n"), 0);
+    EXPECT_EQ(Document()->CountUndoSteps(), steps);
 }
 
 TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
@@ -472,6 +535,29 @@ TEST_F(FormDocumentCommands, FileRecordsStayInsideTheFormFolder)
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
     std::unique_ptr<VUndoCmd> again(reverse->Run());
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), "changed\n");
+
+    // A file a paste brought: undone, the copy the paste made is deleted,
+    // as a plain file even with a method's extension, and redone it comes
+    // back; a file that was there gets its bytes back. Paths leaving the
+    // folder are refused as for any file record.
+    VJSONUndo_ExternalDependency refused(&document, VString("../../Methods/Outside.8zm"));
+    EXPECT_TRUE(refused.IsRefused());
+    VJSONUndo_ExternalDependency made(&document, VString("Images/logo.png"));
+    ASSERT_FALSE(made.IsRefused());
+    EXPECT_FALSE(made.Existed());
+    WriteBytes(FormFolder() / "Images" / "logo.png", "png bytes");
+    std::unique_ptr<VUndoCmd> redo(made.Run());
+    EXPECT_FALSE(fs::exists(FormFolder() / "Images" / "logo.png"));
+    ASSERT_NE(dynamic_cast<VJSONUndo_ExternalDependency*>(redo.get()), nullptr);
+    std::unique_ptr<VUndoCmd> undo(redo->Run());
+    EXPECT_EQ(ReadBytes(FormFolder() / "Images" / "logo.png"), "png bytes");
+    VJSONUndo_ExternalDependency script(&document, VString("Shared.8zm"));
+    WriteBytes(FormFolder() / "Shared.8zm", "pasted\n");
+    std::unique_ptr<VUndoCmd> scriptRedo(script.Run());
+    EXPECT_FALSE(fs::exists(FormFolder() / "Shared.8zm"));
+    WriteBytes(FormFolder() / "Images" / "logo.png", "overwritten");
+    std::unique_ptr<VUndoCmd> back(undo->Run());
+    EXPECT_FALSE(fs::exists(FormFolder() / "Images" / "logo.png")) << "undone again, whatever it holds now";
 }
 
 TEST_F(FormDocumentCommands, APreemptiveProcessIsRefused)
@@ -489,6 +575,30 @@ TEST_F(FormDocumentCommands, APreemptiveProcessIsRefused)
     EXPECT_EQ(fHarness->Real("vPages"), 0);
     EXPECT_EQ(fHarness->Run("vPages:=_8Z Form Get Page Count(vRef)\n"), 0);
     EXPECT_EQ(fHarness->Real("vPages"), 1);
+}
+
+TEST_F(FormDocumentCommands, AnotherCooperativeProcessSharesTheOpenForms)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvTitle:=\"Shared\"\n"
+                            "vOK:=_8Z Form Set Object Property(vRef;\"\";101;vTitle)\n"),
+              0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    // A second process opens the same form: the same document, with the
+    // first one's unsaved change; what it undoes the first sees undone.
+    interp_test::Harness second;
+    ASSERT_FALSE(second.Context().IsPreemptive());
+    ASSERT_EQ(second.Run("vRef:=_8Z Form Open(\"F\")\nvTitle:=_8Z Form Get Object(vRef;\"\").windowTitle\n"
+                         "vUndone:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    EXPECT_EQ(second.Real("vRef"), fHarness->Real("vRef"));
+    EXPECT_EQ(second.Text("vTitle"), "Shared");
+    EXPECT_TRUE(second.Bool("vUndone"));
+    ASSERT_EQ(fHarness->Run("vTitle:=_8Z Form Get Object(vRef;\"\").windowTitle\n"), 0);
+    EXPECT_EQ(fHarness->Text("vTitle"), "Orders");
+    // Closed by one, gone for both.
+    ASSERT_EQ(second.Run("_8Z FORM CLOSE(vRef)\n"), 0);
+    ASSERT_EQ(fHarness->Run("vPages:=_8Z Form Get Page Count(vRef)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vPages"), -1);
 }
 
 TEST_F(FormDocumentCommands, ClosingEveryFormLogsTheChangesThrownAway)
@@ -1181,4 +1291,117 @@ TEST_F(FormDocumentCommands, ClearingMethodsDeletesStandardFilesAndKeepsSharedOn
     EXPECT_EQ(MethodOf(document.FindObject(VString("B1"))), "ObjectMethods/B1.8zm");
     EXPECT_EQ(MethodOf(document.FindObject(VString("B2"))), "ObjectMethods/Shared.8zm");
     EXPECT_EQ(ReadBytes(Method("B1.8zm")), kB1Method);
+}
+
+namespace {
+
+// A form with a check box and a list box whose one column has its header
+// and footer, for the property command lists.
+constexpr const char* kListsForm = R"({
+  "destination": "detailScreen",
+  "windowTitle": "Lists",
+  "pages": [
+    null,
+    {
+      "objects": {
+        "C1": {"type": "checkbox", "left": 10, "top": 10, "width": 100, "height": 20, "text": "Tick"},
+        "LB": {"type": "listbox", "left": 10, "top": 40, "width": 200, "height": 100, "listboxType": "array",
+               "columns": [{"name": "Col1", "dataSource": "arr1", "width": 90,
+                            "header": {"name": "Head1", "text": "First"}, "footer": {"name": "Foot1"}}]}
+      }
+    }
+  ]
+})";
+
+}   // namespace
+
+TEST_F(FormDocumentCommands, CommandListsMatchTheirGoldensAndAListOfNumbersTakesOnlyItsNumbers)
+{
+    // The project editor's description comes from the resources; a manager
+    // another test left read none, so it is made again here.
+    const fs::path bundle = fRoot / "bundle";
+    fs::create_directories(bundle / "bin");
+    fs::create_directories(bundle / "Resources");
+    for (const char* file : {"PropertyListJson.json", "DefaultJsonForm.json", "templateJsonFormObjects.json"})
+        fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources" / file, bundle / "Resources" / file);
+    SetExecutablePathForTesting(VFilePath(VString((bundle / "bin" / "test_formeditor").string().c_str())));
+    int references = 0;
+    while (VFormEditorMgr_JSON::Get() != nullptr) {
+        VFormEditorMgr_JSON::DeInit();
+        ++references;
+    }
+    WriteBytes(FormFile(), kListsForm);
+    ASSERT_EQ(fHarness->Run("_8Z Form Init\n"
+                            "vRef:=_8Z Form Open(\"F\")\n"
+                            "vCheckBox:=JSON Stringify(_8Z Form Get Command List(vRef;\"C1\"))\n"
+                            "vColumn:=JSON Stringify(_8Z Form Get Command List(vRef;\"Col1\"))\n"
+                            "vForm:=JSON Stringify(_8Z Form Get Command List(vRef;\"\"))\n"
+                            "vNobody:=JSON Stringify(_8Z Form Get Command List(vRef;\"Nobody\"))\n"
+                            "vNoForm:=JSON Stringify(_8Z Form Get Command List(0;\"\"))\n"
+                            "vToolbar:=\"toolbar\"\nvNowhere:=\"nowhere\"\nvGradient:=13\nvOne:=1\n"
+                            "vByText:=_8Z Form Set Object Property(vRef;\"C1\";500;vToolbar)\n"
+                            "vStyle1:=_8Z Form Get Object(vRef;\"C1\").style\n"
+                            "vByNoText:=_8Z Form Set Object Property(vRef;\"C1\";500;vNowhere)\n"
+                            "vByNumber:=_8Z Form Set Object Property(vRef;\"C1\";500;vGradient)\n"
+                            "vStyle2:=_8Z Form Get Object(vRef;\"C1\").style\n"
+                            "vByNoNumber:=_8Z Form Set Object Property(vRef;\"C1\";500;vOne)\n"
+                            "vStyle3:=_8Z Form Get Object(vRef;\"C1\").style\n"),
+              0);
+    // The check box's styles are a list of numbers (regular 2, toolbar 3,
+    // ... gradientBevel 13): a text or number is taken only when the list
+    // has it, a number as the list's number, never as a position in it.
+    EXPECT_TRUE(fHarness->Bool("vByText"));
+    EXPECT_EQ(fHarness->Text("vStyle1"), "toolbar");
+    EXPECT_FALSE(fHarness->Bool("vByNoText"));
+    EXPECT_TRUE(fHarness->Bool("vByNumber"));
+    EXPECT_EQ(fHarness->Text("vStyle2"), "gradientBevel");
+    EXPECT_FALSE(fHarness->Bool("vByNoNumber"));
+    EXPECT_EQ(fHarness->Text("vStyle3"), "gradientBevel");
+    // With the editor's tables read, a nameless object takes its kind's
+    // name and the document's next number.
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    std::unique_ptr<testwidgets::TestButton> nameless(testwidgets::MakeButton(R"({"type":"button"})", document, ""));
+    document->NameObject(14, nameless.get());
+    EXPECT_EQ(nameless->GetName().ToStdString(), "Button1");
+    nameless.reset();
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n_8Z Form DeInit\n"), 0);
+    for (int i = 0; i < references; ++i)
+        (void)VFormEditorMgr_JSON::Init(false);
+    SetExecutablePathForTesting(VFilePath());
+    EXPECT_EQ(fHarness->Text("vNobody"), "undefined");
+    EXPECT_EQ(fHarness->Text("vNoForm"), "undefined");
+
+    struct Golden {
+        const char* variable;
+        const char* file;
+    };
+    for (const Golden& golden :
+         {Golden{"vCheckBox", "checkbox.json"}, Golden{"vColumn", "column.json"}, Golden{"vForm", "form.json"}}) {
+        SCOPED_TRACE(golden.file);
+        const std::string dump = fHarness->Text(golden.variable);
+        const fs::path file =
+            fs::path(OVAK_SOURCE_DIR) / "tests" / "formeditor" / "data" / "commandlists" / golden.file;
+        const std::string sorted = SortedJSONText(fRoot / golden.file, dump, ".");
+        ASSERT_FALSE(sorted.empty()) << dump;
+        if (ovak_test::UpdatingGoldenImages()) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file, std::ios::binary) << sorted;
+        }
+        EXPECT_EQ(sorted, SortedJSON(file, "."));
+    }
+    // Every entry of an object's list is one the object handles; the form
+    // lists its own numbers and those it shares with objects.
+    VJSONValue form;
+    const std::string text = fHarness->Text("vForm");
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), form), VE_OK);
+    ASSERT_NE(form.GetArray(), nullptr);
+    ASSERT_FALSE(form.GetArray()->IsEmpty());
+    for (size_t i = 0; i < form.GetArray()->GetCount(); ++i) {
+        const VJSONObject* entry = form.GetArray()->GetAt(i).GetObject();
+        ASSERT_NE(entry, nullptr);
+        const int id = int(entry->GetProperty(VString("commandID")).GetNumber());
+        EXPECT_TRUE((id >= 60 && id <= 168) || (id >= 355 && id <= 415)) << id;
+        EXPECT_EQ(entry->GetProperty(VString("commandStatus")).GetStringPtr()->ToStdString(), "PropCanBeHandled");
+    }
 }
