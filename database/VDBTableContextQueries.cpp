@@ -261,6 +261,10 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
         const int32_t count = source->CountRecords();
         int32_t foundCount = 0;
         StFormulaEvaluation evaluating(inContext);
+        // The scan reads one snapshot of the records rather than taking and
+        // dropping the file's read lock around each one; the formula's own
+        // writes end it first and commit as they would without it.
+        CDB8ZReadSnapshot snapshot(context);
         for (int32_t i = 0; i < count; ++i) {
             if (inSettings.fLimit > 0 && foundCount >= inSettings.fLimit)
                 break;
