@@ -5,8 +5,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/project/V8ZDataPathMapping.h"
 #include "platform/core/VError.h"
@@ -60,7 +63,12 @@ TEST_F(DataPathMappingFile, RememberedPerExecutableAndFoundAgain)
     ASSERT_TRUE(FindDataFileInMapping(fContext, exeA, found));
     EXPECT_EQ(found, data1);
 
-    // Re-opening updates the entry in place instead of adding one.
+    // Re-opening updates the entry in place instead of adding one. Openings
+    // are stamped to the second: this one comes in a later second than the
+    // other executable's, so that by name it is the latest.
+    const std::time_t saved = std::time(nullptr);
+    while (std::time(nullptr) == saved)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(SaveDataFilePathMapping(fContext, exeA, data3));
     EXPECT_EQ(EntryCount(), 2);
     VRefPtr<VValueBag> bag = AdoptRef(LoadDataPathMapping(fContext));
