@@ -10,9 +10,8 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/VPrintHeader.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
-#include "platform/core/VIntlMgr.h"
-#include "platform/core/VTime.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "values/context/VLanguageErrors.h"
@@ -22,7 +21,7 @@ namespace ovak {
 namespace {
 
 // The height of the header band of each sheet.
-constexpr int16_t kLypr_TitleHeight = 50;
+constexpr int16_t kLypr_TitleHeight = int16_t(kLayoutPrintHeaderHeight);
 constexpr int16_t kLypr_PrintError = 46;
 
 // The largest right and bottom of a chain's objects.
@@ -39,21 +38,7 @@ void lypr_Extent(::LayoutObject* inFirst, int& ioWidth, int& ioHeight)
 
 void LayoutEditor::_PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet)
 {
-    const VString title = fWindow.fTitle ? fWindow.fTitle() : VString();
-    const VRect band{inPage.x + 10, inPage.y, inPage.width - 20, double(kLypr_TitleHeight)};
-    ioContext.SaveContext();
-    ioContext.SetTextColor(VColor(0, 0, 0));
-    ioContext.DrawTextBox(title, band, AL_CENTER, false, AL_CENTER);
-    ioContext.DrawTextBox(VString(std::to_string(inSheet).c_str()), band, AL_RIGHT, false, AL_CENTER);
-    VString date;
-    if (VIntlMgr* intl = VIntlMgr::GetDefaultMgr())
-        intl->FormatDate(VTime::Now(), 2, false, date);
-    ioContext.DrawTextBox(date, band, AL_LEFT, false, AL_CENTER);
-    ioContext.SetLineWidth(1);
-    ioContext.SetLineColor(VColor(0, 0, 0));
-    const double y = inPage.y + kLypr_TitleHeight - 5;
-    ioContext.DrawLine(VPoint{inPage.x, y}, VPoint{inPage.GetRight(), y});
-    (void)ioContext.RestoreContext();
+    layouteditor_DrawPrintHeader(ioContext, inPage, inSheet, fWindow.fTitle ? fWindow.fTitle() : VString());
 }
 
 int LayoutEditor::PrintLayout()

@@ -7,9 +7,8 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/shared/VPrintHeader.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
-#include "platform/core/VIntlMgr.h"
-#include "platform/core/VTime.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
@@ -18,7 +17,7 @@ namespace ovak {
 
 namespace {
 
-constexpr double kHeaderHeight = 50;
+constexpr double kHeaderHeight = kLayoutPrintHeaderHeight;
 
 // The saved view state of the editor while it prints.
 struct PrintViewState {
@@ -31,21 +30,7 @@ struct PrintViewState {
 
 void LayoutEditor_JSONForm::_PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet)
 {
-    const VString title = fHost != nullptr ? fHost->GetWindowTitle() : VString();
-    const VRect band{inPage.x + 10, inPage.y, inPage.width - 20, kHeaderHeight};
-    ioContext.SaveContext();
-    ioContext.SetTextColor(VColor(0, 0, 0));
-    ioContext.DrawTextBox(title, band, AL_CENTER, false, AL_CENTER);
-    ioContext.DrawTextBox(VString(std::to_string(inSheet).c_str()), band, AL_RIGHT, false, AL_CENTER);
-    VString date;
-    if (VIntlMgr* intl = VIntlMgr::GetDefaultMgr())
-        intl->FormatDate(VTime::Now(), 2, false, date);
-    ioContext.DrawTextBox(date, band, AL_LEFT, false, AL_CENTER);
-    ioContext.SetLineWidth(1);
-    ioContext.SetLineColor(VColor(0, 0, 0));
-    const double y = inPage.y + kHeaderHeight - 5;
-    ioContext.DrawLine(VPoint{inPage.x, y}, VPoint{inPage.GetRight(), y});
-    (void)ioContext.RestoreContext();
+    layouteditor_DrawPrintHeader(ioContext, inPage, inSheet, fHost != nullptr ? fHost->GetWindowTitle() : VString());
 }
 
 int LayoutEditor_JSONForm::PrintLayout()
