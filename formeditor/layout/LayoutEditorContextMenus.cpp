@@ -124,18 +124,8 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
         menu->AddDisabledItem(VString("layouteditorRedo"));
     if (locked || !canPaste)
         menu->AddDisabledItem(VString("layouteditorPaste"));
-    const std::pair<const char*, bool> display[] = {
-        {"layouteditorInheritedForm", fInheritedForm},
-        {"layouteditorPage0", fShowPage0},
-        {"layouteditorPaper", fPaper},
-        {"layouteditorRulers", fRulers},
-        {"layouteditorMarkers", fMarkers},
-        {"layouteditorMarkersLabels", fMarkerLabels},
-        {"layouteditorLimits", fLimits},
-    };
-    for (const auto& [id, on] : display)
-        if (on)
-            menu->AddCheckedItem(VString(id));
+    layouteditor_CheckDisplayItems(*menu, fInheritedForm, fShowPage0, fPaper, fRulers, fMarkers, fMarkerLabels,
+                                   fLimits);
     ::LayoutObject* object = hasSelection ? selected.front() : nullptr;
     if (!hasSelection) {
         if (g_magneticGrid)

@@ -25,6 +25,7 @@
 
 namespace ovak {
 
+class VContextualMenu;
 class VGraphicContext;
 class VJsonLayoutObject;
 class VLayoutNamedSelection;
@@ -53,6 +54,10 @@ int layouteditor_SetBorderStyle(VJsonLayoutObject& ioObject, int inStyle, bool i
 // with nothing selected, "CMLayoutEditorObjects" over objects) unless the
 // application has its own.
 void layouteditor_RegisterContextMenus();
+// Checks the display items of a form editor's context menu that are on
+// (inherited form, page 0, paper, rulers, markers and their labels, limits).
+void layouteditor_CheckDisplayItems(VContextualMenu& ioMenu, bool inInheritedForm, bool inPage0, bool inPaper,
+                                    bool inRulers, bool inMarkers, bool inMarkerLabels, bool inLimits);
 
 class ILayoutEditorHost_JSONForm {
 public:

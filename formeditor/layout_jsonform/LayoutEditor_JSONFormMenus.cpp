@@ -144,6 +144,23 @@ bool Handles(VJsonLayoutObject& inObject, ::LayoutObject::ObjectProperty inID)
 
 }   // namespace
 
+void layouteditor_CheckDisplayItems(VContextualMenu& ioMenu, bool inInheritedForm, bool inPage0, bool inPaper,
+                                    bool inRulers, bool inMarkers, bool inMarkerLabels, bool inLimits)
+{
+    const std::pair<const char*, bool> display[] = {
+        {"layouteditorInheritedForm", inInheritedForm},
+        {"layouteditorPage0", inPage0},
+        {"layouteditorPaper", inPaper},
+        {"layouteditorRulers", inRulers},
+        {"layouteditorMarkers", inMarkers},
+        {"layouteditorMarkersLabels", inMarkerLabels},
+        {"layouteditorLimits", inLimits},
+    };
+    for (const auto& [id, on] : display)
+        if (on)
+            ioMenu.AddCheckedItem(VString(id));
+}
+
 void layouteditor_RegisterContextMenus()
 {
     RegisterMenu(kFormMenuName, kFormMenu, std::size(kFormMenu));
@@ -176,18 +193,8 @@ bool LayoutEditor_JSONForm::HandleRightClick(Point inScreenPoint, uint32_t inMod
     if (locked || !CanPaste(nullptr))
         menu->AddDisabledItem(VString("layouteditorPaste"));
     menu->AddDisabledItem(VString("layouteditorList"));
-    const std::pair<const char*, bool> display[] = {
-        {"layouteditorInheritedForm", fInheritedForm},
-        {"layouteditorPage0", fShowPage0},
-        {"layouteditorPaper", fPaper},
-        {"layouteditorRulers", fRulers},
-        {"layouteditorMarkers", fMarkers},
-        {"layouteditorMarkersLabels", fMarkerLabels},
-        {"layouteditorLimits", fLimits},
-    };
-    for (const auto& [id, on] : display)
-        if (on)
-            menu->AddCheckedItem(VString(id));
+    layouteditor_CheckDisplayItems(*menu, fInheritedForm, fShowPage0, fPaper, fRulers, fMarkers, fMarkerLabels,
+                                   fLimits);
     VJsonLayoutObject* object = hasSelection ? selected.front() : nullptr;
     if (!hasSelection) {
         if (GetMagneticGrid())
