@@ -1002,6 +1002,11 @@ public:
     void _SetNum(int16_t inNum) { fNum = inNum; }
     // Changes the name in memory only (the quoted form with it).
     void _SetName(const VString& inName);
+    // The statements that load a record name the table and its columns: a
+    // change of either gives the table a new number, so that the texts each
+    // task keeps for it are made again.
+    uint64_t _GetLoadSQLGeneration() const { return fLoadSQLGeneration.load(std::memory_order_acquire); }
+    void _ForgetLoadSQL();
     void _Detach() { fBase = nullptr; }
 
 private:
@@ -1014,6 +1019,7 @@ private:
     int16_t fNum;
     VString fName;
     std::string fSQLName;   // the quoted name, kept with fName (_SetName)
+    std::atomic<uint64_t> fLoadSQLGeneration{0};
     VUUID fUUID;
     int32_t fStamp = 1;
     std::vector<VRefPtr<CDB8ZField>> fFields;

@@ -161,6 +161,7 @@ VError CDB8ZField::SetName(const VString& inName, CDB8ZBaseContext* inContext)
     }
     fDef.fName = inName;
     fColumn = db8z::QuoteIdent(inName);
+    fTable->_ForgetLoadSQL();
     ++fStamp;
     base->_NextStamp();
     err = base->_SaveStructure();
@@ -170,6 +171,7 @@ VError CDB8ZField::SetName(const VString& inName, CDB8ZBaseContext* inContext)
             (void)data->Exec(rename + fColumn + " TO " + oldColumn);
         fDef.fName = oldName;
         fColumn = oldColumn;
+        fTable->_ForgetLoadSQL();
     }
     return err;
 }

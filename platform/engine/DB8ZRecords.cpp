@@ -101,6 +101,7 @@ CDB8ZTable::CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, 
     : fBase(inBase), fNum(inNum), fName(inName), fSQLName(QuoteIdent(inName))
 {
     fUUID.FromUUID(inUUID);
+    _ForgetLoadSQL();
 }
 
 CDB8ZTable::~CDB8ZTable() = default;
@@ -111,6 +112,15 @@ void CDB8ZTable::_SetName(const VString& inName)
 {
     fName = inName;
     fSQLName = QuoteIdent(inName);
+    _ForgetLoadSQL();
+}
+
+void CDB8ZTable::_ForgetLoadSQL()
+{
+    // One counter for every table: a number never stands for two tables,
+    // even for a table made where another was freed.
+    static std::atomic<uint64_t> sNext{0};
+    fLoadSQLGeneration.store(++sNext, std::memory_order_release);
 }
 
 CDB8ZField* CDB8ZTable::GetField(int16_t inNumber) const
@@ -155,6 +165,7 @@ CDB8ZField* CDB8ZTable::AddField(const DB8ZFieldDef& inDef, VError& outError)
     VRefPtr<CDB8ZField> field(new CDB8ZField(this, int16_t(fFields.size() + 1), def), false);
     fFields.push_back(field);
     ++fStamp;
+    _ForgetLoadSQL();
     // A table being built is not in the base yet: the base saves it whole.
     if (fBase != nullptr) {
         VRefPtr<CDB8ZTable> registered(fBase->RetainTable(fNum), false);
@@ -165,6 +176,7 @@ CDB8ZField* CDB8ZTable::AddField(const DB8ZFieldDef& inDef, VError& outError)
                 outError = fBase->_SyncDataFile();
             if (outError != VE_OK) {
                 fFields.pop_back();
+                _ForgetLoadSQL();
                 return nullptr;
             }
         }
@@ -248,9 +260,11 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
         return nullptr;
     }
-    // The statement's text is built in a buffer kept by the thread: a run
-    // of loads allocates nothing for it.
-    thread_local std::string sql;
+    // The statements' texts are kept by the thread for the table's last
+    // shape: a run of loads builds them once.
+    thread_local uint64_t sCursorGeneration = 0, sPlainGeneration = 0;
+    thread_local std::string sCursorSQL, sPlainSQL;
+    const uint64_t generation = _GetLoadSQLGeneration();
     sqlite3_stmt* st = nullptr;
     bool cursor = false;
     // A record loaded to be changed is read as last committed, not as the
@@ -264,11 +278,14 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     // cursor that steps on through the table; its first column is the
     // record number.
     if (c->IsReadSnapshotHeld() && !toChange) {
-        sql.assign("SELECT rowid, db8z_stamp");
-        for (auto& f : fFields)
-            sql.append(", ").append(f->_GetColumn());
-        sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid>=? ORDER BY rowid");
-        st = c->StepCursorTo(sql, inRecordID, cursor, outError);
+        if (sCursorGeneration != generation) {
+            sCursorSQL.assign("SELECT rowid, db8z_stamp");
+            for (auto& f : fFields)
+                sCursorSQL.append(", ").append(f->_GetColumn());
+            sCursorSQL.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid>=? ORDER BY rowid");
+            sCursorGeneration = generation;
+        }
+        st = c->StepCursorTo(sCursorSQL, inRecordID, cursor, outError);
         if (cursor && st == nullptr) {
             if (outError == VE_OK)
                 outError = db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
@@ -276,11 +293,14 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         }
     }
     if (!cursor) {
-        sql.assign("SELECT db8z_stamp");
-        for (auto& f : fFields)
-            sql.append(", ").append(f->_GetColumn());
-        sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid=?");
-        st = c->Prepare(sql, outError);
+        if (sPlainGeneration != generation) {
+            sPlainSQL.assign("SELECT db8z_stamp");
+            for (auto& f : fFields)
+                sPlainSQL.append(", ").append(f->_GetColumn());
+            sPlainSQL.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid=?");
+            sPlainGeneration = generation;
+        }
+        st = c->Prepare(sPlainSQL, outError);
         if (st == nullptr)
             return nullptr;
         sqlite3_bind_int64(st, 1, inRecordID);

@@ -2,6 +2,7 @@
 // that its own writes and those of other contexts commit as they would
 // without it.
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "tests/platform/engine/base/EngineFixture.h"
@@ -183,6 +184,37 @@ TEST_F(EngineSnapshotTest, InsideATransactionTheWalkReadsTheTransaction)
     EXPECT_EQ(fWalker->RollBackTransaction(), VE_OK);
     EXPECT_EQ(Read(fWalker.Get(), fIDs[0]), 0);
     EXPECT_EQ(Read(fReader.Get(), fIDs[0]), 0);
+}
+
+// The texts of the statements that load records follow the table's shape:
+// records read before and after the table or a field is renamed, or a field
+// is added, come back whole, with and without a snapshot held.
+TEST_F(EngineSnapshotTest, LoadsFollowRenamesAndNewFields)
+{
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "in a snapshot" : "without a snapshot");
+        std::unique_ptr<CDB8ZReadSnapshot> snapshot(held ? new CDB8ZReadSnapshot(fWalker.Get()) : nullptr);
+        EXPECT_EQ(Read(fWalker.Get(), fIDs[1]), 10);
+        snapshot.reset();
+        ASSERT_EQ(fTable->SetName(VString(held ? "Renamed2" : "Renamed"), fOther.Get()), VE_OK);
+        VRefPtr<CDB8ZField> field = Adopt(fTable->RetainField(1));
+        ASSERT_TRUE(field);
+        ASSERT_EQ(field->SetName(VString(held ? "Value2" : "Value"), fOther.Get()), VE_OK);
+        snapshot.reset(held ? new CDB8ZReadSnapshot(fWalker.Get()) : nullptr);
+        EXPECT_EQ(Read(fWalker.Get(), fIDs[1]), 10);
+        EXPECT_EQ(Read(fWalker.Get(), fIDs[2]), 20);
+    }
+    DB8ZFieldDef late;
+    late.fName = "Late";
+    late.fType = DB8Z_Long;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZField> added = Adopt(fTable->AddField(late, err));
+    ASSERT_TRUE(added);
+    CDB8ZReadSnapshot snapshot(fWalker.Get());
+    VRefPtr<CDB8ZRecord> r = Adopt(fTable->LoadRecord(fIDs[2], DB8Z_ReadOnly, fWalker.Get(), err));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetFieldValue(1)->GetLong(), 20);
+    EXPECT_TRUE(r->IsFieldNull(added->GetPosInRec()));
 }
 
 TEST_F(EngineSnapshotTest, RecordsReadInAnyOrderComeBackAsTheyAre)
