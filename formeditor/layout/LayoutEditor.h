@@ -409,7 +409,6 @@ public:
     // sheet number and the date; the sheets printed (0: none, the dialog
     // cancelled).
     int PrintLayout();
-    void _PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet);
 
     // ---- Entry-order arrows (drawn while the entry-order tool is
     // current): the next object of the chain after inObject (inObject

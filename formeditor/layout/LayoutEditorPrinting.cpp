@@ -21,7 +21,6 @@ namespace ovak {
 namespace {
 
 // The height of the header band of each sheet.
-constexpr int16_t kLypr_TitleHeight = int16_t(kLayoutPrintHeaderHeight);
 constexpr int16_t kLypr_PrintError = 46;
 
 // The largest right and bottom of a chain's objects.
@@ -35,11 +34,6 @@ void lypr_Extent(::LayoutObject* inFirst, int& ioWidth, int& ioHeight)
 }
 
 }   // namespace
-
-void LayoutEditor::_PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet)
-{
-    layouteditor_DrawPrintHeader(ioContext, inPage, inSheet, fWindow.fTitle ? fWindow.fTitle() : VString());
-}
 
 int LayoutEditor::PrintLayout()
 {
@@ -71,54 +65,32 @@ int LayoutEditor::PrintLayout()
         int extentH = 0, extentV = 0;
         lypr_Extent(fDocument->GetFirstObject(0), extentH, extentV);
         lypr_Extent(fDocument->GetFirstObject(fDocument->GetCurrentPage()), extentH, extentV);
-        const int printableH = std::max(1, int(page.width));
-        const int printableV = std::max(1, int(page.height) - kLypr_TitleHeight);
-        bool aborted = false;
-        auto testJob = [&] {
-            if (!aborted && printing.GetLastError() != VE_OK) {
-                (void)procerr(nullptr, kLypr_PrintError, -1);
-                aborted = true;
-            }
-        };
-        for (int y = 0; y < extentV && !aborted; y += printableV)
-            for (int x = 0; x < extentH && !aborted; x += printableH) {
-                if (sheets > 0 && !printing.OpenDocPage()) {
-                    aborted = true;
-                    break;
-                }
-                VRefPtr<VGraphicContext> context = printing.RetainGraphicContext();
-                if (!context) {
-                    aborted = true;
-                    break;
-                }
-                testJob();
-                ++sheets;
-                context->SaveContext();
-                context->ClipRect(page);
-                _PrintDocHeader(*context, page, sheets);
-                const VRect body{page.x, page.y + kLypr_TitleHeight, page.width, page.height - kLypr_TitleHeight};
-                context->ClipRect(body);
+        bool failed = false;
+        sheets = layouteditor_PrintSheets(
+            printing, page, extentH, extentV, fWindow.fTitle ? fWindow.fTitle() : VString(),
+            [&](VGraphicContext& ioContext, const VRect& inBody, int inX, int inY) {
                 // The part of the form from (x, y) lands at the body's corner.
-                fContent = body;
-                fScrollH = int16_t(-x);
-                fScrollV = int16_t(-y);
+                fContent = inBody;
+                fScrollH = int16_t(-inX);
+                fScrollV = int16_t(-inY);
                 _UpdateLayoutRect();
                 if (fMarkers)
-                    DessLines(*context);
-                Rect area{int16_t(body.y), int16_t(body.x), int16_t(body.GetBottom()), int16_t(body.GetRight())};
+                    DessLines(ioContext);
+                Rect area{int16_t(inBody.y), int16_t(inBody.x), int16_t(inBody.GetBottom()),
+                          int16_t(inBody.GetRight())};
                 ScreenToForm(&area);
-                DrawObjects(*context, area, fDocument->GetFirstObject(0));
+                DrawObjects(ioContext, area, fDocument->GetFirstObject(0));
                 if (fDocument->GetCurrentPage() != 0)
-                    DrawObjects(*context, area, fDocument->GetFirstObject(fDocument->GetCurrentPage()));
-                (void)context->RestoreContext();
-                context = nullptr;
-                testJob();
-                printing.CloseDocPage();
-                testJob();
-                aborted = aborted || printing.IsAborted();
-            }
-        if (sheets == 0)
-            printing.CloseDocPage();
+                    DrawObjects(ioContext, area, fDocument->GetFirstObject(fDocument->GetCurrentPage()));
+            },
+            [&] {
+                // A job that fails says so once and stops.
+                if (!failed && printing.GetLastError() != VE_OK) {
+                    (void)procerr(nullptr, kLypr_PrintError, -1);
+                    failed = true;
+                }
+                return !failed;
+            });
         printing.ClosePrinterDoc();
         printing.CloseBack();
         fDrawSelection = selection;

@@ -409,7 +409,6 @@ public:
     // dialog, in sheets of the print settings' page, each headed by the
     // window's title, its number and the date; the number of sheets.
     int PrintLayout();
-    void _PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet);
 
     // ---- Commands
     // A command of the application's menus (a four-character code); true

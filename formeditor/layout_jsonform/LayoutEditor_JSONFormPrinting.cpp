@@ -17,8 +17,6 @@ namespace ovak {
 
 namespace {
 
-constexpr double kHeaderHeight = kLayoutPrintHeaderHeight;
-
 // The saved view state of the editor while it prints.
 struct PrintViewState {
     double fZoom;
@@ -27,11 +25,6 @@ struct PrintViewState {
 };
 
 }   // namespace
-
-void LayoutEditor_JSONForm::_PrintDocHeader(VGraphicContext& ioContext, const VRect& inPage, int inSheet)
-{
-    layouteditor_DrawPrintHeader(ioContext, inPage, inSheet, fHost != nullptr ? fHost->GetWindowTitle() : VString());
-}
 
 int LayoutEditor_JSONForm::PrintLayout()
 {
@@ -56,43 +49,22 @@ int LayoutEditor_JSONForm::PrintLayout()
         fDocument->GetPageDimensions(width0, height0, fDocument->GetFirstOfPage(0));
         fDocument->GetPageDimensions(width, height, fDocument->GetFirstObject());
         const int extentH = std::max(width0, width), extentV = std::max(height0, height);
-        const int printableH = std::max(1, int(page.width));
-        const int printableV = std::max(1, int(page.height - kHeaderHeight));
-        bool aborted = false;
-        for (int y = 0; y < extentV && !aborted; y += printableV)
-            for (int x = 0; x < extentH && !aborted; x += printableH) {
-                if (sheets > 0 && !printing.OpenDocPage()) {
-                    aborted = true;
-                    break;
-                }
-                VRefPtr<VGraphicContext> context = printing.RetainGraphicContext();
-                if (!context) {
-                    aborted = true;
-                    break;
-                }
-                ++sheets;
-                context->SaveContext();
-                context->ClipRect(page);
-                _PrintDocHeader(*context, page, sheets);
-                const VRect body{page.x, page.y + kHeaderHeight, page.width, page.height - kHeaderHeight};
-                context->ClipRect(body);
+        sheets = layouteditor_PrintSheets(
+            printing, page, extentH, extentV, fHost != nullptr ? fHost->GetWindowTitle() : VString(),
+            [&](VGraphicContext& ioContext, const VRect& inBody, int inX, int inY) {
                 // The part of the form from (x, y) lands at the body's corner.
-                fContent = body;
-                fScrollH = int16_t(-x);
-                fScrollV = int16_t(-y);
+                fContent = inBody;
+                fScrollH = int16_t(-inX);
+                fScrollV = int16_t(-inY);
                 _UpdateLayoutRect();
                 if (fMarkers)
-                    DessLines(*context);
-                const Rect area{int16_t(body.y), int16_t(body.x), int16_t(body.GetBottom()), int16_t(body.GetRight())};
-                DrawObjects(*context, area, fDocument->GetFirstOfPage(0));
-                DrawObjects(*context, area, fDocument->GetFirstObject());
-                (void)context->RestoreContext();
-                printing.CloseDocPage();
-                if (printing.GetLastError() != VE_OK || printing.IsAborted())
-                    aborted = true;
-            }
-        if (sheets == 0)
-            printing.CloseDocPage();
+                    DessLines(ioContext);
+                const Rect area{int16_t(inBody.y), int16_t(inBody.x), int16_t(inBody.GetBottom()),
+                                int16_t(inBody.GetRight())};
+                DrawObjects(ioContext, area, fDocument->GetFirstOfPage(0));
+                DrawObjects(ioContext, area, fDocument->GetFirstObject());
+            },
+            [&] { return printing.GetLastError() == VE_OK; });
         printing.ClosePrinterDoc();
         printing.CloseBack();
         fDrawSelection = selection;
