@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,6 +75,10 @@ public:
     // installs.
     V8ZDatabase();
     ~V8ZDatabase() override;
+
+    // A number no other database object of the run has: one made where a
+    // freed one lay is told apart from it by this, not by its address.
+    uint64_t GetInstanceSerial() const { return fInstanceSerial; }
 
     virtual CDB8ZBase* GetDB8ZBase() const { return nullptr; }
     virtual bool IsProject() const { return false; }
@@ -463,6 +468,8 @@ public:
     void FlushStructure(bool inWait);
 
 private:
+    static inline std::atomic<uint64_t> sInstanceSerials{0};
+    const uint64_t fInstanceSerial = ++sInstanceSerials;
     bool fUnicodeMode = true;
     bool fPreventForeignDrops = false;
     VPreferences* fUserPrefs = nullptr;   // one reference

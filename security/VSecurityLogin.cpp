@@ -351,7 +351,7 @@ namespace {
 bool initSecurityManager(V8ZDatabase_application& ioDatabase)
 {
     VRefPtr<VSecurityManager> manager = managerOf();
-    if (!manager || manager->GetDatabase() != &ioDatabase) {
+    if (!manager || !manager->BelongsTo(&ioDatabase)) {
         manager = AdoptRef(new VSecurityManager(&ioDatabase));
         SetSecurityManager(manager.Get());
     }
@@ -386,7 +386,7 @@ void closeSecurityManager(V8ZDatabase_application* inDatabase) { security_CloseD
 void security_CloseDatabase(V8ZDatabase_application* inDatabase)
 {
     VRefPtr<VSecurityManager> manager = managerOf();
-    if (!manager || (inDatabase != nullptr && manager->GetDatabase() != inDatabase))
+    if (!manager || (inDatabase != nullptr && !manager->BelongsTo(inDatabase)))
         return;
     manager->BaseClosed();
     SetSecurityManager(nullptr);

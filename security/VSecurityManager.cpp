@@ -246,6 +246,7 @@ void VSecurityManager::_Init(V8ZDatabase_application* inDatabase, CPseudoResCont
 {
     fStale = 0x0D;   // sets 0, 2 and 3
     fDatabase = inDatabase;
+    fDatabaseSerial = inDatabase != nullptr ? inDatabase->GetInstanceSerial() : 0;
     fProject = inProject;
     fIsProject = inProject != nullptr;
     fRemote = inDatabase != nullptr && inDatabase->IsRemote();
@@ -263,6 +264,11 @@ void VSecurityManager::_Init(V8ZDatabase_application* inDatabase, CPseudoResCont
 }
 
 VSecurityManager::~VSecurityManager() { _Flush(); }
+
+bool VSecurityManager::BelongsTo(const V8ZDatabase_application* inDatabase) const
+{
+    return inDatabase != nullptr && fDatabase == inDatabase && fDatabaseSerial == inDatabase->GetInstanceSerial();
+}
 
 void VSecurityManager::_ResetProjectSettings(bool inFromUserOne)
 {

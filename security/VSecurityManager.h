@@ -137,6 +137,9 @@ public:
     bool IsProject() const { return fIsProject; }
     bool IsRemote() const { return fRemote; }
     V8ZDatabase_application* GetDatabase() const { return fDatabase; }
+    // Whether the manager was made for that very database object (not one
+    // freed since, whose address it took).
+    bool BelongsTo(const V8ZDatabase_application* inDatabase) const;
 
     // ---- sets
     [[nodiscard]] bool InitAsDefaults();
@@ -420,6 +423,7 @@ private:
     VRefPtr<VSecurityProvider> fAdmin;
     VRefPtr<VSecurityProvider> fDesign;
     V8ZDatabase_application* fDatabase = nullptr;   // not owned
+    uint64_t fDatabaseSerial = 0;                   // its instance serial
     CPseudoResContainer* fContainer = nullptr;      // not owned
     bool fWritable = false;
     bool fLoaded = false;
