@@ -564,33 +564,15 @@ int32_t VJSONLayoutCommand::FindValueInChoiceList(const VValueSingle* inValue) c
 
 // ---- The row control
 
-int32_t VJSONLayoutCommand::GetSubCommandID() const
-{
-    double number = 0;
-    return fControl && fControl->GetPropertyAsNumber(VString("subcommand"), number) ? formeditor::ToLong(number) : 0;
-}
+int32_t VJSONLayoutCommand::GetSubCommandID() const { return layoutcommand_SubCommandID(fControl.Get()); }
 
 void VJSONLayoutCommand::Attach_JSONObject(VJSONObject* inObject)
 {
     if (inObject != fControl.Get())
         fControl = VRefPtr<VJSONObject>(inObject);
-    fJSONValueKind = -1;
-    if (!fControl)
-        return;
-    const VString type = JCText(fControl.Get(), kJCValueType);
-    if (JCIs(type, "boolean"))
-        fJSONValueKind = 1;
-    else if (JCIs(type, "integer"))
-        fJSONValueKind = fControl->GetProperty(VString("behavior")).IsString() ? 1 : 4;
-    else if (JCIs(type, "real"))
-        fJSONValueKind = 6;
-    else if (JCIs(type, "text") || JCIs(type, "linedash"))
-        fJSONValueKind = 10;
-    else if (JCIs(type, "color"))
-        fJSONValueKind = 4;
-    else if (JCIs(type, "event"))
-        fJSONValueKind = 0;
-    _InitWithJSON();
+    fJSONValueKind = layoutcommand_ControlValueKind(fControl.Get());
+    if (fControl)
+        _InitWithJSON();
 }
 
 void VJSONLayoutCommand::_InitWithJSON()

@@ -92,4 +92,12 @@ public:
     virtual VLayoutCommand* GetNthCommand(int32_t inIndex) = 0;
 };
 
+// What a row's control (its JSON object in a property-list description)
+// says of the value it edits, for both editors' commands: the kind of JSON
+// value by its "valueType" (1 Boolean, and a whole number that has a
+// "behavior"; 4 whole number or colour; 6 real; 10 text or line dash; 0
+// event; -1 none or another), and its "subcommand" number (0 when none).
+int16_t layoutcommand_ControlValueKind(const VJSONObject* inControl);
+int32_t layoutcommand_SubCommandID(const VJSONObject* inControl);
+
 }   // namespace ovak

@@ -268,30 +268,32 @@ int32_t VLayoutCommandImpl::GetChoiceListCurrent() const
     return -1;
 }
 
-int32_t VLayoutCommandImpl::GetSubCommandID() const
+int32_t VLayoutCommandImpl::GetSubCommandID() const { return layoutcommand_SubCommandID(fControl.Get()); }
+
+int32_t layoutcommand_SubCommandID(const VJSONObject* inControl)
 {
     double number = 0;
-    return CmdNumber(fControl.Get(), "subcommand", number) ? detail::JSONTruncToInt32(number) : 0;
+    return CmdNumber(inControl, "subcommand", number) ? detail::JSONTruncToInt32(number) : 0;
 }
 
-void VLayoutCommandImpl::_UpdateJSONValueKind()
+int16_t layoutcommand_ControlValueKind(const VJSONObject* inControl)
 {
-    fJSONValueKind = -1;
-    if (!fControl)
-        return;
-    const VString type = CmdString(fControl.Get(), kCmdValueType);
+    if (inControl == nullptr)
+        return -1;
+    const VString type = CmdString(inControl, kCmdValueType);
     if (CmdIs(type, "boolean"))
-        fJSONValueKind = 1;
-    else if (CmdIs(type, "integer"))
-        fJSONValueKind = fControl->HasProperty(VString("behavior")) ? 1 : 4;
-    else if (CmdIs(type, "real"))
-        fJSONValueKind = 6;
-    else if (CmdIs(type, "text") || CmdIs(type, "linedash"))
-        fJSONValueKind = 10;
-    else if (CmdIs(type, "color"))
-        fJSONValueKind = 4;
-    else if (CmdIs(type, "event"))
-        fJSONValueKind = 0;
+        return 1;
+    if (CmdIs(type, "integer"))
+        return inControl->GetProperty(VString("behavior")).IsString() ? 1 : 4;
+    if (CmdIs(type, "real"))
+        return 6;
+    if (CmdIs(type, "text") || CmdIs(type, "linedash"))
+        return 10;
+    if (CmdIs(type, "color"))
+        return 4;
+    if (CmdIs(type, "event"))
+        return 0;
+    return -1;
 }
 
 void VLayoutCommandImpl::Attach_JSONObject(VJSONObject* inObject)
@@ -299,7 +301,7 @@ void VLayoutCommandImpl::Attach_JSONObject(VJSONObject* inObject)
     if (inObject == fControl.Get())
         return;
     fControl = VRefPtr<VJSONObject>(inObject);
-    _UpdateJSONValueKind();
+    fJSONValueKind = layoutcommand_ControlValueKind(fControl.Get());
     if (fControl)
         _InitWithJSON();
 }

@@ -66,7 +66,6 @@ public:
     void UpdateValueWithJSON(VJSONObject* inObject);
 
 private:
-    void _UpdateJSONValueKind();
     void _InitWithJSON();
     void _DropChoiceList();
     bool _HasRequiredList() const;
