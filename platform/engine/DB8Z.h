@@ -554,6 +554,13 @@ public:
     // After a failure: when SQLite ended the transaction by itself, the
     // context's levels and kept locks end with it.
     void _CheckTransactionAlive();
+    // A write that SQLite refused because this context's transaction has
+    // only read, from a view of the data file older than another context's
+    // commit: the transaction ends (it holds nothing to lose) and its levels
+    // open again on the file as it is now. True when the caller may run its
+    // write again.
+    bool _RestartStaleReadTransaction();
+    [[nodiscard]] VError _ReopenLevels();
     // Sequence numbers taken inside a transaction: the tables are noted, and
     // after a roll back their counters are written again at the highest
     // number handed out (the roll back undid the counter's own write).

@@ -77,17 +77,42 @@ VError CDB8ZBaseContext::ResumeTransaction()
     fPaused = false;
     if (fReopenLevels) {
         fReopenLevels = false;
-        for (size_t level = 1; level <= fLevel; ++level) {
-            VError err = fConn->Exec("SAVEPOINT db8z_t" + std::to_string(level));
-            if (err != VE_OK) {
-                // The transaction cannot start again: it ends, as rolled back.
-                (void)sqlite3_exec(fConn->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
-                _CheckTransactionAlive();
-                return err;
-            }
+        return _ReopenLevels();
+    }
+    return VE_OK;
+}
+
+VError CDB8ZBaseContext::_ReopenLevels()
+{
+    for (size_t level = 1; level <= fLevel; ++level) {
+        VError err = fConn->Exec("SAVEPOINT db8z_t" + std::to_string(level));
+        if (err != VE_OK) {
+            // The transaction cannot start again: it ends, as rolled back.
+            (void)sqlite3_exec(fConn->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            _CheckTransactionAlive();
+            return err;
         }
     }
     return VE_OK;
+}
+
+// Each context reads the data file through its own connection, and a
+// transaction's view of it begins at its first read. A context that commits
+// meanwhile makes that view too old to write from, and SQLite then refuses
+// the first write at once. Until it writes, the transaction holds nothing but
+// its view: its levels start again on the file as it is now and the write is
+// run again (this context's locks, kept by the engine, are not touched). Once
+// it has written, it holds the write lock and the others wait for it.
+bool CDB8ZBaseContext::_RestartStaleReadTransaction()
+{
+    if (fLevel == 0 || !fConn || fPaused)
+        return false;
+    sqlite3* db = fConn->Get();
+    if (sqlite3_extended_errcode(db) != SQLITE_BUSY_SNAPSHOT || sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE)
+        return false;
+    if (sqlite3_get_autocommit(db) == 0 && fConn->Exec("ROLLBACK") != VE_OK)
+        return false;
+    return _ReopenLevels() == VE_OK;
 }
 
 // ---------------------------------------------------------------------------

@@ -21,9 +21,17 @@ namespace {
 
 // Runs a prepared statement to its end and gives the first column of its
 // first row (inNone when it gave no row); the statement is reset for reuse.
-int64_t db8z_StepForInt64(Connection* inConnection, sqlite3_stmt* inStatement, int64_t inNone, VError& outError)
+// A write of a context's transaction that has only read is run again when
+// the transaction had to start on a newer view of the data file.
+int64_t db8z_StepForInt64(Connection* inConnection, sqlite3_stmt* inStatement, int64_t inNone, VError& outError,
+                          CDB8ZBaseContext* inWriter = nullptr)
 {
     int rc = sqlite3_step(inStatement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && inWriter != nullptr) {
+        sqlite3_reset(inStatement);
+        if (inWriter->_RestartStaleReadTransaction())
+            rc = sqlite3_step(inStatement);
+    }
     const int64_t value = rc == SQLITE_ROW ? sqlite3_column_int64(inStatement, 0) : inNone;
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(inStatement);
@@ -624,7 +632,7 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         return -1;
     sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, fBase->_GetSequenceHigh(u));
-    int64_t n = db8z_StepForInt64(c, st, -1, outError);
+    int64_t n = db8z_StepForInt64(c, st, -1, outError, inContext);
     if (outError != VE_OK)
         return -1;
     if (remote > 0)
@@ -680,6 +688,10 @@ VError CDB8ZTable::SetSequenceCounter(CDB8ZBaseContext* inContext, int64_t inLas
     sqlite3_bind_int64(st, 2, inLast);
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
+    if (rc != SQLITE_DONE && inContext->_RestartStaleReadTransaction()) {
+        rc = sqlite3_step(st);
+        sqlite3_reset(st);
+    }
     if (rc != SQLITE_DONE)
         return c->ThrowLast(rc);
     fBase->_ResetSequenceHigh(u, inLast);
@@ -1176,6 +1188,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
             order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
     }
     int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && !alone) {
+        sqlite3_reset(st);
+        if (_RestartStaleReadTransaction())
+            rc = sqlite3_step(st);
+    }
     sqlite3_reset(st);
     const int64_t changes = rc == SQLITE_DONE ? sqlite3_changes64(c->Get()) : 0;
     const int64_t insertedID = rc == SQLITE_DONE ? sqlite3_last_insert_rowid(c->Get()) : 0;

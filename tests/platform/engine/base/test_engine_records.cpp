@@ -441,6 +441,46 @@ TEST_F(EngineDataTest, TriggerWritesJoinTheTransactionAndRefusalsKeepLocks)
     VErrorContext::Current().Clear();
 }
 
+// A transaction that has only read when another context commits still
+// writes: its first write starts from the data file as it is now instead of
+// failing on the view its reads began (each context reads its own view of
+// the file until it writes). Once it has written, the others wait for it.
+TEST_F(EngineDataTest, TransactionThatReadBeforeAnotherCommitStillWrites)
+{
+    auto a = Adopt(fBase->NewContext());
+    auto b = Adopt(fBase->NewContext());
+    int32_t first = Add(a.Get(), 1, "first");
+    VError err;
+    for (int nested : {1, 2}) {
+        for (int i = 0; i < nested; ++i)
+            ASSERT_EQ(a->StartTransaction(), VE_OK);
+        const int32_t before = Count(a.Get());   // a read: the transaction's view begins
+        Add(b.Get(), 10 + nested, nested == 1 ? "by b" : "by b again");
+        // An insert, then an update of a record the other context did not touch.
+        Add(a.Get(), 20 + nested, nested == 1 ? "by a" : "by a again");
+        {
+            auto r = Adopt(fTable->LoadRecord(first, DB8Z_Lock, a.Get(), err));
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(100 + nested)), VE_OK);
+            EXPECT_EQ(r->Save(), VE_OK);
+        }
+        EXPECT_EQ(Count(a.Get()), before + 2);   // a's own view holds b's commit now
+        for (int i = 0; i < nested; ++i)
+            ASSERT_EQ(a->CommitTransaction(), VE_OK);
+        EXPECT_EQ(Count(b.Get()), before + 2);
+    }
+    // Rolled back after such a restart, the transaction leaves nothing.
+    ASSERT_EQ(a->StartTransaction(), VE_OK);
+    EXPECT_EQ(Count(a.Get()), 5);
+    Add(b.Get(), 30, "kept");
+    Add(a.Get(), 31, "dropped");
+    ASSERT_EQ(a->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(Count(b.Get()), 6);
+    auto r = Adopt(fTable->LoadRecord(first, DB8Z_ReadOnly, b.Get(), err));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetFieldValue(kLong)->GetLong(), 102);
+}
+
 TEST_F(EngineDataTest, LockedRecordLoadsReadOnlyElsewhere)
 {
     auto a = Adopt(fBase->NewContext());
