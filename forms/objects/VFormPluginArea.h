@@ -15,7 +15,9 @@ class VFormObject_runtime;
 struct obj;
 
 namespace ovak {
+class VGraphicContext;
 class VJSONObject;
+struct VRect;
 class VKeyEvent;
 class VMouseEvent;
 class VWheelEvent;
@@ -38,6 +40,26 @@ public:
     virtual int32_t DoKey(const ovak::VKeyEvent& inEvent) = 0;
     virtual bool DoScrollWheel(const ovak::VWheelEvent& inEvent) = 0;
     virtual void DoIdle() = 0;
+
+    // Printing. An area whose plug-in says it prints by bands grows in the
+    // printed detail like a growing text: asked for the height it still
+    // wants (with the print job's graphic context, null without), then
+    // given one band of the page after the other. The others print in
+    // their own rectangle.
+    virtual bool TestPrintSize() { return false; }
+    virtual int16_t GetPrintSize(ovak::VGraphicContext* inContext)
+    {
+        (void)inContext;
+        return 0;
+    }
+    virtual void PrintBand(const ovak::VRect& inBand, ovak::VGraphicContext* inContext)
+    {
+        (void)inBand;
+        (void)inContext;
+    }
+    // Kept from the print test for the details of the run.
+    virtual bool IsPrintedByBands() const { return false; }
+    virtual void SetPrintedByBands(bool inByBands) { (void)inByBands; }
 };
 
 // Builds the runtime object of a plug-in area record (an active object of

@@ -1,6 +1,8 @@
 // The print run (imprimer), page breaks, break and header-level areas and
 // the variable-height detail of one record.
 #include "forms/printing/VFormPrinting.h"
+
+#include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
@@ -257,6 +259,26 @@ bool pr_IsVariable(const VFormObject_runtime& inObject)
            active->fixedPrintFrame == 0;
 }
 
+// A plug-in area whose plug-in prints it by bands: it grows like a text.
+IFormPluginArea* pr_BandedPlugin(VFormObject_runtime& inObject)
+{
+    auto* area = dynamic_cast<IFormPluginArea*>(&inObject);
+    return area != nullptr && area->IsPrintedByBands() ? area : nullptr;
+}
+bool pr_IsBandedPlugin(const VFormObject_runtime& inObject)
+{
+    return pr_BandedPlugin(const_cast<VFormObject_runtime&>(inObject)) != nullptr;
+}
+
+// The plug-in areas of the printed page start their print life (once for
+// the context) and say whether they print by bands.
+void pr_InitPluginAreas(VPrintingFormContext* inContext)
+{
+    for (VFormObject_runtime* object : inContext->GetChain())
+        if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+            area->CallInit(IFormPluginArea::kMode_Printing);
+}
+
 // Print options of a subform: fixed frame, growing list, repeated detail.
 constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
 
@@ -316,8 +338,8 @@ std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
     std::vector<VSlice> slices;
     for (VFormObject_runtime* object : inContext->GetChain()) {
         const VRect r = object->GetDesignRect();
-        if ((!pr_IsVariable(*object) && !pr_IsVariableSubform(*object)) || object->IsHidden() || r.GetTop() < top ||
-            r.GetTop() >= top + height)
+        if ((!pr_IsVariable(*object) && !pr_IsVariableSubform(*object) && !pr_IsBandedPlugin(*object)) ||
+            object->IsHidden() || r.GetTop() < top || r.GetTop() >= top + height)
             continue;
         slices.push_back(VSlice{object, int16_t(r.GetTop() - top), int16_t(r.GetBottom() - top)});
     }
@@ -358,6 +380,17 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
         gc->GetTextBoxSize(text, width, height, true);
     (void)gc->RestoreContext();
     return std::ceil(height);
+}
+
+// The height a plug-in area printed by bands still wants, asked through
+// the print job's graphic context.
+int32_t GetPluginPrintSize(VFormObject_runtime& inObject)
+{
+    IFormPluginArea* area = pr_BandedPlugin(inObject);
+    if (area == nullptr)
+        return 0;
+    VRefPtr<VGraphicContext> gc = pr_Manager().RetainGraphicContext();
+    return std::max<int32_t>(area->GetPrintSize(gc.Get()), 0);
 }
 
 // The table of a printing context stays out of the automatic loading of
@@ -415,6 +448,7 @@ int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int3
         pr_Manager().SetCancelled(true);
         return 0;
     }
+    pr_InitPluginAreas(inContext);
     inContext->ExecuteScripts(kEvent_OnLoad, inContext->GetPrintMarker(kPrintMarker_Header),
                               inContext->GetPrintMarker(kPrintMarker_Detail));
     pr_CheckAbort();
@@ -425,8 +459,9 @@ int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int3
         if (s.fObject == nullptr)
             continue;
         double lineHeight = 0;
-        const int32_t grown = pr_IsVariableSubform(*s.fObject)
-                                  ? pr_VariableSubformHeight(ioLink, *s.fObject, inDepth)
+        const int32_t grown = pr_IsVariableSubform(*s.fObject) ? pr_VariableSubformHeight(ioLink, *s.fObject, inDepth)
+                              : pr_IsBandedPlugin(*s.fObject)
+                                  ? GetPluginPrintSize(*s.fObject)
                                   : int32_t(GetVariablePrintSize(inContext, *s.fObject, lineHeight));
         height += grown - (s.fNext - s.fEnd);
     }
@@ -448,7 +483,7 @@ void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFr
             return false;
         if (!inEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
             return false;
-        return !pr_IsVariable(o);
+        return !pr_IsVariable(o) && !pr_IsBandedPlugin(o);
     });
     // Subforms in their frame, when their frame starts in the strip.
     if (inFixedSubforms) {
@@ -642,6 +677,57 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
         picture->SetFormat(savedFormat);
 }
 
+// A plug-in area printed by bands: each piece of the height it wants is
+// one band at the current line, the objects around it stretched in strips
+// of 16 points; a piece cut by the page's end goes on after the page break
+// with the height the plug-in still wants.
+void PrintPlugins(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inObject)
+{
+    IFormPluginArea* area = pr_BandedPlugin(inObject);
+    if (area == nullptr)
+        return;
+    const std::optional<VRegion> savedClip = inContext->GetPrintingClip();
+    const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
+    const int32_t limit = ioLink.fPageHeight - entry.fReserve;
+    const VRect design = inObject.GetDesignRect();
+    int32_t wanted = GetPluginPrintSize(inObject);
+    int emptyPages = 0;
+    while (wanted > 0 && !pr_Cancelled()) {
+        const int32_t line = GetCurrentLine();
+        const int32_t piece = std::min(wanted, limit - line);
+        if (piece > 0) {
+            emptyPages = 0;
+            pr_StretchAround(ioLink, inContext, design, piece, 16, entry.fRect.left, entry.fRect.right);
+            SetCurrentLine(line);
+            const VPrintRect16& page = CPArea();
+            const double x = page.left + entry.fRect.left + design.GetLeft();
+            const double top = page.top + line;
+            const VRect band{x, top, design.width, double(std::min(piece, limit - line))};
+            inContext->InitGraphicContext(false);
+            VGraphicContext* gc = inContext->GetPrintContext();
+            if (gc != nullptr) {
+                gc->SaveContext();
+                gc->ClipRect(band);
+            }
+            area->PrintBand(band, gc);
+            if (gc != nullptr)
+                (void)gc->RestoreContext();
+            inContext->DeinitGraphicContext();
+            SetCurrentLine(line + piece);
+            DoBackGround();
+            imptestprint(ioLink);
+        }
+        if (piece >= wanted || pr_Cancelled())
+            break;
+        // Not one point fits on a fresh page: stop rather than loop.
+        if (++emptyPages > 1)
+            break;
+        impnewpage(ioLink);
+        wanted = GetPluginPrintSize(inObject);
+    }
+    inContext->SetPrintingClip(savedClip);
+}
+
 void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform,
                              bool inCheckFit);
 
@@ -651,6 +737,7 @@ void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inConte
 bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext, bool inCheckFit = true)
 {
     StExcludeFromRelations excluded(ioLink, inContext);
+    pr_InitPluginAreas(inContext);
     const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
     bool taller = false;
     const int32_t height = calc_hauteur(ioLink, inContext);
@@ -689,6 +776,8 @@ bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext, bool inChe
             break;
         if (pr_IsVariableSubform(*s.fObject))
             pr_PrintVariableSubform(ioLink, inContext, *s.fObject, inCheckFit);
+        else if (pr_IsBandedPlugin(*s.fObject))
+            PrintPlugins(ioLink, inContext, *s.fObject);
         else
             PrintText(ioLink, inContext, *s.fObject);
         start = s.fNext;

@@ -1,6 +1,8 @@
 // The printing form context, the printable area and the print margins.
 #include "forms/printing/VPrintingFormContext.h"
 
+#include "forms/objects/VFormPluginArea.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,7 +85,13 @@ VPrintingFormContext::VPrintingFormContext(V8ZDatabase* inDatabase, VDB8ZTablePr
     fSavedClips.reserve(10);
 }
 
-VPrintingFormContext::~VPrintingFormContext() = default;
+VPrintingFormContext::~VPrintingFormContext()
+{
+    // The plug-in areas that started for the printing end with it.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+            area->CallDeInit(IFormPluginArea::kMode_Printing);
+}
 
 VRect VPrintingFormContext::GetObjectViewRect(const VRect& inDesign, int32_t) const
 {

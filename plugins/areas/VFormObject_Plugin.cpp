@@ -13,6 +13,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -355,6 +356,9 @@ void VFormObject_Plugin::CallInit(int32_t inMode)
     if (inMode == kMode_Printing) {
         fInitialised = true;
         _CallInit(-1, 0, 0, GetObjectIndex());
+        // Asked once for the run: an area that prints by bands grows with
+        // its content in every detail.
+        fPrintByBands = TestPrintSize();
         return;
     }
     if (inBody)
@@ -383,7 +387,9 @@ void VFormObject_Plugin::CallDeInit(int32_t inMode)
 {
     if (!fInitialised)
         return;
-    if (inMode == kMode_ListRows ? !IsInBody(false) : IsInBody(true))
+    // Body areas of a list end with their row; printed areas end with the
+    // print run, wherever they lie.
+    if (inMode == kMode_ListRows ? !IsInBody(false) : inMode != kMode_Printing && IsInBody(true))
         return;
     fInitialised = false;
     fIdleAsked = false;
@@ -680,10 +686,38 @@ void VFormObject_Plugin::DoIdle()
 // ---------------------------------------------------------------------------
 // Drawing
 
+namespace {
+
+// Whether the area paints into a page of a print run: its form is a
+// printing context and the process prints (a run or Print form).
+bool plugin_PaintsForPrint(const VFormContext* inForm)
+{
+    if (inForm == nullptr || !inForm->IsPrinting())
+        return false;
+    const V8ZTaskPrinting& printing = GetCurrentTaskPrinting();
+    return printing.fPrinting || printing.fPagePrinting;
+}
+
+}   // namespace
+
 void VFormObject_Plugin::DoPaint(VGraphicContext& ioContext, bool inPrinting)
 {
     (void)inPrinting;
     if (fDrawingMode == 0 || !fInitialised)
+        return;
+    // On a page, the area prints the part of its height that its frame
+    // holds, as one band.
+    if (plugin_PaintsForPrint(GetFormContext())) {
+        fPainting = true;
+        const VRect view = GetViewRect(-1);
+        const int16_t wanted = GetPrintSize(&ioContext);
+        VRect band = view;
+        band.height = std::min<double>(view.height, std::max<int16_t>(wanted, 0));
+        PrintBand(band, &ioContext);
+        fPainting = false;
+        return;
+    }
+    if (fPrintByBands)
         return;
     fPainting = true;
     ioContext.SaveContext();
@@ -703,6 +737,59 @@ void VFormObject_Plugin::DoPaint(VGraphicContext& ioContext, bool inPrinting)
     ioContext.EndNativeContext(native);
     (void)ioContext.RestoreContext();   // saved above: nothing to restore otherwise
     fPainting = false;
+}
+
+// ---------------------------------------------------------------------------
+// Printing by bands
+
+bool VFormObject_Plugin::TestPrintSize()
+{
+    Event8ZRecord event = ZeroEvent(areaPrintTest);
+    return CallPlugin(event, false) && uint32_t(event.message) == areaAnswerPrintBands;
+}
+
+int16_t VFormObject_Plugin::GetPrintSize(VGraphicContext* inContext)
+{
+    const int16_t own = Clamp16(GetViewRect(-1).height);
+    Event8ZRecord event = ZeroEvent(areaPrintSize);
+    void* native = nullptr;
+    if (inContext != nullptr) {
+        inContext->SaveContext();
+        native = inContext->BeginNativeContext();
+    }
+    const uint64_t given = uint64_t(reinterpret_cast<uintptr_t>(native));
+    event.message = given;
+    const bool called = CallPlugin(event, false);
+    if (inContext != nullptr) {
+        inContext->EndNativeContext(native);
+        (void)inContext->RestoreContext();
+    }
+    // Without a plug-in the area wants nothing more; an answer left as it
+    // was means the area's own height.
+    if (!called)
+        return 0;
+    return event.message == given ? own : int16_t(std::clamp<int64_t>(int64_t(event.message), -32768, 32767));
+}
+
+void VFormObject_Plugin::PrintBand(const VRect& inBand, VGraphicContext* inContext)
+{
+    Rect band;
+    band.left = Clamp16(inBand.x);
+    band.top = Clamp16(inBand.y);
+    band.right = Clamp16(inBand.x + inBand.width);
+    band.bottom = Clamp16(inBand.y + inBand.height);
+    Event8ZRecord event = ZeroEvent(areaPrintBand);
+    void* native = nullptr;
+    if (inContext != nullptr) {
+        inContext->SaveContext();
+        native = inContext->BeginNativeContext();
+    }
+    event.message = uint64_t(reinterpret_cast<uintptr_t>(native));
+    (void)CallPlugin(event, false, &band);
+    if (inContext != nullptr) {
+        inContext->EndNativeContext(native);
+        (void)inContext->RestoreContext();
+    }
 }
 
 // ---------------------------------------------------------------------------

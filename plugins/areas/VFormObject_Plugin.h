@@ -68,8 +68,18 @@ public:
     void MenuCommand(int32_t inItem);
 
     // Drawing: the update event with the native context of the form's
-    // graphic context, then the appearance.
+    // graphic context, then the appearance. Printed, the area is asked for
+    // its height (28) and prints one band of it (29) instead.
     void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
+
+    // Printing by bands: the print test (27, answer 104), the height still
+    // wanted (28: the view height when the plug-in leaves the answer as it
+    // was) and one band (29, the band as the call's rectangle).
+    bool TestPrintSize() override;
+    int16_t GetPrintSize(ovak::VGraphicContext* inContext) override;
+    void PrintBand(const ovak::VRect& inBand, ovak::VGraphicContext* inContext) override;
+    bool IsPrintedByBands() const override { return fPrintByBands; }
+    void SetPrintedByBands(bool inByBands) override { fPrintByBands = inByBands; }
 
     // Editing (30 to 36): whether the area had a plug-in to call.
     bool DoUndo();
@@ -159,6 +169,7 @@ private:
     bool fPainting = false;
     bool fIdleAsked = false;
     bool fFocusable = false;
+    bool fPrintByBands = false;
 };
 
 // Installs the maker of plug-in areas in the forms, the finder of their

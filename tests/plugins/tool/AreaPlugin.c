@@ -116,6 +116,44 @@ static void Draw(cairo_t* ioCairo, const AreaRect* inRect)
     cairo_restore(ioCairo);
 }
 
+/* Printing by bands, when asked to (AP_PrintByBands): the area answers 104
+ * to the print test and wants the given height in all, less what its bands
+ * printed so far; each band writes "PLUGIN BAND n" at its top with cairo
+ * and is logged with its top and height ("29:top:height"). A whole print
+ * starts the count again. */
+static int sBandTotal;
+static int sBandPrinted;
+static int sBandCount;
+
+EIGHTZ_EXPORT void AP_PrintByBands(int inTotal)
+{
+    sBandTotal = inTotal;
+    sBandPrinted = 0;
+    sBandCount = 0;
+}
+
+static void PrintBand(EightZEventRecord* ioEvent, const AreaRect* inRect)
+{
+    char text[96];
+    const int height = inRect->bottom - inRect->top;
+    snprintf(text, sizeof text, "29:%d:%d", (int)inRect->top, height);
+    LogEvent(text);
+    cairo_t* cr = (cairo_t*)(uintptr_t)ioEvent->message;
+    if (cr != NULL) {
+        snprintf(text, sizeof text, "PLUGIN BAND %d", ++sBandCount);
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 10);
+        cairo_move_to(cr, inRect->left + 2, inRect->top + 12);
+        cairo_show_text(cr, text);
+        cairo_restore(cr);
+    }
+    sBandPrinted += height;
+    if (sBandPrinted >= sBandTotal)
+        sBandPrinted = 0;
+}
+
 static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* ioPrivate)
 {
     char text[96];
@@ -188,6 +226,20 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             LogEvent(text);
             if ((int64_t)ioEvent->message == 99)
                 *ioPrivate = -2;
+            return;
+        case areaPrintTest:
+            LogEvent("27");
+            if (sBandTotal > 0)
+                ioEvent->message = areaAnswerPrintBands;
+            return;
+        case areaPrintSize:
+            snprintf(text, sizeof text, "28:%s", ioEvent->message != 0 ? "cairo" : "null");
+            LogEvent(text);
+            if (sBandTotal > 0)
+                ioEvent->message = (uint64_t)(sBandTotal - sBandPrinted);
+            return;
+        case areaPrintBand:
+            PrintBand(ioEvent, inRect);
             return;
         case areaDeInit:
             snprintf(text, sizeof text, "17:%u", (unsigned)ioEvent->message);
