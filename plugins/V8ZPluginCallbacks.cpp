@@ -14,6 +14,9 @@
 #include <cassert>
 #include <climits>
 #include <array>
+#include <string>
+#include <mutex>
+#include <deque>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -496,6 +499,30 @@ const Service* FindService(const Service (&inServices)[N], const char* inName)
     return nullptr;
 }
 
+// The services added by the layers above, kept for the life of the
+// application (the index points into them).
+struct cb_AddedServices {
+    std::mutex fMutex;
+    std::deque<ShortService> fShort;
+    std::deque<ExtendedService> fExtended;
+    std::deque<std::string> fNames;
+    std::atomic<uint32_t> fGeneration{0};
+};
+cb_AddedServices& AddedServices()
+{
+    static cb_AddedServices* sAdded = new cb_AddedServices;
+    return *sAdded;
+}
+
+template <typename Service>
+const Service* FindAddedService(const std::deque<Service>& inServices, const char* inName)
+{
+    for (const Service& service : inServices)
+        if (std::strcmp(service.fName, inName) == 0)
+            return &service;
+    return nullptr;
+}
+
 // The services of every selector, found by their rows' names once: a
 // plug-in calling in a loop pays one index per call.
 struct cb_ServiceIndex {
@@ -504,21 +531,49 @@ struct cb_ServiceIndex {
     std::array<const ExtendedService*, kLastExtendedSelector + 1> fExtended{};          // extended rows
 };
 
+const ShortService* FindShortServiceByName(const char* inName)
+{
+    if (const ShortService* service = FindService(kShortServices, inName))
+        return service;
+    return FindAddedService(AddedServices().fShort, inName);
+}
+const ExtendedService* FindExtendedServiceByName(const char* inName)
+{
+    if (const ExtendedService* service = FindService(kExtendedServices, inName))
+        return service;
+    return FindAddedService(AddedServices().fExtended, inName);
+}
+
+cb_ServiceIndex* BuildServiceIndex()
+{
+    auto* index = new cb_ServiceIndex;
+    for (int selector = 1; selector <= kLastExtendedSelector; ++selector) {
+        if (const VCallbackSelectorRow* row = plugins_detail::FindShortSelector(selector)) {
+            index->fShort[size_t(selector)] = FindShortServiceByName(row->fName);
+            index->fExtendedOfShort[size_t(selector)] = FindExtendedServiceByName(row->fName);
+        }
+        if (const VCallbackSelectorRow* row = plugins_detail::FindExtendedSelector(selector))
+            index->fExtended[size_t(selector)] = FindExtendedServiceByName(row->fName);
+    }
+    return index;
+}
+
+// Built again when services were added since (at start-up only); an index
+// replaced stays alive, since a call may still be reading it.
 const cb_ServiceIndex& ServiceIndex()
 {
-    static const cb_ServiceIndex sIndex = [] {
-        cb_ServiceIndex index;
-        for (int selector = 1; selector <= kLastExtendedSelector; ++selector) {
-            if (const VCallbackSelectorRow* row = plugins_detail::FindShortSelector(selector)) {
-                index.fShort[size_t(selector)] = FindService(kShortServices, row->fName);
-                index.fExtendedOfShort[size_t(selector)] = FindService(kExtendedServices, row->fName);
-            }
-            if (const VCallbackSelectorRow* row = plugins_detail::FindExtendedSelector(selector))
-                index.fExtended[size_t(selector)] = FindService(kExtendedServices, row->fName);
-        }
-        return index;
-    }();
-    return sIndex;
+    static std::atomic<cb_ServiceIndex*> sIndex{nullptr};
+    static std::atomic<uint32_t> sBuiltFor{~0u};
+    cb_AddedServices& added = AddedServices();
+    const uint32_t generation = added.fGeneration.load(std::memory_order_acquire);
+    cb_ServiceIndex* index = sIndex.load(std::memory_order_acquire);
+    if (index != nullptr && sBuiltFor.load(std::memory_order_acquire) == generation)
+        return *index;
+    std::lock_guard<std::mutex> lock(added.fMutex);
+    index = BuildServiceIndex();
+    sIndex.store(index, std::memory_order_release);
+    sBuiltFor.store(generation, std::memory_order_release);
+    return *index;
 }
 
 const ShortService* ShortServiceOf(int inSelector)
@@ -632,7 +687,8 @@ namespace plugins_detail {
 
 bool HasService(const char* inName)
 {
-    return FindService(kShortServices, inName) != nullptr || FindService(kExtendedServices, inName) != nullptr;
+    std::lock_guard<std::mutex> lock(AddedServices().fMutex);
+    return FindShortServiceByName(inName) != nullptr || FindExtendedServiceByName(inName) != nullptr;
 }
 
 }   // namespace plugins_detail
@@ -768,6 +824,26 @@ void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcbloc
 }
 
 }   // namespace
+
+void plugins_AddCallbackService(const char* inRowName, VPluginShortService inShort, VPluginExtendedService inExtended)
+{
+    if (inRowName == nullptr)
+        return;
+    cb_AddedServices& added = AddedServices();
+    {
+        std::lock_guard<std::mutex> lock(added.fMutex);
+        // Added once: installing twice changes nothing.
+        if (FindAddedService(added.fShort, inRowName) != nullptr ||
+            FindAddedService(added.fExtended, inRowName) != nullptr)
+            return;
+        const char* name = added.fNames.emplace_back(inRowName).c_str();
+        if (inShort != nullptr)
+            added.fShort.push_back(ShortService{name, inShort});
+        if (inExtended != nullptr)
+            added.fExtended.push_back(ExtendedService{name, inExtended});
+    }
+    added.fGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 void plugins_SetWindowServices(const V8ZPluginWindowServices& inServices)
 {

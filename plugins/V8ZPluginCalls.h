@@ -107,6 +107,15 @@ struct V8ZPluginWindowServices {
 };
 void plugins_SetWindowServices(const V8ZPluginWindowServices& inServices);
 
+// Callback services that the layers above serve (the internal dialogs of
+// plug-ins, over the forms): added under the names of their selector rows,
+// before the first plug-in calls back. A short service works on the short
+// block; an extended one on the extended block (inExtended false when a
+// short row runs it on its work block). Either may be null.
+using VPluginShortService = void (*)(int inSelector, parm& ioBlock);
+using VPluginExtendedService = void (*)(int inSelector, parmex& ioBlock, bool inExtended);
+void plugins_AddCallbackService(const char* inRowName, VPluginShortService inShort, VPluginExtendedService inExtended);
+
 // The init event to every plug-in of the database, once its late
 // initialisation runs; installed as the opening chain's hook.
 bool plugins_SendClientInit(V8ZDatabase_application& ioDatabase);

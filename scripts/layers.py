@@ -42,7 +42,7 @@ FLOORS = [
     # starts the security manager through its own seam.
     ["security"],
     ["Sources/CoreRuntime"],
-    ["compiler", "plugins", "plugins/areas", "plugins/windows", "server", "forms", "listbox", "web",
+    ["compiler", "plugins", "plugins/areas", "plugins/windows", "plugins/dialogs", "server", "forms", "listbox", "web",
      "soap", "sql", "clientserver", "maintenance", "importexport",
      "quickreport", "formeditor", "formeditor/objectlib", "design", "design/toolbox", "design/monitor", "design/resources", "areas", "pictures",
      "conversion", "build", "selfcheck"],
@@ -68,9 +68,11 @@ SAME_FLOOR_ORDER = {
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
     # Plug-in areas are form objects that call plug-ins.
-    "plugins/areas": {"forms", "plugins", "plugins/windows", "compiler", "listbox", "pictures", "design/toolbox"},
+    "plugins/areas": {"forms", "plugins", "plugins/windows", "plugins/dialogs", "compiler", "listbox", "pictures", "design/toolbox"},
     # External plug-in windows are modeless dialogs holding one plug-in area.
     "plugins/windows": {"forms", "plugins", "plugins/areas", "compiler", "listbox", "pictures", "design/toolbox"},
+    # The internal dialogs plug-ins build run on the forms' dialog interface.
+    "plugins/dialogs": {"forms", "plugins", "compiler", "listbox", "pictures", "design/toolbox"},
     # Form areas on the web area (areas/) stand on the forms and the web
     # area's object; the converter of older spreadsheet documents renders
     # stored expressions through the plug-in callbacks.

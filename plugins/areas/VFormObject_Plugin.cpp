@@ -23,6 +23,7 @@
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPlugInNotifiers.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
+#include "plugins/dialogs/V8ZPluginDialogs.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
@@ -829,4 +830,5 @@ void plugins_InstallPluginAreas()
     forms_SetPluginAreaMaker(&MakePluginArea);
     plugins_SetNotifierAreaFinder(&VFormObject_Plugin::FindNotifierArea);
     plugins_InstallExternalWindows();
+    plugins_InstallDialogCallbacks();
 }

@@ -173,5 +173,6 @@ private:
 };
 
 // Installs the maker of plug-in areas in the forms, the finder of their
-// notifiers and the external windows (idempotent).
+// notifiers, the external windows and the dialog services of plug-ins
+// (idempotent).
 void plugins_InstallPluginAreas();

@@ -1007,6 +1007,98 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             *(int32_t*)result = block.shortBlock.error != 0 ? block.shortBlock.error - 1000 : block.shortBlock.tableNum;
             return;
         }
+        case 34: { /* CT_Dialog(&T;&L;&T):L: through the short entry, the dialog "PlugAsk" of the plug-in's own
+                      database: "vName" set to "Ann", the array "aItems" filled from the first text cut by the
+                      second parameter's mode, the modal loop run until the dialog closes (20 turns at most),
+                      then "vName|last object|accepted|array size|first element" written over the third text;
+                      the answer is 0, or the step that failed */
+            parm block;
+            int16_t rect[4] = {0, 0, 0, 0};
+            const EightZInlineString* source = (const EightZInlineString*)p[0];
+            EightZInlineString* out = (EightZInlineString*)p[2];
+            char bytes[1024];
+            char report[600];
+            unsigned char name[256], last[82], first[256];
+            int64_t dialog, size;
+            int accepted = 0, turns = 0, n = source->fLength < 1024 ? source->fLength : 1024;
+            char** text;
+            memset(&block, 0, sizeof block);
+            strcpy((char*)block.name, "PlugAsk");
+            block.shortString[0] = 10;
+            memcpy(block.shortString + 1, "Plug title", 10);
+            block.value2 = (int64_t)(intptr_t)rect;
+            block.wordValue = 1;
+            block.value3 = 5;
+            sShortEntry(cbDialNew, &block);
+            if (block.error != 0 || block.value1 == 0) {
+                *(int32_t*)result = 1;
+                return;
+            }
+            dialog = block.value1;
+            memset(&block, 0, sizeof block);
+            block.value1 = dialog;
+            strcpy((char*)block.shortString, "vName");
+            block.name[0] = 3;
+            memcpy(block.name + 1, "Ann", 3);
+            sShortEntry(cbDialSetString, &block);
+            for (int i = 0; i < n; ++i)
+                bytes[i] = (char)source->fString[i];
+            text = NewHandleWith(bytes, n);
+            memset(&block, 0, sizeof block);
+            block.value1 = dialog;
+            strcpy((char*)block.shortString, "aItems");
+            block.handle = text;
+            block.value2 = *(int32_t*)p[1];
+            sShortEntry(cbDialArrayFromText, &block);
+            HandleCall(2, text, 0, NULL);
+            do {
+                memset(&block, 0, sizeof block);
+                block.value1 = dialog;
+                sShortEntry(cbDialModal, &block);
+                if (block.error != 0) {
+                    *(int32_t*)result = 2;
+                    return;
+                }
+                memcpy(last, block.shortString, sizeof last);
+                accepted = block.flagA;
+            } while (block.flagB == 0 && ++turns < 20);
+            memset(&block, 0, sizeof block);
+            block.value1 = dialog;
+            strcpy((char*)block.shortString, "vName");
+            sShortEntry(cbDialGetString, &block);
+            memcpy(name, block.name, sizeof name);
+            memset(&block, 0, sizeof block);
+            block.value1 = dialog;
+            strcpy((char*)block.shortString, "aItems");
+            sShortEntry(cbDialArraySize, &block);
+            size = block.value2;
+            block.value2 = 1;
+            sShortEntry(cbDialGetArrayString, &block);
+            memcpy(first, block.name, sizeof first);
+            memset(&block, 0, sizeof block);
+            block.value1 = dialog;
+            sShortEntry(cbDialLastObject, &block);
+            if (block.name[0] != last[0] || memcmp(block.name + 1, last + 1, last[0]) != 0) {
+                *(int32_t*)result = 3;
+                return;
+            }
+            memset(&block, 0, sizeof block);
+            block.value1 = dialog;
+            sShortEntry(cbDialClose, &block);
+            /* A closed dialog is no longer served. */
+            sShortEntry(cbDialClose, &block);
+            if (block.error == 0) {
+                *(int32_t*)result = 4;
+                return;
+            }
+            snprintf(report, sizeof report, "%.*s|%.*s|%d|%d|%.*s", name[0], (const char*)name + 1, last[0],
+                     (const char*)last + 1, accepted, (int)size, first[0], (const char*)first + 1);
+            n = (int)strlen(report);
+            for (int i = 0; i < out->fLength; ++i)
+                out->fString[i] = i < n ? (uint16_t)(unsigned char)report[i] : '.';
+            *(int32_t*)result = 0;
+            return;
+        }
         default:
             return;
     }

@@ -1,0 +1,699 @@
+// The dialog services of the plug-in callback entries over the internal
+// dialog interface (forms/runtime/VDial8Z.h). A plug-in names a dialog by
+// the reference the service that made it answered; only references of
+// dialogs made this way and not yet closed are served, so that a stale or
+// made-up value answers -1 instead of reaching memory it does not name.
+// Object and variable names come as NUL-terminated strings of the legacy
+// encoding in shortString (the extended entry converts its uniName2 there);
+// strings as Pascal strings in name, or UTF-16 in uniName for the extended
+// variants.
+#include "plugins/dialogs/V8ZPluginDialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+#include "database/V8ZDatabase.h"
+#include "forms/runtime/VDial8Z.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+#include "platform/mac/ShellServices.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/detail/SystemCallbacks.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int16_t kErrNoDialog = -1;
+constexpr size_t kUniNameUnits = 256;
+constexpr int64_t kUrlMark = 0x55524C20;       // 'URL '
+constexpr int64_t kStrListKind = 0x53545223;   // 'STR#'
+constexpr int32_t kWindowOptionMark = 0x36353635;
+
+// The dialogs made through these services and not yet closed.
+std::mutex& LiveMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+std::set<const Dial8ZRec*>& LiveDialogs()
+{
+    static std::set<const Dial8ZRec*>* sLive = new std::set<const Dial8ZRec*>;
+    return *sLive;
+}
+void Remember(const Dial8ZRec* inRecord)
+{
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    LiveDialogs().insert(inRecord);
+}
+void Forget(const Dial8ZRec* inRecord)
+{
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    LiveDialogs().erase(inRecord);
+}
+Dial8ZRec* Known(int64_t inReference)
+{
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(inReference));
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    return record != nullptr && LiveDialogs().count(record) != 0 ? record : nullptr;
+}
+int64_t ReferenceOf(const Dial8ZRec* inRecord) { return int64_t(reinterpret_cast<intptr_t>(inRecord)); }
+
+// The dialog of value1, or null with -1 in error.
+Dial8ZRec* DialogOf(parm& ioBlock)
+{
+    Dial8ZRec* record = Known(ioBlock.value1);
+    if (record == nullptr)
+        ioBlock.error = kErrNoDialog;
+    return record;
+}
+
+VString LegacyText(const unsigned char* inBytes, size_t inLength)
+{
+    VString text;
+    if (inLength > 0 && !MacStringToVString(inBytes, int(inLength), text))
+        text.Clear();
+    return text;
+}
+VString CText(const unsigned char* inBytes, size_t inCapacity)
+{
+    const void* end = std::memchr(inBytes, 0, inCapacity);
+    const size_t length = end != nullptr ? size_t(static_cast<const unsigned char*>(end) - inBytes) : inCapacity;
+    return LegacyText(inBytes, length);
+}
+VString PascalText(const unsigned char* inPascal, size_t inCapacity)
+{
+    return LegacyText(inPascal + 1, std::min<size_t>(inPascal[0], inCapacity - 1));
+}
+void SetPascal(const VString& inText, unsigned char* outPascal, size_t inCapacity)
+{
+    if (!VStringToMacPString(inText, outPascal, (unsigned long)inCapacity))
+        outPascal[0] = 0;
+}
+// The object or variable a service names.
+VString NameOf(const parm& inBlock) { return CText(inBlock.shortString, sizeof inBlock.shortString); }
+
+double RealOf(const parm& inBlock)
+{
+    double value = 0;
+    std::memcpy(&value, inBlock.realValue, sizeof value);
+    return value;
+}
+void SetReal(parm& ioBlock, double inValue) { std::memcpy(ioBlock.realValue, &inValue, sizeof inValue); }
+
+// The database a new dialog of the calling plug-in opens on: the plug-in's
+// own, else the built-in dialogs' base.
+V8ZDatabase* DatabaseOfCaller()
+{
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    if (context != nullptr && context->fPluginIndex >= 1)
+        if (V8ZDatabase* own = GetPluginDatabase(context->fPluginIndex, true))
+            return own;
+    return gDatabase_dial8z;
+}
+
+// The value of a dialog variable as a JSON value (null when none).
+VJSONValue VariableOf(Dial8ZRec* inRecord, const VString& inName)
+{
+    VJSONValue value;
+    if (!Dial8ZGetVar(inRecord, inName, value))
+        return VJSONValue();
+    return value;
+}
+int64_t ArraySize(Dial8ZRec* inRecord, const VString& inName)
+{
+    const VJSONValue value = VariableOf(inRecord, inName);
+    const VJSONArray* array = value.GetArray();
+    return array != nullptr ? int64_t(array->GetCount()) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Making, running and closing
+
+// 200: a new empty dialog on the caller's database, into value1.
+void ServeNewEmpty(int, parm& ioBlock)
+{
+    Dial8ZRec* record = NewEmptyDial8Z(DatabaseOfCaller(), nullptr);
+    if (record != nullptr)
+        Remember(record);
+    ioBlock.value1 = ReferenceOf(record);
+}
+
+// 201: a dialog of the form named in name (a NUL-terminated string), titled
+// with the Pascal string shortString, on the given record (value4) or a new
+// one; 0 in value1 when no form of that name is found.
+void ServeNew(int, parm& ioBlock)
+{
+    const VString form = CText(ioBlock.name, sizeof ioBlock.name);
+    const VString title = PascalText(ioBlock.shortString, sizeof ioBlock.shortString);
+    Dial8ZRec* reused = Known(ioBlock.value4);
+    V8ZDatabase* database =
+        reused != nullptr && reused->GetDatabase() != nullptr ? reused->GetDatabase() : DatabaseOfCaller();
+    ioBlock.value1 = 0;
+    if (form.IsEmpty() || database == nullptr)
+        return;
+    // A component of the database that has the form provides it.
+    for (int32_t i = 1; reused == nullptr; ++i) {
+        V8ZDatabase* component = database->GetNthComponent(i);
+        if (component == nullptr)
+            break;
+        auto* forms = dynamic_cast<VDialogFormsComponent*>(component);
+        if (forms != nullptr && VRefPtr<VDialogFormInfo>(forms->RetainForm(form), false)) {
+            database = component;
+            break;
+        }
+    }
+    VRect rect;
+    if (ioBlock.value2 != 0) {
+        int16_t classic[4];   // top, left, bottom, right
+        std::memcpy(classic, reinterpret_cast<const void*>(static_cast<intptr_t>(ioBlock.value2)), sizeof classic);
+        rect = VRect{double(classic[1]), double(classic[0]), double(classic[3] - classic[1]),
+                     double(classic[2] - classic[0])};
+    }
+    const int32_t windowOption = ioBlock.longValue == kWindowOptionMark ? ioBlock.flagB : 0;
+    const bool made = reused == nullptr;
+    Dial8ZRec* record = made ? NewEmptyDial8Z(database, nullptr) : reused;
+    if (record == nullptr)
+        return;
+    Dial8ZRec* opened = NewDial8ZStrWithTitle(form, title, rect, ioBlock.wordValue, int32_t(ioBlock.value3),
+                                              ioBlock.flagA != 0 ? 4u : 0u, nullptr, record, false, windowOption);
+    if (opened == nullptr || opened->GetDialog() == nullptr || opened->GetFormName().IsEmpty()) {
+        if (made)
+            CloseDial8Z(record, false);
+        return;
+    }
+    Remember(opened);
+    ioBlock.value1 = ReferenceOf(opened);
+}
+
+// 202: closes the dialog and its window; its reference is no longer served.
+void ServeClose(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock)) {
+        Forget(record);
+        CloseDial8Z(record, false);
+    }
+}
+
+// 448: the dialog ends; its window stays open.
+void ServeCloseKeepWindow(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock)) {
+        Forget(record);
+        CloseDial8Z(record, true);
+    }
+}
+
+// 203: one turn of the modal loop: the name of the object hit into
+// shortString (a Pascal string), the accepted mark into flagA, the closed
+// mark into flagB. The plug-in's own calls stay aside while the dialog's
+// code runs. A filter procedure cannot be given (the interface declares
+// none): value2 must be 0.
+void ServeModal(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    if (ioBlock.value2 != 0) {
+        ioBlock.error = -2;
+        return;
+    }
+    VString last;
+    bool cancelled = true;
+    bool done = false;
+    {
+        // Callbacks the dialog's own code makes are not the plug-in's.
+        V8ZPluginContext aside(0, record->GetLanguageContext());
+        done = ModalDial8ZWithProcPtr(record, last, cancelled, nullptr);
+    }
+    SetPascal(last, ioBlock.shortString, sizeof ioBlock.shortString);
+    ioBlock.flagA = done && !cancelled ? 1 : 0;
+    ioBlock.flagB = done ? 1 : 0;
+}
+
+// 405: the last object hit, as a Pascal string in name.
+void ServeLastObject(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        SetPascal(Dial8ZGetLastObject(record), ioBlock.name, sizeof ioBlock.name);
+}
+
+// 214: whether the last object (name) is the variable of shortString.
+void ServeVariableSelected(int, parm& ioBlock)
+{
+    ioBlock.flagA = VarSelected(PascalText(ioBlock.name, sizeof ioBlock.name), NameOf(ioBlock)) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+void ServeGetLong(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.longValue = Dial8ZGetLong(record, NameOf(ioBlock));
+}
+void ServeSetLong(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetLong(record, NameOf(ioBlock), ioBlock.longValue);
+}
+void ServeGetReal(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        SetReal(ioBlock, Dial8ZGetReal(record, NameOf(ioBlock)));
+}
+void ServeSetReal(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetReal(record, NameOf(ioBlock), RealOf(ioBlock));
+}
+// 211, 212: strings as Pascal strings in name (255 characters at most).
+void ServeGetString(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        SetPascal(Dial8ZGetStr(record, NameOf(ioBlock)), ioBlock.name, sizeof ioBlock.name);
+}
+void ServeSetString(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetStr(record, NameOf(ioBlock), PascalText(ioBlock.name, sizeof ioBlock.name));
+}
+// The extended forms: the object named by uniName2, the value in uniName.
+void ServeGetStringEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        plugins_detail::sys_SetUniField(
+            Dial8ZGetString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits)), ioBlock.uniName,
+            kUniNameUnits);
+}
+void ServeSetStringEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        Dial8ZSetString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                        plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits));
+}
+
+// ---------------------------------------------------------------------------
+// Arrays
+
+void ServeArraySize(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.value2 = ArraySize(record, NameOf(ioBlock));
+}
+// Element value2 (from 1) of an array.
+const VJSONValue* ElementOf(const VJSONValue& inArray, int64_t inIndex)
+{
+    const VJSONArray* array = inArray.GetArray();
+    return array != nullptr && inIndex >= 1 ? array->GetAtPtr(size_t(inIndex - 1)) : nullptr;
+}
+void ServeGetArrayString(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        SetPascal(Dial8ZGetArrayString(record, NameOf(ioBlock), int32_t(ioBlock.value2)), ioBlock.name,
+                  sizeof ioBlock.name);
+}
+void ServeGetArrayStringEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        plugins_detail::sys_SetUniField(
+            Dial8ZGetArrayString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                                 int32_t(ioBlock.shortBlock.value2)),
+            ioBlock.uniName, kUniNameUnits);
+}
+void ServeGetArrayLong(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const VJSONValue array = VariableOf(record, NameOf(ioBlock));
+    const VJSONValue* element = ElementOf(array, ioBlock.value2);
+    ioBlock.value3 = element != nullptr ? int64_t(int32_t(element->GetNumber())) : 0;
+}
+void ServeGetArrayReal(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const VJSONValue array = VariableOf(record, NameOf(ioBlock));
+    const VJSONValue* element = ElementOf(array, ioBlock.value2);
+    SetReal(ioBlock, element != nullptr ? element->GetNumber() : 0);
+}
+void ServeGetArrayBoolean(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const VJSONValue array = VariableOf(record, NameOf(ioBlock));
+    const VJSONValue* element = ElementOf(array, ioBlock.value2);
+    ioBlock.value3 = element != nullptr && element->GetBool() ? 1 : 0;
+}
+void ServeNewLongArray(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZNewArrayLong(record, NameOf(ioBlock));
+}
+void ServeSetArrayLong(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetArrayLong(record, NameOf(ioBlock), int32_t(ioBlock.value2), int32_t(ioBlock.value3));
+}
+// 229 (short form): element value2 of the array of shortString to name.
+void ServeSetArrayString(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetArrayString(record, NameOf(ioBlock), int32_t(ioBlock.value2),
+                             PascalText(ioBlock.name, sizeof ioBlock.name));
+}
+void ServeSetArrayStringEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        Dial8ZSetArrayString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                             int32_t(ioBlock.shortBlock.value2),
+                             plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits));
+}
+// 228: a new string array named by uniName2.
+void ServeNewStringArrayEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        Dial8ZNewArrayString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits));
+}
+void ServeDeleteArrayElements(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZDeleteArrayElems(record, NameOf(ioBlock), int32_t(ioBlock.value2), int16_t(ioBlock.value3));
+}
+
+// Makes the array of shortString a text array holding the elements.
+void FillTextArray(Dial8ZRec* inRecord, const VString& inName, const std::vector<std::string>& inElements)
+{
+    Dial8ZNewArrayString(inRecord, inName);
+    for (const std::string& element : inElements)
+        Dial8ZSetArrayString(inRecord, inName, -1,
+                             LegacyText(reinterpret_cast<const unsigned char*>(element.data()), element.size()));
+}
+
+// 241: the array from the legacy text handle at handle, cut by the mode of
+// value2.
+void ServeArrayFromText(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    auto** handle = static_cast<char**>(ioBlock.handle);
+    const int32_t size = handle != nullptr ? GetHandleSize(handle) : 0;
+    const auto* bytes = size > 0 ? reinterpret_cast<const unsigned char*>(*handle) : nullptr;
+    FillTextArray(record, NameOf(ioBlock),
+                  plugins_CutDialogText(bytes, size_t(std::max(size, 0)), int(ioBlock.value2)));
+}
+
+// 223: the array from a numbered string list ('STR#' in value2, its number
+// in value3); other kinds leave it as it is.
+void ServeArrayFromResource(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr || ioBlock.value2 != kStrListKind)
+        return;
+    VString list;
+    list.FromStdString(std::to_string(ioBlock.value3));
+    Dial8ZSetArrayTextFromStrList(record, NameOf(ioBlock), list, false);
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+void ServeSetEnable(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetEnable(record, NameOf(ioBlock), ioBlock.flagA != 0);
+}
+void ServeGetEnable(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.flagA = Dial8ZGetEnable(record, NameOf(ioBlock)) ? 1 : 0;
+}
+void ServeSetEnterable(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetEnterable(record, NameOf(ioBlock), ioBlock.flagA != 0);
+}
+// 252, 253: a limit of kind 1 or 11 (a real); the other kinds set nothing
+// the dialogs keep.
+void ServeSetLimit(int inSelector, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    const int kind = int(ioBlock.value2 & 0xFF);
+    if (record != nullptr && (kind == 1 || kind == 11))
+        Dial8ZSetMinMaxLimit(record, NameOf(ioBlock), RealOf(ioBlock), inSelector == cbDialSetMin);
+}
+void ServeShowHide(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZShowHideVar(record, NameOf(ioBlock), (ioBlock.value2 & 0xFF) != 0);
+}
+void ServeThreeState(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSet3StateCheckBox(record, NameOf(ioBlock), (ioBlock.value2 & 0xFF) != 0);
+}
+void ServeSetObjectParms(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetObjectParms(record, NameOf(ioBlock), int16_t(ioBlock.value2), int16_t(ioBlock.value3));
+}
+void ServeGotoPage(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZGotoPage(record, int32_t(ioBlock.value2));
+}
+void ServeCurrentPage(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.value2 = Dial8ZGetCurrentPage(record);
+}
+
+// ---------------------------------------------------------------------------
+// Standard dialogs and the rest
+
+// 249: the short form shows the Pascal string at the address in value1;
+// the extended one the text of uniName.
+void ServeAlert(int, parm& ioBlock)
+{
+    if (ioBlock.value1 == 0)
+        return;
+    const auto* pascal = reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(ioBlock.value1));
+    attention(PascalText(pascal, 256), nullptr);
+}
+void ServeAlertEx(int, parmex& ioBlock, bool)
+{
+    attention(plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits), nullptr);
+}
+// 250: whether the user confirms uniName, into value2.
+void ServeConfirmEx(int, parmex& ioBlock, bool)
+{
+    ioBlock.shortBlock.value2 =
+        daccord(nullptr, plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits), VString()) ? 1 : 0;
+}
+
+// A Pascal string at a plug-in's address; empty for 0.
+VString PascalAt(int64_t inAddress)
+{
+    return inAddress != 0 ? PascalText(reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(inAddress)), 256)
+                          : VString();
+}
+// A NUL-terminated UTF-16 string at a plug-in's address (255 units at most).
+VString UnitsAt(int64_t inAddress)
+{
+    return inAddress != 0
+               ? plugins_detail::sys_UniField(reinterpret_cast<const uint16_t*>(static_cast<intptr_t>(inAddress)), 255)
+               : VString();
+}
+// 407: a request: the message (value1), the default answer (value2, which
+// receives the answer), the two button titles (value3, value4: 0 keeps the
+// standard ones); flagA receives whether the user accepted.
+void ServeRequest(int, parm& ioBlock)
+{
+    VString answer = PascalAt(ioBlock.value2);
+    const bool accepted =
+        Ask(PascalAt(ioBlock.value1), answer, PascalAt(ioBlock.value3), PascalAt(ioBlock.value4), nullptr);
+    if (accepted && ioBlock.value2 != 0)
+        SetPascal(answer, reinterpret_cast<unsigned char*>(static_cast<intptr_t>(ioBlock.value2)), 256);
+    ioBlock.flagA = accepted ? 1 : 0;
+}
+void ServeRequestEx(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    VString answer = UnitsAt(block.value2);
+    const bool accepted = Ask(UnitsAt(block.value1), answer, UnitsAt(block.value3), UnitsAt(block.value4), nullptr);
+    if (accepted && block.value2 != 0)
+        plugins_detail::sys_SetUniField(answer, reinterpret_cast<uint16_t*>(static_cast<intptr_t>(block.value2)), 255);
+    block.flagA = accepted ? 1 : 0;
+}
+
+// 264: opens the address (with 'URL ' in value1, encoded as value2 asks)
+// or the document the text names. Only when someone can see it.
+void OpenText(const VString& inText, bool inURL, bool inEncode)
+{
+    if (inText.IsEmpty())
+        return;
+    if (!inURL && inText.GetLength() > 0 && inText.GetCPointer()[0] == '/')
+        (void)DoOpenFileInBrowser(VFilePath(inText), nullptr);
+    else
+        (void)DoOpenURL(inText, inURL && inEncode, nullptr);
+}
+void ServeOpenUrl(int, parm& ioBlock)
+{
+    auto** handle = static_cast<char**>(ioBlock.handle);
+    const int32_t size = handle != nullptr ? GetHandleSize(handle) : 0;
+    if (size > 0)
+        OpenText(LegacyText(reinterpret_cast<const unsigned char*>(*handle), size_t(size)), ioBlock.value1 == kUrlMark,
+                 ioBlock.value2 != 0);
+}
+void ServeOpenUrlEx(int, parmex& ioBlock, bool)
+{
+    const EightZInlineString& text = ioBlock.uniText;
+    if (text.fString == nullptr || text.fLength <= 0)
+        return;
+    OpenText(VString(reinterpret_cast<const UniChar*>(text.fString), VIndex(text.fLength)),
+             ioBlock.shortBlock.value1 == kUrlMark, ioBlock.shortBlock.value2 != 0);
+}
+
+}   // namespace
+
+std::vector<std::string> plugins_CutDialogText(const unsigned char* inText, size_t inLength, int inMode)
+{
+    constexpr unsigned char kReturn = 13, kTab = 9;
+    constexpr size_t kMost = 255;
+    std::vector<std::string> elements;
+    if (inText == nullptr)
+        return elements;
+    auto at = [&](size_t i) { return inText[i]; };
+    auto skipControls = [&](size_t& ioPos) {
+        while (ioPos < inLength && at(ioPos) < 0x20)
+            ++ioPos;
+    };
+    auto nextReturn = [&](size_t inFrom) {
+        size_t i = inFrom;
+        while (i < inLength && at(i) != kReturn)
+            ++i;
+        return i;
+    };
+    size_t pos = 0;
+    switch (inMode) {
+        case 0:   // lines
+            while (pos < inLength) {
+                std::string element;
+                while (pos < inLength && at(pos) != kReturn && element.size() < kMost)
+                    element.push_back(char(at(pos++)));
+                elements.push_back(element);
+                skipControls(pos);
+            }
+            break;
+        case 1:   // the first field of each line
+            while (pos < inLength) {
+                std::string element;
+                while (pos < inLength && at(pos) != kTab && element.size() < kMost)
+                    element.push_back(char(at(pos++)));
+                elements.push_back(element);
+                pos = nextReturn(pos);
+                skipControls(pos);
+            }
+            break;
+        case 2: {   // columns
+            size_t columns = 1;
+            for (size_t i = 0; i < inLength && at(i) != kReturn; ++i)
+                columns += at(i) == kTab ? 1 : 0;
+            for (size_t column = 0; column < columns; ++column) {
+                std::string element;
+                pos = 0;
+                while (pos < inLength && element.size() < kMost) {
+                    // The column's field: past that many tabs, running on
+                    // into the next lines when a line has fewer.
+                    for (size_t skipped = 0; skipped < column && pos < inLength; ++pos)
+                        skipped += at(pos) == kTab ? 1 : 0;
+                    while (pos < inLength && at(pos) >= 0x20 && element.size() < kMost)
+                        element.push_back(char(at(pos++)));
+                    if (element.size() < kMost)
+                        element.push_back(char(kTab));
+                    pos = nextReturn(pos);
+                    skipControls(pos);
+                }
+                elements.push_back(element);
+            }
+            break;
+        }
+        case 3:   // the fields of the first line
+            while (pos < inLength && at(pos) != kReturn) {
+                std::string element;
+                while (pos < inLength && at(pos) != kTab && at(pos) != kReturn && element.size() < kMost)
+                    element.push_back(char(at(pos++)));
+                elements.push_back(element);
+                if (pos < inLength && at(pos) == kTab)
+                    ++pos;
+            }
+            break;
+        default:
+            break;
+    }
+    return elements;
+}
+
+void plugins_InstallDialogCallbacks()
+{
+    struct Row {
+        const char* fName;
+        VPluginShortService fShort;
+        VPluginExtendedService fExtended;
+    };
+    static constexpr Row kRows[] = {
+        {"cbDialNewEmpty", &ServeNewEmpty, nullptr},
+        {"cbDialNew", &ServeNew, nullptr},
+        {"cbDialClose", &ServeClose, nullptr},
+        {"cbDialCloseKeepWindow", &ServeCloseKeepWindow, nullptr},
+        {"cbDialModal", &ServeModal, nullptr},
+        {"cbDialLastObject", &ServeLastObject, nullptr},
+        {"cbDialVariableSelected", &ServeVariableSelected, nullptr},
+        {"cbDialGetLong", &ServeGetLong, nullptr},
+        {"cbDialSetLong", &ServeSetLong, nullptr},
+        {"cbDialGetReal", &ServeGetReal, nullptr},
+        {"cbDialSetReal", &ServeSetReal, nullptr},
+        {"cbDialGetString", &ServeGetString, &ServeGetStringEx},
+        {"cbDialSetString", &ServeSetString, &ServeSetStringEx},
+        {"cbDialArraySize", &ServeArraySize, nullptr},
+        {"cbDialGetArrayString", &ServeGetArrayString, &ServeGetArrayStringEx},
+        {"cbDialGetArrayLong", &ServeGetArrayLong, nullptr},
+        {"cbDialGetArrayReal", &ServeGetArrayReal, nullptr},
+        {"cbDialGetArrayBoolean", &ServeGetArrayBoolean, nullptr},
+        {"cbDialNewLongArray", &ServeNewLongArray, nullptr},
+        {"cbDialSetArrayLong", &ServeSetArrayLong, nullptr},
+        {"cbDialNewStringArray80", nullptr, &ServeNewStringArrayEx},
+        {"cbDialSetArrayString", &ServeSetArrayString, &ServeSetArrayStringEx},
+        {"cbDialDeleteArrayElements", &ServeDeleteArrayElements, nullptr},
+        {"cbDialArrayFromText", &ServeArrayFromText, nullptr},
+        {"cbDialArrayFromResource", &ServeArrayFromResource, nullptr},
+        {"cbDialSetEnable", &ServeSetEnable, nullptr},
+        {"cbDialGetEnable", &ServeGetEnable, nullptr},
+        {"cbDialSetEnterable", &ServeSetEnterable, nullptr},
+        {"cbDialSetMin", &ServeSetLimit, nullptr},
+        {"cbDialSetMax", &ServeSetLimit, nullptr},
+        {"cbDialShowHideVariable", &ServeShowHide, nullptr},
+        {"cbDialSetThreeState", &ServeThreeState, nullptr},
+        {"cbDialSetObjectParms", &ServeSetObjectParms, nullptr},
+        {"cbDialGotoPage", &ServeGotoPage, nullptr},
+        {"cbDialCurrentPage", &ServeCurrentPage, nullptr},
+        {"cbAlert", &ServeAlert, &ServeAlertEx},
+        {"cbConfirm", nullptr, &ServeConfirmEx},
+        {"cbRequest", &ServeRequest, &ServeRequestEx},
+        {"cbOpenUrl", &ServeOpenUrl, &ServeOpenUrlEx},
+    };
+    for (const Row& row : kRows)
+        plugins_AddCallbackService(row.fName, row.fShort, row.fExtended);
+}
+
+}   // namespace ovak

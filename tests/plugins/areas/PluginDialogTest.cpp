@@ -1,0 +1,184 @@
+// Internal dialogs built by a plug-in: the C11 test plug-in, called from a
+// method, opens a form of its own database (a component of its bundle's
+// Resources folder), sets a variable, fills an array from tab and return
+// separated text, runs the modal loop while a scripted user edits the name
+// and clicks OK, and reads back the variable, the last object and the
+// array; a closed dialog's reference is no longer served. The cutting of
+// the text by each mode is checked on its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/V8ZPlugins.h"
+#include "plugins/areas/VFormObject_Plugin.h"
+#include "plugins/dialogs/V8ZPluginDialogs.h"
+#include "values/calling/VDialogPresenter.h"
+#include "values/context/VApplicationDatabases.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kPlugAskForm = R"({
+  "name": "PlugAsk",
+  "windowTitle": "Asked by a plug-in",
+  "variables": {"vName": ""},
+  "objects": [
+    {"name": "eName", "type": "input", "variable": "vName"},
+    {"name": "lItems", "type": "list", "variable": "aItems"},
+    {"name": "bOK", "type": "button", "title": "OK", "action": "accept"},
+    {"name": "bCancel", "type": "button", "title": "Cancel", "action": "cancel"}
+  ]
+})";
+
+// Plays the user one step per event of the modal loop and notes what each
+// opened window showed.
+class PluginDialogUser : public I8ZDialogPresenter {
+public:
+    PluginDialogUser() : fPrevious(Current()) { Current() = this; }
+    ~PluginDialogUser() override { Current() = fPrevious; }
+
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool IsHeadless() const override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        VString name;
+        (void)inDialog->GetString(VString("vName"), name);
+        fOpened.push_back(inDialog->GetFormName().ToStdString() + " " + name.ToStdString());
+        return true;
+    }
+    bool PlayNextEvent(V8ZDialog* inDialog) override
+    {
+        if (fSteps.empty())
+            return false;
+        auto step = std::move(fSteps.front());
+        fSteps.pop_front();
+        step(inDialog);
+        return true;
+    }
+
+    std::deque<std::function<void(V8ZDialog*)>> fSteps;
+    std::vector<std::string> fOpened;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+class PluginDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { plugins_InstallPluginAreas(); }
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "ovak-plugin-dialog-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        const fs::path bundle = fRoot / "Plugins" / "TestPluginC.bundle";
+        fs::create_directories(bundle.parent_path());
+        fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", bundle, fs::copy_options::recursive);
+        const fs::path forms = bundle / "Contents/Resources/Internal Components/Tools/Forms";
+        fs::create_directories(forms);
+        std::ofstream(forms / "PlugAsk.json") << kPlugAskForm;
+        fList = std::make_unique<V8ZLoadedPluginList>();
+        ASSERT_TRUE(LoadPluginsFromFolder(*fList, VFilePath(VString((fRoot / "Plugins").string().c_str())), 3));
+        fList->SetReady();
+        (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+        fHarness = std::make_unique<interp_test::Harness>();
+        fHarness->SetPlugins(fList.get());
+        // The harness's database is the application's: the plug-in's own
+        // database is found through its list.
+        sHarness = fHarness.get();
+        VApplicationDatabaseHooks hooks;
+        hooks.fApplicationDatabase = [] { return sHarness != nullptr ? sHarness->ApplicationDatabase() : nullptr; };
+        SetApplicationDatabaseHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+        sHarness = nullptr;
+        fHarness.reset();
+        fList.reset();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+
+    static interp_test::Harness* sHarness;
+    fs::path fRoot;
+    std::unique_ptr<V8ZLoadedPluginList> fList;
+    std::unique_ptr<interp_test::Harness> fHarness;
+};
+interp_test::Harness* PluginDialogTest::sHarness = nullptr;
+
+}   // namespace
+
+TEST_F(PluginDialogTest, APluginRunsADialogOfItsOwnDatabaseAndReadsBackWhatTheUserDid)
+{
+    PluginDialogUser user;
+    std::string seen;
+    user.fSteps.push_back([&seen](V8ZDialog* d) {
+        VString name;
+        (void)d->GetString(VString("vName"), name);
+        seen = name.ToStdString();
+        d->SetString(VString("vName"), VString("Bob"), true);
+        d->DoObjectEdited(VString("eName"));
+    });
+    user.fSteps.push_back([](V8ZDialog* d) { d->DoObjectAction(VString("bOK")); });
+    // Two lines of two fields, cut into columns: "a", tab, "c", tab and
+    // "b", tab, "d", tab.
+    ASSERT_TRUE(fHarness->SetJSON("vIn", R"("a\tb\rc\td")"));
+    ASSERT_TRUE(fHarness->SetJSON("vOut", "\"" + std::string(60, '.') + "\""));
+    ASSERT_EQ(fHarness->Run("vErr:=CT_Dialog(vIn;2;vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vErr"), 0);
+    // One window of the plug-in's form; the user met the name the plug-in
+    // set once the dialog was open.
+    EXPECT_EQ(user.fOpened, std::vector<std::string>{"PlugAsk "});
+    EXPECT_EQ(seen, "Ann");
+    const std::string out = fHarness->Text("vOut");
+    EXPECT_EQ(out.substr(0, out.find('.')), "Bob|bOK|1|2|a\tc\t");
+}
+
+TEST_F(PluginDialogTest, AFormTheDatabaseDoesNotHaveOpensNoDialog)
+{
+    // The plug-in's own database has its form under another name only: the
+    // plug-in is told at its first step.
+    const fs::path forms = fRoot / "Plugins/TestPluginC.bundle/Contents/Resources/Internal Components/Tools/Forms";
+    fs::remove(forms / "PlugAsk.json");
+    std::ofstream(forms / "Other.json") << R"({"name": "Other", "objects": []})";
+    ASSERT_TRUE(fHarness->SetJSON("vOut", "\"..........\""));
+    ASSERT_EQ(fHarness->Run("vErr:=CT_Dialog(\"x\";0;vOut)\n"), 0);
+    EXPECT_EQ(fHarness->Real("vErr"), 1);
+}
+
+TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
+{
+    auto cut = [](const std::string& inText, int inMode) {
+        return plugins_CutDialogText(reinterpret_cast<const unsigned char*>(inText.data()), inText.size(), inMode);
+    };
+    using V = std::vector<std::string>;
+    const std::string two = "a\tb\rc\td";
+    EXPECT_EQ(cut(two, 0), (V{"a\tb", "c\td"}));
+    EXPECT_EQ(cut(two, 1), (V{"a", "c"}));
+    EXPECT_EQ(cut(two, 2), (V{"a\tc\t", "b\td\t"}));
+    EXPECT_EQ(cut(two, 3), (V{"a", "b"}));
+    EXPECT_EQ(cut(two, 4), V{});
+    // Empty lines and line feeds after returns are passed over.
+    EXPECT_EQ(cut("one\r\n\r\ntwo", 0), (V{"one", "two"}));
+    // A line longer than 255 bytes goes on in the next element.
+    const std::string longLine(300, 'x');
+    EXPECT_EQ(cut(longLine, 0), (V{std::string(255, 'x'), std::string(45, 'x')}));
+    // A text that starts with a return has no field on its first line.
+    EXPECT_EQ(cut("\ra\tb", 3), V{});
+    // A short line in the columns runs on into the next line for its field.
+    EXPECT_EQ(cut("a\tb\tc\rd\re\tf\tg", 2), (V{"a\td\te\t", "b\tf\t", "c\tg\t"}));
+}
