@@ -2,6 +2,7 @@
 // between the legacy set, ANSI and UTF-16 in the plug-in's buffers or
 // handles, and a variable given an empty value of another kind.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "values/DateTime8Z.h"
 #include "values/IntegerText8Z.h"
 #include "values/NumberFormat8Z.h"
+#include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 
@@ -444,6 +446,26 @@ void val_ServeCenturyPivot(int, parm& ioBlock)
     const uint32_t high = setting >> 16;
     ioBlock.value1 = high == 0 ? 30 : int64_t(setting & 0xFFFF);
     ioBlock.value2 = high == 0 ? 19 : int64_t(high);
+}
+
+// 60: the legacy strings at the addresses in value1 and value2 compared
+// over value3 bytes under the current collation; the result (0 equal, 1
+// after, 2 before) goes to value1. A negative length is made positive and
+// compares without the wildcard, a positive one with it. The collation has
+// one mode: value4 chooses none.
+void val_ServeCompareStrings(int, parm& ioBlock)
+{
+    const auto* a = reinterpret_cast<const unsigned char*>(intptr_t(ioBlock.value1));
+    const auto* b = reinterpret_cast<const unsigned char*>(intptr_t(ioBlock.value2));
+    const bool like = ioBlock.value3 >= 0;
+    if (ioBlock.value3 < 0)
+        ioBlock.value3 = -ioBlock.value3;
+    const int length = int(std::min<int64_t>(ioBlock.value3, INT32_MAX));
+    if ((a == nullptr || b == nullptr) && length > 0) {
+        ioBlock.error = -1;
+        return;
+    }
+    ioBlock.value1 = CompareString8Z(a, b, length, length, like);
 }
 
 // 438: the array at the cell address in value1 resized to value3 elements

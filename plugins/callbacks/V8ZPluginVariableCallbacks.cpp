@@ -20,6 +20,7 @@
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "values/PictureFiles8Z.h"
 #include "values/ArrayElements.h"
 #include "values/ArraySort.h"
 #include "values/ChampVar.h"
@@ -387,6 +388,34 @@ void var_ServePointerValueProperties(int, parm& ioBlock)
             ioBlock.value3 = cv_ArrayCount(value);
     }
     ioBlock.error = 0;
+    source->Release();
+}
+
+// 713: value2 1 when the legacy pointer in value1 designates a value that
+// can be read, then, for a picture, 1 only when its kind is deprecated.
+void var_ServeIsDeprecatedPicture(int, parm& ioBlock)
+{
+    ioBlock.value2 = 0;
+    const auto* record = reinterpret_cast<const pointeurrec*>(intptr_t(ioBlock.value1));
+    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
+    if (record == nullptr || context == nullptr)
+        return;
+    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(*record);
+    VDataSource* source =
+        pointer != nullptr ? CreateDataSourceFromPointer(pointer, context->fLanguageContext, 0) : nullptr;
+    if (pointer != nullptr)
+        pointer->Release();
+    if (source == nullptr)
+        return;
+    Cell value{};
+    BuildEmptyCV(CV_Undefined, 0, &value);
+    // A shallow copy: the value stays the variable's.
+    if (source->GetValue(value) == EDataSourceError(0)) {
+        ioBlock.value2 = 1;
+        if (value.fKind == CV_Picture)
+            if (const auto* picture = cv_Get<const VPicture*>(value, kCVOffPayload))
+                ioBlock.value2 = IsDeprecatedPicture(*picture) ? 1 : 0;
+    }
     source->Release();
 }
 

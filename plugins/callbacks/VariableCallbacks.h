@@ -32,6 +32,9 @@ void var_ServeSortArrays(int inSelector, parm& ioBlock);
 void var_ServePointerValue(int inSelector, parm& ioBlock);
 void var_ServeFormVariable(int inSelector, parm& ioBlock);
 void var_ServePointerValueProperties(int inSelector, parm& ioBlock);
+// 713: whether the value a legacy pointer designates is a picture of a
+// deprecated kind.
+void var_ServeIsDeprecatedPicture(int inSelector, parm& ioBlock);
 void var_ServeNormalizeVariableName(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

@@ -1016,6 +1016,27 @@ TEST_F(RecordCallbacks, SubselectionsGoIntoLanguageArrays)
 
 // What a pointer designates: an array's kind and element count, a
 // variable's kind; a nil record gives -1.
+namespace {
+
+// What 713 answers for the variable of a Pascal name, through a pointer
+// made by 513 (-2 when no pointer could be made).
+int64_t DeprecatedPictureAnswerOf(interp_test::Harness& ioHarness, const char* inPascalName)
+{
+    DirectCall make(ioHarness);
+    std::memcpy(make.Short().name, inPascalName, size_t(inPascalName[0]) + 1);
+    make.ShortForm(cbGetPointer);
+    if (make.Short().error != 0 || make.Short().handle == nullptr)
+        return -2;
+    char** record = static_cast<char**>(make.Short().handle);
+    DirectCall deprecated(ioHarness);
+    deprecated.Short().value1 = int64_t(reinterpret_cast<intptr_t>(*record));
+    deprecated.ShortForm(cbIsDeprecatedPicture);
+    effhandle(record);
+    return deprecated.Short().value2;
+}
+
+}   // namespace
+
 TEST_F(RecordCallbacks, PropertiesOfWhatAPointerDesignates)
 {
     ASSERT_EQ(fHarness->Run("Declare longint array(aList;7)\nvWord:=\"w\"\n"), 0);
@@ -1044,6 +1065,19 @@ TEST_F(RecordCallbacks, PropertiesOfWhatAPointerDesignates)
     none.Short().value1 = int64_t(reinterpret_cast<intptr_t>(nil.data()));
     none.ShortForm(cbPointerValueProperties);
     EXPECT_EQ(none.Short().error, -1);
+
+    // Whether a picture is of a deprecated kind: a readable value that holds
+    // no picture (a text, an empty picture) answers 1, a nil pointer 0; a
+    // PNG picture is tested with the fields' pictures below.
+    ASSERT_EQ(fHarness->Run("Declare picture(vEmpty)\n"), 0);
+    for (const char* name : {"\005vWord", "\006vEmpty"}) {
+        SCOPED_TRACE(name + 1);
+        EXPECT_EQ(DeprecatedPictureAnswerOf(*fHarness, name), 1);
+    }
+    DirectCall noPicture(*fHarness);
+    noPicture.Short().value1 = int64_t(reinterpret_cast<intptr_t>(nil.data()));
+    noPicture.ShortForm(cbIsDeprecatedPicture);
+    EXPECT_EQ(noPicture.Short().value2, 0);
 }
 
 // Pictures and objects between a field and the plug-in: a picture handle
@@ -1068,6 +1102,9 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
     EXPECT_EQ(write.Short().error, 0);
     EXPECT_EQ(GetHandleSize(png), int32_t(sizeof kPNG)) << "the plug-in's handle stays as it was";
     effhandle(png);
+    // A PNG picture is of no deprecated kind.
+    ASSERT_EQ(fHarness->Run("vPng:=[Notes]Photo\n"), 0);
+    EXPECT_EQ(DeprecatedPictureAnswerOf(*fHarness, "\004vPng"), 0);
 
     DirectCall readShort(*fHarness);
     readShort.Short().tableNum = kNotes;

@@ -357,6 +357,25 @@ TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
     entreeexterne(-cbCenturyPivot, &century);
     EXPECT_GT(century.value2, 0);
 
+    // Two legacy strings under the collation (case does not count); a
+    // positive length lets the at sign of the second match any run.
+    const struct {
+        const char* fA;
+        const char* fB;
+        int64_t fLength;
+        int64_t fResult;
+    } comparisons[] = {
+        {"abc", "ABC", 3, 0}, {"abd", "abc", 3, 1}, {"abb", "abc", -3, 2}, {"abc", "a@@", 3, 0}, {"abc", "a@@", -3, 1}};
+    for (const auto& c : comparisons) {
+        parm compare{};
+        compare.value1 = int64_t(reinterpret_cast<intptr_t>(c.fA));
+        compare.value2 = int64_t(reinterpret_cast<intptr_t>(c.fB));
+        compare.value3 = c.fLength;
+        entreeexterne(-cbCompareStrings, &compare);
+        EXPECT_EQ(compare.value1, c.fResult) << c.fA << " " << c.fB << " " << c.fLength;
+        EXPECT_EQ(compare.value3, c.fLength < 0 ? -c.fLength : c.fLength);
+    }
+
     ASSERT_EQ(fHarness->Run("Declare longint array(aResized;2)\n"), 0);
     auto* array = const_cast<champvar_template<256>*>(fHarness->Cell("aResized"));
     ASSERT_NE(array, nullptr);
