@@ -488,6 +488,8 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbDeletePicture", &plugins_detail::pic_ServePictureSlot},
     {"cbClearPicture", &plugins_detail::pic_ServePictureSlot},
     {"cbPictureValueOrCopy", &plugins_detail::pic_ServePictureSlot},
+    {"cbPopupMenuFiles", &plugins_detail::str_ServePopupMenu},
+    {"cbPopupMenuAll", &plugins_detail::str_ServePopupMenu},
     {"cbMemory", &plugins_detail::mem_ServeMemory},
     {"cbClearHandle", &plugins_detail::mem_ServeClearHandle},
 };

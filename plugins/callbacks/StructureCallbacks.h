@@ -45,6 +45,9 @@ void str_ServeDefaultTable(int inSelector, parm& ioBlock);
 void str_ServeAutoRelations(int inSelector, parm& ioBlock);
 void str_ServeSort(int inSelector, parm& ioBlock);
 void str_ServeRealSize(int inSelector, parm& ioBlock);
+// 48, 49: the pop-up menu of one table's fields, or of the tables and their
+// fields, at a point of the screen.
+void str_ServePopupMenu(int inSelector, parmex& ioBlock, bool inExtended);
 void str_ServeArrayReals(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

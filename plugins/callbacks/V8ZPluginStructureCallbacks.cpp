@@ -9,6 +9,10 @@
 
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "database/V8ZDatabase.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VEvent.h"
+#include "database/VDBFieldMenus.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/conversion/LegacyFieldTypes.h"
@@ -243,6 +247,37 @@ void str_ServeSort(int, parm& ioBlock)
 }
 
 // 153: the size of reals the plug-in asks about by a four-character code.
+// The menu stands at the global point (value1, value2), over the window
+// found there; picture fields are listed unless fieldNum is 17272; with 911
+// in value4 only visible fields under their virtual names. Afterwards
+// fieldNum holds the chosen field (0 when cancelled), tableNum its table
+// for the menu of every table, and uniName2 its name (empty when
+// cancelled).
+void str_ServePopupMenu(int inSelector, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const VPoint at(double(block.value1), double(block.value2));
+    const VWindow window = VWindowServer::Get().FindWindowAt(at);
+    const VMouseEvent click(kEventSub_MouseDown, window, VTickClock::GetTicks(), at, 0, true);
+    const bool withPictures = block.fieldNum != 17272;
+    const bool useVirtual = block.value4 == 911;
+    V8ZDatabase* database = db_GetHostDatabase();
+    short table = block.tableNum, field = 0;
+    VString name;
+    if (database != nullptr) {
+        if (inSelector == cbPopupMenuAll)
+            (void)getpopupmenuall(database, useVirtual, withPictures, click, window, &table, &field, name);
+        else
+            (void)getpopupmenufile(database, block.tableNum, useVirtual, withPictures, click, window, &field, name);
+    }
+    if (field == 0)
+        name.Clear();
+    block.fieldNum = field;
+    if (inSelector == cbPopupMenuAll)
+        block.tableNum = field != 0 ? table : 0;
+    sys_SetUniField(name, ioBlock.uniName2, 256);
+}
+
 void str_ServeRealSize(int, parm& ioBlock)
 {
     constexpr int32_t kReal = 0x7265616C;   // "real"

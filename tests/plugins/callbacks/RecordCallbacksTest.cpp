@@ -6,6 +6,9 @@
 // (read through SQLite) see what it did. The edge cases of designations,
 // the kept handle of the short-form reads and damaged packed records are
 // driven through the entries directly, inside a plug-in call's context.
+#include "plugins/detail/SystemCallbacks.h"
+#include "platform/gui/VMenu.h"
+#include "database/VDBFieldMenus.h"
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <sqlite3.h>
@@ -1142,6 +1145,73 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
 // second with its fields Amount then Name) positions and numbers convert
 // both ways, and positions outside it give 4001 and 4003 (on a structure
 // of the test's own: the fixture's database defines none).
+namespace {
+
+std::vector<std::string> sPopUpShown;
+int sPopUpPick = -1, sPopUpSubPick = -1;
+
+const VMenuItem* PickFromPopUp(VMenu& inMenu, const VMouseEvent&, const VWindow&)
+{
+    sPopUpShown.clear();
+    for (size_t i = 0; i < inMenu.GetCount(); ++i)
+        sPopUpShown.push_back(inMenu.GetItem(i)->GetTitle().ToStdString());
+    VMenuItem* item = sPopUpPick >= 0 ? inMenu.GetItem(size_t(sPopUpPick)) : nullptr;
+    if (item == nullptr || sPopUpSubPick < 0)
+        return item;
+    return item->GetSubMenu() != nullptr ? item->GetSubMenu()->GetItem(size_t(sPopUpSubPick)) : nullptr;
+}
+
+}   // namespace
+
+// The pop-up menus of fields: one table's fields (pictures left out with
+// 17272, BLOBs and objects never listed) and every table's, the choice
+// coming back as numbers and a name; a cancelled menu gives 0 and no name.
+TEST_F(RecordCallbacks, PopUpMenusOfFieldsGiveTheChosenField)
+{
+    dbfm_detail::SetPopUpMenuProc(&PickFromPopUp);
+    auto uniName2 = [](DirectCall& inCall) {
+        return plugins_detail::sys_UniField(inCall.block->uniName2, 256).ToStdString();
+    };
+    {
+        sPopUpPick = 1;
+        DirectCall one(*fHarness);
+        one.Short().tableNum = kNotes;
+        one.Extended(cbPopupMenuFiles);
+        EXPECT_EQ(sPopUpShown, (std::vector<std::string>{"Body", "When", "Flag", "Small", "Clock", "Photo"}));
+        EXPECT_EQ(one.Short().fieldNum, 3);
+        EXPECT_EQ(uniName2(one), "When");
+    }
+    {
+        DirectCall noPictures(*fHarness);
+        noPictures.Short().tableNum = kNotes;
+        noPictures.Short().fieldNum = 17272;
+        noPictures.Extended(cbPopupMenuFiles);
+        EXPECT_EQ(sPopUpShown.size(), 5u);
+        EXPECT_EQ(std::find(sPopUpShown.begin(), sPopUpShown.end(), "Photo"), sPopUpShown.end());
+    }
+    {
+        sPopUpPick = 2;
+        sPopUpSubPick = 0;
+        DirectCall all(*fHarness);
+        all.Extended(cbPopupMenuAll);
+        EXPECT_EQ(all.Short().tableNum, kNotes);
+        EXPECT_EQ(all.Short().fieldNum, 1);
+        EXPECT_EQ(uniName2(all), "[Notes]Body");
+    }
+    {
+        sPopUpPick = -1;
+        DirectCall cancelled(*fHarness);
+        cancelled.Short().tableNum = kNotes;
+        cancelled.Short().fieldNum = 4;
+        std::memcpy(cancelled.block->uniName2, u"stale", 12);
+        cancelled.Extended(cbPopupMenuAll);
+        EXPECT_EQ(cancelled.Short().fieldNum, 0);
+        EXPECT_EQ(cancelled.Short().tableNum, 0);
+        EXPECT_EQ(uniName2(cancelled), "");
+    }
+    dbfm_detail::SetPopUpMenuProc(nullptr);
+}
+
 TEST_F(RecordCallbacks, FieldNamesAndVirtualPositions)
 {
     const struct {
