@@ -391,6 +391,7 @@ constexpr ShortService kShortServices[] = {
     {"cbLanguageSymbol", &plugins_detail::val_ServeLanguageSymbol},
     {"cbCenturyPivot", &plugins_detail::val_ServeCenturyPivot},
     {"cbCompareStrings", &plugins_detail::val_ServeCompareStrings},
+    {"cbLegacyCharsetData", &plugins_detail::val_ServeLegacyCharsetData},
     {"cbResizeArray", &plugins_detail::val_ServeResizeArray},
     {"cbConvertToCharSet", &plugins_detail::val_ServeConvertCharSet},
     {"cbConvertFromCharSet", &plugins_detail::val_ServeConvertCharSet},

@@ -2,6 +2,8 @@
 // between the legacy set, ANSI and UTF-16 in the plug-in's buffers or
 // handles, and a variable given an empty value of another kind.
 #include <algorithm>
+#include <mutex>
+#include <map>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -446,6 +448,39 @@ void val_ServeCenturyPivot(int, parm& ioBlock)
     const uint32_t high = setting >> 16;
     ioBlock.value1 = high == 0 ? 30 : int64_t(setting & 0xFFFF);
     ioBlock.value2 = high == 0 ? 19 : int64_t(high);
+}
+
+// 595: the converter of the language dialect in value1 (low 32 bits)
+// describes its code page tables into the buffer at handle; error 1 when
+// no converter has tables for it. The converters described stay loaded, so
+// that the table addresses the plug-in keeps remain valid.
+void val_ServeLegacyCharsetData(int, parm& ioBlock)
+{
+    static std::mutex sMutex;
+    static std::map<int, VUniToMacConverter*> sConverters;
+    const int script = VUniToMacConverter::GetScriptFromDialect(int32_t(ioBlock.value1 & 0xFFFFFFFF));
+    VUniToMacConverter* converter = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        auto found = sConverters.find(script);
+        if (found == sConverters.end()) {
+            VUniToMacConverter* made = VUniToMacConverter::CreateWithScript(script);
+            // The current converter serves its own script without a file.
+            VUniToMacConverter* current = MacScript_GetCurrentConverter();
+            if (made == nullptr && current != nullptr && current->GetScript() == script) {
+                current->Retain();
+                made = current;
+            }
+            found = sConverters.emplace(script, made).first;
+        }
+        converter = found->second;
+    }
+    if (converter == nullptr || ioBlock.handle == nullptr) {
+        ioBlock.error = 1;
+        return;
+    }
+    converter->GetOLDBOXData(*static_cast<OLDBOXData*>(ioBlock.handle));
+    ioBlock.error = 0;
 }
 
 // 60: the legacy strings at the addresses in value1 and value2 compared

@@ -22,6 +22,8 @@ void val_ServeEvaluateNumber(int inSelector, parm& ioBlock);
 void val_ServeDateTimeFunctions(int inSelector, parm& ioBlock);
 void val_ServeLanguageSymbol(int inSelector, parm& ioBlock);
 void val_ServeCenturyPivot(int inSelector, parm& ioBlock);
+// 595: the code page description of a dialect's legacy converter.
+void val_ServeLegacyCharsetData(int inSelector, parm& ioBlock);
 // 60: two legacy strings compared under the current collation.
 void val_ServeCompareStrings(int inSelector, parm& ioBlock);
 void val_ServeResizeArray(int inSelector, parm& ioBlock);

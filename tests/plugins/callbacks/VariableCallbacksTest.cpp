@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mac/MacScriptConverter.h"
 #include "InterpreterHarness.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -356,6 +357,20 @@ TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
     parm century{};
     entreeexterne(-cbCenturyPivot, &century);
     EXPECT_GT(century.value2, 0);
+
+    // The code page tables of the dialect's converter: the Roman script
+    // (the current converter's) has them; without a buffer nothing is said.
+    OLDBOXData tables{};
+    parm charset{};
+    charset.value1 = 0;
+    charset.handle = &tables;
+    entreeexterne(-cbLegacyCharsetData, &charset);
+    EXPECT_EQ(charset.error, 0);
+    EXPECT_NE(tables.fLegacyToUnicode, nullptr);
+    EXPECT_NE(tables.fUnicodeToLegacy, nullptr);
+    parm noBuffer{};
+    entreeexterne(-cbLegacyCharsetData, &noBuffer);
+    EXPECT_EQ(noBuffer.error, 1);
 
     // Two legacy strings under the collation (case does not count); a
     // positive length lets the at sign of the second match any run.
