@@ -830,6 +830,13 @@ void FillLink(int inSelector, int16_t& outSelector, int16_t& outPlugin, calcbloc
 
 }   // namespace
 
+namespace {
+std::atomic<VPluginDefaultFormsMaker> sDefaultFormsMaker{nullptr};
+}   // namespace
+
+void plugins_SetDefaultFormsMaker(VPluginDefaultFormsMaker inMaker) { sDefaultFormsMaker = inMaker; }
+VPluginDefaultFormsMaker plugins_GetDefaultFormsMaker() { return sDefaultFormsMaker.load(); }
+
 void plugins_AddCallbackService(const char* inRowName, VPluginShortService inShort, VPluginExtendedService inExtended)
 {
     if (inRowName == nullptr)

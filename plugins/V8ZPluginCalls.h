@@ -19,6 +19,7 @@ struct parmex;
 namespace ovak {
 
 class V8ZLoadedPluginList;
+class V8ZDatabase;
 class V8ZDatabase_application;
 class VFilePath;
 class VString;
@@ -106,6 +107,14 @@ struct V8ZPluginWindowServices {
     bool (*fClose)(int64_t inReference) = nullptr;
 };
 void plugins_SetWindowServices(const V8ZPluginWindowServices& inServices);
+
+// Makes the default forms of a table a plug-in added, as the form wizard
+// does when a table is new (it follows the preference for automatic form
+// creation and may ask). Installed by the application; without it a new
+// table starts without forms.
+using VPluginDefaultFormsMaker = void (*)(V8ZDatabase* inDatabase, int16_t inTable);
+void plugins_SetDefaultFormsMaker(VPluginDefaultFormsMaker inMaker);
+VPluginDefaultFormsMaker plugins_GetDefaultFormsMaker();
 
 // Callback services that the layers above serve (the internal dialogs of
 // plug-ins, over the forms): added under the names of their selector rows,

@@ -53,6 +53,8 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/V8ZAppFolders.h"
 #include "opening/structure/V8ZStructureConversion.h"
+#include "formeditor/wizard/ADefaultForms.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "web/VWebServerInfos.h"
@@ -328,6 +330,12 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     InstallPluginLoading();
     // Plug-in areas of forms are the plug-ins' own objects.
     plugins_InstallPluginAreas();
+    // A table a plug-in adds gets its default forms as a new table does.
+    plugins_SetDefaultFormsMaker([](V8ZDatabase* inDatabase, int16_t inTable) {
+        int16_t answer = kDefaultForms_Ask;
+        if (inDatabase != nullptr)
+            (void)CheckDefaultForm(inDatabase->GetCritHandle(inTable), nullptr, &answer, nullptr, nullptr);
+    });
     // The web server's legacy settings of structures converted at opening.
     VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
     converters.fWebLog = &VWebSettings::ConvertLogSettings;

@@ -423,8 +423,12 @@ void str_ServeAddFile(int, parmex& ioBlock, bool)
     VRefPtr<CDB8ZTable> made(base != nullptr ? base->RetainTableByName(tableName) : nullptr, false);
     if (made)
         block.tableNum = int16_t(made->GetNum());
-    // The default forms come with the form wizard, which the headless
-    // product has not: the new table starts without forms.
+    // The new table gets its default forms as the form wizard makes them
+    // (their names come from the wizard). The structure update above has
+    // already made the compiled code stale.
+    if (made)
+        if (VPluginDefaultFormsMaker maker = plugins_GetDefaultFormsMaker())
+            maker(database, block.tableNum);
     block.error = 0;
 }
 

@@ -821,8 +821,15 @@ TEST_F(RecordCallbacks, SortLinesAndTheOrderByEditor)
 // A plug-in adds a table of three fields from its 66-byte records: the
 // language sees it, its fields have the types of the legacy type table, and
 // the data file holds it; a handle shorter than its count says is refused.
+namespace {
+std::vector<int> sDefaultFormsMade;
+}   // namespace
+
 TEST_F(RecordCallbacks, APluginAddsATableWithItsFields)
 {
+    // The new table is given to the maker of default forms, once.
+    sDefaultFormsMade.clear();
+    plugins_SetDefaultFormsMaker([](V8ZDatabase*, int16_t inTable) { sDefaultFormsMade.push_back(inTable); });
     for (int form : {0, 1}) {
         SCOPED_TRACE(form);
         const std::string name = form == 0 ? "Books" : "Tools";
@@ -833,6 +840,8 @@ TEST_F(RecordCallbacks, APluginAddsATableWithItsFields)
         EXPECT_EQ(fHarness->Real("vCut"), -50 - 1000) << "refused, nothing added";
         const int table = int(fHarness->Real("vNew"));
         ASSERT_EQ(table, int(fHarness->Real("vBefore")) + 1);
+        EXPECT_EQ(sDefaultFormsMade, std::vector<int>{table});
+        sDefaultFormsMade.clear();
         ASSERT_TRUE(InitTableProxies());
         ASSERT_EQ(fHarness->Run("vLast:=Last table number\nvFields:=Count of fields(" + std::to_string(table) +
                                 ")\nvName:=Table name(" + std::to_string(table) + ")\n"),
@@ -859,6 +868,7 @@ TEST_F(RecordCallbacks, APluginAddsATableWithItsFields)
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0], "1") << "the data file holds the new table";
     }
+    plugins_SetDefaultFormsMaker(nullptr);
 }
 
 // A relation made by the plug-in ("Link"/"Link_return") is the field's
