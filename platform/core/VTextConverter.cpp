@@ -3,7 +3,9 @@
 // ICU converters (opened per call, never shared between tasks) for the rest.
 #include "platform/core/VTextConverter.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/ucnv.h>
+#include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
 #include <cstring>
@@ -296,6 +298,19 @@ bool VTextConverters::Encode(CharSet inSet, const UniChar* inUnits, VIndex inCou
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+void VTextConverters::Compose(std::u16string& ioUnits)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || nfc == nullptr || ioUnits.empty())
+        return;
+    const icu::UnicodeString source(false, ioUnits.data(), int32_t(ioUnits.size()));
+    const icu::UnicodeString composed = nfc->normalize(source, status);
+    if (U_FAILURE(status))
+        return;
+    ioUnits.assign(reinterpret_cast<const char16_t*>(composed.getBuffer()), size_t(composed.length()));
 }
 
 }  // namespace ovak

@@ -36,6 +36,9 @@ namespace VTextConverters {
     // Encodes code units; characters the set cannot hold become its
     // substitution character. Appends to outBytes. False when the set is unknown.
     [[nodiscard]] bool Encode(CharSet inSet, const UniChar* inUnits, VIndex inCount, std::string& outBytes);
+    // Composes combining characters with the characters before them (the
+    // canonical composed form); the units stay as they were when that fails.
+    void Compose(std::u16string& ioUnits);
 }  // namespace VTextConverters
 
 }  // namespace ovak

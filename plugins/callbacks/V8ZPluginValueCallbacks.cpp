@@ -548,6 +548,8 @@ void val_ServeConvertCharSet(int inSelector, parm& ioBlock)
         std::u16string units;
         if (!VTextConverters::Decode(set, source, VSize(length), units))
             return;
+        // A letter and its combining accent come out as one character.
+        VTextConverters::Compose(units);
         if (utf16) {
             result.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
         } else {

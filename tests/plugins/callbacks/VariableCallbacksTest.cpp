@@ -428,6 +428,28 @@ TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
     entreeexterne(-cbConvertFromCharSet, &from);
     EXPECT_EQ(from.error, -1);
     EXPECT_EQ(std::vector<uint8_t>(small, small + 3), (std::vector<uint8_t>{0xEE, 0xEE, 0xEE}));
+    // An "e" followed by a combining acute comes out as one "é", in UTF-16
+    // and in the legacy set alike.
+    const uint8_t decomposed[] = {'e', 0xCC, 0x81};
+    for (const bool unicode : {true, false}) {
+        uint8_t out[8] = {};
+        parm composed{};
+        composed.value1 = int64_t(reinterpret_cast<intptr_t>(decomposed));
+        composed.value2 = sizeof decomposed;
+        composed.value3 = unicode ? 0x55543136 : 0;
+        composed.handle = out;
+        composed.longValue = sizeof out;
+        composed.wordValue = 7;
+        entreeexterne(-cbConvertFromCharSet, &composed);
+        EXPECT_EQ(composed.error, 0);
+        if (unicode) {
+            EXPECT_EQ(composed.longValue, 2);
+            EXPECT_EQ(std::vector<uint8_t>(out, out + 2), (std::vector<uint8_t>{0xE9, 0x00}));
+        } else {
+            EXPECT_EQ(composed.longValue, 1);
+            EXPECT_EQ(out[0], 0x8E);
+        }
+    }
 }
 
 namespace {
