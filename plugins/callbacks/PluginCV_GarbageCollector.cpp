@@ -282,6 +282,10 @@ void plugins_PurgeIdleValues()
     const int32_t process = processid();
     if (PluginCV_GarbageCollector* keeper = PluginCV_GarbageCollector::GetProcessCollector(process, false))
         keeper->Purge(false);
+    // The interprocess keeper's temporary entries go at the same turn: it is
+    // used only under the cooperative scheduler, which this turn holds.
+    if (PluginCV_GarbageCollector* shared = PluginCV_GarbageCollector::GetGarbageCollector(2))
+        shared->Purge(false);
 }
 
 }   // namespace ovak

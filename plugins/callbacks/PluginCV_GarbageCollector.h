@@ -75,7 +75,7 @@ private:
 };
 
 // The purge of the idle turns: the temporary entries of the current
-// process's keeper.
+// process's keeper and of the interprocess keeper.
 void plugins_PurgeIdleValues();
 
 }   // namespace ovak

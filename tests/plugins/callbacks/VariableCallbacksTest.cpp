@@ -132,6 +132,9 @@ TEST_F(VariableCallbacks, TextReadsShareOrKeepTheirPayload)
     ASSERT_EQ(fHarness->Run("<>vShared:=\"all\"\n" + kVarOut + "vKind:=CT_GetVar(125;1;\"<>vShared\";vOut)\n"), 0);
     EXPECT_EQ(fHarness->Text("vOut"), "all.........");
     EXPECT_EQ(shared->Count(), before + 1);
+    // The idle turn frees it too.
+    plugins_PurgeIdleValues();
+    EXPECT_EQ(shared->Count(), 0);
     // An unknown variable is undefined.
     ASSERT_EQ(fHarness->Run(kVarOut + "vKind:=CT_GetVar(19;0;\"vNobody\";vOut)\n"), 0);
     EXPECT_EQ(fHarness->Real("vKind"), CV_Undefined);
