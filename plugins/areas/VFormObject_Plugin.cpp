@@ -90,6 +90,18 @@ VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, 
     LiveAreas().push_back(this);
 }
 
+VFormObject_runtime* VFormObject_Plugin::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    auto* copy = new VFormObject_Plugin(GetFormContext(), inRecord, GetPage(), GetDefinition());
+    if (ioParams.fDataSource) {
+        copy->SetDataSource(ioParams.fDataSource.Get());
+        copy->fVariableName = copy->GetDataSourceName();
+    }
+    if (fInitialised)
+        copy->CallInit(fMode);
+    return copy;
+}
+
 VFormObject_Plugin::~VFormObject_Plugin()
 {
     std::vector<VFormObject_Plugin*>& live = LiveAreas();

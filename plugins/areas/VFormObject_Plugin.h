@@ -117,6 +117,10 @@ protected:
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
     void DoSetHidden(bool inHidden) override;
+    // A copy is a plug-in area of its own over the copied record, with the
+    // given data source (else its record's), initialised in this area's
+    // mode when this one is.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
     // Finds the plug-in command of the external name once; true when the

@@ -385,6 +385,39 @@ TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownSynchronisedAndAskedForItsActi
     });
 }
 
+// A duplicated area is a plug-in area of its own: it starts as its source
+// did (the plug-in sees a second initialisation and gives the copy its
+// own private value) and ends when the form closes.
+TEST_F(PluginAreaTest, ADuplicatedAreaIsAPluginAreaThatStartsAsItsSourceDid)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        VDuplicateFromObjectParam params;
+        params.fName = VString("areaCopy");
+        params.fHasRect = true;
+        params.fRect = VRect{20, 130, 100, 40};
+        auto* copy = dynamic_cast<VFormObject_Plugin*>(area->Duplicate(params));
+        ASSERT_NE(copy, nullptr) << "the copy is a plug-in area";
+        EXPECT_TRUE(copy->IsInitialised());
+        EXPECT_EQ(copy->GetCommand(), area->GetCommand());
+        EXPECT_EQ(copy->GetPrivateData(), 7);
+        EXPECT_EQ(EventLog().substr(0, 4), "602:") << EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    // Both areas ended with the form.
+    const std::string log = EventLog();
+    size_t ends = 0;
+    for (size_t at = log.find("17:130"); at != std::string::npos; at = log.find("17:130", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 2u) << log;
+}
+
 // A plug-in that sets its private value to -2 is left alone: the value's
 // low 32 bits go into the variable, and every later event gets 4444 with
 // no call, the end at closing included.
