@@ -1787,6 +1787,11 @@ void saisierec_runtime::Idle(uint32_t inNow)
     }
     CheckQuit();
     HandlePostedActions();
+    if (!fDone && fDeferredPluginRun && GetCycleDepth() == 0 && !fSuspended) {
+        const std::function<void()> run = std::move(fDeferredPluginRun);
+        fDeferredPluginRun = nullptr;
+        run();
+    }
     if (!fDone)
         FollowMouseAtIdle();
     if (!fDone)

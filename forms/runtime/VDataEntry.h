@@ -283,6 +283,11 @@ public:
     // process while the data entry takes the user's input (a modeless one
     // only while no modal data entry of the process runs).
     void HandlePostedActions();
+    // Work a plug-in asked for while one of the form's areas was called (a
+    // full-screen run of the area): it runs at the next idle pass once no
+    // method of the form runs, and is dropped when the form closes first.
+    void PostDeferredPluginRun(std::function<void()> inRun) { fDeferredPluginRun = std::move(inRun); }
+    bool HasDeferredPluginRun() const { return static_cast<bool>(fDeferredPluginRun); }
     // The loop that runs the data entry takes the process's commands and
     // hands it those it leaves (the Application mode's): the data entry
     // then takes no close box or menu choice from the queue itself. An
@@ -670,6 +675,7 @@ private:
     ovak::VString fCloseBoxMethod;
     bool fSkipMandatoryCheck = false;
     bool fDeferredResize = false;   // onResize waits for the end of the cycle
+    std::function<void()> fDeferredPluginRun;
     int32_t fLoadedRecordNumber = -1;
     bool fRecordEditable = false;
     bool fEditsRecord = true;

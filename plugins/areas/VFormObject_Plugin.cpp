@@ -70,10 +70,18 @@ int16_t Clamp16(double inValue)
     return int16_t(inValue);
 }
 
+// The area a full-screen run copies, while its form is being made.
+thread_local const VFormObject_Plugin* tNextFullScreenSource = nullptr;
+
 VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                     const VJSONObject* inDefinition)
 {
-    return new VFormObject_Plugin(inContext, inRecord, inPage, inDefinition);
+    auto* area = new VFormObject_Plugin(inContext, inRecord, inPage, inDefinition);
+    if (const VFormObject_Plugin* source = tNextFullScreenSource) {
+        tNextFullScreenSource = nullptr;
+        area->InitForFullScreen(*source);
+    }
+    return area;
 }
 
 }   // namespace
@@ -114,20 +122,53 @@ std::vector<VFormObject_Plugin*>& VFormObject_Plugin::LiveAreas()
     return sAreas;
 }
 
-VPluginNotifierArea VFormObject_Plugin::FindNotifierArea(calcblock* inBlock, int64_t inAreaData)
+VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, int64_t inAreaData, bool inPreferCopy)
 {
     // The areas of the calling block's form first, then any area of this
     // task (a plug-in that registers while its area is called has no block).
     VFormContext* form = inBlock != nullptr ? inBlock->GetFormContext() : nullptr;
-    VFormObject_Plugin* found = nullptr;
-    for (int32_t i = 0; form != nullptr && found == nullptr && i < form->GetObjectCount(); ++i) {
+    for (int32_t i = 0; form != nullptr && i < form->GetObjectCount(); ++i) {
         auto* area = dynamic_cast<VFormObject_Plugin*>(form->GetObjectAt(i));
         if (area != nullptr && area->fPrivateData == inAreaData)
-            found = area;
+            return area;
     }
+    VFormObject_Plugin* found = nullptr;
     for (VFormObject_Plugin* area : LiveAreas())
-        if (found == nullptr && area->fPrivateData == inAreaData)
+        if (area->fPrivateData == inAreaData && (found == nullptr || (inPreferCopy && area->fFullScreenCopy)))
             found = area;
+    return found;
+}
+
+void VFormObject_Plugin::SetNextFullScreenSource(const VFormObject_Plugin* inSource)
+{
+    tNextFullScreenSource = inSource;
+}
+
+void VFormObject_Plugin::InitForFullScreen(const VFormObject_Plugin& inSource)
+{
+    fMode = inSource.fMode;
+    fCommand = inSource.fCommand;
+    fCommandLookedUp = inSource.fCommandLookedUp;
+    fPluginList = inSource.fPluginList;
+    fExtendedEntry = inSource.fExtendedEntry;
+    fPrivateData = inSource.fPrivateData;
+    fPageZeroEvents = inSource.fPageZeroEvents;
+    fCapture = inSource.fCapture;
+    fCaptureIdle = inSource.fCaptureIdle;
+    fDrawingMode = inSource.fDrawingMode;
+    fFocusable = inSource.fFocusable;
+    if (VDataSource* source = inSource.GetDataSource())
+        SetDataSource(source);
+    fVariableName = inSource.fVariableName;
+    SetExternalName(inSource.GetExternalName());
+    fFullScreenCopy = true;
+    fInitialised = true;
+    fIdleAsked = true;
+}
+
+VPluginNotifierArea VFormObject_Plugin::FindNotifierArea(calcblock* inBlock, int64_t inAreaData)
+{
+    VFormObject_Plugin* found = FindByPrivateData(inBlock, inAreaData);
     VPluginNotifierArea answer;
     if (found != nullptr) {
         answer.fList = &found->fNotifiers;
@@ -398,7 +439,9 @@ void VFormObject_Plugin::CallInit(int32_t inMode)
 
 void VFormObject_Plugin::CallDeInit(int32_t inMode)
 {
-    if (!fInitialised)
+    // A full-screen copy ends without the plug-in hearing it: the area it
+    // copies goes on.
+    if (!fInitialised || fFullScreenCopy)
         return;
     // Body areas of a list end with their row; printed areas end with the
     // print run, wherever they lie.

@@ -93,6 +93,19 @@ public:
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
     int64_t GetPrivateData() const { return fPrivateData; }
+    // The area whose private data is given: among the objects of the
+    // block's form first, then among the calling task's areas (full-screen
+    // copies first with inPreferCopy); null when none.
+    static VFormObject_Plugin* FindByPrivateData(calcblock* inBlock, int64_t inAreaData, bool inPreferCopy = false);
+
+    // Full-screen runs: the copy that shows this area alone over its window
+    // takes the source's state without the plug-in being initialised again,
+    // shares its variable, and ends without telling the plug-in.
+    void InitForFullScreen(const VFormObject_Plugin& inSource);
+    bool IsFullScreenCopy() const { return fFullScreenCopy; }
+    // The next plug-in area the calling task makes becomes a full-screen
+    // copy of this one (null: none).
+    static void SetNextFullScreenSource(const VFormObject_Plugin* inSource);
     // The notifier list of the area whose private data is given: of the
     // block's form, else among the areas of the calling task.
     static ovak::VPluginNotifierArea FindNotifierArea(calcblock* inBlock, int64_t inAreaData);
@@ -174,6 +187,7 @@ private:
     bool fIdleAsked = false;
     bool fFocusable = false;
     bool fPrintByBands = false;
+    bool fFullScreenCopy = false;
 };
 
 // Installs the maker of plug-in areas in the forms, the finder of their

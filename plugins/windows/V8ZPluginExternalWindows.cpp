@@ -14,6 +14,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/context/VApplicationDatabases.h"
 
@@ -109,6 +110,64 @@ VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRec
     return area;
 }
 
+bool RunPluginFullScreen(VFormObject_Plugin* inArea)
+{
+    auto* owner = inArea != nullptr ? dynamic_cast<saisierec_runtime*>(inArea->GetZ()) : nullptr;
+    if (owner == nullptr || owner->GetWindow().IsNull() || owner->GetWindow().IsClosed())
+        return false;
+    V8ZDatabase* database = owner->GetDatabase();
+    VRefPtr<VJSONForm> form = AdoptRef(CreateExternalWindowForm(database, inArea->GetExternalName()));
+    if (!form)
+        return false;
+    saisierec_runtime fullScreen(database, nullptr, owner->GetLanguageContext(), owner->GetWindow());
+    fullScreen.SetLoadedRecord(-1, true);
+    // The one area the form makes is the copy.
+    VFormObject_Plugin::SetNextFullScreenSource(inArea);
+    int32_t error = 0;
+    (void)RunDataEntryModally(fullScreen, form.Get(), &error);
+    VFormObject_Plugin::SetNextFullScreenSource(nullptr);
+    // The form is back: the area it ran for takes the focus.
+    (void)owner->MoveFocus(inArea);
+    return true;
+}
+
+namespace {
+
+// 661 (extended): for the area whose private data is in object, a
+// full-screen copy ends its run with 0 in value1; another area asks with a
+// nonzero value1 for a full-screen run, made once the call has returned.
+void ServeAreaFullScreen(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.error = -1;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    const auto data = int64_t(reinterpret_cast<intptr_t>(ioBlock.object));
+    VFormObject_Plugin* area =
+        VFormObject_Plugin::FindByPrivateData(call != nullptr ? call->fBlock : nullptr, data, block.value1 == 0);
+    auto* entry = area != nullptr ? dynamic_cast<saisierec_runtime*>(area->GetZ()) : nullptr;
+    if (entry == nullptr)
+        return;
+    if (area->IsFullScreenCopy()) {
+        if (block.value1 == 0)
+            entry->Cancel();
+    } else if (block.value1 != 0) {
+        // Run from the form's next idle pass, on the area found again by
+        // name: gone with its form, the request is dropped.
+        const VString name = area->GetName();
+        entry->PostDeferredPluginRun([entry, name] {
+            for (VFormObject_runtime* object : entry->GetChain())
+                if (auto* found = dynamic_cast<VFormObject_Plugin*>(object);
+                    found != nullptr && object->GetName().EqualToStringRaw(name)) {
+                    (void)RunPluginFullScreen(found);
+                    return;
+                }
+        });
+    }
+    block.error = 0;
+}
+
+}   // namespace
+
 bool plugins_CloseExternalWindow(int32_t inReference)
 {
     saisierec_runtime* entry = inReference != 0 ? ExternalWindowEntry(inReference) : nullptr;
@@ -124,6 +183,7 @@ void plugins_InstallExternalWindows()
     services.fOpen = &OpenForCallback;
     services.fClose = &CloseForCallback;
     plugins_SetWindowServices(services);
+    plugins_AddCallbackService("cbAreaFullScreen", nullptr, &ServeAreaFullScreen);
 }
 
 }   // namespace ovak

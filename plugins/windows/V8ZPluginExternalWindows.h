@@ -37,7 +37,14 @@ VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRec
 // false when there is none.
 bool plugins_CloseExternalWindow(int32_t inReference);
 
-// Installs the external windows behind the callbacks (idempotent).
+// Runs a plug-in area full screen: its form waits while a second form
+// holding only a copy of the area takes its window; the copy gets the
+// events until the plug-in ends the run; the form then comes back with the
+// focus on the area. False when the area has no form in a window.
+bool RunPluginFullScreen(VFormObject_Plugin* inArea);
+
+// Installs the external windows and full-screen runs behind the callbacks
+// (idempotent).
 void plugins_InstallExternalWindows();
 
 }   // namespace ovak

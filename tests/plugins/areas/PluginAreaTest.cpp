@@ -418,6 +418,56 @@ TEST_F(PluginAreaTest, ADuplicatedAreaIsAPluginAreaThatStartsAsItsSourceDid)
     EXPECT_EQ(ends, 2u) << log;
 }
 
+// A full-screen run: the plug-in asks from its area (661 with 1); once the
+// call has returned, a form holding only a copy of the area takes the
+// window and the copy gets the events (no new initialisation: the same
+// private value); the plug-in ends the run from the copy (661 with 0) and
+// the form comes back with the focus on the area. The copy ends without
+// the plug-in hearing it: one end at closing, the area's.
+TEST_F(PluginAreaTest, AFullScreenRunHandsTheEventsToACopyAndGivesTheFocusBack)
+{
+    bool ran = false;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        area->MenuCommand(61);
+        Pass();
+        auto* running = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(running, nullptr);
+        ASSERT_NE(running, &entry) << "the full-screen form has the window";
+        VFormObject_Plugin* copy = nullptr;
+        for (VFormObject_runtime* object : running->GetChain())
+            if (auto* found = dynamic_cast<VFormObject_Plugin*>(object))
+                copy = found;
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->IsFullScreenCopy());
+        EXPECT_EQ(copy->GetPrivateData(), area->GetPrivateData());
+        d.Click(w, {300, 300});   // outside the area, inside the copy
+        Pass();
+        copy->MenuCommand(62);
+        Pass();
+        EXPECT_EQ(GetZFromWindow(w), &entry) << "the form is back";
+        EXPECT_TRUE(area->IsFocused());
+        ran = true;
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    ASSERT_TRUE(ran);
+    const std::string log = EventLog();
+    EXPECT_NE(log.find("42:61 661:0"), std::string::npos) << log;
+    EXPECT_NE(log.find("1:300,300"), std::string::npos) << "the copy took the click: " << log;
+    EXPECT_NE(log.find("42:62 661:0"), std::string::npos) << log;
+    EXPECT_EQ(log.find("602"), std::string::npos) << "no new initialisation: " << log;
+    size_t ends = 0;
+    for (size_t at = log.find("17:130"); at != std::string::npos; at = log.find("17:130", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1u) << log;
+}
+
 // A plug-in that sets its private value to -2 is left alone: the value's
 // low 32 bits go into the variable, and every later event gets 4444 with
 // no call, the end at closing included.

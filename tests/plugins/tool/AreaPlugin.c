@@ -8,7 +8,8 @@
  * initialisation (no classic event follows) and enables cut and copy
  * alone among the editing actions; it sets its private value
  * to 7 at the initialisation, and to -2 (leave me alone) when its menu
- * item 99 is chosen. When asked to (AP_WatchVariables), it registers two
+ * item 99 is chosen (items 61 and 62 start and end a full-screen run of
+ * the area through 661). When asked to (AP_WatchVariables), it registers two
  * variable notifiers at the focusable question and logs each notification
  * with the ids it gives ("notify:11,12"). A second area command does
  * nothing at all.
@@ -54,6 +55,7 @@ EIGHTZ_EXPORT void AP_ClearEventLog(void)
 }
 
 static EightZCallbackProc sShortEntry;
+static EightZCallbackExProc sExtendedEntry;
 static char sWatched[2][32];
 static int32_t sWatchIDs[2];
 static int sWatchCount;
@@ -226,6 +228,16 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             LogEvent(text);
             if ((int64_t)ioEvent->message == 99)
                 *ioPrivate = -2;
+            /* Items 61 and 62 start and end a full-screen run of the area. */
+            if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
+                parmex block;
+                memset(&block, 0, sizeof block);
+                block.object = (void*)(intptr_t)*ioPrivate;
+                block.shortBlock.value1 = (int64_t)ioEvent->message == 61 ? 1 : 0;
+                sExtendedEntry(cbAreaFullScreen, &block);
+                snprintf(text, sizeof text, "661:%d", (int)block.shortBlock.error);
+                LogEvent(text);
+            }
             return;
         case areaPrintTest:
             LogEvent("27");
@@ -262,6 +274,7 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             /* The interface version of areas that draw with a native context. */
             ((EightZInitBlock*)params)->pluginVersion = 0x1400;
             sShortEntry = ((EightZInitBlock*)params)->entreeexterne;
+            sExtendedEntry = ((EightZInitBlock*)params)->entreeexterneex;
             return;
         case 1: /* %AP_Area */
             Area((EightZEventRecord*)p[0], (const AreaRect*)p[1], (int64_t*)p[3]);
