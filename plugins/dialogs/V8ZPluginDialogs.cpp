@@ -390,6 +390,85 @@ void ServeDeleteArrayElements(int, parm& ioBlock)
         Dial8ZDeleteArrayElems(record, NameOf(ioBlock), int32_t(ioBlock.value2), int16_t(ioBlock.value3));
 }
 
+void ServeNewRealArray(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZNewArrayReal(record, NameOf(ioBlock));
+}
+void ServeSetArrayReal(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetArrayReal(record, NameOf(ioBlock), int32_t(ioBlock.value2), RealOf(ioBlock));
+}
+void ServeNewBooleanArray(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZNewArrayBoolean(record, NameOf(ioBlock));
+}
+void ServeSetArrayBoolean(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetArrayBoolean(record, NameOf(ioBlock), int32_t(ioBlock.value2), ioBlock.flagC != 0);
+}
+// 331 (short form): a new string array named by shortString.
+void ServeNewStringArray(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZNewArrayString(record, NameOf(ioBlock));
+}
+
+// The first element from value2 on (from 1) that the test accepts, into
+// value2; 0 when none does.
+template <typename Test>
+void FindInArray(parm& ioBlock, const VString& inName, Test&& inTest)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const VJSONValue value = VariableOf(record, inName);
+    const VJSONArray* array = value.GetArray();
+    const int64_t from = std::max<int64_t>(ioBlock.value2, 1);
+    ioBlock.value2 = 0;
+    for (int64_t i = from; array != nullptr && i <= int64_t(array->GetCount()); ++i)
+        if (const VJSONValue* element = array->GetAtPtr(size_t(i - 1)); element != nullptr && inTest(*element)) {
+            ioBlock.value2 = i;
+            return;
+        }
+}
+void ServeFindArrayLong(int, parm& ioBlock)
+{
+    const int32_t wanted = ioBlock.longValue;
+    FindInArray(ioBlock, NameOf(ioBlock),
+                [wanted](const VJSONValue& inElement) { return int32_t(inElement.GetNumber()) == wanted; });
+}
+void ServeFindArrayReal(int, parm& ioBlock)
+{
+    const double wanted = RealOf(ioBlock);
+    FindInArray(ioBlock, NameOf(ioBlock),
+                [wanted](const VJSONValue& inElement) { return inElement.GetNumber() == wanted; });
+}
+// 516: strings compared as the language compares them (no case, no accents).
+bool SameText(const VJSONValue& inElement, const VString& inWanted)
+{
+    if (!inElement.IsString())
+        return false;
+    VString text;
+    inElement.GetString(text);
+    return text.EqualToString(inWanted, false);
+}
+void ServeFindArrayString(int, parm& ioBlock)
+{
+    const VString wanted = PascalText(ioBlock.name, sizeof ioBlock.name);
+    FindInArray(ioBlock, NameOf(ioBlock),
+                [&wanted](const VJSONValue& inElement) { return SameText(inElement, wanted); });
+}
+void ServeFindArrayStringEx(int, parmex& ioBlock, bool)
+{
+    const VString wanted = plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits);
+    FindInArray(ioBlock.shortBlock, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                [&wanted](const VJSONValue& inElement) { return SameText(inElement, wanted); });
+}
+
 // Makes the array of shortString a text array holding the elements.
 void FillTextArray(Dial8ZRec* inRecord, const VString& inName, const std::vector<std::string>& inElements)
 {
@@ -467,6 +546,44 @@ void ServeSetObjectParms(int, parm& ioBlock)
     if (Dial8ZRec* record = DialogOf(ioBlock))
         Dial8ZSetObjectParms(record, NameOf(ioBlock), int16_t(ioBlock.value2), int16_t(ioBlock.value3));
 }
+// 329, 330: the entry filter or display format, the Pascal string name.
+void ServeSetEntryFilter(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetEntryFilter(record, NameOf(ioBlock), PascalText(ioBlock.name, sizeof ioBlock.name));
+}
+void ServeSetDisplayFormat(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetDisplayFormat(record, NameOf(ioBlock), PascalText(ioBlock.name, sizeof ioBlock.name));
+}
+// 337: an object, by its own name, shown or hidden (low byte of value2).
+void ServeShowHideObject(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZShowHideObj(record, NameOf(ioBlock), (ioBlock.value2 & 0xFF) != 0);
+}
+// 340 (extended): the title uniName of the object named by uniName2, by
+// its variable when flagA is set.
+void ServeSetObjectTitleEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        Dial8ZSetObjectTitle(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                             ioBlock.shortBlock.flagA != 0,
+                             plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits));
+}
+// 226, 227: the variables' values kept, then put back.
+void ServeMarkVariables(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZMarkVar(record);
+}
+void ServeRestoreVariables(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZRestoreVar(record);
+}
+
 void ServeGotoPage(int, parm& ioBlock)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock))
@@ -675,6 +792,20 @@ void plugins_InstallDialogCallbacks()
         {"cbDialNewStringArray80", nullptr, &ServeNewStringArrayEx},
         {"cbDialSetArrayString", &ServeSetArrayString, &ServeSetArrayStringEx},
         {"cbDialDeleteArrayElements", &ServeDeleteArrayElements, nullptr},
+        {"cbDialNewRealArray", &ServeNewRealArray, nullptr},
+        {"cbDialSetArrayReal", &ServeSetArrayReal, nullptr},
+        {"cbDialNewBooleanArray", &ServeNewBooleanArray, nullptr},
+        {"cbDialSetArrayBoolean", &ServeSetArrayBoolean, nullptr},
+        {"cbDialNewStringArray", &ServeNewStringArray, &ServeNewStringArrayEx},
+        {"cbDialFindArrayLong", &ServeFindArrayLong, nullptr},
+        {"cbDialFindArrayReal", &ServeFindArrayReal, nullptr},
+        {"cbDialFindArrayString", &ServeFindArrayString, &ServeFindArrayStringEx},
+        {"cbDialSetEntryFilter", &ServeSetEntryFilter, nullptr},
+        {"cbDialSetDisplayFormat", &ServeSetDisplayFormat, nullptr},
+        {"cbDialShowHideObject", &ServeShowHideObject, nullptr},
+        {"cbDialSetObjectTitle", nullptr, &ServeSetObjectTitleEx},
+        {"cbDialMarkVariables", &ServeMarkVariables, nullptr},
+        {"cbDialRestoreVariables", &ServeRestoreVariables, nullptr},
         {"cbDialArrayFromText", &ServeArrayFromText, nullptr},
         {"cbDialArrayFromResource", &ServeArrayFromResource, nullptr},
         {"cbDialSetEnable", &ServeSetEnable, nullptr},

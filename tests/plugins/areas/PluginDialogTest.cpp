@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "plugins/dialogs/V8ZPluginDialogs.h"
+#include "plugins/sdk/8ZPluginAPI.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/context/VApplicationDatabases.h"
 
@@ -158,6 +161,109 @@ TEST_F(PluginDialogTest, AFormTheDatabaseDoesNotHaveOpensNoDialog)
     ASSERT_TRUE(fHarness->SetJSON("vOut", "\"..........\""));
     ASSERT_EQ(fHarness->Run("vErr:=CT_Dialog(\"x\";0;vOut)\n"), 0);
     EXPECT_EQ(fHarness->Real("vErr"), 1);
+}
+
+// The dialog's arrays and variables through the short entry, called as
+// the plug-in calls it: arrays of reals, booleans and strings made, set and
+// searched (from a position, 0 when nothing matches, strings without case),
+// a batch of changes shown at once; a reference no service made is refused.
+TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
+{
+    PluginDialogUser user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    auto name = [](parm& ioBlock, const char* inName) {
+        std::memset(ioBlock.shortString, 0, sizeof ioBlock.shortString);
+        std::strcpy(reinterpret_cast<char*>(ioBlock.shortString), inName);
+    };
+    auto pascal = [](unsigned char* outPascal, const char* inText) {
+        outPascal[0] = uint8_t(std::strlen(inText));
+        std::memcpy(outPascal + 1, inText, outPascal[0]);
+    };
+    parm made{};
+    std::strcpy(reinterpret_cast<char*>(made.name), "PlugAsk");
+    made.wordValue = 1;
+    made.value3 = 5;
+    entreeexterne(cbDialNew, &made);
+    ASSERT_EQ(made.error, 0);
+    ASSERT_NE(made.value1, 0);
+    const int64_t dialog = made.value1;
+    auto block = [&](const char* inName) {
+        parm b{};
+        b.value1 = dialog;
+        name(b, inName);
+        return b;
+    };
+    auto run = [](int inSelector, parm& ioBlock) { entreeexterne(-inSelector, &ioBlock); };
+
+    parm reals = block("aReals");
+    run(cbDialNewRealArray, reals);
+    for (double v : {1.5, 2.5, 1.5}) {
+        parm set = block("aReals");
+        set.value2 = -1;
+        std::memcpy(set.realValue, &v, sizeof v);
+        run(cbDialSetArrayReal, set);
+    }
+    const struct {
+        double fWanted;
+        int64_t fFrom, fFound;
+    } realCases[] = {{1.5, 1, 1}, {1.5, 2, 3}, {2.5, 0, 2}, {9.0, 1, 0}};
+    for (const auto& c : realCases) {
+        parm find = block("aReals");
+        find.value2 = c.fFrom;
+        std::memcpy(find.realValue, &c.fWanted, sizeof c.fWanted);
+        run(cbDialFindArrayReal, find);
+        EXPECT_EQ(find.value2, c.fFound) << c.fWanted << " from " << c.fFrom;
+    }
+
+    parm flags = block("aFlags");
+    run(cbDialNewBooleanArray, flags);
+    for (uint8_t v : {0, 1}) {
+        parm set = block("aFlags");
+        set.value2 = -1;
+        set.flagC = v;
+        run(cbDialSetArrayBoolean, set);
+    }
+    parm second = block("aFlags");
+    second.value2 = 2;
+    run(cbDialGetArrayBoolean, second);
+    EXPECT_EQ(second.value3, 1);
+    parm size = block("aFlags");
+    run(cbDialArraySize, size);
+    EXPECT_EQ(size.value2, 2);
+
+    parm names = block("aNames");
+    run(cbDialNewStringArray, names);
+    for (const char* v : {"Red", "Green"}) {
+        parm set = block("aNames");
+        set.value2 = -1;
+        pascal(set.name, v);
+        run(cbDialSetArrayString, set);
+    }
+    parm green = block("aNames");
+    green.value2 = 1;
+    pascal(green.name, "GREEN");
+    run(cbDialFindArrayString, green);
+    EXPECT_EQ(green.value2, 2);
+
+    // A batch of changes: marked, then shown at once when it is put back.
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    parm mark = block("");
+    run(cbDialMarkVariables, mark);
+    EXPECT_EQ(record->GetMarkCount(), 1);
+    const uint32_t shown = record->GetRedisplayCount();
+    parm restore = block("");
+    run(cbDialRestoreVariables, restore);
+    EXPECT_EQ(record->GetMarkCount(), 0);
+    EXPECT_EQ(record->GetRedisplayCount(), shown + 1);
+
+    parm foreign{};
+    foreign.value1 = int64_t(reinterpret_cast<intptr_t>(&foreign));
+    name(foreign, "vName");
+    run(cbDialGetString, foreign);
+    EXPECT_EQ(foreign.error, -1);
+    parm close = block("");
+    run(cbDialClose, close);
+    EXPECT_EQ(close.error, 0);
 }
 
 TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
