@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VDBParameters.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VCalcBlock.h"
+#include "plugins/V8ZPlugins.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "app/project/V8ZProductFolders.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/V8ZProcesses.h"
@@ -231,6 +236,101 @@ void sys_ServeQuitApplication(int, parm&)
 
 // 255: the free stack of the calling thread in value2; below value1 the
 // call answers -9996.
+void sys_ServeProcessControl(int inSelector, parm& ioBlock)
+{
+    const auto process = int32_t(ioBlock.value1 & 0xFFFFFFFF);
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    switch (inSelector) {
+        case cbCurrentPluginId: {
+            const V8ZLoadedPluginList* list = GetApplicationPluginList();
+            const V8ZPlugin* plugin =
+                list != nullptr && call != nullptr ? list->GetNthPlugin(call->fPluginIndex) : nullptr;
+            ioBlock.value1 = plugin != nullptr ? plugin->GetID() : 0;
+            return;
+        }
+        case cbFreezeProcess:
+            if (manager != nullptr)
+                manager->FreezeTask(process);
+            return;
+        case cbResumeProcess:
+            if (manager != nullptr)
+                manager->AwakeTask(process);
+            return;
+        case cbDelayProcess:
+            // Ticks of a sixtieth of a second.
+            if (manager != nullptr && ioBlock.value2 > 0)
+                manager->SleepTask(process, int32_t(std::min<int64_t>(ioBlock.value2, INT32_MAX / 1000) * 1000 / 60));
+            return;
+        case cbYield:
+            VTaskMgr::Yield();
+            return;
+        case cbYieldNow:
+            VTaskMgr::YieldNow();
+            return;
+        case cbProcessCounts:
+            ioBlock.value1 = manager != nullptr ? manager->GetGreatestPID() : 0;
+            ioBlock.value2 = manager != nullptr ? manager->CountActiveTasks() : 0;
+            return;
+        case cbBringProcessToFront:
+            Bring8ZTaskToFront(process);
+            return;
+        case cbIsProcessDying: {
+            if (process == 0) {
+                const VTask* task = VTask::GetCurrent();
+                ioBlock.flagA = task == nullptr || task->IsDying() ? 1 : 0;
+                return;
+            }
+            VRefPtr<V8ZTaskConcrete> task(manager != nullptr ? manager->GetTask(process) : nullptr, false);
+            ioBlock.flagA = !task || task->GetTask() == nullptr || task->GetTask()->IsDying() ? 1 : 0;
+            return;
+        }
+        case cbResetBlock:
+            ioBlock.error = 0;
+            if (ioBlock.flagA != 0) {
+                ioBlock.handle = nullptr;
+                ioBlock.value1 = ioBlock.value2 = ioBlock.value3 = ioBlock.value4 = 0;
+            }
+            return;
+        case cbFirstFormPage:
+            ioBlock.value1 = 1;
+            return;
+        case cbCurrentFormPage: {
+            const VFormContext* form =
+                call != nullptr && call->fBlock != nullptr ? call->fBlock->GetFormContext() : nullptr;
+            ioBlock.value1 = form != nullptr ? form->GetCurrentPage() : 1;
+            return;
+        }
+        case cbPluginById: {
+            ioBlock.value2 = 0;
+            ioBlock.handle = nullptr;
+            const V8ZLoadedPluginList* list = GetApplicationPluginList();
+            for (int32_t i = 1; list != nullptr && i <= list->GetPluginCount(); ++i)
+                if (list->GetNthPlugin(i)->GetID() == int16_t(ioBlock.value1))
+                    ioBlock.value2 = i;
+            return;
+        }
+        case cbSetRecordReal:
+        case cbGetRecordReal: {
+            // The tenth 8-byte word of the plug-in's record at value1.
+            auto* word = ioBlock.value1 != 0
+                             ? reinterpret_cast<unsigned char*>(static_cast<intptr_t>(ioBlock.value1)) + 9 * 8
+                             : nullptr;
+            if (inSelector == cbSetRecordReal) {
+                if (word != nullptr)
+                    std::memcpy(word, &ioBlock.value2, 8);
+            } else {
+                ioBlock.value2 = 0;
+                if (word != nullptr)
+                    std::memcpy(&ioBlock.value2, word, 8);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
 void sys_ServeCheckStack(int, parm& ioBlock)
 {
     pthread_attr_t attributes;

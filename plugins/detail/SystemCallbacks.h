@@ -56,5 +56,11 @@ void sys_ServeBackupCompress(int inSelector, parm& ioBlock);
 void sys_ServeServerModule(int inSelector, parm& ioBlock);
 void sys_ServeQuitApplication(int inSelector, parm& ioBlock);
 void sys_ServeCheckStack(int inSelector, parm& ioBlock);
+// Processes: the calling plug-in's id (23), pausing, resuming and delaying
+// a process (87-89), yielding (93, 122), the process counts (95), bringing
+// one to the front (97), whether one is ending (414); the block reset
+// (433), the page of the form of the call (45, 80), a plug-in by id (64)
+// and a real kept in a record of the plug-in's (258, 259).
+void sys_ServeProcessControl(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

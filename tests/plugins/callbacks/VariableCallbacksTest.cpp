@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "values/context/VApplicationDatabases.h"
 #include "platform/mac/MacScriptConverter.h"
 #include "InterpreterHarness.h"
 #include "platform/mac/MacHandles.h"
@@ -482,4 +483,65 @@ TEST_F(VariableCallbacks, QuitRequestsAndStackChecks)
     tooMuch.value1 = int64_t(1) << 40;
     entreeexterne(-cbCheckStack, &tooMuch);
     EXPECT_EQ(tooMuch.error, -9996);
+}
+
+// The process and block services: the calling plug-in's id and its place
+// in the list, a process that does not exist counts as ending, the page of
+// a call without form, a real kept in the plug-in's own record, the block
+// reset on demand.
+namespace {
+interp_test::Harness* sProcessHarness = nullptr;
+}   // namespace
+
+TEST_F(VariableCallbacks, ProcessAndBlockServices)
+{
+    // The harness's database is the application's, with the plug-ins.
+    sProcessHarness = fHarness.get();
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = [] { return sProcessHarness->ApplicationDatabase(); };
+    SetApplicationDatabaseHooks(hooks);
+    V8ZPluginContext call(1, &fHarness->Context());
+    parm id{};
+    entreeexterne(-cbCurrentPluginId, &id);
+    EXPECT_EQ(id.value1, 12500);
+    parm byId{};
+    byId.value1 = 12500;
+    entreeexterne(-cbPluginById, &byId);
+    EXPECT_EQ(byId.value2, 1);
+    byId.value1 = 77;
+    entreeexterne(-cbPluginById, &byId);
+    EXPECT_EQ(byId.value2, 0);
+
+    parm gone{};
+    gone.value1 = 9999;
+    entreeexterne(-cbIsProcessDying, &gone);
+    EXPECT_EQ(gone.flagA, 1);
+    parm page{};
+    entreeexterne(-cbCurrentFormPage, &page);
+    EXPECT_EQ(page.value1, 1);
+
+    int64_t record[12] = {};
+    const double kept = 12.75;
+    parm store{};
+    store.value1 = int64_t(reinterpret_cast<intptr_t>(record));
+    std::memcpy(&store.value2, &kept, sizeof kept);
+    entreeexterne(-cbSetRecordReal, &store);
+    parm back{};
+    back.value1 = store.value1;
+    entreeexterne(-cbGetRecordReal, &back);
+    double read = 0;
+    std::memcpy(&read, &back.value2, sizeof read);
+    EXPECT_EQ(read, kept);
+    EXPECT_EQ(record[8], 0) << "only the tenth word";
+
+    for (uint8_t clear : {0, 1}) {
+        parm reset{};
+        reset.flagA = clear;
+        reset.value1 = reset.value4 = 5;
+        reset.handle = &reset;
+        entreeexterne(-cbResetBlock, &reset);
+        EXPECT_EQ(reset.value1, clear ? 0 : 5);
+        EXPECT_EQ(reset.handle == nullptr, clear != 0);
+    }
+    SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
 }
