@@ -2,8 +2,8 @@
 // form holding one read in either byte order and packed back to the same
 // "VIEW" and "view" chunks, the run-time record it becomes (beside the one
 // the run-time reader makes of the packed form), short and damaged chunks,
-// its rows of the property list, a new area and its template, and the
-// placeholder it draws with and without the system web view.
+// its rows of the property list, a new area, its template and its copy,
+// and the placeholder it draws with and without the system web view.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -458,6 +458,21 @@ TEST(LayoutSpreadsheetAreas, ANewAreaIsNamedForItsObjectAndTakesItsTemplate)
     EXPECT_EQ(next->GetVarName().ToStdString(), "vTemplate");
     EXPECT_EQ(next->fNumProc, 0);
     EXPECT_NE(next->GetName(), area->GetName());
+    // A copy keeps every setting, under a name of its own.
+    doc.DeselectAll();
+    next->SetFormulaBar(false);
+    next->SelectObject();
+    doc.DuplicateObjects(10);
+    const std::vector<LayoutObject*> copies = doc.GetSelection();
+    ASSERT_EQ(copies.size(), 1u);
+    const auto* copy = dynamic_cast<const VLayoutTabulon*>(copies[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, next);
+    EXPECT_EQ(copy->GetUserInterface().ToStdString(), "ribbon");
+    EXPECT_FALSE(copy->HasFormulaBar());
+    EXPECT_EQ(copy->GetVarName().ToStdString(), "vTemplate");
+    EXPECT_EQ(copy->GetBounds().left, next->GetBounds().left + 10);
+    EXPECT_NE(copy->GetName(), next->GetName());
     // The templates keep it through their stored form.
     std::vector<uint8_t> stored;
     ASSERT_EQ(VIFFObjectTemplates::Write(stored), kIFFOkay);
