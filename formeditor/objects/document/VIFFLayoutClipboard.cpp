@@ -104,8 +104,9 @@ ovak::VRect lclp_VRect(const Rect& inRect, int inDH, int inDV)
 }
 
 // What a preview shows of an object: variable objects and spreadsheet
-// areas as the editor draws them, shapes and lines with their pen, texts with their text, a group's
-// members, and the frame of any other object with its name.
+// areas as the editor draws them, shapes and lines with their pen, texts
+// with their text, a group's members, and the frame of any other object
+// with its name.
 void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
