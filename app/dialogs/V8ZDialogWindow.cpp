@@ -4,6 +4,7 @@
 #include "app/dialogs/V8ZDialogWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -41,6 +42,10 @@ constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
 constexpr double kGap = 10;
+// The share of a row a titled entry's label takes, and the suffix of the
+// label's object name.
+constexpr double kLabelShare = 0.4;
+constexpr const char* kLabelSuffix = ".label";
 // Window type of a modal dialog box.
 constexpr int32_t kModalDialogWindowType = 1;
 
@@ -58,6 +63,10 @@ struct DialogWindow {
     std::vector<std::pair<VString, VString>> fLists;
     VString fAcceptButton;
     VString fCancelButton;
+    // The third button, which ends the dialog with the answer 2.
+    VString fAlternateButton;
+    // The option's check box, whose state the description gets back.
+    VString fOptionCheckBox;
 };
 
 VString DataText(const VJSONObject* inObject, const VString& inKey)
@@ -106,24 +115,51 @@ VString ButtonTitle(const V8ZDialog& inDialog, const VString& inName, const VJSO
     return title.IsEmpty() ? VString(inUsual) : title;
 }
 
-// Whether an object of the form is one the description may leave out and
-// does: the alternate button without a title for it, the check box of the
-// option without the option.
-bool Optional(const VDialogFormInfo::Object& inObject, const VJSONObject* inData, const VJSONObject* inButtons)
+// Whether the description's buttons ask for something ("alternate",
+// "option"): true, a number other than 0 or a text.
+bool Asked(const VJSONObject* inButtons, const char* inKey)
 {
-    if (inObject.fType.EqualToString(VString("button"), false) &&
-        inObject.fAction.EqualToString(VString("alternate"), false))
-        return DataText(inButtons, VString("alternateTitle")).IsEmpty();
-    if (inObject.fType.EqualToString(VString("checkbox"), false) &&
-        inObject.fName.EqualToString(VString("option"), false)) {
-        VJSONValue option;
-        if (inData == nullptr || !inData->GetProperty(VString("option"), option))
-            return true;
-        const bool asked = option.IsTrue() || (option.IsNumber() && option.GetNumber() != 0) ||
-                           (option.IsString() && !option.GetStringPtr()->IsEmpty());
-        return !asked;
-    }
+    VJSONValue value;
+    if (inButtons == nullptr || !inButtons->GetProperty(VString(inKey), value))
+        return false;
+    return value.IsTrue() || (value.IsNumber() && value.GetNumber() != 0) ||
+           (value.IsString() && !value.GetStringPtr()->IsEmpty());
+}
+
+bool IsAlternateButton(const VDialogFormInfo::Object& inObject)
+{
+    return inObject.fType.EqualToString(VString("button"), false) &&
+           inObject.fAction.EqualToString(VString("alternate"), false);
+}
+
+bool IsOptionCheckBox(const VDialogFormInfo::Object& inObject)
+{
+    return inObject.fType.EqualToString(VString("checkbox"), false) &&
+           inObject.fName.EqualToString(VString("option"), false);
+}
+
+// Whether an object of the form is one the description may leave out and
+// does: the third button and the option's check box, each unless the
+// description's buttons ask for it.
+bool Optional(const VDialogFormInfo::Object& inObject, const VJSONObject* inButtons)
+{
+    if (IsAlternateButton(inObject))
+        return !Asked(inButtons, "alternate");
+    if (IsOptionCheckBox(inObject))
+        return !Asked(inButtons, "option");
     return false;
+}
+
+// A label for a titled entry, at the left of its row.
+VRefPtr<VJSONObject> EntryLabel(const VString& inTitle, double inTop, double inWidth)
+{
+    auto label = AdoptRef(new (std::nothrow) VJSONObject);
+    if (!label)
+        return label;
+    (void)label->SetProperty(VString("type"), VJSONValue(VString("text")));
+    (void)label->SetProperty(VString("text"), VJSONValue(inTitle));
+    SetBox(*label, kMargin, inTop + (kEntryHeight - kTextLineHeight) / 2, inWidth, kTextLineHeight);
+    return label;
 }
 
 // The form description of the dialog: its texts and entries one under the
@@ -179,13 +215,37 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             // A password shows bullets and never gives its text out.
             if (o.fType.EqualToString(VString("password"), false))
                 (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
-            SetBox(*object, kMargin, top, width, kEntryHeight);
+            // A titled entry says what it asks for: its title at the left of
+            // the row, the entry in the rest.
+            VString title;
+            (void)ioDialog.GetTitle(o.fName, false, title);
+            double left = kMargin;
+            if (!title.IsEmpty()) {
+                const double labelWidth = std::floor(width * kLabelShare);
+                VRefPtr<VJSONObject> label = EntryLabel(title, top, labelWidth);
+                VString labelName(o.fName);
+                labelName.AppendString(VString(kLabelSuffix));
+                if (!label || !objects->SetProperty(labelName, VJSONValue(label.Get())))
+                    return nullptr;
+                left += labelWidth + kGap;
+            }
+            SetBox(*object, left, top, width - (left - kMargin), kEntryHeight);
             top += kEntryHeight + kGap;
             ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("checkbox"), false) && !o.fVariable.IsEmpty() &&
-                   !Optional(o, data, buttons)) {
+                   !Optional(o, buttons)) {
             VString title;
-            (void)ioDialog.GetTitle(o.fName, false, title);
+            if (IsOptionCheckBox(o)) {
+                // The option's check box: its label and state are the
+                // description's.
+                title = DataText(buttons, VString("optionTitle"));
+                VJSONValue state;
+                if (buttons != nullptr && buttons->GetProperty(VString("optionValue"), state) && state.IsNumber())
+                    ioDialog.SetLong(o.fVariable, state.GetNumber() != 0 ? 1 : 0);
+                ioWindow.fOptionCheckBox = o.fName;
+            }
+            if (title.IsEmpty())
+                (void)ioDialog.GetTitle(o.fName, false, title);
             (void)object->SetProperty(VString("type"), VJSONValue(VString("checkbox")));
             (void)object->SetProperty(VString("text"), VJSONValue(title.IsEmpty() ? o.fName : title));
             SetBox(*object, kMargin, top, width, kTextLineHeight + 2);
@@ -228,10 +288,21 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             if (accept)
                 (void)object->SetProperty(VString("defaultButton"), VJSONValue::Bool(true));
             (accept ? ioWindow.fAcceptButton : ioWindow.fCancelButton) = o.fName;
-        } else if (Optional(o, data, buttons)) {
+        } else if (Optional(o, buttons)) {
             // A third button or a check box the description does not ask
             // for stays hidden.
             continue;
+        } else if (IsAlternateButton(o)) {
+            // The third button ends the dialog as the accept button does,
+            // with its own answer.
+            if (!ioWindow.fAlternateButton.IsEmpty())
+                continue;
+            (void)object->SetProperty(VString("type"), VJSONValue(VString("button")));
+            (void)object->SetProperty(VString("action"), VJSONValue(VString("accept")));
+            (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+            (void)object->SetProperty(VString("text"),
+                                      VJSONValue(ButtonTitle(ioDialog, o.fName, buttons, "alternateTitle", "Other")));
+            ioWindow.fAlternateButton = o.fName;
         } else if (o.fType.EqualToString(VString("button"), false) && o.fAction.IsEmpty()) {
             // A button that leads to a dialog of its own (as the login's
             // "change password") is not offered in the window.
@@ -256,6 +327,12 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
         if (objects->GetProperty(*name, value) && value.GetObject() != nullptr)
             SetBox(*value.GetObject(), right - kButtonWidth, buttonsTop, kButtonWidth, kButtonHeight);
         right -= kButtonWidth + kGap;
+    }
+    // The third button stands apart at the left.
+    if (!ioWindow.fAlternateButton.IsEmpty()) {
+        VJSONValue value;
+        if (objects->GetProperty(ioWindow.fAlternateButton, value) && value.GetObject() != nullptr)
+            SetBox(*value.GetObject(), kMargin, buttonsTop, kButtonWidth, kButtonHeight);
     }
     auto page = AdoptRef(new (std::nothrow) VJSONObject);
     auto pages = AdoptRef(new (std::nothrow) VJSONArray);
@@ -323,6 +400,30 @@ std::vector<int32_t> SelectedItemRefs(saisierec_runtime& ioEntry, const VString&
     return refs;
 }
 
+// What the description of a dialog that asks for it gets back: the button
+// that ended it as "action" (1 the accept button, 2 the third one) when its
+// form declares that variable, and the option's state as "optionValue"
+// when the option was shown.
+void AnswerDescription(V8ZDialog& ioDialog, const DialogWindow& inWindow, int32_t inAction)
+{
+    VJSONObject* data = ioDialog.GetFormData();
+    const VDialogFormInfo* info = ioDialog.GetFormInfo();
+    if (data == nullptr || info == nullptr)
+        return;
+    // The variable too: a declared variable named like a property of the
+    // description is written back into it when the dialog closes.
+    const VJSONObject* declared = info->GetVariables();
+    if (declared != nullptr && declared->HasProperty(VString("action"))) {
+        ioDialog.SetLong(VString("action"), inAction);
+        (void)data->SetProperty(VString("action"), VJSONValue(double(inAction)));
+    }
+    if (inWindow.fOptionCheckBox.IsEmpty())
+        return;
+    for (const VDialogFormInfo::Object& o : info->GetObjects())
+        if (o.fName.EqualToString(inWindow.fOptionCheckBox, true))
+            (void)data->SetProperty(VString("optionValue"), VJSONValue(double(ioDialog.GetLong(o.fVariable))));
+}
+
 // The form of the dialog and its window on the stack of the calling
 // process; false when either cannot be made.
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
@@ -387,6 +488,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
     std::vector<std::pair<VString, int32_t>> checked;
     std::vector<std::vector<int32_t>> selected;
     bool accepted = false;
+    bool alternate = false;
     int32_t error = 0;
     {
         saisierec_runtime entry(gDatabase_dial8z, nullptr, context, shown.fWindow);
@@ -401,7 +503,11 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 typed.clear();
                 checked.clear();
                 selected.clear();
+                alternate = false;
                 if (ioEntry.IsAccepted()) {
+                    // The third button ended it: the button holds 1.
+                    alternate =
+                        !shown.fAlternateButton.IsEmpty() && CheckBoxValue(ioEntry, shown.fAlternateButton) != 0;
                     for (const auto& list : shown.fLists)
                         selected.push_back(SelectedItemRefs(ioEntry, list.first));
                     for (const auto& [object, variable] : shown.fEntries)
@@ -459,7 +565,15 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             if (before != selected[i])
                 inDialog->DoObjectEdited(shown.fLists[i].first);
         }
-        inDialog->DoObjectAction(shown.fAcceptButton);
+        AnswerDescription(*inDialog, shown, alternate ? 2 : 1);
+        if (!alternate) {
+            inDialog->DoObjectAction(shown.fAcceptButton);
+        } else {
+            // Its delegate hears the button; the dialog ends answered.
+            inDialog->DoObjectAction(shown.fAlternateButton);
+            if (!inDialog->IsDone())
+                inDialog->Validate();
+        }
     } else if (!shown.fCancelButton.IsEmpty()) {
         inDialog->DoObjectAction(shown.fCancelButton);
     }

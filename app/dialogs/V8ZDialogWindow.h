@@ -1,11 +1,14 @@
 // Built-in dialogs on a display: the dialog's form shown in a window of the
 // calling process through the forms runtime's data entry, as project forms
 // are shown by the dialog command. The form is laid out from the dialog's
-// objects (texts, one-line entries, check boxes, radio buttons, lists, the
-// accept and cancel buttons); the entries and buttons show the dialog's
-// variables and give the user's answer back; the accept and
-// cancel buttons end the dialog through its own objects, so its delegate
-// hears them.
+// objects (texts, one-line entries with their titles beside them, check
+// boxes, radio buttons, lists, the accept and cancel buttons, and the
+// message dialog's third button and option when its description asks for
+// them); the entries and buttons show the dialog's variables and give the
+// user's answer back; the buttons end the dialog through its own objects,
+// so its delegate hears them, and a description that asks is told which
+// button ended it ("action": 1 accept, 2 the third button) and the
+// option's state ("optionValue").
 // Thread rule: on the process (task) that runs the dialog.
 #pragma once
 

@@ -500,10 +500,11 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                 break;
         }
     }
-    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr || inObject->GetObjectType() == 22) {
-        // List boxes (type 22) and spreadsheet areas, which the form
-        // document keeps as they were stored, cannot be converted yet, and
-        // say so.
+    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr || inObject->GetObjectType() == 22 ||
+        inObject->GetObjectType() == 26) {
+        // List boxes (type 22), spreadsheet areas (type 26) and chunks the
+        // form document keeps as they were stored cannot be converted yet,
+        // and say so.
         PushFormMessage(K::warning, fCurrentForm, inObject->GetName(),
                         VString("List boxes and spreadsheet areas are not converted by this version."));
         return;

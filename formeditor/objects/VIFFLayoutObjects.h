@@ -484,7 +484,7 @@ public:
     // Whether the property list shows the id: 1 offered, 0 not shown, -1
     // shown disabled; by the object's kind and data type (see
     // CanHandleTypeProperty) for the ids that depend on them.
-    int CanHandleProperty(ObjectProperty inID) const;
+    virtual int CanHandleProperty(ObjectProperty inID) const;
     // The rules by kind and data type: the answer, final when outDecided.
     int CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, bool& outDecided) const;
     // The value of an id into the command; false for ids not handled here.

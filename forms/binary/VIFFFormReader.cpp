@@ -1551,19 +1551,11 @@ int32_t ReadSpreadsheetSettings(RuntimeReader& ioReader, _GroupContext* ioContex
     if (area == nullptr)
         return err;
     TakeAreaMethod(ioReader, *area, *bag);
-    VString text;
-    // Any interface but the two known ones is none.
-    VString ui("none");
-    if (bag->GetString(VValueBag::StKey("userInterface"), text)) {
-        if (text.EqualToString(VString("toolbar"), false))
-            ui = VString("toolbar");
-        else if (text.EqualToString(VString("ribbon"), false))
-            ui = VString("ribbon");
-    }
-    (void)area->areaBag->SetString(VValueBag::StKey("userInterface"), ui);
-    bool formulaBar = false;
-    if (bag->GetBool(VValueBag::StKey("withFormulaBar"), formulaBar))
-        (void)area->areaBag->SetBool(VValueBag::StKey("withFormulaBar"), formulaBar);
+    binaryform::SpreadsheetAreaSettings settings;
+    (void)area->areaBag->GetBool(VValueBag::StKey(binaryform::TabulonBagKeys::withFormulaBar), settings.withFormulaBar);
+    binaryform::SpreadsheetAreaSettingsFromBag(*bag, settings);
+    (void)area->areaBag->SetString(VValueBag::StKey(binaryform::TabulonBagKeys::userInterface), settings.userInterface);
+    (void)area->areaBag->SetBool(VValueBag::StKey(binaryform::TabulonBagKeys::withFormulaBar), settings.withFormulaBar);
     return kIFFOkay;
 }
 

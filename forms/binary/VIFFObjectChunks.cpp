@@ -878,4 +878,53 @@ bool WebAreaSettingsToBag(const WebAreaSettings& inSettings, VValueBag& ioBag)
            ioBag.SetBool(Key("allowMethodAccess"), w.methodAccess) && ioBag.SetLong(Key("layer"), w.layer);
 }
 
+VString SpreadsheetInterface(const VString& inText)
+{
+    for (const char* known : {"toolbar", "ribbon"})
+        if (inText.EqualToString(VString(known), false))
+            return VString(known);
+    return VString("none");
+}
+
+void SpreadsheetAreaSettingsFromBag(const VValueBag& inBag, SpreadsheetAreaSettings& ioSettings)
+{
+    using Key = VValueBag::StKey;
+    namespace T = TabulonBagKeys;
+    SpreadsheetAreaSettings& s = ioSettings;
+    int32_t value = 0;
+    s.methodID = inBag.GetLong(Key(T::numProc), value) ? value : 0;
+    VString text;
+    VBitField<64> events;
+    if (inBag.GetString(Key(T::scriptFlags), text))
+        VStringToScriptFlags(text, events);
+    s.events = uint64_t(events.GetWord(0)) | (uint64_t(events.GetWord(1)) << 32);
+    text.Clear();
+    s.userInterface = SpreadsheetInterface(inBag.GetString(Key(T::userInterface), text) ? text : VString());
+    bool on = false;
+    if (inBag.GetBool(Key(T::withFormulaBar), on))
+        s.withFormulaBar = on;
+    s.layer = inBag.GetLong(Key(T::layer), value) ? uint8_t(value) : 0;
+}
+
+bool SpreadsheetAreaSettingsToBag(const SpreadsheetAreaSettings& inSettings, VValueBag& ioBag)
+{
+    using Key = VValueBag::StKey;
+    namespace T = TabulonBagKeys;
+    const SpreadsheetAreaSettings& s = inSettings;
+    VBitField<64> events;
+    events.SetWord(0, uint32_t(s.events));
+    events.SetWord(1, uint32_t(s.events >> 32));
+    VString flags;
+    ScriptFlagsToVString(events, flags);
+    bool ok = ioBag.SetLong(Key(T::numProc), s.methodID) && ioBag.SetString(Key(T::scriptFlags), flags) &&
+              ioBag.SetString(Key(T::userInterface), s.userInterface) &&
+              ioBag.SetBool(Key(T::withFormulaBar), s.withFormulaBar);
+    // A layer of 0 is the default: no key.
+    if (s.layer == 0)
+        ioBag.RemoveAttribute(Key(T::layer));
+    else
+        ok = ok && ioBag.SetLong(Key(T::layer), s.layer);
+    return ok;
+}
+
 }   // namespace ovak::binaryform

@@ -310,4 +310,32 @@ void WebAreaSettingsFromBag(const VValueBag& inBag, WebAreaSettings& ioSettings)
 // Writes the seven keys; false when memory ran out.
 [[nodiscard]] bool WebAreaSettingsToBag(const WebAreaSettings& inSettings, VValueBag& ioBag);
 
+// The keys of a spreadsheet area's settings, which its "view" chunk holds
+// as a value bag.
+namespace TabulonBagKeys {
+inline constexpr const char* numProc = "numProc";               // the object method
+inline constexpr const char* scriptFlags = "scriptFlags";       // the events as "0"/"1" text
+inline constexpr const char* userInterface = "userInterface";   // "none", "toolbar", "ribbon"
+inline constexpr const char* withFormulaBar = "withFormulaBar";
+inline constexpr const char* layer = "layer";   // written only when not 0
+}   // namespace TabulonBagKeys
+
+// The interface a spreadsheet area shows: "toolbar" and "ribbon" whatever
+// their case, "none" for any other text.
+VString SpreadsheetInterface(const VString& inText);
+
+// The settings of a spreadsheet area.
+struct SpreadsheetAreaSettings {
+    int32_t methodID = 0;
+    uint64_t events = 0;   // bit n: event n
+    VString userInterface{"none"};
+    bool withFormulaBar = false;
+    uint8_t layer = 0;
+};
+// Takes the bag's settings: a missing method, event set or layer is
+// emptied (0), a missing interface is "none", a missing formula bar kept.
+void SpreadsheetAreaSettingsFromBag(const VValueBag& inBag, SpreadsheetAreaSettings& ioSettings);
+// Writes the keys (the layer only when not 0); false when memory ran out.
+[[nodiscard]] bool SpreadsheetAreaSettingsToBag(const SpreadsheetAreaSettings& inSettings, VValueBag& ioBag);
+
 }   // namespace ovak::binaryform

@@ -11,6 +11,7 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/runtime/VFormDragDrop.h"
@@ -87,7 +88,7 @@ bool lclp_KeepsPastedChunks(const VIFFKeptChunks& inKept)
     if (inKept.IsForeignOrder() || inKept.GetChunks().empty())
         return false;
     const int32_t first = inKept.GetChunks().front().id;
-    return first == IFF_MakeID("GDTL") || first == IFF_MakeID("VIEW");
+    return first == IFF_MakeID("GDTL");
 }
 
 Rect lclp_Ordered(const Rect& inRect)
@@ -102,9 +103,10 @@ ovak::VRect lclp_VRect(const Rect& inRect, int inDH, int inDV)
     return ovak::VRect{double(r.left + inDH), double(r.top + inDV), double(r.right - r.left), double(r.bottom - r.top)};
 }
 
-// What a preview shows of an object: variable objects as the editor draws
-// them, shapes and lines with their pen, texts with their text, a group's
-// members, and the frame of any other object with its name.
+// What a preview shows of an object: variable objects and spreadsheet
+// areas as the editor draws them, shapes and lines with their pen, texts
+// with their text, a group's members, and the frame of any other object
+// with its name.
 void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
@@ -115,6 +117,10 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
     }
     if (const auto* var = dynamic_cast<const VarObject*>(inObject)) {
         var->DrawObject(ioContext, nullptr, inDH, inDV, false);
+        return;
+    }
+    if (const auto* area = dynamic_cast<const VLayoutTabulon*>(inObject)) {
+        area->DrawObject(ioContext, nullptr, inDH, inDV);
         return;
     }
     const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);

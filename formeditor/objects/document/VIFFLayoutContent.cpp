@@ -6,6 +6,7 @@
 // in the chain where they stood.
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,6 +47,7 @@ constexpr int32_t kLcnt_font = IFF_MakeID("font");
 constexpr int32_t kLcnt_SATT = IFF_MakeID("SATT");
 constexpr int32_t kLcnt_WBVW = IFF_MakeID("WBVW");
 constexpr int32_t kLcnt_WRIP = IFF_MakeID("WRIP");
+constexpr int32_t kLcnt_view = IFF_MakeID("view");
 
 // Bits of the string-encoding flags.
 constexpr uint16_t kLcnt_SizeAnchorUTF8 = 4, kLcnt_WindowTitleUTF8 = 2;
@@ -94,6 +96,8 @@ LayoutObject* lcnt_NewObject(int32_t inId)
         return new VLayoutWebView();
     if (inId == IFF_MakeID("WRIT"))
         return new VLayoutWrite();
+    if (inId == IFF_MakeID("VIEW"))
+        return new VLayoutTabulon();
     return nullptr;
 }
 
@@ -618,6 +622,12 @@ int32_t VIFFLayoutReading::ReadChain(_GroupContext* ioContext, bool inTop, VIFFL
             auto* web = dynamic_cast<VLayoutWebView*>(ioChain.last);
             if (web != nullptr && web->TakesSettings())
                 err = web->ReadSettings(ioContext);
+        } else if (id == kLcnt_view && !formLevel && dynamic_cast<VLayoutTabulon*>(ioChain.last) != nullptr) {
+            // The settings of the spreadsheet area read just before, unless
+            // its chunk ended at its resizing byte; never kept: packing
+            // writes each area's own.
+            if (auto* area = static_cast<VLayoutTabulon*>(ioChain.last); area->TakesSettings())
+                err = area->ReadSettings(ioContext);
         } else if (id == kLcnt_WRIP && !formLevel && dynamic_cast<VLayoutWrite*>(ioChain.last) != nullptr) {
             // The settings of the styled-document area read just before.
             err = static_cast<VLayoutWrite*>(ioChain.last)->ReadSettings(ioContext);

@@ -14,6 +14,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/runtime/VKeyNames.h"
@@ -178,6 +179,8 @@ LayoutObject* ledt_NewObjectOfKind(int inKind, int16_t& outWidth, int16_t& outHe
             return new VLayoutWebView();
         case 42:
             return new VLayoutWrite();
+        case 43:
+            return new VLayoutTabulon();
         default:
             break;
     }
@@ -724,6 +727,9 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
     }
     if (auto* text = dynamic_cast<TextObject*>(object))
         text->DefaultObject();
+    // A spreadsheet area's variable takes the name it was just given.
+    if (auto* area = dynamic_cast<VLayoutTabulon*>(object))
+        area->DefaultObject();
     Rect bounds{inWhere.v, inWhere.h, inWhere.v, inWhere.h};
     if (inDefaultSize) {
         if (width == 0 || height == 0) {

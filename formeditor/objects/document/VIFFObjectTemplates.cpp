@@ -8,6 +8,7 @@
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/mac/IFFChunks.h"
@@ -88,6 +89,12 @@ void tmpl_ApplyClass(LayoutObject& ioObject, const LayoutObject& inTemplate)
         subform->fAutoSize = t.fAutoSize;
         subform->fSelectionMode = t.fSelectionMode;
         subform->fVertical = t.fVertical;
+    } else if (auto* area = dynamic_cast<VLayoutTabulon*>(&ioObject)) {
+        const auto& t = static_cast<const VLayoutTabulon&>(inTemplate);
+        tmpl_ApplyEditable(*area, t);
+        area->SetVarName(t.GetVarName());
+        area->SetUserInterface(t.GetUserInterface());
+        area->SetFormulaBar(t.HasFormulaBar());
     } else if (auto* web = dynamic_cast<VLayoutWebView*>(&ioObject)) {
         const auto& t = static_cast<const VLayoutWebView&>(inTemplate);
         web->fEngine = t.fEngine;
@@ -111,6 +118,8 @@ int VIFFObjectTemplates::SlotOf(const LayoutObject& inObject)
         return 6;
     if (const auto* var = dynamic_cast<const VarObject*>(&inObject))
         return var->fSubType >= 0 && var->fSubType <= kTmpl_LastSubtype ? kTmpl_FirstVariable + var->fSubType : -1;
+    if (dynamic_cast<const VLayoutTabulon*>(&inObject) != nullptr)
+        return 45;
     if (dynamic_cast<const VLayoutWrite*>(&inObject) != nullptr)
         return 44;
     if (dynamic_cast<const VLayoutWebView*>(&inObject) != nullptr)

@@ -25,10 +25,11 @@ class VIFFObjectTemplates {
 public:
     // The slot of an object's class: matrix, rectangle, rounded rectangle,
     // line, oval, picture, text, group box, subform, the variable objects
-    // by subtype 0 to 32, field, web area, styled-document area; -1 for
-    // classes that keep no template (groups, other subtypes, kept chunks).
+    // by subtype 0 to 32, field, web area, styled-document area,
+    // spreadsheet area; -1 for classes that keep no template (groups, other
+    // subtypes, kept chunks).
     static int SlotOf(const LayoutObject& inObject);
-    static constexpr int kSlots = 45;
+    static constexpr int kSlots = 46;
 
     // A copy of the object becomes its class's template (its object method
     // left out); false, nothing changed, for a class without a slot or

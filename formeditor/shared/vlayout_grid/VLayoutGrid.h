@@ -241,7 +241,7 @@ public:
     // the collection expressions.
     // 1 offered, -1 offered but not in the list box's present state, 0 not
     // offered; the ids of the framed object answer as it does.
-    int CanHandleProperty(ObjectProperty inID) const;
+    int CanHandleProperty(ObjectProperty inID) const override;
     bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
     // A value out of range (a negative column count, an unknown choice) is
     // refused: nothing changes and the command gets the current value back.

@@ -882,8 +882,9 @@ TEST(LayoutContent, TheWalkerAcceptsThePackedFormAndItsTwinAlike)
 
 TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
 {
-    // A picture (no reader here yet) and a formula chunk after it between
-    // two shapes, and an older form's default drawing at form level.
+    // An object of a kind without a reader here and a formula chunk after
+    // it between two shapes, and an older form's default drawing at form
+    // level.
     auto form = [](bool inBig) {
         Writer body{inBig, {}};
         body.Id("LAYO");
@@ -901,7 +902,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
         Writer var{inBig, {}};
         for (int i = 0; i < 7; ++i)
             var.N(uint8_t(i), 1);   // odd: padded
-        body.Chunk("VIEW", var);
+        body.Chunk("XOBJ", var);
         Writer calc{inBig, {}};
         calc.N(0x11223344u, 4);
         body.Chunk("Calc", calc);
@@ -917,7 +918,7 @@ TEST(LayoutContent, ChunksWithoutAReaderAreKeptInPlaceInThisMachinesOrderOnly)
     ASSERT_EQ(Read(form(false), doc), kIFFOkay);
     const std::string dump = Dump(doc);
     EXPECT_NE(dump.find("form kept 44524157:4"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("kept 56494557:7 43616c63:4"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("kept 584f424a:7 43616c63:4"), std::string::npos) << dump;
     Bytes packed;
     ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
     VIFFLayoutContent again;
@@ -1938,8 +1939,9 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
 {
     // The form's default drawing and font; on page 0 a frame under them,
     // then a new drawing and entry attributes before a field, a rule that
-    // keeps the new drawing; a new font before a picture (no reader here
-    // yet) on page 1, and a badge after it in a group that keeps it.
+    // keeps the new drawing; a new font before an object of a kind without
+    // a reader here on page 1, and a badge after it in a group that keeps
+    // it.
     auto form = [](bool inBig, bool inSubform) {
         Writer body{inBig, {}};
         body.Id("LAYO");
@@ -1962,7 +1964,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
             Writer sub{inBig, {}};
             for (int i = 0; i < 6; ++i)
                 sub.N(uint8_t(i), 1);
-            body.Chunk("VIEW", sub);
+            body.Chunk("XOBJ", sub);
         }
         WriteGroup(body, kOuter, [](Writer& ioMembers) { WriteShape(ioMembers, kBadge); });
         Writer end1{inBig, {}};
@@ -1985,7 +1987,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
              "Frame 10,20,110,220 look 6 app 1 rs 5 layer 3 row 1 inv 0 user 1 " + first + '\n',
              "look 0 app 3 rs 0 layer 0 row 0 inv 0 user 0 " + second + " satt 4/-1/7 enterable 1\n",
              "Rule 300,10,300,400 look 7 app 2 rs 2 layer 0 row 0 inv 1 user 0 " + second + '\n',
-             "kept 56494557:6 " + third + '\n',
+             "kept 584f424a:6 " + third + '\n',
              "Outer 100,100,200,300 look 0 app 0 rs 0 layer 0 row 0 inv 0 user 0 " + third + '\n',
              "Badge\xc3\xa9 40,40,80,90 look 0 app 0 rs 0 layer 9 row 2 inv 0 user 0 " + third + '\n',
          })
@@ -2007,7 +2009,7 @@ TEST(LayoutContent, DescriptionChunksBeforeObjectsReadAlikeInBothOrdersAndPackWh
     (void)WalkerOutline(packed, &status);
     EXPECT_EQ(status, 0);
 
-    // Without the picture, whose chunk is kept as read, the form of the
+    // Without that object, whose chunk is kept as read, the form of the
     // other byte order packs too, to the same bytes.
     VIFFLayoutContent littleOnly, bigOnly;
     ASSERT_EQ(Read(form(false, false), littleOnly), kIFFOkay);
@@ -2529,10 +2531,10 @@ TEST(LayoutContent, ThemeChunksGoToTheObjectReadLast)
          [](Writer& ioChain) {
              Writer sub{ioChain.big, {}};
              sub.N(0, 4);
-             ioChain.Chunk("VIEW", sub);
+             ioChain.Chunk("XOBJ", sub);
              Themes(ioChain, {470});
          },
-         kIFFOkay, "kept 56494557:4 54686d23:8\n"},
+         kIFFOkay, "kept 584f424a:4 54686d23:8\n"},
         {"before any object", [](Writer& ioChain) { Themes(ioChain, {470}); }, kIFFBadForm, nullptr},
         {"a count past the chunk",
          [](Writer& ioChain) {

@@ -98,7 +98,7 @@ TEST_F(LayoutEditing, HeadlessSessionUndoesAndRedoesEveryStepToTheExactBytes)
     kinds.push_back(100);
     std::vector<ovak::VString> names;
     for (int kind : kinds) {
-        const bool makesNothing = kind == 5 || kind == 6 || kind == 10 || kind == 35 || kind == 43;
+        const bool makesNothing = kind == 5 || kind == 6 || kind == 10 || kind == 35;
         if (makesNothing) {
             EXPECT_EQ(doc.CreateNewObject(kind, Point{10, 10}, true, true), nullptr) << "kind " << kind;
             continue;
@@ -116,7 +116,7 @@ TEST_F(LayoutEditing, HeadlessSessionUndoesAndRedoesEveryStepToTheExactBytes)
             names.push_back(o->GetName());
         });
     }
-    ASSERT_EQ(names.size(), kinds.size() - 5);
+    ASSERT_EQ(names.size(), kinds.size() - 4);
     for (size_t i = 0; i < names.size(); ++i)
         for (size_t j = i + 1; j < names.size(); ++j)
             EXPECT_FALSE(names[i].EqualToString(names[j])) << "names are unique";

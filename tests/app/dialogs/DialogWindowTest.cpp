@@ -1,0 +1,270 @@
+// Built-in dialogs in their window, played by the test driver in a
+// process of their own: titled entries say what they ask for (the server
+// quit dialog's minutes and message), and the message dialog shows its
+// third button and its option when the description asks for them, giving
+// back which button ended it and the option's state.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DialogScript.h"
+#include "app/dialogs/V8ZDialogWindow.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/ipc/VTask.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
+#include "tests/support/VGuiDriver.h"
+
+using namespace ovak;
+
+namespace {
+
+// The dialog a process shows in its window, and how it ended.
+struct WindowRun {
+    VString form;
+    VJSONObject* description = nullptr;   // null: the form's own data
+    std::atomic<V8ZDialog*> dialog{nullptr};
+    std::atomic<bool> done{false};
+    bool shown = false, validated = false;
+};
+WindowRun* gWindowRun = nullptr;
+
+void DialogWindowProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    WindowRun& run = *gWindowRun;
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, run.form, nullptr, run.description);
+    if (dialog != nullptr) {
+        run.dialog = dialog;
+        run.shown = RunBuiltInDialogWindow(dialog);
+        run.validated = dialog->IsValidated();
+        run.dialog = nullptr;
+        V8ZDialog::CloseAndRelease(dialog, false);
+    }
+    run.done = true;
+}
+
+class DialogWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first harness makes the language definition: the
+        // commands run their own handlers, as with a user interface.
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
+    void SetUp() override
+    {
+        VWindowServer::Get().Reset();
+        fManager = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+        VWindowServer::Get().SetEventDispatcher(&fDispatcher);
+        fHarness = std::make_unique<interp_test::Harness>();
+    }
+    void TearDown() override
+    {
+        fHarness.reset();
+        VWindowServer::Get().SetEventDispatcher(nullptr);
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fManager.reset();
+        VWindowServer::Get().Reset();
+    }
+
+    static void Pass(int inMs = 50)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+    }
+
+    // The open data entry of the dialog's window, once it has run.
+    saisierec_runtime* WaitForEntry(WindowRun& ioRun)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!ioRun.done && VTaskMgr::GetMilliseconds() < deadline) {
+            V8ZDialog* dialog = ioRun.dialog;
+            VWindow window = dialog != nullptr ? dialog->GetAttachedWindow() : VWindow();
+            auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+            if (entry != nullptr && entry->GetIdlePasses() > 0) {
+                fWindow = window;
+                VWindowServer::Get().MakeKey(window);
+                Pass();
+                return entry;
+            }
+            scanprocess(true, true);
+        }
+        return nullptr;
+    }
+
+    // Shows the dialog in a process, plays the user once its window is open
+    // and waits for the process to end.
+    void Run(WindowRun& ioRun, const std::function<void(VGuiDriver&, saisierec_runtime&)>& inPlay)
+    {
+        gWindowRun = &ioRun;
+        VGuiDriver driver;
+        int32_t process = 0;
+        ASSERT_TRUE(New8ZTask(&DialogWindowProcess, 0, VString("dialog"), 4, nullptr, nullptr, &process));
+        saisierec_runtime* entry = WaitForEntry(ioRun);
+        if (entry != nullptr)
+            inPlay(driver, *entry);
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline) {
+            scanprocess(true, true);
+            if (!ioRun.done && !fWindow.IsNull() && VTaskMgr::GetMilliseconds() + 7000 > deadline)
+                driver.Key(53, 0, VString(), fWindow);   // never leave the process hanging
+        }
+        EXPECT_FALSE(HasActive8ZTasks());
+        gWindowRun = nullptr;
+    }
+
+    static VPoint Center(saisierec_runtime& inEntry, const char* inObject)
+    {
+        VFormObject_runtime* object = inEntry.FindObjectByName(VString(inObject));
+        EXPECT_NE(object, nullptr) << inObject;
+        if (object == nullptr)
+            return VPoint{-100, -100};
+        const VRect r = object->GetViewRect();
+        return VPoint{r.x + r.width / 2, r.y + r.height / 2};
+    }
+
+    std::unique_ptr<V8ZWindowManager> fManager;
+    std::unique_ptr<interp_test::Harness> fHarness;
+    dialogtest::ScriptedUser fUser;
+    V8ZEventDispatcher fDispatcher;
+    VWindow fWindow;
+};
+
+// The description of a message with the third button and the option.
+VRefPtr<VJSONObject> QuestionDescription(bool inAlternate, bool inOption)
+{
+    auto buttons = AdoptRef(new VJSONObject);
+    (void)buttons->SetProperty(VString("cancel"), VJSONValue::Bool(true));
+    (void)buttons->SetProperty(VString("okTitle"), VJSONValue(VString("Use")));
+    (void)buttons->SetProperty(VString("cancelTitle"), VJSONValue(VString("Stop")));
+    if (inAlternate) {
+        (void)buttons->SetProperty(VString("alternate"), VJSONValue::Bool(true));
+        (void)buttons->SetProperty(VString("alternateTitle"), VJSONValue(VString("Replace")));
+    }
+    if (inOption) {
+        (void)buttons->SetProperty(VString("option"), VJSONValue::Bool(true));
+        (void)buttons->SetProperty(VString("optionTitle"), VJSONValue(VString("Apply to all")));
+        (void)buttons->SetProperty(VString("optionValue"), VJSONValue(0.0));
+    }
+    auto description = AdoptRef(new VJSONObject);
+    (void)description->SetProperty(VString("main"), VJSONValue(VString("The method file exists.")));
+    (void)description->SetProperty(VString("buttons"), VJSONValue(buttons.Get()));
+    return description;
+}
+
+std::string Title(saisierec_runtime& inEntry, const char* inObject)
+{
+    VFormObject_runtime* object = inEntry.FindObjectByName(VString(inObject));
+    VString text;
+    if (object != nullptr)
+        object->GetTitle(text);
+    return text.ToStdString();
+}
+
+double Number(const VJSONObject& inObject, const char* inKey, double inAbsent)
+{
+    VJSONValue value;
+    return inObject.GetProperty(VString(inKey), value) && value.IsNumber() ? value.GetNumber() : inAbsent;
+}
+
+}   // namespace
+
+TEST_F(DialogWindows, TitledEntriesShowTheirTitleBesideThem)
+{
+    WindowRun run;
+    run.form = VString("ServerQuit");
+    std::string minutes, message;
+    bool beside = false;
+    Run(run, [&](VGuiDriver& ioDriver, saisierec_runtime& ioEntry) {
+        VFormObject_runtime* label = ioEntry.FindObjectByName(VString("vTime.label"));
+        VFormObject_runtime* entry = ioEntry.FindObjectByName(VString("vTime"));
+        ASSERT_NE(label, nullptr) << "the minutes entry has no label";
+        ASSERT_NE(entry, nullptr);
+        const VRect l = label->GetViewRect(), e = entry->GetViewRect();
+        beside = l.x + l.width <= e.x && l.y < e.y + e.height && e.y < l.y + l.height;
+        minutes = Title(ioEntry, "vTime.label");
+        message = Title(ioEntry, "vMessage.label");
+        // Return accepts the form.
+        ioDriver.Key(36, 0, VString("\r"), fWindow);
+    });
+    EXPECT_TRUE(run.shown);
+    EXPECT_TRUE(run.validated);
+    EXPECT_TRUE(beside) << "the label stands at the left of its entry, on its row";
+    EXPECT_EQ(minutes, "minutes");
+    EXPECT_EQ(message, "Message to the users");
+}
+
+TEST_F(DialogWindows, TheThirdButtonAndTheOptionAnswerTheirCaller)
+{
+    struct Case {
+        const char* label;
+        bool checkOption;
+        const char* button;   // null: Return
+        double action;        // -1: none written
+        double option;
+        bool validated;
+    };
+    const Case cases[] = {
+        {"the third button with the option", true, "bAlternate", 2, 1, true},
+        {"Return accepts, the option left", false, nullptr, 1, 0, true},
+        {"the cancel button", true, "bCancel", -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VRefPtr<VJSONObject> description = QuestionDescription(true, true);
+        WindowRun run;
+        run.form = VString("MESSAGE");
+        run.description = description.Get();
+        std::string alternateTitle, optionTitle;
+        Run(run, [&](VGuiDriver& ioDriver, saisierec_runtime& ioEntry) {
+            alternateTitle = Title(ioEntry, "bAlternate");
+            optionTitle = Title(ioEntry, "option");
+            // The option's check box has the focus: Space turns it on.
+            if (c.checkOption)
+                ioDriver.Key(49, 0, VString(" "), fWindow);
+            Pass();
+            if (c.button != nullptr)
+                ioDriver.Click(fWindow, Center(ioEntry, c.button));
+            else
+                ioDriver.Key(36, 0, VString("\r"), fWindow);
+        });
+        EXPECT_TRUE(run.shown) << "the dialog has a window";
+        EXPECT_EQ(alternateTitle, "Replace");
+        EXPECT_EQ(optionTitle, "Apply to all");
+        EXPECT_EQ(run.validated, c.validated);
+        EXPECT_EQ(Number(*description, "action", -1), c.action);
+        EXPECT_EQ(Number(*description, "optionValue", -1), c.option);
+    }
+
+    // Not asked for, neither shows.
+    VRefPtr<VJSONObject> plain = QuestionDescription(false, false);
+    WindowRun run;
+    run.form = VString("MESSAGE");
+    run.description = plain.Get();
+    bool alternate = true, option = true;
+    Run(run, [&](VGuiDriver& ioDriver, saisierec_runtime& ioEntry) {
+        alternate = ioEntry.FindObjectByName(VString("bAlternate")) != nullptr;
+        option = ioEntry.FindObjectByName(VString("option")) != nullptr;
+        ioDriver.Key(36, 0, VString("\r"), fWindow);
+    });
+    EXPECT_TRUE(run.shown);
+    EXPECT_FALSE(alternate);
+    EXPECT_FALSE(option);
+    EXPECT_EQ(Number(*plain, "action", -1), 1);
+}
