@@ -13,6 +13,11 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+#include <string>
+#include <new>
+#include <memory>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "values/context/VFormContext.h"
@@ -32,6 +37,7 @@
 #include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
+#include "platform/core/VChecksum.h"
 #include "platform/core/VStream.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
@@ -326,6 +332,86 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
             }
             return;
         }
+        default:
+            return;
+    }
+}
+
+void sys_ServeFileMd5(int, parm& ioBlock)
+{
+    constexpr size_t kBlock = 32768;
+    const auto* path = reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(ioBlock.value1));
+    if (path == nullptr) {
+        ioBlock.error = -43;
+        return;
+    }
+    // The path in the system's 8-bit encoding, up to its NUL.
+    VString text;
+    const size_t length = ::strnlen(reinterpret_cast<const char*>(path), PATH_MAX);
+    if (!MacStringToVString(path, int(length), text)) {
+        ioBlock.error = -43;
+        return;
+    }
+    const std::string posix = text.ToStdString();
+    struct stat st {};
+    if (::stat(posix.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        ioBlock.error = -43;
+        return;
+    }
+    std::FILE* file = std::fopen(posix.c_str(), "rb");
+    if (file == nullptr) {
+        ioBlock.error = -38;
+        return;
+    }
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBlock]);
+    if (!buffer) {
+        std::fclose(file);
+        ioBlock.error = -108;
+        return;
+    }
+    VChecksumMD5::Running digest;
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(buffer.get(), 1, kBlock, file);
+        if (got > 0 && !digest.Add(buffer.get(), got))
+            ok = false;
+        if (got < kBlock || !ok)
+            break;
+        VTaskMgr::Yield();
+    }
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    uint8_t bytes[VChecksumMD5::kDigestSize];
+    if (readFailed || !ok || !digest.Finish(bytes)) {
+        ioBlock.error = -39;
+        return;
+    }
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < VChecksumMD5::kDigestSize; ++i) {
+        ioBlock.name[2 * i] = uint8_t(kHex[bytes[i] >> 4]);
+        ioBlock.name[2 * i + 1] = uint8_t(kHex[bytes[i] & 0x0F]);
+    }
+    ioBlock.name[32] = 0;
+    ioBlock.error = 0;
+}
+
+namespace {
+std::atomic<void*> sSpellerEntry{nullptr};
+}   // namespace
+
+void sys_ServeShortOddities(int inSelector, parm& ioBlock)
+{
+    switch (inSelector) {
+        case cbWebContext:
+            ioBlock.name[0] = 0;
+            ioBlock.value1 = ioBlock.value2 = 0;
+            return;
+        case cbSetSpellerEntry:
+            sSpellerEntry = ioBlock.handle;
+            return;
+        case cbGetSpellerEntry:
+            ioBlock.handle = sSpellerEntry.load();
+            return;
         default:
             return;
     }

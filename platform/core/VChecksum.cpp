@@ -79,4 +79,31 @@ VString VDigest::GetHexa(EKind inKind, const void* inBytes, size_t inSize)
     return VString(text.c_str());
 }
 
+VChecksumMD5::Running::Running() : fContext(EVP_MD_CTX_new())
+{
+    if (fContext != nullptr && EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(fContext), EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(fContext));
+        fContext = nullptr;
+    }
+}
+
+VChecksumMD5::Running::~Running()
+{
+    if (fContext != nullptr)
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(fContext));
+}
+
+bool VChecksumMD5::Running::Add(const void* inBytes, size_t inSize)
+{
+    return fContext != nullptr &&
+           (inSize == 0 || EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(fContext), inBytes, inSize) == 1);
+}
+
+bool VChecksumMD5::Running::Finish(uint8_t outDigest[kDigestSize])
+{
+    unsigned int size = 0;
+    return fContext != nullptr && EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(fContext), outDigest, &size) == 1 &&
+           size == kDigestSize;
+}
+
 }  // namespace ovak

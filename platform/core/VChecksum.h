@@ -26,6 +26,21 @@ public:
     static VString GetChecksumFromBytesHexa(const void* inBytes, size_t inSize);
     // The digest of the text's UTF-8 bytes.
     static void GetChecksumFromStringUTF8(const VString& inText, uint8_t outDigest[kDigestSize]);
+
+    // A digest made of runs given one after the other (a file read in
+    // blocks). False from Add or Finish when the digest library fails.
+    class Running {
+    public:
+        Running();
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        [[nodiscard]] bool Add(const void* inBytes, size_t inSize);
+        [[nodiscard]] bool Finish(uint8_t outDigest[kDigestSize]);
+
+    private:
+        void* fContext;
+    };
 };
 
 class VDigest {

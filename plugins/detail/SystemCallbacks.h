@@ -62,5 +62,11 @@ void sys_ServeCheckStack(int inSelector, parm& ioBlock);
 // (433), the page of the form of the call (45, 80), a plug-in by id (64)
 // and a real kept in a record of the plug-in's (258, 259).
 void sys_ServeProcessControl(int inSelector, parm& ioBlock);
+// 606: the MD5 digest of a file, read in blocks (other processes run
+// between them).
+void sys_ServeFileMd5(int inSelector, parm& ioBlock);
+// 176 (short form): no web context; 183, 184: the external speller entry
+// kept and read back.
+void sys_ServeShortOddities(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

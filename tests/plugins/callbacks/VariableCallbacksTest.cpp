@@ -4,6 +4,8 @@
 // changed, temporary ones freed by the idle purge), variables written from
 // a legacy text handle and from numbers, reals in both real forms, arrays
 // sorted together with the order handed back, and deep copies.
+#include <fstream>
+#include "platform/core/VChecksum.h"
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -544,4 +546,57 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
         EXPECT_EQ(reset.handle == nullptr, clear != 0);
     }
     SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+}
+
+// The MD5 digest of a file as 32 lower-case digits and a NUL in name, read
+// in blocks (a file of several blocks); an empty file has the digest of no
+// data; a missing file answers -43 and leaves name as it was.
+TEST_F(VariableCallbacks, FileDigests)
+{
+    const fs::path folder = fRoot / "digests";
+    fs::create_directories(folder);
+    std::string big(100000, 'a');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 26);
+    std::ofstream(folder / "big.bin", std::ios::binary) << big;
+    std::ofstream(folder / "empty.bin", std::ios::binary);
+    const struct {
+        const char* fFile;
+        std::string fBytes;
+    } cases[] = {{"big.bin", big}, {"empty.bin", std::string()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fFile);
+        const std::string path = (folder / c.fFile).string();
+        parm digest{};
+        digest.value1 = int64_t(reinterpret_cast<intptr_t>(path.c_str()));
+        entreeexterne(-cbFileMd5, &digest);
+        EXPECT_EQ(digest.error, 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(digest.name)),
+                  VChecksumMD5::GetChecksumFromBytesHexa(c.fBytes.data(), c.fBytes.size()).ToStdString());
+    }
+    const std::string missing = (folder / "none.bin").string();
+    parm none{};
+    none.value1 = int64_t(reinterpret_cast<intptr_t>(missing.c_str()));
+    none.name[0] = 7;
+    entreeexterne(-cbFileMd5, &none);
+    EXPECT_EQ(none.error, -43);
+    EXPECT_EQ(none.name[0], 7);
+
+    // The speller entry is kept and read back; the short form has no web
+    // context.
+    int marker = 0;
+    parm set{};
+    set.handle = &marker;
+    entreeexterne(-cbSetSpellerEntry, &set);
+    parm get{};
+    entreeexterne(-cbGetSpellerEntry, &get);
+    EXPECT_EQ(get.handle, &marker);
+    set.handle = nullptr;
+    entreeexterne(-cbSetSpellerEntry, &set);
+    parm web{};
+    web.name[0] = 3;
+    web.value1 = 9;
+    entreeexterne(-cbWebContext, &web);
+    EXPECT_EQ(web.name[0], 0);
+    EXPECT_EQ(web.value1, 0);
 }
