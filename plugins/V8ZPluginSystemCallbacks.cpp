@@ -395,6 +395,22 @@ void sys_ServeFileMd5(int, parm& ioBlock)
     ioBlock.error = 0;
 }
 
+void sys_ServeNullWindow(int inSelector, parm& ioBlock)
+{
+    switch (inSelector) {
+        case cbWindowFocusState:
+        case cbWindowFocusState2:
+            ioBlock.flagA = 0;
+            ioBlock.error = -1;
+            return;
+        case cbKeyboardFocus:
+            ioBlock.handle = nullptr;
+            return;
+        default:
+            return;
+    }
+}
+
 namespace {
 std::atomic<void*> sSpellerEntry{nullptr};
 }   // namespace

@@ -65,6 +65,10 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock);
 // 606: the MD5 digest of a file, read in blocks (other processes run
 // between them).
 void sys_ServeFileMd5(int inSelector, parm& ioBlock);
+// The window services of the short form act on the null window (no
+// window reference is read from the block): they change nothing; the focus
+// states of 419 and 422 are those of no window (-1), and 420 finds none.
+void sys_ServeNullWindow(int inSelector, parm& ioBlock);
 // 176 (short form): no web context; 183, 184: the external speller entry
 // kept and read back.
 void sys_ServeShortOddities(int inSelector, parm& ioBlock);

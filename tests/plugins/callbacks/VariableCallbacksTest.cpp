@@ -593,6 +593,17 @@ TEST_F(VariableCallbacks, FileDigests)
     EXPECT_EQ(get.handle, &marker);
     set.handle = nullptr;
     entreeexterne(-cbSetSpellerEntry, &set);
+    // The window services of the short form act on the null window.
+    for (int selector : {cbShowWindow, cbHideWindow, cbSetWindowSize}) {
+        parm window{};
+        entreeexterne(-selector, &window);
+        EXPECT_EQ(window.error, 0) << selector;
+    }
+    parm focus{};
+    focus.flagA = 1;
+    entreeexterne(-cbWindowFocusState, &focus);
+    EXPECT_EQ(focus.error, -1);
+    EXPECT_EQ(focus.flagA, 0);
     parm web{};
     web.name[0] = 3;
     web.value1 = 9;
