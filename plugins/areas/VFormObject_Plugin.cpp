@@ -20,6 +20,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindow.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPlugInNotifiers.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
@@ -880,10 +881,82 @@ void VFormObject_Plugin::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActi
         (void)V8ZPlugin::ConvertActionStates(event.when, ioActions);
 }
 
+namespace {
+
+// The area of the private data in handle that the calling process is
+// calling now, or null.
+VFormObject_Plugin* CalledAreaOf(const parm& inBlock)
+{
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+        call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(inBlock.handle)));
+    return area != nullptr && area->IsBeingCalled() ? area : nullptr;
+}
+
+// The area's redraw requests made into the window's, and the window drawn.
+void UpdateAreaNow(VFormObject_Plugin& ioArea)
+{
+    ioArea.Synchronize();
+    const auto* runtime = dynamic_cast<const saisierec_runtime*>(ioArea.GetZ());
+    if (runtime != nullptr && !runtime->GetWindow().IsNull())
+        VWindowServer::Get().Update(runtime->GetWindow());
+}
+
+// 714: the area redrawn, or the part of it a classic rectangle at value2
+// gives in window coordinates; with 1 in value1 the window is updated at
+// once.
+void ServeAreaInvalidate(int, parm& ioBlock)
+{
+    VFormObject_Plugin* area = CalledAreaOf(ioBlock);
+    if (area == nullptr)
+        return;
+    if (ioBlock.value2 != 0) {
+        int16_t classic[4];   // top, left, bottom, right
+        std::memcpy(classic, reinterpret_cast<const void*>(static_cast<intptr_t>(ioBlock.value2)), sizeof classic);
+        const VRect view = area->GetViewRect(-1);
+        area->InvalRect(VRect{classic[1] - view.x, classic[0] - view.y, double(classic[3] - classic[1]),
+                              double(classic[2] - classic[0])});
+    } else {
+        area->Inval(false, true);
+    }
+    if (ioBlock.value1 == 1)
+        UpdateAreaNow(*area);
+}
+
+// 715: (0, 0, height, width) of the area's window into the classic
+// rectangle at value1, cleared first.
+void ServeAreaWindowSize(int, parm& ioBlock)
+{
+    auto* rect = reinterpret_cast<int16_t*>(static_cast<intptr_t>(ioBlock.value1));
+    if (rect == nullptr)
+        return;
+    std::memset(rect, 0, 4 * sizeof(int16_t));
+    VFormObject_Plugin* area = CalledAreaOf(ioBlock);
+    const saisierec* entry = area != nullptr ? area->GetZ() : nullptr;
+    const auto* runtime = dynamic_cast<const saisierec_runtime*>(entry);
+    if (runtime == nullptr || runtime->GetWindow().IsNull())
+        return;
+    const VRect content = runtime->GetWindow().GetLocalContentRect();
+    rect[2] = Clamp16(content.height);
+    rect[3] = Clamp16(content.width);
+}
+
+// 716: the area's waiting redraws made at once.
+void ServeAreaUpdate(int, parm& ioBlock)
+{
+    if (VFormObject_Plugin* area = CalledAreaOf(ioBlock))
+        UpdateAreaNow(*area);
+}
+
+}   // namespace
+
 void plugins_InstallPluginAreas()
 {
     forms_SetPluginAreaMaker(&MakePluginArea);
     plugins_SetNotifierAreaFinder(&VFormObject_Plugin::FindNotifierArea);
     plugins_InstallExternalWindows();
     plugins_InstallDialogCallbacks();
+    plugins_AddCallbackService("cbAreaInvalidate", &ServeAreaInvalidate, nullptr);
+    plugins_AddCallbackService("cbAreaWindowSize", &ServeAreaWindowSize, nullptr);
+    plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
 }

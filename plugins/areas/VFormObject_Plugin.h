@@ -106,6 +106,9 @@ public:
     // The next plug-in area the calling task makes becomes a full-screen
     // copy of this one (null: none).
     static void SetNextFullScreenSource(const VFormObject_Plugin* inSource);
+    // Inside a call of the plug-in for this area (the services that redraw
+    // or measure the area serve only then).
+    bool IsBeingCalled() const { return fCallDepth > 0; }
     // The notifier list of the area whose private data is given: of the
     // block's form, else among the areas of the calling task.
     static ovak::VPluginNotifierArea FindNotifierArea(calcblock* inBlock, int64_t inAreaData);

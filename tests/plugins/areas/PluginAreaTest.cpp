@@ -468,6 +468,39 @@ TEST_F(PluginAreaTest, AFullScreenRunHandsTheEventsToACopyAndGivesTheFocusBack)
     EXPECT_EQ(ends, 1u) << log;
 }
 
+// Inside its own call the area learns its window's size (715) and has
+// itself redrawn at once (714: another update follows); outside a call of
+// the area the size stays cleared.
+TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        area->MenuCommand(71);
+        const VRect content = w.GetLocalContentRect();
+        EXPECT_NE(EventLog().find("715:0,0," + std::to_string(int(content.height)) + "," +
+                                  std::to_string(int(content.width))),
+                  std::string::npos)
+            << EventLog();
+        clear();
+        area->MenuCommand(72);
+        EXPECT_NE(EventLog().find(" 6"), std::string::npos) << "drawn at once: " << EventLog();
+        int16_t rect[4] = {5, 5, 5, 5};
+        parm outside{};
+        outside.handle = reinterpret_cast<void*>(intptr_t(area->GetPrivateData()));
+        outside.value1 = int64_t(reinterpret_cast<intptr_t>(rect));
+        entreeexterne(cbAreaWindowSize, &outside);
+        EXPECT_EQ(rect[2], 0);
+        EXPECT_EQ(rect[3], 0);
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
 // A plug-in that sets its private value to -2 is left alone: the value's
 // low 32 bits go into the variable, and every later event gets 4444 with
 // no call, the end at closing included.

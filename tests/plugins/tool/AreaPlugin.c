@@ -228,6 +228,24 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             LogEvent(text);
             if ((int64_t)ioEvent->message == 99)
                 *ioPrivate = -2;
+            /* Item 71 asks for the size of the area's window (715) and logs
+             * it, item 72 redraws the area at once (714). */
+            if ((int64_t)ioEvent->message == 71 || (int64_t)ioEvent->message == 72) {
+                int16_t rect[4] = {-1, -1, -1, -1};
+                parm block;
+                memset(&block, 0, sizeof block);
+                block.handle = (void*)(intptr_t)*ioPrivate;
+                if ((int64_t)ioEvent->message == 71) {
+                    block.value1 = (int64_t)(intptr_t)rect;
+                    sShortEntry(cbAreaWindowSize, &block);
+                    snprintf(text, sizeof text, "715:%d,%d,%d,%d", rect[0], rect[1], rect[2], rect[3]);
+                } else {
+                    block.value1 = 1;
+                    sShortEntry(cbAreaInvalidate, &block);
+                    snprintf(text, sizeof text, "714:%d", (int)block.error);
+                }
+                LogEvent(text);
+            }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
                 parmex block;
