@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class VFormContext;
+class VFormDragContext;
 class VFormObject_runtime;
 struct obj;
 
@@ -57,6 +58,28 @@ public:
         (void)inBand;
         (void)inContext;
     }
+    // The plug-in's private value for the area (drop information records).
+    virtual int64_t GetAreaPrivateData() const { return 0; }
+
+    // Drag and drop over the area, after the form method accepted the drag:
+    // whether the plug-in takes the drag (80 with the drop information), the
+    // drag passing over (0 entered, 1 left, 2 moved over: whether it is
+    // accepted, outHilite whether the form shows the standard highlight)
+    // and the drop (82). The context is the drag's (null when it left).
+    virtual bool DragCanAccept(VFormDragContext* inContext)
+    {
+        (void)inContext;
+        return true;
+    }
+    virtual bool DragPassOver(VFormDragContext* inContext, int16_t inHighlight, bool& outHilite)
+    {
+        (void)inContext;
+        (void)inHighlight;
+        outHilite = true;
+        return true;
+    }
+    virtual void DragReceive(VFormDragContext* inContext) { (void)inContext; }
+
     // Kept from the print test for the details of the run.
     virtual bool IsPrintedByBands() const { return false; }
     virtual void SetPrintedByBands(bool inByBands) { (void)inByBands; }

@@ -2943,7 +2943,8 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
     return grid != nullptr && grid->IsOwnRowDrag(inScrap);
 }
 
-void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap)
+void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap,
+                                    bool inEntered)
 {
     uint32_t action = inTarget->GetDropAction();
     // A chooser's delegate answers without a form event.
@@ -2970,19 +2971,26 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     int32_t first = -1, second = -1;
     inTarget->GetDropPosition(first, second);
     int32_t result = 0;
+    // A plug-in area, once its form method accepted the drag, says whether
+    // it takes it and whether the form shows the standard highlight.
+    auto* area = dynamic_cast<IFormPluginArea*>(inTarget);
+    bool areaAccepts = true, hilite = grid == nullptr;
     {
         StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, action, inTarget);
         // The drag context takes the drop position in the other order.
         installer.GetContext().SetDropPosition(second, first);
         result = grid != nullptr ? grid->SendDragOverEvent() : ExecuteCycle(kEvent_DragOver, inTarget);
+        if (area != nullptr && result == 0)
+            areaAccepts = area->DragPassOver(&installer.GetContext(), inEntered ? 0 : 2, hilite);
         action = installer.GetContext().GetDragAndDropAction();
     }
     // A non-zero answer refuses the drop here.
-    const bool accepted = result == 0 && (action != 0 || dynamic_cast<VFormObject_Tree*>(inTarget) == nullptr);
+    const bool accepted =
+        result == 0 && areaAccepts && (action != 0 || dynamic_cast<VFormObject_Tree*>(inTarget) == nullptr);
     inTarget->SetDragAccepted(accepted);
     inTarget->SetDropAction(accepted ? action : 0);
     // A list box draws its drop place instead of the highlight.
-    (void)inTarget->ShowDragHilite(accepted && grid == nullptr);
+    (void)inTarget->ShowDragHilite(accepted && hilite);
     inTarget->InvalFromDragEvent(false);
 }
 
@@ -3016,6 +3024,7 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
         if (target != fDragOverObject) {
             DragLeave();
             fDragOverObject = target;
+            fDragOverEntered = target != nullptr;
             if (target != nullptr) {
                 target->ClearDragState();
                 target->SetDropAction(kDragAction_Default);
@@ -3031,6 +3040,14 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
         return;
     }
     VFormObject_runtime* target = AcceptsDragOver(object, inScrap) ? object : nullptr;
+    // A plug-in area coming under the drag is asked whether it takes it.
+    if (auto* area = dynamic_cast<IFormPluginArea*>(target); area != nullptr && target != fDragOverObject) {
+        StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap,
+                                         fDragSource != nullptr ? fDragAction : kDragAction_Default, target);
+        if (!area->DragCanAccept(&installer.GetContext()))
+            target = nullptr;
+    }
+    const bool entered = target != fDragOverObject;
     if (target != fDragOverObject) {
         DragLeave();
         fDragOverObject = target;
@@ -3045,12 +3062,19 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
         }
     }
     if (target != nullptr)
-        RunDragOver(target, inLocal, inScrap);
+        RunDragOver(target, inLocal, inScrap, entered);
 }
 
 void saisierec_runtime::DragLeave()
 {
     if (fDragOverObject != nullptr) {
+        // A plug-in area hears the drag leave when the drag is its own
+        // process's (its calls run only there).
+        if (auto* area = dynamic_cast<IFormPluginArea*>(fDragOverObject);
+            area != nullptr && processid() == fProcess && !fDragOverRefused) {
+            bool hilite = false;
+            (void)area->DragPassOver(nullptr, 1, hilite);
+        }
         fDragOverObject->ClearDragState();
         if (auto* grid = dynamic_cast<VFormListBox*>(fDragOverObject))
             grid->DragLeaveRows();
@@ -3110,6 +3134,9 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         target->GetDropPosition(first, second);
         StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, target->GetDropAction(), target);
         installer.GetContext().SetDropPosition(second, first);
+        // A plug-in area hears the drop before its form method does.
+        if (auto* area = dynamic_cast<IFormPluginArea*>(target))
+            area->DragReceive(&installer.GetContext());
         (void)ExecuteCycle(kEvent_Drop, target);
         taken = true;
     }
@@ -3123,9 +3150,21 @@ void saisierec_runtime::ReceivePostedDragOver(VFormObject_runtime* inTarget, con
                                               const VScrap& inScrap)
 {
     fDragOverPosted = false;
-    if (fDone || inTarget == nullptr || !inTarget->IsVisible() || !inTarget->GetIsDroppable())
+    const bool entered = fDragOverEntered.exchange(false);
+    if (entered)
+        fDragOverRefused = false;
+    if (fDone || inTarget == nullptr || !inTarget->IsVisible() || !inTarget->GetIsDroppable() || fDragOverRefused)
         return;
-    RunDragOver(inTarget, fWindow.GlobalToLocal(inGlobal), inScrap);
+    // A plug-in area is asked, in this process, whether it takes the drag.
+    if (auto* area = dynamic_cast<IFormPluginArea*>(inTarget); area != nullptr && entered) {
+        StDragContextInstaller installer(inGlobal, &inScrap, kDragAction_Default, inTarget);
+        if (!area->DragCanAccept(&installer.GetContext())) {
+            fDragOverRefused = true;
+            inTarget->ClearDragState();
+            return;
+        }
+    }
+    RunDragOver(inTarget, fWindow.GlobalToLocal(inGlobal), inScrap, entered);
 }
 
 void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_t inAction, const VPoint& inGlobal,
@@ -3149,6 +3188,8 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
         inTarget->GetDropPosition(first, second);
         StDragContextInstaller installer(inGlobal, &inScrap, inAction, inTarget);
         installer.GetContext().SetDropPosition(second, first);
+        if (auto* area = dynamic_cast<IFormPluginArea*>(inTarget))
+            area->DragReceive(&installer.GetContext());
         (void)ExecuteCycle(kEvent_Drop, inTarget);
     }
     if (auto* grid = dynamic_cast<VFormListBox*>(inTarget))

@@ -563,7 +563,10 @@ private:
     // (the moved text then goes back where it was).
     bool DropTextOn(VFormObject_TextEdit* inEntry, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
     // The drag-over cycle of the object under the mouse.
-    void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
+    // inEntered: the drag has just come over the object (a plug-in area hears
+    // it as an entry rather than a move).
+    void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap,
+                     bool inEntered = false);
     // Whether the object takes the drag: droppable, or a list box whose
     // own row passes over it.
     bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
@@ -713,6 +716,11 @@ private:
     VFormObject_runtime* fDragSource = nullptr;
     // A drag over posted by another process's drag and not run yet.
     std::atomic<bool> fDragOverPosted{false};
+    // Another process's drag came over a new object: its form's process
+    // hears the entry with the next posted drag over; a plug-in area that
+    // refused it is passed by until the drag leaves.
+    std::atomic<bool> fDragOverEntered{false};
+    bool fDragOverRefused = false;
     // Splitter moves asked for by the language, in their order.
     std::vector<std::pair<VFormObject_runtime*, int16_t>> fSlides;
     // The window dragged by the mouse: the last (floored) mouse point.

@@ -2,6 +2,11 @@
 #include "forms/runtime/VFormDragDrop.h"
 
 #include "forms/objects/VFormObject_runtime.h"
+#include <algorithm>
+#include <cstring>
+#include "values/context/V8ZPointer.h"
+#include "values/Conversions.h"
+#include "forms/objects/VFormPluginArea.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormObject_Subform.h"
@@ -66,6 +71,105 @@ void VFormDragContext::GetMouseLocation(int32_t* outX, int32_t* outY) const
         *outX = int32_t(fMouse.x);
     if (outY != nullptr)
         *outY = int32_t(fMouse.y);
+}
+
+namespace {
+
+template <typename T>
+void dropinfo_Put(VDropInfo& ioInfo, size_t inOffset, T inValue)
+{
+    std::memcpy(ioInfo.fBytes + inOffset, &inValue, sizeof inValue);
+}
+
+// The object's own language pointer in legacy form, nil without one.
+void dropinfo_PutPointer(VDropInfo& ioInfo, size_t inOffset, VFormObject_runtime* inObject)
+{
+    pointeurrec record{};
+    GetNullPointer(&record);
+    if (inObject != nullptr)
+        if (V8ZPointer* pointer = inObject->RetainSelfPointer(nullptr, 0)) {
+            pointer->GetLegacyPointer(record);
+            pointer->Release();
+        }
+    std::memcpy(ioInfo.fBytes + inOffset, &record, sizeof record);
+}
+
+int64_t dropinfo_AreaData(VFormObject_runtime* inObject)
+{
+    const auto* area = dynamic_cast<const IFormPluginArea*>(inObject);
+    return area != nullptr ? area->GetAreaPrivateData() : 0;
+}
+
+int16_t dropinfo_ProcessOf(const VFormObject_runtime* inObject)
+{
+    const saisierec* entry = inObject != nullptr ? inObject->GetZ() : nullptr;
+    return entry != nullptr ? int16_t(entry->GetProcess8ZID()) : int16_t(-1);
+}
+
+}   // namespace
+
+void ClearDropInfoStruct(VDropInfo& outInfo)
+{
+    std::memset(outInfo.fBytes, 0, sizeof outInfo.fBytes);
+    dropinfo_Put<int32_t>(outInfo, VDropInfo::kTargetElement, -1);
+    dropinfo_Put<int32_t>(outInfo, VDropInfo::kSourceElement, -1);
+    dropinfo_Put<int16_t>(outInfo, VDropInfo::kSourceProcess, -1);
+    dropinfo_Put<int16_t>(outInfo, VDropInfo::kTargetProcess, -1);
+    dropinfo_PutPointer(outInfo, VDropInfo::kSourcePointer, nullptr);
+    dropinfo_PutPointer(outInfo, VDropInfo::kTargetPointer, nullptr);
+}
+
+void UpdateDropInfoStruct(VDropInfo& outInfo, const VScrap* inScrap, const VPoint* inGlobalMouse,
+                          VFormObject_runtime* inTarget, int32_t inTargetElement)
+{
+    ClearDropInfoStruct(outInfo);
+    dropinfo_Put<uint64_t>(outInfo, VDropInfo::kTarget, uint64_t(reinterpret_cast<uintptr_t>(inTarget)));
+    dropinfo_Put<int32_t>(outInfo, VDropInfo::kTargetElement, inTargetElement);
+    int16_t process = -1;
+    int32_t element = -1;
+    VFormObject_runtime* source = inScrap != nullptr ? GetDragSourceInfos(inScrap, &process, &element) : nullptr;
+    if (source != nullptr) {
+        dropinfo_Put<uint64_t>(outInfo, VDropInfo::kSource, uint64_t(reinterpret_cast<uintptr_t>(source)));
+        dropinfo_Put<int32_t>(outInfo, VDropInfo::kSourceElement, element);
+        dropinfo_Put<int16_t>(outInfo, VDropInfo::kSourceProcess, process);
+        dropinfo_Put<uint64_t>(outInfo, VDropInfo::kSourceEntry, uint64_t(reinterpret_cast<uintptr_t>(source->GetZ())));
+        uint32_t content = 0;
+        GetDragContent(inScrap, &content, nullptr);
+        dropinfo_Put<uint32_t>(outInfo, VDropInfo::kSourceContent, content);
+        dropinfo_PutPointer(outInfo, VDropInfo::kSourcePointer, source);
+        pointeurrec pointer;
+        std::memcpy(&pointer, outInfo.fBytes + VDropInfo::kSourcePointer, sizeof pointer);
+        if (pointer.fIsVariable != 0) {
+            // The variable's name, 31 characters at most.
+            uint8_t name[32] = {};
+            name[0] = std::min<uint8_t>(pointer.fName[0], 31);
+            std::memcpy(name + 1, pointer.fName + 1, name[0]);
+            std::memcpy(outInfo.fBytes + VDropInfo::kSourceName, name, sizeof name);
+            outInfo.fBytes[VDropInfo::kSourceKindFlag] = pointer.fKind == 2 ? 1 : 0;
+        } else {
+            std::memcpy(outInfo.fBytes + VDropInfo::kSourceField, &pointer.fKind + 1, 4);
+        }
+        dropinfo_Put<int64_t>(outInfo, VDropInfo::kSourceAreaData, dropinfo_AreaData(source));
+    }
+    if (inTarget != nullptr) {
+        dropinfo_Put<int16_t>(outInfo, VDropInfo::kTargetProcess, dropinfo_ProcessOf(inTarget));
+        dropinfo_PutPointer(outInfo, VDropInfo::kTargetPointer, inTarget);
+        dropinfo_Put<int64_t>(outInfo, VDropInfo::kTargetAreaData, dropinfo_AreaData(inTarget));
+    }
+    // The drop point; the grab offsets the reference keeps are not read
+    // back, so the offset fields hold the drop point itself.
+    const int16_t v = inGlobalMouse != nullptr ? int16_t(inGlobalMouse->y) : 0;
+    const int16_t h = inGlobalMouse != nullptr ? int16_t(inGlobalMouse->x) : 0;
+    dropinfo_Put<int16_t>(outInfo, VDropInfo::kPointV, v);
+    dropinfo_Put<int16_t>(outInfo, VDropInfo::kPointH, h);
+    dropinfo_Put<int16_t>(outInfo, VDropInfo::kOffsetV, v);
+    dropinfo_Put<int16_t>(outInfo, VDropInfo::kOffsetH, h);
+}
+
+void VFormDragContext::UpdateDropInfoStruct(VDropInfo& outInfo)
+{
+    ::UpdateDropInfoStruct(outInfo, &fScrap, &fMouse, fTarget, fDropSecond);
+    dropinfo_Put<uint64_t>(outInfo, VDropInfo::kContext, uint64_t(reinterpret_cast<uintptr_t>(this)));
 }
 
 VFormObject_runtime* VFormDragContext::GetSourceInfos(int16_t* outProcess, int32_t* outElement) const

@@ -58,6 +58,43 @@ inline constexpr char SCRAP_KIND_UUID[] = OVAK_SCRAP_KIND("private.uuid");
 inline constexpr uint32_t kDragAction_Default = 2;
 inline constexpr uint32_t kDragAction_Move = 1;
 
+// The drop information record handed to plug-in areas: 212 bytes, numbers
+// little-endian, pointers 8 bytes, at the offsets of VDropInfo's fields.
+struct VDropInfo {
+    enum : size_t {
+        kTarget = 2,           // the target form object
+        kTargetElement = 18,   // the drop position's second value
+        kSource = 22,          // the source form object
+        kSourceElement = 38,
+        kSourceProcess = 42,   // 16 bits
+        kOffsetV = 44,         // the drop point less the source's grab offset
+        kOffsetH = 46,
+        kPointV = 48,   // the drop point (global)
+        kPointH = 50,
+        kSourceEntry = 52,       // the source's data entry
+        kSourceName = 60,        // the source variable's name, a Pascal string of 31 characters at most
+        kSourceKindFlag = 92,    // 1 for a variable pointer of kind 2
+        kSourceField = 94,       // the field designation of a pointer to no variable
+        kContext = 98,           // the drag context
+        kSourceContent = 106,    // the source's content mask
+        kTargetProcess = 110,    // 16 bits
+        kSourceAreaData = 112,   // the private data of a plug-in area source
+        kTargetAreaData = 120,   // ... and of a plug-in area target
+        kSourcePointer = 128,    // the source's legacy pointer (42 bytes)
+        kTargetPointer = 170,    // the target's legacy pointer
+        kSize = 212
+    };
+    uint8_t fBytes[kSize];
+};
+// Every field cleared: the elements and process numbers -1, the pointers
+// nil, all else 0.
+void ClearDropInfoStruct(VDropInfo& outInfo);
+// Cleared, then filled from the pasteboard's source reference (the source
+// found again), the target (its process, pointer and, for a plug-in area,
+// its private data) and the mouse (global; 0, 0 without one).
+void UpdateDropInfoStruct(VDropInfo& outInfo, const ovak::VScrap* inScrap, const ovak::VPoint* inGlobalMouse,
+                          VFormObject_runtime* inTarget, int32_t inTargetElement);
+
 class VFormDragContext : public VDragContext {
 public:
     // inMouse: the mouse in global coordinates; inTarget null for a drag
@@ -87,6 +124,9 @@ public:
     ovak::VDragImageInfo& GetDragImage() { return fImage; }
     // The drag's source object found again (GetDragSourceInfos below).
     VFormObject_runtime* GetSourceInfos(int16_t* outProcess, int32_t* outElement) const;
+    // The record of this drag: its pasteboard, mouse, target and the drop
+    // position's second value, and the context itself.
+    void UpdateDropInfoStruct(VDropInfo& outInfo);
 
 private:
     ovak::VPoint fMouse;

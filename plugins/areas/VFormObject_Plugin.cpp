@@ -13,6 +13,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/mac/MacHandles.h"
@@ -847,6 +848,102 @@ void VFormObject_Plugin::PrintBand(const VRect& inBand, VGraphicContext* inConte
         inContext->EndNativeContext(native);
         (void)inContext->RestoreContext();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+namespace {
+
+int16_t DropPoint(const VDropInfo& inInfo, size_t inOffset)
+{
+    int16_t value = 0;
+    std::memcpy(&value, inInfo.fBytes + inOffset, sizeof value);
+    return value;
+}
+
+}   // namespace
+
+bool VFormObject_Plugin::DragCanAccept(VFormDragContext* inContext)
+{
+    VDropInfo info;
+    if (inContext != nullptr)
+        inContext->UpdateDropInfoStruct(info);
+    else
+        ClearDropInfoStruct(info);
+    Event8ZRecord event = ZeroEvent(areaCanAcceptDrag);
+    event.message = uint64_t(reinterpret_cast<uintptr_t>(&info));
+    event.wherev = DropPoint(info, VDropInfo::kPointV);
+    event.whereh = DropPoint(info, VDropInfo::kPointH);
+    if (!CallPlugin(event, false))
+        return false;
+    return event.modifiers == 0 || event.modifiers == areaAnswerOK;
+}
+
+bool VFormObject_Plugin::DragPassOver(VFormDragContext* inContext, int16_t inHighlight, bool& outHilite)
+{
+    outHilite = false;
+    if (!CheckHandler())
+        return false;
+    int32_t x = 0, y = 0;
+    if (inContext != nullptr)
+        inContext->GetMouseLocation(&x, &y);
+    if (!fExtendedEntry) {
+        // A legacy command hears the drag as a new question and is
+        // highlighted in every case.
+        outHilite = true;
+        return inHighlight == 1 || DragCanAccept(inContext);
+    }
+    EightZDragInfo drag{};
+    if (inContext != nullptr) {
+        uint32_t content = 0;
+        GetDragContent(&inContext->GetScrap(), &content, nullptr);
+        drag.contentKinds = content;
+    }
+    drag.mouseV = Clamp16(y);
+    drag.mouseH = Clamp16(x);
+    drag.highlight = inHighlight;
+    drag.dragContext = inContext;
+    Event8ZRecord info = ZeroEvent(areaDragInfo);
+    info.message = uint64_t(reinterpret_cast<uintptr_t>(&drag));
+    (void)CallPlugin(info, false);
+    if (info.modifiers == areaAnswerOK)
+        return true;   // the plug-in shows its own feedback
+    Rect view = GetWindowRect();
+    Event8ZRecord over = ZeroEvent(areaDragOver);
+    over.message = uint64_t(reinterpret_cast<uintptr_t>(&view));
+    over.wherev = Clamp16(y);
+    over.whereh = Clamp16(x);
+    (void)CallPlugin(over, false);
+    outHilite = over.modifiers == 0;
+    return true;
+}
+
+void VFormObject_Plugin::DragReceive(VFormDragContext* inContext)
+{
+    VDropInfo info;
+    if (inContext != nullptr)
+        inContext->UpdateDropInfoStruct(info);
+    else
+        ClearDropInfoStruct(info);
+    Event8ZRecord event = ZeroEvent(areaDrop);
+    event.message = uint64_t(reinterpret_cast<uintptr_t>(&info));
+    event.wherev = DropPoint(info, VDropInfo::kPointV);
+    event.whereh = DropPoint(info, VDropInfo::kPointH);
+    (void)CallPlugin(event, true);
+}
+
+void VFormObject_Plugin::DoBeforeDrag(VScrap& ioScrap, uint32_t& ioAction)
+{
+    // The plug-in may change the drag's action through the context.
+    const VPoint mouse = VWindowServer::Get().GetMousePosition();
+    StDragContextInstaller installer(mouse, &ioScrap, ioAction, this);
+    Event8ZRecord event = ZeroEvent(areaBeforeDrag);
+    event.message = uint64_t(reinterpret_cast<uintptr_t>(&installer.GetContext()));
+    event.wherev = Clamp16(mouse.y);
+    event.whereh = Clamp16(mouse.x);
+    if (CallPlugin(event, false))
+        ioAction = installer.GetContext().GetDragAndDropAction();
 }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,16 @@ public:
     int16_t GetPrintSize(ovak::VGraphicContext* inContext) override;
     void PrintBand(const ovak::VRect& inBand, ovak::VGraphicContext* inContext) override;
     bool IsPrintedByBands() const override { return fPrintByBands; }
+
+    // Drag and drop: 80 with the drop information record (accepted with 0
+    // or "OK"), the drag over with the drag information record (83: "OK"
+    // accepts with the plug-in's own feedback; else 81, the standard
+    // highlight with 0), 82 for the drop, 85 before a drag from the area.
+    int64_t GetAreaPrivateData() const override { return fPrivateData; }
+    bool DragCanAccept(VFormDragContext* inContext) override;
+    bool DragPassOver(VFormDragContext* inContext, int16_t inHighlight, bool& outHilite) override;
+    void DragReceive(VFormDragContext* inContext) override;
+    void DoBeforeDrag(ovak::VScrap& ioScrap, uint32_t& ioAction) override;
     void SetPrintedByBands(bool inByBands) override { fPrintByBands = inByBands; }
 
     // Editing (30 to 36): whether the area had a plug-in to call.

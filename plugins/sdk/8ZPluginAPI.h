@@ -201,6 +201,11 @@ enum {
     areaSave = 70,
     areaPageChanged = 71,
     areaSynchronize = 72,
+    areaCanAcceptDrag = 80, /* `message`: the drop information record */
+    areaDragOver = 81,      /* `message`: the area's view rectangle */
+    areaDrop = 82,          /* `message`: the drop information record */
+    areaDragInfo = 83,      /* `message`: the drag information record */
+    areaBeforeDrag = 85,    /* `message`: the drag context (opaque) */
     areaShown = 86,
     areaAdvancedInit = 602,
     areaAdvancedInit2 = 607
@@ -215,12 +220,35 @@ enum {
     areaAnswerEvent = 301,      /* raises the form event "onPluginArea" */
     areaAnswerNoInit = 0x0600,  /* to 602 or 607, in `modifiers`: no event 16 */
     areaAnswerInit2 = 0x0900,   /* to 602: send 607 */
-    areaAnswerNoHandler = 4444  /* written by the application: the area has no plug-in */
+    areaAnswerNoHandler = 4444, /* written by the application: the area has no plug-in */
+    areaAnswerOK = 0x4F4B,      /* "OK", in `modifiers` */
+    areaAnswerNO = 0x4E4F       /* "NO", in `modifiers` */
 };
+
+/* The drop information record (212 bytes) of events 80 and 82: the drop
+ * point in global coordinates at offsets 48 (vertical) and 50
+ * (horizontal), 16 bits each; the area's own private value at offset 120;
+ * the other fields describe the drag's source and target for the
+ * callbacks that read them. */
+typedef struct EightZDropInfo {
+    unsigned char bytes[212];
+} EightZDropInfo;
+
+/* The drag information record (26 bytes) of event 83. */
+typedef struct EightZDragInfo {
+    uint32_t contentKinds; /* 0 when nothing is dragged from a form */
+    unsigned char reserved[8];
+    int16_t mouseV;
+    int16_t mouseH;
+    int16_t highlight; /* 0 entered, 1 left, 2 moved over */
+    void* dragContext; /* opaque */
+} EightZDragInfo;
 
 #pragma pack(pop)
 
 static_assert(sizeof(EightZInlineString) == 20, "inline string record");
+static_assert(sizeof(EightZDragInfo) == 26, "drag information record");
+static_assert(sizeof(EightZDropInfo) == 212, "drop information record");
 static_assert(sizeof(EightZInitBlock) == 36, "init block");
 static_assert(offsetof(EightZInitBlock, blockSize) == 4, "init block");
 static_assert(offsetof(EightZInitBlock, blockVersion) == 8, "init block");

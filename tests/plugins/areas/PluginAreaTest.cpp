@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,10 +29,14 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
+#include "values/context/V8ZPointer.h"
+#include "values/Conversions.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "platform/core/VFileSystem.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VWindowServer.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
@@ -67,7 +72,7 @@ const char* kAreaForm = R"({
   "method": "method.8Zm",
   "events": ["onPluginArea", "onClick"],
   "pages": [null, {"objects": {
-    "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+    "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea", "dropping": "custom",
              "left": 20, "top": 20, "width": 200, "height": 100, "events": ["onPluginArea", "onClick"]},
     "other": {"type": "input", "dataSource": "vOther", "left": 20, "top": 140, "width": 100, "height": 20},
     "lost": {"type": "plugin", "pluginAreaKind": "%NoSuchArea", "dataSource": "vLost",
@@ -501,6 +506,53 @@ TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
     });
 }
 
+// A drag over the area: the plug-in is asked whether it takes it (80, the
+// drop information carrying its private value), hears the drag enter and
+// move (83 with 0 then 2, then 81) and the drop (82); a plug-in that
+// answers "NO" is passed by.
+TEST_F(PluginAreaTest, ADragOverTheAreaAsksThePluginAndTheDropReachesIt)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        auto refuse = Symbol<void (*)(int)>("AP_RefuseDrags");
+        ASSERT_TRUE(clear != nullptr && refuse != nullptr);
+        VRefPtr<VScrap> scrap = AdoptRef(new VScrap());
+        (void)scrap->PutData(VString("public.utf8-plain-text"), "dragged", 7);
+        const VPoint inside{60, 60}, outside{300, 300};
+        // The drag is the test's: each move is posted to the form's process.
+        auto over = [&](const VPoint& inAt) {
+            entry.DragOver(inAt, *scrap);
+            Pass(50);
+        };
+        clear();
+        over(inside);
+        over(inside);
+        EXPECT_TRUE(area->GetDragAccepted());
+        EXPECT_TRUE(area->GetIsShowDragHilite());
+        over(outside);
+        EXPECT_EQ(EventLog(), "80:7 83:0 81 83:2 81");
+        clear();
+        over(inside);
+        EXPECT_TRUE(entry.DragDrop(inside, *scrap));
+        Pass(50);
+        EXPECT_EQ(EventLog(), "80:7 83:0 81 82:7");
+        clear();
+        refuse(1);
+        over(inside);
+        over(inside);
+        EXPECT_FALSE(area->GetDragAccepted());
+        (void)entry.DragDrop(inside, *scrap);
+        Pass(50);
+        EXPECT_EQ(EventLog(), "80:7") << "refused: passed by, no drop";
+        refuse(0);
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
 // A plug-in that sets its private value to -2 is left alone: the value's
 // low 32 bits go into the variable, and every later event gets 4444 with
 // no call, the end at closing included.
@@ -732,4 +784,38 @@ TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
     EXPECT_GE(moves, 1);
     EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
     EXPECT_NE(resized.find("25"), std::string::npos) << resized;
+}
+
+// The drop information of a drop from outside the application: no source
+// (element and process -1, a nil pointer), the offsets equal to the drop
+// point, the target element as given; no target, no target process.
+TEST(DropInformation, ADropFromOutsideHasNoSourceAndItsOffsetsAreTheDropPoint)
+{
+    VRefPtr<VScrap> scrap = AdoptRef(new VScrap());
+    (void)scrap->PutData(VString("public.utf8-plain-text"), "x", 1);
+    VDropInfo info;
+    const VPoint mouse{120, 80};
+    UpdateDropInfoStruct(info, scrap.Get(), &mouse, nullptr, 3);
+    auto i16 = [&](size_t inAt) {
+        int16_t v = 0;
+        std::memcpy(&v, info.fBytes + inAt, sizeof v);
+        return v;
+    };
+    auto i32 = [&](size_t inAt) {
+        int32_t v = 0;
+        std::memcpy(&v, info.fBytes + inAt, sizeof v);
+        return v;
+    };
+    EXPECT_EQ(i32(VDropInfo::kTargetElement), 3);
+    EXPECT_EQ(i32(VDropInfo::kSourceElement), -1);
+    EXPECT_EQ(i16(VDropInfo::kSourceProcess), -1);
+    EXPECT_EQ(i16(VDropInfo::kTargetProcess), -1);
+    EXPECT_EQ(i16(VDropInfo::kPointV), 80);
+    EXPECT_EQ(i16(VDropInfo::kPointH), 120);
+    EXPECT_EQ(i16(VDropInfo::kOffsetV), 80);
+    EXPECT_EQ(i16(VDropInfo::kOffsetH), 120);
+    pointeurrec nil{};
+    GetNullPointer(&nil);
+    EXPECT_EQ(std::memcmp(info.fBytes + VDropInfo::kSourcePointer, &nil, sizeof nil), 0);
+    EXPECT_EQ(std::memcmp(info.fBytes + VDropInfo::kTargetPointer, &nil, sizeof nil), 0);
 }

@@ -156,6 +156,12 @@ static void PrintBand(EightZEventRecord* ioEvent, const AreaRect* inRect)
         sBandPrinted = 0;
 }
 
+/* Drags: 80 and 82 are logged with the area's private value the drop
+ * information carries ("80:7"), 83 with its highlight action ("83:0");
+ * AP_RefuseDrags makes 80 answer "NO". */
+static int sRefuseDrags;
+EIGHTZ_EXPORT void AP_RefuseDrags(int inRefuse) { sRefuseDrags = inRefuse; }
+
 static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* ioPrivate)
 {
     char text[96];
@@ -257,6 +263,27 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                 LogEvent(text);
             }
             return;
+        case areaCanAcceptDrag:
+        case areaDrop: {
+            const unsigned char* info = (const unsigned char*)(uintptr_t)ioEvent->message;
+            long long data = 0;
+            if (info != NULL) {
+                int64_t value;
+                memcpy(&value, info + 120, sizeof value);
+                data = (long long)value;
+            }
+            snprintf(text, sizeof text, "%d:%lld", (int)ioEvent->what, data);
+            LogEvent(text);
+            if (ioEvent->what == areaCanAcceptDrag && sRefuseDrags)
+                ioEvent->modifiers = areaAnswerNO;
+            return;
+        }
+        case areaDragInfo: {
+            const EightZDragInfo* drag = (const EightZDragInfo*)(uintptr_t)ioEvent->message;
+            snprintf(text, sizeof text, "83:%d", drag != NULL ? (int)drag->highlight : -1);
+            LogEvent(text);
+            return;
+        }
         case areaPrintTest:
             LogEvent("27");
             if (sBandTotal > 0)
