@@ -619,6 +619,63 @@ TEST(ListBoxWidget, AKindChangeKeepsOnlyTheCalculationsTheNewKindOffers)
     EXPECT_EQ(LbDeepText(*box), before);
 }
 
+// The choice lists of the list box and its parts come from the editor's
+// resources, one list for every column of every list box: two columns'
+// commands hold the same list, a footer's calculations follow the kind.
+TEST(ListBoxWidget, ItsPartsShareTheEditorsChoiceLists)
+{
+    // The editor's manager reads the application's resources.
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    struct Release {
+        ~Release() { VFormEditorMgr_JSON::DeInit(); }
+    } release;
+    LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
+    for (const char* name : {"Listbox::pictureFormat", "Listbox::column::dataSourceTypeHint",
+                             "Listbox::footer::dataSourceTypeHint", "OP_DragDrop::listbox", "listbox::action"}) {
+        const VChoiceListEx* list = globals.GetChoiceListEx(VString(name));
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_FALSE(list->GetEntries().empty()) << name;
+    }
+    WidgetDocument doc;
+    auto* one = Load<LB>(doc.fDocument, LbThreeColumns("array"), "LB1");
+    auto* two =
+        Load<LB>(doc.fDocument, R"({"type":"listbox","listboxType":"collection","columns":[{"name":"x"}]})", "LB2");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    using C = VJsonGridSubObjectColumn;
+    struct Row {
+        ::LayoutObject::ObjectProperty id;
+        const char* list;
+        VJSONLayoutCommand::eChoiceListExMode mode;
+    };
+    const Row rows[] = {
+        {C::kProp_PictureFormat, "Listbox::pictureFormat", VJSONLayoutCommand::eChoiceList_Values},
+        {C::kProp_TypeHintArray, "Listbox::column::dataSourceTypeHint", VJSONLayoutCommand::eChoiceList_Positions},
+        {C::kProp_TypeHintCollection, "Listbox::column::dataSourceTypeHint",
+         VJSONLayoutCommand::eChoiceList_Positions}};
+    for (const Row& row : rows) {
+        const VChoiceListEx* shared = globals.GetChoiceListEx(VString(row.list));
+        for (VJsonGridSubObjectColumn* column :
+             {one->GetSubObjectColumn(1), one->GetSubObjectColumn(3), two->GetSubObjectColumn(1)}) {
+            VJSONLayoutCommand command(row.id);
+            column->UpdateChoiceList(row.id, &command);
+            EXPECT_EQ(command.GetChoiceListEx(nullptr), shared) << row.id;
+            EXPECT_EQ(command.GetChoiceListMode(), row.mode) << row.id;
+        }
+    }
+    // The calculations of an array's footers and of the other kinds'.
+    using F = VJsonGridSubObjectFooter;
+    VJSONLayoutCommand arrayCalc(F::kProp_Calculation), collectionCalc(F::kProp_Calculation);
+    one->GetFooter(2)->UpdateChoiceList(F::kProp_Calculation, &arrayCalc);
+    two->GetFooter(1)->UpdateChoiceList(F::kProp_Calculation, &collectionCalc);
+    EXPECT_EQ(arrayCalc.GetChoiceListEx(nullptr),
+              globals.GetChoiceListEx(VString("Listbox::footer::variableCalculation::array")));
+    EXPECT_EQ(collectionCalc.GetChoiceListEx(nullptr),
+              globals.GetChoiceListEx(VString("Listbox::footer::variableCalculation")));
+    EXPECT_NE(arrayCalc.GetChoiceListEx(nullptr), nullptr);
+    EXPECT_NE(collectionCalc.GetChoiceListEx(nullptr), nullptr);
+}
+
 // A footer offers the format of its value's type; a new type resets the
 // formats in its undo step, a reset of the type leaves them; a picture
 // shows no text properties; truncation only without word wrap; its colour
