@@ -1,0 +1,83 @@
+// The base of the project form widgets that show a live view in the editor
+// instead of a drawn imitation (the list box its grid, the styled-document
+// area its document view). It owns the view, keeps the view's bounds on the
+// object's, attaches the view to the document's view while the object's
+// page is open (initialising and showing it the first time), hands it the
+// presses the editor gives the object, counts the changes of what the view
+// shows and draws it clipped to the object's rectangle.
+//
+// The view is not put into the editor's tree of views: the editor's view
+// paints every object and takes every press, so a child there would draw
+// over the selection and steal the clicks that select the object. Attached,
+// the view knows the document view it belongs to; the object draws it.
+// Thread rule: the task of the form editor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "formeditor/VJsonLayoutObject.h"
+
+namespace ovak {
+
+class VFrame;
+class VView;
+
+class VJsonWidgetVFrame : public VJsonLayoutObject {
+public:
+    VJsonWidgetVFrame(VJSONLayoutDocument* inDocument, const VString& inType);
+    VJsonWidgetVFrame(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
+    ~VJsonWidgetVFrame() override;
+
+    // The hosted view (null until the widget made it).
+    VFrame* GetFrameControl() const { return fFrame.get(); }
+    // The document view the hosted view is attached to (null: detached).
+    VView* GetFrameHost() const { return fHost; }
+    bool IsFrameInitialized() const { return fFrameReady; }
+
+    // The changes of what the view shows since it was last drawn outside
+    // in-object editing.
+    void SetDirty() { ++fChangeCount; }
+    int32_t GetChangeCount() const { return fChangeCount; }
+
+    // The view takes the object's bounds; with inInvalidate the object's
+    // area is redrawn too. Nothing without a view.
+    virtual void UpdateFrameCoords(bool inInvalidate);
+    // Asks the editor to redraw the object; nothing without an editor.
+    void InvalObject();
+
+    void SetBounds(const Rect& inBounds) override;
+    // The decoration, then the view clipped to the object's rectangle.
+    void DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY) override;
+    // A press during in-object editing goes to the view, in its own
+    // coordinates.
+    bool HandleMouseDown(ILayoutEditor* inEditor, Point inFormPoint, uint32_t inModifiers, int inClickCount) override;
+    void DoPageOpened(short inPage) override;
+    void DoPageClosed(short inPage) override;
+
+protected:
+    // Takes the view the concrete widget made; it gets the object's bounds.
+    void SetFrameControl(std::unique_ptr<VFrame> inFrame);
+    // A drawing of the view outside in-object editing takes the changes
+    // in; the count waits while the object is edited in place.
+    void NoteFrameDrawn()
+    {
+        if (!IsBeingBuilt() && fChangeCount > 0)
+            fChangeCount = 0;
+    }
+    // What the widget draws around or beneath its view: nothing here.
+    virtual void DrawAppearance(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY) {}
+    // The view's first showing in an open page (the widget finishes what
+    // the view needs then); the base does nothing.
+    virtual void DoFinalizeFrame(VFrame& ioFrame) {}
+    // The view is about to be deleted after it was shown.
+    virtual void DoPrepareDisposeFrame(VFrame& ioFrame) {}
+
+private:
+    std::unique_ptr<VFrame> fFrame;
+    VView* fHost = nullptr;
+    int32_t fChangeCount = 0;
+    bool fFrameReady = false;
+};
+
+}   // namespace ovak
