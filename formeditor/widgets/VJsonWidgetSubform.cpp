@@ -288,13 +288,13 @@ void VJsonWidgetSubform::DoPageClosed(short)
     fPreview.reset();
 }
 
-void VJsonWidgetSubform::SetBounds(const Rect& inBounds)
+void VJsonWidgetSubform::DoBoundsChanged(const Rect&)
 {
-    VJsonLayoutObject::SetBounds(inBounds);
-    if (fPreview)
-        fPreview->SetBounds(VRect{double(inBounds.left), double(inBounds.top), double(inBounds.right - inBounds.left),
-                                  double(inBounds.bottom - inBounds.top)},
-                            false);
+    if (!fPreview)
+        return;
+    const Rect& b = GetBounds();
+    fPreview->SetBounds(VRect{double(b.left), double(b.top), double(b.right - b.left), double(b.bottom - b.top)},
+                        false);
 }
 
 // ---- The property list

@@ -112,10 +112,10 @@ public:
     void DoPageOpened(short inPage) override;
     void DoPageClosed(short inPage) override;
     VJsonSubformView* GetPreviewView() const { return fPreview.get(); }
-    // The preview view keeps the subform's bounds.
-    void SetBounds(const Rect& inBounds) override;
 
 protected:
+    // The preview view keeps the subform's bounds.
+    void DoBoundsChanged(const Rect& inOldBounds) override;
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;

@@ -1,9 +1,8 @@
 // The widgets that host a live view: the view's bounds, attachment by
-// page, presses and drawing.
+// page and changes.
 #include "formeditor/widgets/VJsonWidgetVFrame.h"
 
 #include "formeditor/VJSONLayoutDocument.h"
-#include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VFrame.h"
 
 namespace ovak {
@@ -67,32 +66,7 @@ void VJsonWidgetVFrame::SetBounds(const Rect& inBounds)
     }
 }
 
-void VJsonWidgetVFrame::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
-{
-    const Rect rect = GetScreenRect(inEditor, inDX, inDY);
-    DrawAppearance(ioContext, inEditor, inDX, inDY);
-    if (!fFrame)
-        return;
-    UpdateFrameCoords(false);
-    NoteFrameDrawn();
-    const VRect box = FrameRectOf(rect);
-    ioContext.SaveContext();
-    ioContext.ClipRect(box);
-    ioContext.Translate(box.x, box.y);
-    fFrame->Draw(ioContext, VRegion(VRect{0, 0, box.width, box.height}));
-    (void)ioContext.RestoreContext();
-}
-
-bool VJsonWidgetVFrame::HandleMouseDown(ILayoutEditor*, Point inFormPoint, uint32_t inModifiers, int inClickCount)
-{
-    if (!fFrame)
-        return false;
-    const VPoint local{double(inFormPoint.h - GetBounds().left), double(inFormPoint.v - GetBounds().top)};
-    VMouseInfo info;
-    info.fModifiers = inModifiers;
-    info.fClickCount = inClickCount;
-    return fFrame->DoMouseDown(local, info);
-}
+void VJsonWidgetVFrame::DoBoundsChanged(const Rect&) { UpdateFrameCoords(false); }
 
 void VJsonWidgetVFrame::DoPageOpened(short)
 {

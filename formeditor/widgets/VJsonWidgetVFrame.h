@@ -2,9 +2,9 @@
 // instead of a drawn imitation (the list box its grid, the styled-document
 // area its document view). It owns the view, keeps the view's bounds on the
 // object's, attaches the view to the document's view while the object's
-// page is open (initialising and showing it the first time), hands it the
-// presses the editor gives the object, counts the changes of what the view
-// shows and draws it clipped to the object's rectangle.
+// page is open (initialising and showing it the first time) and counts the
+// changes of what the view shows; each widget draws its view with its own
+// decoration and takes the presses of in-object editing itself.
 //
 // The view is not put into the editor's tree of views: the editor's view
 // paints every object and takes every press, so a child there would draw
@@ -47,15 +47,12 @@ public:
     void InvalObject();
 
     void SetBounds(const Rect& inBounds) override;
-    // The decoration, then the view clipped to the object's rectangle.
-    void DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY) override;
-    // A press during in-object editing goes to the view, in its own
-    // coordinates.
-    bool HandleMouseDown(ILayoutEditor* inEditor, Point inFormPoint, uint32_t inModifiers, int inClickCount) override;
     void DoPageOpened(short inPage) override;
     void DoPageClosed(short inPage) override;
 
 protected:
+    // A move of the object moves the view.
+    void DoBoundsChanged(const Rect& inOldBounds) override;
     // Takes the view the concrete widget made; it gets the object's bounds.
     void SetFrameControl(std::unique_ptr<VFrame> inFrame);
     // A drawing of the view outside in-object editing takes the changes
@@ -65,8 +62,6 @@ protected:
         if (!IsBeingBuilt() && fChangeCount > 0)
             fChangeCount = 0;
     }
-    // What the widget draws around or beneath its view: nothing here.
-    virtual void DrawAppearance(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY) {}
     // The view's first showing in an open page (the widget finishes what
     // the view needs then); the base does nothing.
     virtual void DoFinalizeFrame(VFrame& ioFrame) {}

@@ -883,6 +883,9 @@ TEST_F(FormFiles, ASubformOpensItsFormInAViewOfItsOwnWhileItsPageIsOpen)
     subform->SetBounds(Rect{15, 12, 65, 92});
     EXPECT_EQ(view->GetBounds().y, 15);
     EXPECT_EQ(view->GetBounds().width, 80);
+    subform->Move(-2, 5);
+    EXPECT_EQ(view->GetBounds().x, 10);
+    EXPECT_EQ(view->GetBounds().y, 20);
 
     // Another form named while the page is open.
     VJSONLayoutCommand command(VJsonWidgetSubform::kProp_DetailForm);

@@ -181,6 +181,9 @@ TEST(FrameWidgets, TheListBoxAndTheAreaHostTheirViewsOnTheirPage)
         widget->SetBounds(Rect{30, 5, 90, 205});   // top, left, bottom, right
         EXPECT_EQ(bounds(widget->GetFrameControl()), "5,30,200,60");
         EXPECT_EQ(widget->GetChangeCount(), 1);
+        widget->Move(3, -2);
+        EXPECT_EQ(bounds(widget->GetFrameControl()), "8,28,200,60");
+        EXPECT_EQ(widget->GetChangeCount(), 1);
         // Edited in place, the changes wait for the drawing after it.
         widget->BeginLayoutBuilding(nullptr, nullptr);
         widget->SetDirty();
