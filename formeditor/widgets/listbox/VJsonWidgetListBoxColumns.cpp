@@ -33,6 +33,8 @@ public:
         fListBox->RestoreColumnsState(fState);
         return reverse;
     }
+    // The parts it keeps: the chain's, put in order.
+    size_t CountParts() const { return fState.fParts.size(); }
 
 private:
     VJsonWidgetListBox* fListBox;
@@ -247,8 +249,12 @@ void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool 
         return;
     const bool silent = fSilent;
     fSilent = true;
-    if (inWithUndo && GetDocument() != nullptr)
-        GetDocument()->AddUndoCommand(new ListBoxColumnsUndo(this));
+    size_t keptParts = 0;
+    if (inWithUndo && GetDocument() != nullptr) {
+        auto* record = new ListBoxColumnsUndo(this);
+        keptParts = record->CountParts();
+        GetDocument()->AddUndoCommand(record);
+    }
     const int n = fColumnCount;
     const int first = inPosition >= 1 && inPosition <= n ? inPosition : n + 1;
     // The grid lays its frames out once, when the new columns have their
@@ -263,9 +269,10 @@ void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool 
             ++automatic;
     fGridView->EndSkipReset();
     fGridView->DoColsWidthChanged(1);
-    // Appended after a chain the undo record has just put in order, the
-    // new triples keep it in order and only add to the counts.
-    const bool ordered = inWithUndo && GetDocument() != nullptr && first == n + 1;
+    // Appended after a chain the undo record has just put in order (its
+    // triples as many as the columns counted), the new triples keep it in
+    // order and only add to the counts.
+    const bool ordered = inWithUndo && GetDocument() != nullptr && first == n + 1 && keptParts == size_t(n) * 3;
     if (ordered) {
         fColumnCount = n + inCount;
         fAutoRowHeightColumnCount += automatic;
