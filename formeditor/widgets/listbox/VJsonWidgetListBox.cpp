@@ -961,8 +961,15 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         }
         case kProp_ListBoxType: {
             const EGridKind old = fListboxType.Get();
-            ResetKindProperties(old);
             fListboxType.Set(*ioCommand, a);
+            // The kind it already had (or a word refused): nothing of the
+            // kind goes.
+            if (fListboxType.Get() == old) {
+                OwnSlotChanged(inID);
+                outRefreshList = true;
+                return true;
+            }
+            ResetKindProperties(old);
             OwnSlotChanged(inID);
             for (::LayoutObject* child = GetFirst(); child != nullptr && child->IsSubObject();
                  child = child->GetNextObject())

@@ -592,6 +592,22 @@ TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
     EXPECT_EQ(LbDeepText(*box), after);
 }
 
+// The kind it already has, chosen again, resets nothing of it or of its
+// columns.
+TEST(ListBoxWidget, TheKindItHasChosenAgainKeepsEverything)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument,
+                         R"({"type":"listbox","listboxType":"collection","dataSource":"Form.people",)"
+                         R"("currentItemSource":"Form.person","columns":[{"name":"c1","dataSource":"This.name"}]})");
+    ASSERT_NE(box, nullptr);
+    const std::string before = LbDeepText(*box);
+    const SetResult set = SetWithUndo(doc.fDocument, *box, LB::kProp_ListBoxType, R"("collection")");
+    EXPECT_TRUE(set.handled);
+    EXPECT_EQ(LbDeepText(*box), before);
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"("This.name")");
+}
+
 TEST(ListBoxWidget, AKindChangeKeepsOnlyTheCalculationsTheNewKindOffers)
 {
     LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();

@@ -227,6 +227,27 @@ TEST(WidgetTable, AFormOfTheLaterWidgetsIsSavedAsItWasRead)
         ASSERT_TRUE(document.Save());
         EXPECT_EQ(WtFileText(file), original);
 
+        // Every property each object offers set to the value it shows
+        // shows that value, and its undo gives the object back.
+        for (const char* name : {"Amount", "Tree", "Choice", "Logo", "Divider", "Lines", "Notes", "People"}) {
+            auto* object = dynamic_cast<VJsonLayoutObject*>(document.FindObject(VString(name)));
+            ASSERT_NE(object, nullptr) << name;
+            for (::LayoutObject::ObjectProperty id = 0; id < 700; ++id) {
+                if (object->CanHandleProperty(id) != 1)
+                    continue;
+                SCOPED_TRACE(std::string(name) + " property " + std::to_string(id));
+                const std::string before = ObjectText(*object);
+                const std::string shown = Shown(*object, id);
+                if (shown == "undefined")
+                    continue;
+                const SetResult set = SetWithUndo(document, *object, id, shown);
+                if (!set.handled)
+                    continue;
+                EXPECT_EQ(Shown(*object, id), shown);
+                ASSERT_TRUE(document.Undo());
+                EXPECT_EQ(ObjectText(*object), before);
+            }
+        }
         // Every property each object offers, reset and undone as the
         // property list does it, leaves the form as it was.
         for (const char* name : {"Amount", "Tree", "Choice", "Logo", "Divider", "Lines", "Notes", "People"}) {
