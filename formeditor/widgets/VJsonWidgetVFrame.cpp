@@ -25,13 +25,7 @@ VJsonWidgetVFrame::VJsonWidgetVFrame(VJSONLayoutDocument* inDocument, VJSONObjec
     : VJsonLayoutObject(inDocument, inJSON)
 {}
 
-VJsonWidgetVFrame::~VJsonWidgetVFrame()
-{
-    if (fFrame && fFrameReady)
-        DoPrepareDisposeFrame(*fFrame);
-    fFrame.reset();
-    fHost = nullptr;
-}
+VJsonWidgetVFrame::~VJsonWidgetVFrame() = default;
 
 void VJsonWidgetVFrame::SetFrameControl(std::unique_ptr<VFrame> inFrame)
 {
@@ -77,7 +71,6 @@ void VJsonWidgetVFrame::DoPageOpened(short)
     if (fFrameReady)
         return;   // shown before: only attached again
     fFrameReady = true;
-    DoFinalizeFrame(*fFrame);
     fFrame->SetVisible(true);
 }
 

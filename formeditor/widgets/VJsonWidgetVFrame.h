@@ -62,11 +62,6 @@ protected:
         if (!IsBeingBuilt() && fChangeCount > 0)
             fChangeCount = 0;
     }
-    // The view's first showing in an open page (the widget finishes what
-    // the view needs then); the base does nothing.
-    virtual void DoFinalizeFrame(VFrame& ioFrame) {}
-    // The view is about to be deleted after it was shown.
-    virtual void DoPrepareDisposeFrame(VFrame& ioFrame) {}
 
 private:
     std::unique_ptr<VFrame> fFrame;
