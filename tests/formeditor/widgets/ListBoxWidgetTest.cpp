@@ -14,8 +14,10 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "platform/gui/VListHeader.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;
@@ -935,4 +937,47 @@ TEST(ListBoxWidget, TheDocumentCreatesListBoxes)
     ASSERT_TRUE(doc.fDocument.Undo());
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(box->CountColumns(), 1);
+}
+
+// Columns appended one at a time take the names the form leaves free (an
+// object of the form has "Column3", a part of the list box "Header4"),
+// keep the chain, the counts, the grid and its header strip in step, and
+// each is undone and redone on its own to the same JSON.
+TEST(ListBoxWidget, AppendedColumnsTakeFreeNamesAndUndoOneByOne)
+{
+    WidgetDocument doc;
+    (void)Load(doc.fDocument, R"({"type":"button","left":0,"top":0,"width":10,"height":10})", "Column3");
+    auto* box = Load<LB>(doc.fDocument,
+                         R"({"type":"listbox","columns":[{"name":"Column1","header":{"name":"Header4"}},)"
+                         R"({"name":"Column2","width":70,"header":{"name":"Header2"},"footer":{"name":"Footer2"}}]})",
+                         "List");
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> states{LbDeepText(*box)};
+    for (int i = 0; i < 3; ++i) {
+        box->AppendColumns(true);
+        LbExpectConsistent(*box);
+        states.push_back(LbDeepText(*box));
+    }
+    EXPECT_EQ(LbColumnNames(*box), (std::vector<std::string>{"Column1", "Column2", "Column4", "Column5", "Column6"}));
+    std::vector<std::string> headers, footers;
+    for (int pos = 3; pos <= 5; ++pos) {
+        headers.push_back(box->GetHeader(pos)->GetName().ToStdString());
+        footers.push_back(box->GetFooter(pos)->GetName().ToStdString());
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"Header3", "Header1", "Header5"}));
+    EXPECT_EQ(footers, (std::vector<std::string>{"Footer3", "Footer4", "Footer5"}));
+    // The grid's header strip has an item per column and the filler.
+    if (VColHeaderScrolledView* strip = box->GetGridView()->GetColHeaderStrip(1))
+        if (strip->GetListHeader() != nullptr)
+            EXPECT_EQ(strip->GetListHeader()->GetItemCount(), 6u);
+    for (int i = 3; i > 0; --i) {
+        ASSERT_TRUE(doc.fDocument.Undo());
+        LbExpectConsistent(*box);
+        EXPECT_EQ(LbDeepText(*box), states[size_t(i - 1)]);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(doc.fDocument.Redo());
+        LbExpectConsistent(*box);
+        EXPECT_EQ(LbDeepText(*box), states[size_t(i)]);
+    }
 }
