@@ -630,6 +630,133 @@ void VJSONLayoutDocument::AcceptObjectName(VString& ioName, ::LayoutObject* inOb
     ioName = candidate;
 }
 
+namespace {
+
+// Names compared with a few candidates at once, as object names compare
+// (case aside): plain ASCII names by their lower-case units, any other
+// name by the string comparison.
+class CandidateNames {
+public:
+    explicit CandidateNames(const std::vector<VString>& inNames)
+    {
+        for (const VString& name : inNames) {
+            fNames.push_back(name);
+            fFolded.push_back(Fold(name));
+        }
+    }
+    // The first candidate the name equals (-1: none).
+    int Match(const VString& inName) const
+    {
+        const UniChar* units = inName.GetCPointer();
+        const VIndex length = inName.GetLength();
+        bool plain = true;
+        for (VIndex i = 0; i < length && plain; ++i)
+            plain = units[i] >= 0x20 && units[i] <= 0x7E;
+        for (size_t k = 0; k < fNames.size(); ++k) {
+            const bool bothPlain = plain && (!fFolded[k].empty() || fNames[k].IsEmpty());
+            if (!bothPlain) {
+                if (inName.EqualToString(fNames[k], false))
+                    return int(k);
+                continue;
+            }
+            const std::u16string& folded = fFolded[k];
+            if (size_t(length) != folded.size())
+                continue;
+            VIndex i = 0;
+            while (i < length && Lower(units[i]) == folded[size_t(i)])
+                ++i;
+            if (i == length)
+                return int(k);
+        }
+        return -1;
+    }
+
+private:
+    static char16_t Lower(UniChar inUnit)
+    {
+        return char16_t(inUnit >= 'A' && inUnit <= 'Z' ? inUnit + ('a' - 'A') : inUnit);
+    }
+    // The lower-case units of a name of printable ASCII only; empty for
+    // any other name.
+    static std::u16string Fold(const VString& inName)
+    {
+        std::u16string key;
+        const UniChar* units = inName.GetCPointer();
+        key.reserve(size_t(inName.GetLength()));
+        for (VIndex i = 0; i < inName.GetLength(); ++i) {
+            const UniChar c = units[i];
+            if (c < 0x20 || c > 0x7E)
+                return std::u16string();
+            key.push_back(Lower(c));
+        }
+        return key;
+    }
+
+    std::vector<VString> fNames;
+    std::vector<std::u16string> fFolded;
+};
+
+}   // namespace
+
+void VJSONLayoutDocument::AcceptObjectNames(std::vector<std::pair<VString, ::LayoutObject*>>& ioNames)
+{
+    if (!fPages || ioNames.empty())
+        return;
+    const size_t count = ioNames.size();
+    std::vector<VString> bases(count), candidates(count);
+    std::vector<int> tries(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        bases[i] = candidates[i] = NamesWithoutControls(ioNames[i].first);
+    // Each walk of the form looks for all the candidates; a taken one tries
+    // its next name at the next walk (a free first name is the usual case).
+    for (;;) {
+        std::vector<bool> taken(count, false);
+        const CandidateNames names(candidates);
+        const auto note = [&](const VString& inName, const ::LayoutObject* inObject) {
+            const int hit = names.Match(inName);
+            if (hit < 0)
+                return;
+            // An object being named holds its old name until its turn: it
+            // blocks the objects named before it only.
+            size_t until = count;
+            for (size_t j = 0; j < count && inObject != nullptr; ++j)
+                if (ioNames[j].second == inObject) {
+                    until = j;
+                    break;
+                }
+            for (size_t i = size_t(hit); i < until; ++i)
+                if (names.Match(candidates[i]) == hit)
+                    taken[i] = true;
+        };
+        for (int page = GetPageCount(); page >= 0; --page) {
+            VJsonLayoutObjectIterator it(fPages->GetFirst(page), false, true, true);
+            for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+                note(object->GetName(), object);
+            for (const VLayoutNamedSelectionMgr::Group& group : fPages->GetNamedSelections(page).GetGroups())
+                note(group->GetName(), nullptr);
+        }
+        // The name an earlier object keeps is taken for the later ones.
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = 0; j < i && !taken[i]; ++j)
+                if (!taken[j] && names.Match(candidates[i]) == names.Match(candidates[j]))
+                    taken[i] = true;
+        bool again = false;
+        for (size_t i = 0; i < count; ++i)
+            if (taken[i]) {
+                candidates[i] = bases[i];
+                MakeNewName(candidates[i], ++tries[i]);
+                again = true;
+            }
+        if (!again)
+            break;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (ioNames[i].second != nullptr)
+            ioNames[i].second->SetName(candidates[i]);
+        ioNames[i].first = candidates[i];
+    }
+}
+
 bool VJSONLayoutDocument::RenameObject(VJsonLayoutObject* inObject, VString& ioName, bool inWithUndo)
 {
     if (inObject == nullptr || ioName.IsEmpty())

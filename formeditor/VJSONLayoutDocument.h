@@ -465,6 +465,10 @@ public:
     // Gives the object the name made unique the same way (the object's own
     // name does not count, no method file is looked for).
     void AcceptObjectName(VString& ioName, ::LayoutObject* inObject, std::vector<VString>* inOtherNames);
+    // The same for several objects at once, each taking the name beside it
+    // (the names given to the earlier ones count for the later ones), for
+    // one walk of the form: the parts of a new list box column.
+    void AcceptObjectNames(std::vector<std::pair<VString, ::LayoutObject*>>& ioNames);
     // Renames the object (the name cut to 255 characters); an empty name or
     // one another object has is refused (false). An object whose method is
     // its standard method file takes its file along; a failure there (the

@@ -319,12 +319,16 @@ void VJsonLayoutObject::SetBounds(const Rect& inBounds)
 
 void VJsonLayoutObject::Move(short inDH, short inDV)
 {
+    const Rect old = fBounds;
     fBounds.left = ClampShort(int64_t(fBounds.left) + inDH);
     fBounds.right = ClampShort(int64_t(fBounds.right) + inDH);
     fBounds.top = ClampShort(int64_t(fBounds.top) + inDV);
     fBounds.bottom = ClampShort(int64_t(fBounds.bottom) + inDV);
     if (fNamedSelection != nullptr)
         fNamedSelection->IncrementChangeCount();
+    // What follows the object's place (a hosted view) moves with it.
+    if (fLoaded && (inDH != 0 || inDV != 0))
+        DoBoundsChanged(old);
 }
 
 void VJsonLayoutObject::Props2Bounds()

@@ -669,7 +669,19 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
     }
     if (IsFontID(inID)) {
         const VJSONFontSpec* spec = GetJSONFontSpec();
-        return spec != nullptr ? spec->CreateUndoCommand(*this, inID) : nullptr;
+        if (spec == nullptr)
+            return nullptr;
+        // A new font may give the object another height (one that keeps
+        // whole lines of its font): the undo gives the geometry back too.
+        if (!IsSubObject())
+            Bounds2Props();
+        VJSONUndo_JSONProp* record = spec->CreateUndoCommand(*this, inID);
+        if (record != nullptr && !IsSubObject())
+            for (const VJSONLayoutProp* slot :
+                 {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
+                  (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
+                record->AddProperty(*slot);
+        return record;
     }
     if (IsEventID(inID)) {
         VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
@@ -708,6 +720,13 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
             return true;
         const bool applied = spec->ApplyUndoCommand(*this, ioRecord);
         SetCachedFontDirty();
+        if (!IsSubObject()) {
+            for (VJSONLayoutProp* slot :
+                 {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
+                  (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
+                slot->Reload(fAccessor);
+            Props2Bounds();
+        }
         return applied;
     }
     switch (id) {

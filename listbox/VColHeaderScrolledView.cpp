@@ -1,6 +1,7 @@
 // The header strips of the grid (see the header).
 #include "listbox/VColHeaderScrolledView.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "listbox/IGridViewController.h"
@@ -124,6 +125,41 @@ void VColHeaderScrolledView::Synchronize(bool inRebuild)
             (void)AppendColumnItem(n, column, fListHeader->GetItemCount());
         SetFromColumn(n, *column);
     }
+}
+
+void VColHeaderScrolledView::SynchronizeInserted(int32_t inAt, int32_t inCount)
+{
+    if (fListHeader == nullptr || fGridView == nullptr || inCount <= 0)
+        return;
+    const int32_t count = fGridView->GetColumnCount();
+    const int32_t locked = fGridView->GetLockedColumnCount();
+    const bool behind = inAt > locked && inAt > FixedCount(*fGridView) && inAt + inCount - 1 <= count;
+    if (!behind) {
+        Synchronize(true);
+        return;
+    }
+    if (fGroup == 0)
+        return;   // the locked strip holds none of them and nothing of its own changed
+    // The scrolling strip holds the columns after the locked ones and the
+    // filler, one item each in their order.
+    const int32_t heldBefore = count - inCount + 1 - std::min(locked, count - inCount);
+    if (int64_t(fListHeader->GetItemCount()) != heldBefore) {
+        Synchronize(true);
+        return;
+    }
+    for (int32_t n = inAt; n < inAt + inCount; ++n) {
+        VGridColumn* column = fGridView->GetColumn(n);
+        (void)AppendColumnItem(n, column, size_t(n - locked - 1));
+        SetFromColumn(n, *column);
+    }
+}
+
+void VColHeaderScrolledView::SynchronizeColumn(int32_t inColumn)
+{
+    if (fListHeader == nullptr || fGridView == nullptr || !Holds(inColumn))
+        return;
+    if (const VGridColumn* column = fGridView->GetColumn(inColumn))
+        SetFromColumn(inColumn, *column);
 }
 
 void VColHeaderScrolledView::UpdateItem(int32_t inColumn, const VGridHeader* inHeader, bool inShowSort, bool inState)

@@ -34,6 +34,13 @@ public:
     // With inRebuild every item is made again (each column keeping its new
     // identifier); without, each column's item is found and set again.
     void Synchronize(bool inRebuild);
+    // Columns inserted behind the fixed and locked blocks: their items are
+    // inserted where they go and the others stand; anything else (or items
+    // out of step with the columns) rebuilds every item.
+    void SynchronizeInserted(int32_t inAt, int32_t inCount);
+    // Column n's item set again from its column (nothing when another
+    // strip holds it).
+    void SynchronizeColumn(int32_t inColumn);
     // The look of column n's item from its header; nothing for the filler.
     void UpdateItem(int32_t inColumn, const VGridHeader* inHeader, bool inShowSort, bool inState);
 

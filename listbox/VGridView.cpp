@@ -109,6 +109,7 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
     int32_t at = inColumn < 1 ? 1 : (inColumn > count + 1 ? count + 1 : inColumn);
     // Columns inserted inside the fixed or the locked block join it.
     const int32_t fixed = GetEffectiveFixedColumnCount();
+    const int32_t lockedBefore = fLockedColumnCount;
     if (fixed >= at)
         fFixedColumnCount = fixed + inCount;
     if (fLockedColumnCount >= at)
@@ -123,7 +124,14 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
     }
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);
-    SynchronizeHeaders(true);
+    // Behind the blocks only the new columns' header items are new.
+    if (at > fixed && at > lockedBefore) {
+        for (int32_t group : {1, 0})
+            if (fHeaderStrips[group])
+                fHeaderStrips[group]->SynchronizeInserted(at, inCount);
+    } else {
+        SynchronizeHeaders(true);
+    }
     DoColsWidthChanged(1);
     if (fController != nullptr)
         (void)fController->DoInsertColumns(at, inCount);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "listbox/VFormGrid.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridView.h"
 #include "platform/gui/VScrollView.h"
 
@@ -248,8 +249,15 @@ int16_t VGridView::SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScro
                 fScrollX = right;
         }
     }
-    // The header strips show the new widths.
-    SynchronizeHeaders(false);
+    // The header strips show the new widths: one column's item when only
+    // it changed (no extended last column took a share).
+    if (inColumn >= 1 && inColumn <= GetColumnCount() && fExtendedColumn < 1) {
+        for (int32_t group : {1, 0})
+            if (fHeaderStrips[group])
+                fHeaderStrips[group]->SynchronizeColumn(inColumn);
+    } else {
+        SynchronizeHeaders(false);
+    }
     DoColsWidthChanged(0);
     return inWidth;
 }

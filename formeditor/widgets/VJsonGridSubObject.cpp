@@ -439,6 +439,24 @@ std::vector<VJSONLayoutProp*> VJsonGridSubObjectColumn::KindSlots()
 
 int VJsonGridSubObjectColumn::GetEffectiveType() const { return fTypeHint.Get(); }
 
+void VJsonGridSubObjectColumn::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    switch (inID) {
+        case kProp_PictureFormat:
+            _UpdateChoiceList(ioCommand, VString("Listbox::pictureFormat"), VJSONLayoutCommand::eChoiceList_Values);
+            return;
+        case 204:
+        case kProp_TypeHintArray:
+        case kProp_TypeHintSelection:
+        case kProp_TypeHintCollection:
+            _UpdateChoiceList(ioCommand, VString("Listbox::column::dataSourceTypeHint"),
+                              VJSONLayoutCommand::eChoiceList_Positions);
+            return;
+        default:
+            VJsonGridSubObject::DoUpdateChoiceList(inID, ioCommand);
+    }
+}
+
 int VJsonGridSubObjectColumn::DoCanHandleProperty(ObjectProperty inID)
 {
     const int base = VJsonGridSubObject::DoCanHandleProperty(inID);

@@ -200,6 +200,9 @@ protected:
     bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord) override;
     bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                        bool& outRelayout) override;
+    // The picture formats and the value kinds come from lists the editor
+    // keeps once for every column.
+    void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
     VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:

@@ -59,7 +59,12 @@ VJsonWidgetSubform::VJsonWidgetSubform(VJSONLayoutDocument* inDocument)
     _InitProperties();
 }
 
-VJsonWidgetSubform::~VJsonWidgetSubform() = default;
+VJsonWidgetSubform::~VJsonWidgetSubform()
+{
+    // The inner form leaves its view before either goes.
+    UnloadSubform();
+    fPreview.reset();
+}
 
 void VJsonWidgetSubform::_InitProperties()
 {
@@ -225,6 +230,7 @@ bool VJsonWidgetSubform::LoadBinaryForm(const VFormInfo& inInfo)
 
 void VJsonWidgetSubform::UnloadSubform()
 {
+    DetachDocument();
     fLoaded.reset();
     fLoadedBinary.reset();
     fLoadTried = false;
@@ -234,6 +240,61 @@ void VJsonWidgetSubform::ReloadSubform()
 {
     UnloadSubform();
     (void)LoadSubform();   // nothing to show is a state, not an error
+    AttachDocument();
+}
+
+void VJsonWidgetSubform::AttachDocument()
+{
+    if (!fPreview)
+        return;
+    if (!fLoaded) {
+        fPreview->SetDocument(nullptr);
+        return;
+    }
+    fLoaded->SetDocumentView(fPreview.get());
+    fPreview->SetDocument(fLoaded.get());
+    fLoaded->AttachLayoutObject(0);
+    fLoaded->AttachLayoutObject(-1);
+}
+
+void VJsonWidgetSubform::DetachDocument()
+{
+    if (!fLoaded || !fPreview || fPreview->GetDocument() != fLoaded.get())
+        return;
+    fLoaded->DetachLayoutObject(0);
+    fLoaded->DetachLayoutObject(-1);
+    fLoaded->SetDocumentView(nullptr);
+    fPreview->SetDocument(nullptr);
+}
+
+// ---- The page
+
+void VJsonWidgetSubform::DoPageOpened(short)
+{
+    if (fPreview)
+        return;   // open already
+    (void)LoadSubform();
+    const Rect& b = GetBounds();
+    VView* host = GetDocument() != nullptr ? GetDocument()->GetDocumentView() : nullptr;
+    fPreview = std::make_unique<VJsonSubformView>(
+        VRect{double(b.left), double(b.top), double(b.right - b.left), double(b.bottom - b.top)}, host);
+    fPreview->SetVisible(true);
+    AttachDocument();
+}
+
+void VJsonWidgetSubform::DoPageClosed(short)
+{
+    UnloadSubform();
+    fPreview.reset();
+}
+
+void VJsonWidgetSubform::DoBoundsChanged(const Rect&)
+{
+    if (!fPreview)
+        return;
+    const Rect& b = GetBounds();
+    fPreview->SetBounds(VRect{double(b.left), double(b.top), double(b.right - b.left), double(b.bottom - b.top)},
+                        false);
 }
 
 // ---- The property list
@@ -460,8 +521,12 @@ void VJsonWidgetSubform::InitVIParms(VIObj& ioObj, short inKind, const Rect& inR
 
 void VJsonWidgetSubform::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
 {
-    if (!HasLoadedForm() && !fLoadTried)
-        (void)LoadSubform();   // the editor has no page events: the first drawing loads it
+    // Drawn without its page open (a preview or a print of another page),
+    // or after a drop: the first drawing loads the form.
+    if (!HasLoadedForm() && !fLoadTried) {
+        (void)LoadSubform();
+        AttachDocument();
+    }
     Rect rect = GetScreenRect(inEditor, inDX, inDY);
     GCSetupDrawing(ioContext);
     VRect box;

@@ -7,6 +7,9 @@
 // loaded. A form dropped from the Explorer becomes its form in one undo
 // step; the list-form properties are offered only with a table and a list
 // form.
+// While the subform's page is open the inner form has a view of its own,
+// at the subform's bounds, belonging to the host form's view: the inner
+// form's objects open their pages in it.
 // Thread rule: the task of the form editor.
 #pragma once
 
@@ -14,12 +17,29 @@
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "platform/gui/VFrame.h"
 
 class VIFFLayoutContent;
 
 namespace ovak {
 
 class VFormInfo;
+
+// The view of a subform's inner form in the editor. It is not put into the
+// editor's tree of views (the editor paints every object and takes every
+// press): it knows the host form's view it belongs to and the document it
+// shows; the subform draws the preview.
+class VJsonSubformView : public VFrame {
+public:
+    VJsonSubformView(const VRect& inBounds, VView* inHost) : VFrame(inBounds), fHost(inHost) {}
+    VView* GetHost() const { return fHost; }
+    VJSONLayoutDocument* GetDocument() const { return fDocument; }
+    void SetDocument(VJSONLayoutDocument* inDocument) { fDocument = inDocument; }
+
+private:
+    VView* fHost;
+    VJSONLayoutDocument* fDocument = nullptr;
+};
 
 class VJsonWidgetSubform : public VJsonLayoutObject {
 public:
@@ -87,8 +107,15 @@ public:
     void BestSize(short& outWidth, short& outHeight) const override;
     bool AllowDrop(const VScrap* inScrap, Point inWhere, bool inAlternateKey) const override;
     bool HandleDrop(const VScrap& inScrap, Point inWhere) override;
+    // The page opened: the inner form is loaded and shown in a view of its
+    // own, its pages opened there; closed: the form and the view go.
+    void DoPageOpened(short inPage) override;
+    void DoPageClosed(short inPage) override;
+    VJsonSubformView* GetPreviewView() const { return fPreview.get(); }
 
 protected:
+    // The preview view keeps the subform's bounds.
+    void DoBoundsChanged(const Rect& inOldBounds) override;
     void _InitProperties() override;
     void DoReadFromJson() override;
     int DoCanHandleProperty(ObjectProperty inID) override;
@@ -109,9 +136,15 @@ private:
 
     // A binary database's form read from its stored document.
     bool LoadBinaryForm(const VFormInfo& inInfo);
+    // The loaded project form shown in the preview view with its pages
+    // open, or taken out of it.
+    void AttachDocument();
+    void DetachDocument();
 
     std::unique_ptr<VJSONLayoutDocument> fLoaded;
     std::unique_ptr<::VIFFLayoutContent> fLoadedBinary;
+    // From the page's opening to its closing.
+    std::unique_ptr<VJsonSubformView> fPreview;
     // The loads tried since the form's names last changed: a form that
     // cannot be shown is not looked for at every drawing.
     bool fLoadTried = false;

@@ -87,13 +87,13 @@ bool VJsonWidgetWrite::Prop2Enum(const VString& inText, eLayoutPageMode& outMode
 void VJsonWidgetWrite::SetViewFactory(ViewFactory inFactory) { sWriteViewFactory = inFactory; }
 
 VJsonWidgetWrite::VJsonWidgetWrite(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
-    : VJsonLayoutObject(inDocument, inJSON)
+    : VJsonWidgetVFrame(inDocument, inJSON)
 {
     _InitProperties();
     _DoCreateFrame();
 }
 
-VJsonWidgetWrite::VJsonWidgetWrite(VJSONLayoutDocument* inDocument) : VJsonLayoutObject(inDocument, VString("write"))
+VJsonWidgetWrite::VJsonWidgetWrite(VJSONLayoutDocument* inDocument) : VJsonWidgetVFrame(inDocument, VString("write"))
 {
     _InitProperties();
     _DoCreateFrame();
@@ -178,7 +178,10 @@ void VJsonWidgetWrite::DoReadFromJson()
 void VJsonWidgetWrite::_DoCreateFrame()
 {
     const VRect none{0, 0, 0, 0};
-    fView = sWriteViewFactory != nullptr ? sWriteViewFactory(none) : NewRecordingView(none);
+    std::unique_ptr<VJsonWriteView> view =
+        sWriteViewFactory != nullptr ? sWriteViewFactory(none) : NewRecordingView(none);
+    fView = view.get();
+    SetFrameControl(std::move(view));
     if (!fView)
         return;
     _UpdateText();
@@ -450,6 +453,7 @@ void VJsonWidgetWrite::DrawObject(VGraphicContext& ioContext, const ILayoutEdito
         ioContext.ClipRect(box);
         fView->Paint(ioContext, box);
         (void)ioContext.RestoreContext();
+        NoteFrameDrawn();
     }
     GCSetupDrawing(ioContext);
     if (fBorderStyle != e_border_none) {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/widgets/VJsonWidgetVFrame.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 #include "platform/gui/VStyledTextEditView.h"
 
@@ -48,7 +48,7 @@ private:
     VString fCaptionPage;
 };
 
-class VJsonWidgetWrite : public VJsonLayoutObject {
+class VJsonWidgetWrite : public VJsonWidgetVFrame {
 public:
     static constexpr int kObjectKind = 42;
     enum : ObjectProperty {
@@ -100,7 +100,7 @@ public:
     // The data source in the user's language.
     void GetVarName(VString& outName) const override { outName = fDataSource.GetForDisplay(); }
     void SetName(const VString& inName) override;
-    VJsonWriteView* GetView() const { return fView.get(); }
+    VJsonWriteView* GetView() const { return fView; }
 
     // Pushes the display settings into the view and refreshes its caption.
     void _SyncWriteView();
@@ -127,7 +127,8 @@ private:
     void _DoCreateFrame();
     void _UpdateText();
 
-    std::unique_ptr<VJsonWriteView> fView;
+    // The hosted view, owned by the base.
+    VJsonWriteView* fView = nullptr;
     VJSONLayoutProp_ScriptFlags fEvents;
     _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString> fDataSource;
     VJSONLayoutProp_VString fMethod;

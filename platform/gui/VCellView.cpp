@@ -570,13 +570,15 @@ void VCellView::LayoutFrames()
     PlaceFrame(kCellFrame_ColFooter, {locked, footerTop, scrolling, footer});
     PlaceFrame(kCellFrame_ColFooterEnd, {width, footerTop, vbar, footer});
     PlaceFrame(kCellFrame_RowFooter, {0, footerTop + footer, locked, hbar});
-    // Virtual sizes: the group's columns by the rows.
+    // Virtual sizes: the group's columns by the rows (the scrolling
+    // group's width summed once for its frames).
     const double rows = GetCellsVirtualHeight();
+    const double scrollingColumns = GetGroupWidth(1);
     for (int32_t type = 0; type < 9; ++type) {
         VCellScrolledView* frame = fFrames[type];
         if (frame == nullptr)
             continue;
-        const double w = frame->GetGroup() == 0 ? locked : GetGroupWidth(1);
+        const double w = frame->GetGroup() == 0 ? locked : scrollingColumns;
         const double h = frame->GetBand() == kCellBand_Cells ? rows : frame->GetBounds().height;
         frame->SetVirtualSizeBy(w - frame->GetVirtualSize().x, h - frame->GetVirtualSize().y, false);
     }

@@ -27,6 +27,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "platform/gui/VFrame.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "methods/V8ZRepository.h"
@@ -842,6 +843,63 @@ TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
     VJSONLayoutCommand again(VJsonWidgetSubform::kProp_DetailForm);
     subform->GetProperty(VJsonWidgetSubform::kProp_DetailForm, &again);
     EXPECT_EQ(again.GetString().ToStdString(), "Inner");
+}
+
+// While its page is open a subform shows its form in a view of its own at
+// its bounds, belonging to the host form's view, with the inner form's
+// pages open in it (its list box hosts its grid there); another form named
+// meanwhile is shown there too; the page closed, form and view go.
+TEST_F(FormFiles, ASubformOpensItsFormInAViewOfItsOwnWhileItsPageIsOpen)
+{
+    Write(fRoot / "Project" / "Sources" / "Forms" / "Inner" / "form.8ZForm",
+          R"({"pages":[{"objects":{}},{"objects":{)"
+          R"("L":{"type":"listbox","left":0,"top":0,"width":60,"height":30,"columns":[{"name":"c1"}]}}}]})");
+    Write(fRoot / "Project" / "Sources" / "Forms" / "Other" / "form.8ZForm", R"({"pages":[{"objects":{}}]})");
+    Write(Form() / "form.8ZForm",
+          R"({"pages":[{"objects":{}},{"objects":{)"
+          R"("S1":{"type":"subform","left":10,"top":10,"width":50,"height":40,"detailForm":"Inner"}}}]})");
+    fDatabase->SetProjectFormList(VFormList_json::Create(fDatabase.Get(), 0));
+    ASSERT_TRUE(fDocument->ReadLayout());
+    auto* subform = dynamic_cast<VJsonWidgetSubform*>(fDocument->FindObject(VString("S1")));
+    ASSERT_NE(subform, nullptr);
+    EXPECT_EQ(subform->GetPreviewView(), nullptr);
+    VFrame hostView(VRect{0, 0, 300, 200});
+    fDocument->SetDocumentView(&hostView);
+    fDocument->SetCurrentPage(1);
+    fDocument->AttachLayoutObject(1);
+
+    VJsonSubformView* view = subform->GetPreviewView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetHost(), &hostView);
+    EXPECT_EQ(view->GetBounds().x, 10);
+    EXPECT_EQ(view->GetBounds().width, 50);
+    VJSONLayoutDocument* inner = subform->GetLoadedForm();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetDocumentView(), view);
+    EXPECT_EQ(view->GetDocument(), inner);
+    auto* list = dynamic_cast<VJsonWidgetListBox*>(inner->FindObject(VString("L")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetFrameHost(), view) << "the inner form's page is open in the subform's view";
+    subform->SetBounds(Rect{15, 12, 65, 92});
+    EXPECT_EQ(view->GetBounds().y, 15);
+    EXPECT_EQ(view->GetBounds().width, 80);
+    subform->Move(-2, 5);
+    EXPECT_EQ(view->GetBounds().x, 10);
+    EXPECT_EQ(view->GetBounds().y, 20);
+
+    // Another form named while the page is open.
+    VJSONLayoutCommand command(VJsonWidgetSubform::kProp_DetailForm);
+    command.SetString(VString("Other"), true);
+    bool refresh = false, redraw = false;
+    ASSERT_TRUE(subform->SetProperty(VJsonWidgetSubform::kProp_DetailForm, &command, refresh, redraw));
+    ASSERT_NE(subform->GetLoadedForm(), nullptr);
+    EXPECT_EQ(subform->GetLoadedForm()->GetName().ToStdString(), "Other");
+    EXPECT_EQ(subform->GetLoadedForm()->GetDocumentView(), view);
+
+    fDocument->DetachLayoutObject(1);
+    EXPECT_EQ(subform->GetPreviewView(), nullptr);
+    EXPECT_EQ(subform->GetLoadedForm(), nullptr);
+    fDocument->SetDocumentView(nullptr);
 }
 
 // The method files of list box columns: a removed column's standard file is

@@ -296,6 +296,60 @@ TEST(LayoutPages, NamesAreMadeUniqueAcrossPagesAndGroups)
     EXPECT_FALSE(form.fDocument.CanUndo());
 }
 
+// Several objects named in one look at the form follow the rules of one
+// name at a time: the names of other pages and groups count, case and
+// accents as object names compare them, the earlier objects' new names
+// count for the later ones, an object's own old name only for those named
+// before it.
+TEST(LayoutPages, ObjectsNamedTogetherTakeTheNamesOneByOneWould)
+{
+    PagesForm form(R"({"pages":[null,{"objects":{"Column1":{"type":"button"},"Header1":{"type":"button"},)"
+                   R"("Straße":{"type":"button"},"A":{"type":"button"},"B":{"type":"button"}}},)"
+                   R"({"objects":{"Footer1":{"type":"button"}}}],"editor":{"groups":{"Grp":["A","B"]}}})");
+    struct Case {
+        const char* name;
+        std::vector<const char*> given;
+        std::vector<const char*> made;
+    };
+    const Case cases[] = {
+        {"free names stay", {"Column9", "Header9", "Footer9"}, {"Column9", "Header9", "Footer9"}},
+        {"taken names on any page give way", {"column1", "HEADER1", "Footer1"}, {"column2", "HEADER2", "Footer2"}},
+        {"a group's name counts", {"grp"}, {"grp1"}},
+        {"two equal names given", {"Same", "same"}, {"Same", "same1"}},
+        // Compared as the one-name look-up compares them.
+        {"beyond plain letters", {"STRASSE", "straße", "Straße", "Ａ"}, {}},
+        {"control characters go", {"Tab\tbed"}, {"Tabbed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<VString, ::LayoutObject*>> names;
+        for (const char* given : c.given)
+            names.emplace_back(VString(given), nullptr);
+        form.fDocument.AcceptObjectNames(names);
+        std::vector<std::string> made, oneByOne;
+        std::vector<VString> earlier;
+        for (const auto& [name, object] : names)
+            made.push_back(name.ToStdString());
+        for (const char* given : c.given) {
+            VString name(given);
+            (void)form.fDocument.MakeUniqueObjectName(name, false, &earlier);
+            earlier.push_back(name);
+            oneByOne.push_back(name.ToStdString());
+        }
+        EXPECT_EQ(made, oneByOne);
+        if (!c.made.empty())
+            EXPECT_EQ(made, std::vector<std::string>(c.made.begin(), c.made.end()));
+    }
+    // The objects take their names; one keeps its own, the other object's
+    // old name still holds for the one named before it.
+    VJsonLayoutObject* a = form.Object("A");
+    VJsonLayoutObject* b = form.Object("B");
+    std::vector<std::pair<VString, ::LayoutObject*>> objects{{VString("b"), a}, {VString("B"), b}};
+    form.fDocument.AcceptObjectNames(objects);
+    EXPECT_EQ(a->GetName().ToStdString(), "b1");
+    EXPECT_EQ(b->GetName().ToStdString(), "B");
+}
+
 TEST(LayoutPages, OneDefaultButtonOnTheCurrentPageAndPageZero)
 {
     PagesForm form(R"({"pages":[{"objects":{"Z":{"type":"button","pushButton":true,"defaultButton":true}}},)"

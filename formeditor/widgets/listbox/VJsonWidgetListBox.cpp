@@ -203,14 +203,14 @@ int VJsonWidgetListBox::DataSourceTypeHintToDesignKind(
 // ---- Life cycle
 
 VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
-    : VJsonLayoutObject(inDocument, inJSON)
+    : VJsonWidgetVFrame(inDocument, inJSON)
 {
     _InitProperties();
     BuildGrid();
 }
 
 VJsonWidgetListBox::VJsonWidgetListBox(VJSONLayoutDocument* inDocument)
-    : VJsonLayoutObject(inDocument, VString("listbox"))
+    : VJsonWidgetVFrame(inDocument, VString("listbox"))
 {
     _InitProperties();
     BuildGrid();
@@ -222,13 +222,18 @@ VJsonWidgetListBox::~VJsonWidgetListBox()
     // callbacks are silenced meanwhile.
     fSilent = true;
     RemoveAllSubObjects();
+    // The grid calls its controller and model: it goes while both stand.
+    SetFrameControl(nullptr);
+    fGridView = nullptr;
 }
 
 void VJsonWidgetListBox::BuildGrid()
 {
     fGridModel = std::make_unique<VGridModel>(this);
-    fGridView = std::make_unique<VGridView>(this, fGridModel.get());
-    fGridModel->SetGridView(fGridView.get());
+    auto grid = std::make_unique<VGridView>(this, fGridModel.get());
+    fGridView = grid.get();
+    SetFrameControl(std::move(grid));
+    fGridModel->SetGridView(fGridView);
     fGridView->SetUserFrameSize(0, 0);
 }
 
@@ -422,7 +427,7 @@ void VJsonWidgetListBox::BestSize(short& outWidth, short& outHeight) const
 
 void VJsonWidgetListBox::SetBounds(const ::Rect& inBounds)
 {
-    VJsonLayoutObject::SetBounds(inBounds);
+    VJsonWidgetVFrame::SetBounds(inBounds);
     FitGridToBounds();
 }
 
@@ -956,8 +961,15 @@ bool VJsonWidgetListBox::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         }
         case kProp_ListBoxType: {
             const EGridKind old = fListboxType.Get();
-            ResetKindProperties(old);
             fListboxType.Set(*ioCommand, a);
+            // The kind it already had (or a word refused): nothing of the
+            // kind goes.
+            if (fListboxType.Get() == old) {
+                OwnSlotChanged(inID);
+                outRefreshList = true;
+                return true;
+            }
+            ResetKindProperties(old);
             OwnSlotChanged(inID);
             for (::LayoutObject* child = GetFirst(); child != nullptr && child->IsSubObject();
                  child = child->GetNextObject())

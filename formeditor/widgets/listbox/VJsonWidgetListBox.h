@@ -14,6 +14,7 @@
 
 #include "formeditor/VJSONFontSpec.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/widgets/VJsonWidgetVFrame.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "listbox/GridBagKeys.h"
@@ -29,7 +30,7 @@ namespace ovak {
 
 class VMouseEvent;
 
-class VJsonWidgetListBox : public VJsonLayoutObject, public VFormGrid_Array {
+class VJsonWidgetListBox : public VJsonWidgetVFrame, public VFormGrid_Array {
 public:
     static constexpr int kObjectKind = 37;
     static constexpr int16_t kObjectType = 22;
@@ -147,7 +148,7 @@ public:
     VJsonLayoutObject* Duplicate(bool inWithUndo, UserActionRequestCtx& ioContext, VError* outError = nullptr) override;
 
     EGridKind GetDataKind() const { return fListboxType.Get(); }
-    VGridView* GetGridView() const { return fGridView.get(); }
+    VGridView* GetGridView() const { return fGridView; }
 
     // ---- Columns (positions from 1)
     int CountColumns() const { return fColumnCount; }
@@ -313,8 +314,8 @@ private:
     Formula* FormulaOfKind(EFormulaKind inKind);
     void CreateSubObjects();
     // The parts of a new column at a position, appended to the chain; with
-    // undo, a create record each.
-    void AddNewTriple(int inPosition, bool inWithUndo);
+    // undo, a create record each. The new column.
+    VJsonGridSubObjectColumn* AddNewTriple(int inPosition, bool inWithUndo);
     // The method file of a removed part: deleted as the answers say, with
     // its undo record.
     [[nodiscard]] bool HandleRemovedMethod(VJsonGridSubObject& ioPart, UserActionRequestCtx& ioContext,
@@ -426,9 +427,9 @@ private:
     bool fHierarchicalDefault = true;
     int32_t fAutoRowHeightColumnCount = 0;
     std::vector<std::unique_ptr<VJsonGridSubObject>> fRetired;
-    // The model first: the view refers to it.
     std::unique_ptr<VGridModel> fGridModel;
-    std::unique_ptr<VGridView> fGridView;
+    // The hosted view of the base; it goes before the model it refers to.
+    VGridView* fGridView = nullptr;
 };
 
 }   // namespace ovak

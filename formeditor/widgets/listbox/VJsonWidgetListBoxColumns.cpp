@@ -33,11 +33,21 @@ public:
         fListBox->RestoreColumnsState(fState);
         return reverse;
     }
+    // The parts it keeps: the chain's, put in order.
+    size_t CountParts() const { return fState.fParts.size(); }
 
 private:
     VJsonWidgetListBox* fListBox;
     VJsonWidgetListBox::ColumnsState fState;
 };
+
+// The name a new part of a kind (1 column, 2 header, 3 footer) takes at a
+// position, before it is made unique in the form.
+VString NewPartName(int inKind, int inPosition)
+{
+    static const char* const kBases[] = {"Column", "Header", "Footer"};
+    return VString(std::string(kBases[inKind - 1]) + std::to_string(std::max(1, inPosition)));
+}
 
 // The parts are found among the children that are sub-objects.
 VJsonGridSubObject* AsPart(::LayoutObject* inChild)
@@ -142,13 +152,12 @@ void VJsonWidgetListBox::NameNewPart(VJsonGridSubObject& ioPart)
 {
     // The base name of the kind with the part's position: in the usual
     // case of columns added at the end the first name tried is free.
-    static const char* const kBases[] = {"Column", "Header", "Footer"};
     const int kind = ioPart.GetSubObjectKind();
     if (GetDocument() == nullptr || kind < 1 || kind > 3) {
         ioPart.NameObject();
         return;
     }
-    VString name = VString(std::string(kBases[kind - 1]) + std::to_string(std::max(1, ioPart.GetPos())));
+    VString name = NewPartName(kind, ioPart.GetPos());
     GetDocument()->AcceptObjectName(name, &ioPart, nullptr);
 }
 
@@ -203,7 +212,7 @@ void VJsonWidgetListBox::ShiftPositions(int inFrom, int inDelta)
             part->SetPosByOffset(inDelta);
 }
 
-void VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
+VJsonGridSubObjectColumn* VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
 {
     VJSONLayoutDocument* document = GetDocument();
     VJsonGridSubObject* parts[3] = {new VJsonGridSubObjectColumn(document, nullptr, this, inPosition),
@@ -213,7 +222,16 @@ void VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
         AddSubObject(part);
         part->ReadFromJson();
         part->SetNameWritten(true);
-        NameNewPart(*part);
+    }
+    // The three names in one look at the form's names.
+    if (document != nullptr) {
+        std::vector<std::pair<VString, ::LayoutObject*>> names;
+        for (VJsonGridSubObject* part : parts)
+            names.emplace_back(NewPartName(part->GetSubObjectKind(), part->GetPos()), part);
+        document->AcceptObjectNames(names);
+    } else {
+        for (VJsonGridSubObject* part : parts)
+            NameNewPart(*part);
     }
     // A new header shows its name as its title.
     static_cast<VJsonGridSubObjectHeader*>(parts[1])->_InitTitle();
@@ -222,6 +240,7 @@ void VJsonWidgetListBox::AddNewTriple(int inPosition, bool inWithUndo)
     // settings.
     for (VJsonGridSubObject* part : parts)
         UpdateGridPart(*part);
+    return static_cast<VJsonGridSubObjectColumn*>(parts[0]);
 }
 
 void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool inWithUndo)
@@ -230,22 +249,38 @@ void VJsonWidgetListBox::InsertColumns_Silent(int inPosition, int inCount, bool 
         return;
     const bool silent = fSilent;
     fSilent = true;
-    if (inWithUndo && GetDocument() != nullptr)
-        GetDocument()->AddUndoCommand(new ListBoxColumnsUndo(this));
+    size_t keptParts = 0;
+    if (inWithUndo && GetDocument() != nullptr) {
+        auto* record = new ListBoxColumnsUndo(this);
+        keptParts = record->CountParts();
+        GetDocument()->AddUndoCommand(record);
+    }
     const int n = fColumnCount;
     const int first = inPosition >= 1 && inPosition <= n ? inPosition : n + 1;
+    // The grid lays its frames out once, when the new columns have their
+    // widths.
+    fGridView->BeginSkipReset();
     fGridView->InsertColumns(first, inCount);
     if (n > 0 && first <= n)
         ShiftPositions(first, inCount);
+    int automatic = 0;
     for (int i = 0; i < inCount; ++i)
-        AddNewTriple(first + i, inWithUndo);
-    // Appended after a chain the undo record has just put in order, the
-    // new triples keep it in order.
-    const bool ordered = inWithUndo && GetDocument() != nullptr && first == n + 1;
-    if (!ordered)
+        if (AddNewTriple(first + i, inWithUndo)->HasAutomaticRowHeight())
+            ++automatic;
+    fGridView->EndSkipReset();
+    fGridView->DoColsWidthChanged(1);
+    // Appended after a chain the undo record has just put in order (its
+    // triples as many as the columns counted), the new triples keep it in
+    // order and only add to the counts.
+    const bool ordered = inWithUndo && GetDocument() != nullptr && first == n + 1 && keptParts == size_t(n) * 3;
+    if (ordered) {
+        fColumnCount = n + inCount;
+        fAutoRowHeightColumnCount += automatic;
+    } else {
         _ReOrderSubObject();
-    fColumnCount = _GetColumnCount();
-    UpdateAutoWidthColumnCount();
+        fColumnCount = _GetColumnCount();
+        UpdateAutoWidthColumnCount();
+    }
     InsertSelectionEntries(first, inCount);
     // The columns that were there moved with their grid columns: only the
     // new ones had settings to give the grid, which they gave.
@@ -431,12 +466,11 @@ VJsonLayoutObject* VJsonWidgetListBox::Duplicate(bool inWithUndo, UserActionRequ
     VJSONLayoutDocument* document = GetDocument();
     if (copy == nullptr || document == nullptr)
         return result;
-    static const char* const kBases[] = {"Column", "Header", "Footer"};
     std::vector<VString> taken{copy->GetName()};
     for (VJsonGridSubObject* part = AsPart(copy->GetFirst()); part != nullptr; part = AsPart(part->GetNextObject())) {
         VString name = part->GetName();
         if (name.IsEmpty())
-            name = VString(std::string(kBases[part->GetSubObjectKind() - 1]) + std::to_string(part->GetPos()));
+            name = NewPartName(part->GetSubObjectKind(), part->GetPos());
         bool duplicate = false;
         VLayoutMethodInfo info;
         if (part->GetSubObjectKind() == 1) {
@@ -544,10 +578,24 @@ int32_t VJsonWidgetListBox::DoMoveColumns(int32_t inFrom, int32_t inTo)
 
 VJsonWidgetListBox::ColumnsState VJsonWidgetListBox::SaveColumnsState()
 {
-    _ReOrderSubObject();
     ColumnsState state;
-    for (VJsonGridSubObject* part = AsPart(GetFirst()); part != nullptr; part = AsPart(part->GetNextObject()))
+    // One walk in the usual case: the parts are taken while the chain is
+    // seen to be in order, and taken again once it is put in order.
+    state.fParts.reserve(size_t(fColumnCount) * 3);
+    int expected = 0;
+    bool canonical = true;
+    ::LayoutObject* child = GetFirst();
+    for (; child != nullptr && child->IsSubObject(); child = child->GetNextObject(), ++expected) {
+        auto* part = static_cast<VJsonGridSubObject*>(child);
+        canonical = canonical && part->GetPos() == expected / 3 + 1 && part->GetSubObjectKind() == expected % 3 + 1;
         state.fParts.push_back(part);
+    }
+    if (!canonical || child != nullptr || expected % 3 != 0) {
+        _ReOrderSubObject();
+        state.fParts.clear();
+        for (VJsonGridSubObject* part = AsPart(GetFirst()); part != nullptr; part = AsPart(part->GetNextObject()))
+            state.fParts.push_back(part);
+    }
     state.fColumnsSelection = fColumnsSelection;
     state.fHeadersSelection = fHeadersSelection;
     state.fFootersSelection = fFootersSelection;

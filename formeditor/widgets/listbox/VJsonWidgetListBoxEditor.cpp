@@ -142,6 +142,7 @@ void VJsonWidgetListBox::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
     ioContext.FrameRect(box);
     ioContext.SetAntialiasing(aa);
     GCRestoreDrawing(ioContext);
+    NoteFrameDrawn();
 }
 
 VColor VJsonWidgetListBox::RowColor(const VGridDynamicColor& inColor) const
@@ -781,6 +782,7 @@ void VJsonWidgetListBox::SelectColumnAlone(int inPosition)
 
 void VJsonWidgetListBox::ColumnsChanged()
 {
+    SetDirty();
     if (GetDocument() != nullptr)
         GetDocument()->SetDirty(true);
     Redraw();

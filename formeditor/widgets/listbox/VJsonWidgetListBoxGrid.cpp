@@ -144,6 +144,7 @@ void VJsonWidgetListBox::UpdateGUI(ObjectProperty inID, int inMask, int inRedraw
 {
     if (fGridView == nullptr)
         return;
+    SetDirty();
     VGridView& grid = *fGridView;
     int value = 0;
     EGridHeightUnit unit = kGridHeight_Pixels;

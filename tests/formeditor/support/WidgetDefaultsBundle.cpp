@@ -34,6 +34,9 @@ public:
                       fRoot / "Resources" / "DefaultJsonForm.json");
         fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "templateJsonFormObjects.json",
                       fRoot / "Resources" / "templateJsonFormObjects.json");
+        // The property list's definition with the editor's shared choice lists.
+        fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "PropertyListJson.json",
+                      fRoot / "Resources" / "PropertyListJson.json");
         // The pictures the widgets draw as placeholders.
         fs::copy(fs::path(OVAK_APP_RESOURCES) / "Images", fRoot / "Resources" / "Images", fs::copy_options::recursive);
         BundleExecutable() = (fRoot / "bin" / "test_formeditor").string();

@@ -2,13 +2,18 @@
 // the area's display settings pushed into its view, its caption page, the
 // focus an enterable area takes; the subform's list-form properties offered
 // only with a table and a list form, a "table" that is no name or number
-// refused, and the names a new table clears in one undo step.
+// refused, and the names a new table clears in one undo step; the live
+// views of the list box and the area: their bounds, their changes, their
+// attachment by page.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "formeditor/widgets/VJsonWidgetWrite.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "listbox/VGridView.h"
+#include "platform/gui/VFrame.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
@@ -144,4 +149,72 @@ TEST(SubformWidget, ListFormPropertiesAndTheTable)
     subform->BestSize(w, h);
     EXPECT_EQ(w, 100);
     EXPECT_EQ(h, 60);
+}
+
+// The list box hosts its grid and the area its document view: each view
+// keeps its object's bounds, a change counts until a drawing outside
+// in-object editing, and the view is attached to the document's view while
+// the object's page is open, shown the first time only.
+TEST(FrameWidgets, TheListBoxAndTheAreaHostTheirViewsOnTheirPage)
+{
+    WidgetDocument doc;
+    auto* box = Load<VJsonWidgetListBox>(
+        doc.fDocument, R"({"type":"listbox","left":10,"top":20,"width":120,"height":80,"columns":[{"name":"c1"}]})",
+        "List");
+    VJsonWidgetWrite* area = Area(doc, "");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(box->GetFrameControl(), static_cast<VFrame*>(box->GetGridView()));
+    EXPECT_EQ(area->GetFrameControl(), static_cast<VFrame*>(area->GetView()));
+    const auto bounds = [](const VFrame* inFrame) {
+        const VRect& b = inFrame->GetBounds();
+        return std::to_string(int(b.x)) + "," + std::to_string(int(b.y)) + "," + std::to_string(int(b.width)) + "," +
+               std::to_string(int(b.height));
+    };
+    EXPECT_EQ(bounds(box->GetFrameControl()), "10,20,120,80");
+
+    for (VJsonWidgetVFrame* widget : {(VJsonWidgetVFrame*)box, (VJsonWidgetVFrame*)area}) {
+        SCOPED_TRACE(widget->GetName().ToStdString());
+        VRecordingGraphicContext gc;
+        widget->DrawObject(gc, nullptr, 0, 0);
+        EXPECT_EQ(widget->GetChangeCount(), 0);
+        widget->SetBounds(Rect{30, 5, 90, 205});   // top, left, bottom, right
+        EXPECT_EQ(bounds(widget->GetFrameControl()), "5,30,200,60");
+        EXPECT_EQ(widget->GetChangeCount(), 1);
+        widget->Move(3, -2);
+        EXPECT_EQ(bounds(widget->GetFrameControl()), "8,28,200,60");
+        EXPECT_EQ(widget->GetChangeCount(), 1);
+        // Edited in place, the changes wait for the drawing after it.
+        widget->BeginLayoutBuilding(nullptr, nullptr);
+        widget->SetDirty();
+        widget->DrawObject(gc, nullptr, 0, 0);
+        EXPECT_EQ(widget->GetChangeCount(), 2);
+        widget->FinishLayoutBuilding(nullptr);
+        widget->DrawObject(gc, nullptr, 0, 0);
+        EXPECT_EQ(widget->GetChangeCount(), 0);
+    }
+
+    // The page opens: attached and shown; closed: deselected and detached;
+    // open again: attached, not shown a second time.
+    VFrame documentView(VRect{0, 0, 400, 300});
+    doc.fDocument.SetDocumentView(&documentView);
+    const int page = doc.fDocument.GetCurrentPage();
+    EXPECT_EQ(box->GetFrameHost(), nullptr);
+    EXPECT_FALSE(box->IsFrameInitialized());
+    doc.fDocument.AttachLayoutObject(page);
+    for (VJsonWidgetVFrame* widget : {(VJsonWidgetVFrame*)box, (VJsonWidgetVFrame*)area}) {
+        EXPECT_EQ(widget->GetFrameHost(), &documentView);
+        EXPECT_TRUE(widget->IsFrameInitialized());
+        EXPECT_TRUE(widget->GetFrameControl()->IsVisible());
+    }
+    box->SelectObject();
+    box->GetFrameControl()->SetVisible(false);
+    doc.fDocument.DetachLayoutObject(page);
+    EXPECT_EQ(box->GetFrameHost(), nullptr);
+    EXPECT_FALSE(box->IsSelected());
+    doc.fDocument.AttachLayoutObject(page);
+    EXPECT_EQ(box->GetFrameHost(), &documentView);
+    EXPECT_FALSE(box->GetFrameControl()->IsVisible()) << "shown once";
+    doc.fDocument.DetachLayoutObject(page);
+    doc.fDocument.SetDocumentView(nullptr);
 }

@@ -14,8 +14,10 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "platform/gui/VListHeader.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;
@@ -592,6 +594,22 @@ TEST(ListBoxWidget, AKindChangeResetsThePartsAndUndoesWithThem)
     EXPECT_EQ(LbDeepText(*box), after);
 }
 
+// The kind it already has, chosen again, resets nothing of it or of its
+// columns.
+TEST(ListBoxWidget, TheKindItHasChosenAgainKeepsEverything)
+{
+    WidgetDocument doc;
+    auto* box = Load<LB>(doc.fDocument,
+                         R"({"type":"listbox","listboxType":"collection","dataSource":"Form.people",)"
+                         R"("currentItemSource":"Form.person","columns":[{"name":"c1","dataSource":"This.name"}]})");
+    ASSERT_NE(box, nullptr);
+    const std::string before = LbDeepText(*box);
+    const SetResult set = SetWithUndo(doc.fDocument, *box, LB::kProp_ListBoxType, R"("collection")");
+    EXPECT_TRUE(set.handled);
+    EXPECT_EQ(LbDeepText(*box), before);
+    EXPECT_EQ(KeyText(*box->GetSubObjectColumn(1), "dataSource"), R"("This.name")");
+}
+
 TEST(ListBoxWidget, AKindChangeKeepsOnlyTheCalculationsTheNewKindOffers)
 {
     LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
@@ -617,6 +635,63 @@ TEST(ListBoxWidget, AKindChangeKeepsOnlyTheCalculationsTheNewKindOffers)
     EXPECT_EQ(KeyText(*box->GetFooter(2), "variableCalculation"), R"("count")");
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(LbDeepText(*box), before);
+}
+
+// The choice lists of the list box and its parts come from the editor's
+// resources, one list for every column of every list box: two columns'
+// commands hold the same list, a footer's calculations follow the kind.
+TEST(ListBoxWidget, ItsPartsShareTheEditorsChoiceLists)
+{
+    // The editor's manager reads the application's resources.
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    struct Release {
+        ~Release() { VFormEditorMgr_JSON::DeInit(); }
+    } release;
+    LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
+    for (const char* name : {"Listbox::pictureFormat", "Listbox::column::dataSourceTypeHint",
+                             "Listbox::footer::dataSourceTypeHint", "OP_DragDrop::listbox", "listbox::action"}) {
+        const VChoiceListEx* list = globals.GetChoiceListEx(VString(name));
+        ASSERT_NE(list, nullptr) << name;
+        EXPECT_FALSE(list->GetEntries().empty()) << name;
+    }
+    WidgetDocument doc;
+    auto* one = Load<LB>(doc.fDocument, LbThreeColumns("array"), "LB1");
+    auto* two =
+        Load<LB>(doc.fDocument, R"({"type":"listbox","listboxType":"collection","columns":[{"name":"x"}]})", "LB2");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    using C = VJsonGridSubObjectColumn;
+    struct Row {
+        ::LayoutObject::ObjectProperty id;
+        const char* list;
+        VJSONLayoutCommand::eChoiceListExMode mode;
+    };
+    const Row rows[] = {
+        {C::kProp_PictureFormat, "Listbox::pictureFormat", VJSONLayoutCommand::eChoiceList_Values},
+        {C::kProp_TypeHintArray, "Listbox::column::dataSourceTypeHint", VJSONLayoutCommand::eChoiceList_Positions},
+        {C::kProp_TypeHintCollection, "Listbox::column::dataSourceTypeHint",
+         VJSONLayoutCommand::eChoiceList_Positions}};
+    for (const Row& row : rows) {
+        const VChoiceListEx* shared = globals.GetChoiceListEx(VString(row.list));
+        for (VJsonGridSubObjectColumn* column :
+             {one->GetSubObjectColumn(1), one->GetSubObjectColumn(3), two->GetSubObjectColumn(1)}) {
+            VJSONLayoutCommand command(row.id);
+            column->UpdateChoiceList(row.id, &command);
+            EXPECT_EQ(command.GetChoiceListEx(nullptr), shared) << row.id;
+            EXPECT_EQ(command.GetChoiceListMode(), row.mode) << row.id;
+        }
+    }
+    // The calculations of an array's footers and of the other kinds'.
+    using F = VJsonGridSubObjectFooter;
+    VJSONLayoutCommand arrayCalc(F::kProp_Calculation), collectionCalc(F::kProp_Calculation);
+    one->GetFooter(2)->UpdateChoiceList(F::kProp_Calculation, &arrayCalc);
+    two->GetFooter(1)->UpdateChoiceList(F::kProp_Calculation, &collectionCalc);
+    EXPECT_EQ(arrayCalc.GetChoiceListEx(nullptr),
+              globals.GetChoiceListEx(VString("Listbox::footer::variableCalculation::array")));
+    EXPECT_EQ(collectionCalc.GetChoiceListEx(nullptr),
+              globals.GetChoiceListEx(VString("Listbox::footer::variableCalculation")));
+    EXPECT_NE(arrayCalc.GetChoiceListEx(nullptr), nullptr);
+    EXPECT_NE(collectionCalc.GetChoiceListEx(nullptr), nullptr);
 }
 
 // A footer offers the format of its value's type; a new type resets the
@@ -862,4 +937,47 @@ TEST(ListBoxWidget, TheDocumentCreatesListBoxes)
     ASSERT_TRUE(doc.fDocument.Undo());
     ASSERT_TRUE(doc.fDocument.Undo());
     EXPECT_EQ(box->CountColumns(), 1);
+}
+
+// Columns appended one at a time take the names the form leaves free (an
+// object of the form has "Column3", a part of the list box "Header4"),
+// keep the chain, the counts, the grid and its header strip in step, and
+// each is undone and redone on its own to the same JSON.
+TEST(ListBoxWidget, AppendedColumnsTakeFreeNamesAndUndoOneByOne)
+{
+    WidgetDocument doc;
+    (void)Load(doc.fDocument, R"({"type":"button","left":0,"top":0,"width":10,"height":10})", "Column3");
+    auto* box = Load<LB>(doc.fDocument,
+                         R"({"type":"listbox","columns":[{"name":"Column1","header":{"name":"Header4"}},)"
+                         R"({"name":"Column2","width":70,"header":{"name":"Header2"},"footer":{"name":"Footer2"}}]})",
+                         "List");
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> states{LbDeepText(*box)};
+    for (int i = 0; i < 3; ++i) {
+        box->AppendColumns(true);
+        LbExpectConsistent(*box);
+        states.push_back(LbDeepText(*box));
+    }
+    EXPECT_EQ(LbColumnNames(*box), (std::vector<std::string>{"Column1", "Column2", "Column4", "Column5", "Column6"}));
+    std::vector<std::string> headers, footers;
+    for (int pos = 3; pos <= 5; ++pos) {
+        headers.push_back(box->GetHeader(pos)->GetName().ToStdString());
+        footers.push_back(box->GetFooter(pos)->GetName().ToStdString());
+    }
+    EXPECT_EQ(headers, (std::vector<std::string>{"Header3", "Header1", "Header5"}));
+    EXPECT_EQ(footers, (std::vector<std::string>{"Footer3", "Footer4", "Footer5"}));
+    // The grid's header strip has an item per column and the filler.
+    if (VColHeaderScrolledView* strip = box->GetGridView()->GetColHeaderStrip(1))
+        if (strip->GetListHeader() != nullptr)
+            EXPECT_EQ(strip->GetListHeader()->GetItemCount(), 6u);
+    for (int i = 3; i > 0; --i) {
+        ASSERT_TRUE(doc.fDocument.Undo());
+        LbExpectConsistent(*box);
+        EXPECT_EQ(LbDeepText(*box), states[size_t(i - 1)]);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(doc.fDocument.Redo());
+        LbExpectConsistent(*box);
+        EXPECT_EQ(LbDeepText(*box), states[size_t(i)]);
+    }
 }

@@ -121,3 +121,24 @@ TEST(ListWidget, HeightsAreWholeLines)
     EXPECT_EQ(gc.GetStateDepth(), 0);
     EXPECT_NE(gc.GetLog().find("vTree"), std::string::npos) << gc.GetLog();
 }
+
+// The automatic font chosen makes the height whole lines of it; the
+// font's undo gives the height back with the font.
+TEST(ListWidget, AFontsUndoGivesTheHeightBack)
+{
+    WidgetDocument doc;
+    VJsonWidgetList* list = List(doc, "", 91);
+    ASSERT_NE(list, nullptr);
+    const std::string before = ObjectText(*list);
+    const std::string automatic = Shown(*list, 231);
+    ASSERT_EQ(automatic, R"("normal")");
+    (void)SetWithUndo(doc.fDocument, *list, 231, automatic);
+    short w = 5, line = 1;
+    list->DoAcceptSize(nullptr, &w, &line, true);
+    ASSERT_GT(line, 1);
+    EXPECT_EQ(list->GetHeight() % line, 0);
+    EXPECT_NE(list->GetHeight(), 91);
+    ASSERT_TRUE(doc.fDocument.Undo());
+    EXPECT_EQ(ObjectText(*list), before);
+    EXPECT_EQ(list->GetHeight(), 91);
+}

@@ -1,12 +1,28 @@
 // Every type of the widget table: a new object made from its template is
 // the table's class, reads, writes its type, draws and measures; one read
-// from a form and saved unchanged gives its JSON back.
+// from a form and saved unchanged gives its JSON back; a project form with
+// one object of each of the later widgets read from its file, every
+// property of each reset and undone, saved as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/widgets/VJsonWidgetInput.h"
+#include "formeditor/widgets/VJsonWidgetList.h"
+#include "formeditor/widgets/VJsonWidgeDropDown.h"
+#include "formeditor/widgets/VJsonWidgetSplitter.h"
+#include "formeditor/widgets/VJsonWidgetStaticPicture.h"
+#include "formeditor/widgets/VJsonWidgetSubform.h"
+#include "formeditor/widgets/VJsonWidgetWrite.h"
 #include "formeditor/widgets/VJsonWidgets.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "platform/core/VFilePath.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
@@ -139,4 +155,127 @@ TEST(WidgetTable, EveryHelpTipFollowsTheTipsRules)
         ASSERT_TRUE(doc.fDocument.Undo());
         EXPECT_EQ(ObjectText(*object), before);
     }
+}
+
+namespace {
+
+// A JSON text with the keys of every object in order of name.
+std::string WtSortedText(const VJSONValue& inValue)
+{
+    if (const VJSONObject* object = inValue.GetObject()) {
+        std::map<std::string, std::string> keys;
+        for (VIndex i = 0; i < object->GetCount(); ++i)
+            keys[object->GetNthName(i)->ToStdString()] = WtSortedText(*object->GetNthValue(i));
+        std::string text = "{";
+        for (const auto& [key, item] : keys)
+            text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":") + item;
+        return text + "}";
+    }
+    if (const VJSONArray* array = inValue.GetArray()) {
+        std::string text = "[";
+        for (size_t i = 0; i < array->GetCount(); ++i)
+            text += (i > 0 ? "," : "") + WtSortedText(array->GetAt(i));
+        return text + "]";
+    }
+    return JSONText(inValue);
+}
+
+// A form file's JSON with sorted keys; its geometry stamp, a count of the
+// changes that moved objects, apart.
+std::string WtFileText(const std::filesystem::path& inPath, double* outStamp = nullptr)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    VJSONValue form = ParseValue(text.str());
+    if (VJSONObject* object = form.GetObject(); object != nullptr && outStamp != nullptr) {
+        *outStamp = object->GetProperty(VString("geometryStamp")).GetNumber();
+        object->RemoveProperty(VString("geometryStamp"));
+    }
+    return WtSortedText(form);
+}
+
+}   // namespace
+
+TEST(WidgetTable, AFormOfTheLaterWidgetsIsSavedAsItWasRead)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "widgetsiiXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    const fs::path file = root / "Project" / "Sources" / "Forms" / "WidgetsII" / "form.8ZForm";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(OVAK_TEST_DATA_DIR) / "widgets-ii.8ZForm", file);
+    const std::string original = WtFileText(file);
+    {
+        (void)VI_Manager::Init();
+        VJSONLayoutDocument document(nullptr, VFilePath(VString(file.string().c_str())));
+        ASSERT_TRUE(document.ReadLayout());
+        // Each object is its type's widget.
+        const auto is = [&document](const char* inName, auto* inType) {
+            using T = std::remove_pointer_t<decltype(inType)>;
+            return dynamic_cast<T*>(document.FindObject(VString(inName))) != nullptr;
+        };
+        EXPECT_TRUE(is("Amount", (VJsonWidgetInput*)nullptr));
+        EXPECT_TRUE(is("Tree", (VJsonWidgetList*)nullptr));
+        EXPECT_TRUE(is("Choice", (VJsonWidgeDropDown*)nullptr));
+        EXPECT_TRUE(is("Logo", (VJsonWidgetStaticPicture*)nullptr));
+        EXPECT_TRUE(is("Divider", (VJsonWidgetSplitter*)nullptr));
+        EXPECT_TRUE(is("Lines", (VJsonWidgetSubform*)nullptr));
+        EXPECT_TRUE(is("Notes", (VJsonWidgetWrite*)nullptr));
+        EXPECT_TRUE(is("People", (VJsonWidgetListBox*)nullptr));
+        ASSERT_TRUE(document.Save());
+        EXPECT_EQ(WtFileText(file), original);
+
+        // Every property each object offers set to the value it shows
+        // shows that value, and its undo gives the object back.
+        for (const char* name : {"Amount", "Tree", "Choice", "Logo", "Divider", "Lines", "Notes", "People"}) {
+            auto* object = dynamic_cast<VJsonLayoutObject*>(document.FindObject(VString(name)));
+            ASSERT_NE(object, nullptr) << name;
+            for (::LayoutObject::ObjectProperty id = 0; id < 700; ++id) {
+                if (object->CanHandleProperty(id) != 1)
+                    continue;
+                SCOPED_TRACE(std::string(name) + " property " + std::to_string(id));
+                const std::string before = ObjectText(*object);
+                const std::string shown = Shown(*object, id);
+                if (shown == "undefined")
+                    continue;
+                const SetResult set = SetWithUndo(document, *object, id, shown);
+                if (!set.handled)
+                    continue;
+                EXPECT_EQ(Shown(*object, id), shown);
+                ASSERT_TRUE(document.Undo());
+                EXPECT_EQ(ObjectText(*object), before);
+            }
+        }
+        // Every property each object offers, reset and undone as the
+        // property list does it, leaves the form as it was.
+        for (const char* name : {"Amount", "Tree", "Choice", "Logo", "Divider", "Lines", "Notes", "People"}) {
+            auto* object = dynamic_cast<VJsonLayoutObject*>(document.FindObject(VString(name)));
+            ASSERT_NE(object, nullptr) << name;
+            for (::LayoutObject::ObjectProperty id = 0; id < 700; ++id) {
+                if (object->CanHandleProperty(id) != 1)
+                    continue;
+                std::unique_ptr<VUndoCmd> undo(object->CreateUndoCommand(id));
+                if (undo == nullptr || !object->ResetProperty(id))
+                    continue;
+                std::unique_ptr<VUndoCmd>(undo->Run()).reset();
+            }
+        }
+        ASSERT_TRUE(document.Save());
+        // Only the stamp counts the changes that were made and undone.
+        double stamp = 0;
+        const std::string saved = WtFileText(file, &stamp);
+        double originalStamp = 0;
+        const std::string kept = WtSortedText([&] {
+            VJSONValue form = ParseValue(original);
+            originalStamp = form.GetObject()->GetProperty(VString("geometryStamp")).GetNumber();
+            form.GetObject()->RemoveProperty(VString("geometryStamp"));
+            return form;
+        }());
+        EXPECT_EQ(saved, kept);
+        EXPECT_GE(stamp, originalStamp);
+    }
+    std::error_code error;
+    fs::remove_all(root, error);
 }

@@ -128,3 +128,74 @@ TEST(GridHeaderStrips, AnItemTakesTheLookOfItsHeader)
     strip->UpdateItem(2, header, true, false);
     EXPECT_EQ(ItemOf(view, 1, 2)->fTitle.ToStdString(), "");
 }
+
+namespace {
+
+// What a strip's items say of their columns, in order: title, width,
+// limits and flags.
+std::vector<std::string> ItemsText(const VGridView& inView, int32_t inGroup)
+{
+    std::vector<std::string> items;
+    const ovak::VListHeader* header = inView.GetColHeaderStrip(inGroup)->GetListHeader();
+    for (size_t i = 0; i < header->GetItemCount(); ++i) {
+        const ovak::VListHeaderItem* item = header->GetItemAt(i);
+        items.push_back(item->fTitle.ToStdString() + "/" + std::to_string(int(item->fWidth)) + "/" +
+                        std::to_string(int(item->fMinWidth)) + "-" + std::to_string(int(item->fMaxWidth)) + "/" +
+                        (item->fResizable ? "r" : "") + (item->fMovable ? "m" : "") + (item->fVisible ? "v" : ""));
+    }
+    return items;
+}
+
+}   // namespace
+
+// Columns added after the locked and fixed ones get their items where they
+// go, the others keep theirs; a width set changes its own item. Either way
+// the strips read as if every item had been made again, and an insertion
+// inside the blocks still makes them all again.
+TEST(GridHeaderStrips, AddedColumnsAndWidthsKeepTheItemsInStep)
+{
+    Resolving controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    view.InsertColumns(1, 3);
+    view.SetLockedColumnCount(1);
+    view.SetFixedColumnCount(2);
+    const auto title = [&view](int32_t inColumn, const char* inTitle) {
+        view.GetColumn(inColumn)->GetHeader()->SetTitle(VString(inTitle));
+    };
+    title(1, "a");
+    title(2, "b");
+    title(3, "c");
+    view.SynchronizeHeaders(true);
+    const auto rebuilt = [&view] {
+        std::vector<std::vector<std::string>> strips{ItemsText(view, 0), ItemsText(view, 1)};
+        view.SynchronizeHeaders(true);
+        return strips == std::vector<std::vector<std::string>>{ItemsText(view, 0), ItemsText(view, 1)};
+    };
+    const int32_t aID = view.GetColumn(1)->GetHeaderItemID(), cID = view.GetColumn(3)->GetHeaderItemID();
+
+    // Two at the end, one between the fixed columns and the last one.
+    view.InsertColumns(4, 2);
+    EXPECT_EQ(view.GetColumn(1)->GetHeaderItemID(), aID) << "the items that were there stay";
+    EXPECT_EQ(view.GetColumn(3)->GetHeaderItemID(), cID);
+    EXPECT_EQ(Titles(view, 1).size(), 5u);
+    EXPECT_TRUE(rebuilt());
+    view.InsertColumns(3, 1);
+    title(3, "x");
+    view.GetColHeaderStrip(1)->UpdateItem(3, view.GetColumn(3)->GetHeader(), false, false);
+    EXPECT_EQ(Titles(view, 1), (std::vector<std::string>{"b", "x", "c", "~", "~", "~"}));
+    EXPECT_TRUE(rebuilt());
+
+    // A width: its own item, in its own strip.
+    (void)view.SetColumnWidth(4, 61, false, true);
+    (void)view.SetColumnWidth(1, 44, false, true);
+    EXPECT_EQ(ItemOf(view, 1, 4)->fWidth, 61);
+    EXPECT_EQ(ItemOf(view, 0, 1)->fWidth, 44);
+    EXPECT_TRUE(rebuilt());
+
+    // Inside the locked block: the new column is locked, all made again.
+    view.InsertColumns(1, 1);
+    EXPECT_EQ(view.GetLockedColumnCount(), 2);
+    EXPECT_EQ(Titles(view, 0).size(), 2u);
+    EXPECT_TRUE(rebuilt());
+}
