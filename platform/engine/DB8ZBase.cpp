@@ -604,6 +604,7 @@ VError CDB8ZBase::DropTable(CDB8ZTable* inTable)
                                         return onTable(r->GetSource()) || onTable(r->GetDestination());
                                     }),
                      fRelations.end());
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
     VRefPtr<CDB8ZTable> keep(inTable);
     fTables[size_t(num) - 1] = nullptr;
     _NextStamp();
@@ -757,10 +758,12 @@ CDB8ZRelation* CDB8ZBase::CreateRelation(CDB8ZField* inSource, CDB8ZField* inDes
     rel->fNameNto1 = inNameNto1;
     rel->fName1toN = inName1toN;
     fRelations.push_back(rel);
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
     _NextStamp();
     outError = _SaveStructure();
     if (outError != VE_OK) {
         fRelations.pop_back();
+        fRelationCount.store(fRelations.size(), std::memory_order_release);
         return nullptr;
     }
     return RetainRefCountable(rel.Get());
@@ -1141,6 +1144,7 @@ VError CDB8ZBase::_LoadRelationFromDefinition(const VValueBag& inRelation)
     if (VValueBag* extra = inRelation.GetUniqueElement(kRelationExtra))
         rel->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     fRelations.push_back(rel);
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
     return VE_OK;
 }
 
