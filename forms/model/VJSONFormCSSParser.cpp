@@ -392,8 +392,8 @@ class SheetCache {
 public:
     static SheetCache& Shared()
     {
-        static SheetCache sCache;
-        return sCache;
+        static SheetCache* sCache = new SheetCache;   // never destroyed: forms may load during exit
+        return *sCache;
     }
 
     SheetPtr Sheet(const VString& inText)
