@@ -121,9 +121,18 @@ bool dbrel_ActivateManyToOneLinks(VDBTableContext_db8z* inTable)
     VDBBaseContext_db8z* base = inTable != nullptr ? inTable->GetDB8ZBaseContextObject() : nullptr;
     if (base == nullptr)
         return false;
+    CDB8ZRecord* current = inTable->GetCurrentDB8ZRecord();
+    if (current == nullptr)
+        return true;
+    // A table without automatic relations relates nothing: most tables,
+    // and a scan record by record asks for each record.
+    std::vector<VRefPtr<CDB8ZRelation>> relations;
+    dbrel_AutomaticManyToOne(base, current->GetTable(), relations);
+    if (relations.empty())
+        return true;
     std::set<VDBTableContext*> visited{inTable};
     std::vector<VDBBaseContext_db8z::CachedRelatedRecord> found;
-    bool ok = dbrel_Relate(base, inTable->GetCurrentDB8ZRecord(), visited, found);
+    bool ok = dbrel_Relate(base, current, visited, found);
     if (ok)
         ok = base->InstallCachedRecords(found) == VE_OK;
     for (VDBBaseContext_db8z::CachedRelatedRecord& element : found) {
@@ -144,6 +153,8 @@ bool dbrel_ActivateOneToManyLinks(VDBTableContext_db8z* inTable, int16_t inField
     CDB8ZRecord* current = inTable->GetCurrentDB8ZRecord();
     std::vector<VRefPtr<CDB8ZRelation>> all;
     table->GetRelations(all);
+    if (all.empty())
+        return true;
     std::vector<VDBBaseContext_db8z::CachedRelatedRecord> found;
     std::set<VDBTableContext*> done{inTable};
     bool ok = true;

@@ -5,8 +5,8 @@
 #include "database/VDBBaseContext_db8z.h"
 #include "database/V8ZDatabase.h"
 
-#include <chrono>
 #include <new>
+#include <time.h>
 #include <unistd.h>
 
 #include "database/DB8ZBagKeys.h"
@@ -19,10 +19,14 @@ using namespace ovak;
 
 uint32_t dbctx_CurrentTicks()
 {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
-    return uint32_t(uint64_t(ms) * 60 / 1000);
+    // The monotonic clock as of the last timer interrupt (a few
+    // milliseconds at most behind, well under a tick): asked at each record
+    // made current, so it must cost next to nothing.
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t ms = uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
+    return uint32_t(ms * 60 / 1000);
 }
 
 VDBBaseContext_db8z::VDBBaseContext_db8z(V8ZDatabase* inDatabase, CDB8ZContext* inContext)

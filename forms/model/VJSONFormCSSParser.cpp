@@ -4,6 +4,9 @@
 #include "forms/model/VJSONFormCSSParser.h"
 #include "forms/model/VJSONFormKeys.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -150,35 +153,6 @@ VString StringProperty(const VJSONObject* inObject, const VString& inKey, bool* 
     if (outFound != nullptr)
         *outFound = found;
     return s;
-}
-
-// Reads one sheet; a syntax error is posted and the file is not listed.
-void ParseCSS(const VCSSParser& inParser, VCSSRuleList& ioRules, IFile* inFile, std::vector<VRefPtr<IFile>>* ioFiles)
-{
-    if (inFile == nullptr || !inFile->Exists())
-        return;
-    VString text;
-    VErrorContext& errors = VErrorContext::Current();
-    StErrorMark errorMark;
-    if (inFile->GetContentAsString(text, VTC_UTF_8, eCRM_CR) != VE_OK) {
-        errorMark.Drop();   // a file that cannot be read is skipped
-        return;
-    }
-    VString message;
-    if (inParser.Parse(text, ioRules, &message) != VE_OK) {
-        VErrorBase* error = new (std::nothrow) VErrorBase(VE_CSS_SYNTAX);
-        if (error != nullptr) {
-            VString description("CSS parsing error ");
-            description.AppendString(message);
-            error->SetString("error_description", description);
-            error->SetString("path", inFile->GetPath().GetPath());
-            error->SetMessage(description);
-            errors.Push(error);
-        }
-        return;
-    }
-    if (ioFiles != nullptr)
-        ioFiles->emplace_back(inFile);
 }
 
 }  // namespace
@@ -379,17 +353,138 @@ private:
     std::unordered_map<const VCSSDeclaration*, CSSWrite> fWrites;
 };
 
-}   // namespace
+// A sheet's text as the parser reads it: its rules, or where it fails.
+struct ParsedSheet {
+    VError fResult = VE_OK;
+    VString fMessage;
+    VCSSRuleList fRules;
+};
+using SheetPtr = std::shared_ptr<const ParsedSheet>;
 
-void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioForm)
+// The rules of a series of sheets, in their order, and an applier on them:
+// what it learns (the declarations of each object type and class list,
+// what each declaration writes) serves every form styled by the same
+// texts. One form at a time uses the applier; a form that finds it busy
+// makes its own on the same rules.
+struct SheetStyle {
+    explicit SheetStyle(const std::vector<SheetPtr>& inSheets)
+        : fSheets(inSheets), fRules(Joined(inSheets)), fApplier(fRules)
+    {}
+    static VCSSRuleList Joined(const std::vector<SheetPtr>& inSheets)
+    {
+        VCSSRuleList rules;
+        for (const SheetPtr& sheet : inSheets)
+            rules.insert(rules.end(), sheet->fRules.begin(), sheet->fRules.end());
+        return rules;
+    }
+
+    const std::vector<SheetPtr> fSheets;   // keeps the key's sheets alive
+    const VCSSRuleList fRules;
+    std::mutex fMutex;
+    CSSApplier fApplier;   // on fRules
+};
+
+// The sheets the process has parsed, by text, and the styles of the series
+// of sheets forms used, by the parsed sheets. A sheet changed on disk has
+// another text, so it is parsed again. Emptied past a number of sheets or
+// of text units, so that memory stays bounded.
+class SheetCache {
+public:
+    static SheetCache& Shared()
+    {
+        static SheetCache* sCache = new SheetCache;   // never destroyed: forms may load during exit
+        return *sCache;
+    }
+
+    SheetPtr Sheet(const VString& inText)
+    {
+        std::u16string key(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            auto found = fSheets.find(key);
+            if (found != fSheets.end())
+                return found->second;
+        }
+        auto sheet = std::make_shared<ParsedSheet>();
+        VCSSParser parser(&VJSONFormCSSParser::GetPropertyType);
+        sheet->fResult = parser.Parse(inText, sheet->fRules, &sheet->fMessage);
+        if (sheet->fResult != VE_OK)
+            sheet->fRules.clear();
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fSheets.size() >= kSheetLimit || fUnits + key.size() > kUnitLimit) {
+            fSheets.clear();
+            fStyles.clear();
+            fUnits = 0;
+        }
+        fUnits += key.size();
+        return fSheets.emplace(std::move(key), std::move(sheet)).first->second;
+    }
+
+    std::shared_ptr<SheetStyle> Style(const std::vector<SheetPtr>& inSheets)
+    {
+        std::vector<const ParsedSheet*> key;
+        key.reserve(inSheets.size());
+        for (const SheetPtr& sheet : inSheets)
+            key.push_back(sheet.get());
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto found = fStyles.find(key);
+        if (found != fStyles.end())
+            return found->second;
+        if (fStyles.size() >= kSheetLimit)
+            fStyles.clear();
+        auto style = std::make_shared<SheetStyle>(inSheets);
+        fStyles.emplace(std::move(key), style);
+        return style;
+    }
+
+private:
+    static constexpr size_t kSheetLimit = 64;
+    static constexpr size_t kUnitLimit = size_t(4) << 20;
+
+    std::mutex fMutex;
+    std::unordered_map<std::u16string, SheetPtr> fSheets;
+    size_t fUnits = 0;   // of the texts of fSheets
+    // A key's sheets stay alive as long as its style, so their addresses
+    // are never those of other sheets.
+    std::map<std::vector<const ParsedSheet*>, std::shared_ptr<SheetStyle>> fStyles;
+};
+
+// Reads one sheet: its parse, or null when the file is missing or cannot
+// be read. A syntax error is posted and the file is not listed.
+SheetPtr ReadSheet(IFile* inFile, std::vector<VRefPtr<IFile>>* ioFiles)
 {
-    if (ioForm == nullptr || inRules.empty())
-        return;
-    // The objects of a form share a few types and classes: each pair is
-    // matched once.
-    CSSApplier applier(inRules);
+    if (inFile == nullptr || !inFile->Exists())
+        return nullptr;
+    VString text;
+    VErrorContext& errors = VErrorContext::Current();
+    StErrorMark errorMark;
+    if (inFile->GetContentAsString(text, VTC_UTF_8, eCRM_CR) != VE_OK) {
+        errorMark.Drop();   // a file that cannot be read is skipped
+        return nullptr;
+    }
+    SheetPtr sheet = SheetCache::Shared().Sheet(text);
+    if (sheet->fResult != VE_OK) {
+        VErrorBase* error = new (std::nothrow) VErrorBase(VE_CSS_SYNTAX);
+        if (error != nullptr) {
+            VString description("CSS parsing error ");
+            description.AppendString(sheet->fMessage);
+            error->SetString("error_description", description);
+            error->SetString("path", inFile->GetPath().GetPath());
+            error->SetMessage(description);
+            errors.Push(error);
+        }
+        return nullptr;
+    }
+    if (ioFiles != nullptr)
+        ioFiles->emplace_back(inFile);
+    return sheet;
+}
+
+// Styles the form, its objects and its list boxes' parts.
+void ApplyWith(CSSApplier& ioApplier, VJSONObject* ioForm)
+{
     const VString none;
-    applier.ApplyTo(ioForm, VString("form"), none, none);
+    ioApplier.ApplyTo(ioForm, VString("form"), none, none);
     static const VString sColumn("column");
     std::vector<VJSONObject*> pages;
     VJSONValue pagesValue, objects;
@@ -413,7 +508,7 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
             const VString type = StringProperty(object, VJSONFormKeys::type, &found);
             if (!found)
                 continue;
-            applier.ApplyTo(object, type, StringProperty(object, VJSONFormKeys::_class), it.GetName());
+            ioApplier.ApplyTo(object, type, StringProperty(object, VJSONFormKeys::_class), it.GetName());
             if (!type.EqualToStringRaw(VJSONFormKeys::listbox))
                 continue;
             VJSONValue columns;
@@ -428,17 +523,29 @@ void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioFo
                 VString id;
                 if (column->GetPropertyAsString(VJSONFormKeys::name, id))
                     lastId = id;
-                applier.ApplyTo(column, sColumn, StringProperty(column, VJSONFormKeys::_class), lastId);
+                ioApplier.ApplyTo(column, sColumn, StringProperty(column, VJSONFormKeys::_class), lastId);
                 for (const VString* part : {&VJSONFormKeys::Listbox::header, &VJSONFormKeys::Listbox::footer}) {
                     VJSONValue pv;
                     VJSONObject* sub = column->GetProperty(*part, pv) ? pv.GetObject() : nullptr;
                     if (sub != nullptr)
-                        applier.ApplyTo(sub, *part, StringProperty(sub, VJSONFormKeys::_class),
-                                        StringProperty(sub, VJSONFormKeys::name));
+                        ioApplier.ApplyTo(sub, *part, StringProperty(sub, VJSONFormKeys::_class),
+                                          StringProperty(sub, VJSONFormKeys::name));
                 }
             }
         }
     }
+}
+
+}   // namespace
+
+void VJSONFormCSSParser::ApplyCSS(const VCSSRuleList& inRules, VJSONObject* ioForm)
+{
+    if (ioForm == nullptr || inRules.empty())
+        return;
+    // The objects of a form share a few types and classes: each pair is
+    // matched once.
+    CSSApplier applier(inRules);
+    ApplyWith(applier, ioForm);
 }
 
 void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheets, VFileSystemNamespace* inNamespace,
@@ -446,10 +553,10 @@ void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheet
 {
     if (inForm == nullptr)
         return;
-    VCSSParser parser(&VJSONFormCSSParser::GetPropertyType);
-    VCSSRuleList rules;
-    for (const VRefPtr<IFile>& sheet : inProjectSheets)
-        ParseCSS(parser, rules, sheet.Get(), ioFiles);
+    std::vector<SheetPtr> sheets;
+    for (const VRefPtr<IFile>& file : inProjectSheets)
+        if (SheetPtr sheet = ReadSheet(file.Get(), ioFiles))
+            sheets.push_back(std::move(sheet));
     VJSONValue css;
     if (inForm->GetProperty(VJSONFormKeys::css, css)) {
         std::vector<VString> paths;
@@ -474,10 +581,22 @@ void VJSONFormCSSParser::Parse(const std::vector<VRefPtr<IFile>>& inProjectSheet
             VRefPtr<VFile> file;
             if (inNamespace != nullptr)
                 file.Adopt(inNamespace->RetainFileInsideRoots(path, inFormFolder));
-            ParseCSS(parser, rules, file.Get(), ioFiles);
+            if (SheetPtr sheet = ReadSheet(file.Get(), ioFiles))
+                sheets.push_back(std::move(sheet));
         }
     }
-    ApplyCSS(rules, inForm);
+    if (sheets.empty())
+        return;
+    std::shared_ptr<SheetStyle> style = SheetCache::Shared().Style(sheets);
+    if (style->fRules.empty())
+        return;
+    std::unique_lock<std::mutex> lock(style->fMutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+        ApplyWith(style->fApplier, inForm);
+    } else {
+        CSSApplier own(style->fRules);
+        ApplyWith(own, inForm);
+    }
 }
 
 void VJSONFormCSSParser::Parse(V8ZDatabase* inDatabase, IFolder* inFormFolder, VJSONObject* inForm,

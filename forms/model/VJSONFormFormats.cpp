@@ -87,9 +87,9 @@ VString NameWithBlank(const char* inName, bool inBlankIfNull)
     return out;
 }
 
-bool ReadString(const VJSONObject* inJSON, const char* inKey, VString& outText)
+bool ReadString(const VJSONObject* inJSON, const VString& inKey, VString& outText)
 {
-    return inJSON != nullptr && inJSON->GetPropertyAsString(VString(inKey), outText);
+    return inJSON != nullptr && inJSON->GetPropertyAsString(inKey, outText);
 }
 
 }  // namespace
@@ -175,28 +175,46 @@ void VJSONForm::GetFormat(const VJSONObject* inJSON, unsigned char inValueKind, 
 {
     ClearDisplayFormat(outFormat);
     VString text;
-    const char* key = nullptr;
+    const VString* key = nullptr;
     switch (inValueKind) {
-        case 1: case 9: case 14: case 16: key = "numberFormat"; break;
-        case 4: case 17: key = "dateFormat"; break;
-        case 6: key = "booleanFormat"; break;
-        case 11: case 32: key = "timeFormat"; break;
-        case 18: case 33: case 34: key = "textFormat"; break;
+        case 1:
+        case 9:
+        case 14:
+        case 16:
+            key = &VJSONFormKeys::numberFormat;
+            break;
+        case 4:
+        case 17:
+            key = &VJSONFormKeys::dateFormat;
+            break;
+        case 6:
+            key = &VJSONFormKeys::booleanFormat;
+            break;
+        case 11:
+        case 32:
+            key = &VJSONFormKeys::timeFormat;
+            break;
+        case 18:
+        case 33:
+        case 34:
+            key = &VJSONFormKeys::textFormat;
+            break;
         case 10:
-            if (!ReadString(inJSON, "pictureFormat", text))
+            if (!ReadString(inJSON, VJSONFormKeys::pictureFormat, text))
                 text = VJSONFormKeys::truncatedTopLeft;
             (void)ConvertFormatFromJSON(text, 10, outFormat);
             return;
         case 5: {
             // Undefined: the first format key present decides.
             struct Undefined {
-                const char* key;
+                const VString* key;
                 unsigned char kind;   // 0: the text as written
             };
-            static const Undefined kOrder[] = {{"textFormat", 0}, {"numberFormat", 0}, {"dateFormat", 4},
-                                               {"timeFormat", 11}, {"pictureFormat", 10}, {"booleanFormat", 0}};
+            static const Undefined kOrder[] = {{&VJSONFormKeys::textFormat, 0},     {&VJSONFormKeys::numberFormat, 0},
+                                               {&VJSONFormKeys::dateFormat, 4},     {&VJSONFormKeys::timeFormat, 11},
+                                               {&VJSONFormKeys::pictureFormat, 10}, {&VJSONFormKeys::booleanFormat, 0}};
             for (const Undefined& u : kOrder) {
-                if (!ReadString(inJSON, u.key, text))
+                if (!ReadString(inJSON, *u.key, text))
                     continue;
                 if (u.kind == 0)
                     VStringToDisplayFormat(text, outFormat);
@@ -211,7 +229,7 @@ void VJSONForm::GetFormat(const VJSONObject* inJSON, unsigned char inValueKind, 
     }
     // Kinds 16 and 18 read their key but take no format: the conversion
     // keeps texts only for the kinds that it lists.
-    if (ReadString(inJSON, key, text))
+    if (ReadString(inJSON, *key, text))
         (void)ConvertFormatFromJSON(text, inValueKind, outFormat);
 }
 

@@ -263,7 +263,7 @@ obj** VJSONForm::CreateOneObject(const VString& inName, const VJSONObject* inDef
     // Type names compare exactly; an unknown type is skipped.
     obj** record = nullptr;
     for (const auto& [name, builder] : kBuilders)
-        if (type.EqualToStringRaw(VString(name))) {
+        if (type.EqualToUSASCIICString(name)) {
             record = (this->*builder)(inName, inDefinition);
             break;
         }

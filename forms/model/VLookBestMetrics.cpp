@@ -3,8 +3,12 @@
 // computing context with the bundled fonts.
 #include "forms/model/VLookBestMetrics.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <mutex>
+#include <string>
 
 #include "forms/drawing/VControlBestSize.h"
 #include "platform/graphics/VComputingGraphicContext.h"
@@ -60,18 +64,48 @@ SharedMetrics& Shared()
 
 VString VLookBestMetrics::Descriptor::Signature() const
 {
-    VStr<255> s;
-    s.AppendString(type).AppendUniChar('.').AppendString(style).AppendUniChar('.').AppendString(text);
-    s.AppendUniChar('.');
-    VLayoutObjectFontSpec fallback;
-    const VLayoutObjectFontSpec& spec = font != nullptr ? *font : fallback;
-    s.AppendLong(spec.GetFace()).AppendUniChar('.');
-    if (spec.GetAutomatic() != kAutoStyleSheet_None)
-        s.AppendLong(spec.GetAutomatic());
+    // "type.style.text.face.font.size", the font by its automatic style when
+    // it has one, else by name; written unit by unit into one buffer, since
+    // every object of a form asks for its signature.
+    static const VLayoutObjectFontSpec sFallback;
+    const VLayoutObjectFontSpec& spec = font != nullptr ? *font : sFallback;
+    const bool automatic = spec.GetAutomatic() != kAutoStyleSheet_None;
+    const VString& fontName = spec.GetFontName();
+    const size_t length = size_t(type.GetLength()) + size_t(style.GetLength()) + size_t(text.GetLength()) +
+                          (automatic ? 0 : size_t(fontName.GetLength())) + 5 + 3 * 12;
+    UniChar room[512];
+    std::u16string big;
+    UniChar* out = room;
+    if (length > std::size(room)) {
+        big.resize(length);
+        out = reinterpret_cast<UniChar*>(big.data());
+    }
+    UniChar* const begin = out;
+    auto put = [&out](const VString& inText) {
+        std::memcpy(out, inText.GetCPointer(), size_t(inText.GetLength()) * sizeof(UniChar));
+        out += inText.GetLength();
+    };
+    auto number = [&out](int32_t inValue) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, inValue).ptr;
+        for (const char* d = digits; d < end; ++d)
+            *out++ = UniChar(*d);
+    };
+    put(type);
+    *out++ = '.';
+    put(style);
+    *out++ = '.';
+    put(text);
+    *out++ = '.';
+    number(spec.GetFace());
+    *out++ = '.';
+    if (automatic)
+        number(int32_t(spec.GetAutomatic()));
     else
-        s.AppendString(spec.GetFontName());
-    s.AppendUniChar('.').AppendLong(spec.GetSize());
-    return s;
+        put(fontName);
+    *out++ = '.';
+    number(spec.GetSize());
+    return VString(begin, VIndex(out - begin));
 }
 
 VLookBestMetrics::VLookBestMetrics() : fMetrics(10) {}

@@ -817,6 +817,10 @@ const std::vector<const VCSSDeclaration*>& VCSSMatcher::GetDeclarations(const IC
     fKey.append(reinterpret_cast<const char16_t*>(classes.GetCPointer()), size_t(classes.GetLength()));
     auto found = fByNameAndClass.find(fKey);
     if (found == fByNameAndClass.end()) {
+        // A matcher kept for many documents forgets what it learned past
+        // this many pairs, so that its memory stays bounded.
+        if (fByNameAndClass.size() >= kKnownLimit)
+            fByNameAndClass.clear();
         Known known;
         known.fRanks.assign(fRules.size(), 0);
         for (size_t r = 0; r < fRules.size(); ++r)

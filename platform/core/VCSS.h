@@ -168,6 +168,7 @@ public:
     const std::vector<const VCSSDeclaration*>& GetDeclarations(const ICSSElement& inElement);
 
 private:
+    static constexpr size_t kKnownLimit = 4096;
     struct Known {
         std::vector<uint32_t> fRanks;   // by rule: 0 unmatched, else specificity + 1
         std::vector<const VCSSDeclaration*> fDeclarations;

@@ -238,6 +238,10 @@ public:
                                   const VString& inName1toN, VError& outError, const VUUID* inUUID = nullptr);
     int32_t CountRelations() const;
     CDB8ZRelation* RetainNthRelation(int32_t inN) const;   // 1-based
+    // False when the base has no relation, without taking its lock: what a
+    // relation made or dropped meanwhile on another thread gives is what a
+    // look just before or after it would.
+    bool MayHaveRelations() const { return fRelationCount.load(std::memory_order_acquire) != 0; }
 
     // The structure definition (root element "base": tables with their
     // fields, relations, indexes, "base_extra"), a new bag for the caller.
@@ -455,6 +459,7 @@ private:
     std::vector<VRefPtr<CDB8ZTable>> fTables;   // index = number - 1; null for a dropped table
     std::vector<VRefPtr<CDB8ZIndex>> fIndexes;
     std::vector<VRefPtr<CDB8ZRelation>> fRelations;
+    std::atomic<size_t> fRelationCount{0};   // fRelations.size(), stored under fMutex
     VRefPtr<VValueBag> fExtra;
     struct LockKeyHash {
         size_t operator()(const std::pair<int16_t, int32_t>& inKey) const

@@ -134,19 +134,39 @@ VError WriteInfoInt(Connection& inConn, const char* inKey, int64_t inValue)
     return rc == SQLITE_DONE ? VE_OK : inConn.ThrowLast(rc);
 }
 
+// Runs the steps inside one savepoint of the connection: one commit, so one
+// sync of the file at its end, for all of them, and nothing of them kept
+// when one fails.
+template <class Steps>
+VError InOneTransaction(Connection& inConn, const char* inName, Steps&& inSteps)
+{
+    const std::string name(inName);
+    VError err = inConn.Exec("SAVEPOINT " + name);
+    if (err != VE_OK)
+        return err;
+    err = inSteps();
+    if (err == VE_OK && (err = inConn.Exec("RELEASE " + name)) == VE_OK)
+        return VE_OK;
+    // The error of the step stays the one reported.
+    (void)sqlite3_exec(inConn.Get(), ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    return err;
+}
+
 VError WriteIdentity(Connection& inConn, const char* inKind, const VUUID& inUUID)
 {
     std::string uuid = UUIDText(inUUID).ToStdString();
-    VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
-    if (err == VE_OK)
-        err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
-    if (err == VE_OK)
-        err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
-    if (err == VE_OK)
-        err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
-    if (err == VE_OK)
-        err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
-    return err;
+    return InOneTransaction(inConn, "db8z_identity", [&] {
+        VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
+        if (err == VE_OK)
+            err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
+        if (err == VE_OK)
+            err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
+        if (err == VE_OK)
+            err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
+        if (err == VE_OK)
+            err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
+        return err;
+    });
 }
 
 bool IsValidName(const VString& inName)
@@ -359,11 +379,15 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
     }
     if (base->fUUID.IsNullUUID())
         base->fUUID.Regenerate();
-    outError = WriteIdentity(*base->fStructConn, "structure", base->fUUID);
-    if (outError == VE_OK && inDefinition != nullptr)
-        outError = base->_LoadTablesFromDefinition(*inDefinition, false);
-    if (outError == VE_OK)
-        outError = base->_SaveStructure();
+    // The new file's identity and catalog go in one commit.
+    outError = InOneTransaction(*base->fStructConn, "db8z_create", [&] {
+        VError made = WriteIdentity(*base->fStructConn, "structure", base->fUUID);
+        if (made == VE_OK && inDefinition != nullptr)
+            made = base->_LoadTablesFromDefinition(*inDefinition, false);
+        if (made == VE_OK)
+            made = base->_SaveStructure();
+        return made;
+    });
     if (outError != VE_OK) {
         // Leave no half-made structure file behind.
         base->fStructConn.reset();
@@ -604,6 +628,7 @@ VError CDB8ZBase::DropTable(CDB8ZTable* inTable)
                                         return onTable(r->GetSource()) || onTable(r->GetDestination());
                                     }),
                      fRelations.end());
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
     VRefPtr<CDB8ZTable> keep(inTable);
     fTables[size_t(num) - 1] = nullptr;
     _NextStamp();
@@ -757,10 +782,12 @@ CDB8ZRelation* CDB8ZBase::CreateRelation(CDB8ZField* inSource, CDB8ZField* inDes
     rel->fNameNto1 = inNameNto1;
     rel->fName1toN = inName1toN;
     fRelations.push_back(rel);
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
     _NextStamp();
     outError = _SaveStructure();
     if (outError != VE_OK) {
         fRelations.pop_back();
+        fRelationCount.store(fRelations.size(), std::memory_order_release);
         return nullptr;
     }
     return RetainRefCountable(rel.Get());
@@ -1141,6 +1168,7 @@ VError CDB8ZBase::_LoadRelationFromDefinition(const VValueBag& inRelation)
     if (VValueBag* extra = inRelation.GetUniqueElement(kRelationExtra))
         rel->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     fRelations.push_back(rel);
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
     return VE_OK;
 }
 
@@ -1325,17 +1353,22 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     if (!fDataConn)
         return err;
     fDataUUID.Regenerate();
-    err = WriteIdentity(*fDataConn, "data", fDataUUID);
-    std::string suuid = UUIDText(fUUID).ToStdString();
-    if (err == VE_OK)
-        err = WriteInfo(*fDataConn, "structure_uuid", suuid.data(), suuid.size(), true);
-    if (err == VE_OK)
-        err = fDataConn->Exec("CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)");
     fDataPath = path;
     fDataReadWrite = true;
     _ForgetSequenceHighs();
-    if (err == VE_OK)
-        err = _SyncDataFile();
+    // The new file's identity, its tables and indexes go in one commit.
+    err = InOneTransaction(*fDataConn, "db8z_create", [&] {
+        VError made = WriteIdentity(*fDataConn, "data", fDataUUID);
+        std::string suuid = UUIDText(fUUID).ToStdString();
+        if (made == VE_OK)
+            made = WriteInfo(*fDataConn, "structure_uuid", suuid.data(), suuid.size(), true);
+        if (made == VE_OK)
+            made =
+                fDataConn->Exec("CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)");
+        if (made == VE_OK)
+            made = _SyncDataFile();
+        return made;
+    });
     if (err != VE_OK) {
         CloseDataFile();
         std::remove(path.c_str());

@@ -589,7 +589,7 @@ CDB8ZSelection* CDB8ZTable::AllRecords(CDB8ZBaseContext* inContext, VError& outE
 void CDB8ZTable::GetRelations(std::vector<VRefPtr<CDB8ZRelation>>& outRelations) const
 {
     outRelations.clear();
-    if (fBase == nullptr)
+    if (fBase == nullptr || !fBase->MayHaveRelations())
         return;
     for (int32_t i = 1; i <= fBase->CountRelations(); ++i) {
         VRefPtr<CDB8ZRelation> r(fBase->RetainNthRelation(i), false);

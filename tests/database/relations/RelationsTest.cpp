@@ -144,6 +144,32 @@ TEST_F(RelationsTest, TheOneRecordsOfTheCurrentRecordAreLoadedAtEveryDepth)
     }
 }
 
+// A record made current in a table whose relations load nothing
+// automatically (the people: only the end of a manual relation; the zones:
+// no relation starts there) leaves the other tables' records as they were.
+TEST_F(RelationsTest, TablesWithoutAutomaticRelationsRelateNothing)
+{
+    GoToCity(fParis);
+    ASSERT_TRUE(dbrel_ActivateManyToOneLinks(Context(1)));
+    ASSERT_EQ(CurrentName(2), "France");
+    for (int16_t table : {int16_t(4), int16_t(3)}) {
+        SCOPED_TRACE(table);
+        VError err = VE_OK;
+        VRefPtr<CDB8ZSelection> all(Context(table)->GetDB8ZTable()->AllRecords(fProcess->GetDB8ZBaseContext(), err),
+                                    false);
+        Context(table)->_SetCurrentSelection(all.Get());
+        ASSERT_TRUE(Context(table)->GotoSelectedRecord(0, 0));
+        EXPECT_TRUE(dbrel_ActivateManyToOneLinks(Context(table)));
+        EXPECT_EQ(CurrentName(2), "France");
+        EXPECT_EQ(CurrentName(3), "Europe");
+        EXPECT_EQ(Context(1)->GetDB8ZSelection()->CountRecords(), 1);
+    }
+    // The people's one-to-many side is manual: the cities keep their selection.
+    EXPECT_TRUE(dbrel_ActivateOneToManyLinks(Context(4), 0));
+    EXPECT_EQ(Context(1)->GetDB8ZSelection()->CountRecords(), 1);
+    EXPECT_EQ(CurrentName(4), "Anne");
+}
+
 TEST_F(RelationsTest, ExcludedContextsAndTheAutomaticContextSet)
 {
     std::set<VDBTableContext*> reached;

@@ -170,3 +170,49 @@ TEST_F(FormCSSTest, SyntaxErrorPostsOneErrorAndSparesTheOthers)
     ASSERT_TRUE(errors.GetLast()->GetString("error_description", description));
     EXPECT_EQ(description.ToStdString().rfind("CSS parsing error line 1", 0), 0u) << description.ToStdString();
 }
+
+// Sheets are parsed once per text and their matching is kept between
+// forms: a sheet rewritten between two loads styles the next form by its
+// new text, each form's own ids and classes get their own declarations,
+// and a broken sheet posts its error at every load.
+TEST_F(FormCSSTest, SheetsKeptBetweenFormsFollowTheirTexts)
+{
+    const std::string first = "button { stroke: red }\n.k { fill: blue }\n#b2 { text: 'two' }\n";
+    Write("Project/Sources/styleSheets.css", first);
+    const char* form = R"({"objects":{"b1":{"type":"button","class":"k"},"b2":{"type":"button"}}})";
+    const char* swapped = R"({"objects":{"b2":{"type":"button","class":"k"},"b1":{"type":"button"}}})";
+    struct Load {
+        std::string sheet;
+        const char* form;
+        const char* b1;
+        const char* b2;
+    };
+    const Load loads[] = {
+        {first, form, R"({"type":"button","class":"k","stroke":"red","fill":"blue"})",
+         R"({"type":"button","stroke":"red","text":"two"})"},
+        {first, swapped, R"({"type":"button","stroke":"red"})",
+         R"({"type":"button","class":"k","stroke":"red","fill":"blue","text":"two"})"},
+        {"button { stroke: green }\n", form, R"({"type":"button","class":"k","stroke":"green"})",
+         R"({"type":"button","stroke":"green"})"},
+        {first, form, R"({"type":"button","class":"k","stroke":"red","fill":"blue"})",
+         R"({"type":"button","stroke":"red","text":"two"})"},
+    };
+    for (size_t i = 0; i < std::size(loads); ++i) {
+        Write("Project/Sources/styleSheets.css", loads[i].sheet);
+        VRefPtr<VJSONObject> f = Parse(loads[i].form);
+        Style(f.Get());
+        EXPECT_EQ(Object(f.Get(), "b1"), loads[i].b1) << "load " << i;
+        EXPECT_EQ(Object(f.Get(), "b2"), loads[i].b2) << "load " << i;
+    }
+    Write("Project/Sources/styleSheets.css", "button { tooltip 'broken' }");
+    for (int round = 0; round < 2; ++round) {
+        VErrorContext::Current().Clear();
+        VRefPtr<VJSONObject> f = Parse(form);
+        std::vector<VRefPtr<IFile>> files;
+        Style(f.Get(), &files);
+        EXPECT_EQ(Object(f.Get(), "b1"), R"({"type":"button","class":"k"})") << round;
+        EXPECT_TRUE(files.empty()) << round;
+        ASSERT_EQ(VErrorContext::Current().GetCount(), 1u) << round;
+        EXPECT_EQ(VErrorContext::Current().GetLast()->GetError(), VE_CSS_SYNTAX) << round;
+    }
+}

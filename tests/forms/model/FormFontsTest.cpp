@@ -346,6 +346,13 @@ TEST_F(FormFitting, SignaturesAreMeasuredOnce)
     font.SetAutomatic(kAutoStyleSheet_Main);
     font.SetFace(3);
     EXPECT_EQ(Str(d.Signature()), "button.bevel.Go.3.2.12");
+    // A title longer than the signature's own room, and no font at all.
+    const std::string title(700, 'x');
+    VLookBestMetrics::Descriptor longTitle{&font, VString("text"), VString(), VString(title.c_str())};
+    EXPECT_EQ(Str(longTitle.Signature()), "text.." + title + ".3.2.12");
+    VLookBestMetrics::Descriptor noFont{nullptr, VString("input"), VString(""), VString("")};
+    VLayoutObjectFontSpec plain;
+    EXPECT_EQ(Str(noFont.Signature()), "input...0." + Str(plain.GetFontName()) + "." + std::to_string(plain.GetSize()));
 }
 
 // Definitions share the figures of the process: a signature measured by one

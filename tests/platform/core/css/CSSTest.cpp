@@ -266,6 +266,29 @@ TEST(CSSMatch, MatcherOfManyElementsAgreesWithTheSingleMatch)
     EXPECT_EQ(text(elements[1]), "'b'");
 }
 
+// A matcher kept for many documents forgets its pairs past its limit and
+// still answers each element as the single match does.
+TEST(CSSMatch, MatcherPastItsMemoryOfPairsStillAgrees)
+{
+    VCSSParser parser(FormTypes);
+    VCSSRuleList rules;
+    ASSERT_EQ(parser.Parse(VString("button { width: 1px }\n.c7 { width: 2px }\n#x { width: 3px }"), rules), VE_OK);
+    VCSSMatcher matcher(rules);
+    Element probe;
+    probe.name = "button", probe.cls = "c7", probe.id = "x";
+    EXPECT_EQ(matcher.GetDeclarations(probe), VCSSMatch::GetDeclarations(rules, probe));
+    Element e;
+    e.name = "button";
+    for (int i = 0; i < 5000; ++i) {
+        e.cls = "c" + std::to_string(i);
+        e.id = i % 2 ? "x" : "y";
+        ASSERT_EQ(matcher.GetDeclarations(e), VCSSMatch::GetDeclarations(rules, e)) << i;
+    }
+    EXPECT_EQ(matcher.GetDeclarations(probe), VCSSMatch::GetDeclarations(rules, probe));
+    probe.id = "z";
+    EXPECT_EQ(matcher.GetDeclarations(probe), VCSSMatch::GetDeclarations(rules, probe));
+}
+
 TEST(CSSMatch, ClassListsAreWordsOfTheWholeList)
 {
     // Every class of a selector must be one whole word of the element's

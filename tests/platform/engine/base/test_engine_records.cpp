@@ -94,9 +94,11 @@ TEST_F(EngineTest, StructureAndAHundredThousandRecordsSurviveReopen)
         auto ix = Adopt(base->CreateIndex({people->GetField(kLong), people->GetField(kString)}, false,
                                           VString("num_name"), err));
         ASSERT_TRUE(ix);
+        EXPECT_FALSE(base->MayHaveRelations());
         auto rel = Adopt(base->CreateRelation(orders->GetField(1), people->GetField(kSeq), VString("person"),
                                               VString("orders"), err));
         ASSERT_TRUE(rel);
+        EXPECT_TRUE(base->MayHaveRelations());
         auto ctx = Adopt(base->NewContext());
         ASSERT_EQ(ctx->StartTransaction(), VE_OK);
         for (int i = 0; i < kRecords; ++i) {
@@ -124,7 +126,21 @@ TEST_F(EngineTest, StructureAndAHundredThousandRecordsSurviveReopen)
     ASSERT_EQ(base->CountRelations(), 1);
     auto rel = Adopt(base->RetainNthRelation(1));
     EXPECT_EQ(rel->GetDestination()->GetOwner(), people.Get());
+    // The relation read back is listed by each of its tables, and gone with
+    // the table it starts at.
+    auto orders = Adopt(base->RetainTableByName(VString("orders")));
+    ASSERT_TRUE(orders);
+    std::vector<VRefPtr<CDB8ZRelation>> listed;
+    for (CDB8ZTable* t : {people.Get(), orders.Get()}) {
+        t->GetRelations(listed);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].Get(), rel.Get());
+    }
     ASSERT_EQ(base->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    ASSERT_EQ(base->DropTable(orders.Get()), VE_OK);
+    EXPECT_FALSE(base->MayHaveRelations());
+    people->GetRelations(listed);
+    EXPECT_TRUE(listed.empty());
     auto ctx = Adopt(base->NewContext());
     EXPECT_EQ(people->CountRecords(ctx.Get(), err), kRecords);
     std::set<int64_t> seqs;
