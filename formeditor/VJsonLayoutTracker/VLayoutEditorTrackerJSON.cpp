@@ -182,6 +182,14 @@ void VJsonLayoutEditorTracker_Move::DoMouseUp(Point)
         fObject->SelectObject(fEditor, true);
         if (ILayoutEditorHost_JSONForm* host = fEditor->GetHost())
             host->UpdateFromSelection();
+        return;
+    }
+    // A click that moved nothing on an object that was selected already
+    // and edits parts of its own starts its building at the press.
+    if (fObject != nullptr && fWasSelected && group == nullptr) {
+        Point form = fStart;
+        fEditor->ScreenToForm(&form);
+        fEditor->BeginObjectBuilding(fObject, form);
     }
 }
 

@@ -638,6 +638,19 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
     const bool shift = (inModifiers & kModifier_Shift) != 0;
     VJsonLayoutObject* object =
         commandShift ? QuelObjectDrilled(form) : QuelObject(form, ExactlyModifiers(inModifiers, kModifier_Option));
+    // The object being built takes the presses on it; a press anywhere
+    // else ends its building first.
+    if (object != nullptr && object == fBuiltObject && object->IsBeingBuilt() && !inContextual) {
+        if (IsLocked())
+            return true;
+        const uint32_t toolbox = ((inModifiers & kModifier_Command) != 0 ? 1u : 0u) | (shift ? 2u : 0u) |
+                                 ((inModifiers & kModifier_Option) != 0 ? 8u : 0u);
+        (void)object->HandleMouseDown(this, form, toolbox, inClickCount);
+        RedrawContent(false);
+        return true;
+    }
+    if (object != fBuiltObject)
+        FinishObjectBuilding();
     if (object == nullptr) {
         // Empty space: a rubber band, which first clears the selection
         // unless Shift adds to it.

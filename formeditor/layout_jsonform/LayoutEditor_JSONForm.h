@@ -333,6 +333,13 @@ public:
     void BeginLayoutBuilding(VJsonLayoutObject* inObject) { fBuilding = inObject; }
     void FinishLayoutBuilding(VJsonLayoutObject* inObject);
     VJsonLayoutObject* GetObjectUnderConstruction() const { return fBuilding; }
+    // In-object editing of an object that edits parts of its own (a list
+    // box its columns, headers and footers): a click on it when it was
+    // selected starts it; the presses on it then go to it, and a press
+    // anywhere else (or its deletion) ends it.
+    void BeginObjectBuilding(VJsonLayoutObject* inObject, Point inFormPoint);
+    void FinishObjectBuilding();
+    VJsonLayoutObject* GetBuiltObject() const { return fBuiltObject; }
 
     // ---- Drops (points in screen coordinates of the view)
     // True when the pasteboard's first file is a form folder of the
@@ -470,6 +477,7 @@ private:
     // The last arrow key press, so that its repeats join its undo step.
     bool fKeyMoveOpen = false;
     VJsonLayoutObject* fBuilding = nullptr;
+    VJsonLayoutObject* fBuiltObject = nullptr;
     bool fTrackingEntryOrder = false;
     Point fTrackStart{0, 0};
     Point fTrackCurrent{0, 0};

@@ -145,6 +145,8 @@ bool LayoutEditor_JSONForm::DelObjects(int inUndoTitle)
         return false;
     if (fBuilding != nullptr && fBuilding->IsSelected())
         FinishLayoutBuilding(fBuilding);
+    if (fBuiltObject != nullptr && fBuiltObject->IsSelected())
+        FinishObjectBuilding();
     CancelTracking();
     if (!fDocument->DelObjects(inUndoTitle))
         return false;
@@ -153,6 +155,26 @@ bool LayoutEditor_JSONForm::DelObjects(int inUndoTitle)
         fHost->UpdateFromSelection();
     UpdateMenusAndTools();
     return true;
+}
+
+void LayoutEditor_JSONForm::BeginObjectBuilding(VJsonLayoutObject* inObject, Point inFormPoint)
+{
+    if (inObject == nullptr || inObject == fBuiltObject || IsLocked() || !inObject->IsLayoutBuildable(this))
+        return;
+    FinishObjectBuilding();
+    fBuiltObject = inObject;
+    inObject->BeginLayoutBuilding(this, &inFormPoint);
+    RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::FinishObjectBuilding()
+{
+    VJsonLayoutObject* built = fBuiltObject;
+    fBuiltObject = nullptr;
+    if (built == nullptr || !built->IsBeingBuilt())
+        return;
+    built->FinishLayoutBuilding(this);
+    RedrawContent(false);
 }
 
 void LayoutEditor_JSONForm::FinishLayoutBuilding(VJsonLayoutObject* inObject)

@@ -213,9 +213,15 @@ public:
     void DoSelectSubObject(::LayoutObject* inChild) override;
     void DoDeselectSubObject(::LayoutObject* inChild) override;
     int GetCurrentColumn() const { return fCurrentColumn; }
-    bool IsLayoutBuildable(const ILayoutEditor* inEditor) const;
-    void DoBeginLayoutBuilding(ILayoutEditor* inEditor, const VPoint* inLocal);
-    void DoFinishLayoutBuilding(ILayoutEditor* inEditor);
+    bool IsLayoutBuildable(ILayoutEditor* inEditor) const override;
+    // In-object editing from the editor: the press that starts it (form
+    // coordinates), the presses on the object meanwhile, its end.
+    void DoBeginLayoutBuilding(ILayoutEditor* inEditor, const ::Point* inFormPoint) override;
+    bool HandleMouseDown(ILayoutEditor* inEditor, ::Point inFormPoint, uint32_t inModifiers, int inClickCount) override;
+    void DoFinishLayoutBuilding(ILayoutEditor* inEditor) override;
+    // The same start at a point of the object's own (none: no part
+    // selected).
+    void BeginBuildingAt(ILayoutEditor* inEditor, const VPoint* inLocal);
     bool IsBuildingLayout() const { return fBuilding; }
     // A click inside the object during in-object editing; false outside it.
     bool HandleClick(const VMouseEvent& inEvent, const VPoint& inLocal);

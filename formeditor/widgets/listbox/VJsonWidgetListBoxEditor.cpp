@@ -393,12 +393,41 @@ void VJsonWidgetListBox::Redraw()
 
 // ---- In-object editing
 
-bool VJsonWidgetListBox::IsLayoutBuildable(const ILayoutEditor* inEditor) const
+bool VJsonWidgetListBox::IsLayoutBuildable(ILayoutEditor* inEditor) const
 {
     return inEditor != nullptr && inEditor->ZoomFactor() == 1.0;
 }
 
-void VJsonWidgetListBox::DoBeginLayoutBuilding(ILayoutEditor* inEditor, const VPoint* inLocal)
+void VJsonWidgetListBox::DoBeginLayoutBuilding(ILayoutEditor* inEditor, const ::Point* inFormPoint)
+{
+    if (inFormPoint == nullptr) {
+        BeginBuildingAt(inEditor, nullptr);
+        return;
+    }
+    const ::Rect& bounds = GetBounds();
+    const VPoint local{double(inFormPoint->h - bounds.left), double(inFormPoint->v - bounds.top)};
+    BeginBuildingAt(inEditor, &local);
+}
+
+bool VJsonWidgetListBox::HandleMouseDown(ILayoutEditor*, ::Point inFormPoint, uint32_t inModifiers, int inClickCount)
+{
+    // The toolbox's modifiers (1 command, 2 shift, 8 option) as the
+    // event's.
+    uint32_t modifiers = 0;
+    if ((inModifiers & 1) != 0)
+        modifiers |= kModifier_Command;
+    if ((inModifiers & 2) != 0)
+        modifiers |= kModifier_Shift;
+    if ((inModifiers & 8) != 0)
+        modifiers |= kModifier_Option;
+    (void)inClickCount;
+    const ::Rect& bounds = GetBounds();
+    const VPoint local{double(inFormPoint.h - bounds.left), double(inFormPoint.v - bounds.top)};
+    const VMouseEvent press(kEventSub_MouseDown, VWindow(), 0, local, modifiers);
+    return HandleClick(press, local);
+}
+
+void VJsonWidgetListBox::BeginBuildingAt(ILayoutEditor* inEditor, const VPoint* inLocal)
 {
     if (!IsLayoutBuildable(inEditor))
         return;

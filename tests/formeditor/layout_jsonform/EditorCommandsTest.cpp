@@ -16,6 +16,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "values/calling/VDialogPresenter.h"
@@ -555,3 +556,36 @@ TEST(EditorCommands, DeletingTheObjectStillBeingDrawnFinishesItFirst)
 }
 
 }   // namespace
+
+// A list box edits its columns, headers and footers in the editor: a click
+// on it when it was selected starts that (the column under the press
+// becomes its current one), the presses on it then pick its parts, and a
+// press elsewhere ends it; a drag of the selected list box still moves it.
+TEST(EditorCommands, ASelectedListBoxTakesTheClicksOnItsColumns)
+{
+    EditorForm form(R"({"width":400,"height":300,"pages":[null,{"objects":{)"
+                    R"("L":{"type":"listbox","left":20,"top":20,"width":300,"height":120,"showHeaders":true,)"
+                    R"("columns":[{"name":"C1","width":90,"header":{"name":"H1","text":"Name"}},)"
+                    R"({"name":"C2","width":80,"header":{"name":"H2","text":"City"}},)"
+                    R"({"name":"C3","width":70,"header":{"name":"H3","text":"Age"}}]}}}]})");
+    auto* box = dynamic_cast<VJsonWidgetListBox*>(form.Object("L"));
+    ASSERT_NE(box, nullptr);
+    form.Click(60, 80);
+    EXPECT_EQ(form.Selected(), "L");
+    EXPECT_FALSE(box->IsBeingBuilt()) << "the first click selects";
+    form.Click(150, 80);   // column 2
+    ASSERT_TRUE(box->IsBeingBuilt());
+    EXPECT_EQ(form.fEditor->GetBuiltObject(), box);
+    EXPECT_EQ(box->GetCurrentColumn(), 2);
+    form.Click(230, 80);   // column 3, a press on the object being built
+    EXPECT_TRUE(box->IsBeingBuilt());
+    EXPECT_EQ(box->GetCurrentColumn(), 3);
+    form.Click(370, 250);   // elsewhere
+    EXPECT_FALSE(box->IsBeingBuilt());
+    EXPECT_EQ(form.fEditor->GetBuiltObject(), nullptr);
+    // Selected again, a drag moves it.
+    form.Click(60, 80);
+    form.Drag(60, 80, 80, 100);
+    EXPECT_FALSE(box->IsBeingBuilt());
+    EXPECT_EQ(EditorForm::Bounds(box), "40,40,340,160");
+}

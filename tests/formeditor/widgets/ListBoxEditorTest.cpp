@@ -98,7 +98,7 @@ protected:
         ASSERT_NE(fBox, nullptr);
     }
     // Opens in-object editing without a part selected.
-    void Open() { fBox->DoBeginLayoutBuilding(&fEditor, nullptr); }
+    void Open() { fBox->BeginBuildingAt(&fEditor, nullptr); }
 
     WidgetDocument fDoc;
     LbeEditor fEditor;
@@ -174,7 +174,7 @@ TEST_F(ListBoxEditor, InObjectEditingStartsWithThePartUnderThePoint)
     EXPECT_FALSE(fBox->IsLayoutBuildable(nullptr));
     // The footer strip under column 2.
     const VPoint footer{100, 110};
-    fBox->DoBeginLayoutBuilding(&fEditor, &footer);
+    fBox->BeginBuildingAt(&fEditor, &footer);
     EXPECT_TRUE(fBox->IsBuildingLayout());
     EXPECT_EQ(LbeSelected(*fBox, 3), "2");
     EXPECT_EQ(LbeSelected(*fBox, 1), "");
@@ -377,7 +377,7 @@ TEST(ListBoxHierarchy, CreatedFromSelectedColumnsAndCancelled)
                        R"({"name":"c4","width":60,"dataSource":"vStreet-Name"},{"name":"c5","width":40}]})");
     ASSERT_NE(box, nullptr);
     LbeEditor editor;
-    box->DoBeginLayoutBuilding(&editor, nullptr);
+    box->BeginBuildingAt(&editor, nullptr);
     const std::string before = ObjectText(*box);
     box->_SelectSubObjects(1, 1, kCellSel_Add, 1);
     box->_SelectSubObjects(3, 3, kCellSel_Add, 1);
