@@ -236,6 +236,13 @@ public:
     // project's file at the manager's next save) and sets the mark.
     void WriteGroup(bool inNotify);
     void ReadGroupFromResource(CPseudoResContainer* inStore);
+    // A remote client's re-reading after a notice: nothing when the
+    // resource's stamp is the one last read; else the group takes the
+    // resource's name and members (each leaving the group it was in), and
+    // the lists of the methods and forms that entered or left the trash
+    // are read again.
+    void UpdateFromResource(CPseudoResContainer* inStore);
+    uint32_t GetStamp() const { return fStamp; }
     void ReadGroupFromJSON(const VJSONObject* inObject);
     [[nodiscard]] bool WriteGroupToJSON(VJSONObject* ioObject) const;
     // Groups each named group that is neither this one nor one of its
@@ -260,6 +267,7 @@ protected:
     Object8ZList fForms{false};
     Object8ZList fMethods{false};
     Object8ZList fGroups{false};
+    uint32_t fStamp = 0;   // of the resource as last read or written
 };
 
 class Object8ZTrash : public Object8ZGroup {
@@ -391,6 +399,11 @@ public:
     // each group of "groups" the groups its array names (not itself nor
     // one of its ancestors). False when the groups cannot be written.
     [[nodiscard]] bool ImportGroups(const VJSONObject* inGroups);
+
+    // A remote client's notice of another client's change (action, id,
+    // group, table, parameter); nothing on a database that is not remote.
+    void UpdateFromInfoStructFromControllerTask(int32_t inAction, int32_t inID, int32_t inGroupID, int32_t inTableID,
+                                                int32_t inParameter);
 
     // Decodes the data of a group resource: true for at least 8 bytes, a
     // multiple of 4, whose first half-word is 251; the pairs are read until

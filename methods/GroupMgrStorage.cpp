@@ -143,6 +143,8 @@ void Object8ZGroup::ReadGroupFromResource(CPseudoResContainer* inStore)
     if (inStore->GetResBlob(GroupMgr::kGroupResourceType, fID, false, blob, &swap) != 0 ||
         !GroupMgr::ReadGroupData(blob.GetDataPtr(), blob.GetSize(), swap, pairs))
         return;
+    if (inStore->GetResStamp(GroupMgr::kGroupResourceType, fID, fStamp) != 0)
+        fStamp = 0;
     for (const auto& [kind, id] : pairs) {
         switch (kind) {
             case eGroupObj_Table:
@@ -266,10 +268,90 @@ void Object8ZGroup::WriteGroup(bool inNotify)
         if (store->AddResData(words.data(), int32_t(words.size() * 4), GroupMgr::kGroupResourceType, fID, nullptr,
                               nullptr, true) == 0)
             (void)store->SetResName(GroupMgr::kGroupResourceType, fID, fName);
+        // The stamp of this write is no news to this manager.
+        if (store->GetResStamp(GroupMgr::kGroupResourceType, fID, fStamp) != 0)
+            fStamp = 0;
         if (inNotify)
             owner->SendNotice(0x60000, fID, 0, 0, 0);
     }
     owner->SetGroupsModified();
+}
+
+void Object8ZGroup::UpdateFromResource(CPseudoResContainer* inStore)
+{
+    GroupMgr* owner = GetOwner();
+    uint32_t stamp = 0;
+    if (inStore == nullptr || owner == nullptr || inStore->GetResStamp(GroupMgr::kGroupResourceType, fID, stamp) != 0 ||
+        stamp == fStamp)
+        return;
+    VString name;
+    if (inStore->GetResName(GroupMgr::kGroupResourceType, fID, name) == 0 && !name.IsEmpty())
+        fName = name;
+    VBlobWithPtr blob;
+    bool swap = false;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    bool methodsMoved = false;
+    std::vector<VFormList*> formLists;
+    const auto noteTrashChange = [&](Object8Z* inObject, bool inWasTrashed) {
+        const bool trashed = IsTrash() || IsTrashed();
+        if (inWasTrashed == trashed)
+            return;
+        inObject->SetTrashStyle(trashed);
+        if (inObject->GetObjType() == eGroupObj_Method)
+            methodsMoved = true;
+        else if (inObject->GetObjType() == eGroupObj_Form)
+            if (VFormList* list = static_cast<Object8ZForm*>(inObject)->GetFormList();
+                std::find(formLists.begin(), formLists.end(), list) == formLists.end())
+                formLists.push_back(list);
+    };
+    if (inStore->GetResBlob(GroupMgr::kGroupResourceType, fID, false, blob, &swap) == 0 &&
+        GroupMgr::ReadGroupData(blob.GetDataPtr(), blob.GetSize(), swap, pairs)) {
+        std::vector<Object8Z*> before;
+        for (Object8ZList* list : {&fTables, &fForms, &fMethods, &fGroups}) {
+            std::vector<Object8Z*> members;
+            list->GetObjects(members);
+            before.insert(before.end(), members.begin(), members.end());
+        }
+        std::vector<Object8Z*> named;
+        for (const auto& [kind, id] : pairs) {
+            Object8Z* object = owner->GetObjFromObjType(kind, id);
+            // A group never comes into itself or one of its descendants.
+            if (object == nullptr || object == this ||
+                (kind == eGroupObj_Group && static_cast<Object8ZGroup*>(object)->IsAncestry(this)))
+                continue;
+            named.push_back(object);
+            if (object->GetParent() == this)
+                continue;
+            const bool wasTrashed = object->IsTrashed();
+            if (Object8ZGroup* former = object->GetParent())
+                former->UnGroup(object, true);
+            Group(object);
+            owner->MarkChanged(kind);
+            noteTrashChange(object, wasTrashed);
+        }
+        for (Object8Z* member : before)
+            if (std::find(named.begin(), named.end(), member) == named.end()) {
+                const bool wasTrashed = member->IsTrashed();
+                UnGroup(member, true);
+                owner->MarkChanged(member->GetObjType());
+                // Out of the trash (UnGroup cleared its mark): its list
+                // tells under which name.
+                if (IsTrash() && wasTrashed) {
+                    if (member->GetObjType() == eGroupObj_Method)
+                        methodsMoved = true;
+                    else if (member->GetObjType() == eGroupObj_Form)
+                        formLists.push_back(static_cast<Object8ZForm*>(member)->GetFormList());
+                }
+            }
+    }
+    V8ZDatabase* database = owner->GetDatabase();
+    if (methodsMoved && database != nullptr)
+        if (VMethodList* methods = database->GetProjectMethodList())
+            (void)methods->Reload();
+    for (VFormList* list : formLists)
+        if (auto* stored = dynamic_cast<VFormList_resource*>(list))
+            (void)stored->Reload();
+    fStamp = stamp;
 }
 
 void Object8ZGroup::SetName(const VString& inName, bool inNotify)
@@ -455,6 +537,77 @@ bool GroupMgr::_Flush()
         if (GroupMgr* kept = GetGroupManager(fDatabase); kept != nullptr && kept != this)
             kept->Reload();
     return written;
+}
+
+// ---------------------------------------------------------------------------
+// Remote clients
+
+void GroupMgr::UpdateFromInfoStructFromControllerTask(int32_t inAction, int32_t inID, int32_t inGroupID,
+                                                      int32_t inTableID, int32_t inParameter)
+{
+    if (!IsRemote())
+        return;
+    switch (inAction) {
+        case 0x60000:
+            if (Object8ZGroup* group = inID == 0 ? fTrash : GetGroup(inID))
+                group->UpdateFromResource(fStore);
+            break;
+        case 0x60001: {
+            // The method lands in the group the other client filed it in.
+            Object8ZGroup* target = fTargetMethods;
+            fTargetMethods = inGroupID > 0 ? GetGroup(inGroupID) : nullptr;
+            if (GetMethod(inID) == nullptr)
+                AddMethod(inID, false);
+            fTargetMethods = target;
+            break;
+        }
+        case 0x60002: {
+            // The form lands ungrouped: its group's notice follows.
+            Object8ZGroup* target = fTargetForms;
+            fTargetForms = nullptr;
+            VDB8ZTableProxy* table = inTableID > 0 && inTableID <= 32767 && fDatabase != nullptr
+                                         ? fDatabase->GetCritHandle(short(inTableID))
+                                         : nullptr;
+            if (GetObjFromObjType(eGroupObj_Form, inID) == nullptr)
+                _AddForm(table, inID, false);
+            fTargetForms = target;
+            break;
+        }
+        case 0x60005: {
+            if (fStore == nullptr || inID <= 0 || GetGroup(inID) != nullptr)
+                break;
+            VString name;
+            if (fStore->GetResName(kGroupResourceType, inID, name) != 0 || name.IsEmpty())
+                break;
+            Object8ZGroup* group = AddGroupFromResource(inID, name);
+            group->ReadGroupFromResource(fStore);
+            if (Object8ZGroup* parent = GetGroup(inGroupID); parent != nullptr && parent != group)
+                (void)Group(group, parent, false, false, false);
+            break;
+        }
+        case 0x6000B:
+        case 0x6000C:
+        case 0x6000D:
+        case 0x6000E:
+            // The trash was emptied or forms changed tables: the lists are
+            // read again from the store, then the groups with them.
+            if (fDatabase != nullptr) {
+                if (VMethodList* methods = fDatabase->GetProjectMethodList())
+                    (void)methods->Reload();
+                if (auto* project = dynamic_cast<VFormList_resource*>(fDatabase->GetProjectFormList()))
+                    (void)project->Reload();
+                for (short n = 1; n <= fDatabase->GetLastTableNo(); ++n)
+                    if (VDB8ZTableProxy* table = fDatabase->GetCritHandle(n))
+                        if (auto* forms = dynamic_cast<VFormList_resource*>(table->GetFormList()))
+                            (void)forms->Reload();
+            }
+            Reload();
+            return;
+        default:
+            return;
+    }
+    (void)inParameter;
+    ReBuildHTree();
 }
 
 }   // namespace ovak

@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,11 @@
 #include "database/VMethodList.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "database/VDBStructureNotices.h"
 #include "methods/GroupMgr.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "resources/CPseudoResDB8Z.h"
 #include "methods/V8ZRepository.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -478,6 +484,148 @@ TEST_F(GroupsTrashTest, ExportImportAndTheExplorerPages)
     EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Home)),
               "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha gamma Top{Mid{Low{beta}}}");
     Close();
+}
+
+// A binary database keeps each group as a "#GRP" resource (read by the
+// sqlite3 tool), the trash as resource 0; the trash renames tables and
+// method records. On a remote client each change is a notice, and another
+// client's manager reads the group again when its resource's stamp moved.
+class BinaryGroupsTest : public GroupsTrashTest {
+protected:
+    void SetUp() override
+    {
+        GroupsTrashTest::SetUp();
+        Write(fRoot / "def.xml", "<base name=\"Shop\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                 "</table><table name=\"Product\"><field name=\"Code\" type=\"4\"/></table></base>");
+        auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZB").c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "def.xml").c_str()))));
+        ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+        VErrorContext::Current().Clear();
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        fDatabase = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(fDatabase, nullptr);
+        auto* methods = dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        for (const auto& [id, name] : {std::pair{5001, "Greet"}, std::pair{5002, "Spare"}}) {
+            procrec record{};
+            record.nameLength = uint8_t(std::strlen(name));
+            std::memcpy(record.name, name, record.nameLength);
+            record.id = id;
+            ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, record, nullptr));
+        }
+        VStructInfo::SetSender([](const VStructInfo& inInfo) {
+            Sent().push_back(inInfo);
+            return true;
+        });
+        Sent().clear();
+    }
+    void TearDown() override
+    {
+        VStructInfo::SetSender(nullptr);
+        GroupsTrashTest::TearDown();
+    }
+    static std::vector<VStructInfo>& Sent()
+    {
+        static std::vector<VStructInfo> sSent;
+        return sSent;
+    }
+    // The words of a group's resource as the sqlite3 tool reads them.
+    std::string Stored(int32_t inID) const
+    {
+        const VString data =
+            CPseudoResDB8Z::DataPathOf(CPseudoResDB8Z::ResourceBasePathOf(VString((fRoot / "Shop.8ZB").c_str())));
+        const std::string command = "sqlite3 -readonly '" + data.ToStdString() +
+                                    "' \"SELECT name || ':' || hex(data) FROM Resources WHERE type=" +
+                                    std::to_string(GroupMgr::kGroupResourceType) + " AND id=" + std::to_string(inID) +
+                                    "\" 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[1024];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            (void)::pclose(pipe);
+        }
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    static std::string Hex(std::initializer_list<int32_t> inWords)
+    {
+        std::string out;
+        char word[9];
+        for (int32_t w : inWords) {
+            const uint32_t v = uint32_t(w);
+            // Little-endian, as the memory image holds them.
+            std::snprintf(word, sizeof word, "%02X%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+            out += word;
+        }
+        return out;
+    }
+
+    V8ZDatabase_application* fDatabase = nullptr;
+};
+
+TEST_F(BinaryGroupsTest, GroupsAreResourcesAndRemoteClientsFollowEachOther)
+{
+    GroupMgr* groups = GroupMgr::GetGroupManager(fDatabase);
+    ASSERT_NE(groups, nullptr);
+    groups->Reload();   // the methods made after the opening
+    // The trash's resource is made at the first opening.
+    EXPECT_EQ(Stored(0), "Trash:" + Hex({251, -1}));
+    Object8ZGroup* tools = groups->NewGroup(VString("Tools"), false);
+    ASSERT_NE(tools, nullptr);
+    const int32_t id = tools->GetID();
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "Greet"), tools, true, false, false));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Table, "Product"), tools, true, false, false));
+    EXPECT_EQ(Stored(id), "Tools:" + Hex({251, 1, 2, 2, 5001, -1}));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "Spare")));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Customer")));
+    EXPECT_EQ(Stored(0), "Trash:" + Hex({251, 1, 1, 2, 5002, -1}));
+    EXPECT_EQ(fDatabase->FindTableNoByName(VString("(Customer)")), 1);
+    VString name;
+    ASSERT_TRUE(fDatabase->GetProjectMethodList()->GetMethodName(5002, name));
+    EXPECT_EQ(name.ToStdString(), "(Spare)");
+    EXPECT_TRUE(Sent().empty());   // a stand-alone database tells nobody
+
+    // Read again from the resources: the same tree and trash.
+    GroupMgr again(fDatabase);
+    EXPECT_EQ(Tree(&again, false), "Tools{Product Greet}");
+    EXPECT_EQ(Tree(&again, true), "(Customer) (Spare)");
+
+    // Two clients of one server: the first one's changes are notices that
+    // the second one takes up; the same notice again changes nothing.
+    fDatabase->SetRemote(true);
+    GroupMgr first(fDatabase);
+    GroupMgr second(fDatabase);
+    ASSERT_TRUE(
+        first.Group(first.GetDoublon(eGroupObj_Method, VString("(Spare)")), first.GetGroup(id), false, false, false));
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Tree(&second, false), "Tools{Product Greet}");
+    for (const VStructInfo& notice : std::vector<VStructInfo>(Sent()))
+        second.UpdateFromInfoStructFromControllerTask(notice.fAction, notice.fID, notice.fGroupID, notice.fTableID,
+                                                      notice.fParameter);
+    EXPECT_EQ(Tree(&second, false), "Tools{Product Greet Spare}");
+    EXPECT_EQ(Tree(&second, true), "(Customer)");
+    std::vector<int32_t> actions;
+    for (const VStructInfo& notice : Sent())
+        actions.push_back(notice.fAction);
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 0x60006), actions.end());   // the method restored
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 0x60000), actions.end());   // its groups written
+    // Unchanged resource: the second client's own (unwritten) move stays.
+    ASSERT_TRUE(
+        second.Group(second.GetDoublon(eGroupObj_Table, VString("Product")), second.GetTrash(), false, true, true));
+    second.UpdateFromInfoStructFromControllerTask(0x60000, id, 0, 0, 0);
+    EXPECT_EQ(Tree(&second, true), "(Customer) (Product)");
+    // A database that is not a remote client takes no notice.
+    fDatabase->SetRemote(false);
+    ASSERT_TRUE(first.MoveToTrash(first.GetDoublon(eGroupObj_Method, VString("Greet"))));
+    second.UpdateFromInfoStructFromControllerTask(0x60000, 0, 0, 0, 0);
+    EXPECT_EQ(Tree(&second, true), "(Customer) (Product)");
+    Sent().clear();
 }
 
 TEST(GroupsMessages, MakeMessageAndObjectNames)
