@@ -27,7 +27,9 @@
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "database/VDBStructureNotices.h"
+#include "forms/runtime/VDial8Z.h"
 #include "methods/GroupMgr.h"
+#include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -185,6 +187,18 @@ protected:
         }
         return out;
     }
+    // The item of that text at any depth.
+    static VTreeItem* Find(VTree* inList, const char* inText)
+    {
+        for (VTreeItem& item : inList->GetItems()) {
+            if (item.GetText().ToStdString() == inText)
+                return &item;
+            if (item.fSublist != nullptr)
+                if (VTreeItem* found = Find(item.fSublist, inText))
+                    return found;
+        }
+        return nullptr;
+    }
     static std::string Tree(GroupMgr* inGroups, bool inTrash)
     {
         VRefPtr<VTree> tree = AdoptRef(new VTree());
@@ -231,9 +245,9 @@ TEST_F(GroupsTrashTest, NewDatabaseGetsTheDefaultGroupsOrThoseOfTheGroupsFile)
     ASSERT_NE(db, nullptr);
     GroupMgr* groups = GroupMgr::InitGroupMgr(db, true, nullptr);
     ASSERT_EQ(groups, GroupMgr::GetGroupManager(db));
-    EXPECT_EQ(Tree(groups, false), "Design Groups{Forms{[Customers]Entry [Customers]Listing Dialog} "
+    EXPECT_EQ(Tree(groups, false), "Design objects{Forms{[Customers]Entry [Customers]Listing Dialog} "
                                    "Methods{alpha beta gamma} Tables{Customers Invoices}}");
-    EXPECT_EQ(GroupsFile(), "Design Groups=groups:Forms+Methods+Tables "
+    EXPECT_EQ(GroupsFile(), "Design objects=groups:Forms+Methods+Tables "
                             "Forms=forms:[Customers]Entry+[Customers]Listing+Dialog Methods=methods:alpha+beta+gamma "
                             "Tables=tables:Customers+Invoices trash=");
     // Made again while creating, it keeps the groups it read.
@@ -335,7 +349,7 @@ TEST_F(GroupsTrashTest, RestoringOntoATakenNameAsksTheDeveloper)
     EXPECT_TRUE(groups->IsNoForAll());
     ASSERT_EQ(presenter.fMessages.size(), 2u);
     EXPECT_EQ(presenter.fMessages[0],
-              "DaccordTous: A Project method named \"alpha\" already exists. Replace it with the one from the trash?");
+              "DaccordTous: A Method named \"alpha\" already exists. Replace it with the one from the trash?");
     EXPECT_EQ(Tree(groups, true), "(alpha) (beta) (gamma)");
 
     presenter.fAnswers = {"bYesForAll"};
@@ -483,6 +497,25 @@ TEST_F(GroupsTrashTest, ExportImportAndTheExplorerPages)
     EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "");
     EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Home)),
               "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha gamma Top{Mid{Low{beta}}}");
+
+    // A group's summary: its count, then a line per kind it holds, singular
+    // for one object.
+    Object8ZGroup* low = groups->FindGroupByName(VString("Low"));
+    for (const char* form : {"Dialog", "[Customers]Entry"})
+        ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Form, form), low, true, false, false));
+    Dial8ZSetLong(explorer->GetDialog(), VString(explo::kExpanded), 1);
+    explorer->UserSelected(Find(explorer->GetPageList(kExplorerPage_Home), "Low"));
+    EXPECT_EQ(explorer->GetPreviewText().ToStdString(), "Low : 3 Objects\nForms : 2\nMethod : 1");
+    EXPECT_FALSE(explorer->GetPreviewPicture().IsPictEmpty());
+    // On the trash page the comment of the selected object is shown and
+    // closed at once: it is not left open for editing.
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
+    explorer->SetPage(kExplorerPage_Trash);
+    explorer->ChoosePreviewMode(VExplorer::kMode_Comment);
+    explorer->UserSelected(Find(explorer->GetPageList(kExplorerPage_Trash), "(gamma)"));
+    EXPECT_EQ(Dial8ZGetString(explorer->GetDialog(), VString(explo::kItemVisible)).ToStdString(), "explo_comment");
+    EXPECT_EQ(explorer->GetCurrentComment(), nullptr);
+    EXPECT_TRUE(IsMethodSelected());
     Close();
 }
 
@@ -644,10 +677,14 @@ TEST(GroupsMessages, MakeMessageAndObjectNames)
         EXPECT_EQ(GroupMgr::MakeMessage(VString(c.message), c.arguments).ToStdString(), c.made) << c.message;
     ApplicationStrings strings;
     VString name;
+    // Singular without the parenthesized ending, plural without the
+    // parentheses alone.
+    GroupMgr::GetObjectName(eGroupObj_Table, name, true);
+    EXPECT_EQ(name.ToStdString(), "Table");
+    GroupMgr::GetObjectName(eGroupObj_Table, name, false);
+    EXPECT_EQ(name.ToStdString(), "Tables");
     GroupMgr::GetObjectName(33, name, true);
     EXPECT_EQ(name.ToStdString(), "Trash");
-    GroupMgr::GetObjectName(33, name, false);
-    EXPECT_EQ(name.ToStdString(), "Trash of design objects");
     VString trashed;
     Object8Z::GetTrashedName(VString("T"), trashed, 0);
     EXPECT_EQ(trashed.ToStdString(), "(T)");
