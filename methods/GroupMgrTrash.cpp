@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/project/V8ZProject.h"
+#include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBStructureExport.h"
 #include "database/VDB8ZTableProxy.h"
@@ -74,6 +75,32 @@ bool trash_SaveCatalog(V8ZDatabase* inDatabase)
     return catalog->SetContentAsString(VString(text.c_str()), VTC_UTF_8, eCRM_NONE, true) == VE_OK;
 }
 
+// The mark, the relations dropped (when trashing) and the new name are one
+// change of the engine's structure, then of a project's catalog: an error
+// leaves the table as it was.
+bool trash_ChangeTable(VDB8ZTableProxy* inProxy, const VString& inName, bool inTrash)
+{
+    VRefPtr<CDB8ZTable> table = AdoptRef(inProxy->RetainDB8ZTable());
+    CDB8ZBase* base = table != nullptr ? table->GetOwner() : nullptr;
+    if (base == nullptr)
+        return false;
+    const VString name = table->GetName();
+    VRefPtr<VValueBag> former = AdoptRef(table->RetainExtraProperties());
+    VRefPtr<VValueBag> marked = AdoptRef(former != nullptr ? former->Clone() : new VValueBag);
+    DB8ZBagKeys::trashed.Set(marked.Get(), inTrash);
+    if (base->ChangeTableForTrash(table.Get(), inName, marked.Get(), inTrash, nullptr) != VE_OK)
+        return false;
+    if (!trash_SaveCatalog(inProxy->GetDatabase())) {
+        VRefPtr<VValueBag> none = AdoptRef(new VValueBag);
+        (void)base->ChangeTableForTrash(table.Get(), name, former != nullptr ? former.Get() : none.Get(), false,
+                                        nullptr);
+        return false;
+    }
+    // The mirror follows (the engine has the mark already).
+    (void)inProxy->SetTrashedFlag(inTrash, nullptr);
+    return true;
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -117,14 +144,8 @@ bool Object8ZTable::SetTrashed(bool inTrash, bool inNotify)
         }
         const VString trashed = trash_FreeTrashedName(
             name, [database](const VString& inName) { return database->FindTableNoByName(inName) != 0; });
-        // The mark and the name change together: when the rename fails,
-        // the mark is taken back and the table stays as it was.
-        if (!proxy->SetTrashedFlag(true, nullptr))
+        if (!trash_ChangeTable(proxy, trashed, true))
             return false;
-        if (!SetTableName(trashed)) {
-            (void)proxy->SetTrashedFlag(false, nullptr);
-            return false;
-        }
         SetTrashStyle(true);
     } else {
         VString restored;
@@ -133,12 +154,8 @@ bool Object8ZTable::SetTrashed(bool inTrash, bool inNotify)
         if (renamed && owner->GetUniqueName(eGroupObj_Table, restored, unique) &&
             !owner->Confirm(trash_Message(7, {trash_KindName(eGroupObj_Table), restored, unique}), false))
             return false;
-        if (!proxy->SetTrashedFlag(false, nullptr))
+        if (!trash_ChangeTable(proxy, renamed ? unique : name, false))
             return false;
-        if (renamed ? !SetTableName(unique) : !trash_SaveCatalog(database)) {
-            (void)proxy->SetTrashedFlag(true, nullptr);
-            return false;
-        }
         SetTrashStyle(false);
     }
     if (inNotify)

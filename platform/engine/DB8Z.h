@@ -238,6 +238,12 @@ public:
                                   const VString& inName1toN, VError& outError, const VUUID* inUUID = nullptr);
     int32_t CountRelations() const;
     CDB8ZRelation* RetainNthRelation(int32_t inN) const;   // 1-based
+    // Renames a table, replaces its extra properties (null: unchanged) and
+    // drops the relations that start or end at one of its fields (when
+    // asked; outDropped, when given, counts them), as one change of the
+    // structure: written once, and on an error none of it stays.
+    [[nodiscard]] VError ChangeTableForTrash(CDB8ZTable* inTable, const VString& inName, const VValueBag* inExtra,
+                                             bool inDropRelations, int32_t* outDropped);
 
     // The structure definition (root element "base": tables with their
     // fields, relations, indexes, "base_extra"), a new bag for the caller.

@@ -29,6 +29,7 @@
 #include "database/VDBStructureNotices.h"
 #include "forms/runtime/VDial8Z.h"
 #include "methods/GroupMgr.h"
+#include "platform/engine/DB8Z.h"
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -288,7 +289,13 @@ TEST_F(GroupsTrashTest, ObjectsMoveBetweenGroupsAndIntoAndOutOfTheTrash)
     ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "beta"), inner, true, false, false));
     ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
     ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Form, "Dialog")));
-    // The table's forms go with it.
+    // The table's forms go with it, and its relations go.
+    CDB8ZBase* base = db->GetDB8ZBase();
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> invoices = AdoptRef(base->RetainTable(2)), customers = AdoptRef(base->RetainTable(1));
+    ASSERT_TRUE(AdoptRef(base->CreateRelation(invoices->GetField(1), customers->GetField(1), VString("customer"),
+                                              VString("invoices"), err)));
+    ASSERT_EQ(base->CountRelations(), 1);
     ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Customers")));
     EXPECT_EQ(Tree(groups, true), "(Customers) (Dialog) [(Customers)](Entry) [(Customers)](Listing) (gamma)");
     EXPECT_TRUE(fs::exists(Trash() / "Methods/(gamma).8zm"));
@@ -297,6 +304,7 @@ TEST_F(GroupsTrashTest, ObjectsMoveBetweenGroupsAndIntoAndOutOfTheTrash)
     EXPECT_TRUE(fs::exists(Trash() / "TableForms/1/(Entry)/form.8ZForm"));
     EXPECT_EQ(db->FindTableNoByName(VString("(Customers)")), 1);
     EXPECT_TRUE(db->GetCritHandle(1)->IsTrashed());
+    EXPECT_EQ(base->CountRelations(), 0);
     // Nothing in the trash can be trashed again, nor the trash itself.
     EXPECT_FALSE(groups->Group(groups->GetTrash(), work, true, false, false));
     EXPECT_EQ(GroupsFile(), "Inner=tables:Invoices,methods:beta Work=groups:Inner,methods:alpha "
