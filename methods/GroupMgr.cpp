@@ -246,6 +246,13 @@ VString Object8ZMethod::GetName() const
     return name;
 }
 
+int32_t Object8ZMethod::GetIconId() const
+{
+    V8ZDatabase* database = fOwner != nullptr ? fOwner->GetDatabase() : nullptr;
+    VRefPtr<VMethodInfo> info = AdoptRef(database != nullptr ? database->RetainMethodInfo(fID) : nullptr);
+    return info != nullptr ? info->GetIconID() : 0;
+}
+
 VFormList* Object8ZForm::GetFormList() const
 {
     if (fTable != nullptr)
@@ -874,24 +881,29 @@ bool GroupMgr::_Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inForce)
 {
     if (inObject == nullptr || inGroup == nullptr)
         return false;
-    if (inObject->IsTrashed() && !inGroup->IsTrash()) {
+    // A group inside the trash is the trash too: what goes into it is
+    // trashed, and what moves inside the trash is not restored on the way.
+    const bool toTrash = inGroup->IsTrash() || inGroup->IsTrashed();
+    if (inObject->IsTrashed() && !toTrash) {
         if (!inObject->SetTrashed(false, true))
             return false;
         MarkChanged(inObject->GetObjType());
     }
-    if (inGroup->IsTrash() && !inForce && !inObject->Deletable())
+    if (toTrash && !inForce && !inObject->IsTrashed() && !inObject->Deletable())
         return false;
+    const bool wasTrashed = inObject->IsTrashed();
     if (Object8ZGroup* parent = inObject->GetParent())
         parent->UnGroup(inObject, true);
-    if (inGroup->IsTrash() && !inObject->IsTrashed()) {
+    // Leaving the trash for a group inside it keeps the trashed names.
+    if (toTrash && wasTrashed)
+        inObject->SetTrashStyle(true);
+    if (toTrash && !inObject->IsTrashed()) {
         const bool trashed = inObject->SetTrashed(true, true);
         MarkChanged(inObject->GetObjType());
         if (!trashed)
             return false;
     }
     inGroup->Group(inObject);
-    if (inGroup->IsTrash() || inGroup->IsTrashed())
-        inObject->SetTrashStyle(true);
     return true;
 }
 

@@ -12,12 +12,17 @@
 // identifier) pairs of tables (1), forms (24), methods (2) and sub-groups
 // (23), then -1.
 // Every path that puts a group into a group refuses the group itself and
-// its descendants, and reading detaches an object from a former group
-// before grouping it: the groups always form a tree and an object is in at
-// most one group.
-// Thread rule: the kept manager of a database belongs to the Design
-// process; the language commands make managers of their own on the stack.
-// The Explorer groups design-object lock serializes writers.
+// its descendants, and an object a stored form names a second time stays in
+// the first group naming it: the groups always form a tree and an object is
+// in at most one group.
+// The database keeps one manager (InitGroupMgr), which the Explorer shows;
+// the language commands make managers of their own on the stack, read
+// from the stored form. Each change is written at once (a project's file
+// too), and a change made by another manager makes the kept one read the
+// groups again.
+// Thread rule: the managers are used by the cooperative processes (one at
+// a time holds the run token) and by a remote client's controller task;
+// the Explorer groups design-object lock serializes writers.
 #pragma once
 
 #include <cstdint>
@@ -159,7 +164,8 @@ public:
     Object8ZMethod(GroupMgr* inOwner, int32_t inID) : Object8Z(inOwner, inID) {}
     VString GetName() const override;
     int32_t GetObjType() const override { return eGroupObj_Method; }
-    int32_t GetIconId() const override { return 602; }
+    // The method information's icon (0 without one).
+    int32_t GetIconId() const override;
     [[nodiscard]] bool SetTrashed(bool inTrash, bool inNotify) override;
     bool Editable() const override { return !IsTrashed(); }
 };

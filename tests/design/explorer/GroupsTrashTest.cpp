@@ -412,13 +412,23 @@ TEST_F(GroupsTrashTest, TrashedNamesAndGroupsInTheTrash)
     EXPECT_EQ(box->GetName().ToStdString(), "(Box)");
     EXPECT_TRUE(fs::exists(Trash() / "Methods/(alpha).8zm"));
     EXPECT_EQ(Tree(groups, true), "(Customers_1) [(Customers_1)](Entry) [(Customers_1)](Listing) (Box){(alpha)}");
+    // A trashed group is the trash too: what moves into it is trashed, what
+    // moves there from the trash keeps its trashed name.
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "(gamma)"), box, true, false, false));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "beta"), box, true, false, false));
+    EXPECT_EQ(Tree(groups, true),
+              "(Customers_1) [(Customers_1)](Entry) [(Customers_1)](Listing) (Box){(alpha) (beta) (gamma)}");
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(gamma).8zm"));
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(beta).8zm"));
     // Another "Box" meanwhile: declining the new name leaves the group in
     // the trash, its members restored.
     (void)groups->NewGroup(VString("Box"), false);
     ConfirmPresenter presenter;
     presenter.fAnswers = {"bCancel"};
     EXPECT_FALSE(groups->RestoreFromTrash(box, nullptr));
-    EXPECT_TRUE(fs::exists(Sources() / "Methods/alpha.8zm"));
+    for (const char* method : {"alpha", "beta", "gamma"})
+        EXPECT_TRUE(fs::exists(Sources() / "Methods" / (std::string(method) + ".8zm"))) << method;
     EXPECT_EQ(box->GetName().ToStdString(), "(Box)");
     Close();
 }
