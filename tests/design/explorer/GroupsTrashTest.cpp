@@ -33,6 +33,7 @@
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "methods/V8ZRepository.h"
 #include "opening/V8ZDatabase_application.h"
@@ -285,6 +286,18 @@ TEST_F(GroupsTrashTest, ObjectsMoveBetweenGroupsAndIntoAndOutOfTheTrash)
     EXPECT_FALSE(groups->Group(work, inner, true, false, false));
     EXPECT_FALSE(groups->Group(work, work, true, false, false));
 
+    // A language command's manager moves a method: the database's manager
+    // reads the groups again.
+    {
+        GroupMgr command(db);
+        ASSERT_TRUE(command.MoveMethod(VString("gamma"), VString("Inner")));
+        EXPECT_FALSE(command.MoveMethod(VString("gamma"), VString("Nowhere")));
+    }
+    groups = GroupMgr::GetGroupManager(db);
+    EXPECT_EQ(Tree(groups, false), "Customers Invoices [Customers]Entry [Customers]Listing Dialog beta "
+                                   "Work{alpha Inner{gamma}}");
+    work = groups->FindGroupByName(VString("Work"));
+    inner = groups->FindGroupByName(VString("Inner"));
     ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Table, "Invoices"), inner, true, false, false));
     ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "beta"), inner, true, false, false));
     ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
@@ -677,6 +690,43 @@ TEST_F(BinaryGroupsTest, GroupsAreResourcesAndRemoteClientsFollowEachOther)
     second.UpdateFromInfoStructFromControllerTask(0x60000, 0, 0, 0, 0);
     EXPECT_EQ(Tree(&second, true), "(Customer) (Product)");
     Sent().clear();
+}
+
+// Group resources are read with every length checked: data that fails the
+// marker, size or alignment test gives an empty group, an unknown kind ends
+// the members there, and a group never holds itself.
+TEST_F(BinaryGroupsTest, GroupResourcesThatDoNotReadGiveEmptyGroups)
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    ASSERT_NE(store, nullptr);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> words;
+        size_t bytes;   // of the words, 0 for all
+        const char* tree;
+    } cases[] = {
+        {"members", {251, 1, 2, 2, 5001, -1}, 0, "G{Product Greet}"},
+        {"an unknown kind ends the list", {251, 2, 5001, 9, 1, 1, 2, -1}, 0, "G{Greet}"},
+        {"no marker", {250, 2, 5001, -1}, 0, "G{}"},
+        {"not a multiple of four", {251, 2, 5001, -1}, 10, "G{}"},
+        {"shorter than two words", {251}, 0, "G{}"},
+        {"itself and an unknown member", {251, 23, 77, 2, 999, -1}, 0, "G{}"},
+    };
+    for (const Case& c : cases) {
+        const size_t size = c.bytes != 0 ? c.bytes : c.words.size() * 4;
+        ASSERT_EQ(
+            store->AddResData(c.words.data(), int32_t(size), GroupMgr::kGroupResourceType, 77, nullptr, nullptr, true),
+            0);
+        ASSERT_EQ(store->SetResName(GroupMgr::kGroupResourceType, 77, VString("G")), 0);
+        GroupMgr groups(fDatabase);
+        std::string tree;
+        VRefPtr<VTree> all = AdoptRef(new VTree());
+        groups.UpdateGroupesTree(all.Get());
+        for (const VTreeItem& item : all->GetItems())
+            if (static_cast<const Object8Z*>(item.GetObject())->GetObjType() == eGroupObj_Group)
+                tree = item.GetText().ToStdString() + "{" + Describe(item.fSublist) + "}";
+        EXPECT_EQ(tree, c.tree) << c.what;
+    }
 }
 
 TEST(GroupsMessages, MakeMessageAndObjectNames)
