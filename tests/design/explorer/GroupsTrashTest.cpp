@@ -26,6 +26,7 @@
 #include "database/VMethodList.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "clientserver/V8ZControllerTask.h"
 #include "database/VDBStructureNotices.h"
 #include "forms/runtime/VDial8Z.h"
 #include "methods/GroupMgr.h"
@@ -690,6 +691,33 @@ TEST_F(BinaryGroupsTest, GroupsAreResourcesAndRemoteClientsFollowEachOther)
     second.UpdateFromInfoStructFromControllerTask(0x60000, 0, 0, 0, 0);
     EXPECT_EQ(Tree(&second, true), "(Customer) (Product)");
     Sent().clear();
+}
+
+// On a remote client the controller task hands the group notices to the
+// database's manager: another client's change of a group resource shows in
+// the Explorer's lists.
+TEST_F(BinaryGroupsTest, TheControllerHandsGroupNoticesToTheDatabasesManager)
+{
+    GroupMgr* groups = GroupMgr::GetGroupManager(fDatabase);
+    ASSERT_NE(groups, nullptr);
+    groups->Reload();
+    Object8ZGroup* tools = groups->NewGroup(VString("Tools"), false);
+    ASSERT_NE(tools, nullptr);
+    const int32_t id = tools->GetID();
+    fDatabase->SetRemote(true);
+    // What another client wrote: the method and a table in the group.
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    const std::vector<int32_t> words{251, 1, 2, 2, 5001, -1};
+    ASSERT_EQ(store->AddResData(words.data(), int32_t(words.size() * 4), GroupMgr::kGroupResourceType, id, nullptr,
+                                nullptr, true),
+              0);
+    ASSERT_EQ(store->SetResName(GroupMgr::kGroupResourceType, id, VString("Tools")), 0);
+    auto controller = AdoptRef(new V8ZControllerTask());
+    auto notice = AdoptRef(new VValueBag());
+    VStructInfo(0x60000, id, 0, 0, 0).ToValueBag(*notice);
+    controller->_RemoteInfoStructHandler(fDatabase, notice);
+    EXPECT_EQ(Tree(groups, false), "Customer Spare Tools{Product Greet}");
+    fDatabase->SetRemote(false);
 }
 
 // Group resources are read with every length checked: data that fails the
