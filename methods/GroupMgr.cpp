@@ -879,7 +879,8 @@ void GroupMgr::SetTargetGroup(Object8ZGroup* inGroup, int32_t inKind)
 
 bool GroupMgr::_Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inForce)
 {
-    if (inObject == nullptr || inGroup == nullptr)
+    // The trash goes nowhere.
+    if (inObject == nullptr || inGroup == nullptr || inObject == fTrash)
         return false;
     // A group inside the trash is the trash too: what goes into it is
     // trashed, and what moves inside the trash is not restored on the way.
