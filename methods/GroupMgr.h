@@ -438,6 +438,22 @@ private:
     // the language's managers and the kept one read the same tree.
     bool _Flush();
     void _Clear();
+    // Marks an operation in progress: a reload asked meanwhile (a notice
+    // that a change of the operation itself sent, as deleting a form does)
+    // waits for the outermost operation to end, so no object is destroyed
+    // while one of its own operations runs.
+    class StBusy {
+    public:
+        explicit StBusy(GroupMgr& ioManager) : fManager(ioManager) { ++fManager.fBusy; }
+        ~StBusy();
+        StBusy(const StBusy&) = delete;
+        StBusy& operator=(const StBusy&) = delete;
+
+    private:
+        GroupMgr& fManager;
+    };
+    int32_t fBusy = 0;
+    bool fReloadPending = false;
 
     V8ZDatabase* fDatabase = nullptr;
     CPseudoResContainer* fStore = nullptr;   // not owned: the database's

@@ -407,6 +407,34 @@ TEST_F(GroupsTrashTest, RestoringOntoATakenNameAsksTheDeveloper)
     Close();
 }
 
+// A reload asked while the database's manager is busy with a move (here by
+// the developer's answer, as a notice of a deleted form would in the
+// Design process) waits for the move to end: nothing it works on goes away
+// under it.
+TEST_F(GroupsTrashTest, AReloadDuringAMoveWaitsForItsEnd)
+{
+    static V8ZDatabase_application* sDatabase = nullptr;
+    sDatabase = Open();
+    ASSERT_NE(sDatabase, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(sDatabase);
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "alpha")));
+    auto* files = dynamic_cast<V8ZRepository_file*>(sDatabase->GetRepository());
+    int32_t id = 0;
+    ASSERT_EQ(files->CreateProjectMethod(VString("alpha"), id), 0);
+    VRefPtr<VJSONObject> attributes = AdoptRef(new VJSONObject);
+    ASSERT_TRUE(sDatabase->GetProjectMethodList()->AddMethod(id, VString("alpha"), attributes.Get(), nullptr));
+    groups->AddMethod(id, false);
+    GroupMgr::SetConfirmProc([](const VString&) {
+        explorer_ReloadGroups(sDatabase);
+        return int32_t(GroupMgr::kConfirm_OK);
+    });
+    EXPECT_TRUE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(alpha)"), nullptr));
+    explorer_InstallGroups();
+    EXPECT_EQ(Tree(groups, true), "");
+    EXPECT_EQ(Tree(groups, false), "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha beta gamma");
+    Close();
+}
+
 // Trashing a table named T while a table (T) exists gives (T_1); a trashed
 // group's members go with it, and restoring the group restores them even
 // when its own name is then declined.
