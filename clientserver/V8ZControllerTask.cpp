@@ -13,6 +13,7 @@
 #include "clientserver/V8ZServiceConnectionHandler.h"
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
+#include "methods/GroupMgr.h"
 #include "database/VDBStructureNotices.h"
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
@@ -485,14 +486,18 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
                     break;
             }
             break;
+        case 6:
+            // The Explorer groups another client changed.
+            if (GroupMgr* groups = GroupMgr::GetGroupManager(inDatabase))
+                groups->UpdateFromInfoStructFromControllerTask(info.fAction, info.fID, info.fGroupID, info.fTableID,
+                                                               info.fParameter);
+            break;
         case 7:
             ct_ReloadDesignList(inDatabase, info.fAction);
             break;
         default:
             // The structure is taken up by the structure watch (connected
-            // beside this handler). Method folders are read from the store
-            // each time they are asked for, so a folder notice has nothing
-            // kept to update.
+            // beside this handler).
             break;
     }
     ct_PassOnToStructureTask(inDatabase, inBag);

@@ -314,8 +314,14 @@ void Z8Cto8Z::SetVariablesDefinitions(Z8C_VariableDefinition* inDefinitions, int
             const bool listed = list->AddMethod(id, methodName, attributes.Get(), nullptr);
             (void)typ_Save(database, id, lines.Get());
             if (listed) {
+                // The new method stands at the top of the Explorer's groups,
+                // whatever group a former method of that name was in.
                 GroupMgr groups(database);
-                (void)groups.AddMethod(methodName, true);
+                if (Object8ZMethod* method = groups.GetMethod(id); method != nullptr && method->GetParent() != nullptr)
+                    (void)groups.UnGroup(method, false, false);
+                if (GroupMgr* kept = GroupMgr::GetGroupManager(database);
+                    kept != nullptr && kept->GetMethod(id) == nullptr)
+                    kept->AddMethod(id, false);
                 VRefPtr<VValueBag> notice = AdoptRef(new VValueBag);
                 VStructInfo(kStructureChangeKind, id, 0, 0, kStructureChangeAdded).ToValueBag(*notice);
                 (void)database->PostSignalMail(notice.Get());

@@ -1,432 +1,1120 @@
-// The Explorer folders of a database (see GroupMgr.h).
+// The Explorer groups of a database (see GroupMgr.h): the objects, their
+// lists, grouping and the manager's loading and lists. Storage and the
+// trash are in GroupMgrStorage.cpp and GroupMgrTrash.cpp.
 #include "methods/GroupMgr.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBStructureNotices.h"
+#include "database/VDesignNotices.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
-#include "values/context/VMethodInfo.h"
-#include "toolbox/VRefPtr.h"
-#include "methods/V8ZRepository.h"
-#include "methods/V8ZRepository_resource.h"
+#include "database/dbdefinition.h"
 #include "methods/detail/MethodFileSupport.h"
-#include "platform/core/VBlob.h"
-#include "platform/core/VIntlMgr.h"
 #include "resources/CPseudoResContainer.h"
+#include "values/VLocalizedStrings.h"
+#include "values/VTree.h"
+#include "values/context/VMethodInfo.h"
 
 namespace ovak {
 
 namespace {
 
-constexpr int32_t kGroupMarker = 251;
-constexpr int32_t kKindTable = 1;
-constexpr int32_t kKindMethod = 2;
-constexpr int32_t kKindGroup = 23;
-constexpr int32_t kKindForm = 24;
-// Folders nest by name; a loop in the stored tree stops at this depth.
-constexpr int kMaxDepth = 64;
+GroupMgr::ConfirmProc sConfirmProc = nullptr;
+GroupMgr::TreesProc sTreesProc = nullptr;
 
-bool grp_Same(const VString& inA, const VString& inB) { return inA.EqualToString(inB, false); }
-
-void grp_ReadNames(const VJSONObject* inFolder, const char* inKey, std::vector<VString>& outNames)
+std::mutex& KeptMutex()
 {
-    VJSONValue value = inFolder->GetProperty(VString(inKey));
-    if (VJSONArray* array = value.GetArray())
-        for (size_t i = 0; i < array->GetCount(); ++i)
-            if (const VJSONValue* element = array->GetAtPtr(i); element != nullptr && element->IsString())
-                outNames.push_back(*element->GetStringPtr());
+    static std::mutex sMutex;
+    return sMutex;
+}
+std::unordered_map<const V8ZDatabase*, GroupMgr*>& Kept()
+{
+    static std::unordered_map<const V8ZDatabase*, GroupMgr*> sKept;
+    return sKept;
 }
 
-bool grp_WriteNames(VJSONObject* ioFolder, const char* inKey, const std::vector<VString>& inNames)
+// Removes every run from "(" to ")" inclusive, or only the parentheses.
+VString grp_StripParentheses(const VString& inText, bool inRuns)
 {
-    if (inNames.empty())
-        return true;
-    VRefPtr<VJSONArray> array = AdoptRef(new VJSONArray);
-    for (const VString& name : inNames)
-        if (!array->Push(VJSONValue(name)))
-            return false;
-    return ioFolder->SetProperty(VString(inKey), VJSONValue(array.Get()));
-}
-
-bool grp_Contains(const std::vector<VString>& inNames, const VString& inName)
-{
-    return std::any_of(inNames.begin(), inNames.end(), [&](const VString& inOne) { return grp_Same(inOne, inName); });
-}
-
-// The table of a binary database with that name (its number), 0 for none.
-int16_t grp_TableNumber(V8ZDatabase* inDatabase, const VString& inName)
-{
-    for (short n = 1; n <= inDatabase->GetLastTableNo(); ++n)
-        if (VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(n)) {
-            VString name;
-            VDB8ZTableProxy::GetName(proxy, name);
-            if (grp_Same(name, inName))
-                return proxy->GetTableNo();
+    VString out;
+    int depth = 0;
+    for (VIndex i = 0; i < inText.GetLength(); ++i) {
+        const UniChar c = inText[i];
+        if (c == '(') {
+            ++depth;
+            continue;
         }
-    return 0;
+        if (c == ')') {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (inRuns && depth > 0)
+            continue;
+        out.AppendUniChar(c);
+    }
+    if (inRuns) {
+        // "Trash (something)" leaves a trailing space.
+        while (out.GetLength() > 0 && out[out.GetLength() - 1] == ' ')
+            out.Truncate(out.GetLength() - 1);
+    }
+    return out;
 }
 
 }   // namespace
 
-GroupMgr::GroupMgr(V8ZDatabase* inDatabase)
+// ---------------------------------------------------------------------------
+// Object8Z
+
+void Object8Z::GetTrashedName(const VString& inName, VString& outName, int32_t inN)
 {
-    if (inDatabase == nullptr)
-        return;
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(inDatabase->GetRepository())) {
-        *this = GroupMgr(files->GetProject());
-        return;
+    outName = VString("(");
+    outName += inName;
+    if (inN != 0) {
+        outName += "_";
+        outName += VString(std::to_string(inN).c_str());
     }
-    if (dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository()) == nullptr ||
-        inDatabase->GetFirstResourceContainer() == nullptr)
-        return;
-    fDatabase = inDatabase;
-    fStore = inDatabase->GetFirstResourceContainer();
-    _ReadResources();
+    outName += ")";
 }
 
-GroupMgr::GroupMgr(const V8ZProject* inProject)
+bool Object8Z::GetRestoredName(const VString& inName, VString& outName)
 {
-    if (inProject == nullptr)
-        return;
-    fFile = AdoptRef(inProject->RetainFoldersDefinitionFile(eCheckNone));
-    VJSONValue value;
-    if (fFile != nullptr && mrepo::ReadJSONFile(*fFile, value))
-        _Read(value.GetObject());
+    const VIndex length = inName.GetLength();
+    if (length < 2 || inName[0] != '(' || inName[length - 1] != ')') {
+        outName = inName;
+        return false;
+    }
+    inName.GetSubString(2, length - 2, outName);
+    return true;
 }
 
-GroupMgr::~GroupMgr() = default;
-
-void GroupMgr::_Read(const VJSONObject* inObject)
+bool Object8Z::AllowGroup(const Object8Z* inTarget) const
 {
-    fGroups.clear();
+    return inTarget != nullptr && inTarget != this && inTarget != fParent;
+}
+
+void Object8Z::SetTrashStyle(bool inTrashed)
+{
+    if (inTrashed)
+        fStyle = uint8_t(fStyle | kTrashedStyle);
+    else
+        fStyle = uint8_t(fStyle & ~kTrashedStyle);
+}
+
+void Object8Z::BuildTreeItem(VTree* ioTree)
+{
+    if (ioTree == nullptr)
+        return;
+    VTree::Item* item = ioTree->NewChild(GetName(), GetObjType(), this);
+    item->SetPictureIcon(GetIconId());
+    item->fEditable = GetNameEditable();
+    item->SetFontStyle(fStyle);
+    item->SetCollapsedByDefault((fDisplayFlags & 1) == 0);
+}
+
+// ---------------------------------------------------------------------------
+// Object8ZList
+
+Object8ZList::~Object8ZList()
+{
+    if (fOwns)
+        DeleteAll();
+}
+
+void Object8ZList::Add(Object8Z* inObject)
+{
     if (inObject == nullptr)
         return;
-    for (VIndex i = 0; i < inObject->GetCount(); ++i) {
-        const VString* name = inObject->GetNthName(i);
-        const VJSONValue* value = inObject->GetNthValue(i);
-        VJSONObject* folder = value != nullptr ? value->GetObject() : nullptr;
-        if (name == nullptr || name->IsEmpty() || folder == nullptr)
-            continue;
-        Object8ZGroup group;
-        group.fID = int32_t(fGroups.size()) + 1;
-        group.fName = *name;
-        (void)folder->GetPropertyAsBool(VString("trash"), group.fTrashed);
-        grp_ReadNames(folder, "methods", group.fMethods);
-        grp_ReadNames(folder, "tables", group.fTables);
-        grp_ReadNames(folder, "forms", group.fForms);
-        grp_ReadNames(folder, "groups", group.fGroups);
-        fGroups.push_back(std::move(group));
+    auto [it, added] = fObjects.emplace(inObject->GetID(), inObject);
+    if (added || it->second == inObject)
+        return;
+    Object8Z* former = it->second;
+    it->second = inObject;
+    if (fOwns) {
+        if (Object8ZGroup* parent = former->GetParent())
+            parent->UnGroup(former, true);
+        delete former;
     }
-    _KeepOneParent();
 }
 
-namespace {
+void Object8ZList::Remove(Object8Z* inObject)
+{
+    if (inObject == nullptr)
+        return;
+    auto it = fObjects.find(inObject->GetID());
+    if (it != fObjects.end() && it->second == inObject)
+        fObjects.erase(it);
+}
 
-// Whether one of the database's form lists holds a form of that number.
-bool group_FormExists(const V8ZDatabase* inDatabase, int32_t inID)
+void Object8ZList::DeleteByID(int32_t inID)
+{
+    auto it = fObjects.find(inID);
+    if (it == fObjects.end())
+        return;
+    Object8Z* object = it->second;
+    fObjects.erase(it);
+    if (Object8ZGroup* parent = object->GetParent())
+        parent->UnGroup(object, false);
+    if (fOwns)
+        delete object;
+}
+
+Object8Z* Object8ZList::FindByID(int32_t inID) const
+{
+    auto it = fObjects.find(inID);
+    return it != fObjects.end() ? it->second : nullptr;
+}
+
+void Object8ZList::DeleteAll()
+{
+    std::map<int32_t, Object8Z*> objects;
+    objects.swap(fObjects);
+    if (fOwns)
+        for (auto& [id, object] : objects)
+            delete object;
+}
+
+void Object8ZList::UnGroup()
+{
+    for (auto& [id, object] : fObjects)
+        object->_SetParent(nullptr);
+    fObjects.clear();
+}
+
+void Object8ZList::GetObjects(std::vector<Object8Z*>& outObjects) const
+{
+    outObjects.clear();
+    outObjects.reserve(fObjects.size());
+    for (const auto& [id, object] : fObjects)
+        outObjects.push_back(object);
+}
+
+void Object8ZList::GetObjectsSortedByName(std::vector<std::pair<VString, Object8Z*>>& outObjects) const
+{
+    outObjects.clear();
+    outObjects.reserve(fObjects.size());
+    for (const auto& [id, object] : fObjects)
+        outObjects.emplace_back(object->GetName(), object);
+    std::stable_sort(outObjects.begin(), outObjects.end(), [](const auto& inA, const auto& inB) {
+        return inA.first.CompareToString(inB.first, true) == CR_SMALLER;
+    });
+}
+
+Object8Z* Object8ZList::GetByName(const std::vector<std::pair<VString, Object8Z*>>& inSorted, const VString& inName)
+{
+    auto it = std::lower_bound(inSorted.begin(), inSorted.end(), inName, [](const auto& inEntry, const VString& inKey) {
+        return inEntry.first.CompareToString(inKey, false) == CR_SMALLER;
+    });
+    return it != inSorted.end() && it->first.EqualToString(inName, false) ? it->second : nullptr;
+}
+
+bool Object8ZList::FindByName(const std::vector<std::pair<VString, Object8Z*>>& inSorted, const VString& inName)
+{
+    return GetByName(inSorted, inName) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Tables, methods, forms
+
+VDB8ZTableProxy* Object8ZTable::GetCritHandle() const
+{
+    V8ZDatabase* database = fOwner != nullptr ? fOwner->GetDatabase() : nullptr;
+    return database != nullptr ? database->GetCritHandle(short(fID & 0xFFFF)) : nullptr;
+}
+
+VString Object8ZTable::GetName() const
 {
     VString name;
-    if (const VFormList* project = inDatabase->GetProjectFormList();
-        project != nullptr && project->GetFormNameFromID(inID, name))
+    VDB8ZTableProxy::GetName(GetCritHandle(), name);
+    return name;
+}
+
+VString Object8ZMethod::GetName() const
+{
+    V8ZDatabase* database = fOwner != nullptr ? fOwner->GetDatabase() : nullptr;
+    VMethodList* list = database != nullptr ? database->GetProjectMethodList() : nullptr;
+    VString name;
+    if (list == nullptr || !list->GetMethodName(fID, name))
+        name.Clear();
+    return name;
+}
+
+int32_t Object8ZMethod::GetIconId() const
+{
+    V8ZDatabase* database = fOwner != nullptr ? fOwner->GetDatabase() : nullptr;
+    VRefPtr<VMethodInfo> info = AdoptRef(database != nullptr ? database->RetainMethodInfo(fID) : nullptr);
+    return info != nullptr ? info->GetIconID() : 0;
+}
+
+VFormList* Object8ZForm::GetFormList() const
+{
+    if (fTable != nullptr)
+        return fTable->GetFormList();
+    V8ZDatabase* database = fOwner != nullptr ? fOwner->GetDatabase() : nullptr;
+    return database != nullptr ? database->GetProjectFormList() : nullptr;
+}
+
+VString Object8ZForm::GetFormName() const
+{
+    VString name;
+    const VFormList* list = GetFormList();
+    if (list == nullptr || !list->GetFormNameFromID(fID, name))
+        name.Clear();
+    return name;
+}
+
+VString Object8ZForm::GetTableName() const
+{
+    VString name;
+    VDB8ZTableProxy::GetName(fTable, name);
+    return name;
+}
+
+VString Object8ZForm::GetName() const
+{
+    if (fTable == nullptr)
+        return GetFormName();
+    VString name("[");
+    name += GetTableName();
+    name += "]";
+    name += GetFormName();
+    return name;
+}
+
+bool Object8ZForm::Deletable() const
+{
+    if (IsTrashed())
+        return false;
+    if (fTable == nullptr)
         return true;
-    for (short n = 1; n <= inDatabase->GetLastTableNo(); ++n) {
-        VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(n);
-        const VFormList* list = proxy != nullptr ? proxy->GetFormList() : nullptr;
-        if (list != nullptr && list->GetFormNameFromID(inID, name))
-            return true;
+    const VString name = GetFormName();
+    return !name.EqualToStringRaw(GetTableDefaultFormName(fTable, true)) &&
+           !name.EqualToStringRaw(GetTableDefaultFormName(fTable, false));
+}
+
+void Object8ZForm::BuildTreeItem(VTree* ioTree)
+{
+    Object8Z::BuildTreeItem(ioTree);
+    if (ioTree == nullptr || fTable == nullptr || ioTree->GetChildCount() == 0)
+        return;
+    // The default forms carry the first letter of their label.
+    const VString name = GetFormName();
+    const bool input = name.EqualToStringRaw(GetTableDefaultFormName(fTable, true));
+    const bool output = name.EqualToStringRaw(GetTableDefaultFormName(fTable, false));
+    const int index = input && output ? 17 : input ? 2 : output ? 1 : 0;
+    if (index == 0)
+        return;
+    VString label;
+    Localize8ZString(19, index, label);
+    if (label.GetLength() > 0)
+        (void)ioTree->GetChildAt(ioTree->GetChildCount() - 1)
+            ->GetOrCreateCustomData()
+            ->SetString(VValueBag::StKey("additionalText"), VString(label.GetCPointer(), 1));
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+
+Object8ZGroup::Object8ZGroup(GroupMgr* inOwner, int32_t inID, const VString& inName)
+    : Object8Z(inOwner, inID), fName(inName)
+{}
+
+Object8ZGroup::~Object8ZGroup()
+{
+    // The members stay in the master lists, ungrouped.
+    ClearGroup();
+}
+
+Object8ZList* Object8ZGroup::GetList(int32_t inKind)
+{
+    switch (inKind) {
+        case eGroupObj_Table:
+            return &fTables;
+        case eGroupObj_Method:
+            return &fMethods;
+        case eGroupObj_Group:
+            return &fGroups;
+        case eGroupObj_Form:
+        case eGroupObj_SubForm:
+            return &fForms;
+        default:
+            return nullptr;
+    }
+}
+
+const Object8ZList* Object8ZGroup::GetList(int32_t inKind) const
+{
+    return const_cast<Object8ZGroup*>(this)->GetList(inKind);
+}
+
+size_t Object8ZGroup::GetCount() const
+{
+    return fTables.GetCount() + fForms.GetCount() + fMethods.GetCount() + fGroups.GetCount();
+}
+
+bool Object8ZGroup::IsAncestry(const Object8Z* inObject) const
+{
+    // Groups form a tree, so the walk ends; the depth bound defends it.
+    std::vector<const Object8ZGroup*> pending{this};
+    for (size_t steps = 0; !pending.empty() && steps < 100000; ++steps) {
+        const Object8ZGroup* group = pending.back();
+        pending.pop_back();
+        std::vector<Object8Z*> subs;
+        group->fGroups.GetObjects(subs);
+        for (Object8Z* sub : subs) {
+            if (sub == inObject)
+                return true;
+            pending.push_back(static_cast<Object8ZGroup*>(sub));
+        }
     }
     return false;
 }
 
-}   // namespace
-
-bool Object8ZGroup::VerifyAndRepairGroup(const V8ZDatabase* inDatabase,
-                                         std::vector<std::pair<int32_t, int32_t>>& outRemoved,
-                                         std::vector<uint8_t>& ioData, int32_t inGroupID)
+bool Object8ZGroup::AllowGroup(const Object8Z* inTarget) const
 {
-    const size_t count = ioData.size() / 4;
-    auto word = [&](size_t inIndex) {
-        int32_t value = 0;
-        std::memcpy(&value, ioData.data() + inIndex * 4, 4);
-        return value;
-    };
-    if (inDatabase == nullptr || ioData.size() < 8 || ioData.size() % 4 != 0 || word(0) != kGroupMarker)
-        return false;
-    std::vector<int32_t> kept{kGroupMarker};
-    const size_t removedBefore = outRemoved.size();
-    for (size_t i = 1; i + 2 <= count; i += 2) {
-        const int32_t kind = word(i);
-        const int32_t id = word(i + 1);
-        if (kind == -1)
-            break;
-        bool keep = false;
-        bool known = true;
-        switch (kind) {
-            case kKindTable:
-                keep = id >= 1 && id <= inDatabase->GetLastTableNo() && inDatabase->GetCritHandle(short(id)) != nullptr;
-                break;
-            case kKindMethod: {
-                VRefPtr<VMethodInfo> info = AdoptRef(inDatabase->RetainMethodInfo(id));
-                keep = info != nullptr;
-                break;
-            }
-            case kKindGroup:
-                keep = id != inGroupID;
-                break;
-            case kKindForm:
-                keep = group_FormExists(inDatabase, id);
-                break;
-            default:
-                known = false;
-        }
-        if (!keep)
-            outRemoved.emplace_back(kind, id);
-        if (!known)
-            break;   // what follows cannot be read
-        if (keep) {
-            kept.push_back(kind);
-            kept.push_back(id);
-        }
-    }
-    if (outRemoved.size() == removedBefore)
-        return false;
-    kept.push_back(-1);
-    ioData.resize(kept.size() * 4);
-    std::memcpy(ioData.data(), kept.data(), ioData.size());
-    return true;
+    return Object8Z::AllowGroup(inTarget) && !IsAncestry(inTarget);
 }
 
-bool GroupMgr::ReadGroupData(const void* inData, size_t inSize, bool inSwap,
-                             std::vector<std::pair<int32_t, int32_t>>& outPairs)
+bool Object8ZGroup::Deletable() const
 {
-    outPairs.clear();
-    if (inData == nullptr || inSize < 8 || inSize % 4 != 0)
+    if (IsTrashed())
         return false;
-    const size_t count = inSize / 4;
-    auto word = [&](size_t inIndex) {
-        uint32_t value = 0;
-        std::memcpy(&value, static_cast<const uint8_t*>(inData) + inIndex * 4, 4);
-        return int32_t(inSwap ? __builtin_bswap32(value) : value);
-    };
-    if (word(0) != kGroupMarker)
-        return false;
-    for (size_t i = 1; i + 2 <= count; i += 2) {
-        const int32_t kind = word(i);
-        if (kind != kKindTable && kind != kKindMethod && kind != kKindGroup && kind != kKindForm)
-            break;
-        outPairs.emplace_back(kind, word(i + 1));
+    for (const Object8ZList* list : {&fTables, &fForms, &fMethods, &fGroups}) {
+        std::vector<Object8Z*> members;
+        list->GetObjects(members);
+        for (const Object8Z* member : members)
+            if (!member->Deletable())
+                return false;
     }
     return true;
 }
 
-void GroupMgr::_ReadResources()
+bool Object8ZGroup::HasMethodsOrForms() const
 {
-    fGroups.clear();
-    std::vector<int32_t> ids;
-    if (fStore->GetResIDList(kGroupResourceType, ids) != 0)
+    if (fMethods.GetCount() > 0 || fForms.GetCount() > 0 || fTables.GetCount() > 0)
+        return true;
+    std::vector<Object8Z*> subs;
+    fGroups.GetObjects(subs);
+    return std::any_of(subs.begin(), subs.end(), [](const Object8Z* inSub) { return inSub->HasMethodsOrForms(); });
+}
+
+void Object8ZGroup::SetTrashStyle(bool inTrashed)
+{
+    for (Object8ZList* list : {&fTables, &fForms, &fMethods, &fGroups}) {
+        std::vector<Object8Z*> members;
+        list->GetObjects(members);
+        for (Object8Z* member : members)
+            member->SetTrashStyle(inTrashed);
+    }
+    Object8Z::SetTrashStyle(inTrashed);
+}
+
+void Object8ZGroup::GetMemberNames(int32_t inKind, std::vector<VString>& outNames) const
+{
+    outNames.clear();
+    const Object8ZList* list = GetList(inKind);
+    if (list == nullptr)
         return;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (int32_t id : ids) {
-        VString name;
-        if (id == 0 || fStore->GetResName(kGroupResourceType, id, name) != 0 || name.IsEmpty())
-            continue;   // the trash (0) is no folder
-        Object8ZGroup group;
-        group.fID = id;
-        group.fName = name;
-        fGroups.push_back(std::move(group));
-    }
-    VMethodList* methods = fDatabase->GetProjectMethodList();
-    for (Object8ZGroup& group : fGroups) {
-        VBlobWithPtr blob;
-        bool swap = false;
-        std::vector<std::pair<int32_t, int32_t>> pairs;
-        if (fStore->GetResBlob(kGroupResourceType, group.fID, false, blob, &swap) != 0 ||
-            !ReadGroupData(blob.GetDataPtr(), blob.GetSize(), swap, pairs))
-            continue;
-        for (const auto& [kind, id] : pairs) {
-            VString name;
-            bool named = false;
-            switch (kind) {
-                case kKindTable:
-                    if (VDB8ZTableProxy* proxy =
-                            id > 0 && id <= 32767 ? fDatabase->GetCritHandle(short(id)) : nullptr) {
-                        VDB8ZTableProxy::GetName(proxy, name);
-                        named = !name.IsEmpty();
-                        if (named)
-                            group.fTables.push_back(name);
-                    }
-                    break;
-                case kKindMethod:
-                    named = methods != nullptr && methods->GetMethodName(id, name) && !name.IsEmpty();
-                    if (named)
-                        group.fMethods.push_back(name);
-                    break;
-                case kKindGroup:
-                    if (const Object8ZGroup* sub = _FindByID(id); sub != nullptr && sub != &group) {
-                        group.fGroups.push_back(sub->fName);
-                        named = true;
-                    }
-                    break;
-                default:
-                    break;
-            }
-            if (!named)
-                group.fUnnamed.emplace_back(kind, id);
-        }
-    }
-    _KeepOneParent();
+    std::vector<std::pair<VString, Object8Z*>> sorted;
+    list->GetObjectsSortedByName(sorted);
+    for (auto& [name, object] : sorted)
+        if (inKind != eGroupObj_SubForm || object->GetObjType() == inKind)
+            outNames.push_back(name);
+}
+
+void Object8ZGroup::Group(Object8Z* inObject)
+{
+    if (inObject == nullptr || inObject->GetParent() == this)
+        return;
+    Object8ZList* list = GetList(inObject->GetObjType());
+    if (list == nullptr)
+        return;
+    inObject->_SetParent(this);
+    list->Add(inObject);
+}
+
+void Object8ZGroup::UnGroup(Object8Z* inObject, bool inNoWrite)
+{
+    Object8ZList* list = inObject != nullptr ? GetList(inObject->GetObjType()) : nullptr;
+    if (list == nullptr || inObject->GetParent() != this)
+        return;
+    list->Remove(inObject);
+    inObject->_SetParent(nullptr);
+    if (IsTrash())
+        inObject->SetTrashStyle(false);
+    if (!inNoWrite)
+        WriteGroup(true);
 }
 
 namespace {
 
-// One line on the standard error about a folder member dropped on reading
-// (the folders are written back without it by the next change).
 void grp_Note(const char* inWhat, const VString& inMember, const VString& inGroup)
 {
-    std::fprintf(stderr, "Explorer folders: %s \"%s\" dropped from folder \"%s\"\n", inWhat,
+    std::fprintf(stderr, "Explorer groups: %s \"%s\" kept out of group \"%s\"\n", inWhat,
                  inMember.ToStdString().c_str(), inGroup.ToStdString().c_str());
 }
 
 }   // namespace
 
-void GroupMgr::_KeepOneParent()
+// Stored forms may name an object a second time: it stays in the group that
+// took it first (with one line on the standard error), so no two lists hold
+// it and none points at an object another one destroyed.
+void Object8ZGroup::GroupRead(Object8Z* inObject)
 {
-    // Each member belongs to the first folder that names it: a list never
-    // holds what another list holds, so no change to one leaves the other
-    // pointing at an object gone.
-    // Names are compared as the folders compare them (without case or
-    // accents) through their collation keys, so a large tree reads in one
-    // pass.
-    const VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
-    const auto keyOf = [intl](const VString& inName) {
-        std::string key;
-        if (intl != nullptr)
-            intl->GetSortKey(inName.GetCPointer(), inName.GetLength(), false, key);
+    if (inObject == nullptr || inObject->GetParent() == this)
+        return;
+    if (inObject->GetParent() != nullptr) {
+        grp_Note("member", inObject->GetName(), fName);
+        return;
+    }
+    Group(inObject);
+    inObject->SetTrashStyle(IsTrashed() || IsTrash());
+}
+
+namespace {
+
+void grp_GroupMember(Object8ZGroup* ioGroup, int32_t inKind, int32_t inID)
+{
+    GroupMgr* owner = ioGroup->GetOwner();
+    Object8ZList* master = owner != nullptr ? owner->GetList(inKind) : nullptr;
+    ioGroup->GroupRead(master != nullptr ? master->FindByID(inID) : nullptr);
+}
+
+}   // namespace
+
+void Object8ZGroup::GroupTable(int32_t inID) { grp_GroupMember(this, eGroupObj_Table, inID); }
+void Object8ZGroup::GroupMethod(int32_t inID) { grp_GroupMember(this, eGroupObj_Method, inID); }
+void Object8ZGroup::GroupForm(int32_t inID) { grp_GroupMember(this, eGroupObj_Form, inID); }
+
+void Object8ZGroup::GroupGroup(int32_t inID)
+{
+    GroupMgr* owner = GetOwner();
+    Object8ZGroup* group = owner != nullptr ? owner->GetGroup(inID) : nullptr;
+    if (group != nullptr && group != this) {
+        // A group with a group already, or one this group lies in, would
+        // make a second parent or a loop.
+        if (group->GetParent() != nullptr || group->IsAncestry(this))
+            grp_Note("sub-group", group->GetName(), fName);
         else
-            key = inName.ToStdString();
-        return key;
-    };
-    const auto keepFirst = [&](std::vector<Object8ZGroup>& ioGroups, std::vector<VString> Object8ZGroup::*inList,
-                               const char* inWhat) {
-        std::unordered_set<std::string> seen;
-        for (Object8ZGroup& group : ioGroups) {
-            std::vector<VString>& members = group.*inList;
-            std::vector<VString> kept;
-            kept.reserve(members.size());
-            for (const VString& member : members) {
-                if (!seen.insert(keyOf(member)).second) {
-                    grp_Note(inWhat, member, group.fName);
-                    continue;
-                }
-                kept.push_back(member);
-            }
-            members = std::move(kept);
-        }
-    };
-    keepFirst(fGroups, &Object8ZGroup::fMethods, "method");
-    keepFirst(fGroups, &Object8ZGroup::fTables, "table");
-    keepFirst(fGroups, &Object8ZGroup::fForms, "form");
-    // Sub-folders: one parent each, and none put into itself or into one
-    // of its own descendants. Edges are taken in reading order; one that
-    // would close a loop with those taken before is dropped.
-    std::unordered_map<std::string, std::pair<std::string, VString>> parents;   // child key: (parent key, name)
-    const auto parentOf = [&](const std::string& inChild) -> const std::string* {
-        auto found = parents.find(inChild);
-        return found != parents.end() ? &found->second.first : nullptr;
-    };
-    for (Object8ZGroup& group : fGroups) {
-        std::vector<VString> kept;
-        const std::string groupKey = keyOf(group.fName);
-        for (const VString& child : group.fGroups) {
-            const std::string childKey = keyOf(child);
-            bool refused = childKey == groupKey || parentOf(childKey) != nullptr;
-            // Walking up from the folder must not reach the child.
-            const std::string* up = parentOf(groupKey);
-            for (size_t steps = 0; !refused && up != nullptr && steps <= fGroups.size(); ++steps) {
-                if (*up == childKey)
-                    refused = true;
-                up = parentOf(*up);
-            }
-            if (refused) {
-                grp_Note("sub-folder", child, group.fName);
-                continue;
-            }
-            parents[childKey] = {groupKey, group.fName};
-            kept.push_back(child);
-        }
-        group.fGroups = std::move(kept);
+            Group(group);
+    }
+    SetTrashStyle(IsTrash() || IsTrashed());
+}
+
+void Object8ZGroup::ClearGroup()
+{
+    fTables.UnGroup();
+    fMethods.UnGroup();
+    fForms.UnGroup();
+    fGroups.UnGroup();
+}
+
+void Object8ZGroup::BuildTreeItem(VTree* ioTree)
+{
+    Object8Z::BuildTreeItem(ioTree);
+    if (ioTree == nullptr || ioTree->GetChildCount() == 0 || fOwner == nullptr)
+        return;
+    VTree* children = new VTree(ioTree->GetDatabase());
+    for (int32_t kind : {eGroupObj_Table, eGroupObj_Form, eGroupObj_Method, eGroupObj_Group})
+        fOwner->AddToTree(*GetList(kind), children, false);
+    (void)ioTree->GetChildAt(ioTree->GetChildCount() - 1)->SetChildren(children);
+    children->Release();
+}
+
+void Object8ZGroup::ImportGroups(const VJSONArray* inNames)
+{
+    if (inNames == nullptr || fOwner == nullptr)
+        return;
+    for (size_t i = 0; i < inNames->GetCount(); ++i) {
+        const VJSONValue* value = inNames->GetAtPtr(i);
+        const VString* name = value != nullptr ? value->GetStringPtr() : nullptr;
+        Object8ZGroup* group = name != nullptr ? fOwner->FindGroupByName(*name) : nullptr;
+        // Neither itself nor one of its ancestors: no loop.
+        if (group == nullptr || group == this || group->IsAncestry(this) || group->GetParent() == this)
+            continue;
+        if (Object8ZGroup* former = group->GetParent())
+            former->UnGroup(group, false);
+        Group(group);
     }
 }
 
-const Object8ZGroup* GroupMgr::_FindByID(int32_t inID) const
+// ---------------------------------------------------------------------------
+// The manager
+
+void GroupMgr::SetConfirmProc(ConfirmProc inProc) { sConfirmProc = inProc; }
+void GroupMgr::SetTreesProc(TreesProc inProc) { sTreesProc = inProc; }
+
+GroupMgr::GroupMgr(V8ZDatabase* inDatabase) : fDatabase(inDatabase) { Init(); }
+
+GroupMgr::GroupMgr(const V8ZProject* inProject)
 {
-    for (const Object8ZGroup& group : fGroups)
-        if (group.fID == inID)
-            return &group;
+    if (inProject != nullptr)
+        fFile = AdoptRef(inProject->RetainFoldersDefinitionFile(eCheckNone));
+    Init();
+}
+
+GroupMgr::~GroupMgr() { _Clear(); }
+
+GroupMgr::StBusy::~StBusy()
+{
+    if (--fManager.fBusy == 0 && fManager.fReloadPending) {
+        fManager.fReloadPending = false;
+        fManager.Reload();
+    }
+}
+
+void GroupMgr::Reload()
+{
+    if (fBusy > 0) {
+        fReloadPending = true;
+        return;
+    }
+    StBusy busy(*this);
+    (void)_Flush();
+    _Clear();
+    fGroupCounter = 0;
+    fTargetTables = fTargetMethods = fTargetForms = fTargetDefault = nullptr;
+    Init();
+    ReBuildHTree();
+}
+
+void GroupMgr::_Clear()
+{
+    // Groups first: their lists refer to the objects of the other lists.
+    if (fTrash != nullptr)
+        fTrash->ClearGroup();
+    std::vector<Object8Z*> groups;
+    fGroups.GetObjects(groups);
+    for (Object8Z* group : groups)
+        static_cast<Object8ZGroup*>(group)->ClearGroup();
+    fGroups.DeleteAll();
+    delete fTrash;
+    fTrash = nullptr;
+    fTables.DeleteAll();
+    fForms.DeleteAll();
+    fMethods.DeleteAll();
+}
+
+GroupMgr* GroupMgr::InitGroupMgr(V8ZDatabase* inDatabase, bool inCreating, const VFile* inGroupsFile)
+{
+    if (inDatabase == nullptr)
+        return nullptr;
+    DestroyGroupMgr(inDatabase);
+    auto* manager = new GroupMgr(inDatabase);
+    if (inCreating && manager->fGroups.GetCount() == 0) {
+        VJSONValue value;
+        if (inGroupsFile != nullptr && mrepo::ReadJSONFile(*inGroupsFile, value) && value.GetObject() != nullptr)
+            (void)manager->ImportGroups(value.GetObject());
+        else
+            manager->NewRootGroups();
+        (void)manager->SaveGroupsToJSONIfNecessary();
+    }
+    std::lock_guard<std::mutex> hold(KeptMutex());
+    Kept()[inDatabase] = manager;
+    return manager;
+}
+
+GroupMgr* GroupMgr::GetGroupManager(const V8ZDatabase* inDatabase)
+{
+    std::lock_guard<std::mutex> hold(KeptMutex());
+    auto it = Kept().find(inDatabase);
+    return it != Kept().end() ? it->second : nullptr;
+}
+
+void GroupMgr::DestroyGroupMgr(const V8ZDatabase* inDatabase)
+{
+    GroupMgr* manager = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(KeptMutex());
+        auto it = Kept().find(inDatabase);
+        if (it == Kept().end())
+            return;
+        manager = it->second;
+        Kept().erase(it);
+    }
+    (void)manager->SaveGroupsToJSONIfNecessary();
+    delete manager;
+}
+
+void GroupMgr::Init()
+{
+    if (fTrash == nullptr) {
+        VString name;
+        GetObjectName(33, name, true);
+        fTrash = new Object8ZTrash(this, name);
+    }
+    if (fDatabase != nullptr) {
+        if (VFormList* project = fDatabase->GetProjectFormList()) {
+            std::vector<VFormInfoMinimal> infos;
+            project->GetFormInfos(infos, kFormInfos_WithTrashed);
+            for (const VFormInfoMinimal& info : infos)
+                fForms.Add(new Object8ZForm(this, nullptr, info.fID));
+        }
+        for (short n = 1; n <= fDatabase->GetLastTableNo(); ++n) {
+            VDB8ZTableProxy* table = fDatabase->GetCritHandle(n);
+            if (table == nullptr)
+                continue;
+            fTables.Add(new Object8ZTable(this, n));
+            if (const VFormList* forms = table->GetFormList()) {
+                std::vector<VFormInfoMinimal> infos;
+                forms->GetFormInfos(infos, kFormInfos_WithTrashed);
+                for (const VFormInfoMinimal& info : infos)
+                    fForms.Add(new Object8ZForm(this, table, info.fID));
+            }
+        }
+        if (VMethodList* methods = fDatabase->GetProjectMethodList())
+            for (int32_t n = 1; n <= methods->GetCount(); ++n) {
+                VRefPtr<VMethodInfo> info = AdoptRef(methods->RetainNthMethodInfo(n));
+                if (info != nullptr)
+                    fMethods.Add(new Object8ZMethod(this, info->GetID()));
+            }
+        if (fDatabase->IsProject()) {
+            if (const V8ZProject* project = fDatabase->GetProject())
+                fFile = AdoptRef(project->RetainFoldersDefinitionFile(eCheckNone));
+        } else if (fDatabase->GetFirstResourceContainer() != nullptr) {
+            fStore = fDatabase->GetFirstResourceContainer();
+        }
+    }
+    if (fStore != nullptr)
+        _InitFromResources();
+    else
+        _InitFromJSON();
+    fGroupsModified = false;
+}
+
+Object8ZList* GroupMgr::GetList(int32_t inKind)
+{
+    switch (inKind) {
+        case eGroupObj_Table:
+            return &fTables;
+        case eGroupObj_Method:
+            return &fMethods;
+        case eGroupObj_Group:
+            return &fGroups;
+        case eGroupObj_Form:
+        case eGroupObj_SubForm:
+            return &fForms;
+        default:
+            return nullptr;
+    }
+}
+
+Object8Z* GroupMgr::GetObjFromObjType(int32_t inKind, int32_t inID) const
+{
+    Object8ZList* list = const_cast<GroupMgr*>(this)->GetList(inKind);
+    return list != nullptr ? list->FindByID(inID) : nullptr;
+}
+
+Object8ZMethod* GroupMgr::GetMethod(int32_t inID) const
+{
+    return static_cast<Object8ZMethod*>(fMethods.FindByID(inID));
+}
+
+Object8ZGroup* GroupMgr::GetGroup(int32_t inID) const { return static_cast<Object8ZGroup*>(fGroups.FindByID(inID)); }
+
+std::vector<Object8ZGroup*> GroupMgr::GetGroups() const
+{
+    std::vector<Object8Z*> objects;
+    fGroups.GetObjects(objects);
+    std::vector<Object8ZGroup*> groups;
+    groups.reserve(objects.size());
+    for (Object8Z* object : objects)
+        groups.push_back(static_cast<Object8ZGroup*>(object));
+    return groups;
+}
+
+Object8ZGroup* GroupMgr::FindGroupByName(const VString& inName) const
+{
+    for (Object8ZGroup* group : GetGroups())
+        if (group->GetName().EqualToString(inName, false))
+            return group;
     return nullptr;
 }
 
-Object8ZGroup* GroupMgr::_Find(const VString& inName)
+Object8Z* GroupMgr::GetDoublon(int32_t inKind, const VString& inName) const
 {
-    for (Object8ZGroup& group : fGroups)
-        if (grp_Same(group.fName, inName))
-            return &group;
+    Object8ZList* list = const_cast<GroupMgr*>(this)->GetList(inKind);
+    if (list == nullptr)
+        return nullptr;
+    std::vector<Object8Z*> objects;
+    list->GetObjects(objects);
+    for (Object8Z* object : objects)
+        if (object->GetName().EqualToString(inName, false))
+            return object;
     return nullptr;
 }
 
-const Object8ZGroup* GroupMgr::FindGroupByName(const VString& inName) const
+Object8ZGroup* GroupMgr::FindGroupOfMethod(const VString& inMethod) const
 {
-    return const_cast<GroupMgr*>(this)->_Find(inName);
+    std::vector<Object8Z*> methods;
+    fMethods.GetObjects(methods);
+    for (Object8Z* method : methods)
+        if (method->GetParent() != nullptr && !method->GetParent()->IsTrash() &&
+            method->GetName().EqualToString(inMethod, false))
+            return method->GetParent();
+    return nullptr;
 }
 
-const Object8ZGroup* GroupMgr::FindGroupOfMethod(const VString& inMethod) const
+bool GroupMgr::IsRemote() const { return fDatabase != nullptr && fDatabase->IsRemote(); }
+
+void GroupMgr::SendNotice(int32_t inAction, int32_t inID, int32_t inGroupID, int32_t inTableID,
+                          int32_t inParameter) const
 {
-    for (const Object8ZGroup& group : fGroups)
-        if (grp_Contains(group.fMethods, inMethod))
-            return &group;
-    return nullptr;
+    if (IsRemote())
+        (void)VStructInfo(inAction, inID, inGroupID, inTableID, inParameter).Send();
+}
+
+void GroupMgr::MarkChanged(int32_t inKind)
+{
+    switch (inKind) {
+        case eGroupObj_Table:
+            fTablesChanged = true;
+            fFormsChanged = true;
+            break;
+        case eGroupObj_Method:
+            fMethodsChanged = true;
+            break;
+        case eGroupObj_Form:
+        case eGroupObj_SubForm:
+            fFormsChanged = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void GroupMgr::AddMethod(int32_t inID, bool inNotify)
+{
+    StBusy busy(*this);
+    auto* method = new Object8ZMethod(this, inID);
+    fMethods.Add(method);
+    if (inNotify)
+        SendNotice(0x60001, inID, fTargetMethods != nullptr ? fTargetMethods->GetID() : -1, 0, 0);
+    if (fTargetMethods != nullptr)
+        (void)Group(method, fTargetMethods, true, false, false);
+    fMethodsChanged = true;
+}
+
+void GroupMgr::_AddForm(VDB8ZTableProxy* inTable, int32_t inID, bool inNotify)
+{
+    StBusy busy(*this);
+    auto* form = new Object8ZForm(this, inTable, inID);
+    fForms.Add(form);
+    fFormsChanged = true;
+    if (inNotify)
+        SendNotice(0x60002, inID, fTargetForms != nullptr ? fTargetForms->GetID() : -1,
+                   inTable != nullptr ? inTable->GetTableNo() : 0, 0);
+    if (fTargetForms != nullptr)
+        (void)Group(form, fTargetForms, true, false, false);
+}
+
+void GroupMgr::AddProjectForm(int32_t inID, bool inNotify) { _AddForm(nullptr, inID, inNotify); }
+void GroupMgr::AddTableForm(VDB8ZTableProxy* inTable, int32_t inID, bool inNotify)
+{
+    _AddForm(inTable, inID, inNotify);
+}
+
+void GroupMgr::AddTable(int16_t inTable)
+{
+    StBusy busy(*this);
+    auto* table = new Object8ZTable(this, inTable);
+    fTables.Add(table);
+    if (VDB8ZTableProxy* proxy = table->GetCritHandle())
+        if (const VFormList* forms = proxy->GetFormList()) {
+            std::vector<VFormInfoMinimal> infos;
+            forms->GetFormInfos(infos, kFormInfos_WithTrashed);
+            for (const VFormInfoMinimal& info : infos)
+                fForms.Add(new Object8ZForm(this, proxy, info.fID));
+        }
+    fTablesChanged = fFormsChanged = true;
+    if (fTargetTables != nullptr)
+        (void)Group(table, fTargetTables, true, false, false);
+}
+
+void GroupMgr::DelMethod(int32_t inID)
+{
+    fMethods.DeleteByID(inID);
+    fMethodsChanged = true;
+    (void)_Flush();
+}
+
+void GroupMgr::DelForm(int32_t inID)
+{
+    fForms.DeleteByID(inID);
+    fFormsChanged = true;
+    (void)_Flush();
+}
+
+void GroupMgr::DelTable(int16_t inTable)
+{
+    fTables.DeleteByID(inTable);
+    fTablesRemoved = fTablesChanged = fFormsChanged = true;
+    (void)_Flush();
+}
+
+Object8ZGroup* GroupMgr::GetTargetGroup(int32_t inKind) const
+{
+    switch (inKind) {
+        case eGroupObj_Table:
+            return fTargetTables;
+        case eGroupObj_Method:
+            return fTargetMethods;
+        case eGroupObj_Form:
+        case eGroupObj_SubForm:
+            return fTargetForms;
+        default:
+            return fTargetDefault;
+    }
+}
+
+void GroupMgr::SetTargetGroup(Object8ZGroup* inGroup, int32_t inKind)
+{
+    switch (inKind) {
+        case eGroupObj_Table:
+            fTargetTables = inGroup;
+            break;
+        case eGroupObj_Method:
+            fTargetMethods = inGroup;
+            break;
+        case eGroupObj_Form:
+        case eGroupObj_SubForm:
+            fTargetForms = inGroup;
+            break;
+        default:
+            fTargetDefault = inGroup;
+            break;
+    }
+}
+
+bool GroupMgr::_Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inForce)
+{
+    StBusy busy(*this);
+    // The trash goes nowhere.
+    if (inObject == nullptr || inGroup == nullptr || inObject == fTrash)
+        return false;
+    // A group inside the trash is the trash too: what goes into it is
+    // trashed, and what moves inside the trash is not restored on the way.
+    const bool toTrash = inGroup->IsTrash() || inGroup->IsTrashed();
+    if (inObject->IsTrashed() && !toTrash) {
+        if (!inObject->SetTrashed(false, true))
+            return false;
+        MarkChanged(inObject->GetObjType());
+    }
+    if (toTrash && !inForce && !inObject->IsTrashed() && !inObject->Deletable())
+        return false;
+    const bool wasTrashed = inObject->IsTrashed();
+    if (Object8ZGroup* parent = inObject->GetParent())
+        parent->UnGroup(inObject, true);
+    // Leaving the trash for a group inside it keeps the trashed names.
+    if (toTrash && wasTrashed)
+        inObject->SetTrashStyle(true);
+    if (toTrash && !inObject->IsTrashed()) {
+        const bool trashed = inObject->SetTrashed(true, true);
+        MarkChanged(inObject->GetObjType());
+        if (!trashed)
+            return false;
+    }
+    inGroup->Group(inObject);
+    return true;
+}
+
+bool GroupMgr::Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inRebuildTree, bool inForce, bool inNoWrite)
+{
+    StBusy busy(*this);
+    // A group never goes into itself or one of its descendants.
+    if (inObject != nullptr && inObject->GetObjType() == eGroupObj_Group &&
+        (inObject == inGroup || static_cast<Object8ZGroup*>(inObject)->IsAncestry(inGroup)))
+        return false;
+    Object8ZGroup* former = inObject != nullptr ? inObject->GetParent() : nullptr;
+    if (!_Group(inObject, inGroup, inForce))
+        return false;
+    if (!inNoWrite) {
+        if (former != nullptr && former != inGroup)
+            former->WriteGroup(true);
+        inGroup->WriteGroup(true);
+    }
+    if (inRebuildTree)
+        ReBuildHTree();
+    return _Flush();
+}
+
+bool GroupMgr::UnGroup(Object8Z* inObject, bool inRebuildTree, bool inNoWrite)
+{
+    StBusy busy(*this);
+    if (inObject == nullptr)
+        return false;
+    if (inObject->IsTrashed()) {
+        if (!inObject->SetTrashed(false, true))
+            return false;
+        MarkChanged(inObject->GetObjType());
+    }
+    if (Object8ZGroup* parent = inObject->GetParent())
+        parent->UnGroup(inObject, inNoWrite);
+    if (inRebuildTree)
+        ReBuildHTree();
+    return _Flush();
+}
+
+bool GroupMgr::MoveToTrash(Object8Z* inObject)
+{
+    ClearRememberedAnswers();
+    return Group(inObject, fTrash, true, false, false);
+}
+
+bool GroupMgr::RestoreFromTrash(Object8Z* inObject, Object8ZGroup* inGroup)
+{
+    ClearRememberedAnswers();
+    if (inGroup != nullptr)
+        return Group(inObject, inGroup, true, false, false);
+    return UnGroup(inObject, true, false);
+}
+
+int32_t GroupMgr::NextGroupID()
+{
+    if (fStore != nullptr) {
+        int16_t error = 0;
+        const int32_t id = fStore->UniqueID32(kGroupResourceType, &error);
+        return error == 0 && id > 0 ? id : 0;
+    }
+    return ++fGroupCounter;
+}
+
+Object8ZGroup* GroupMgr::NewGroup(const VString& inName, bool inRebuildTree)
+{
+    const int32_t id = NextGroupID();
+    if (id == 0)
+        return nullptr;
+    VString name;
+    (void)GetUniqueName(eGroupObj_Group, inName, name);
+    auto* group = new Object8ZGroup(this, id, name);
+    fGroups.Add(group);
+    group->WriteGroup(true);
+    if (inRebuildTree)
+        ReBuildHTree();
+    return group;
+}
+
+bool GroupMgr::GetUniqueName(int32_t inKind, const VString& inName, VString& outName) const
+{
+    outName = inName;
+    if (GetDoublon(inKind, inName) == nullptr)
+        return false;
+    for (int32_t n = 1;; ++n) {
+        outName = inName;
+        outName += "_";
+        outName += VString(std::to_string(n).c_str());
+        if (GetDoublon(inKind, outName) == nullptr)
+            return true;
+    }
+}
+
+void GroupMgr::GetObjectName(int32_t inKind, VString& outName, bool inWithoutParenthesizedParts)
+{
+    VString text;
+    Localize8ZString(437, inKind, text);
+    outName = grp_StripParentheses(text, inWithoutParenthesizedParts);
+}
+
+void GroupMgr::NewRootGroups()
+{
+    StBusy busy(*this);
+    VString name;
+    GetObjectName(32, name, false);
+    Object8ZGroup* root = NewGroup(name, false);
+    Object8ZGroup* groups[3] = {};
+    const int32_t kinds[3] = {34, 35, 36};
+    for (int i = 0; i < 3; ++i) {
+        GetObjectName(kinds[i], name, false);
+        groups[i] = NewGroup(name, false);
+    }
+    if (root == nullptr || groups[0] == nullptr || groups[1] == nullptr || groups[2] == nullptr)
+        return;
+    for (Object8ZGroup* group : groups)
+        root->Group(group);
+    root->WriteGroup(true);
+    const std::pair<Object8ZList*, Object8ZGroup*> fills[] = {
+        {&fTables, groups[0]}, {&fForms, groups[1]}, {&fMethods, groups[2]}};
+    for (const auto& [list, group] : fills) {
+        std::vector<Object8Z*> objects;
+        list->GetObjects(objects);
+        for (Object8Z* object : objects)
+            if (!object->IsTrashed())
+                (void)_Group(object, group, false);
+        group->WriteGroup(true);
+    }
+}
+
+void GroupMgr::ReBuildHTree()
+{
+    if (sTreesProc == nullptr || fDatabase == nullptr || GetGroupManager(fDatabase) != this)
+        return;
+    VTree* groups = nullptr;
+    VTree* trash = nullptr;
+    sTreesProc(fDatabase, groups, trash);
+    if (groups != nullptr)
+        UpdateGroupesTree(groups);
+    if (trash != nullptr)
+        UpdateTrashTree(trash);
+    SetTrashIcon();
+}
+
+void GroupMgr::UpdateGroupesTree(VTree* ioTree)
+{
+    if (ioTree == nullptr)
+        return;
+    ioTree->MakeEmpty();
+    for (Object8ZList* list : {&fTables, &fForms, &fMethods, &fGroups})
+        AddToTree(*list, ioTree, true);
+}
+
+void GroupMgr::UpdateTrashTree(VTree* ioTree)
+{
+    if (ioTree == nullptr || fTrash == nullptr)
+        return;
+    ioTree->MakeEmpty();
+    for (int32_t kind : {eGroupObj_Table, eGroupObj_Form, eGroupObj_Method, eGroupObj_Group})
+        AddToTree(*fTrash->GetList(kind), ioTree, false);
+}
+
+void GroupMgr::AddToTree(const Object8ZList& inList, VTree* ioTree, bool inOnlyUngrouped)
+{
+    std::vector<Object8Z*> objects;
+    inList.GetObjects(objects);
+    for (Object8Z* object : objects)
+        (void)object->FetchInfo();
+    std::vector<std::pair<VString, Object8Z*>> sorted;
+    inList.GetObjectsSortedByName(sorted);
+    for (auto& [name, object] : sorted)
+        if (!inOnlyUngrouped || object->GetParent() == nullptr)
+            object->BuildTreeItem(ioTree);
+    for (Object8Z* object : objects)
+        object->ReleaseInfo();
 }
 
 bool GroupMgr::MoveMethod(const VString& inMethod, const VString& inFolder)
 {
+    StBusy busy(*this);
     Object8ZGroup* target = nullptr;
     if (!inFolder.IsEmpty()) {
-        target = _Find(inFolder);
+        target = FindGroupByName(inFolder);
         if (target == nullptr)
             return false;
     }
     if (fFile == nullptr && fStore == nullptr)
         return false;
-    bool ok = true;
-    for (Object8ZGroup& group : fGroups) {
-        const size_t before = group.fMethods.size();
-        std::erase_if(group.fMethods, [&](const VString& inName) { return grp_Same(inName, inMethod); });
-        if (&group == target)
-            group.fMethods.push_back(inMethod);
-        if (fStore != nullptr && (group.fMethods.size() != before || &group == target))
-            ok = _WriteGroup(group) && ok;
-    }
-    return fStore != nullptr ? ok : _Write();
-}
-
-bool GroupMgr::AddMethod(const VString& inMethod, bool inAtRoot)
-{
-    if (!inAtRoot)
+    Object8Z* method = GetDoublon(eGroupObj_Method, inMethod);
+    if (method == nullptr)
         return false;
-    for (const Object8ZGroup& group : fGroups)
-        for (const VString& name : group.fMethods)
-            if (grp_Same(name, inMethod))
-                return MoveMethod(inMethod, VString());
-    return true;
+    if (target == nullptr)
+        return UnGroup(method, true, false);
+    return Group(method, target, true, false, false);
 }
 
 VJSONObject* GroupMgr::ExportGroups() const
@@ -434,28 +1122,20 @@ VJSONObject* GroupMgr::ExportGroups() const
     VRefPtr<VJSONObject> out = AdoptRef(new VJSONObject);
     VRefPtr<VJSONArray> folders = AdoptRef(new VJSONArray);
     VRefPtr<VJSONObject> nesting = AdoptRef(new VJSONObject);
-    std::vector<const Object8ZGroup*> ordered;
-    for (const Object8ZGroup& group : fGroups)
-        if (!group.fTrashed)
-            ordered.push_back(&group);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Object8ZGroup* inA, const Object8ZGroup* inB) { return inA->fID < inB->fID; });
-    for (const Object8ZGroup* group : ordered) {
-        if (!folders->Push(VJSONValue(group->fName)))
+    for (const Object8ZGroup* group : GetGroups()) {
+        if (group->IsTrashed())
+            continue;
+        if (!folders->Push(VJSONValue(group->GetName())))
             return nullptr;
-        std::vector<const Object8ZGroup*> subs;
-        for (const VString& name : group->fGroups)
-            if (const Object8ZGroup* sub = FindGroupByName(name))
-                subs.push_back(sub);
+        std::vector<Object8Z*> subs;
+        group->GetList(eGroupObj_Group)->GetObjects(subs);
         if (subs.empty())
             continue;
-        std::stable_sort(subs.begin(), subs.end(),
-                         [](const Object8ZGroup* inA, const Object8ZGroup* inB) { return inA->fID < inB->fID; });
         VRefPtr<VJSONArray> names = AdoptRef(new VJSONArray);
-        for (const Object8ZGroup* sub : subs)
-            if (!names->Push(VJSONValue(sub->fName)))
+        for (const Object8Z* sub : subs)
+            if (!names->Push(VJSONValue(sub->GetName())))
                 return nullptr;
-        if (!nesting->SetProperty(group->fName, VJSONValue(names.Get())))
+        if (!nesting->SetProperty(group->GetName(), VJSONValue(names.Get())))
             return nullptr;
     }
     if (!out->SetProperty(VString("folders"), VJSONValue(folders.Get())) ||
@@ -464,137 +1144,67 @@ VJSONObject* GroupMgr::ExportGroups() const
     return out.Forget();
 }
 
-bool GroupMgr::_IsAncestor(const Object8ZGroup& inGroup, const VString& inOf, int inDepth) const
-{
-    if (inDepth > kMaxDepth)
-        return true;   // a loop: taken as an ancestor, so nothing is nested into it
-    for (const VString& name : inGroup.fGroups) {
-        if (grp_Same(name, inOf))
-            return true;
-        if (const Object8ZGroup* sub = FindGroupByName(name); sub != nullptr && _IsAncestor(*sub, inOf, inDepth + 1))
-            return true;
-    }
-    return false;
-}
-
 bool GroupMgr::ImportGroups(const VJSONObject* inGroups)
 {
+    StBusy busy(*this);
     if (inGroups == nullptr || (fFile == nullptr && fStore == nullptr))
         return false;
-    std::vector<int32_t> changed;
     if (const VJSONArray* folders = inGroups->GetProperty(VString("folders")).GetArray())
         for (size_t i = 0; i < folders->GetCount(); ++i) {
             const VString* name = folders->GetAtPtr(i) != nullptr ? folders->GetAtPtr(i)->GetStringPtr() : nullptr;
-            if (name == nullptr || name->IsEmpty() || _Find(*name) != nullptr)
+            if (name == nullptr || name->IsEmpty() || FindGroupByName(*name) != nullptr)
                 continue;
-            Object8ZGroup group;
-            group.fName = *name;
-            if (fStore != nullptr) {
-                int16_t error = 0;
-                group.fID = fStore->UniqueID32(kGroupResourceType, &error);
-                if (error != 0 || group.fID <= 0)
-                    return false;
-            } else {
-                for (const Object8ZGroup& other : fGroups)
-                    group.fID = std::max(group.fID, other.fID);
-                ++group.fID;
-            }
-            changed.push_back(group.fID);
-            fGroups.push_back(std::move(group));
+            if (NewGroup(*name, false) == nullptr)
+                return false;
         }
     if (const VJSONObject* nesting = inGroups->GetProperty(VString("groups")).GetObject())
         for (VIndex i = 0; i < nesting->GetCount(); ++i) {
-            Object8ZGroup* parent = _Find(*nesting->GetNthName(i));
+            Object8ZGroup* parent = FindGroupByName(*nesting->GetNthName(i));
             const VJSONArray* names = nesting->GetNthValue(i)->GetArray();
             if (parent == nullptr || names == nullptr)
                 continue;
-            for (size_t n = 0; n < names->GetCount(); ++n) {
-                const VString* name = names->GetAtPtr(n) != nullptr ? names->GetAtPtr(n)->GetStringPtr() : nullptr;
-                Object8ZGroup* child = name != nullptr ? _Find(*name) : nullptr;
-                if (child == nullptr || child == parent || _IsAncestor(*child, parent->fName, 0) ||
-                    grp_Contains(parent->fGroups, child->fName))
-                    continue;
-                // A folder has one parent: it leaves the one it was in.
-                for (Object8ZGroup& other : fGroups)
-                    if (std::erase_if(other.fGroups,
-                                      [&](const VString& inOne) { return grp_Same(inOne, child->fName); }))
-                        changed.push_back(other.fID);
-                parent->fGroups.push_back(child->fName);
-                changed.push_back(parent->fID);
-            }
+            parent->ImportGroups(names);
+            parent->WriteGroup(true);
         }
-    if (fStore == nullptr)
-        return _Write();
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    bool ok = true;
-    for (int32_t id : changed)
-        if (const Object8ZGroup* group = _FindByID(id))
-            ok = _WriteGroup(*group) && ok;
-    return ok;
+    ReBuildHTree();
+    return _Flush();
 }
 
-bool GroupMgr::_WriteGroup(const Object8ZGroup& inGroup)
+VString GroupMgr::MakeMessage(const VString& inMessage, const std::vector<VString>& inArguments)
 {
-    if (fStore == nullptr || fDatabase == nullptr || inGroup.fID == 0)
-        return false;
-    std::vector<int32_t> tables, forms, methods, groups;
-    for (const auto& [kind, id] : inGroup.fUnnamed)
-        (kind == kKindTable    ? tables
-         : kind == kKindMethod ? methods
-         : kind == kKindGroup  ? groups
-                               : forms)
-            .push_back(id);
-    for (const VString& name : inGroup.fTables)
-        if (const int16_t number = grp_TableNumber(fDatabase, name); number != 0)
-            tables.push_back(number);
-    VMethodList* list = fDatabase->GetProjectMethodList();
-    for (const VString& name : inGroup.fMethods)
-        if (const int32_t id = list != nullptr ? list->GetMethodIDFromName(name) : 0; id != 0)
-            methods.push_back(id);
-    for (const VString& name : inGroup.fGroups)
-        if (const Object8ZGroup* sub = FindGroupByName(name))
-            groups.push_back(sub->fID);
-    std::vector<int32_t> words{kGroupMarker};
-    const std::pair<int32_t, std::vector<int32_t>*> lists[] = {
-        {kKindTable, &tables}, {kKindForm, &forms}, {kKindMethod, &methods}, {kKindGroup, &groups}};
-    for (const auto& [kind, ids] : lists) {
-        std::sort(ids->begin(), ids->end());
-        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
-        for (int32_t id : *ids) {
-            words.push_back(kind);
-            words.push_back(id);
+    VString out;
+    size_t next = 0;
+    for (VIndex i = 0; i < inMessage.GetLength(); ++i) {
+        const UniChar c = inMessage[i];
+        if (c == '^' && next < inArguments.size()) {
+            // The inserted text is not searched again: a "^" it holds stays.
+            out += inArguments[next++];
+            continue;
         }
+        out.AppendUniChar(c);
     }
-    words.push_back(-1);
-    // New data comes without a name: the folder's is set again.
-    if (fStore->AddResData(words.data(), int32_t(words.size() * 4), kGroupResourceType, inGroup.fID, nullptr, nullptr,
-                           true) != 0)
-        return false;
-    return fStore->SetResName(kGroupResourceType, inGroup.fID, inGroup.fName) == 0;
+    return out;
 }
 
-VJSONObject* GroupMgr::_FileDefinition() const
-{
-    VRefPtr<VJSONObject> out = AdoptRef(new VJSONObject);
-    for (const Object8ZGroup& group : fGroups) {
-        VRefPtr<VJSONObject> folder = AdoptRef(new VJSONObject);
-        bool ok = grp_WriteNames(folder.Get(), "methods", group.fMethods) &&
-                  grp_WriteNames(folder.Get(), "tables", group.fTables) &&
-                  grp_WriteNames(folder.Get(), "forms", group.fForms) &&
-                  grp_WriteNames(folder.Get(), "groups", group.fGroups);
-        if (ok && group.fTrashed)
-            ok = folder->SetPropertyAsBool(VString("trash"), true);
-        if (!ok || !out->SetProperty(group.fName, VJSONValue(folder.Get())))
-            return nullptr;
-    }
-    return out.Forget();
-}
+void GroupMgr::ClearRememberedAnswers() { fNoForAll = fYesForAllReplace = fYesForAllRename = false; }
 
-bool GroupMgr::_Write()
+bool GroupMgr::Confirm(const VString& inMessage, bool inReplacing)
 {
-    VRefPtr<VJSONObject> groups = AdoptRef(_FileDefinition());
-    return groups != nullptr && fFile != nullptr && mrepo::WriteJSONFile(*fFile, VJSONValue(groups.Get())) == VE_OK;
+    if (inReplacing ? fYesForAllReplace : fYesForAllRename)
+        return true;
+    const int32_t answer = sConfirmProc != nullptr ? sConfirmProc(inMessage) : kConfirm_Cancel;
+    switch (answer) {
+        case kConfirm_OK:
+            return true;
+        case kConfirm_NoForAll:
+            fNoForAll = true;
+            return false;
+        case kConfirm_YesForAll:
+            (inReplacing ? fYesForAllReplace : fYesForAllRename) = true;
+            return true;
+        default:
+            return false;
+    }
 }
 
 }   // namespace ovak

@@ -579,9 +579,11 @@ int32_t GetMethodsPathsFromGroup(runtime8zLink* inLink, VMethodPathSearchContext
 {
     V8ZDatabase* database = ioContext.fDatabase;
     VMethodPath path;
+    std::vector<VString> members;
+    inGroup.GetMemberNames(eGroupObj_Method, members);
     if (ioContext.Accepts(VMethodPath::kProjectMethod))
         if (VMethodList* list = database->GetProjectMethodList())
-            for (const VString& name : inGroup.fMethods) {
+            for (const VString& name : members) {
                 VRefPtr<VMethodInfo> info = AdoptRef(list->RetainMethodInfo(name));
                 if (info == nullptr || info->IsTrashed() || !ioContext.IsFilteredMethodID(info->GetID()))
                     continue;
@@ -590,8 +592,9 @@ int32_t GetMethodsPathsFromGroup(runtime8zLink* inLink, VMethodPathSearchContext
                 path.InitFromProjectMethod(own);
                 ioPaths.push_back(mp_PathText(path));
             }
+    inGroup.GetMemberNames(eGroupObj_Table, members);
     if (ioContext.Accepts(VMethodPath::kTrigger))
-        for (const VString& name : inGroup.fTables) {
+        for (const VString& name : members) {
             VDB8ZTableProxy* table = FindTable(database, name);
             const int32_t id = table != nullptr ? database->GetTriggerMethodID(table) : 0;
             if (id != 0 && ioContext.IsFilteredMethodID(id)) {
@@ -599,7 +602,8 @@ int32_t GetMethodsPathsFromGroup(runtime8zLink* inLink, VMethodPathSearchContext
                 ioPaths.push_back(mp_PathText(path));
             }
         }
-    for (const VString& entry : inGroup.fForms) {
+    inGroup.GetMemberNames(eGroupObj_Form, members);
+    for (const VString& entry : members) {
         // "[table]form" for a table form, the name alone for a project form.
         VDB8ZTableProxy* table = nullptr;
         VString form = entry;
@@ -620,8 +624,9 @@ int32_t GetMethodsPathsFromGroup(runtime8zLink* inLink, VMethodPathSearchContext
         if (const int32_t err = GetFormMethodsPaths(inLink, ioContext, table, form, ioPaths))
             return err;
     }
-    // Folders nest by name; a loop in the file stops at a fixed depth.
-    for (const VString& name : inGroup.fGroups)
+    // Groups form a tree; the depth bound defends the walk.
+    inGroup.GetMemberNames(eGroupObj_Group, members);
+    for (const VString& name : members)
         if (const Object8ZGroup* sub = inGroups.FindGroupByName(name); sub != nullptr && inDepth < 64)
             if (const int32_t err = GetMethodsPathsFromGroup(inLink, ioContext, inGroups, *sub, ioPaths, inDepth + 1))
                 return err;
@@ -976,7 +981,7 @@ void GetMethodAttributesString(VMethodInfo* inInfo, V8ZDatabase* inDatabase, boo
             VString name;
             inInfo->GetName(name);
             if (const Object8ZGroup* group = groups.FindGroupOfMethod(name))
-                if (!attributes->SetPropertyAsString(VString("folder"), group->fName))
+                if (!attributes->SetPropertyAsString(VString("folder"), group->GetName()))
                     return;
         }
     }
@@ -1079,8 +1084,8 @@ void mp_MoveToFolder(VMethodResourcesUserLock& ioLocks, V8ZDatabase* inDatabase,
         return;
     GroupMgr groups(inDatabase);
     const Object8ZGroup* current = groups.FindGroupOfMethod(inMethod);
-    if (!inFolder.IsEmpty() &&
-        (groups.FindGroupByName(inFolder) == nullptr || (current != nullptr && mp_SameName(current->fName, inFolder))))
+    if (!inFolder.IsEmpty() && (groups.FindGroupByName(inFolder) == nullptr ||
+                                (current != nullptr && mp_SameName(current->GetName(), inFolder))))
         return;
     if (inFolder.IsEmpty() && current == nullptr)
         return;
@@ -1364,7 +1369,7 @@ bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& io
         VString name;
         inInfo->GetName(name);
         if (const Object8ZGroup* group = groups.FindGroupOfMethod(name))
-            ok = ioObject.SetPropertyAsString(VString("folder"), group->fName) && ok;
+            ok = ioObject.SetPropertyAsString(VString("folder"), group->GetName()) && ok;
     }
     return ok;
 }
@@ -1906,9 +1911,9 @@ void do_MethodGetFolders(runtime8zLink* inLink)
     std::vector<VString> names;
     if (database != nullptr && !database->IsComponent()) {
         GroupMgr groups(database);
-        for (const Object8ZGroup& group : groups.GetGroups())
-            if (!group.fTrashed && mp_Matches(group.fName, filter))
-                names.push_back(group.fName);
+        for (const Object8ZGroup* group : groups.GetGroups())
+            if (!group->IsTrashed() && mp_Matches(group->GetName(), filter))
+                names.push_back(group->GetName());
     }
     (void)mp_WriteTextArray(inLink, 1, names);
 }

@@ -25,6 +25,7 @@
 #include "platform/graphics/VPictureKinds.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VErrorContextInstaller.h"
+#include "platform/core/VJSONWriter.h"
 #include "security/VSecurityManager.h"
 #include "values/VTree.h"
 
@@ -366,10 +367,11 @@ void V8ZDatabaseToProjectConverter::ConvertPictures()
 
 void V8ZDatabaseToProjectConverter::ConvertFoldersDefinition()
 {
-    // The Explorer's folder tree of the binary database, made again in
-    // the project's folders file.
+    // The Explorer's groups of the binary database, with their members by
+    // name and the trash's groups and tables, become the project's groups
+    // file.
     GroupMgr source(fDatabase);
-    VRefPtr<VJSONObject> groups = AdoptRef(source.ExportGroups());
+    VRefPtr<VJSONObject> groups = AdoptRef(source.RetainJSONDefinition());
     VRefPtr<VFile> file = AdoptRef(fProject->RetainFoldersDefinitionFile(eCheckCreate));
     if (!file) {
         PushMessage(K::error, VString("Failed to locate target file for folders definition"));
@@ -377,8 +379,10 @@ void V8ZDatabaseToProjectConverter::ConvertFoldersDefinition()
     }
     if (!groups)
         return;
-    GroupMgr target(fProject);
-    if (!target.ImportGroups(groups.Get()))
+    VString text;
+    VJSONWriter writer(kJSONWriter_Pretty);
+    if (writer.StringifyValue(VJSONValue(groups.Get()), text) != VE_OK ||
+        file->SetContentAsString(text, VTC_UTF_8, eCRM_NONE, true) != VE_OK)
         PushMessage(K::error,
                     VString("Failed to write folders definition file '") + DesignFilePath(file.Get()) + VString("'"));
 }

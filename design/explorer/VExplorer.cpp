@@ -15,6 +15,7 @@
 #include "design/explorer/VObjectsLists.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VCommentManager.h"
 #include "database/VDBVirtualNames.h"
@@ -82,6 +83,27 @@ VDB8ZTableProxy* TableOf(const VTreeItem* inItem)
 }
 
 int32_t XOf(const VTreeItem* inItem) { return VTreeCustomData::GetCustomDataX(inItem); }
+
+// The groups' object of an item of the home or trash page (the groups
+// manager builds every item of those lists with its object).
+Object8Z* GroupObjectOf(const VTreeItem* inItem)
+{
+    return inItem != nullptr ? static_cast<Object8Z*>(inItem->fObject) : nullptr;
+}
+
+// The object of the first selected item of the home or trash page.
+Object8Z* SelectedGroupObject(const VExplorer& inExplorer, int32_t inPage)
+{
+    if (inExplorer.GetPage() != inPage)
+        return nullptr;
+    return GroupObjectOf(inExplorer.GetSelectedItem(inExplorer.GetPageList(inPage)));
+}
+
+bool IsFormOrMethod(const Object8Z* inObject)
+{
+    return inObject != nullptr && inObject->GetID() != 0 &&
+           (inObject->GetObjType() == eGroupObj_Form || inObject->GetObjType() == eGroupObj_Method);
+}
 int32_t XlOf(const VTreeItem* inItem) { return VTreeCustomData::GetCustomDataXl(inItem); }
 int32_t IconOf(const VTreeItem* inItem) { return inItem != nullptr ? inItem->fPictureIcon : 0; }
 
@@ -223,6 +245,11 @@ void VExplorer::_BindLists()
         _BuildConstantsList();
     if (!fCommandsList->HasChildren())
         _BuildCommandsList();
+    // The home and trash pages show the host's groups and trash.
+    if (GroupMgr* groups = GroupMgr::GetGroupManager(fHost)) {
+        groups->UpdateGroupesTree(fGroupsList.Get());
+        groups->UpdateTrashTree(fTrashList.Get());
+    }
 }
 
 // The constants by group: a folder item per group, its constants below
@@ -430,9 +457,15 @@ bool IsMethodSelected()
             VDB8ZTableProxy* table = TableOf(item);
             return table != nullptr && table->GetMaster() == nullptr && host->GetTriggerMethodID(table) != 0;
         }
+        case kExplorerPage_Home: {
+            const Object8Z* object = SelectedGroupObject(*explorer, kExplorerPage_Home);
+            return object != nullptr && object->GetObjType() == eGroupObj_Method && object->Editable();
+        }
+        case kExplorerPage_Trash: {
+            const Object8Z* object = SelectedGroupObject(*explorer, kExplorerPage_Trash);
+            return object != nullptr && object->GetObjType() == eGroupObj_Method;
+        }
         default:
-            // The home, trash and components pages hold objects of the groups'
-            // model; their lists carry none yet.
             return false;
     }
 }
@@ -440,7 +473,13 @@ bool IsMethodSelected()
 bool IsTableSelected()
 {
     VExplorer* explorer = VExplorer::Get();
-    if (explorer == nullptr || explorer->GetPage() != kExplorerPage_Tables)
+    if (explorer == nullptr)
+        return false;
+    if (explorer->GetPage() == kExplorerPage_Home || explorer->GetPage() == kExplorerPage_Trash) {
+        const Object8Z* object = SelectedGroupObject(*explorer, explorer->GetPage());
+        return object != nullptr && object->GetObjType() == eGroupObj_Table;
+    }
+    if (explorer->GetPage() != kExplorerPage_Tables)
         return false;
     VTreeItem* item = explorer->GetSelectedItem(explorer->GetPageList(kExplorerPage_Tables));
     return item != nullptr && IconOf(item) == objicon::kTable;
@@ -630,8 +669,14 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
             outDuplicate = true;
             outClear = StructureWritable(fHost);
             return;
+        case kExplorerPage_Home: {
+            const Object8Z* object = GroupObjectOf(item);
+            outCopy = !project && IsFormOrMethod(object);
+            outDuplicate = IsFormOrMethod(object);
+            outClear = StructureWritable(fHost);
+            return;
+        }
         default:
-            // The home page's objects belong to the groups' model.
             return;
     }
 }
@@ -646,7 +691,15 @@ void VExplorer::CopyItems()
     for (VTreeItem* item : GetSelectedItems(GetPageList(fPage))) {
         const int32_t x = XOf(item);
         VDB8ZTableProxy* table = IconOf(item) == objicon::kTable ? TableOf(item) : nullptr;
-        if (fPage == kExplorerPage_Tables && table != nullptr && table->GetMaster() == nullptr) {
+        if (fPage == kExplorerPage_Home) {
+            const Object8Z* object = GroupObjectOf(item);
+            if (!IsFormOrMethod(object))
+                continue;
+            kinds.emplace_back(object->GetObjType() == eGroupObj_Form ? DBMOVER_SCRAP_KIND_EDITOR_FORM
+                                                                      : DBMOVER_SCRAP_KIND_EDITOR_METHOD);
+            ids.push_back(object->GetID());
+            databases.push_back(fHost);
+        } else if (fPage == kExplorerPage_Tables && table != nullptr && table->GetMaster() == nullptr) {
             kinds.emplace_back(DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE);
             ids.push_back(table->GetTableNumber());
             databases.push_back(fHost);
@@ -680,7 +733,15 @@ void VExplorer::DuplicateItems()
         for (VTreeItem* item : items) {
             const int32_t x = XOf(item);
             bool done = false;
-            if (fPage == kExplorerPage_Forms && x > 0 && IconOf(item) != objicon::kSubTable) {
+            const Object8Z* object = fPage == kExplorerPage_Home ? GroupObjectOf(item) : nullptr;
+            if (object != nullptr && IsFormOrMethod(object) && object->GetObjType() == eGroupObj_Form) {
+                const auto* form = static_cast<const Object8ZForm*>(object);
+                VDB8ZTableProxy* table = form->GetCritHandle();
+                done = repository->DuplicateForm(table != nullptr ? table->GetTableNumber() : 0, form->GetFormName(),
+                                                 nullptr);
+            } else if (object != nullptr && IsFormOrMethod(object)) {
+                done = repository->DuplicateProjectMethod(object->GetName(), nullptr);
+            } else if (fPage == kExplorerPage_Forms && x > 0 && IconOf(item) != objicon::kSubTable) {
                 VDB8ZTableProxy* table = TableOf(item);
                 done = repository->DuplicateForm(table != nullptr ? table->GetTableNumber() : 0, item->fText, nullptr);
             } else if (fPage == kExplorerPage_Methods && item->fObject == nullptr && x >= 1 && XlOf(item) == 0) {
@@ -704,6 +765,16 @@ void VExplorer::DuplicateItems()
     std::vector<V8ZDatabase*> databases;
     for (VTreeItem* item : items) {
         const int32_t x = XOf(item);
+        if (fPage == kExplorerPage_Home) {
+            const Object8Z* object = GroupObjectOf(item);
+            if (!IsFormOrMethod(object))
+                continue;
+            kinds.emplace_back(object->GetObjType() == eGroupObj_Form ? DBMOVER_SCRAP_KIND_EDITOR_FORM
+                                                                      : DBMOVER_SCRAP_KIND_EDITOR_METHOD);
+            ids.push_back(object->GetID());
+            databases.push_back(fHost);
+            continue;
+        }
         if (x <= 0 || (fPage != kExplorerPage_Forms && fPage != kExplorerPage_Methods))
             continue;
         if (fPage == kExplorerPage_Forms && (Marker(item) == kMarkerFolder || IconOf(item) == objicon::kSubTable))

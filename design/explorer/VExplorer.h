@@ -29,6 +29,7 @@ namespace ovak {
 
 struct runtime8zLink;
 class V8ZDatabase;
+class Object8Z;
 class VComment;
 class VDB8ZTableProxy;
 class VPreferences;
@@ -190,6 +191,7 @@ private:
     bool _PreviewTablesPage(VTreeItem* inItem, unsigned char inReload);
     bool _PreviewFormsPage(VTreeItem* inItem, unsigned char inReload);
     bool _PreviewMethodsPage(VTreeItem* inItem, unsigned char inReload);
+    bool _PreviewGroupObject(VTreeItem* inItem, unsigned char inReload);
     void _PreviewConstant(VTreeItem* inItem);
     void _PreviewCommand(VTreeItem* inItem);
 
@@ -238,6 +240,9 @@ void SetupExplorerPreviewFromField(VExplorer* inExplorer, VDB8ZTableProxy* inTab
 void SetupExplorerPreviewFromForm(VExplorer* inExplorer, VDB8ZTableProxy* inTable, int inFormID);
 void SetupExplorerPreviewFromMethod(VExplorer* inExplorer, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int inID,
                                     bool inIsForm);
+// An object of the home or trash page: a table's preview area, a method's
+// or a form's preview, a group's drawn summary.
+void SetupExplorerPreviewFromObject8Z(VExplorer* inExplorer, Object8Z* inObject);
 // A description text; inBold gives the ranges drawn in bold (start, end).
 void SetupExplorerPreviewFromText(VExplorer* inExplorer, const VString& inText, VTreeTextStyle* inStyle,
                                   const std::vector<std::pair<int32_t, int32_t>>& inBold = {});

@@ -16,6 +16,7 @@
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tips/VCompletionTips.h"
+#include "methods/GroupMgr.h"
 #include "methods/VCommentManager.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/graphics/VFont.h"
@@ -143,6 +144,65 @@ void SetupExplorerPreviewFromField(VExplorer* inExplorer, VDB8ZTableProxy* inTab
     }
     VRefPtr<VTreeTextStyle> style = AdoptRef(CreateDefaultTreeStyle(inExplorer->GetHost()));
     SetupExplorerPreviewFromText(inExplorer, text, style.Get(), {{0, boldEnd}});
+}
+
+namespace {
+
+// The name of a kind, singular for one object.
+VString KindName(int32_t inKind, size_t inCount)
+{
+    VString name;
+    GroupMgr::GetObjectName(inKind, name, inCount == 1);
+    return name;
+}
+
+}   // namespace
+
+void SetupExplorerPreviewFromObject8Z(VExplorer* inExplorer, Object8Z* inObject)
+{
+    if (inExplorer == nullptr || inExplorer->GetDialog() == nullptr || inObject == nullptr)
+        return;
+    Dial8ZRec* dialog = inExplorer->GetDialog();
+    switch (inObject->GetObjType()) {
+        case eGroupObj_Table:
+            Dial8ZShowHideObj(dialog, T(explo::kPreview), true);
+            Dial8ZShowHideObj(dialog, T(explo::kMethodEditor), false);
+            return;
+        case eGroupObj_Method:
+            SetupExplorerPreviewFromMethod(inExplorer, inObject->GetOwner()->GetDatabase(), nullptr, inObject->GetID(),
+                                           false);
+            return;
+        case eGroupObj_Form:
+            SetupExplorerPreviewFromForm(inExplorer, inObject->GetCritHandle(), inObject->GetID());
+            return;
+        case eGroupObj_Group:
+            break;
+        default:
+            return;
+    }
+    // The group's summary: its name and count, then a line per kind it holds.
+    auto* group = static_cast<Object8ZGroup*>(inObject);
+    VString text = group->GetName();
+    std::vector<std::pair<int32_t, int32_t>> bold{{0, text.GetLength()}};
+    if (const size_t count = group->GetCount(); count > 0) {
+        text.AppendString(T(" : "));
+        text.AppendString(VString(std::to_string(count)));
+        text.AppendString(T(" "));
+        text.AppendString(KindName(eGroupObj_SubForm, count));
+    }
+    for (int32_t kind : {eGroupObj_Table, eGroupObj_Form, eGroupObj_Method, eGroupObj_Group}) {
+        const size_t count = group->GetList(kind)->GetCount();
+        if (count == 0)
+            continue;
+        text.AppendString(T("\n"));
+        const int32_t start = text.GetLength();
+        text.AppendString(KindName(kind, count));
+        text.AppendString(T(" : "));
+        bold.emplace_back(start, text.GetLength());
+        text.AppendString(VString(std::to_string(count)));
+    }
+    VRefPtr<VTreeTextStyle> style = AdoptRef(CreateDefaultTreeStyle(inExplorer->GetHost()));
+    SetupExplorerPreviewFromText(inExplorer, text, style.Get(), bold);
 }
 
 void SetupExplorerPreviewFromForm(VExplorer* inExplorer, VDB8ZTableProxy*, int)
@@ -404,6 +464,30 @@ bool VExplorer::_PreviewFormsPage(VTreeItem* inItem, unsigned char inReload)
     return true;
 }
 
+// The home and trash pages: the object's preview, or its comment, which
+// stays open for editing on the home page only.
+bool VExplorer::_PreviewGroupObject(VTreeItem* inItem, unsigned char inReload)
+{
+    auto* object = inItem != nullptr ? static_cast<Object8Z*>(inItem->fObject) : nullptr;
+    if (object == nullptr)
+        return false;
+    if (fPreviewMode != kMode_Comment) {
+        SetupExplorerPreviewFromObject8Z(this, object);
+        return false;
+    }
+    const int32_t kind = object->GetObjType();
+    if (kind == eGroupObj_Table)
+        SetupExplorerPreviewFromComment(this, object->GetCritHandle(), eGroupObj_Table, 0, inReload, fHost);
+    else
+        SetupExplorerPreviewFromComment(this, object->GetCritHandle(), kind, object->GetID(), inReload,
+                                        object->GetOwner()->GetDatabase());
+    if (fPage == kExplorerPage_Trash) {
+        SaveCurrentComment(true);
+        return false;
+    }
+    return true;
+}
+
 bool VExplorer::_PreviewMethodsPage(VTreeItem* inItem, unsigned char inReload)
 {
     if (inItem == nullptr || fOptionKeyDown)
@@ -497,9 +581,11 @@ void VExplorer::UpdatePreview(bool inForce, unsigned char inReload)
             if (item != nullptr && item->fPictureIcon == objicon::kPlugin)
                 fPluginNumber = ItemX(item);
             break;
+        case kExplorerPage_Home:
+        case kExplorerPage_Trash:
+            commentShown = _PreviewGroupObject(item, inReload);
+            break;
         default:
-            // The home and trash pages show objects of the groups' model, which
-            // their lists do not hold yet.
             break;
     }
     Dial8ZMarkVar(fDialog);

@@ -18,6 +18,7 @@
 #include "interpreter/V8ZProcesses.h"
 #include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -86,6 +87,7 @@ void DoUpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID, bool inKeepS
         lists->UpdateFormInList(inTable, inFormID);
         if (refresh)
             RestoreListSelME(forms, explorer, &selection);
+        explorer_ReloadGroups(lists->GetHost());
         Redisplay(explorer);
     }
     if (inNotifyServer && IsHostRemote())
@@ -105,6 +107,7 @@ void DoUpdateProcInList(int32_t inMethodID, bool inKeepSelection, bool inSelectN
         lists->UpdateProcInList(inMethodID);
         if (refresh)
             RestoreListSelME(methods, explorer, &selection);
+        explorer_ReloadGroups(lists->GetHost());
         if (db_IsRunningInDesignProcess())
             Redisplay(explorer);
     }
@@ -127,8 +130,7 @@ void DoUpdateFieldInList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
         return;
     if (VObjectsLists* lists = VObjectsLists::Get())
         lists->UpdateFieldInList(inTable);
-    // The group lists follow with the Explorer's groups model, which keeps
-    // no lists of its own yet.
+    explorer_ReloadGroups(inDatabase);
     SetTrashIcon();
 }
 
@@ -168,6 +170,11 @@ void InitDesignObjects(V8ZDatabase_application& ioHost)
             resources = folder->GetPath();
     }
     (void)VObjectsLists::Create(&ioHost, gDatabase_dial8z, resources);
+    // A database being created gets the default groups, or those of the
+    // groups file its start-up parameters name.
+    const VDatabaseStartupParameters* params = ioHost.GetStartupParameters();
+    (void)GroupMgr::InitGroupMgr(&ioHost, params != nullptr && params->GetCreateStructureFile(),
+                                 params != nullptr ? params->GetExplorerGroupsFile() : nullptr);
     (void)VExplorer::Create(&ioHost);
     // The design transfer lives with the host database.
     VDBMover::Init(&ioHost);
@@ -180,6 +187,8 @@ void CloseDesignObjects(V8ZDatabase_application& ioHost)
             explorer->Close();
         VExplorer::Destroy();
     }
+    // After the Explorer: its lists refer to the groups' objects.
+    GroupMgr::DestroyGroupMgr(&ioHost);
     if (VObjectsLists* lists = VObjectsLists::Get(); lists != nullptr && lists->GetHost() == &ioHost)
         VObjectsLists::Destroy();
     VDBMover::DeInit();
@@ -259,6 +268,7 @@ void explorer_Install()
     notices.fSetTrashIcon = &DoSetTrashIcon;
     notices.fRedrawListInExplorer = &DoRedrawListInExplorer;
     db_SetDesignNotices(notices);
+    explorer_InstallGroups();
     VOpeningServices services = opening_GetServices();
     services.fInitDesignObjects = &InitDesignObjects;
     services.fCloseDesignObjects = &CloseDesignObjects;

@@ -9,8 +9,11 @@
 #include <cstdint>
 
 #include "interpreter/V8ZTask.h"
+#include "platform/core/VString.h"
 
 namespace ovak {
+
+class V8ZDatabase;
 
 // The built-in form of the Explorer window.
 inline constexpr const char* kExplorerFormName = "Explorer";
@@ -21,6 +24,13 @@ void explorer_Install();
 // "UPFL" (table number, form ID), "EXPL" and the page commands; false for
 // another command or when the window cannot open.
 [[nodiscard]] bool explorer_ProcessCommand(const V8ZCommand& inCommand);
+// The developer's answer in the "DaccordTous" dialog (a GroupMgr::EConfirm):
+// "bOK" 1, "bNoForAll" 2, "bCancel" 3, "bYesForAll" 4.
+int32_t DaccordTous(const VString& inMessage);
+// The groups manager's hooks (part of explorer_Install), and the host's
+// groups read again after a design object changed.
+void explorer_InstallGroups();
+void explorer_ReloadGroups(const V8ZDatabase* inHost);
 // Opens the window when it is closed and shows a page (0: the current one).
 [[nodiscard]] bool explorer_OpenWindow(int32_t inPage);
 

@@ -5,6 +5,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "methods/GroupMgr.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
@@ -77,6 +78,10 @@ void saveallwind()
         if (dialog)
             (void)dialog->Send8ZCommand(kDesignCommand_Save, 0, Get8ZWindowID(window));
     }
+    // The Explorer's groups of a project are saved with the design windows
+    // (a failure keeps them marked for the next save).
+    if (GroupMgr* groups = GroupMgr::GetGroupManager(db_GetHostDatabase()))
+        (void)groups->SaveGroupsToJSONIfNecessary();
 }
 
 void closeallwind()

@@ -242,6 +242,12 @@ public:
     // relation made or dropped meanwhile on another thread gives is what a
     // look just before or after it would.
     bool MayHaveRelations() const { return fRelationCount.load(std::memory_order_acquire) != 0; }
+    // Renames a table, replaces its extra properties (null: unchanged) and
+    // drops the relations that start or end at one of its fields (when
+    // asked; outDropped, when given, counts them), as one change of the
+    // structure: written once, and on an error none of it stays.
+    [[nodiscard]] VError ChangeTableForTrash(CDB8ZTable* inTable, const VString& inName, const VValueBag* inExtra,
+                                             bool inDropRelations, int32_t* outDropped);
 
     // The structure definition (root element "base": tables with their
     // fields, relations, indexes, "base_extra"), a new bag for the caller.

@@ -115,6 +115,69 @@ VError CDB8ZTable::SetName(const VString& inName, CDB8ZBaseContext* inContext)
     return err;
 }
 
+VError CDB8ZBase::ChangeTableForTrash(CDB8ZTable* inTable, const VString& inName, const VValueBag* inExtra,
+                                      bool inDropRelations, int32_t* outDropped)
+{
+    if (outDropped != nullptr)
+        *outDropped = 0;
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inTable == nullptr || inTable->GetOwner() != this)
+        return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+    VError err = CDB8ZManager::Get()->IsValidTableNameInBase(inName, this, inTable);
+    if (err != VE_OK)
+        return err;
+    // What is taken back on an error.
+    const VString oldName = inTable->fName;
+    const std::string oldSQL = inTable->_GetSQLName();
+    const VRefPtr<VValueBag> oldExtra = inTable->fExtra;
+    const std::vector<VRefPtr<CDB8ZRelation>> oldRelations = fRelations;
+    const int32_t oldStamp = inTable->fStamp;
+    if (inDropRelations) {
+        const auto onTable = [inTable](const CDB8ZField* inField) {
+            return inField != nullptr && inField->GetOwner() == inTable;
+        };
+        const size_t before = fRelations.size();
+        fRelations.erase(std::remove_if(fRelations.begin(), fRelations.end(),
+                                        [&](const VRefPtr<CDB8ZRelation>& inRelation) {
+                                            return onTable(inRelation->GetSource()) ||
+                                                   onTable(inRelation->GetDestination());
+                                        }),
+                         fRelations.end());
+        if (outDropped != nullptr)
+            *outDropped = int32_t(before - fRelations.size());
+        fRelationCount.store(fRelations.size(), std::memory_order_release);
+    }
+    if (inExtra != nullptr)
+        inTable->fExtra = VRefPtr<VValueBag>(inExtra->Clone(), false);
+    const bool renamed = !oldName.EqualToStringRaw(inName);
+    bool dataRenamed = false;
+    if (renamed) {
+        inTable->_SetName(inName);
+        if (fDataConn != nullptr) {
+            err = fDataConn->Exec("ALTER TABLE " + oldSQL + " RENAME TO " + inTable->_GetSQLName());
+            dataRenamed = err == VE_OK;
+        }
+    }
+    if (err == VE_OK) {
+        ++inTable->fStamp;
+        _NextStamp();
+        err = _SaveStructure();
+    }
+    if (err == VE_OK)
+        return VE_OK;
+    if (dataRenamed)
+        (void)fDataConn->Exec("ALTER TABLE " + inTable->_GetSQLName() + " RENAME TO " + oldSQL);
+    if (renamed)
+        inTable->_SetName(oldName);
+    inTable->fExtra = oldExtra;
+    inTable->fStamp = oldStamp;
+    fRelations = oldRelations;
+    fRelationCount.store(fRelations.size(), std::memory_order_release);
+    if (outDropped != nullptr)
+        *outDropped = 0;
+    return err;
+}
+
 VError CDB8ZManager::IsValidTableNameInBase(const VString& inName, const CDB8ZBase* inBase,
                                             const CDB8ZTable* inTable) const
 {

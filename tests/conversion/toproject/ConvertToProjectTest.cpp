@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
@@ -351,6 +353,38 @@ TEST_F(BinaryFixture, TheCallersPendingErrorIsLeftAlone)
     EXPECT_TRUE(fs::exists(target / "Sources/Methods/Greeting.8zm"));
     EXPECT_TRUE(mark.HasPushed(VE_UNIMPLEMENTED));
     mark.Drop();
+}
+
+// The Explorer's groups of the binary database become the project's groups
+// file with their members by name, as Python's JSON reader reads it.
+TEST_F(BinaryFixture, TheGroupsBecomeTheProjectsGroupsFileWithTheirMembers)
+{
+    V8ZDatabase_application* db = Open(kMethods, kStartup);
+    ASSERT_NE(db, nullptr);
+    {
+        GroupMgr groups(db);
+        Object8ZGroup* tools = groups.NewGroup(VString("Tools"), false);
+        Object8ZGroup* inner = groups.NewGroup(VString("Inner"), false);
+        ASSERT_TRUE(tools != nullptr && inner != nullptr);
+        ASSERT_TRUE(groups.Group(inner, tools, false, false, false));
+        ASSERT_TRUE(groups.Group(groups.GetDoublon(eGroupObj_Method, VString("Greeting")), inner, false, false, false));
+    }
+    const fs::path target = fRoot / "Grouped";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{}").Get());
+    const std::string file = (target / "Sources/folders.json").string();
+    const std::string command = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                                "print(' '.join(k+'='+','.join(kk+':'+'+'.join(v[kk]) for kk in v) for k,v in "
+                                "sorted(d.items())))\" '" +
+                                file + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        (void)::pclose(pipe);
+    }
+    EXPECT_EQ(out, "Inner=methods:Greeting Tools=groups:Inner trash=\n") << Stringify(result.Get());
 }
 
 // The user stops the progress: the steps still to come leave their files

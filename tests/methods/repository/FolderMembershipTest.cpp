@@ -1,13 +1,14 @@
-// Reading the Explorer folders of a project: a member named by two folders
-// stays in the first only, and a sub-folder that would close a loop (a
-// folder in itself, or in one of its own descendants) is dropped, so the
-// folders read always form a tree.
+// Reading the Explorer groups of a project file without its database (as
+// the conversion into a project does): a sub-group that would close a loop
+// (a group in itself, or in one of its own descendants) or give a group a
+// second parent is dropped, so the groups read always form a tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "methods/GroupMgr.h"
 #include "platform/core/VFile.h"
@@ -16,41 +17,35 @@ using namespace ovak;
 
 namespace {
 
-std::string Join(const std::vector<VString>& inNames)
-{
-    std::string out;
-    for (const VString& name : inNames)
-        out += (out.empty() ? "" : ",") + name.ToStdString();
-    return out;
-}
-
-// Each folder as "name[methods|tables|forms|groups]".
+// Each group as "name[sub-groups]", in identifier (file) order.
 std::string Describe(const GroupMgr& inGroups)
 {
     std::string out;
-    for (const Object8ZGroup& group : inGroups.GetGroups())
-        out += group.fName.ToStdString() + "[" + Join(group.fMethods) + "|" + Join(group.fTables) + "|" +
-               Join(group.fForms) + "|" + Join(group.fGroups) + "] ";
+    for (const Object8ZGroup* group : inGroups.GetGroups()) {
+        std::vector<VString> subs;
+        group->GetMemberNames(eGroupObj_Group, subs);
+        std::string names;
+        for (const VString& name : subs)
+            names += (names.empty() ? "" : ",") + name.ToStdString();
+        out += group->GetName().ToStdString() + "[" + names + "] ";
+    }
     return out;
 }
 
-TEST(FolderMembership, ReadingKeepsEachMemberInOneFolderAndNoLoop)
+TEST(FolderMembership, ReadingKeepsTheGroupsATree)
 {
     struct Case {
         const char* what;
         const char* file;
         std::string read;
     } cases[] = {
-        {"a method and a table in two folders",
-         R"({"A": {"methods": ["m1", "m2"], "tables": ["T"]}, "B": {"methods": ["M1", "m3"], "tables": ["T"]}})",
-         "A[m1,m2|T||] B[m3|||] "},
-        {"a folder in itself", R"({"A": {"groups": ["A", "B"]}, "B": {}})", "A[|||B] B[|||] "},
-        {"two folders in each other", R"({"A": {"groups": ["B"]}, "B": {"groups": ["A"]}})", "A[|||B] B[|||] "},
+        {"members without a database are not kept", R"({"A": {"methods": ["m1"], "tables": ["T"]}})", "A[] "},
+        {"a group in itself", R"({"A": {"groups": ["A", "B"]}, "B": {}})", "A[B] B[] "},
+        {"two groups in each other", R"({"A": {"groups": ["B"]}, "B": {"groups": ["A"]}})", "A[B] B[] "},
         {"a loop of three", R"({"A": {"groups": ["B"]}, "B": {"groups": ["C"]}, "C": {"groups": ["A"]}})",
-         "A[|||B] B[|||C] C[|||] "},
-        {"a folder with two parents", R"({"A": {"groups": ["C"]}, "B": {"groups": ["C"]}, "C": {}})",
-         "A[|||C] B[|||] C[|||] "},
-        {"a form twice in one folder", R"({"A": {"forms": ["F", "F"]}})", "A[||F|] "},
+         "A[B] B[C] C[] "},
+        {"a group with two parents", R"({"A": {"groups": ["C"]}, "B": {"groups": ["C"]}, "C": {}})", "A[C] B[] C[] "},
+        {"a name matched exactly", R"({"A": {"groups": ["b"]}, "B": {}})", "A[] B[] "},
     };
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("folders-" + std::to_string(::getpid()));

@@ -335,8 +335,8 @@ std::vector<int32_t> Words(CPseudoResContainer* inStore, int32_t inID)
 }
 
 // Folders are "#GRP" resources: listed, named in the attributes line, moved
-// into, exported and imported; what a folder holds without a name here (a
-// form) stays through a rewrite.
+// into, exported and imported; a member that names no object of the
+// database (form 3) is not kept by a rewrite.
 TEST_F(BinaryMethodAccess, FoldersAreGroupResourcesOfTheStore)
 {
     Harness h;
@@ -360,12 +360,12 @@ TEST_F(BinaryMethodAccess, FoldersAreGroupResourcesOfTheStore)
     ASSERT_EQ(h.Run("METHOD GET CODE(\"Greet\";vCode)"), 0);
     EXPECT_NE(h.Text("vCode").find("\"folder\":\"Shop\",\"lang\":\"en\"}"), std::string::npos) << h.Text("vCode");
 
-    // Moved into Tools: Shop keeps its table and its form.
+    // Moved into Tools: Shop keeps its table.
     ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Greet\";1024;\"Tools\")\n"
                     "METHOD SET CODE(\"Made\";" +
                     Lit(std::string(kLine) + "\"folder\":\"Tools\"" + kTail + "\rvM:=1") + ")"),
               0);
-    EXPECT_EQ(Words(fStore, 5), (std::vector<int32_t>{251, 1, 2, 24, 3, 23, 6, -1}));
+    EXPECT_EQ(Words(fStore, 5), (std::vector<int32_t>{251, 1, 2, 23, 6, -1}));
     EXPECT_EQ(Words(fStore, 6), (std::vector<int32_t>{251, 2, greet, 2, MethodID("Made"), -1}));
     EXPECT_EQ(List(h, "METHOD GET PATHS(\"Tools\";1;aList)"), "Greet|Made");
 

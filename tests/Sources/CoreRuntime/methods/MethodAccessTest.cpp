@@ -156,9 +156,9 @@ TEST_F(MethodAccess, PathsAreListedKindByKindAndByFolder)
         // A folder lists its methods, its tables' triggers, its forms, then
         // its sub-folders.
         {"METHOD GET PATHS(\"shop\";31;$a)",
-         "ShopLog|ShopData|[trigger]/Product|[projectForm]/Order/{formMethod}|[projectForm]/Order/bOK|"
+         "ShopData|ShopLog|[trigger]/Product|[projectForm]/Order/{formMethod}|[projectForm]/Order/bOK|"
          "[projectForm]/Order/bCancel|SayHello"},
-        {"METHOD GET PATHS(\"Shop\";1;$a)", "ShopLog|ShopData|SayHello"},
+        {"METHOD GET PATHS(\"Shop\";1;$a)", "ShopData|ShopLog|SayHello"},
         {"METHOD GET PATHS(\"Nowhere\";31;$a)", ""},
         {"METHOD GET FOLDERS($a)", "Shop|Tools|Empty"},
         {"METHOD GET FOLDERS($a;\"T@\")", "Tools"},
@@ -311,7 +311,7 @@ TEST_F(MethodAccess, WritesTakeTheirAttributesLineOrRefuseWithoutWriting)
               0);
     const std::string created = ReadFile(fSources / "Methods/NewTool.8zm");
     EXPECT_EQ(created, "//%attributes = {\"invisible\":true}\nvNew:=2");
-    EXPECT_NE(ReadFile(fSources / "folders.json").find("\"SayHello\",\n\t\t\t\"NewTool\""), std::string::npos)
+    EXPECT_NE(ReadFile(fSources / "folders.json").find("\"NewTool\",\n\t\t\t\"SayHello\""), std::string::npos)
         << ReadFile(fSources / "folders.json");
     ASSERT_EQ(h.Run("vInvisible:=METHOD Get attribute(\"NewTool\";1)\nvWeb:=METHOD Get attribute(\"NewTool\";2)"), 0);
     EXPECT_TRUE(h.Bool("vInvisible"));
@@ -407,9 +407,11 @@ TEST_F(MethodAccess, TheFolderTreeIsExportedAndImported)
     EXPECT_EQ(h.Text("vOut"), R"({"folders":["Shop","Tools","Empty"],"groups":{"Shop":["Tools"]}})");
     ASSERT_TRUE(h.SetJSON("vIn", R"({"folders":["shop","Extra",3],"groups":{"Empty":["Extra"],"Tools":["Shop"]}})"));
     ASSERT_EQ(h.Run("_8Z IMPORT EXPLORER GROUPS(vIn)\nvOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    // The groups file keeps the groups in name order, and a project numbers
+    // them in file order as it reads them.
     EXPECT_EQ(h.Text("vOut"),
-              R"({"folders":["Shop","Tools","Empty","Extra"],"groups":{"Shop":["Tools"],"Empty":["Extra"]}})");
-    EXPECT_EQ(List(h, "METHOD GET PATHS(\"Shop\";1;$a)"), "ShopLog|ShopData|SayHello");
+              R"({"folders":["Empty","Extra","Shop","Tools"],"groups":{"Empty":["Extra"],"Shop":["Tools"]}})");
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"Shop\";1;$a)"), "ShopData|ShopLog|SayHello");
     const std::string file = ReadFile(fSources / "folders.json");
     EXPECT_NE(file.find("\"Extra\""), std::string::npos) << file;
 }

@@ -752,3 +752,67 @@ TEST_F(EngineDataTest, ARecordMadeNewAgainAddsAnotherRecord)
 
 }  // namespace
 }  // namespace ovak::test
+
+namespace ovak::test {
+
+// A table goes into the trash as one change of the structure: renamed, its
+// extra properties replaced and its relations dropped, all saved; a name
+// another table bears changes nothing of it, and the data stays.
+TEST_F(EngineTest, ATableChangedForTheTrashChangesAllOrNothing)
+{
+    VError err;
+    VUUID baseID;
+    {
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("t.8zs"), nullptr, err));
+        ASSERT_TRUE(base) << err;
+        std::vector<DB8ZFieldDef> fields(1);
+        fields[0].fName = "ID";
+        fields[0].fType = DB8Z_Long;
+        auto clients = Adopt(base->CreateTable(VString("Clients"), fields, err));
+        auto orders = Adopt(base->CreateTable(VString("Orders"), fields, err));
+        auto other = Adopt(base->CreateTable(VString("Other"), fields, err));
+        ASSERT_TRUE(clients && orders && other);
+        ASSERT_EQ(base->CreateDataFile(Path("t.8zd")), VE_OK);
+        auto ctx = Adopt(base->NewContext());
+        auto record = Adopt(clients->NewRecord(ctx.Get(), err));
+        ASSERT_TRUE(record);
+        ASSERT_EQ(record->Save(), VE_OK);
+        for (CDB8ZTable* from : {orders.Get(), other.Get()})
+            ASSERT_TRUE(
+                Adopt(base->CreateRelation(from->GetField(1), clients->GetField(1), VString("c"), VString("o"), err)));
+        ASSERT_TRUE(
+            Adopt(base->CreateRelation(other->GetField(1), orders->GetField(1), VString("d"), VString("e"), err)));
+        auto marked = Adopt(new VValueBag);
+        (void)marked->SetBool(VValueBag::StKey("trashed"), true);
+
+        // A taken name: nothing changes.
+        int32_t dropped = -1;
+        EXPECT_NE(base->ChangeTableForTrash(clients.Get(), VString("Other"), marked.Get(), true, &dropped), VE_OK);
+        EXPECT_EQ(dropped, 0);
+        EXPECT_EQ(clients->GetName().ToStdString(), "Clients");
+        EXPECT_EQ(base->CountRelations(), 3);
+        auto extra = Adopt(clients->RetainExtraProperties());
+        bool trashed = false;
+        EXPECT_FALSE(extra != nullptr && extra->GetBool(VValueBag::StKey("trashed"), trashed) && trashed);
+        VErrorContext::Current().Clear();
+
+        ASSERT_EQ(base->ChangeTableForTrash(clients.Get(), VString("(Clients)"), marked.Get(), true, &dropped), VE_OK);
+        EXPECT_EQ(dropped, 2);
+        EXPECT_EQ(base->CountRelations(), 1);
+        EXPECT_EQ(clients->CountRecords(ctx.Get(), err), 1);
+        base->Close();
+    }
+    auto base = Adopt(CDB8ZManager::Get()->OpenBase(Path("t.8zs"), 0, true, err));
+    ASSERT_TRUE(base) << err;
+    auto clients = Adopt(base->RetainTableByName(VString("(Clients)")));
+    ASSERT_TRUE(clients);
+    auto extra = Adopt(clients->RetainExtraProperties());
+    bool trashed = false;
+    EXPECT_TRUE(extra != nullptr && extra->GetBool(VValueBag::StKey("trashed"), trashed) && trashed);
+    EXPECT_EQ(base->CountRelations(), 1);
+    ASSERT_EQ(base->OpenDataFile(Path("t.8zd"), true), VE_OK);
+    auto ctx = Adopt(base->NewContext());
+    EXPECT_EQ(clients->CountRecords(ctx.Get(), err), 1);
+}
+
+}   // namespace ovak::test

@@ -1,0 +1,824 @@
+// The Explorer groups and the trash over a real project opened through the
+// opening chain (engine structure, method files, form folders) and the
+// shipped built-in dialogs: default groups and a start-up groups file;
+// moves between groups and into and out of the trash, which rename tables
+// in the structure, method files and form folders; restoring onto a taken
+// name through the "DaccordTous" dialog; the groups file read back by
+// Python's JSON reader and on the next opening; reading files with loops
+// and members named twice; export then import into another project; the
+// home and trash pages of the Explorer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VMethodList.h"
+#include "design/explorer/VExplorer.h"
+#include "design/explorer/VExplorerUpdates.h"
+#include "clientserver/V8ZControllerTask.h"
+#include "database/VDBStructureNotices.h"
+#include "forms/runtime/VDial8Z.h"
+#include "methods/GroupMgr.h"
+#include "platform/engine/DB8Z.h"
+#include "methods/VCommentManager.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "methods/V8ZRepository.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "tests/support/ApplicationStrings.h"
+#include "values/VTree.h"
+#include "values/calling/VDialogPresenter.h"
+
+namespace ovak {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers "DaccordTous" with the scripted buttons, recording each message.
+class ConfirmPresenter : public I8ZDialogPresenter {
+public:
+    ConfirmPresenter() : fPrevious(Current()) { Current() = this; }
+    ~ConfirmPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool PlayNextEvent(V8ZDialog* inDialog) override
+    {
+        VString message;
+        (void)inDialog->GetString(VString("mess0"), message);
+        fMessages.push_back(inDialog->GetFormName().ToStdString() + ": " + message.ToStdString());
+        if (fAnswers.empty()) {
+            inDialog->Cancel();
+            return true;
+        }
+        const std::string button = fAnswers.front();
+        fAnswers.erase(fAnswers.begin());
+        inDialog->DoObjectAction(VString(button.c_str()));
+        return true;
+    }
+    std::vector<std::string> fAnswers;
+    std::vector<std::string> fMessages;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath) << inText;
+}
+
+class GroupsTrashTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("groups_trash_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        MakeProject("P");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const char* old = std::getenv(name);
+            fSaved.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        }
+        ::setenv("HOME", (fRoot / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot / "home/.local/share").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot / "home/.cache").c_str(), 1);
+        VErrorContext::Current().Clear();
+        VRefPtr<VFolder> resources =
+            AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        ASSERT_TRUE(fDialogs);
+        fPreviousDialogs = gDatabase_dial8z;
+        gDatabase_dial8z = fDialogs.Get();
+        explorer_Install();
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        gDatabase_dial8z = fPreviousDialogs;
+        fDialogs = nullptr;
+        VErrorContext::Current().Clear();
+        for (const auto& [name, value] : fSaved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        fs::remove_all(fRoot);
+    }
+
+    // A project of two tables, three project methods, a project form and
+    // two forms of the first table.
+    void MakeProject(const std::string& inName)
+    {
+        const fs::path sources = fRoot / inName / "Project/Sources";
+        Write(fRoot / inName / "Project" / (inName + ".8ZProject"), "{}");
+        Write(sources / "catalog.8ZCatalog", R"(<?xml version="1.0" encoding="UTF-8"?>
+<base name="G" uuid="5A8F3C2E9B104D6A8E7F1C2B3A4D5E70">
+	<table name="Customers" id="1">
+		<field name="ID" type="4" unique="true" autosequence="true" not_null="true" id="1"/>
+		<field name="Name" type="10" limiting_length="80" id="2"/>
+		<primary_key field_name="ID"/>
+	</table>
+	<table name="Invoices" id="2">
+		<field name="ID" type="4" unique="true" autosequence="true" not_null="true" id="1"/>
+		<primary_key field_name="ID"/>
+	</table>
+</base>
+)");
+        for (const char* method : {"alpha", "beta", "gamma"})
+            Write(sources / "Methods" / (std::string(method) + ".8zm"), "// " + std::string(method) + "\n");
+        const std::string form = R"({"destination": "detailScreen", "pages": [null, {"objects": {}}]})";
+        Write(sources / "Forms/Dialog/form.8ZForm", form);
+        Write(sources / "TableForms/1/Entry/form.8ZForm", form);
+        Write(sources / "TableForms/1/Listing/form.8ZForm", form);
+    }
+
+    V8ZDatabase_application* Open(const std::string& inName = "P")
+    {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto structure =
+            AdoptRef(new VFile(VFilePath(VString((fRoot / inName / "Project" / (inName + ".8ZProject")).c_str()))));
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot / inName / "Data/data.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(db, nullptr);
+        return db;
+    }
+    void Close() { SetHostDatabase(nullptr); }
+    fs::path Sources(const std::string& inName = "P") const { return fRoot / inName / "Project/Sources"; }
+    fs::path Trash(const std::string& inName = "P") const { return fRoot / inName / "Project/Trash"; }
+
+    static Object8Z* Named(GroupMgr* inGroups, int32_t inKind, const char* inName)
+    {
+        return inGroups->GetDoublon(inKind, VString(inName));
+    }
+    // The groups as "name{members}" with members "name" or sub-groups,
+    // each level in name order; trashed objects in parentheses already.
+    static std::string Describe(const VTree* inTree)
+    {
+        std::string out;
+        for (const VTreeItem& item : inTree->GetItems()) {
+            if (!out.empty())
+                out += " ";
+            out += item.GetText().ToStdString();
+            if (item.fSublist != nullptr)
+                out += "{" + Describe(item.fSublist) + "}";
+        }
+        return out;
+    }
+    // The item of that text at any depth.
+    static VTreeItem* Find(VTree* inList, const char* inText)
+    {
+        for (VTreeItem& item : inList->GetItems()) {
+            if (item.GetText().ToStdString() == inText)
+                return &item;
+            if (item.fSublist != nullptr)
+                if (VTreeItem* found = Find(item.fSublist, inText))
+                    return found;
+        }
+        return nullptr;
+    }
+    static std::string Tree(GroupMgr* inGroups, bool inTrash)
+    {
+        VRefPtr<VTree> tree = AdoptRef(new VTree());
+        if (inTrash)
+            inGroups->UpdateTrashTree(tree.Get());
+        else
+            inGroups->UpdateGroupesTree(tree.Get());
+        return Describe(tree.Get());
+    }
+    // What Python's JSON reader reads in the groups file: each group with
+    // its keys, or the reader's error.
+    std::string GroupsFile(const std::string& inName = "P") const
+    {
+        const std::string command =
+            "python3 -m json.tool '" + (Sources(inName) / "folders.json").string() +
+            "' >/dev/null && python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+            "print(' '.join(k+'='+','.join(kk+':'+'+'.join(v[kk]) for kk in v) for k,v in d.items()))\" '" +
+            (Sources(inName) / "folders.json").string() + "' 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[1024];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            (void)::pclose(pipe);
+        }
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    ApplicationStrings fStrings;
+    fs::path fRoot;
+    std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
+    V8ZDatabase_dial8z* fPreviousDialogs = nullptr;
+};
+
+// A database being created gets the default groups with every object filed,
+// or the groups of the start-up groups file; one that has groups keeps them.
+TEST_F(GroupsTrashTest, NewDatabaseGetsTheDefaultGroupsOrThoseOfTheGroupsFile)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    GroupMgr* groups = GroupMgr::InitGroupMgr(db, true, nullptr);
+    ASSERT_EQ(groups, GroupMgr::GetGroupManager(db));
+    EXPECT_EQ(Tree(groups, false), "Design objects{Forms{[Customers]Entry [Customers]Listing Dialog} "
+                                   "Methods{alpha beta gamma} Tables{Customers Invoices}}");
+    EXPECT_EQ(GroupsFile(), "Design objects=groups:Forms+Methods+Tables "
+                            "Forms=forms:[Customers]Entry+[Customers]Listing+Dialog Methods=methods:alpha+beta+gamma "
+                            "Tables=tables:Customers+Invoices trash=");
+    // Made again while creating, it keeps the groups it read.
+    groups = GroupMgr::InitGroupMgr(db, true, nullptr);
+    EXPECT_EQ(groups->GetGroups().size(), 4u);
+
+    fs::remove(Sources() / "folders.json");
+    Write(fRoot / "groups.json", R"({"folders": ["A", "B", "C"], "groups": {"A": ["B"], "B": ["C", "A"]}})");
+    VFile file(VFilePath(VString((fRoot / "groups.json").c_str())));
+    groups = GroupMgr::InitGroupMgr(db, true, &file);
+    // "A" inside "B" would close a loop: it is refused.
+    EXPECT_EQ(Tree(groups, false), "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha beta gamma "
+                                   "A{B{C{}}}");
+    Close();
+}
+
+// Moves between groups and into and out of the trash: the trash renames the
+// method file, the form folder and the table in the structure; the next
+// opening reads the same tree and trash back.
+TEST_F(GroupsTrashTest, ObjectsMoveBetweenGroupsAndIntoAndOutOfTheTrash)
+{
+    Write(Sources() / "folders.json", R"({"Work": {"methods": ["alpha"], "groups": ["Inner"]}, "Inner": {}})");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(db);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(Tree(groups, false), "Customers Invoices [Customers]Entry [Customers]Listing Dialog beta gamma "
+                                   "Work{alpha Inner{}}");
+    Object8ZGroup* work = groups->FindGroupByName(VString("Work"));
+    Object8ZGroup* inner = groups->FindGroupByName(VString("inner"));
+    ASSERT_TRUE(work != nullptr && inner != nullptr);
+    // A group never goes into itself or one of its descendants.
+    EXPECT_FALSE(work->AllowGroup(inner));
+    EXPECT_FALSE(groups->Group(work, inner, true, false, false));
+    EXPECT_FALSE(groups->Group(work, work, true, false, false));
+
+    // A language command's manager moves a method: the database's manager
+    // reads the groups again.
+    {
+        GroupMgr command(db);
+        ASSERT_TRUE(command.MoveMethod(VString("gamma"), VString("Inner")));
+        EXPECT_FALSE(command.MoveMethod(VString("gamma"), VString("Nowhere")));
+    }
+    groups = GroupMgr::GetGroupManager(db);
+    EXPECT_EQ(Tree(groups, false), "Customers Invoices [Customers]Entry [Customers]Listing Dialog beta "
+                                   "Work{alpha Inner{gamma}}");
+    work = groups->FindGroupByName(VString("Work"));
+    inner = groups->FindGroupByName(VString("Inner"));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Table, "Invoices"), inner, true, false, false));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "beta"), inner, true, false, false));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Form, "Dialog")));
+    // The table's forms go with it, and its relations go.
+    CDB8ZBase* base = db->GetDB8ZBase();
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> invoices = AdoptRef(base->RetainTable(2)), customers = AdoptRef(base->RetainTable(1));
+    ASSERT_TRUE(AdoptRef(base->CreateRelation(invoices->GetField(1), customers->GetField(1), VString("customer"),
+                                              VString("invoices"), err)));
+    ASSERT_EQ(base->CountRelations(), 1);
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Customers")));
+    EXPECT_EQ(Tree(groups, true), "(Customers) (Dialog) [(Customers)](Entry) [(Customers)](Listing) (gamma)");
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(gamma).8zm"));
+    EXPECT_FALSE(fs::exists(Sources() / "Methods/gamma.8zm"));
+    EXPECT_TRUE(fs::exists(Trash() / "Forms/(Dialog)/form.8ZForm"));
+    EXPECT_TRUE(fs::exists(Trash() / "TableForms/1/(Entry)/form.8ZForm"));
+    EXPECT_EQ(db->FindTableNoByName(VString("(Customers)")), 1);
+    EXPECT_TRUE(db->GetCritHandle(1)->IsTrashed());
+    EXPECT_EQ(base->CountRelations(), 0);
+    // Nothing in the trash can be trashed again, nor the trash itself.
+    EXPECT_FALSE(groups->Group(groups->GetTrash(), work, true, false, false));
+    EXPECT_EQ(GroupsFile(), "Inner=tables:Invoices,methods:beta Work=groups:Inner,methods:alpha "
+                            "trash=tables:(Customers)");
+    Close();
+
+    db = Open();
+    ASSERT_NE(db, nullptr);
+    groups = GroupMgr::GetGroupManager(db);
+    EXPECT_EQ(Tree(groups, false), "Work{alpha Inner{Invoices beta}}");
+    EXPECT_EQ(Tree(groups, true), "(Customers) (Dialog) [(Customers)](Entry) [(Customers)](Listing) (gamma)");
+    // Restoring into a group gives the names back.
+    work = groups->FindGroupByName(VString("Work"));
+    ASSERT_TRUE(groups->RestoreFromTrash(Named(groups, eGroupObj_Table, "(Customers)"), work));
+    ASSERT_TRUE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(gamma)"), nullptr));
+    EXPECT_EQ(db->FindTableNoByName(VString("Customers")), 1);
+    EXPECT_FALSE(db->GetCritHandle(1)->IsTrashed());
+    EXPECT_TRUE(fs::exists(Sources() / "Methods/gamma.8zm"));
+    EXPECT_EQ(Tree(groups, false), "gamma Work{Customers alpha Inner{Invoices beta}}");
+    EXPECT_EQ(Tree(groups, true), "(Dialog) [Customers](Entry) [Customers](Listing)");
+    Close();
+}
+
+// Restoring onto a name taken meanwhile asks the developer: "bOK" replaces
+// the other method, "bCancel" and "bNoForAll" leave it in the trash, and
+// after "bYesForAll" the batch goes on without asking. A table restored
+// onto a taken name gets the first free one with the developer's agreement.
+TEST_F(GroupsTrashTest, RestoringOntoATakenNameAsksTheDeveloper)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(db);
+    for (const char* method : {"alpha", "beta", "gamma"})
+        ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, method)));
+    // The same names again, outside the trash.
+    VMethodList* list = db->GetProjectMethodList();
+    auto* files = dynamic_cast<V8ZRepository_file*>(db->GetRepository());
+    ASSERT_NE(files, nullptr);
+    for (const char* method : {"alpha", "beta", "gamma"}) {
+        int32_t id = 0;
+        ASSERT_EQ(files->CreateProjectMethod(VString(method), id), 0) << method;
+        VRefPtr<VJSONObject> attributes = AdoptRef(new VJSONObject);
+        ASSERT_TRUE(list->AddMethod(id, VString(method), attributes.Get(), nullptr)) << method;
+        groups->AddMethod(id, false);
+    }
+    ConfirmPresenter presenter;
+    presenter.fAnswers = {"bCancel", "bNoForAll"};
+    EXPECT_FALSE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(alpha)"), nullptr));
+    EXPECT_FALSE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(beta)"), nullptr));
+    EXPECT_TRUE(groups->IsNoForAll());
+    ASSERT_EQ(presenter.fMessages.size(), 2u);
+    EXPECT_EQ(presenter.fMessages[0],
+              "DaccordTous: A Method named \"alpha\" already exists. Replace it with the one from the trash?");
+    EXPECT_EQ(Tree(groups, true), "(alpha) (beta) (gamma)");
+
+    presenter.fAnswers = {"bYesForAll"};
+    groups->ClearRememberedAnswers();
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "(alpha)"), groups->NewGroup(VString("Back"), false),
+                              false, false, false))
+        << ::testing::PrintToString(presenter.fMessages);
+    // Remembered for the rest of the batch: no question.
+    EXPECT_TRUE(groups->UnGroup(Named(groups, eGroupObj_Method, "(beta)"), true, false));
+    EXPECT_EQ(presenter.fMessages.size(), 3u);
+    EXPECT_EQ(Tree(groups, true), "(gamma)");
+    EXPECT_EQ(fs::exists(Sources() / "Methods/alpha.8zm"), true);
+    std::ifstream restored(Sources() / "Methods/alpha.8zm");
+    std::string code((std::istreambuf_iterator<char>(restored)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(code.rfind("// alpha", 0), 0u) << code;
+
+    // A table: (Customers) restored while "Customers" exists becomes
+    // Customers_1 when the developer agrees.
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Customers")));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Invoices")));
+    VRefPtr<CDB8ZTable> engine = AdoptRef(db->GetCritHandle(2)->RetainDB8ZTable());
+    ASSERT_EQ(engine->SetName(VString("Customers"), nullptr), VE_OK);
+    ASSERT_EQ(groups->GetDoublon(eGroupObj_Table, VString("Customers")), groups->GetObjFromObjType(eGroupObj_Table, 2));
+    presenter.fAnswers = {"bCancel", "bOK"};
+    groups->ClearRememberedAnswers();
+    EXPECT_FALSE(groups->RestoreFromTrash(groups->GetObjFromObjType(eGroupObj_Table, 1), nullptr));
+    EXPECT_EQ(db->FindTableNoByName(VString("(Customers)")), 1);
+    EXPECT_TRUE(groups->RestoreFromTrash(groups->GetObjFromObjType(eGroupObj_Table, 1), nullptr));
+    EXPECT_EQ(db->FindTableNoByName(VString("Customers_1")), 1);
+    EXPECT_EQ(
+        presenter.fMessages.back(),
+        "DaccordTous: A Table named \"Customers\" already exists: the restored one will be named \"Customers_1\".");
+    Close();
+}
+
+// A reload asked while the database's manager is busy with a move (here by
+// the developer's answer, as a notice of a deleted form would in the
+// Design process) waits for the move to end: nothing it works on goes away
+// under it.
+TEST_F(GroupsTrashTest, AReloadDuringAMoveWaitsForItsEnd)
+{
+    static V8ZDatabase_application* sDatabase = nullptr;
+    sDatabase = Open();
+    ASSERT_NE(sDatabase, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(sDatabase);
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "alpha")));
+    auto* files = dynamic_cast<V8ZRepository_file*>(sDatabase->GetRepository());
+    int32_t id = 0;
+    ASSERT_EQ(files->CreateProjectMethod(VString("alpha"), id), 0);
+    VRefPtr<VJSONObject> attributes = AdoptRef(new VJSONObject);
+    ASSERT_TRUE(sDatabase->GetProjectMethodList()->AddMethod(id, VString("alpha"), attributes.Get(), nullptr));
+    groups->AddMethod(id, false);
+    GroupMgr::SetConfirmProc([](const VString&) {
+        explorer_ReloadGroups(sDatabase);
+        return int32_t(GroupMgr::kConfirm_OK);
+    });
+    EXPECT_TRUE(groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(alpha)"), nullptr));
+    explorer_InstallGroups();
+    EXPECT_EQ(Tree(groups, true), "");
+    EXPECT_EQ(Tree(groups, false), "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha beta gamma");
+    Close();
+}
+
+// Trashing a table named T while a table (T) exists gives (T_1); a trashed
+// group's members go with it, and restoring the group restores them even
+// when its own name is then declined.
+TEST_F(GroupsTrashTest, TrashedNamesAndGroupsInTheTrash)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(db);
+    VRefPtr<CDB8ZTable> invoices = AdoptRef(db->GetCritHandle(2)->RetainDB8ZTable());
+    ASSERT_EQ(invoices->SetName(VString("(Customers)"), nullptr), VE_OK);
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Customers")));
+    EXPECT_EQ(db->FindTableNoByName(VString("(Customers_1)")), 1);
+
+    Object8ZGroup* box = groups->NewGroup(VString("Box"), false);
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "alpha"), box, false, false, false));
+    ASSERT_TRUE(groups->MoveToTrash(box));
+    EXPECT_EQ(box->GetName().ToStdString(), "(Box)");
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(alpha).8zm"));
+    EXPECT_EQ(Tree(groups, true), "(Customers_1) [(Customers_1)](Entry) [(Customers_1)](Listing) (Box){(alpha)}");
+    // A trashed group is the trash too: what moves into it is trashed, what
+    // moves there from the trash keeps its trashed name.
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "(gamma)"), box, true, false, false));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "beta"), box, true, false, false));
+    EXPECT_EQ(Tree(groups, true),
+              "(Customers_1) [(Customers_1)](Entry) [(Customers_1)](Listing) (Box){(alpha) (beta) (gamma)}");
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(gamma).8zm"));
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(beta).8zm"));
+    // Another "Box" meanwhile: declining the new name leaves the group in
+    // the trash, its members restored.
+    (void)groups->NewGroup(VString("Box"), false);
+    ConfirmPresenter presenter;
+    presenter.fAnswers = {"bCancel"};
+    EXPECT_FALSE(groups->RestoreFromTrash(box, nullptr));
+    for (const char* method : {"alpha", "beta", "gamma"})
+        EXPECT_TRUE(fs::exists(Sources() / "Methods" / (std::string(method) + ".8zm"))) << method;
+    EXPECT_EQ(box->GetName().ToStdString(), "(Box)");
+    Close();
+}
+
+// Reading keeps each object in the first group naming it and drops any
+// sub-group that would close a loop, whatever the file says.
+TEST_F(GroupsTrashTest, ReadingRefusesLoopsAndSecondGroups)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* tree;
+    } cases[] = {
+        {"a method and a table in two groups",
+         R"({"A": {"methods": ["alpha", "beta"], "tables": ["Invoices"]}, "B": {"methods": ["alpha", "gamma"], "tables": ["Invoices"]}})",
+         "A{Invoices alpha beta} B{gamma}"},
+        {"a group in itself", R"({"A": {"groups": ["A", "B"]}, "B": {}})", "A{B{}}"},
+        {"two groups in each other", R"({"A": {"groups": ["B"]}, "B": {"groups": ["A"]}})", "A{B{}}"},
+        {"a loop of three", R"({"A": {"groups": ["B"]}, "B": {"groups": ["C"]}, "C": {"groups": ["A"]}})", "A{B{C{}}}"},
+        {"a group with two parents", R"({"A": {"groups": ["C"]}, "B": {"groups": ["C"]}, "C": {}})", "A{C{}} B{}"},
+        {"wrong kinds read as absent", R"({"A": {"methods": "alpha", "groups": [1, null]}, "B": 3})", "A{} B{}"},
+        {"not an object", R"(["A"])", ""},
+        {"not JSON", "{\"A\": ", ""},
+    };
+    for (const Case& c : cases) {
+        Write(Sources() / "folders.json", c.file);
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        GroupMgr groups(db);
+        // Only the groups: the ungrouped objects come first.
+        VRefPtr<VTree> all = AdoptRef(new VTree());
+        groups.UpdateGroupesTree(all.Get());
+        std::string tree;
+        for (const VTreeItem& item : all->GetItems())
+            if (static_cast<const Object8Z*>(item.GetObject())->GetObjType() == eGroupObj_Group)
+                tree += (tree.empty() ? "" : " ") + item.GetText().ToStdString() + "{" + Describe(item.fSublist) + "}";
+        EXPECT_EQ(tree, c.tree) << c.what;
+        Close();
+    }
+}
+
+// The export of one project's group tree imported into another recreates
+// the nesting by name; the Explorer's home and trash pages list the groups
+// and the trash.
+TEST_F(GroupsTrashTest, ExportImportAndTheExplorerPages)
+{
+    Write(Sources() / "folders.json",
+          R"({"Top": {"groups": ["Mid"], "methods": ["alpha"]}, "Mid": {"groups": ["Low"]}, "Low": {}})");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VRefPtr<VJSONObject> exported = AdoptRef(GroupMgr::GetGroupManager(db)->ExportGroups());
+    ASSERT_TRUE(exported);
+    Close();
+
+    MakeProject("Q");
+    db = Open("Q");
+    ASSERT_NE(db, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(db);
+    ASSERT_TRUE(groups->ImportGroups(exported.Get()));
+    EXPECT_EQ(GroupsFile("Q"), "Low= Mid=groups:Low Top=groups:Mid trash=");
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "beta")));
+
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Home));
+    VExplorer* explorer = VExplorer::Get();
+    ASSERT_NE(explorer, nullptr);
+    VTree* home = explorer->GetPageList(kExplorerPage_Home);
+    EXPECT_EQ(Describe(home), "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha gamma "
+                              "Top{Mid{Low{}}}");
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "(beta)");
+    // A method selected on the home page is a method for the window; a
+    // table on the trash page is a table.
+    for (VTreeItem& item : home->GetItems())
+        if (item.GetText() == VString("alpha"))
+            explorer->UserSelected(&item);
+    EXPECT_TRUE(IsMethodSelected());
+    EXPECT_FALSE(IsTableSelected());
+    bool copy = true, paste = true, duplicate = false, clear = false;
+    explorer->_CanCopyPaste(copy, paste, duplicate, clear);
+    EXPECT_FALSE(copy);   // a project copies nothing
+    EXPECT_TRUE(duplicate);
+    // A change of the groups shows at once on both pages.
+    ASSERT_TRUE(
+        groups->RestoreFromTrash(Named(groups, eGroupObj_Method, "(beta)"), groups->FindGroupByName(VString("Low"))));
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "");
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Home)),
+              "Customers Invoices [Customers]Entry [Customers]Listing Dialog alpha gamma Top{Mid{Low{beta}}}");
+
+    // A group's summary: its count, then a line per kind it holds, singular
+    // for one object.
+    Object8ZGroup* low = groups->FindGroupByName(VString("Low"));
+    for (const char* form : {"Dialog", "[Customers]Entry"})
+        ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Form, form), low, true, false, false));
+    Dial8ZSetLong(explorer->GetDialog(), VString(explo::kExpanded), 1);
+    explorer->UserSelected(Find(explorer->GetPageList(kExplorerPage_Home), "Low"));
+    EXPECT_EQ(explorer->GetPreviewText().ToStdString(), "Low : 3 Objects\nForms : 2\nMethod : 1");
+    EXPECT_FALSE(explorer->GetPreviewPicture().IsPictEmpty());
+    // On the trash page the comment of the selected object is shown and
+    // closed at once: it is not left open for editing.
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "gamma")));
+    explorer->SetPage(kExplorerPage_Trash);
+    explorer->ChoosePreviewMode(VExplorer::kMode_Comment);
+    explorer->UserSelected(Find(explorer->GetPageList(kExplorerPage_Trash), "(gamma)"));
+    EXPECT_EQ(Dial8ZGetString(explorer->GetDialog(), VString(explo::kItemVisible)).ToStdString(), "explo_comment");
+    EXPECT_EQ(explorer->GetCurrentComment(), nullptr);
+    EXPECT_TRUE(IsMethodSelected());
+    Close();
+}
+
+// A binary database keeps each group as a "#GRP" resource (read by the
+// sqlite3 tool), the trash as resource 0; the trash renames tables and
+// method records. On a remote client each change is a notice, and another
+// client's manager reads the group again when its resource's stamp moved.
+class BinaryGroupsTest : public GroupsTrashTest {
+protected:
+    void SetUp() override
+    {
+        GroupsTrashTest::SetUp();
+        Write(fRoot / "def.xml", "<base name=\"Shop\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
+                                 "</table><table name=\"Product\"><field name=\"Code\" type=\"4\"/></table></base>");
+        auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZB").c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "def.xml").c_str()))));
+        ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+        VErrorContext::Current().Clear();
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        fDatabase = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(fDatabase, nullptr);
+        auto* methods = dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        for (const auto& [id, name] : {std::pair{5001, "Greet"}, std::pair{5002, "Spare"}}) {
+            procrec record{};
+            record.nameLength = uint8_t(std::strlen(name));
+            std::memcpy(record.name, name, record.nameLength);
+            record.id = id;
+            ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, record, nullptr));
+        }
+        VStructInfo::SetSender([](const VStructInfo& inInfo) {
+            Sent().push_back(inInfo);
+            return true;
+        });
+        Sent().clear();
+    }
+    void TearDown() override
+    {
+        VStructInfo::SetSender(nullptr);
+        GroupsTrashTest::TearDown();
+    }
+    static std::vector<VStructInfo>& Sent()
+    {
+        static std::vector<VStructInfo> sSent;
+        return sSent;
+    }
+    // The words of a group's resource as the sqlite3 tool reads them.
+    std::string Stored(int32_t inID) const
+    {
+        const VString data =
+            CPseudoResDB8Z::DataPathOf(CPseudoResDB8Z::ResourceBasePathOf(VString((fRoot / "Shop.8ZB").c_str())));
+        const std::string command = "sqlite3 -readonly '" + data.ToStdString() +
+                                    "' \"SELECT name || ':' || hex(data) FROM Resources WHERE type=" +
+                                    std::to_string(GroupMgr::kGroupResourceType) + " AND id=" + std::to_string(inID) +
+                                    "\" 2>&1";
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[1024];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                out.append(buffer, n);
+            (void)::pclose(pipe);
+        }
+        if (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+    static std::string Hex(std::initializer_list<int32_t> inWords)
+    {
+        std::string out;
+        char word[9];
+        for (int32_t w : inWords) {
+            const uint32_t v = uint32_t(w);
+            // Little-endian, as the memory image holds them.
+            std::snprintf(word, sizeof word, "%02X%02X%02X%02X", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+            out += word;
+        }
+        return out;
+    }
+
+    V8ZDatabase_application* fDatabase = nullptr;
+};
+
+TEST_F(BinaryGroupsTest, GroupsAreResourcesAndRemoteClientsFollowEachOther)
+{
+    GroupMgr* groups = GroupMgr::GetGroupManager(fDatabase);
+    ASSERT_NE(groups, nullptr);
+    groups->Reload();   // the methods made after the opening
+    // The trash's resource is made at the first opening.
+    EXPECT_EQ(Stored(0), "Trash:" + Hex({251, -1}));
+    Object8ZGroup* tools = groups->NewGroup(VString("Tools"), false);
+    ASSERT_NE(tools, nullptr);
+    const int32_t id = tools->GetID();
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Method, "Greet"), tools, true, false, false));
+    ASSERT_TRUE(groups->Group(Named(groups, eGroupObj_Table, "Product"), tools, true, false, false));
+    EXPECT_EQ(Stored(id), "Tools:" + Hex({251, 1, 2, 2, 5001, -1}));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Method, "Spare")));
+    ASSERT_TRUE(groups->MoveToTrash(Named(groups, eGroupObj_Table, "Customer")));
+    EXPECT_EQ(Stored(0), "Trash:" + Hex({251, 1, 1, 2, 5002, -1}));
+    EXPECT_EQ(fDatabase->FindTableNoByName(VString("(Customer)")), 1);
+    VString name;
+    ASSERT_TRUE(fDatabase->GetProjectMethodList()->GetMethodName(5002, name));
+    EXPECT_EQ(name.ToStdString(), "(Spare)");
+    EXPECT_TRUE(Sent().empty());   // a stand-alone database tells nobody
+
+    // Read again from the resources: the same tree and trash.
+    GroupMgr again(fDatabase);
+    EXPECT_EQ(Tree(&again, false), "Tools{Product Greet}");
+    EXPECT_EQ(Tree(&again, true), "(Customer) (Spare)");
+
+    // Two clients of one server: the first one's changes are notices that
+    // the second one takes up; the same notice again changes nothing.
+    fDatabase->SetRemote(true);
+    GroupMgr first(fDatabase);
+    GroupMgr second(fDatabase);
+    ASSERT_TRUE(
+        first.Group(first.GetDoublon(eGroupObj_Method, VString("(Spare)")), first.GetGroup(id), false, false, false));
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Tree(&second, false), "Tools{Product Greet}");
+    for (const VStructInfo& notice : std::vector<VStructInfo>(Sent()))
+        second.UpdateFromInfoStructFromControllerTask(notice.fAction, notice.fID, notice.fGroupID, notice.fTableID,
+                                                      notice.fParameter);
+    EXPECT_EQ(Tree(&second, false), "Tools{Product Greet Spare}");
+    EXPECT_EQ(Tree(&second, true), "(Customer)");
+    std::vector<int32_t> actions;
+    for (const VStructInfo& notice : Sent())
+        actions.push_back(notice.fAction);
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 0x60006), actions.end());   // the method restored
+    EXPECT_NE(std::find(actions.begin(), actions.end(), 0x60000), actions.end());   // its groups written
+    // Unchanged resource: the second client's own (unwritten) move stays.
+    ASSERT_TRUE(
+        second.Group(second.GetDoublon(eGroupObj_Table, VString("Product")), second.GetTrash(), false, true, true));
+    second.UpdateFromInfoStructFromControllerTask(0x60000, id, 0, 0, 0);
+    EXPECT_EQ(Tree(&second, true), "(Customer) (Product)");
+    // A database that is not a remote client takes no notice.
+    fDatabase->SetRemote(false);
+    ASSERT_TRUE(first.MoveToTrash(first.GetDoublon(eGroupObj_Method, VString("Greet"))));
+    second.UpdateFromInfoStructFromControllerTask(0x60000, 0, 0, 0, 0);
+    EXPECT_EQ(Tree(&second, true), "(Customer) (Product)");
+    Sent().clear();
+}
+
+// On a remote client the controller task hands the group notices to the
+// database's manager: another client's change of a group resource shows in
+// the Explorer's lists.
+TEST_F(BinaryGroupsTest, TheControllerHandsGroupNoticesToTheDatabasesManager)
+{
+    GroupMgr* groups = GroupMgr::GetGroupManager(fDatabase);
+    ASSERT_NE(groups, nullptr);
+    groups->Reload();
+    Object8ZGroup* tools = groups->NewGroup(VString("Tools"), false);
+    ASSERT_NE(tools, nullptr);
+    const int32_t id = tools->GetID();
+    fDatabase->SetRemote(true);
+    // What another client wrote: the method and a table in the group.
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    const std::vector<int32_t> words{251, 1, 2, 2, 5001, -1};
+    ASSERT_EQ(store->AddResData(words.data(), int32_t(words.size() * 4), GroupMgr::kGroupResourceType, id, nullptr,
+                                nullptr, true),
+              0);
+    ASSERT_EQ(store->SetResName(GroupMgr::kGroupResourceType, id, VString("Tools")), 0);
+    auto controller = AdoptRef(new V8ZControllerTask());
+    auto notice = AdoptRef(new VValueBag());
+    VStructInfo(0x60000, id, 0, 0, 0).ToValueBag(*notice);
+    controller->_RemoteInfoStructHandler(fDatabase, notice);
+    EXPECT_EQ(Tree(groups, false), "Customer Spare Tools{Product Greet}");
+    fDatabase->SetRemote(false);
+}
+
+// Group resources are read with every length checked: data that fails the
+// marker, size or alignment test gives an empty group, an unknown kind ends
+// the members there, and a group never holds itself.
+TEST_F(BinaryGroupsTest, GroupResourcesThatDoNotReadGiveEmptyGroups)
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    ASSERT_NE(store, nullptr);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> words;
+        size_t bytes;   // of the words, 0 for all
+        const char* tree;
+    } cases[] = {
+        {"members", {251, 1, 2, 2, 5001, -1}, 0, "G{Product Greet}"},
+        {"an unknown kind ends the list", {251, 2, 5001, 9, 1, 1, 2, -1}, 0, "G{Greet}"},
+        {"no marker", {250, 2, 5001, -1}, 0, "G{}"},
+        {"not a multiple of four", {251, 2, 5001, -1}, 10, "G{}"},
+        {"shorter than two words", {251}, 0, "G{}"},
+        {"itself and an unknown member", {251, 23, 77, 2, 999, -1}, 0, "G{}"},
+    };
+    for (const Case& c : cases) {
+        const size_t size = c.bytes != 0 ? c.bytes : c.words.size() * 4;
+        ASSERT_EQ(
+            store->AddResData(c.words.data(), int32_t(size), GroupMgr::kGroupResourceType, 77, nullptr, nullptr, true),
+            0);
+        ASSERT_EQ(store->SetResName(GroupMgr::kGroupResourceType, 77, VString("G")), 0);
+        GroupMgr groups(fDatabase);
+        std::string tree;
+        VRefPtr<VTree> all = AdoptRef(new VTree());
+        groups.UpdateGroupesTree(all.Get());
+        for (const VTreeItem& item : all->GetItems())
+            if (static_cast<const Object8Z*>(item.GetObject())->GetObjType() == eGroupObj_Group)
+                tree = item.GetText().ToStdString() + "{" + Describe(item.fSublist) + "}";
+        EXPECT_EQ(tree, c.tree) << c.what;
+    }
+}
+
+TEST(GroupsMessages, MakeMessageAndObjectNames)
+{
+    struct Case {
+        const char* message;
+        std::vector<VString> arguments;
+        const char* made;
+    } cases[] = {
+        {"^ and ^", {VString("a"), VString("b")}, "a and b"},
+        {"^ and ^", {VString("x^y")}, "x^y and ^"},
+        {"none", {VString("a")}, "none"},
+        {"^^", {VString("1"), VString("2"), VString("3")}, "12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GroupMgr::MakeMessage(VString(c.message), c.arguments).ToStdString(), c.made) << c.message;
+    ApplicationStrings strings;
+    VString name;
+    // Singular without the parenthesized ending, plural without the
+    // parentheses alone.
+    GroupMgr::GetObjectName(eGroupObj_Table, name, true);
+    EXPECT_EQ(name.ToStdString(), "Table");
+    GroupMgr::GetObjectName(eGroupObj_Table, name, false);
+    EXPECT_EQ(name.ToStdString(), "Tables");
+    GroupMgr::GetObjectName(33, name, true);
+    EXPECT_EQ(name.ToStdString(), "Trash");
+    VString trashed;
+    Object8Z::GetTrashedName(VString("T"), trashed, 0);
+    EXPECT_EQ(trashed.ToStdString(), "(T)");
+    Object8Z::GetTrashedName(VString("T"), trashed, 2);
+    EXPECT_EQ(trashed.ToStdString(), "(T_2)");
+    EXPECT_TRUE(Object8Z::GetRestoredName(VString("(T_2)"), name));
+    EXPECT_EQ(name.ToStdString(), "T_2");
+    EXPECT_FALSE(Object8Z::GetRestoredName(VString("(T"), name));
+    EXPECT_EQ(name.ToStdString(), "(T");
+}
+
+}   // namespace
+}   // namespace ovak
