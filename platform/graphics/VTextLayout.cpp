@@ -51,7 +51,8 @@ VTextLayout::~VTextLayout() { Invalidate(); }
 VTextLayout::VTextLayout(const VTextLayout& inOther)
     : VObject(inOther), fText(inOther.fText), fFont(inOther.fFont), fColor(inOther.fColor),
       fAlignment(inOther.fAlignment), fMaxWidth(inOther.fMaxWidth), fWrap(inOther.fWrap), fRuns(inOther.fRuns),
-      fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation)
+      fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation), fIndent(inOther.fIndent),
+      fLineFactor(inOther.fLineFactor), fLineAbsolute(inOther.fLineAbsolute)
 {}
 
 VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
@@ -67,6 +68,9 @@ VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
         fRuns = inOther.fRuns;
         fSingleLine = inOther.fSingleLine;
         fTruncation = inOther.fTruncation;
+        fIndent = inOther.fIndent;
+        fLineFactor = inOther.fLineFactor;
+        fLineAbsolute = inOther.fLineAbsolute;
     }
     return *this;
 }
@@ -114,6 +118,19 @@ void VTextLayout::SetSingleLine(bool inSingleLine)
 void VTextLayout::SetTruncation(ETruncation inTruncation)
 {
     fTruncation = inTruncation;
+    Invalidate();
+}
+
+void VTextLayout::SetIndent(double inIndent)
+{
+    fIndent = std::isfinite(inIndent) ? std::clamp(inIndent, -1e5, 1e5) : 0;
+    Invalidate();
+}
+
+void VTextLayout::SetLineHeight(double inFactor, double inAbsolute)
+{
+    fLineFactor = std::isfinite(inFactor) && inFactor > 0 ? std::min(inFactor, 100.0) : 0;
+    fLineAbsolute = std::isfinite(inAbsolute) && inAbsolute > 0 ? std::min(inAbsolute, 1e4) : 0;
     Invalidate();
 }
 
@@ -209,8 +226,14 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
             }
         }
     }
+    if (fLineAbsolute > 0)
+        pango_attr_list_insert(attrs, pango_attr_line_height_new_absolute(ToPango(fLineAbsolute)));
+    else if (fLineFactor > 0)
+        pango_attr_list_insert(attrs, pango_attr_line_height_new(fLineFactor));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
+    if (fIndent != 0)
+        pango_layout_set_indent(layout, ToPango(fIndent));
 
     // Paragraphs run left to right (right-to-left runs inside them are
     // still ordered right to left): an alignment means the side it names.
@@ -338,7 +361,7 @@ constexpr size_t kMaxLineHeights = 64;
 
 double VTextLayout::GetHeight() const
 {
-    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText))
+    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText) || fLineFactor > 0 || fLineAbsolute > 0)
         return GetBounds().height;
     const VFont* font = fFont.Get();
     {

@@ -71,6 +71,15 @@ public:
     void SetTruncation(ETruncation inTruncation);
     ETruncation GetTruncation() const { return fTruncation; }
 
+    // The first line of each paragraph starts inIndent points further
+    // right (a negative indent: further left, the other lines then start
+    // right of it).
+    void SetIndent(double inIndent);
+    double GetIndent() const { return fIndent; }
+    // Each line as high as inFactor times its natural height (inAbsolute
+    // 0), or inAbsolute points; 0 and 0: the natural height.
+    void SetLineHeight(double inFactor, double inAbsolute);
+
     // Runs are applied in order, a later one over an earlier one; the parts
     // outside the text are ignored.
     void AddStyleRun(const VTextStyleRun& inRun);
@@ -140,6 +149,9 @@ private:
     std::vector<VTextStyleRun> fRuns;
     bool fSingleLine = false;
     ETruncation fTruncation = ETruncation::kNone;
+    double fIndent = 0;
+    double fLineFactor = 0;
+    double fLineAbsolute = 0;
     mutable _PangoLayout* fMeasured = nullptr;
     mutable double fMeasuredShift = 0;
 };

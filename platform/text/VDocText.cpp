@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/VDefended.h"
+#include "platform/text/VDocBox.h"
 
 namespace ovak {
 
@@ -855,6 +856,51 @@ bool VDocFlow::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
     }
     Touched();
     return true;
+}
+
+std::vector<VDocParagraph*> VDocFlow::GetParagraphsOfRange(int32_t inStart, int32_t inEnd) const
+{
+    ClampRange(inStart, inEnd);
+    std::vector<VDocParagraph*> out;
+    for (const ParaAt& at : GetParagraphs()) {
+        if (at.fStart > inEnd || at.fStart + doctext_ParagraphLength(at.fParagraph) <= inStart)
+            continue;
+        // A range that ends where a paragraph starts does not go into it.
+        if (at.fStart == inEnd && inEnd > inStart && !out.empty())
+            continue;
+        out.push_back(at.fParagraph);
+    }
+    return out;
+}
+
+bool VDocFlow::ApplyBoxStyle(int32_t inStart, int32_t inEnd, const VDocClassStyle& inStyle)
+{
+    const std::vector<VDocParagraph*> paragraphs = GetParagraphsOfRange(inStart, inEnd);
+    const uint32_t options = inStyle.GetOptions();
+    const bool collapse = (options & VDocClassStyle::kOptions_Collapse) == VDocClassStyle::kOptions_Collapse;
+    const uint32_t scope = collapse ? 0 : options & 3;
+    bool changed = false;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i + 1 == paragraphs.size();
+        uint32_t sides = kDocSide_All;
+        if (scope == VDocClassStyle::kOptions_Inside)
+            sides = (first ? 0u : uint32_t(kDocSide_Top)) | (last ? 0u : uint32_t(kDocSide_Bottom));
+        else if (scope == VDocClassStyle::kOptions_Outside)
+            sides = uint32_t(kDocSide_Left | kDocSide_Right) | (first ? uint32_t(kDocSide_Top) : 0u) |
+                    (last ? uint32_t(kDocSide_Bottom) : 0u);
+        if (collapse && first) {
+            // The first paragraph keeps its top border.
+            VDocClassStyle style(&inStyle);
+            style.GetProperties().erase(kDOC_PROP_BORDER_STYLE);
+            changed = VDocBox::Merge(*paragraphs[i], style, sides) || changed;
+            continue;
+        }
+        changed = VDocBox::Merge(*paragraphs[i], inStyle, sides) || changed;
+    }
+    if (changed)
+        Touched();
+    return changed;
 }
 
 std::vector<VStyledText::RefAt> VDocFlow::GetRefs(int32_t inStart, int32_t inEnd) const

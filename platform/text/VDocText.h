@@ -183,6 +183,18 @@ public:
     // other kind). False when the document has no such sheet.
     bool ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind);
 
+    // Gives the paragraphs the range meets the box properties a style
+    // states (VDocBox::Merge). The style's border scope chooses the sides:
+    // inside, top sides go to every paragraph but the first and bottom
+    // sides to every one but the last; outside, the top to the first, the
+    // bottom to the last, left and right to all. The collapse option joins
+    // the paragraphs into one box: every one after the first takes the
+    // style's top border style, the others its other sides. True when a
+    // paragraph changed (the change stamp rises then).
+    bool ApplyBoxStyle(int32_t inStart, int32_t inEnd, const VDocClassStyle& inStyle);
+    // The paragraphs a range meets (a caret: the one that holds it).
+    std::vector<VDocParagraph*> GetParagraphsOfRange(int32_t inStart, int32_t inEnd) const;
+
     // The references that meet a range (an end below 0: the length), in
     // positions of this flow.
     std::vector<VStyledText::RefAt> GetRefs(int32_t inStart, int32_t inEnd) const;

@@ -13,6 +13,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/text/VDocBox.h"
 
 namespace ovak {
 
@@ -109,6 +110,150 @@ std::unique_ptr<VTextLayout> doclayout_LayOutParagraphs(const std::vector<const 
     return layout;
 }
 
+// What a paragraph's box is made of, in points: its sheet's properties
+// under its own.
+struct DocLayoutBox {
+    double fMargin[4] = {0, 0, 0, 0};   // left, top, right, bottom
+    double fBorder[4] = {0, 0, 0, 0};   // the widths of the borders drawn
+    int32_t fBorderStyle[4] = {0, 0, 0, 0};
+    VColor fBorderColor[4];
+    double fPadding[4] = {0, 0, 0, 0};
+    double fRadius = 0;
+    uint32_t fBackground = 0;   // 0xAARRGGBB; no alpha: none
+    double fIndent = 0;
+    double fLineFactor = 0, fLineAbsolute = 0;
+    bool fRightToLeft = false;
+    int32_t fListType = 0;
+    int32_t fListStart = kDocListStart_Auto;
+    bool fAvoidBreakInside = false;
+
+    double Inset(size_t inSide) const { return fMargin[inSide] + fBorder[inSide] + fPadding[inSide]; }
+};
+
+// The list markers' room left of the text.
+constexpr double kDocLayoutListInset = 24;
+
+DocLayoutBox doclayout_Box(const VDocText& inDoc, const VDocParagraph& inPara)
+{
+    VDocClassStyle merged;
+    VString sheetName = inPara.GetClass();
+    if (sheetName.IsEmpty())
+        sheetName = VString(VDocClassStyleManager::kParaClassNormal);
+    VRefPtr<VDocClassStyle> sheet(inDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, sheetName), false);
+    if (sheet)
+        (void)VDocBox::Merge(merged, *sheet);
+    (void)VDocBox::Merge(merged, inPara);
+    DocLayoutBox box;
+    if (!VDocBox::HasBoxProperties(merged))
+        return box;
+    VDimensionCSS sides[4];
+    int64_t codes[4];
+    int64_t colors[4];
+    (void)VDocBox::GetSideNumbers(merged, kDOC_PROP_BORDER_STYLE, codes);
+    (void)VDocBox::GetSideNumbers(merged, kDOC_PROP_BORDER_COLOR, colors);
+    (void)VDocBox::GetSides(merged, kDOC_PROP_BORDER_WIDTH, sides);
+    for (size_t i = 0; i < 4; ++i) {
+        // A border shows with a style other than none and hidden, 1 point
+        // wide unless it states its width.
+        box.fBorderStyle[i] = int32_t(codes[i]);
+        if (codes[i] > kDocBorder_Hidden) {
+            box.fBorder[i] = sides[i].GetUnit() != kCSSUNIT_NONE ? std::max(VDocBox::ToPoints(sides[i]), 0.0) : 1;
+            box.fBorderColor[i] =
+                colors[i] != int64_t(kDocColor_Keep) ? doclayout_Color(uint32_t(colors[i])) : VColor();
+        }
+    }
+    for (const auto& [property, target] :
+         {std::pair{kDOC_PROP_MARGIN, box.fMargin}, {kDOC_PROP_PADDING, box.fPadding}}) {
+        (void)VDocBox::GetSides(merged, property, sides);
+        for (size_t i = 0; i < 4; ++i)
+            target[i] = std::clamp(VDocBox::ToPoints(sides[i]), property == kDOC_PROP_MARGIN ? -1e4 : 0.0, 1e4);
+    }
+    if (VDocBox::GetSides(merged, kDOC_PROP_BORDER_RADIUS, sides))
+        box.fRadius = std::clamp(VDocBox::ToPoints(sides[1]), 0.0, 1e4);
+    double number = 0;
+    if (VDocBox::GetNumber(merged, kDOC_PROP_BOX_BACKGROUND_COLOR, number) && number >= 0 && number < 4294967296.0)
+        box.fBackground = uint32_t(number);
+    VDimensionCSS length;
+    if (VDocBox::GetLength(merged, kDOC_PROP_TEXT_INDENT, length))
+        box.fIndent = std::clamp(VDocBox::ToPoints(length), -1e4, 1e4);
+    if (VDocBox::GetLength(merged, kDOC_PROP_LINE_HEIGHT, length)) {
+        if (length.GetUnit() == kCSSUNIT_PERCENT)
+            box.fLineFactor = length.GetValue() / 100;
+        else
+            box.fLineAbsolute = VDocBox::ToPoints(length);
+    }
+    box.fRightToLeft = VDocBox::GetNumber(merged, kDOC_PROP_DIRECTION, number) && number == 1;
+    if (VDocBox::GetNumber(merged, kDOC_PROP_LIST_STYLE_TYPE, number))
+        box.fListType = int32_t(number);
+    if (VDocBox::GetNumber(merged, kDOC_PROP_LIST_START, number) && number >= -1e9 &&
+        number <= double(kDocListStart_Auto))
+        box.fListStart = int32_t(number);
+    // Page-break-inside 0 avoids a break (1, the default, allows it).
+    box.fAvoidBreakInside = VDocBox::GetNumber(merged, kDOC_PROP_PAGE_BREAK_INSIDE, number) && number == 0;
+    if (box.fListType != 0)
+        box.fPadding[0] += kDocLayoutListInset;
+    return box;
+}
+
+// The marker of a list item: a bullet, or the item's number (1-based) in
+// the list's numbering.
+VString doclayout_ListMarker(int32_t inType, int32_t inNumber)
+{
+    auto roman = [](int32_t inValue, bool inUpper) {
+        static const std::pair<int32_t, const char*> kRoman[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        std::string out;
+        for (const auto& [value, text] : kRoman)
+            while (inValue >= value && out.size() < 40) {
+                out += text;
+                inValue -= value;
+            }
+        if (inUpper)
+            for (char& c : out)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    auto latin = [](int32_t inValue, char inFirst) {
+        std::string out;
+        while (inValue > 0 && out.size() < 8) {
+            out.insert(out.begin(), char(inFirst + (inValue - 1) % 26));
+            inValue = (inValue - 1) / 26;
+        }
+        return out;
+    };
+    switch (inType) {
+        case 1:
+            return VString("\u2022");
+        case 2:
+            return VString("\u25E6");
+        case 3:
+            return VString("\u25AA");
+        case 4:
+            return VString("\u25A1");
+        case 5:
+            return VString("\u25C6");
+        case 6:
+            return VString("\u2663");
+        case 9: {
+            std::string text = std::to_string(inNumber);
+            if (inNumber >= 0 && inNumber < 10)
+                text = "0" + text;
+            return VString((text + ".").c_str());
+        }
+        case 10:
+            return VString((latin(inNumber, 'a') + ".").c_str());
+        case 11:
+            return VString((roman(inNumber, false) + ".").c_str());
+        case 12:
+            return VString((latin(inNumber, 'A') + ".").c_str());
+        case 13:
+            return VString((roman(inNumber, true) + ".").c_str());
+        default:
+            return VString((std::to_string(inNumber) + ".").c_str());
+    }
+}
+
 }   // namespace
 
 // One laid out block: a body paragraph (one layout) or a table row (one a
@@ -123,6 +268,11 @@ struct VDocTextLayout::Block {
     bool fStartsSection = false;
     bool fBreakBefore = false;   // starts a new page of its section
     std::vector<int32_t> fCellStarts;   // a row's cells: the body position each starts at
+    // A paragraph's box: where its text lies in the block, its marker.
+    DocLayoutBox fBox;
+    double fTextX = 0;
+    double fTextY = 0;
+    std::unique_ptr<VTextLayout> fMarker;
 };
 
 // A part of a block on a page: from fTop of the block, fHeight high, drawn
@@ -206,8 +356,21 @@ VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
     double width = 0;
     double height = 0;
     GetSectionPageSize(inSection, width, height);
-    return {fMargins[0], fMargins[1], std::max(width - fMargins[0] - fMargins[2], 1.0),
-            std::max(height - fMargins[1] - fMargins[3], 1.0)};
+    // The page margins a section states replace the layout's on their sides.
+    double margins[4] = {fMargins[0], fMargins[1], fMargins[2], fMargins[3]};
+    if (fDoc && fPageMode == kLayoutPageMode_Page) {
+        VRefPtr<VDocClassStyle> style(
+            fDoc->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                    VDocText::GetClassPageSection(kPageSection_All, inSection)),
+            false);
+        VDimensionCSS sides[4];
+        if (style && VDocBox::GetSides(*style, kDOC_PROP_PAGE_MARGIN, sides))
+            for (size_t i = 0; i < 4; ++i)
+                if (sides[i].GetUnit() != kCSSUNIT_NONE)
+                    margins[i] = std::clamp(VDocBox::ToPoints(sides[i]), 0.0, 1e4);
+    }
+    return {margins[0], margins[1], std::max(width - margins[0] - margins[2], 1.0),
+            std::max(height - margins[1] - margins[3], 1.0)};
 }
 
 void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHeight)
@@ -219,6 +382,16 @@ void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHe
 }
 
 void VDocTextLayout::SetBackgroundColor(const VColor& inColor) { fBackground = inColor; }
+
+VColor VDocTextLayout::PageBackground() const
+{
+    // The document's own background, when it states one, over the layout's.
+    double number = 0;
+    if (fDoc && VDocBox::GetNumber(*fDoc, kDOC_PROP_BOX_BACKGROUND_COLOR, number) && number >= 0 &&
+        number < 4294967296.0 && (uint32_t(number) >> 24) != 0)
+        return doclayout_Color(uint32_t(number));
+    return fBackground;
+}
 
 void VDocTextLayout::SetEvaluator(VRefEvaluator inEvaluator)
 {
@@ -254,6 +427,8 @@ void VDocTextLayout::LayOutBlocks()
     double width = GetSectionContentRect(1).width;
     int32_t at = 0;
     int32_t section = 1;
+    // The number of the next item of the list going on (0: none).
+    int32_t listNumber = 0;
     for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
         VRefPtr<VDocNode> node(fDoc->RetainChild(int32_t(i)), false);
         if (!node)
@@ -269,8 +444,7 @@ void VDocTextLayout::LayOutBlocks()
             }
             block->fSection = section;
             block->fBreakBefore = i > 0 && para->GetBreakBefore() != VDocParagraph::kBreakBefore_None;
-            block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
-            block->fHeight = block->fLayouts.back()->GetHeight();
+            LayOutParagraph(*block, *para, width, listNumber);
             block->fStart = at;
             at += para->GetText().GetLength() + 1;
             block->fEnd = at;
@@ -279,6 +453,7 @@ void VDocTextLayout::LayOutBlocks()
         }
         if (node->GetType() != kDOC_NODE_TYPE_TABLE)
             continue;
+        listNumber = 0;
         for (size_t r = 0; r < node->GetChildCount(); ++r) {
             VRefPtr<VDocNode> row(node->RetainChild(int32_t(r)), false);
             if (!row || row->GetChildCount() == 0)
@@ -308,6 +483,108 @@ void VDocTextLayout::LayOutBlocks()
             fBlocks.push_back(std::move(block));
         }
     }
+}
+
+void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara, double inWidth, int32_t& ioListNumber)
+{
+    const DocLayoutBox box = doclayout_Box(*fDoc, inPara);
+    const double textWidth = std::max(inWidth - box.Inset(0) - box.Inset(2), 1.0);
+    std::unique_ptr<VTextLayout> layout = doclayout_LayOutParagraphs({&inPara.GetText()}, textWidth);
+    if (box.fIndent != 0)
+        layout->SetIndent(box.fIndent);
+    if (box.fLineFactor > 0 || box.fLineAbsolute > 0)
+        layout->SetLineHeight(box.fLineFactor, box.fLineAbsolute);
+    // Right to left, a paragraph of no alignment of its own starts right.
+    if (box.fRightToLeft && !inPara.GetText().GetBaseStyle().Has(VTextStyle::kAlign))
+        layout->SetAlignment(AL_RIGHT);
+    // A list item: its marker, its number going on from the item before
+    // unless it starts again.
+    if (box.fListType != 0) {
+        ioListNumber = box.fListStart != kDocListStart_Auto ? box.fListStart : std::max(ioListNumber, 1);
+        VRefPtr<VFont> font(doclayout_RetainFont(inPara.GetText().GetBaseStyle()), false);
+        ioBlock.fMarker = std::make_unique<VTextLayout>(doclayout_ListMarker(box.fListType, ioListNumber), font.Get());
+        ioBlock.fMarker->SetMaxWidth(kDocLayoutListInset - 4, false);
+        ioBlock.fMarker->SetAlignment(AL_RIGHT);
+        ++ioListNumber;
+    } else {
+        ioListNumber = 0;
+    }
+    ioBlock.fBox = box;
+    ioBlock.fTextX = box.Inset(0);
+    ioBlock.fTextY = box.Inset(1);
+    ioBlock.fHeight = std::max(box.Inset(1) + layout->GetHeight() + box.Inset(3), 0.0);
+    ioBlock.fLayouts.push_back(std::move(layout));
+}
+
+void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
+                                      double inWidth)
+{
+    const DocLayoutBox& box = inBlock.fBox;
+    // The border box: inside the margins.
+    const VRect outer{inTopLeft.x + box.fMargin[0], inTopLeft.y + box.fMargin[1],
+                      inWidth - box.fMargin[0] - box.fMargin[2], inBlock.fHeight - box.fMargin[1] - box.fMargin[3]};
+    if (outer.width <= 0 || outer.height <= 0)
+        return;
+    if ((box.fBackground >> 24) != 0) {
+        inContext.SetFillColor(doclayout_Color(box.fBackground));
+        if (box.fRadius > 0)
+            inContext.FillRoundRect(outer, 2 * box.fRadius, 2 * box.fRadius);
+        else
+            inContext.FillRect(outer);
+    }
+    if (box.fBorder[0] <= 0 && box.fBorder[1] <= 0 && box.fBorder[2] <= 0 && box.fBorder[3] <= 0)
+        return;
+    const bool uniform = box.fBorder[0] == box.fBorder[1] && box.fBorder[1] == box.fBorder[2] &&
+                         box.fBorder[2] == box.fBorder[3] && box.fBorderStyle[0] == box.fBorderStyle[1] &&
+                         box.fBorderStyle[1] == box.fBorderStyle[2] && box.fBorderStyle[2] == box.fBorderStyle[3] &&
+                         box.fBorderColor[0] == box.fBorderColor[1] && box.fBorderColor[1] == box.fBorderColor[2] &&
+                         box.fBorderColor[2] == box.fBorderColor[3];
+    auto stroke = [&inContext](size_t inSide, const DocLayoutBox& inBox) {
+        inContext.SetLineColor(inBox.fBorderColor[inSide]);
+        inContext.SetLineWidth(inBox.fBorder[inSide]);
+        const double width = inBox.fBorder[inSide];
+        switch (inBox.fBorderStyle[inSide]) {
+            case kDocBorder_Dotted:
+                inContext.SetLineDashPattern(0, {width, width});
+                break;
+            case kDocBorder_Dashed:
+                inContext.SetLineDashPattern(0, {3 * width, 2 * width});
+                break;
+            default:
+                inContext.SetLineDashPattern(0, {});
+                break;
+        }
+    };
+    if (uniform && box.fBorder[0] > 0 && box.fRadius > 0) {
+        const double half = box.fBorder[0] / 2;
+        stroke(0, box);
+        inContext.FrameRoundRect({outer.x + half, outer.y + half, outer.width - 2 * half, outer.height - 2 * half},
+                                 2 * box.fRadius, 2 * box.fRadius);
+        inContext.SetLineDashPattern(0, {});
+        return;
+    }
+    for (size_t side = 0; side < 4; ++side) {
+        const double width = box.fBorder[side];
+        if (width <= 0)
+            continue;
+        stroke(side, box);
+        const double half = width / 2;
+        switch (side) {
+            case 0:
+                inContext.DrawLine({outer.x + half, outer.y}, {outer.x + half, outer.GetBottom()});
+                break;
+            case 1:
+                inContext.DrawLine({outer.x, outer.y + half}, {outer.GetRight(), outer.y + half});
+                break;
+            case 2:
+                inContext.DrawLine({outer.GetRight() - half, outer.y}, {outer.GetRight() - half, outer.GetBottom()});
+                break;
+            default:
+                inContext.DrawLine({outer.x, outer.GetBottom() - half}, {outer.GetRight(), outer.GetBottom() - half});
+                break;
+        }
+    }
+    inContext.SetLineDashPattern(0, {});
 }
 
 VDocContainer* VDocTextLayout::RetainPageFlow(int32_t inPage, bool inHeader)
@@ -434,6 +711,10 @@ void VDocTextLayout::Paginate()
         } else if (block.fBreakBefore && y > 0) {
             beginPage(block.fSection, false);
         }
+        // A paragraph that avoids a break inside starts a page when it
+        // does not fit on this one but would on an empty one.
+        if (!block.fRow && block.fBox.fAvoidBreakInside && y > 0 && block.fHeight > room - y && block.fHeight <= room)
+            beginPage(block.fSection, false);
         double top = 0;
         while (top < block.fHeight) {
             const double left = block.fHeight - top;
@@ -447,7 +728,8 @@ void VDocTextLayout::Paginate()
             // higher than an empty page is cut at the page's end).
             double part = 0;
             if (!block.fRow)
-                part = block.fLayouts.front()->GetHeightOfLinesWithin(top + room - y) - top;
+                part =
+                    block.fTextY + block.fLayouts.front()->GetHeightOfLinesWithin(top + room - y - block.fTextY) - top;
             if (part <= 0 && y == 0)
                 part = room;
             if (part > 0) {
@@ -521,7 +803,7 @@ int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
                 return slice.fPage;
             // Within a paragraph cut between pages: the line of the position.
             const VRect caret = block.fLayouts.front()->GetCaretRect(VIndex(std::max(inPos - block.fStart, 0)));
-            if (caret.y < slice.fTop + slice.fHeight)
+            if (block.fTextY + caret.y < slice.fTop + slice.fHeight)
                 return slice.fPage;
         }
     }
@@ -548,8 +830,13 @@ VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int3
     const int32_t length = int32_t(layout.GetText().GetLength());
     const VIndex from = VIndex(std::clamp(inStart - inBlock.fStart, 0, length));
     const VIndex to = VIndex(std::clamp(inEnd - inBlock.fStart, int32_t(from), length));
-    const VRect first = layout.GetCaretRect(from);
-    const VRect last = layout.GetCaretRect(to);
+    VRect first = layout.GetCaretRect(from);
+    VRect last = layout.GetCaretRect(to);
+    // In the block: the text inside its box.
+    first.x += inBlock.fTextX;
+    first.y += inBlock.fTextY;
+    last.x += inBlock.fTextX;
+    last.y += inBlock.fTextY;
     const double top = first.y;
     const double bottom = last.y + last.height;
     if (from == to)
@@ -557,7 +844,8 @@ VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int3
     // One line: between the two carets; more: the lines' whole width.
     if (layout.GetLineOfIndex(from) == layout.GetLineOfIndex(to))
         return {first.x, top, std::max(last.x - first.x, 0.0), bottom - top};
-    const VRect bounds = layout.GetBounds();
+    VRect bounds = layout.GetBounds();
+    bounds.x += inBlock.fTextX;
     const double left = std::min(bounds.x, first.x);
     return {left, top, std::max(bounds.GetRight(), last.x) - left, bottom - top};
 }
@@ -589,7 +877,8 @@ VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inP
             continue;
         const Block& other = *fBlocks[slice.fBlock];
         const VTextLayout* layout = other.fRow ? nullptr : other.fLayouts.front().get();
-        const int32_t linesBefore = layout == nullptr ? 0 : layout->GetLineCountWithin(slice.fTop + 0.001);
+        const int32_t linesBefore =
+            layout == nullptr ? 0 : layout->GetLineCountWithin(slice.fTop - other.fTextY + 0.001);
         if (slice.fBlock == index) {
             if (layout == nullptr)
                 break;
@@ -599,7 +888,9 @@ VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inP
             position.fPosition = inPos - block.fStart - int32_t(lineStart) + 1;
             break;
         }
-        line += layout == nullptr ? 1 : layout->GetLineCountWithin(slice.fTop + slice.fHeight + 0.001) - linesBefore;
+        line += layout == nullptr
+                    ? 1
+                    : layout->GetLineCountWithin(slice.fTop + slice.fHeight - other.fTextY + 0.001) - linesBefore;
     }
     position.fLine = std::max(line, 0) + 1;
     position.fPosition = std::max(position.fPosition, 1);
@@ -696,7 +987,12 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
         inContext.SaveContext();
         inContext.ClipRect({inOrigin.x, inOrigin.y + slice.fY, width, slice.fHeight});
         if (!block.fRow) {
-            inContext.DrawTextLayout(*block.fLayouts.front(), {inOrigin.x, inOrigin.y + slice.fY - slice.fTop});
+            const VPoint top{inOrigin.x, inOrigin.y + slice.fY - slice.fTop};
+            DrawParagraphBox(inContext, block, top, width);
+            inContext.DrawTextLayout(*block.fLayouts.front(), {top.x + block.fTextX, top.y + block.fTextY});
+            if (block.fMarker)
+                inContext.DrawTextLayout(*block.fMarker,
+                                         {top.x + block.fTextX - kDocLayoutListInset, top.y + block.fTextY});
         } else {
             const double cellWidth = width / double(block.fLayouts.size());
             for (size_t c = 0; c < block.fLayouts.size(); ++c) {
@@ -719,7 +1015,7 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     double pageWidth = 0;
     double pageHeight = 0;
     GetPageSize(inPage, pageWidth, pageHeight);
-    inContext.SetFillColor(fBackground);
+    inContext.SetFillColor(PageBackground());
     inContext.FillRect({inTopLeft.x, inTopLeft.y, pageWidth, pageHeight});
     ePageSection kind = kPageSection_All;
     const VRect content =
@@ -743,7 +1039,7 @@ void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLef
     if (mode == kLayoutPageMode_Page)
         SetLayoutPageMode(kLayoutPageMode_Draft);
     Update();
-    inContext.SetFillColor(fBackground);
+    inContext.SetFillColor(PageBackground());
     inContext.FillRect({inTopLeft.x, inTopLeft.y, GetContentRect().width, fFlowHeight});
     DrawSlices(inContext, 1, inTopLeft);
     if (mode == kLayoutPageMode_Page)
@@ -762,8 +1058,9 @@ int32_t VDocTextLayout::GetFlowPositionAt(const VPoint& inPoint)
             continue;
         const Block& block = *fBlocks[slice.fBlock];
         if (!block.fRow) {
-            position = block.fStart +
-                       int32_t(block.fLayouts.front()->GetCharIndexAt({inPoint.x, inPoint.y - slice.fY + slice.fTop}));
+            position =
+                block.fStart + int32_t(block.fLayouts.front()->GetCharIndexAt(
+                                   {inPoint.x - block.fTextX, inPoint.y - slice.fY + slice.fTop - block.fTextY}));
         } else if (!block.fLayouts.empty() && block.fCellStarts.size() == block.fLayouts.size()) {
             const double cellWidth = GetContentRect().width / double(block.fLayouts.size());
             const size_t cell =
@@ -829,7 +1126,8 @@ VJSONObject* VDocTextLayout::CreateJSONObjectFromLayoutMetrics()
             continue;
         }
         const VTextLayout& text = *block.fLayouts.front();
-        const int32_t shown = text.GetLineCountWithin(slice.fTop + slice.fHeight) - text.GetLineCountWithin(slice.fTop);
+        const int32_t shown = text.GetLineCountWithin(slice.fTop + slice.fHeight - block.fTextY) -
+                              text.GetLineCountWithin(slice.fTop - block.fTextY);
         lines[size_t(slice.fPage - 1)] += std::max(shown, 0);
     }
     for (int32_t page = 1; ok && page <= int32_t(lines.size()); ++page) {
