@@ -397,6 +397,8 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
     const auto target = inAction.fTarget;
     const bool paragraphContext =
         target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
+    if (_InvokeBoxAction(inAction, inCall))
+        return true;
     if (is("dpi")) {
         // The view's resolution for fonts: changes the view only.
         int32_t dpi = 0;
@@ -638,6 +640,8 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
 {
     const VString& name = inAction.fBaseName;
     auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+    if (_InvokeBoxPlainAction(inAction, inCall))
+        return true;
     const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
     if (page || section || column) {
         if (!inCall.fEnterable)

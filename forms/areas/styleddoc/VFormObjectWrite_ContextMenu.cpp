@@ -316,6 +316,8 @@ std::string WriteListMarker(int32_t inStyle, int32_t inItem)
 
 }   // namespace
 
+int32_t VFormObjectWrite_ContextMenu::gBordersInsideOutside = 0;
+
 VFormObjectWrite_ContextMenu::VFormObjectWrite_ContextMenu(VFormObject_Write* inArea)
     : VFormObject_ContextMenu(inArea), fArea(inArea)
 {}

@@ -30,6 +30,10 @@ public:
 
     VFormObject_Write* GetArea() const { return fArea; }
 
+    // The border scope (0 none, 1 inside, 2 outside) the colour panel was
+    // last opened for on border sides.
+    static int32_t gBordersInsideOutside;
+
     // The item table (once; the rows stay until the program ends).
     static void Init();
     static void DeInit();
