@@ -480,7 +480,7 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
                 const std::string text = value.ToStdString();
                 char* end = nullptr;
                 const long read = std::strtol(text.c_str(), &end, 10);
-                if (text.empty() || end == text.c_str() || *end != 0 || read < 0 || read > 9999)
+                if (text.empty() || end == text.c_str() || *end != 0 || read < -999999999 || read > 9999)
                     return true;
                 number = int32_t(read);
             }

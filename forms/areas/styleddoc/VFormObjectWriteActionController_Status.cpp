@@ -311,10 +311,12 @@ public:
                                               {kDOC_PROP_BORDER_WIDTH, fStyle.fBorderWidth}}) {
             VDimensionCSS read[4];
             (void)VDocBox::GetSides(inNode, property, read);
+            // Pages not stating their margins have those of the layout, 2 cm.
+            const VDimensionCSS unstated =
+                property == kDOC_PROP_PAGE_MARGIN ? VDimensionCSS(2, kCSSUNIT_CM) : VDimensionCSS(0, kCSSUNIT_PT);
             for (size_t i = 0; i < 4; ++i, ++seen)
                 if ((inSides & (1u << i)) != 0)
-                    MergeLength(sides[i], read[i].GetUnit() != kCSSUNIT_NONE ? read[i] : VDimensionCSS(0, kCSSUNIT_PT),
-                                seen);
+                    MergeLength(sides[i], read[i].GetUnit() != kCSSUNIT_NONE ? read[i] : unstated, seen);
         }
         int64_t codes[4], colors[4];
         (void)VDocBox::GetSideNumbers(inNode, kDOC_PROP_BORDER_STYLE, codes);
@@ -759,8 +761,11 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         c.fSection.fPageWidth = int32_t(std::lround(width * 20));
         c.fSection.fPageHeight = int32_t(std::lround(height * 20));
     }
-    if (VRefPtr<VDocClassStyle> own = WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_All))
-        WriteBoxReader(c.fSection).Read(*own);
+    {
+        VRefPtr<VDocClassStyle> own = WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_All);
+        const VDocClassStyle none;
+        WriteBoxReader(c.fSection).Read(own ? *own : none);
+    }
     c.fHasFirstPage = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_First));
     c.fHasLeftRight = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_Left));
     return c.fSection;

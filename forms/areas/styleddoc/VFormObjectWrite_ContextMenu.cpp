@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
@@ -640,7 +643,166 @@ void WriteAddLengthMenu(ovak::VMenu& ioParent, const VString& inParentPath, int3
     id += ":";
     id += VString("Custom");
     custom.SetCommandID(id);
+    // The action the length the user types goes to.
+    custom.SetStringValue(VString(inAction.c_str()));
     (void)menu.Append(custom);
+}
+
+// A command path and the name of one more level.
+VString WriteJoin(const VString& inPath, const char* inName)
+{
+    VString out = inPath;
+    out += ":";
+    out += inName;
+    return out;
+}
+
+// A submenu of sizes for an action ("minWidth"): 0 cm, 5 and 10 cm (to
+// 50 cm but for a picture), 10, 20 and 50 pt, then the custom entry.
+void WriteAddSizeMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_t inNumber, const std::string& inAction,
+                      bool inImage)
+{
+    using Base = VFormObjectTextEdit_ContextMenu;
+    VString path = inParentPath;
+    path += ":";
+    path += Base::_MakeCommandID(uint32_t(inNumber));
+    ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    for (const char* size : {"0cm", "5cm", "10cm", "15cm", "20cm", "30cm", "40cm", "50cm"}) {
+        if (inImage && std::string(size) == "15cm")
+            break;
+        WriteAddActionItem(menu, VString(size), inAction + "?value=" + size);
+    }
+    WriteAddSeparator(menu);
+    for (const char* size : {"10pt", "20pt", "50pt"})
+        WriteAddActionItem(menu, VString(size), inAction + "?value=" + size);
+    ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+    custom.SetCommandID(WriteJoin(path, "Custom"));
+    custom.SetStringValue(VString(inAction.c_str()));
+    (void)menu.Append(custom);
+}
+
+// The sides of the box menus: item number, command name, action suffix.
+struct WriteMenuSide {
+    int32_t fNumber;
+    const char* fName;
+    const char* fSuffix;
+};
+constexpr WriteMenuSide kWriteMenuSides[] = {
+    {101, "Top", "Top"},   {102, "Right", "Right"},         {103, "Bottom", "Bottom"},
+    {104, "Left", "Left"}, {105, "LeftRight", "LeftRight"}, {106, "TopBottom", "TopBottom"},
+    {107, "All", ""}};
+
+// The items every node menu has (kInNode 46 a paragraph, 47 a picture, 61
+// a section), their actions in the node's context (inContext: "paragraph/"
+// ...): page-break avoidance (paragraphs), margins and paddings by side,
+// minimum sizes (paragraphs), the vertical alignment (paragraphs outside
+// exact HTML rendering, pictures), the background and the borders, by side
+// and, for paragraphs, in the border scope the menu was shown with.
+void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const std::string& inContext, int32_t inNode,
+                         bool inWysiwyg)
+{
+    const VString node(inPath.c_str());
+    const bool paragraph = inNode == 46, image = inNode == 47;
+    WriteAddSeparator(ioNode);
+    if (paragraph)
+        WriteAddActionItem(ioNode, WriteMenuTitle(124), "avoidPageBreakInsideEnabled");
+    for (const auto& [number, name, action] : {std::tuple{92, "Margin", "margin"}, {93, "Padding", "padding"}}) {
+        const VString path = WriteJoin(node, name);
+        ovak::VMenu& box = WriteAddSubMenu(ioNode, number, path);
+        for (const WriteMenuSide& side : kWriteMenuSides)
+            WriteAddLengthMenu(box, path, side.fNumber, inContext + action + side.fSuffix, false);
+    }
+    if (paragraph) {
+        WriteAddSizeMenu(ioNode, node, 98, inContext + "minWidth", false);
+        WriteAddSizeMenu(ioNode, node, 99, inContext + "minHeight", false);
+    }
+    if (image || (paragraph && !inWysiwyg)) {
+        ovak::VMenu& align = WriteAddSubMenu(ioNode, 100, WriteJoin(node, "VAlign"));
+        if (image)
+            WriteAddActionItem(align, WriteMenuTitle(142), inContext + "verticalAlign?value=baseline");
+        for (const auto& [number, word] : {std::pair{138, "top"}, {137, "center"}, {139, "bottom"}})
+            WriteAddActionItem(align, WriteMenuTitle(number), inContext + "verticalAlign?value=" + word);
+        if (image) {
+            WriteAddActionItem(align, WriteMenuTitle(140), inContext + "verticalAlign?value=super");
+            WriteAddActionItem(align, WriteMenuTitle(141), inContext + "verticalAlign?value=sub");
+        }
+    }
+    // The background: its colour, its picture and how the picture shows
+    // (items for a picture that is not there are hidden by their states).
+    {
+        const VString path = WriteJoin(node, "Background");
+        ovak::VMenu& background = WriteAddSubMenu(ioNode, 108, path);
+        WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
+                           inContext + "backgroundColor?value=?");
+        WriteAddActionItem(background, WriteMenuTitle(109), inContext + "backgroundImage?value=?");
+        WriteAddActionItem(background, WriteMenuTitle(117), inContext + "backgroundImage?value=none");
+        struct Choice {
+            int32_t fNumber;
+            const char* fWord;
+        };
+        auto choices = [&](int32_t inNumber, const char* inName, const char* inAction,
+                           std::initializer_list<Choice> inChoices) {
+            ovak::VMenu& sub = WriteAddSubMenu(background, inNumber, WriteJoin(path, inName));
+            // The percentages are their own titles.
+            for (const Choice& choice : inChoices)
+                WriteAddActionItem(sub,
+                                   std::strchr(choice.fWord, '%') != nullptr ? VString(choice.fWord)
+                                                                             : WriteMenuTitle(choice.fNumber),
+                                   inContext + inAction + "?value=" + choice.fWord);
+        };
+        choices(110, "HAlign", "backgroundPositionH", {{135, "left"}, {137, "center"}, {136, "right"}});
+        choices(111, "VAlign", "backgroundPositionV", {{138, "top"}, {137, "center"}, {139, "bottom"}});
+        choices(112, "Repeat", "backgroundRepeat",
+                {{144, "repeat"}, {145, "repeat-x"}, {146, "repeat-y"}, {147, "no-repeat"}});
+        for (const auto& [number, name, action] :
+             {std::tuple{113, "Clipping", "backgroundClip"}, {114, "Origin", "backgroundOrigin"}}) {
+            if (inNode == 61)
+                choices(number, name, action,
+                        {{148, "border-box"}, {149, "padding-box"}, {150, "content-box"}, {151, "paper-box"}});
+            else
+                choices(number, name, action, {{148, "border-box"}, {149, "padding-box"}, {150, "content-box"}});
+        }
+        choices(
+            115, "Width", "backgroundSizeH",
+            {{134, "auto"}, {182, "10%"}, {183, "25%"}, {184, "50%"}, {186, "100%"}, {153, "contain"}, {152, "cover"}});
+        choices(116, "Height", "backgroundSizeV",
+                {{134, "auto"}, {182, "10%"}, {183, "25%"}, {184, "50%"}, {186, "100%"}});
+    }
+    // The borders.
+    {
+        const VString path = WriteJoin(node, "Border");
+        ovak::VMenu& border = WriteAddSubMenu(ioNode, 118, path);
+        const int32_t scope = paragraph ? VFormObjectWrite_ContextMenu::gBordersInsideOutside : 0;
+        if (paragraph) {
+            for (const auto& [number, name, bit] : {std::tuple{119, "InsideOnly", 1}, {120, "OutsideOnly", 2}}) {
+                ovak::VMenuItem item(WriteMenuTitle(number));
+                item.SetCommandID(WriteJoin(path, name));
+                item.SetChecked((scope & bit) != 0);
+                (void)border.Append(item);
+            }
+        }
+        const std::string scoped = inContext + (scope == 1 ? "inside/" : scope == 2 ? "outside/" : "");
+        for (const WriteMenuSide& side : kWriteMenuSides) {
+            const VString sidePath = WriteJoin(path, side.fName);
+            ovak::VMenu& sideMenu = WriteAddSubMenu(border, side.fNumber, sidePath);
+            ovak::VMenu& style = WriteAddSubMenu(sideMenu, 121, WriteJoin(sidePath, "Style"));
+            for (const auto& [number, word] : {std::pair{163, "none"},
+                                               {155, "dotted"},
+                                               {156, "dashed"},
+                                               {157, "solid"},
+                                               {158, "double"},
+                                               {162, "groove"},
+                                               {161, "ridge"},
+                                               {159, "inset"},
+                                               {160, "outset"}})
+                WriteAddActionItem(style, WriteMenuTitle(number),
+                                   scoped + "borderStyle" + side.fSuffix + "?value=" + word);
+            WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                               scoped + "borderColor" + side.fSuffix + "?value=?");
+            WriteAddLengthMenu(sideMenu, sidePath, 122, scoped + "borderWidth" + side.fSuffix, true);
+        }
+        WriteAddLengthMenu(border, path, 123, inContext + "borderRadius", false);
+    }
 }
 
 // A whole number of points as the user typed it (blanks around allowed);
@@ -905,6 +1067,9 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
             WriteAddActionItem(section, title, "insertColumnBreak");
         }
+        // The section's page margins, paddings, background and borders.
+        if (fEditable)
+            WriteAddCommonItems(section, "Section", "section/", 61, fArea->GetViewSettings().showHTMLWysiwyg == 1);
     }
     // The paragraph and the characters, where they can be changed.
     if (fEditable) {
@@ -913,7 +1078,53 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
         for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
             WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+        const bool wysiwyg = fArea->GetViewSettings().showHTMLWysiwyg == 1;
+        // The first line's indent, the line height, the direction.
+        WriteAddLengthMenu(paragraph, VString("Paragraph"), 79, "textIndent", false);
+        ovak::VMenu& lineHeight = WriteAddSubMenu(paragraph, 80, VString("Paragraph:LineHeight"));
+        for (const char* percent : {"100%", "115%", "120%", "125%", "150%", "200%", "300%", "400%"})
+            WriteAddActionItem(lineHeight, VString(percent), std::string("lineHeight?value=") + percent);
+        ovak::VMenu& direction = WriteAddSubMenu(paragraph, 81, VString("Paragraph:Direction"));
+        WriteAddActionItem(direction, WriteMenuTitle(170), "direction?value=ltr");
+        WriteAddActionItem(direction, WriteMenuTitle(171), "direction?value=rtl");
+        // Bullets and numberings (some shapes only outside exact HTML
+        // rendering), the list's picture and start number.
+        struct ListEntry {
+            int32_t fNumber;
+            const char* fWord;
+            bool fWysiwyg;
+        };
+        static const ListEntry kBullets[] = {{222, "disc", true},     {223, "circle", true},
+                                             {224, "square", true},   {225, "hollow-square", false},
+                                             {226, "diamond", false}, {227, "club", false}};
+        static const ListEntry kNumberings[] = {{228, "decimal", true},     {229, "decimal-leading-zero", true},
+                                                {230, "lower-latin", true}, {231, "lower-roman", true},
+                                                {232, "upper-latin", true}, {233, "upper-roman", true},
+                                                {234, "lower-greek", true}, {235, "decimal-greek", false},
+                                                {236, "armenian", true},    {237, "georgian", true},
+                                                {238, "hebrew", true},      {239, "hiragana", true},
+                                                {240, "katakana", true},    {241, "cjk-ideographic", true}};
+        for (const auto& [number, name, entries] :
+             {std::tuple{87, "Paragraph:UList", std::vector<ListEntry>(std::begin(kBullets), std::end(kBullets))},
+              {88, "Paragraph:OList", std::vector<ListEntry>(std::begin(kNumberings), std::end(kNumberings))}}) {
+            ovak::VMenu& list = WriteAddSubMenu(paragraph, number, VString(name));
+            WriteAddActionItem(list, WriteMenuTitle(163), "listStyleType?value=none");
+            for (const ListEntry& entry : entries)
+                if (entry.fWysiwyg || !wysiwyg)
+                    WriteAddActionItem(list, WriteMenuTitle(entry.fNumber),
+                                       std::string("listStyleType?value=") + entry.fWord);
+            WriteAddSeparator(list);
+            if (number == 87) {
+                WriteAddActionItem(list, WriteMenuTitle(90), "listStyleImage?value=?");
+            } else {
+                ovak::VMenuItem startNumber(WriteMenuTitle(89));
+                startNumber.SetCommandID(VString("Paragraph:OList:StartNumber"));
+                (void)list.Append(startNumber);
+            }
+        }
         _AddMenuClass(paragraph, 46, doc, start, end);
+        WriteAddActionItem(paragraph, WriteMenuTitle(91), "widowAndOrphanControlEnabled");
+        WriteAddCommonItems(paragraph, "Paragraph", "paragraph/", 46, wysiwyg);
         // The character decorations of the selection (the text menu's items).
         ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
         for (const auto& [number, action] :
@@ -974,6 +1185,8 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
             WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
             _AddMenuClass(anchor, 47, doc, start, end);
+            if (fEditable)
+                WriteAddCommonItems(anchor, "Image", "image/", 47, fArea->GetViewSettings().showHTMLWysiwyg == 1);
         }
     }
     // The pictures: shown again from their sources, a new one put in.
@@ -1119,6 +1332,12 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);
+    // A list's "none" is never shown chosen.
+    std::vector<ovak::VMenuItem*> items;
+    WriteCollectActionItems(*menu, items);
+    for (ovak::VMenuItem* item : items)
+        if (item->GetCommandID().EqualToString(VString("#listStyleType?value=none"), false))
+            item->SetChecked(false);
     return menu;
 }
 
@@ -1169,6 +1388,23 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
         return;
     }
     const int32_t id = _GetItemIDEx(inID);
+    // A length the user types for the action its entry names.
+    if (id == -1000000 && inItem != nullptr && !inItem->GetStringValue().IsEmpty()) {
+        _OnMenuSizeCustom(inItem->GetStringValue().ToStdString().c_str());
+        return;
+    }
+    if (inID.EqualToString(VString("Paragraph:OList:StartNumber"), false)) {
+        _OnMenuListStartNumber();
+        return;
+    }
+    // The border scope of the paragraph menu: a switch, for the next
+    // showing and the colour panel.
+    if (inID.EqualToString(VString("Paragraph:Border:InsideOnly"), false) ||
+        inID.EqualToString(VString("Paragraph:Border:OutsideOnly"), false)) {
+        const int32_t bit = id == 119 || inID.EqualToString(VString("Paragraph:Border:InsideOnly"), false) ? 1 : 2;
+        gBordersInsideOutside = (gBordersInsideOutside & bit) != 0 ? 0 : bit;
+        return;
+    }
     const VString parentPath = VFormObjectTextEdit_ContextMenu::_GetParentCommandID(inID);
     const int32_t parent = parentPath.IsEmpty() ? 0 : _GetItemIDEx(parentPath);
     if (parent == 0) {
@@ -1489,6 +1725,29 @@ void VFormObjectWrite_ContextMenu::_OnMenuSizeCustom(const char* inAction)
     if (!_CondInputSizeCustom(twips, 0, 200000))
         return;
     const std::string action = std::string(inAction) + "?value=" + std::to_string(twips / 20) + "pt";
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuListStartNumber()
+{
+    if (!fEditable || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    VString answer("1");
+    if (!Ask(WriteMenuTitle(-1000002), VString(), answer, nullptr))
+        return;
+    // A whole number up to 9999; anything else changes nothing.
+    std::string text = answer.ToStdString();
+    const size_t from = text.find_first_not_of(" \t");
+    const size_t to = text.find_last_not_of(" \t");
+    if (from == std::string::npos)
+        return;
+    text = text.substr(from, to - from + 1);
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || text.size() > 10 || number > 9999 || number < -999999999)
+        return;
+    const std::string action = "listStartNumber?value=" + std::to_string(number);
     (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
                                                      static_cast<ovak::I8ZActionHandler*>(fArea));
 }

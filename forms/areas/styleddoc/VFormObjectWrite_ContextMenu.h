@@ -134,6 +134,9 @@ protected:
     // A bookmark of the document: its range is selected (also in an area
     // that cannot be entered).
     void _OnMenuBookmarks(const ovak::VMenuItem* inItem);
+    // The start number of the selection's lists as the user types it (a
+    // whole number up to 9999); a cancelled request changes nothing.
+    void _OnMenuListStartNumber();
     // The section of the selection named as the user types it (on one
     // line, blanks around it dropped); an unchanged name or a cancelled
     // request changes nothing.

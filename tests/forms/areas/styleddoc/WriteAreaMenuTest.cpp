@@ -25,6 +25,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VWriteIntf.h"
@@ -679,4 +680,166 @@ TEST_F(WriteAreaMenu, ASizeGoesToTheSelection)
     VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
     EXPECT_TRUE(Item(*menu, "#fontSize?value=24pt")->IsChecked());
     EXPECT_FALSE(Item(*menu, "#fontSize?value=12pt")->IsChecked());
+}
+
+namespace {
+
+// The declarations of one box property a node states ("margin-top:1cm").
+std::string WriteMenuBox(const VDocNode& inNode, const char* inPrefix)
+{
+    const std::string css = VDocBox::ToCSS(inNode).ToStdString();
+    std::string out;
+    for (size_t at = 0; at < css.size();) {
+        size_t end = css.find(';', at);
+        if (end == std::string::npos)
+            end = css.size();
+        const std::string declaration = css.substr(at, end - at);
+        if (declaration.rfind(inPrefix, 0) == 0)
+            out += (out.empty() ? "" : ";") + declaration;
+        at = end + 1;
+    }
+    return out;
+}
+
+}   // namespace
+
+// The paragraph submenu: line height, direction, indent and lists, the
+// selection's values checked ("none" never), the start number and the
+// custom indent asked; a refused or cancelled answer leaves no undo step.
+TEST_F(WriteAreaMenu, TheParagraphMenuSetsLinesDirectionIndentAndLists)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    auto para = [this](size_t inIndex) -> const VDocNode& { return *Doc().GetParagraphs().at(inIndex).fParagraph; };
+    area->Select(1, 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* id :
+         {"Paragraph:TextIndent", "Paragraph:LineHeight", "#direction?value=rtl", "#listStyleType?value=hollow-square",
+          "Paragraph:OList:StartNumber", "#widowAndOrphanControlEnabled", "#avoidPageBreakInsideEnabled"})
+        EXPECT_NE(Item(*menu, id), nullptr) << id;
+    EXPECT_TRUE(Item(*menu, "#lineHeight?value=100%")->IsChecked());
+    Choose(area, "#lineHeight?value=150%");
+    EXPECT_EQ(WriteMenuBox(para(0), "line-height"), "line-height:150%");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#lineHeight?value=150%")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#lineHeight?value=100%")->IsChecked());
+    // 175 % has no item: none is checked.
+    ASSERT_TRUE(area->GetActionController().IAH_InvokeAction(VString("lineHeight?value=175%")));
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* percent : {"100%", "115%", "120%", "125%", "150%", "200%", "300%", "400%"})
+        EXPECT_FALSE(Item(*menu, (std::string("#lineHeight?value=") + percent).c_str())->IsChecked()) << percent;
+    Choose(area, "#direction?value=rtl");
+    EXPECT_EQ(WriteMenuBox(para(0), "direction"), "direction:1");
+    // A list, then none.
+    Choose(area, "#listStyleType?value=upper-roman");
+    EXPECT_EQ(WriteMenuBox(para(0), "list-style-type"), "list-style-type:13");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#listStyleType?value=upper-roman")->IsChecked());
+    Choose(area, "#listStyleType?value=none");
+    EXPECT_EQ(WriteMenuBox(para(0), "list-style-type"), "list-style-type:0");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_FALSE(Item(*menu, "#listStyleType?value=none")->IsChecked());
+    // The start number and the custom indent, as the user answers.
+    struct Answer {
+        const char* fItem;
+        const char* fAnswer;   // null: cancelled
+        const char* fProperty;
+        const char* fStored;   // null: unchanged
+    };
+    const Answer answers[] = {
+        {"Paragraph:OList:StartNumber", "10000", "list-start", nullptr},
+        {"Paragraph:OList:StartNumber", "x", "list-start", nullptr},
+        {"Paragraph:OList:StartNumber", nullptr, "list-start", nullptr},
+        {"Paragraph:OList:StartNumber", "0", "list-start", "list-start:0"},
+        {"Paragraph:OList:StartNumber", "-3", "list-start", "list-start:-3"},
+        {"Paragraph:TextIndent:Custom", "20", "text-indent", "text-indent:20pt"},
+        {"Paragraph:TextIndent:Custom", "10001", "text-indent", nullptr},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(std::string(a.fItem) + " " + (a.fAnswer != nullptr ? a.fAnswer : "cancelled"));
+        if (a.fAnswer != nullptr)
+            user.Then("REQUEST", [&a](V8ZDialog* d) {
+                d->SetString(VString("response"), VString(a.fAnswer), true);
+                d->DoObjectAction(VString("bOK"));
+            });
+        else
+            user.Click("REQUEST", "bCancel");
+        const std::string before = WriteMenuBox(para(0), a.fProperty);
+        view->ResetUndoRedo();
+        Choose(area, a.fItem);
+        EXPECT_EQ(WriteMenuBox(para(0), a.fProperty), a.fStored != nullptr ? a.fStored : before);
+        EXPECT_EQ(view->CanUndo(), a.fStored != nullptr);
+    }
+    // Exact HTML rendering has fewer bullet shapes.
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "#listStyleType?value=hollow-square"), nullptr);
+    EXPECT_NE(Item(*menu, "#listStyleType?value=disc"), nullptr);
+    EXPECT_EQ(Item(*menu, "Paragraph:VAlign"), nullptr);
+}
+
+// The box submenus of the paragraph and section menus: one side or all,
+// the custom length, the border scope switches (the next showing's border
+// items take the scope), each choice one undo step; none in a read-only
+// area.
+TEST_F(WriteAreaMenu, BoxMenusSetMarginsPaddingsAndBordersBySide)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    auto para = [this](size_t inIndex) -> const VDocNode& { return *Doc().GetParagraphs().at(inIndex).fParagraph; };
+    area->Select(1, 1);
+    view->ResetUndoRedo();
+    Choose(area, "#paragraph/marginTop?value=1.5cm");
+    EXPECT_EQ(WriteMenuBox(para(0), "margin"), "margin-top:1.5cm");
+    EXPECT_TRUE(view->CanUndo());
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#paragraph/marginTop?value=1.5cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#paragraph/margin?value=1.5cm")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "#paragraph/marginBottom?value=0cm")->IsChecked());
+    // All four, typed.
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("10000"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    Choose(area, "Paragraph:Padding:All:Custom");
+    EXPECT_EQ(WriteMenuBox(para(0), "padding"),
+              "padding-left:10000pt;padding-top:10000pt;padding-right:10000pt;padding-bottom:10000pt");
+    // The section's margins are its pages'.
+    Choose(area, "#section/marginLeft?value=3cm");
+    VRefPtr<VDocClassStyle> section = AdoptRef(Doc().RetainSection(1, kPageSection_All, false));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(WriteMenuBox(*section, "8z-page-margin"), "8z-page-margin-left:3cm");
+    // Inside only: between the two paragraphs of the selection.
+    Choose(area, "Paragraph:Border:InsideOnly");
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::gBordersInsideOutside, 1);
+    area->Select(1, 14);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Paragraph:Border:InsideOnly")->IsChecked());
+    EXPECT_EQ(Item(*menu, "#paragraph/borderStyleTop?value=solid"), nullptr);
+    EXPECT_EQ(Item(*menu, "#paragraph/inside/borderStyleLeft?value=solid")->IsEnabled(), false);
+    Choose(area, "#paragraph/inside/borderStyleTop?value=solid");
+    EXPECT_EQ(WriteMenuBox(para(0), "border-style"), "");
+    EXPECT_EQ(WriteMenuBox(para(1), "border-style"), "border-style-top:4");
+    Choose(area, "Paragraph:Border:OutsideOnly");
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::gBordersInsideOutside, 2);
+    Choose(area, "Paragraph:Border:OutsideOnly");
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::gBordersInsideOutside, 0);
+    Choose(area, "#paragraph/borderWidthBottom?value=2pt");
+    EXPECT_EQ(WriteMenuBox(para(1), "border-width"), "border-width-bottom:2pt");
+    Choose(area, "#paragraph/borderRadius?value=5pt");
+    EXPECT_EQ(WriteMenuBox(para(0), "border-radius-top"), "border-radius-top:5pt");
+    // One undo step each: undone in turn, the document is as it was.
+    for (int i = 0; i < 6; ++i)
+        area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_FALSE(VDocBox::HasBoxProperties(para(0)));
+    EXPECT_FALSE(VDocBox::HasBoxProperties(para(1)));
+    // A read-only area has no box menus.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "Paragraph:Margin"), nullptr);
+    EXPECT_EQ(Item(*menu, "Section:Margin"), nullptr);
+    VFormObjectWrite_ContextMenu::gBordersInsideOutside = 0;
 }
