@@ -36,7 +36,19 @@ struct Segment {
     const VFont* font;
     VFontFace face;
     std::optional<VColor> color;
+    bool doubleUnderline = false;
+    std::optional<VColor> underlineColor;
+    std::optional<VColor> strikeColor;
+    int8_t position = 0;
 };
+
+// An attribute of a byte range.
+void textlayout_AddRangeAttribute(PangoAttrList* ioList, PangoAttribute* inAttribute, uint32_t inStart, uint32_t inEnd)
+{
+    inAttribute->start_index = inStart;
+    inAttribute->end_index = inEnd;
+    pango_attr_list_insert(ioList, inAttribute);
+}
 
 }   // namespace
 
@@ -199,6 +211,13 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
                     seg.face = *run.face;
                 if (run.color)
                     seg.color = run.color;
+                seg.doubleUnderline = seg.doubleUnderline || run.doubleUnderline;
+                if (run.underlineColor)
+                    seg.underlineColor = run.underlineColor;
+                if (run.strikeColor)
+                    seg.strikeColor = run.strikeColor;
+                if (run.position != 0)
+                    seg.position = run.position;
             }
             const auto startByte = uint32_t(utf8.byteOfUnit[size_t(seg.start)]);
             const auto endByte = uint32_t(utf8.byteOfUnit[size_t(seg.end)]);
@@ -212,6 +231,31 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
             attr->end_index = endByte;
             pango_attr_list_insert(attrs, attr);
             textengine::AddFaceAttributes(attrs, seg.face, startByte, endByte);
+            if (seg.doubleUnderline && (seg.face & kFontFaceUnderline) != 0)
+                textlayout_AddRangeAttribute(attrs, pango_attr_underline_new(PANGO_UNDERLINE_DOUBLE), startByte,
+                                             endByte);
+            if (const std::optional<VColor>& c = seg.underlineColor)
+                textlayout_AddRangeAttribute(attrs,
+                                             pango_attr_underline_color_new(uint16_t(c->GetRed() * 257),
+                                                                            uint16_t(c->GetGreen() * 257),
+                                                                            uint16_t(c->GetBlue() * 257)),
+                                             startByte, endByte);
+            if (const std::optional<VColor>& c = seg.strikeColor)
+                textlayout_AddRangeAttribute(attrs,
+                                             pango_attr_strikethrough_color_new(uint16_t(c->GetRed() * 257),
+                                                                                uint16_t(c->GetGreen() * 257),
+                                                                                uint16_t(c->GetBlue() * 257)),
+                                             startByte, endByte);
+            if (seg.position != 0) {
+                const bool super = seg.position == 1;
+                textlayout_AddRangeAttribute(attrs,
+                                             pango_attr_baseline_shift_new(super ? PANGO_BASELINE_SHIFT_SUPERSCRIPT
+                                                                                 : PANGO_BASELINE_SHIFT_SUBSCRIPT),
+                                             startByte, endByte);
+                textlayout_AddRangeAttribute(
+                    attrs, pango_attr_font_scale_new(super ? PANGO_FONT_SCALE_SUPERSCRIPT : PANGO_FONT_SCALE_SUBSCRIPT),
+                    startByte, endByte);
+            }
             if (seg.color) {
                 attr = pango_attr_foreground_new(uint16_t(seg.color->GetRed() * 257),
                                                  uint16_t(seg.color->GetGreen() * 257),

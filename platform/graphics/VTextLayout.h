@@ -31,6 +31,12 @@ struct VTextStyleRun {
     VRefPtr<const VFont> font;
     std::optional<VFontFace> face;
     std::optional<VColor> color;
+    // The underline drawn double, the decorations' own colours, the text
+    // raised or lowered and smaller (1 superscript, 2 subscript).
+    bool doubleUnderline = false;
+    std::optional<VColor> underlineColor;
+    std::optional<VColor> strikeColor;
+    int8_t position = 0;
 };
 
 class VTextLayout : public VObject {

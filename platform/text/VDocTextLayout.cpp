@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
+#include <string>
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
@@ -69,6 +71,21 @@ VFont* doclayout_RetainFont(const VTextStyle& inStyle)
     return VFontMgr::RetainFont(family, doclayout_Face(inStyle), size);
 }
 
+// A run's text in the case a transform shows it (one unit for one, so
+// that positions stay): capitals at word starts, lower or upper case.
+void doclayout_Transform(std::u16string& ioText, int8_t inTransform, bool inWordStart)
+{
+    bool start = inWordStart;
+    for (char16_t& c : ioText) {
+        const bool letter = std::iswalpha(wint_t(c)) != 0;
+        if (inTransform == VTextStyle::kTransformLowercase)
+            c = char16_t(std::towlower(wint_t(c)));
+        else if (inTransform != VTextStyle::kTransformCapitalize || start)
+            c = letter ? char16_t(std::towupper(wint_t(c))) : c;
+        start = !letter && (c == u' ' || c == u'\t' || c == u'\n');
+    }
+}
+
 // Appends a styled text to a layout's text and runs; the first text gives
 // the layout its font, colour and alignment.
 void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyledText& inText, bool inFirst)
@@ -89,7 +106,22 @@ void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyle
         styleRun.font.Adopt(doclayout_RetainFont(style));
         if (style.Has(VTextStyle::kColor))
             styleRun.color = doclayout_Color(style.fColor);
-        ioText.AppendUniChars(reinterpret_cast<const UniChar*>(run.fText.data()), VIndex(run.fText.size()));
+        // The extension: decorations of their own style and colour, raised
+        // or lowered text, the case shown.
+        styleRun.doubleUnderline =
+            style.Has(VTextStyle::kUnderlineStyle) && style.fUnderlineStyle == VTextStyle::kDecorationDouble;
+        if (style.Has(VTextStyle::kUnderlineColor) && (style.fUnderlineColor >> 24) != 0)
+            styleRun.underlineColor = doclayout_Color(style.fUnderlineColor);
+        if (style.Has(VTextStyle::kStrikeColor) && (style.fStrikeColor >> 24) != 0)
+            styleRun.strikeColor = doclayout_Color(style.fStrikeColor);
+        if (style.Has(VTextStyle::kVerticalPosition))
+            styleRun.position = style.fVerticalPosition == VTextStyle::kPositionSuperscript ? 1
+                                : style.fVerticalPosition == VTextStyle::kPositionSubscript ? 2
+                                                                                            : 0;
+        std::u16string shown = run.fText;
+        if (style.Has(VTextStyle::kTransform) && style.fTransform != VTextStyle::kTransformNone)
+            doclayout_Transform(shown, style.fTransform, ioText.IsEmpty() || ioText[ioText.GetLength() - 1] == ' ');
+        ioText.AppendUniChars(reinterpret_cast<const UniChar*>(shown.data()), VIndex(shown.size()));
         ioLayout.AddStyleRun(styleRun);
     }
 }

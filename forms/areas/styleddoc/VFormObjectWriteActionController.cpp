@@ -220,7 +220,7 @@ bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& in
     if (call.fEnd < 0)
         call.fEnd = int32_t(call.fView->GetTextLength());
     call.fStamp = call.fView->GetChangeStamp();
-    bool handled = _InvokeTextAction(inAction, call);
+    bool handled = _InvokeTextAction(inAction, call) || _InvokeCharacterExtAction(inAction, call);
     if (!handled && !_InvokeContextAction(inAction, call, handled))
         handled = inAction.fHasParameter ? _InvokeValueAction(inAction, call) : _InvokePlainAction(inAction, call);
     // A change of the document is an edit of the area's text.

@@ -164,6 +164,10 @@ public:
     // One undo step; false when nothing changed.
     bool ApplyNodeColor(uint32_t inARGB, bool inForeground, const int32_t* inSides, int32_t inNodeType,
                         int32_t inTarget, int32_t inScope);
+    // A colour the colour panel chose for a decoration of the selection's
+    // characters (code 13 the underline, 14 the strike-through, 133 the
+    // shadow), one undo step; false when nothing changed.
+    bool ApplyDecorationColor(uint32_t inARGB, int32_t inCode);
     // The node type an action's context names: 0 the document, 1 a section,
     // header or footer, 2 paragraphs, 3 a picture, inDefault without a
     // context, 9 for the spelling context.
@@ -200,6 +204,12 @@ private:
     bool _InvokeValueAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokePlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokeContextAction(const ovak::stCompositeAction& inAction, const Invocation& inCall, bool& outHandled);
+    // The actions on the characters' decoration styles and colours, shadow,
+    // transform and vertical position (false: not one of theirs).
+    bool _InvokeCharacterExtAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // Opens the colour panel for a decoration (its code), or closes it.
+    void _ToggleDecorationColorChooser(const Invocation& inCall, int32_t inCode);
+    double _ShadowOffsetOfSelection(int32_t inStart, int32_t inEnd) const;
     // The box and paragraph actions (false: not one of theirs).
     bool _InvokeBoxAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokeBoxPlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);

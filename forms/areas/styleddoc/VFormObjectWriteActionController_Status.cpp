@@ -1267,42 +1267,86 @@ bool VFormObjectWriteActionController::_GetPlainStatus(const stCompositeAction& 
 
 namespace {
 
-// The style queries of a range of character styles. The document carries
-// decorations as on or off: a decorated range is solid in the text's
-// colour; no text has a shadow, a transform or a vertical offset.
+// The style queries of a range of character styles: the extension's
+// attributes (decoration styles and colours, shadow, transform, vertical
+// position) as the range holds them; an attribute no character states
+// reads as its default (solid decorations in the text's colour, no shadow,
+// no transform, the baseline).
 struct WriteTextStyleExt {
     const VTreeTextStyle* fStyles;
     // Comparing forms: false when the range holds several values.
-    bool GetUnderlineStyle(int32_t inStyle, bool& outSame) const { return Compare(0, inStyle, outSame); }
-    bool GetLineThroughStyle(int32_t inStyle, bool& outSame) const { return Compare(0, inStyle, outSame); }
-    bool GetTextTransform(int32_t inTransform, bool& outSame) const { return Compare(0, inTransform, outSame); }
-    bool GetVerticalAlign(int32_t inAlign, bool& outSame) const { return Compare(0, inAlign, outSame); }
+    bool GetUnderlineStyle(int32_t inStyle, bool& outSame) const
+    {
+        return Compare(VTextStyle::kUnderlineStyle, Uniform().fUnderlineStyle, inStyle, outSame);
+    }
+    bool GetLineThroughStyle(int32_t inStyle, bool& outSame) const
+    {
+        return Compare(VTextStyle::kStrikeStyle, Uniform().fStrikeStyle, inStyle, outSame);
+    }
+    bool GetTextTransform(int32_t inTransform, bool& outSame) const
+    {
+        return Compare(VTextStyle::kTransform, Uniform().fTransform, inTransform, outSame);
+    }
+    bool GetVerticalAlign(int32_t inAlign, bool& outSame) const
+    {
+        return Compare(VTextStyle::kVerticalPosition, Uniform().fVerticalPosition, inAlign, outSame);
+    }
     // Reading forms.
-    bool GetUnderlineStyle(int32_t& outStyle) const { return Read(0, outStyle); }
-    bool GetLineThroughStyle(int32_t& outStyle) const { return Read(0, outStyle); }
-    bool GetTextTransform(int32_t& outTransform) const { return Read(0, outTransform); }
+    bool GetUnderlineStyle(int32_t& outStyle) const
+    {
+        return Read(VTextStyle::kUnderlineStyle, int32_t(Uniform().fUnderlineStyle), 0, outStyle);
+    }
+    bool GetLineThroughStyle(int32_t& outStyle) const
+    {
+        return Read(VTextStyle::kStrikeStyle, int32_t(Uniform().fStrikeStyle), 0, outStyle);
+    }
+    bool GetTextTransform(int32_t& outTransform) const
+    {
+        return Read(VTextStyle::kTransform, int32_t(Uniform().fTransform), 0, outTransform);
+    }
     // Colours: 0 the text's colour for decorations, no shadow for shadows.
-    bool GetUnderlineColor(uint32_t& outColor) const { return Read(0u, outColor); }
-    bool GetLineThroughColor(uint32_t& outColor) const { return Read(0u, outColor); }
-    bool GetShadowColor(uint32_t& outColor) const { return Read(0u, outColor); }
-    bool GetShadowDecalH(double& outPoints) const { return Read(1.0, outPoints); }
-    bool GetShadowDecalV(double& outPoints) const { return Read(1.0, outPoints); }
+    bool GetUnderlineColor(uint32_t& outColor) const
+    {
+        return Read(VTextStyle::kUnderlineColor, Uniform().fUnderlineColor, 0u, outColor);
+    }
+    bool GetLineThroughColor(uint32_t& outColor) const
+    {
+        return Read(VTextStyle::kStrikeColor, Uniform().fStrikeColor, 0u, outColor);
+    }
+    bool GetShadowColor(uint32_t& outColor) const
+    {
+        return Read(VTextStyle::kShadow, (Uniform().fShadowColor >> 24) != 0 ? Uniform().fShadowColor : 0u, 0u,
+                    outColor);
+    }
+    bool GetShadowDecalH(double& outPoints) const
+    {
+        return Read(VTextStyle::kShadow, Uniform().fShadowOffset, 1.0, outPoints);
+    }
+    bool GetShadowDecalV(double& outPoints) const
+    {
+        return Read(VTextStyle::kShadow, Uniform().fShadowOffset, 1.0, outPoints);
+    }
 
 private:
-    bool Compare(int32_t inRangeValue, int32_t inValue, bool& outSame) const
+    const VTextStyle& Uniform() const
+    {
+        static const VTextStyle kNone;
+        return fStyles != nullptr ? fStyles->fUniform : kNone;
+    }
+    bool Compare(uint32_t inBit, int32_t inRangeValue, int32_t inValue, bool& outSame) const
     {
         outSame = false;
-        if (fStyles == nullptr)
+        if (fStyles == nullptr || (fStyles->fMixed & inBit) != 0)
             return false;
-        outSame = inRangeValue == inValue;
+        outSame = (Uniform().Has(inBit) ? inRangeValue : 0) == inValue;
         return true;
     }
     template <typename T>
-    bool Read(T inRangeValue, T& outValue) const
+    bool Read(uint32_t inBit, T inRangeValue, T inDefault, T& outValue) const
     {
-        if (fStyles == nullptr)
+        if (fStyles == nullptr || (fStyles->fMixed & inBit) != 0)
             return false;
-        outValue = inRangeValue;
+        outValue = Uniform().Has(inBit) ? inRangeValue : inDefault;
         return true;
     }
 };

@@ -778,6 +778,15 @@ bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
         }
         return changed;
     }
+    // A decoration of the characters, by its code.
+    if (fView != nullptr && !fColorChooser.fWholeObject && fColorChooser.fNodeType == 8 && fColorChooser.fHasSides) {
+        const bool changed = fActionController.ApplyDecorationColor(rgb, fColorChooser.fSides[0]);
+        if (changed) {
+            SetEditedTextDirty(true);
+            CallAfterEdit();
+        }
+        return changed;
+    }
     // Otherwise only the characters' colours have a place in the document.
     if (fView == nullptr || fColorChooser.fWholeObject || fColorChooser.fNodeType != 8 || fColorChooser.fHasSides ||
         fColorChooser.fTarget != 0 || IsDimmed() || !GetEnterable())

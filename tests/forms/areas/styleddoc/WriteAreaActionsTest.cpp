@@ -954,3 +954,95 @@ TEST_F(WriteAreaActions, TheBorderColourPanelFollowsItsSidesAndScope)
     VColorPanel::Get()->Hide();
     VScriptedAnswers::Get().Reset();
 }
+
+// The characters' decoration styles and colours, shadow, transform and
+// vertical position: each action on "world" one undo step and one edit,
+// kept by the stored form; the toggles come back; the decoration colour
+// panel opens without an edit and colours the underline.
+TEST_F(WriteAreaActions, CharacterDecorationsShadowTransformAndPosition)
+{
+    struct Case {
+        const char* fAction;
+        std::function<bool(const VTextStyle&)> fChanged;
+    };
+    const Case cases[] = {
+        {"textUnderlineStyle?value=dotted",
+         [](const VTextStyle& s) { return s.fUnderline && s.fUnderlineStyle == VTextStyle::kDecorationDotted; }},
+        {"textUnderlineStyle?value=none",
+         [](const VTextStyle& s) { return s.Has(VTextStyle::kUnderline) && !s.fUnderline; }},
+        {"textUnderlineColor?value=#00FF00",
+         [](const VTextStyle& s) { return s.fUnderline && s.fUnderlineColor == 0xFF00FF00; }},
+        {"textLinethroughStyle?value=double",
+         [](const VTextStyle& s) { return s.fStrike && s.fStrikeStyle == VTextStyle::kDecorationDouble; }},
+        {"textLinethroughColor?value=currentColor",
+         [](const VTextStyle& s) { return s.fStrike && s.Has(VTextStyle::kStrikeColor) && s.fStrikeColor == 0; }},
+        {"textShadowColor?value=#808080",
+         [](const VTextStyle& s) { return s.fShadowColor == 0xFF808080 && s.fShadowOffset == 1; }},
+        {"textTransform?value=uppercase",
+         [](const VTextStyle& s) { return s.fTransform == VTextStyle::kTransformUppercase; }},
+        {"fontSuperscript",
+         [](const VTextStyle& s) { return s.fVerticalPosition == VTextStyle::kPositionSuperscript; }},
+        {"fontSubscript", [](const VTextStyle& s) { return s.fVerticalPosition == VTextStyle::kPositionSubscript; }},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        EXPECT_TRUE(c.fChanged(StyleOf(*fDoc, 6, 11)));
+        EXPECT_FALSE(StyleOf(*fDoc, 0, 5)
+                         .Has(VTextStyle::kVerticalPosition | VTextStyle::kShadow | VTextStyle::kTransform |
+                              VTextStyle::kUnderlineStyle));
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        const std::string changed = Stored(*fDoc);
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(changed.c_str())));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(VDocHTMLParserSerializer::SerializeDocument(*back).ToStdString(), changed);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+    }
+    // The superscript toggle: on, then back to the baseline.
+    area->Select(6, 11);
+    ASSERT_TRUE(Invoke(area, "fontSuperscript"));
+    ASSERT_TRUE(Invoke(area, "fontSuperscript"));
+    EXPECT_EQ(StyleOf(*fDoc, 6, 11).fVerticalPosition, VTextStyle::kPositionBaseline);
+    // Only runs with a shadow take an offset, in points.
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "textShadowColor?value=#FF0000"));
+    area->Select(0, 11);
+    const std::string noOffset = Stored(*fDoc);
+    for (const char* refused : {"textShadowOffset?value=3", "textShadowOffset?value=2000pt", "textShadowOffset?value=x",
+                                "textUnderlineColor?value=nocolour"}) {
+        EXPECT_TRUE(Invoke(area, refused)) << refused;
+        EXPECT_EQ(Stored(*fDoc), noOffset) << refused;
+    }
+    ASSERT_TRUE(Invoke(area, "textShadowOffset?value=3pt"));
+    EXPECT_EQ(StyleOf(*fDoc, 0, 5).fShadowOffset, 3);
+    EXPECT_FALSE(StyleOf(*fDoc, 6, 11).Has(VTextStyle::kShadow));
+    // The decoration colour panel.
+    VScriptedAnswers::Get().Reset();
+    VColorPanel::Get()->Hide();
+    area->SetEditedTextDirty(false);
+    area->Select(6, 11);
+    const std::string beforePanel = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(1, 2, 3)));
+    ASSERT_TRUE(Invoke(area, "textUnderlineColor?value=?"));
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    ASSERT_TRUE(Invoke(area, "textUnderlineColor?value=?"));
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(1, 2, 3)));
+    ASSERT_TRUE(Invoke(area, "textUnderlineColor?value=?"));
+    EXPECT_EQ(Stored(*fDoc), beforePanel);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0x10, 0x20, 0x30)));
+    EXPECT_EQ(StyleOf(*fDoc, 6, 11).fUnderlineColor, 0xFF102030u);
+    EXPECT_TRUE(StyleOf(*fDoc, 6, 11).fUnderline);
+    VColorPanel::Get()->Hide();
+    VScriptedAnswers::Get().Reset();
+}

@@ -411,4 +411,28 @@ TEST(DocLayout, ASectionsPageMarginsPlaceItsText)
     EXPECT_NE(gc.GetLog().find("fill-rect 0,0,595.276,841.89 color=#336699FF"), std::string::npos) << gc.GetLog();
 }
 
+// Superscript and subscript characters are set smaller; a transform shows
+// the letters in their case, positions unchanged.
+TEST(DocLayout, RaisedLoweredAndTransformedCharactersAreLaidOut)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("wide words wide words"));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const double plain = layout->GetRangeRectOnPage(0, 10, 1).width;
+    VTextStyle super;
+    super.fSet = VTextStyle::kVerticalPosition;
+    super.fVerticalPosition = VTextStyle::kPositionSuperscript;
+    doc->ApplyStyle(0, 10, super);
+    EXPECT_LT(layout->GetRangeRectOnPage(0, 10, 1).width, plain * 0.9);
+    VTextStyle upper;
+    upper.fSet = VTextStyle::kTransform;
+    upper.fTransform = VTextStyle::kTransformCapitalize;
+    doc->ApplyStyle(11, 21, upper);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_NE(gc.GetLog().find("\"wide words Wide Words\""), std::string::npos) << gc.GetLog();
+    EXPECT_EQ(S(doc->GetPlainText(11, 21)), "wide words");
+}
+
 }   // namespace doclayout_test
