@@ -3,11 +3,15 @@
 // (see VDocBox.h).
 #include "platform/text/VDocBox.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/text/VDocText.h"
 
 namespace ovak {
 
@@ -510,6 +514,72 @@ double VDocBox::ToPoints(const VDimensionCSS& inLength, double inPercentBase)
         default:
             return inLength.GetIntegerAmount(96) / 20.0;
     }
+}
+
+void VDocBox::MergeParagraph(const VDocText& inDoc, const VDocParagraph& inPara, VDocNode& ioMerged)
+{
+    // A paragraph of no class has the default sheet's.
+    VString sheetName = inPara.GetClass();
+    if (sheetName.IsEmpty())
+        sheetName = VString(VDocClassStyleManager::kParaClassNormal);
+    VRefPtr<VDocClassStyle> sheet(inDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, sheetName), false);
+    if (sheet)
+        (void)Merge(ioMerged, *sheet);
+    (void)Merge(ioMerged, inPara);
+}
+
+VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocParagraph& inPara)
+{
+    VDocClassStyle merged;
+    MergeParagraph(inDoc, inPara, merged);
+    VDocParagraphBox box;
+    if (!HasBoxProperties(merged))
+        return box;
+    VDimensionCSS sides[4];
+    int64_t codes[4];
+    int64_t colors[4];
+    (void)GetSideNumbers(merged, kDOC_PROP_BORDER_STYLE, codes);
+    (void)GetSideNumbers(merged, kDOC_PROP_BORDER_COLOR, colors);
+    (void)GetSides(merged, kDOC_PROP_BORDER_WIDTH, sides);
+    for (size_t i = 0; i < 4; ++i) {
+        // A border shows with a style other than none and hidden, 1 point
+        // wide unless it states its width.
+        box.fBorderStyle[i] = int32_t(codes[i]);
+        if (codes[i] > kDocBorder_Hidden) {
+            box.fBorder[i] = sides[i].GetUnit() != kCSSUNIT_NONE ? std::max(ToPoints(sides[i]), 0.0) : 1;
+            if (colors[i] != int64_t(kDocColor_Keep))
+                box.fBorderColor[i] = uint32_t(colors[i]);
+        }
+    }
+    for (const auto& [property, target] :
+         {std::pair{kDOC_PROP_MARGIN, box.fMargin}, {kDOC_PROP_PADDING, box.fPadding}}) {
+        (void)GetSides(merged, property, sides);
+        for (size_t i = 0; i < 4; ++i)
+            target[i] = std::clamp(ToPoints(sides[i]), property == kDOC_PROP_MARGIN ? -1e4 : 0.0, 1e4);
+    }
+    if (GetSides(merged, kDOC_PROP_BORDER_RADIUS, sides))
+        box.fRadius = std::clamp(ToPoints(sides[1]), 0.0, 1e4);
+    double number = 0;
+    if (GetNumber(merged, kDOC_PROP_BOX_BACKGROUND_COLOR, number) && number >= 0 && number < 4294967296.0)
+        box.fBackground = uint32_t(number);
+    VDimensionCSS length;
+    if (GetLength(merged, kDOC_PROP_TEXT_INDENT, length))
+        box.fIndent = std::clamp(ToPoints(length), -1e4, 1e4);
+    if (GetLength(merged, kDOC_PROP_LINE_HEIGHT, length)) {
+        if (length.GetUnit() == kCSSUNIT_PERCENT)
+            box.fLineFactor = length.GetValue() / 100;
+        else
+            box.fLineAbsolute = ToPoints(length);
+    }
+    box.fRightToLeft = GetNumber(merged, kDOC_PROP_DIRECTION, number) && number == 1;
+    if (GetNumber(merged, kDOC_PROP_LIST_STYLE_TYPE, number))
+        box.fListType = int32_t(number);
+    if (GetNumber(merged, kDOC_PROP_LIST_START, number) && number >= -1e9 && number <= double(kDocListStart_Auto))
+        box.fListStart = int32_t(number);
+    // Page-break-inside 0 avoids a break (1, the default, allows it).
+    box.fAvoidBreakInside = GetNumber(merged, kDOC_PROP_PAGE_BREAK_INSIDE, number) && number == 0;
+    box.fWidowsOrphans = GetNumber(merged, kDOC_PROP_WIDOWS_ORPHANS, number) && number == 1;
+    return box;
 }
 
 }   // namespace ovak

@@ -47,8 +47,39 @@ enum eDocBorderStyle : int32_t {
 // Side bits of the masks (left, top, right, bottom).
 enum : uint32_t { kDocSide_Left = 1, kDocSide_Top = 2, kDocSide_Right = 4, kDocSide_Bottom = 8, kDocSide_All = 15 };
 
+class VDocParagraph;
+class VDocText;
+
+// What a paragraph's box is made of, its sheet's properties under its own,
+// lengths in points and sides left, top, right, bottom.
+struct VDocParagraphBox {
+    double fMargin[4] = {0, 0, 0, 0};
+    double fBorder[4] = {0, 0, 0, 0};   // the widths of the borders drawn (a style above hidden)
+    int32_t fBorderStyle[4] = {0, 0, 0, 0};
+    uint32_t fBorderColor[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
+    double fPadding[4] = {0, 0, 0, 0};
+    double fRadius = 0;
+    uint32_t fBackground = 0;   // 0xAARRGGBB; no alpha: none
+    double fIndent = 0;
+    double fLineFactor = 0;     // a line height of a factor of the natural one,
+    double fLineAbsolute = 0;   // or of points; both 0: natural
+    bool fRightToLeft = false;
+    int32_t fListType = 0;
+    int32_t fListStart = kDocListStart_Auto;
+    bool fAvoidBreakInside = false;
+    bool fWidowsOrphans = false;
+
+    double Inset(size_t inSide) const { return fMargin[inSide] + fBorder[inSide] + fPadding[inSide]; }
+};
+
 class VDocBox {
 public:
+    // The box properties a paragraph has: its sheet's, then its own, merged
+    // into a node.
+    static void MergeParagraph(const VDocText& inDoc, const VDocParagraph& inPara, VDocNode& ioMerged);
+    // The box of a paragraph as the layout and the exported forms show it.
+    static VDocParagraphBox ResolveParagraph(const VDocText& inDoc, const VDocParagraph& inPara);
+
     enum eKind { kNone, kSides, kSideCodes, kSideColors, kLength, kLengths2, kNumber, kNumbers2, kColor, kText };
     static eKind KindOf(eDocProperty inProperty);
     static bool IsBoxProperty(eDocProperty inProperty) { return KindOf(inProperty) != kNone; }

@@ -142,86 +142,14 @@ std::unique_ptr<VTextLayout> doclayout_LayOutParagraphs(const std::vector<const 
     return layout;
 }
 
-// What a paragraph's box is made of, in points: its sheet's properties
-// under its own.
-struct DocLayoutBox {
-    double fMargin[4] = {0, 0, 0, 0};   // left, top, right, bottom
-    double fBorder[4] = {0, 0, 0, 0};   // the widths of the borders drawn
-    int32_t fBorderStyle[4] = {0, 0, 0, 0};
-    VColor fBorderColor[4];
-    double fPadding[4] = {0, 0, 0, 0};
-    double fRadius = 0;
-    uint32_t fBackground = 0;   // 0xAARRGGBB; no alpha: none
-    double fIndent = 0;
-    double fLineFactor = 0, fLineAbsolute = 0;
-    bool fRightToLeft = false;
-    int32_t fListType = 0;
-    int32_t fListStart = kDocListStart_Auto;
-    bool fAvoidBreakInside = false;
-
-    double Inset(size_t inSide) const { return fMargin[inSide] + fBorder[inSide] + fPadding[inSide]; }
-};
+using DocLayoutBox = VDocParagraphBox;
 
 // The list markers' room left of the text.
 constexpr double kDocLayoutListInset = 24;
 
 DocLayoutBox doclayout_Box(const VDocText& inDoc, const VDocParagraph& inPara)
 {
-    VDocClassStyle merged;
-    VString sheetName = inPara.GetClass();
-    if (sheetName.IsEmpty())
-        sheetName = VString(VDocClassStyleManager::kParaClassNormal);
-    VRefPtr<VDocClassStyle> sheet(inDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, sheetName), false);
-    if (sheet)
-        (void)VDocBox::Merge(merged, *sheet);
-    (void)VDocBox::Merge(merged, inPara);
-    DocLayoutBox box;
-    if (!VDocBox::HasBoxProperties(merged))
-        return box;
-    VDimensionCSS sides[4];
-    int64_t codes[4];
-    int64_t colors[4];
-    (void)VDocBox::GetSideNumbers(merged, kDOC_PROP_BORDER_STYLE, codes);
-    (void)VDocBox::GetSideNumbers(merged, kDOC_PROP_BORDER_COLOR, colors);
-    (void)VDocBox::GetSides(merged, kDOC_PROP_BORDER_WIDTH, sides);
-    for (size_t i = 0; i < 4; ++i) {
-        // A border shows with a style other than none and hidden, 1 point
-        // wide unless it states its width.
-        box.fBorderStyle[i] = int32_t(codes[i]);
-        if (codes[i] > kDocBorder_Hidden) {
-            box.fBorder[i] = sides[i].GetUnit() != kCSSUNIT_NONE ? std::max(VDocBox::ToPoints(sides[i]), 0.0) : 1;
-            box.fBorderColor[i] =
-                colors[i] != int64_t(kDocColor_Keep) ? doclayout_Color(uint32_t(colors[i])) : VColor();
-        }
-    }
-    for (const auto& [property, target] :
-         {std::pair{kDOC_PROP_MARGIN, box.fMargin}, {kDOC_PROP_PADDING, box.fPadding}}) {
-        (void)VDocBox::GetSides(merged, property, sides);
-        for (size_t i = 0; i < 4; ++i)
-            target[i] = std::clamp(VDocBox::ToPoints(sides[i]), property == kDOC_PROP_MARGIN ? -1e4 : 0.0, 1e4);
-    }
-    if (VDocBox::GetSides(merged, kDOC_PROP_BORDER_RADIUS, sides))
-        box.fRadius = std::clamp(VDocBox::ToPoints(sides[1]), 0.0, 1e4);
-    double number = 0;
-    if (VDocBox::GetNumber(merged, kDOC_PROP_BOX_BACKGROUND_COLOR, number) && number >= 0 && number < 4294967296.0)
-        box.fBackground = uint32_t(number);
-    VDimensionCSS length;
-    if (VDocBox::GetLength(merged, kDOC_PROP_TEXT_INDENT, length))
-        box.fIndent = std::clamp(VDocBox::ToPoints(length), -1e4, 1e4);
-    if (VDocBox::GetLength(merged, kDOC_PROP_LINE_HEIGHT, length)) {
-        if (length.GetUnit() == kCSSUNIT_PERCENT)
-            box.fLineFactor = length.GetValue() / 100;
-        else
-            box.fLineAbsolute = VDocBox::ToPoints(length);
-    }
-    box.fRightToLeft = VDocBox::GetNumber(merged, kDOC_PROP_DIRECTION, number) && number == 1;
-    if (VDocBox::GetNumber(merged, kDOC_PROP_LIST_STYLE_TYPE, number))
-        box.fListType = int32_t(number);
-    if (VDocBox::GetNumber(merged, kDOC_PROP_LIST_START, number) && number >= -1e9 &&
-        number <= double(kDocListStart_Auto))
-        box.fListStart = int32_t(number);
-    // Page-break-inside 0 avoids a break (1, the default, allows it).
-    box.fAvoidBreakInside = VDocBox::GetNumber(merged, kDOC_PROP_PAGE_BREAK_INSIDE, number) && number == 0;
+    DocLayoutBox box = VDocBox::ResolveParagraph(inDoc, inPara);
     if (box.fListType != 0)
         box.fPadding[0] += kDocLayoutListInset;
     return box;
@@ -572,7 +500,7 @@ void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& i
                          box.fBorderColor[0] == box.fBorderColor[1] && box.fBorderColor[1] == box.fBorderColor[2] &&
                          box.fBorderColor[2] == box.fBorderColor[3];
     auto stroke = [&inContext](size_t inSide, const DocLayoutBox& inBox) {
-        inContext.SetLineColor(inBox.fBorderColor[inSide]);
+        inContext.SetLineColor(doclayout_Color(inBox.fBorderColor[inSide]));
         inContext.SetLineWidth(inBox.fBorder[inSide]);
         const double width = inBox.fBorder[inSide];
         switch (inBox.fBorderStyle[inSide]) {

@@ -360,19 +360,6 @@ private:
     bool fSeen[64] = {};
 };
 
-// A paragraph's properties as its sheet and its own give them.
-void WriteMergedParagraph(const VDocText& inDoc, const VDocParagraph& inPara, VDocClassStyle& outMerged)
-{
-    VString sheetName = inPara.GetClass();
-    if (sheetName.IsEmpty())
-        sheetName = VString(VDocClassStyleManager::kParaClassNormal);
-    VRefPtr<VDocClassStyle> sheet =
-        AdoptRef(inDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, sheetName));
-    if (sheet)
-        (void)VDocBox::Merge(outMerged, *sheet);
-    (void)VDocBox::Merge(outMerged, inPara);
-}
-
 }   // namespace
 
 // One computation: the selection and the state being made.
@@ -642,7 +629,7 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
     WriteBoxReader reader(style);
     for (size_t i = 0; i < met.size(); ++i) {
         VDocClassStyle merged;
-        WriteMergedParagraph(*doc, *met[i], merged);
+        VDocBox::MergeParagraph(*doc, *met[i], merged);
         uint32_t sides = kDocSide_All;
         if (mode == 1)
             sides = (i == 0 ? 0u : uint32_t(kDocSide_Top)) | (i + 1 == met.size() ? 0u : uint32_t(kDocSide_Bottom));

@@ -615,6 +615,21 @@ void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VS
     (void)ioMenu.Append(item);
 }
 
+// The last item of a menu holds a submenu of one action's values: marked
+// from one state of that action without a value (inKind '=' lengths,
+// compared as lengths; '~' words), instead of a state per item.
+void WriteMarkGroup(ovak::VMenu& ioMenu, char inKind, const std::string& inAction)
+{
+    if (ioMenu.GetCount() > 0)
+        ioMenu.GetItem(ioMenu.GetCount() - 1)->SetStringValue(VString((std::string(1, inKind) + inAction).c_str()));
+}
+
+bool WriteIsGroup(const ovak::VMenuItem& inItem)
+{
+    const VString& value = inItem.GetStringValue();
+    return inItem.GetSubMenu() != nullptr && value.GetLength() > 1 && (value[0] == '=' || value[0] == '~');
+}
+
 // The first swatch of a colour submenu (its colour depends on the target).
 // A submenu of lengths for an action ("image/width"): 0 to 5 cm (to 2 cm
 // under a side), 1 to 5 pt, then the custom entry that asks for a length.
@@ -628,6 +643,7 @@ void WriteAddLengthMenu(ovak::VMenu& ioParent, const VString& inParentPath, int3
     path += ":";
     path += Base::_MakeCommandID(uint32_t(inNumber));
     ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    WriteMarkGroup(ioParent, '=', inAction);
     for (int32_t number = 200; number <= (inUnderSide ? 205 : 209); ++number) {
         const std::string value = Base::_MakeCommandID(uint32_t(number)).ToStdString();
         const std::string title = number == 204 ? "1.50cm" : number == 206 ? "2.50cm" : value;
@@ -667,6 +683,7 @@ void WriteAddSizeMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_
     path += ":";
     path += Base::_MakeCommandID(uint32_t(inNumber));
     ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    WriteMarkGroup(ioParent, '=', inAction);
     for (const char* size : {"0cm", "5cm", "10cm", "15cm", "20cm", "30cm", "40cm", "50cm"}) {
         if (inImage && std::string(size) == "15cm")
             break;
@@ -743,6 +760,7 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
         auto choices = [&](int32_t inNumber, const char* inName, const char* inAction,
                            std::initializer_list<Choice> inChoices) {
             ovak::VMenu& sub = WriteAddSubMenu(background, inNumber, WriteJoin(path, inName));
+            WriteMarkGroup(background, '~', inContext + inAction);
             // The percentages are their own titles.
             for (const Choice& choice : inChoices)
                 WriteAddActionItem(sub,
@@ -786,6 +804,7 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
             const VString sidePath = WriteJoin(path, side.fName);
             ovak::VMenu& sideMenu = WriteAddSubMenu(border, side.fNumber, sidePath);
             ovak::VMenu& style = WriteAddSubMenu(sideMenu, 121, WriteJoin(sidePath, "Style"));
+            WriteMarkGroup(sideMenu, '~', scoped + "borderStyle" + side.fSuffix);
             for (const auto& [number, word] : {std::pair{163, "none"},
                                                {155, "dotted"},
                                                {156, "dashed"},
@@ -892,13 +911,17 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
     return menu;
 }
 
-// Every "#" item of a menu and its submenus.
-void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>& ioItems)
+// Every "#" item of a menu and its submenus (with ioGroups, those of the
+// value groups go there instead).
+void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>& ioItems,
+                             std::vector<ovak::VMenuItem*>* ioGroups = nullptr)
 {
     for (size_t i = 0; i < ioMenu.GetCount(); ++i) {
         ovak::VMenuItem* item = ioMenu.GetItem(i);
-        if (item->GetSubMenu() != nullptr)
-            WriteCollectActionItems(*item->GetSubMenu(), ioItems);
+        if (ioGroups != nullptr && WriteIsGroup(*item))
+            ioGroups->push_back(item);
+        else if (item->GetSubMenu() != nullptr)
+            WriteCollectActionItems(*item->GetSubMenu(), ioItems, ioGroups);
         else if (item->GetCommandID().BeginsWith(VString("#")))
             ioItems.push_back(item);
     }
@@ -1281,15 +1304,64 @@ void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioNode, int32_t in
 void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
 {
     std::vector<ovak::VMenuItem*> items;
-    WriteCollectActionItems(ioMenu, items);
+    std::vector<ovak::VMenuItem*> groups;
+    WriteCollectActionItems(ioMenu, items, &groups);
     ovak::V8ZActionUIStateCollection states;
     for (ovak::VMenuItem* item : items) {
         VString action = item->GetCommandID();
         action.Remove(1, 1);
         (void)states.Insert(action);
     }
+    for (ovak::VMenuItem* group : groups) {
+        VString action = group->GetStringValue();
+        action.Remove(1, 1);
+        (void)states.Insert(action);
+    }
     fArea->GetActionController().IAH_GetActionsStatus(states);
     fMixed.clear();
+    // A group's items: enabled as the action, the one of its value checked.
+    for (ovak::VMenuItem* group : groups) {
+        VString action = group->GetStringValue();
+        const bool lengths = action[0] == '=';
+        action.Remove(1, 1);
+        auto it = states.Find(action);
+        if (it == states.End())
+            continue;
+        const ovak::V8ZUIState& state = it->second.State();
+        const VString& current = it->second.GetValueForUpdate();
+        const VIndex at = current.Find(VString("?value="));
+        VString value;
+        if (at > 0)
+            current.GetSubString(at + 7, current.GetLength() - at - 6, value);
+        ovak::VDimensionCSS currentLength;
+        const uint32_t units = ovak::VDimensionCSS::kUnitMask_Absolute | ovak::VDimensionCSS::kUnitMask_Pixels |
+                               ovak::VDimensionCSS::kUnitMask_Percent;
+        const bool hasLength = lengths && !value.IsEmpty() && currentLength.FromStringCSS(value, 96, units, 0);
+        ovak::VMenu& sub = *group->GetSubMenu();
+        for (size_t i = 0; i < sub.GetCount(); ++i) {
+            ovak::VMenuItem* item = sub.GetItem(i);
+            const VString& id = item->GetCommandID();
+            const VIndex valueAt = id.Find(VString("?value="));
+            if (!id.BeginsWith(VString("#")) || valueAt <= 0) {
+                item->SetEnabled(state.IsEnabled());
+                continue;
+            }
+            VString own;
+            id.GetSubString(valueAt + 7, id.GetLength() - valueAt - 6, own);
+            item->SetEnabled(state.IsEnabled());
+            item->SetVisible(state.IsVisible());
+            ovak::VDimensionCSS length;
+            bool checked = false;
+            if (lengths)
+                checked = hasLength && length.FromStringCSS(own, 96, units, 0) &&
+                          (length.GetUnit() == ovak::kCSSUNIT_PERCENT) ==
+                              (currentLength.GetUnit() == ovak::kCSSUNIT_PERCENT) &&
+                          length.GetIntegerAmount(96) == currentLength.GetIntegerAmount(96);
+            else
+                checked = !value.IsEmpty() && own.EqualToString(value, false);
+            item->SetChecked(checked && !state.IsMixed());
+        }
+    }
     for (ovak::VMenuItem* item : items) {
         VString action = item->GetCommandID();
         action.Remove(1, 1);

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "platform/text/VDocBox.h"
+#include "platform/text/VDocExport.h"
 #include "platform/text/VDocText.h"
+#include "platform/zip/VZipArchive.h"
+#include "toolbox/VMemoryBuffer.h"
 
 using namespace ovak;
 
@@ -195,6 +198,45 @@ TEST(DocBox, DeclarationsOfNoUseAreDropped)
     // A text that is no declaration list leaves the node as it is.
     VDocBox::FromCSS(node, VString(";;:;\"unclosed"));
     EXPECT_EQ(S(VDocBox::ToCSS(node)), "margin-top:2pt;padding-right:4pt;text-indent:-3mm");
+}
+
+// The exported forms show a paragraph's box: CSS on the HTML page's
+// paragraph, paragraph properties in the DOCX package, in their order.
+TEST(DocBox, ExportedPagesShowTheParagraphsBox)
+{
+    VRefPtr<VDocText> doc = ThreeParagraphs();
+    VRefPtr<VDocClassStyle> style(new VDocClassStyle(), false);
+    const VDimensionCSS margin[4] = {{10, kCSSUNIT_PT}, {6, kCSSUNIT_PT}, {}, {}};
+    VDocBox::SetSides(*style, kDOC_PROP_MARGIN, margin);
+    const int64_t solid[4] = {kDocSideCode_Keep, kDocBorder_Solid, kDocSideCode_Keep, kDocSideCode_Keep};
+    VDocBox::SetSideNumbers(*style, kDOC_PROP_BORDER_STYLE, solid);
+    const int64_t red[4] = {kDocColor_Keep, 0xFFFF0000, kDocColor_Keep, kDocColor_Keep};
+    VDocBox::SetSideNumbers(*style, kDOC_PROP_BORDER_COLOR, red);
+    VDocBox::SetLength(*style, kDOC_PROP_LINE_HEIGHT, VDimensionCSS(150, kCSSUNIT_PERCENT));
+    VDocBox::SetLength(*style, kDOC_PROP_TEXT_INDENT, VDimensionCSS(-1, kCSSUNIT_PT));
+    VDocBox::SetNumber(*style, kDOC_PROP_BOX_BACKGROUND_COLOR, double(0xFF00FF00));
+    VDocBox::SetNumber(*style, kDOC_PROP_DIRECTION, 1);
+    ASSERT_TRUE(doc->ApplyBoxStyle(5, 5, *style));
+    const std::string html = VDocExport::ToHTML(*doc, nullptr, VString("Boxes"));
+    EXPECT_NE(html.find("margin-left:10pt;margin-top:6pt;border-top:1pt solid #FF0000;"), std::string::npos) << html;
+    EXPECT_NE(html.find("background-color:#00FF00;text-indent:-1pt;line-height:150%;direction:rtl;"), std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("<p>one"), html.find("<p>")) << html;   // the first paragraph has none
+    std::string bytes;
+    ASSERT_EQ(VDocExport::ToDOCX(*doc, nullptr, nullptr, VString("Boxes"), bytes), VE_OK);
+    VRefPtr<VZipArchive> archive(VZipArchive::OpenFromBytes(bytes.data(), bytes.size(), VString()), false);
+    ASSERT_TRUE(archive);
+    const VZipEntryInfo* entry = archive->FindEntry(VString("word/document.xml"), false);
+    ASSERT_NE(entry, nullptr);
+    VMemoryBuffer<> content;
+    ASSERT_EQ(archive->ReadEntry(*entry, content), VE_OK);
+    const std::string xml(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
+    EXPECT_NE(xml.find("<w:pPr><w:pBdr><w:top w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"FF0000\"/>"
+                       "</w:pBdr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"/><w:bidi/>"
+                       "<w:spacing w:before=\"120\" w:after=\"0\" w:line=\"360\" w:lineRule=\"auto\"/>"
+                       "<w:ind w:left=\"200\" w:right=\"0\" w:hanging=\"20\"/></w:pPr>"),
+              std::string::npos)
+        << xml;
 }
 
 }   // namespace docbox_test
