@@ -1153,6 +1153,38 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         for (const auto& [number, action] :
              {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
             WriteAddActionItem(style, WriteMenuTitle(number), action);
+        // The decorations' styles and colours, the shadow, the vertical
+        // position and the case (exact HTML rendering has no decoration
+        // styles nor small capitals).
+        const bool wysiwygStyle = fArea->GetViewSettings().showHTMLWysiwyg == 1;
+        if (!wysiwygStyle) {
+            for (const auto& [number, name, action] :
+                 {std::tuple{13, "Style:Underline", "textUnderline"}, {14, "Style:LineThrough", "textLinethrough"}}) {
+                ovak::VMenu& decoration = WriteAddSubMenu(style, number, VString(name));
+                WriteMarkGroup(style, '~', std::string(action) + "Style");
+                for (const auto& [entry, word] : {std::pair{163, "none"},
+                                                  {157, "solid"},
+                                                  {155, "dotted"},
+                                                  {156, "dashed"},
+                                                  {158, "double"},
+                                                  {168, "semi-transparent"},
+                                                  {169, "word"}})
+                    WriteAddActionItem(decoration, WriteMenuTitle(entry), std::string(action) + "Style?value=" + word);
+                WriteAddActionItem(decoration, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                                   std::string(action) + "Color?value=?");
+            }
+        }
+        ovak::VMenu& shadow = WriteAddSubMenu(style, 133, VString("Style:Shadow"));
+        WriteAddActionItem(shadow, WriteMenuTitle(163), "textShadowColor?value=none");
+        WriteAddActionItem(shadow, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                           "textShadowColor?value=?");
+        WriteAddActionItem(style, WriteMenuTitle(140), "fontSuperscript");
+        WriteAddActionItem(style, WriteMenuTitle(141), "fontSubscript");
+        WriteAddSeparator(style);
+        for (const auto& [number, word] :
+             {std::pair{164, "capitalize"}, {165, "lowercase"}, {166, "uppercase"}, {167, "small-uppercase"}})
+            if (number != 167 || !wysiwygStyle)
+                WriteAddActionItem(style, WriteMenuTitle(number), std::string("textTransform?value=") + word);
         // The sizes of the text menu, the selection's checked.
         ovak::VMenu& sizes = WriteAddSubMenu(*ioMenu, 4, VString("Size"));
         for (int32_t points : text_menu_choices::kSizes)
@@ -1444,6 +1476,10 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     if (inID.BeginsWith(VString("#"))) {
         VString action = inID;
         action.Remove(1, 1);
+        // A case transform shown chosen goes back to none.
+        if (action.BeginsWith(VString("textTransform?value=")) && inItem != nullptr &&
+            (inItem->IsChecked() || inItem->IsMixed()))
+            action = VString("textTransform?value=none");
         (void)ovak::V8ZActionManager::Get().InvokeAction(action, static_cast<ovak::I8ZActionHandler*>(fArea));
         return;
     }

@@ -843,3 +843,44 @@ TEST_F(WriteAreaMenu, BoxMenusSetMarginsPaddingsAndBordersBySide)
     EXPECT_EQ(Item(*menu, "Section:Margin"), nullptr);
     VFormObjectWrite_ContextMenu::gBordersInsideOutside = 0;
 }
+
+// The character submenus: decoration styles, the shadow, superscript and
+// the case transforms, marked from the selection; a transform shown
+// chosen goes back to none.
+TEST_F(WriteAreaMenu, TheStyleMenuSetsDecorationsPositionAndCase)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(6, 11);
+    auto style = [this]() {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(Doc().RetainStyles(6, 11));
+        return styles->fUniform;
+    };
+    Choose(area, "#textUnderlineStyle?value=dotted");
+    EXPECT_TRUE(style().fUnderline);
+    EXPECT_EQ(style().fUnderlineStyle, VTextStyle::kDecorationDotted);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#textUnderlineStyle?value=dotted")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#textUnderlineStyle?value=solid")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "#textLinethroughStyle?value=none")->IsChecked());
+    Choose(area, "#textUnderlineStyle?value=none");
+    EXPECT_FALSE(style().fUnderline);
+    Choose(area, "#fontSuperscript");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#fontSuperscript")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#fontSubscript")->IsChecked());
+    Choose(area, "#textTransform?value=uppercase");
+    EXPECT_EQ(style().fTransform, VTextStyle::kTransformUppercase);
+    Choose(area, "#textTransform?value=uppercase");   // shown chosen: back to none
+    EXPECT_EQ(style().fTransform, VTextStyle::kTransformNone);
+    Choose(area, "#textShadowColor?value=none");
+    EXPECT_TRUE(style().Has(VTextStyle::kShadow));
+    EXPECT_EQ(style().fShadowColor, 0u);
+    // Exact HTML rendering has no decoration styles nor small capitals.
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Style:Underline"), nullptr);
+    EXPECT_EQ(Item(*menu, "#textTransform?value=small-uppercase"), nullptr);
+    EXPECT_NE(Item(*menu, "#textTransform?value=capitalize"), nullptr);
+}
