@@ -687,9 +687,25 @@ void VDocTextLayout::Paginate()
             // whose next line does not fit, starts the next page (a block
             // higher than an empty page is cut at the page's end).
             double part = 0;
-            if (!block.fRow)
-                part =
-                    block.fTextY + block.fLayouts.front()->GetHeightOfLinesWithin(top + room - y - block.fTextY) - top;
+            if (!block.fRow) {
+                const VTextLayout& text = *block.fLayouts.front();
+                const double limit = top + room - y - block.fTextY;
+                double cut = text.GetHeightOfLinesWithin(limit);
+                if (block.fBox.fWidowsOrphans) {
+                    // Two lines at least on each side of the page's end: one
+                    // more goes on, or the paragraph starts the next page.
+                    const int32_t total = text.GetLineCount();
+                    const int32_t before = text.GetLineCountWithin(top - block.fTextY + 0.001);
+                    int32_t fit = text.GetLineCountWithin(limit) - before;
+                    if (fit > 0 && total - before - fit == 1) {
+                        cut = text.GetHeightOfLinesWithin(cut - 0.01);
+                        --fit;
+                    }
+                    if (top == 0 && y > 0 && total >= 2 && fit < 2)
+                        cut = -block.fTextY;
+                }
+                part = block.fTextY + cut - top;
+            }
             if (part <= 0 && y == 0)
                 part = room;
             if (part > 0) {

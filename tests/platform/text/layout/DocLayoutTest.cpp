@@ -435,4 +435,31 @@ TEST(DocLayout, RaisedLoweredAndTransformedCharactersAreLaidOut)
     EXPECT_EQ(S(doc->GetPlainText(11, 21)), "wide words");
 }
 
+// Widow and orphan control: a paragraph of three lines is never cut
+// between pages (either side would keep one line); without it one is.
+TEST(DocLayout, WidowAndOrphanControlKeepsTwoLinesOnEachSide)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(40);
+    const VString more(" More words follow, so that each paragraph takes three lines of the page: one, two and three"
+                       " lines of words that go on and on to the end.");
+    for (size_t i = 40; i-- > 0;)
+        doc->ReplaceText(ParagraphStart(*doc, i) + 10, ParagraphStart(*doc, i) + 10, more);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    auto cutParagraphs = [&]() {
+        size_t cut = 0;
+        for (size_t i = 0; i + 1 < 40; ++i)
+            if (layout->GetPageIndexAt(ParagraphStart(*doc, i)) !=
+                layout->GetPageIndexAt(ParagraphStart(*doc, i + 1) - 1))
+                ++cut;
+        return cut;
+    };
+    ASSERT_GT(cutParagraphs(), 0u);
+    const int32_t pages = layout->GetPageCount();
+    VDocClassStyle control;
+    VDocBox::SetNumber(control, kDOC_PROP_WIDOWS_ORPHANS, 1);
+    ASSERT_TRUE(doc->ApplyBoxStyle(0, doc->GetLength(), control));
+    EXPECT_EQ(cutParagraphs(), 0u);
+    EXPECT_GE(layout->GetPageCount(), pages);
+}
+
 }   // namespace doclayout_test
