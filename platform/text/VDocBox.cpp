@@ -579,6 +579,14 @@ VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocPara
     // Page-break-inside 0 avoids a break (1, the default, allows it).
     box.fAvoidBreakInside = GetNumber(merged, kDOC_PROP_PAGE_BREAK_INSIDE, number) && number == 0;
     box.fWidowsOrphans = GetNumber(merged, kDOC_PROP_WIDOWS_ORPHANS, number) && number == 1;
+    box.fBackgroundImage = GetText(merged, kDOC_PROP_BACKGROUND_IMAGE);
+    for (size_t i = 0; i < 2; ++i) {
+        if (GetNumber(merged, kDOC_PROP_BACKGROUND_POSITION, number, i))
+            box.fBackgroundPosition[i] = int32_t(number);
+        (void)GetLength(merged, kDOC_PROP_BACKGROUND_SIZE, box.fBackgroundSize[i], i);
+    }
+    if (GetNumber(merged, kDOC_PROP_BACKGROUND_REPEAT, number))
+        box.fBackgroundRepeat = int32_t(number);
     return box;
 }
 

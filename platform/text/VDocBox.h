@@ -68,6 +68,14 @@ struct VDocParagraphBox {
     int32_t fListStart = kDocListStart_Auto;
     bool fAvoidBreakInside = false;
     bool fWidowsOrphans = false;
+    // The background picture (a "#n" of the document's bytes, or none), its
+    // place (0 left or top, 2 right or bottom, 3 centred), its repetition
+    // (0 both ways, 1 across, 2 down, 3 none) and its size (unit none:
+    // its own).
+    VString fBackgroundImage;
+    int32_t fBackgroundPosition[2] = {0, 0};
+    int32_t fBackgroundRepeat = 0;
+    VDimensionCSS fBackgroundSize[2];
 
     double Inset(size_t inSide) const { return fMargin[inSide] + fBorder[inSide] + fPadding[inSide]; }
 };

@@ -13,6 +13,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/text/VDocBox.h"
@@ -230,6 +231,7 @@ struct VDocTextLayout::Block {
     std::vector<int32_t> fCellStarts;   // a row's cells: the body position each starts at
     // A paragraph's box: where its text lies in the block, its marker.
     DocLayoutBox fBox;
+    VRefPtr<VPictureData> fBackground;   // the box's background picture, decoded
     double fTextX = 0;
     double fTextY = 0;
     std::unique_ptr<VTextLayout> fMarker;
@@ -470,10 +472,59 @@ void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara
         ioListNumber = 0;
     }
     ioBlock.fBox = box;
+    // A background picture of the document's bytes; one that does not
+    // decode shows nothing.
+    if (VDocImagePictureDataManager::IsUrlID(box.fBackgroundImage)) {
+        if (const std::string* bytes = fDoc->GetPictureData(box.fBackgroundImage)) {
+            VRefPtr<VPictureData> picture;
+            if (VPictureData::Create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), VString(),
+                                     picture) == VE_OK)
+                ioBlock.fBackground = picture;
+        }
+    }
     ioBlock.fTextX = box.Inset(0);
     ioBlock.fTextY = box.Inset(1);
     ioBlock.fHeight = std::max(box.Inset(1) + layout->GetHeight() + box.Inset(3), 0.0);
     ioBlock.fLayouts.push_back(std::move(layout));
+}
+
+void VDocTextLayout::DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
+                                           const VDocParagraphBox& inBox, const VRect& inArea)
+{
+    // Its own size in points (pixels at 96 dpi), or the size stated (a
+    // percentage of the box); placed, then repeated over the box, clipped.
+    double size[2] = {inPicture.GetWidth() * 0.75, inPicture.GetHeight() * 0.75};
+    const double extent[2] = {inArea.width, inArea.height};
+    for (size_t i = 0; i < 2; ++i) {
+        const VDimensionCSS& stated = inBox.fBackgroundSize[i];
+        if (stated.GetUnit() != kCSSUNIT_NONE && stated.GetUnit() != kCSSUNIT_AUTO && stated.GetValue() > 0)
+            size[i] = VDocBox::ToPoints(stated, extent[i]);
+    }
+    if (size[0] < 0.5 || size[1] < 0.5)
+        return;
+    double origin[2] = {inArea.x, inArea.y};
+    for (size_t i = 0; i < 2; ++i) {
+        if (inBox.fBackgroundPosition[i] == 2)
+            origin[i] += extent[i] - size[i];
+        else if (inBox.fBackgroundPosition[i] == 3)
+            origin[i] += (extent[i] - size[i]) / 2;
+    }
+    const bool across = inBox.fBackgroundRepeat == 0 || inBox.fBackgroundRepeat == 1;
+    const bool down = inBox.fBackgroundRepeat == 0 || inBox.fBackgroundRepeat == 2;
+    // The first tile at or before the box's edge, a bounded count of them.
+    if (across)
+        origin[0] -= std::ceil((origin[0] - inArea.x) / size[0]) * size[0];
+    if (down)
+        origin[1] -= std::ceil((origin[1] - inArea.y) / size[1]) * size[1];
+    const int32_t columns = across ? int32_t(std::min(std::ceil((inArea.GetRight() - origin[0]) / size[0]), 64.0)) : 1;
+    const int32_t rows = down ? int32_t(std::min(std::ceil((inArea.GetBottom() - origin[1]) / size[1]), 64.0)) : 1;
+    inContext.SaveContext();
+    inContext.ClipRect(inArea);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+            inPicture.Draw(inContext, {origin[0] + column * size[0], origin[1] + row * size[1], size[0], size[1]},
+                           nullptr);
+    (void)inContext.RestoreContext();   // balanced with the save above
 }
 
 void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
@@ -492,6 +543,8 @@ void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& i
         else
             inContext.FillRect(outer);
     }
+    if (inBlock.fBackground)
+        DrawBackgroundPicture(inContext, *inBlock.fBackground, box, outer);
     if (box.fBorder[0] <= 0 && box.fBorder[1] <= 0 && box.fBorder[2] <= 0 && box.fBorder[3] <= 0)
         return;
     const bool uniform = box.fBorder[0] == box.fBorder[1] && box.fBorder[1] == box.fBorder[2] &&

@@ -24,6 +24,8 @@
 namespace ovak {
 
 class VGraphicContext;
+class VPictureData;
+struct VDocParagraphBox;
 class VJSONObject;
 class VPrintJob;
 class VTextLayout;
@@ -154,6 +156,8 @@ private:
     // inTopLeft.
     static void DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
                                  double inWidth);
+    static void DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
+                                      const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
     // The header or footer of a page, laid out with its numbers (null when
     // the page has none).

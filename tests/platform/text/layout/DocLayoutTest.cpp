@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -460,6 +462,56 @@ TEST(DocLayout, WidowAndOrphanControlKeepsTwoLinesOnEachSide)
     ASSERT_TRUE(doc->ApplyBoxStyle(0, doc->GetLength(), control));
     EXPECT_EQ(cutParagraphs(), 0u);
     EXPECT_GE(layout->GetPageCount(), pages);
+}
+
+// A paragraph's background picture is drawn inside its box, placed and
+// repeated as the box says, clipped to it; bytes that are no picture draw
+// nothing.
+TEST(DocLayout, ABackgroundPictureIsPlacedAndRepeatedInTheBox)
+{
+    const std::filesystem::path png =
+        std::filesystem::path(OVAK_SOURCE_DIR) / "app_resources/Images/Colors/Color_4.png";
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    struct Case {
+        int32_t fRepeat;
+        int32_t fPositionH;
+        size_t fImages;   // 0: not counted exactly, at least two
+    };
+    for (const Case& c : {Case{3, 0, 1}, Case{3, 2, 1}, Case{1, 0, 0}}) {
+        SCOPED_TRACE(c.fRepeat * 10 + c.fPositionH);
+        VRefPtr<VDocText> doc = MakeParagraphs(2);
+        const VString id = doc->AddPictureData(bytes);
+        GiveBox(*doc, 0, [&](VDocNode& ioStyle) {
+            VDocBox::SetText(ioStyle, kDOC_PROP_BACKGROUND_IMAGE, id);
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_BACKGROUND_REPEAT, c.fRepeat);
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_BACKGROUND_POSITION, c.fPositionH, 0);
+            VDocBox::SetLength(ioStyle, kDOC_PROP_BACKGROUND_SIZE, VDimensionCSS(10, kCSSUNIT_PT), 0);
+            VDocBox::SetLength(ioStyle, kDOC_PROP_BACKGROUND_SIZE, VDimensionCSS(10, kCSSUNIT_PT), 1);
+        });
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        const std::string log = gc.GetLog();
+        const size_t images = CountOf(log, "\nimage ");
+        if (c.fImages != 0)
+            EXPECT_EQ(images, c.fImages) << log;
+        else
+            EXPECT_GE(images, 40u) << log;   // across the content width, 10 points each
+        const VRect content = layout->GetContentRect();
+        const std::string expected =
+            "dst=" + std::to_string(int(c.fPositionH == 2 ? content.GetRight() - 10 : content.x));
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+    }
+    // Bytes that are no picture draw nothing.
+    VRefPtr<VDocText> doc = MakeParagraphs(1);
+    const VString id = doc->AddPictureData(std::string("not a picture"));
+    GiveBox(*doc, 0, [&](VDocNode& ioStyle) { VDocBox::SetText(ioStyle, kDOC_PROP_BACKGROUND_IMAGE, id); });
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(CountOf(gc.GetLog(), "\nimage "), 0u);
 }
 
 }   // namespace doclayout_test
