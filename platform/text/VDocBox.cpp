@@ -38,6 +38,7 @@ constexpr DocBoxEntry kDocBoxEntries[] = {
     {kDOC_PROP_BACKGROUND_CLIP, VDocBox::kNumber, "background-clip"},
     {kDOC_PROP_BACKGROUND_ORIGIN, VDocBox::kNumber, "background-origin"},
     {kDOC_PROP_BACKGROUND_SIZE, VDocBox::kLengths2, "background-size"},
+    {kDOC_PROP_BOX_WIDTH, VDocBox::kLength, "width"},
     {kDOC_PROP_MIN_WIDTH, VDocBox::kLength, "min-width"},
     {kDOC_PROP_MIN_HEIGHT, VDocBox::kLength, "min-height"},
     {kDOC_PROP_LINE_HEIGHT, VDocBox::kLength, "line-height"},
@@ -579,6 +580,12 @@ VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocPara
     // Page-break-inside 0 avoids a break (1, the default, allows it).
     box.fAvoidBreakInside = GetNumber(merged, kDOC_PROP_PAGE_BREAK_INSIDE, number) && number == 0;
     box.fWidowsOrphans = GetNumber(merged, kDOC_PROP_WIDOWS_ORPHANS, number) && number == 1;
+    if (GetLength(merged, kDOC_PROP_BOX_WIDTH, length))
+        box.fWidth = std::clamp(ToPoints(length), 0.0, 1e4);
+    if (GetLength(merged, kDOC_PROP_MIN_WIDTH, length))
+        box.fMinWidth = std::clamp(ToPoints(length), 0.0, 1e4);
+    if (GetLength(merged, kDOC_PROP_MIN_HEIGHT, length))
+        box.fMinHeight = std::clamp(ToPoints(length), 0.0, 1e4);
     box.fBackgroundImage = GetText(merged, kDOC_PROP_BACKGROUND_IMAGE);
     for (size_t i = 0; i < 2; ++i) {
         if (GetNumber(merged, kDOC_PROP_BACKGROUND_POSITION, number, i))

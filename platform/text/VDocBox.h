@@ -68,6 +68,10 @@ struct VDocParagraphBox {
     int32_t fListStart = kDocListStart_Auto;
     bool fAvoidBreakInside = false;
     bool fWidowsOrphans = false;
+    // The box's width (0: the flow's), its least width and height.
+    double fWidth = 0;
+    double fMinWidth = 0;
+    double fMinHeight = 0;
     // The background picture (a "#n" of the document's bytes, or none), its
     // place (0 left or top, 2 right or bottom, 3 centred), its repetition
     // (0 both ways, 1 across, 2 down, 3 none) and its size (unit none:

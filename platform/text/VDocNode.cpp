@@ -86,6 +86,7 @@ void VDocNode::Init()
             {kDOC_PROP_BOX_VERTICAL_ALIGN, "8z-vertical-align"},
             {kDOC_PROP_PAGE_BREAK_INSIDE, "page-break-inside"},
             {kDOC_PROP_WIDOWS_ORPHANS, "8z-widows-orphans"},
+            {kDOC_PROP_BOX_WIDTH, "8z-box-width"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

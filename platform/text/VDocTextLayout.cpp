@@ -232,6 +232,7 @@ struct VDocTextLayout::Block {
     // A paragraph's box: where its text lies in the block, its marker.
     DocLayoutBox fBox;
     VRefPtr<VPictureData> fBackground;   // the box's background picture, decoded
+    double fBoxWidth = 0;                // the border box's width
     double fTextX = 0;
     double fTextY = 0;
     std::unique_ptr<VTextLayout> fMarker;
@@ -450,7 +451,13 @@ void VDocTextLayout::LayOutBlocks()
 void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara, double inWidth, int32_t& ioListNumber)
 {
     const DocLayoutBox box = doclayout_Box(*fDoc, inPara);
-    const double textWidth = std::max(inWidth - box.Inset(0) - box.Inset(2), 1.0);
+    // A width of its own (the border box's, at least its least width),
+    // never wider than the flow.
+    double boxWidth = inWidth - box.fMargin[0] - box.fMargin[2];
+    if (box.fWidth > 0)
+        boxWidth = std::min(boxWidth, std::max(box.fWidth, box.fMinWidth));
+    const double textWidth =
+        std::max(boxWidth - box.fBorder[0] - box.fPadding[0] - box.fBorder[2] - box.fPadding[2], 1.0);
     std::unique_ptr<VTextLayout> layout = doclayout_LayOutParagraphs({&inPara.GetText()}, textWidth);
     if (box.fIndent != 0)
         layout->SetIndent(box.fIndent);
@@ -484,7 +491,12 @@ void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara
     }
     ioBlock.fTextX = box.Inset(0);
     ioBlock.fTextY = box.Inset(1);
-    ioBlock.fHeight = std::max(box.Inset(1) + layout->GetHeight() + box.Inset(3), 0.0);
+    ioBlock.fBoxWidth = boxWidth;
+    ioBlock.fHeight = std::max(box.Inset(1) +
+                                   std::max(layout->GetHeight(), box.fMinHeight - box.fBorder[1] - box.fPadding[1] -
+                                                                     box.fBorder[3] - box.fPadding[3]) +
+                                   box.Inset(3),
+                               0.0);
     ioBlock.fLayouts.push_back(std::move(layout));
 }
 
@@ -533,7 +545,8 @@ void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& i
     const DocLayoutBox& box = inBlock.fBox;
     // The border box: inside the margins.
     const VRect outer{inTopLeft.x + box.fMargin[0], inTopLeft.y + box.fMargin[1],
-                      inWidth - box.fMargin[0] - box.fMargin[2], inBlock.fHeight - box.fMargin[1] - box.fMargin[3]};
+                      std::min(inWidth - box.fMargin[0] - box.fMargin[2], inBlock.fBoxWidth),
+                      inBlock.fHeight - box.fMargin[1] - box.fMargin[3]};
     if (outer.width <= 0 || outer.height <= 0)
         return;
     if ((box.fBackground >> 24) != 0) {

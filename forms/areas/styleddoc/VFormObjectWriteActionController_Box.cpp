@@ -267,6 +267,20 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
             (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, inNodeType, _TargetOfContext(inAction), *style);
     };
 
+    // A paragraph's width ("auto": the flow's); a paragraph has no height
+    // of its own. Pictures' sizes are the picture actions'.
+    if ((is("width") || is("height")) && target == stCompositeAction::kTarget_Paragraph) {
+        VDimensionCSS length;
+        if (!inCall.fEnterable || is("height"))
+            return true;
+        if (value.EqualToString(VString("auto"), false))
+            length.Set(0, kCSSUNIT_AUTO);
+        else if (!WriteBoxLengthIn(value, 0, 200000, length))
+            return true;
+        VDocBox::SetLength(*style, kDOC_PROP_BOX_WIDTH, length);
+        apply(2);
+        return true;
+    }
     // Minimum sizes of paragraphs and pictures.
     const bool minWidth = is("minWidth");
     if (minWidth || is("minHeight")) {

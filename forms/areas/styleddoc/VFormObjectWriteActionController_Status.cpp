@@ -283,6 +283,11 @@ public:
         integer(kDOC_PROP_BOX_VERTICAL_ALIGN, fStyle.fVerticalAlign, 0, seen++, 4);
         integer(kDOC_PROP_PAGE_BREAK_INSIDE, fStyle.fPageBreakInside, 1, seen++, kWriteMixed);
         integer(kDOC_PROP_WIDOWS_ORPHANS, fStyle.fWidowAndOrphan, 0, seen++, kWriteMixed);
+        if (VDimensionCSS width; VDocBox::GetLength(inNode, kDOC_PROP_BOX_WIDTH, width))
+            MergeLength(fStyle.fWidth, width.GetUnit() == kCSSUNIT_AUTO ? VDimensionCSS(0, kCSSUNIT_PT) : width, seen);
+        else if (inNode.GetType() != kDOC_NODE_TYPE_IMAGE)
+            MergeLength(fStyle.fWidth, VDimensionCSS(0, kCSSUNIT_PT), seen);
+        ++seen;
         length(kDOC_PROP_MIN_WIDTH, fStyle.fMinWidth, VDimensionCSS(0, kCSSUNIT_PT), seen++);
         length(kDOC_PROP_MIN_HEIGHT, fStyle.fMinHeight, VDimensionCSS(0, kCSSUNIT_PT), seen++);
         const uint32_t background =

@@ -676,7 +676,7 @@ VString WriteJoin(const VString& inPath, const char* inName)
 // A submenu of sizes for an action ("minWidth"): 0 cm, 5 and 10 cm (to
 // 50 cm but for a picture), 10, 20 and 50 pt, then the custom entry.
 void WriteAddSizeMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_t inNumber, const std::string& inAction,
-                      bool inImage)
+                      bool inImage, bool inAuto = false)
 {
     using Base = VFormObjectTextEdit_ContextMenu;
     VString path = inParentPath;
@@ -684,7 +684,13 @@ void WriteAddSizeMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_
     path += Base::_MakeCommandID(uint32_t(inNumber));
     ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
     WriteMarkGroup(ioParent, '=', inAction);
+    // A width or height starts with its automatic size, a least size with
+    // none.
+    if (inAuto)
+        WriteAddActionItem(menu, WriteMenuTitle(134), inAction + "?value=auto");
     for (const char* size : {"0cm", "5cm", "10cm", "15cm", "20cm", "30cm", "40cm", "50cm"}) {
+        if (inAuto && std::string(size) == "0cm")
+            continue;
         if (inImage && std::string(size) == "15cm")
             break;
         WriteAddActionItem(menu, VString(size), inAction + "?value=" + size);
@@ -730,6 +736,7 @@ void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const s
             WriteAddLengthMenu(box, path, side.fNumber, inContext + action + side.fSuffix, false);
     }
     if (paragraph) {
+        WriteAddSizeMenu(ioNode, node, 96, inContext + "width", false, true);
         WriteAddSizeMenu(ioNode, node, 98, inContext + "minWidth", false);
         WriteAddSizeMenu(ioNode, node, 99, inContext + "minHeight", false);
     }

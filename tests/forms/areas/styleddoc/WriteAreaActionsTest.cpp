@@ -770,6 +770,7 @@ TEST_F(WriteAreaActions, BoxAndParagraphActionsChangeTheirNodesAsOneUndoStep)
         {"listStartNumber?value=3", "list-start", "list-start:3", ""},
         {"verticalAlign?value=center", "vertical-align", "vertical-align:3", ""},
         {"minWidth?value=2cm", "min-width", "min-width:2cm", ""},
+        {"paragraph/width?value=8cm", "width", "width:8cm", ""},
         {"avoidPageBreakInsideEnabled", "page-break-inside", "page-break-inside:0", ""},
         {"widowAndOrphanControlEnabled", "widows-orphans", "widows-orphans:1", ""},
         {"borderCollapse", "margin", "margin-top:0pt;margin-bottom:0pt", "margin-top:0pt;margin-bottom:0pt", 6, 15},
@@ -881,6 +882,8 @@ TEST_F(WriteAreaActions, RefusedBoxActionsChangeNothing)
         "paragraph/backgroundSizeV?value=cover",
         "minWidth?value=10%",
         "paragraph/backgroundImage?value=nothing",
+        "paragraph/height?value=2cm",   // a paragraph has no height of its own
+        "paragraph/width?value=50%",
     };
     VFormObject_Write* area = Area("a");
     VStyledTextEditView* view = area->GetVFrameTextEdit();

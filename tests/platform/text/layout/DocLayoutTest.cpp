@@ -298,6 +298,18 @@ TEST(DocLayout, AParagraphsBoxTakesItsRoomAndIsDrawnAroundItsText)
     EXPECT_NE(log.find("text-layout 71.69,"), std::string::npos) << log;
     // The other paragraphs draw no box.
     EXPECT_EQ(CountOf(log, "fill-rect"), 2u) << log;   // the page and the one box
+    // A width of its own narrows the box and its text; a least height
+    // makes it higher.
+    GiveBox(*doc, 1, [](VDocNode& ioStyle) {
+        VDocBox::SetLength(ioStyle, kDOC_PROP_BOX_WIDTH, VDimensionCSS(100, kCSSUNIT_PT));
+        VDocBox::SetLength(ioStyle, kDOC_PROP_MIN_HEIGHT, VDimensionCSS(100, kCSSUNIT_PT));
+    });
+    gc.ClearLog();
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_NE(gc.GetLog().find("fill-rect 66.69,76.6587,100,100 "), std::string::npos) << gc.GetLog();
+    EXPECT_NE(gc.GetLog().find("width=90 "), std::string::npos) << gc.GetLog();   // 100 less the borders and paddings
+    EXPECT_NEAR(layout->GetRangeRectOnPage(third, third, 1).y - before->GetRangeRectOnPage(third, third, 1).y,
+                100 + 12 - 13.9688, 0.01);
 }
 
 TEST(DocLayout, LineHeightIndentAndDirectionShapeTheLines)
