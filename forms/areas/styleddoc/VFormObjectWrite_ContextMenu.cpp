@@ -1392,10 +1392,11 @@ void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
             ovak::VDimensionCSS length;
             bool checked = false;
             if (lengths)
-                checked = hasLength && length.FromStringCSS(own, 96, units, 0) &&
-                          (length.GetUnit() == ovak::kCSSUNIT_PERCENT) ==
-                              (currentLength.GetUnit() == ovak::kCSSUNIT_PERCENT) &&
-                          length.GetIntegerAmount(96) == currentLength.GetIntegerAmount(96);
+                checked = (!value.IsEmpty() && own.EqualToString(value, false)) ||
+                          (hasLength && length.FromStringCSS(own, 96, units, 0) &&
+                           (length.GetUnit() == ovak::kCSSUNIT_PERCENT) ==
+                               (currentLength.GetUnit() == ovak::kCSSUNIT_PERCENT) &&
+                           length.GetIntegerAmount(96) == currentLength.GetIntegerAmount(96));
             else
                 checked = !value.IsEmpty() && own.EqualToString(value, false);
             item->SetChecked(checked && !state.IsMixed());
