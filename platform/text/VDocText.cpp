@@ -1612,9 +1612,42 @@ bool VDocText::BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak)
     return true;
 }
 
+bool VDocText::ApplyBoxStyleToAllSections(const VDocClassStyle& inStyle, eDocProperty inProperty, bool inWholeSides)
+{
+    bool changed = false;
+    VRefPtr<VDocClassStyle> all(RetainSection(0, kPageSection_All, false), false);
+    if (!all) {
+        VDocClassStyle probe;
+        if (!VDocBox::Merge(probe, inStyle))
+            return false;
+        all = VRefPtr<VDocClassStyle>(RetainSection(0, kPageSection_All, true), false);
+        changed = true;
+    }
+    changed = VDocBox::Merge(*all, inStyle) || changed;
+    for (int32_t section = 1; section <= GetSectionCount(); ++section) {
+        for (ePageSection kind : {kPageSection_All, kPageSection_First, kPageSection_Left, kPageSection_Right}) {
+            VRefPtr<VDocClassStyle> own(RetainSection(section, kind, false), false);
+            if (!own || own->GetProperties().count(inProperty) == 0)
+                continue;
+            if (!inWholeSides) {
+                changed = VDocBox::Merge(*own, inStyle) || changed;
+                continue;
+            }
+            own->GetProperties().erase(inProperty);
+            changed = true;
+            if (kind == kPageSection_All && own->GetProperties().empty())
+                (void)GetClassStyles().RemoveClassStyle(kDOC_NODE_TYPE_DOCUMENT, own->GetClass());
+        }
+    }
+    if (changed)
+        Touch();
+    return changed;
+}
+
 VDocClassStyle* VDocText::RetainSection(int32_t inSection, ePageSection inKind, bool inCreate)
 {
-    if (inSection < 1 || inSection > GetSectionCount())
+    // Section 0 is the class style of all sections, under each one's own.
+    if (inSection < 0 || inSection > GetSectionCount() || (inSection == 0 && inKind != kPageSection_All))
         return nullptr;
     const VString name = GetClassPageSection(inKind, inSection);
     VDocClassStyle* style = fClassStyles->RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT, name);

@@ -322,15 +322,18 @@ VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
     // The page margins a section states replace the layout's on their sides.
     double margins[4] = {fMargins[0], fMargins[1], fMargins[2], fMargins[3]};
     if (fDoc && fPageMode == kLayoutPageMode_Page) {
-        VRefPtr<VDocClassStyle> style(
-            fDoc->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
-                                                    VDocText::GetClassPageSection(kPageSection_All, inSection)),
-            false);
-        VDimensionCSS sides[4];
-        if (style && VDocBox::GetSides(*style, kDOC_PROP_PAGE_MARGIN, sides))
-            for (size_t i = 0; i < 4; ++i)
-                if (sides[i].GetUnit() != kCSSUNIT_NONE)
-                    margins[i] = std::clamp(VDocBox::ToPoints(sides[i]), 0.0, 1e4);
+        // Those of all sections, then the section's own.
+        for (const int32_t section : {0, inSection}) {
+            VRefPtr<VDocClassStyle> style(
+                fDoc->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                        VDocText::GetClassPageSection(kPageSection_All, section)),
+                false);
+            VDimensionCSS sides[4];
+            if (style && VDocBox::GetSides(*style, kDOC_PROP_PAGE_MARGIN, sides))
+                for (size_t i = 0; i < 4; ++i)
+                    if (sides[i].GetUnit() != kCSSUNIT_NONE)
+                        margins[i] = std::clamp(VDocBox::ToPoints(sides[i]), 0.0, 1e4);
+        }
     }
     return {margins[0], margins[1], std::max(width - margins[0] - margins[2], 1.0),
             std::max(height - margins[1] - margins[3], 1.0)};

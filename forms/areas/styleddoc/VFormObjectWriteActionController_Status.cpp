@@ -754,9 +754,12 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         c.fSection.fPageHeight = int32_t(std::lround(height * 20));
     }
     {
-        VRefPtr<VDocClassStyle> own = WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_All);
-        const VDocClassStyle none;
-        WriteBoxReader(c.fSection).Read(own ? *own : none);
+        // The properties of all sections under the section's own.
+        VDocClassStyle merged;
+        for (const int32_t section : {0, c.fSectionIndex})
+            if (VRefPtr<VDocClassStyle> style = WriteSectionStyleOf(*doc, section, kPageSection_All))
+                (void)VDocBox::Merge(merged, *style);
+        WriteBoxReader(c.fSection).Read(merged);
     }
     c.fHasFirstPage = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_First));
     c.fHasLeftRight = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_Left));

@@ -32,6 +32,7 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VWriteComponent.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/PictureFiles8Z.h"
@@ -854,6 +855,41 @@ bool WriteIsFirstSwatch(const VString& inID)
     return id.size() >= tail.size() && id.compare(id.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The document's paddings, background and borders, through its actions.
+void WriteAddDocumentBoxItems(ovak::VMenu& ioMenu)
+{
+    const VString path("Document:Padding");
+    ovak::VMenu& padding = WriteAddSubMenu(ioMenu, 93, path);
+    for (const WriteMenuSide& side : kWriteMenuSides)
+        WriteAddLengthMenu(padding, path, side.fNumber, std::string("doc/padding") + side.fSuffix, false);
+    ovak::VMenu& background = WriteAddSubMenu(ioMenu, 108, VString("Document:Background"));
+    WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
+                       "doc/backgroundColor?value=?");
+    WriteAddActionItem(background, WriteMenuTitle(109), "doc/backgroundImage?value=?");
+    WriteAddActionItem(background, WriteMenuTitle(117), "doc/backgroundImage?value=none");
+    ovak::VMenu& border = WriteAddSubMenu(ioMenu, 118, VString("Document:Border"));
+    for (const WriteMenuSide& side : kWriteMenuSides) {
+        const VString sidePath = WriteJoin(VString("Document:Border"), side.fName);
+        ovak::VMenu& sideMenu = WriteAddSubMenu(border, side.fNumber, sidePath);
+        ovak::VMenu& style = WriteAddSubMenu(sideMenu, 121, WriteJoin(sidePath, "Style"));
+        WriteMarkGroup(sideMenu, '~', std::string("doc/borderStyle") + side.fSuffix);
+        for (const auto& [number, word] : {std::pair{163, "none"},
+                                           {155, "dotted"},
+                                           {156, "dashed"},
+                                           {157, "solid"},
+                                           {158, "double"},
+                                           {162, "groove"},
+                                           {161, "ridge"},
+                                           {159, "inset"},
+                                           {160, "outset"}})
+            WriteAddActionItem(style, WriteMenuTitle(number),
+                               std::string("doc/borderStyle") + side.fSuffix + "?value=" + word);
+        WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                           std::string("doc/borderColor") + side.fSuffix + "?value=?");
+        WriteAddLengthMenu(sideMenu, sidePath, 122, std::string("doc/borderWidth") + side.fSuffix, true);
+    }
+}
+
 // The document submenu, for a page mode: the view's zoom and resolution,
 // the pages and printing, the display toggles (page frames, headers and
 // footers in the page view only), the unit and the bookmarks.
@@ -915,6 +951,39 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
         WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
     // The document's bookmarks, filled at each showing.
     (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
+    // The document's box. Outside the embedded view its margins are the
+    // pages' of every section, chosen by length.
+    WriteAddSeparator(*menu);
+    {
+        const VString path("Document:Margin");
+        ovak::VMenu& margin = WriteAddSubMenu(*menu, 92, path);
+        for (const WriteMenuSide& side : kWriteMenuSides) {
+            if (inPageMode == 2) {
+                WriteAddLengthMenu(margin, path, side.fNumber, std::string("doc/margin") + side.fSuffix, false);
+                continue;
+            }
+            const VString sidePath = WriteJoin(path, side.fName);
+            ovak::VMenu& lengths = WriteAddSubMenu(margin, side.fNumber, sidePath);
+            for (const char* value : {"0cm", "0.5cm", "1cm", "1.25cm", "1.5cm", "2cm", "2.5cm", "3cm", "4cm", "5cm",
+                                      "-", "1pt", "2pt", "3pt", "4pt", "5pt"}) {
+                if (std::string(value) == "-") {
+                    WriteAddSeparator(lengths);
+                    continue;
+                }
+                const std::string title = std::string(value) == "1.5cm"   ? "1.50cm"
+                                          : std::string(value) == "2.5cm" ? "2.50cm"
+                                                                          : value;
+                ovak::VMenuItem item(VString(title.c_str()));
+                item.SetCommandID(WriteJoin(sidePath, value));
+                item.SetStringValue(VString(value));
+                (void)lengths.Append(item);
+            }
+            ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+            custom.SetCommandID(WriteJoin(sidePath, "Custom"));
+            (void)lengths.Append(custom);
+        }
+    }
+    WriteAddDocumentBoxItems(*menu);
     return menu;
 }
 
@@ -1444,6 +1513,7 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);
+    _UpdateAllSectionsMargins(*menu);
     // A list's "none" is never shown chosen.
     std::vector<ovak::VMenuItem*> items;
     WriteCollectActionItems(*menu, items);
@@ -1507,6 +1577,12 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     // A length the user types for the action its entry names.
     if (id == -1000000 && inItem != nullptr && !inItem->GetStringValue().IsEmpty()) {
         _OnMenuSizeCustom(inItem->GetStringValue().ToStdString().c_str());
+        return;
+    }
+    // The pages' margins of every section.
+    if (inID.BeginsWith(VString("Document:Margin:")) && inItem != nullptr && inItem->GetSubMenu() == nullptr &&
+        fArea->GetViewSettings().layoutPageMode != 2) {
+        _OnMenuAllSectionsMargin(inID, inItem);
         return;
     }
     if (inID.EqualToString(VString("Paragraph:OList:StartNumber"), false)) {
@@ -1843,6 +1919,98 @@ void VFormObjectWrite_ContextMenu::_OnMenuSizeCustom(const char* inAction)
     const std::string action = std::string(inAction) + "?value=" + std::to_string(twips / 20) + "pt";
     (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
                                                      static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuAllSectionsMargin(const VString& inID, const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    // "Document:Margin:<side>:<length>" or its custom entry.
+    std::vector<VString> parts;
+    inID.GetSubStrings(UniChar(':'), parts);
+    if (parts.size() != 4)
+        return;
+    const WriteMenuSide* side = nullptr;
+    for (const WriteMenuSide& known : kWriteMenuSides)
+        if (parts[2].EqualToString(VString(known.fName), false))
+            side = &known;
+    if (side == nullptr)
+        return;
+    ovak::VDimensionCSS length;
+    if (inItem->GetStringValue().IsEmpty()) {
+        int32_t twips = -1000000;
+        if (!_CondInputSizeCustom(twips, 0, 200000))
+            return;
+        length.Set(twips / 20.0, ovak::kCSSUNIT_PT);
+    } else if (!length.FromStringCSS(inItem->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0)) {
+        return;
+    }
+    // The sides the entry names.
+    const std::string suffix = side->fSuffix;
+    const bool all = suffix.empty();
+    const bool sides[4] = {
+        all || suffix == "Left" || suffix == "LeftRight", all || suffix == "Top" || suffix == "TopBottom",
+        all || suffix == "Right" || suffix == "LeftRight", all || suffix == "Bottom" || suffix == "TopBottom"};
+    ovak::VRefPtr<ovak::VDocClassStyle> style = ovak::AdoptRef(new ovak::VDocClassStyle());
+    ovak::VDimensionCSS four[4];
+    for (int32_t i = 0; i < 4; ++i)
+        if (sides[i])
+            four[i] = length;
+    ovak::VDocBox::SetSides(*style, ovak::kDOC_PROP_PAGE_MARGIN, four);
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        (void)ioDoc.ApplyBoxStyleToAllSections(*style, ovak::kDOC_PROP_PAGE_MARGIN, all);
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateAllSectionsMargins(ovak::VMenu& ioMenu)
+{
+    ovak::VMenuItem* margin = ioMenu.FindItemByCommandID(VString("Document:Margin"));
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (margin == nullptr || margin->GetSubMenu() == nullptr || fArea->GetViewSettings().layoutPageMode == 2)
+        return;
+    // The first section's page margins (2 cm unless stated), in twips.
+    int32_t twips[4] = {1134, 1134, 1134, 1134};
+    for (const int32_t section : {0, 1}) {
+        if (doc == nullptr)
+            break;
+        ovak::VRefPtr<ovak::VDocClassStyle> style = ovak::AdoptRef(doc->GetClassStyles().RetainClassStyle(
+            ovak::kDOC_NODE_TYPE_DOCUMENT, ovak::VDocText::GetClassPageSection(ovak::kPageSection_All, section)));
+        ovak::VDimensionCSS read[4];
+        if (style && ovak::VDocBox::GetSides(*style, ovak::kDOC_PROP_PAGE_MARGIN, read))
+            for (int32_t i = 0; i < 4; ++i)
+                if (read[i].GetUnit() != ovak::kCSSUNIT_NONE)
+                    twips[i] = read[i].GetIntegerAmount(96);
+    }
+    ovak::VMenu& sides = *margin->GetSubMenu();
+    for (size_t s = 0; s < sides.GetCount(); ++s) {
+        ovak::VMenuItem* sideItem = sides.GetItem(s);
+        if (sideItem->GetSubMenu() == nullptr)
+            continue;
+        const std::string name = sideItem->GetCommandID().ToStdString();
+        const std::string suffix = name.substr(name.rfind(':') + 1);
+        // The side's value: for several sides, when they agree.
+        int32_t value = suffix == "Left"    ? twips[0]
+                        : suffix == "Top"   ? twips[1]
+                        : suffix == "Right" ? twips[2]
+                                            : twips[3];
+        if (suffix == "LeftRight")
+            value = twips[0] == twips[2] ? twips[0] : -1;
+        else if (suffix == "TopBottom")
+            value = twips[1] == twips[3] ? twips[1] : -1;
+        else if (suffix == "All")
+            value = twips[0] == twips[1] && twips[1] == twips[2] && twips[2] == twips[3] ? twips[0] : -1;
+        ovak::VMenu& lengths = *sideItem->GetSubMenu();
+        for (size_t i = 0; i < lengths.GetCount(); ++i) {
+            ovak::VMenuItem* item = lengths.GetItem(i);
+            item->SetEnabled(fEditable);
+            ovak::VDimensionCSS length;
+            item->SetChecked(
+                !item->GetStringValue().IsEmpty() &&
+                length.FromStringCSS(item->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
+                length.GetIntegerAmount(96) == value);
+        }
+    }
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuListStartNumber()

@@ -134,6 +134,11 @@ protected:
     // A bookmark of the document: its range is selected (also in an area
     // that cannot be entered).
     void _OnMenuBookmarks(const ovak::VMenuItem* inItem);
+    // A page margin of the document menu given to every section (outside
+    // the embedded view), one undo step; and the marks of those entries,
+    // from the first section's page margins.
+    void _OnMenuAllSectionsMargin(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    void _UpdateAllSectionsMargins(ovak::VMenu& ioMenu);
     // The start number of the selection's lists as the user types it (a
     // whole number up to 9999); a cancelled request changes nothing.
     void _OnMenuListStartNumber();

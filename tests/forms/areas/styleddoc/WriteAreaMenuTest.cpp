@@ -884,3 +884,50 @@ TEST_F(WriteAreaMenu, TheStyleMenuSetsDecorationsPositionAndCase)
     EXPECT_EQ(Item(*menu, "#textTransform?value=small-uppercase"), nullptr);
     EXPECT_NE(Item(*menu, "#textTransform?value=capitalize"), nullptr);
 }
+
+// The document menu's margins outside the embedded view are the pages' of
+// every section: all four sides replace what sections state, some sides
+// are merged into them; the entries are marked from the first section.
+TEST_F(WriteAreaMenu, TheDocumentMarginsGoToEverySectionsPages)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    ASSERT_TRUE(Doc().StartSectionAt(12));
+    VRefPtr<VDocClassStyle> second = AdoptRef(Doc().RetainSection(2, kPageSection_All, true));
+    const VDimensionCSS own[4] = {{1, kCSSUNIT_IN}, {}, {}, {}};
+    VDocBox::SetSides(*second, kDOC_PROP_PAGE_MARGIN, own);
+    fDoc->AnnounceChange();
+    area->Select(1, 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Document:Margin:All:2cm")->IsChecked());   // the pages' own 2 cm
+    view->ResetUndoRedo();
+    Choose(area, "Document:Margin:Top:1cm");
+    VRefPtr<VDocClassStyle> all = AdoptRef(Doc().RetainSection(0, kPageSection_All, false));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(WriteMenuBox(*all, "8z-page-margin"), "8z-page-margin-top:1cm");
+    EXPECT_EQ(WriteMenuBox(*second, "8z-page-margin"), "8z-page-margin-left:1in;8z-page-margin-top:1cm");
+    EXPECT_TRUE(view->CanUndo());
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Document:Margin:Top:1cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "Document:Margin:All:2cm")->IsChecked());
+    // All four sides, typed: the second section's own margins go.
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("30"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    Choose(area, "Document:Margin:All:Custom");
+    EXPECT_EQ(WriteMenuBox(*all, "8z-page-margin"),
+              "8z-page-margin-left:30pt;8z-page-margin-top:30pt;8z-page-margin-right:30pt;8z-page-margin-bottom:30pt");
+    VRefPtr<VDocClassStyle> secondAfter = AdoptRef(Doc().RetainSection(2, kPageSection_All, false));
+    EXPECT_FALSE(secondAfter && secondAfter->GetProperties().count(kDOC_PROP_PAGE_MARGIN) != 0);
+    // The stored document keeps the margins of all sections.
+    VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+    ASSERT_TRUE(back);
+    VRefPtr<VDocClassStyle> allBack = AdoptRef(back->RetainSection(0, kPageSection_All, false));
+    ASSERT_TRUE(allBack);
+    EXPECT_EQ(WriteMenuBox(*allBack, "8z-page-margin-left"), "8z-page-margin-left:30pt");
+    // A read-only area cannot choose them.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_FALSE(Item(*menu, "Document:Margin:Top:1cm")->IsEnabled());
+}
