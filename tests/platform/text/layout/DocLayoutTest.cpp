@@ -417,6 +417,14 @@ TEST(DocLayout, ASectionsPageMarginsPlaceItsText)
     EXPECT_NEAR(layout->GetRangeRectOnPage(0, 0, 1).x, 56.69, 0.01);
     const int32_t second = ParagraphStart(*doc, 1);
     EXPECT_NEAR(layout->GetRangeRectOnPage(second, second, 2).x, 72, 0.01);
+    // The margins of all sections, under each section's own.
+    VRefPtr<VDocClassStyle> all(doc->RetainSection(0, kPageSection_All, true), false);
+    ASSERT_TRUE(all);
+    VDimensionCSS allMargins[4] = {{50, kCSSUNIT_PT}, {}, {}, {}};
+    VDocBox::SetSides(*all, kDOC_PROP_PAGE_MARGIN, allMargins);
+    doc->Touch();
+    EXPECT_NEAR(layout->GetRangeRectOnPage(0, 0, 1).x, 50, 0.01);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(second, second, 2).x, 72, 0.01);
     // The document's own background fills its pages.
     VDocBox::SetNumber(*doc, kDOC_PROP_BOX_BACKGROUND_COLOR, double(0xFF336699));
     doc->Touch();
