@@ -87,6 +87,7 @@ void VDocNode::Init()
             {kDOC_PROP_PAGE_BREAK_INSIDE, "page-break-inside"},
             {kDOC_PROP_WIDOWS_ORPHANS, "8z-widows-orphans"},
             {kDOC_PROP_BOX_WIDTH, "8z-box-width"},
+            {kDOC_PROP_TEXT_EXTENSION, "8z-text-extension"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

@@ -126,6 +126,11 @@ void doctext_InlineImageIDs(const VStyledText& inText, std::vector<VString>& ioI
     }
 }
 
+// The attribute bits of the character style's extension.
+constexpr uint32_t kDocTextExtensionBits = VTextStyle::kUnderlineStyle | VTextStyle::kUnderlineColor |
+                                           VTextStyle::kStrikeStyle | VTextStyle::kStrikeColor |
+                                           VTextStyle::kVerticalPosition | VTextStyle::kTransform | VTextStyle::kShadow;
+
 const VString& doctext_StringProperty(const VDocNode& inNode, eDocProperty inProperty)
 {
     static const VString kEmpty;
@@ -203,6 +208,16 @@ VTextStyle VDocClassStyle::GetTextStyle() const
         style.fSet |= VTextStyle::kAlign;
         style.fAlign = int8_t(number);
     }
+    // The extension (decoration styles and colours, position, transform,
+    // shadow), kept as the span text of its declarations.
+    if (const VString& extension = doctext_StringProperty(*this, kDOC_PROP_TEXT_EXTENSION); !extension.IsEmpty()) {
+        VStyledText read;
+        if (VStyledText::ParseSpan(extension, read)) {
+            VTextStyle ext = read.GetBaseStyle();
+            ext.fSet &= kDocTextExtensionBits;
+            style.Overlay(ext);
+        }
+    }
     return style;
 }
 
@@ -235,6 +250,14 @@ void VDocClassStyle::SetTextStyle(const VTextStyle& inStyle)
         doctext_SetNumberProperty(*this, kDOC_PROP_BACKGROUND_COLOR, double(inStyle.fBackColor));
     if (inStyle.Has(VTextStyle::kAlign))
         doctext_SetNumberProperty(*this, kDOC_PROP_TEXT_ALIGN, double(inStyle.fAlign));
+    props.erase(kDOC_PROP_TEXT_EXTENSION);
+    if ((inStyle.fSet & kDocTextExtensionBits) != 0) {
+        VTextStyle ext = inStyle;
+        ext.fSet &= kDocTextExtensionBits;
+        VStyledText written;
+        written.SetBaseStyle(ext);
+        doctext_SetStringProperty(*this, kDOC_PROP_TEXT_EXTENSION, written.ToSpan());
+    }
 }
 
 // ---------------------------------------------------------------- paragraphs and tables

@@ -239,4 +239,37 @@ TEST(DocBox, ExportedPagesShowTheParagraphsBox)
         << xml;
 }
 
+// A style sheet keeps the characters' style extension: through the stored
+// form, and given to characters as their plain style.
+TEST(DocBox, StyleSheetsKeepTheCharacterStyleExtension)
+{
+    VRefPtr<VDocText> doc = ThreeParagraphs();
+    VRefPtr<VDocClassStyle> sheet(new VDocClassStyle(), false);
+    sheet->SetClass(VString("Note"));
+    sheet->SetTargetType(kDOC_NODE_TYPE_UNKNOWN);
+    sheet->SetElementName(VString(VDocClassStyle::kElementSpan));
+    VTextStyle style;
+    style.fSet = VTextStyle::kBold | VTextStyle::kVerticalPosition | VTextStyle::kUnderlineStyle;
+    style.fBold = true;
+    style.fVerticalPosition = VTextStyle::kPositionSuperscript;
+    style.fUnderlineStyle = VTextStyle::kDecorationDashed;
+    sheet->SetTextStyle(style);
+    EXPECT_EQ(sheet->GetTextStyle(), style);
+    ASSERT_TRUE(doc->GetClassStyles().AddOrReplaceClassStyle(sheet.Get()));
+    VRefPtr<VDocText> back(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)),
+                           false);
+    ASSERT_TRUE(back);
+    VRefPtr<VDocClassStyle> read(back->RetainStyleSheet(VString("Note"), kDOC_NODE_TYPE_UNKNOWN), false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetTextStyle(), style);
+    ASSERT_TRUE(back->ApplyClassStyle(VString("Note"), 0, 3, kDOC_NODE_TYPE_UNKNOWN));
+    VRefPtr<VTreeTextStyle> styles(back->RetainStyles(0, 3), false);
+    EXPECT_EQ(styles->fUniform.fVerticalPosition, VTextStyle::kPositionSuperscript);
+    EXPECT_TRUE(styles->fUniform.fBold);
+    // Set again without the extension, the sheet loses it.
+    style.fSet = VTextStyle::kBold;
+    sheet->SetTextStyle(style);
+    EXPECT_FALSE(sheet->GetTextStyle().Has(VTextStyle::kVerticalPosition));
+}
+
 }   // namespace docbox_test
