@@ -587,6 +587,7 @@ VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocPara
     if (GetLength(merged, kDOC_PROP_MIN_HEIGHT, length))
         box.fMinHeight = std::clamp(ToPoints(length), 0.0, 1e4);
     box.fBackgroundImage = GetText(merged, kDOC_PROP_BACKGROUND_IMAGE);
+    box.fListImage = GetText(merged, kDOC_PROP_LIST_STYLE_IMAGE);
     for (size_t i = 0; i < 2; ++i) {
         if (GetNumber(merged, kDOC_PROP_BACKGROUND_POSITION, number, i))
             box.fBackgroundPosition[i] = int32_t(number);

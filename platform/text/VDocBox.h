@@ -77,6 +77,7 @@ struct VDocParagraphBox {
     // (0 both ways, 1 across, 2 down, 3 none) and its size (unit none:
     // its own).
     VString fBackgroundImage;
+    VString fListImage;   // a list's bullet picture ("#n"), or none
     int32_t fBackgroundPosition[2] = {0, 0};
     int32_t fBackgroundRepeat = 0;
     VDimensionCSS fBackgroundSize[2];

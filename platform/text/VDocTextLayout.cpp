@@ -236,6 +236,7 @@ struct VDocTextLayout::Block {
     double fTextX = 0;
     double fTextY = 0;
     std::unique_ptr<VTextLayout> fMarker;
+    VRefPtr<VPictureData> fMarkerPicture;   // a list item's bullet picture
 };
 
 // A part of a block on a page: from fTop of the block, fHeight high, drawn
@@ -482,16 +483,20 @@ void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara
         ioListNumber = 0;
     }
     ioBlock.fBox = box;
-    // A background picture of the document's bytes; one that does not
-    // decode shows nothing.
-    if (VDocImagePictureDataManager::IsUrlID(box.fBackgroundImage)) {
-        if (const std::string* bytes = fDoc->GetPictureData(box.fBackgroundImage)) {
-            VRefPtr<VPictureData> picture;
-            if (VPictureData::Create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), VString(),
-                                     picture) == VE_OK)
-                ioBlock.fBackground = picture;
-        }
-    }
+    // The background and bullet pictures of the document's bytes; one that
+    // does not decode shows nothing (the bullet then its marker).
+    auto decode = [this](const VString& inID) {
+        VRefPtr<VPictureData> picture;
+        if (VDocImagePictureDataManager::IsUrlID(inID))
+            if (const std::string* bytes = fDoc->GetPictureData(inID))
+                if (VPictureData::Create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), VString(),
+                                         picture) != VE_OK)
+                    picture = nullptr;
+        return picture;
+    };
+    ioBlock.fBackground = decode(box.fBackgroundImage);
+    if (box.fListType != 0)
+        ioBlock.fMarkerPicture = decode(box.fListImage);
     ioBlock.fTextX = box.Inset(0);
     ioBlock.fTextY = box.Inset(1);
     ioBlock.fBoxWidth = boxWidth;
@@ -1035,9 +1040,18 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
             const VPoint top{inOrigin.x, inOrigin.y + slice.fY - slice.fTop};
             DrawParagraphBox(inContext, block, top, width);
             inContext.DrawTextLayout(*block.fLayouts.front(), {top.x + block.fTextX, top.y + block.fTextY});
-            if (block.fMarker)
+            if (block.fMarkerPicture) {
+                // The bullet picture, as high as the first line's font.
+                const double side = std::min(block.fLayouts.front()->GetFirstBaseline(), kDocLayoutListInset - 4);
+                block.fMarkerPicture->Draw(inContext,
+                                           {top.x + block.fTextX - 4 - side,
+                                            top.y + block.fTextY + block.fLayouts.front()->GetFirstBaseline() - side,
+                                            side, side},
+                                           nullptr);
+            } else if (block.fMarker) {
                 inContext.DrawTextLayout(*block.fMarker,
                                          {top.x + block.fTextX - kDocLayoutListInset, top.y + block.fTextY});
+            }
         } else {
             const double cellWidth = width / double(block.fLayouts.size());
             for (size_t c = 0; c < block.fLayouts.size(); ++c) {

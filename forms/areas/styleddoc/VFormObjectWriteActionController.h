@@ -23,6 +23,7 @@
 #include "platform/core/VString.h"
 #include "forms/actions/StdActionURL.h"
 #include "platform/graphics/VPaper.h"
+#include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VRefPtr.h"
 
@@ -220,9 +221,11 @@ private:
     // style as one undo step: the document, the section of inStart (or its
     // header or footer), the paragraphs of the range, the selected picture.
     // With inPicture the document keeps those bytes and the style's
-    // background image names them. True when the document changed.
+    // inPictureProperty (a background or list image) names them. True when
+    // the document changed.
     bool _ApplyBoxStyle(int32_t inStart, int32_t inEnd, int32_t inNodeType, int32_t inTarget,
-                        ovak::VDocClassStyle& ioStyle, const std::string* inPicture = nullptr);
+                        ovak::VDocClassStyle& ioStyle, const std::string* inPicture = nullptr,
+                        ovak::eDocProperty inPictureProperty = ovak::eDocProperty(0));
     // Opens the colour panel for a node's border sides or background, or
     // closes it when it shows for just that.
     void _ToggleNodeColorChooser(const ovak::stCompositeAction& inAction, const Invocation& inCall, bool inForeground,

@@ -14,7 +14,6 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
 #include "platform/core/VFile.h"
-#include "platform/core/VURL.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocBox.h"
@@ -65,6 +64,24 @@ bool WriteBoxLengthIn(const VString& inValue, int32_t inMin, int32_t inMax, VDim
 {
     int32_t whole = 0;
     return WriteBoxLength(inValue, false, outLength, whole) && whole >= inMin && whole <= inMax;
+}
+
+// The bytes of a picture file the user chooses; false when the dialog is
+// cancelled or the file is no picture the program reads.
+bool WriteBoxChoosePicture(std::string& outBytes)
+{
+    VFile* file = GetVPictureFile(nullptr);
+    if (file == nullptr)
+        return false;
+    VMemoryBuffer<> content;
+    const bool read = file->GetContent(content) == VE_OK && content.GetDataSize() > 0;
+    file->Release();
+    if (!read ||
+        std::strcmp(VDocImagePictureDataManager::SniffMIMEType(content.GetDataPtr(), size_t(content.GetDataSize())),
+                    "application/octet-stream") == 0)
+        return false;
+    outBytes.assign(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
+    return true;
 }
 
 }   // namespace
@@ -141,7 +158,7 @@ int32_t VFormObjectWriteActionController::_TargetOfContext(const stCompositeActi
 
 bool VFormObjectWriteActionController::_ApplyBoxStyle(int32_t inStart, int32_t inEnd, int32_t inNodeType,
                                                       int32_t inTarget, VDocClassStyle& ioStyle,
-                                                      const std::string* inPicture)
+                                                      const std::string* inPicture, eDocProperty inPictureProperty)
 {
     const VDocClassStyle& inStyle = ioStyle;
     VStyledTextEditView* view = fArea != nullptr ? fArea->GetVFrameTextEdit() : nullptr;
@@ -151,7 +168,7 @@ bool VFormObjectWriteActionController::_ApplyBoxStyle(int32_t inStart, int32_t i
     const bool changed = fArea->ChangeDocument([&](VDocText& ioDoc) {
         // A background picture the document keeps, in the same change.
         if (inPicture != nullptr)
-            ioStyle.GetProperties()[kDOC_PROP_BACKGROUND_IMAGE].SetString(ioDoc.AddPictureData(*inPicture));
+            ioStyle.GetProperties()[inPictureProperty].SetString(ioDoc.AddPictureData(*inPicture));
         // A node given the style, the document's stamp raised when it changed.
         auto give = [&ioDoc, &inStyle](VDocNode* ioNode) {
             if (ioNode != nullptr && VDocBox::Merge(*ioNode, inStyle))
@@ -399,19 +416,10 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         VString source;
         if (value.EqualToString(VString("?"), false)) {
             // A picture file the user chooses; the document keeps its bytes.
-            VFile* file = GetVPictureFile(nullptr);
-            if (file == nullptr)
-                return true;
-            VMemoryBuffer<> content;
-            const bool read = file->GetContent(content) == VE_OK && content.GetDataSize() > 0;
-            file->Release();
-            if (!read || std::strcmp(VDocImagePictureDataManager::SniffMIMEType(content.GetDataPtr(),
-                                                                                size_t(content.GetDataSize())),
-                                     "application/octet-stream") == 0)
-                return true;
-            const std::string bytes(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
-            style->GetProperties()[kDOC_PROP_BACKGROUND_IMAGE].SetString(VString());
-            (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, type, _TargetOfContext(inAction), *style, &bytes);
+            std::string bytes;
+            if (WriteBoxChoosePicture(bytes))
+                (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, type, _TargetOfContext(inAction), *style, &bytes,
+                                     kDOC_PROP_BACKGROUND_IMAGE);
             return true;
         }
         if (!value.EqualToString(VString("none"), false))
@@ -502,15 +510,14 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         } else if (listImage) {
             if (!value.EqualToString(VString("?"), false))
                 return true;
-            VFile* file = GetVPictureFile(nullptr);
-            if (file == nullptr)
-                return true;
-            const VString url(VURL::FromFilePath(file->GetPath().GetPath().ToStdString()).GetAbsoluteURL(true).c_str());
-            file->Release();
-            if (url.IsEmpty())
+            // The bullet a picture file gives; the document keeps its bytes
+            // (it reads no file a URL names), with a disc.
+            std::string bytes;
+            if (!WriteBoxChoosePicture(bytes))
                 return true;
             VDocBox::SetNumber(*style, kDOC_PROP_LIST_STYLE_TYPE, 1);
-            VDocBox::SetText(*style, kDOC_PROP_LIST_STYLE_IMAGE, url);
+            (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, 2, 0, *style, &bytes, kDOC_PROP_LIST_STYLE_IMAGE);
+            return true;
         } else {
             VDimensionCSS length;
             if (!WriteBoxLengthIn(value, -200000, 200000, length))

@@ -931,3 +931,39 @@ TEST_F(WriteAreaMenu, TheDocumentMarginsGoToEverySectionsPages)
     menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
     EXPECT_FALSE(Item(*menu, "Document:Margin:Top:1cm")->IsEnabled());
 }
+
+// A list's bullet picture comes from a picture file the user chooses: the
+// document keeps its bytes; a cancelled dialog or a file that is no
+// picture changes nothing.
+TEST_F(WriteAreaMenu, AListBulletPictureIsKeptByTheDocument)
+{
+    SetLanguageFileDialogRunner(&WriteMenuFileDialog);
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string png = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png";
+    area->Select(1, 1);
+    const std::string before = Stored(*fDoc);
+    for (const std::string& file : {std::string(), std::string(OVAK_SOURCE_DIR) + "/README.md"}) {
+        SCOPED_TRACE(file);
+        sWriteMenuPictureFile = file;
+        view->ResetUndoRedo();
+        Choose(area, "#listStyleImage?value=?");
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    sWriteMenuPictureFile = png;
+    Choose(area, "#listStyleImage?value=?");
+    const VDocNode& para = *Doc().GetParagraphs().at(0).fParagraph;
+    EXPECT_EQ(WriteMenuBox(para, "list-style-type"), "list-style-type:1");
+    const VString id = VDocBox::GetText(para, kDOC_PROP_LIST_STYLE_IMAGE);
+    ASSERT_TRUE(VDocImagePictureDataManager::IsUrlID(id));
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(Doc().GetPictureData(id), nullptr);
+    EXPECT_EQ(*Doc().GetPictureData(id), bytes);
+    // One undo step takes the picture and the list away.
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    sWriteMenuPictureFile.clear();
+    SetLanguageFileDialogRunner(nullptr);
+}

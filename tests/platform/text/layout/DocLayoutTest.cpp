@@ -524,6 +524,20 @@ TEST(DocLayout, ABackgroundPictureIsPlacedAndRepeatedInTheBox)
             "dst=" + std::to_string(int(c.fPositionH == 2 ? content.GetRight() - 10 : content.x));
         EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
     }
+    // A list's bullet picture takes the marker's place.
+    {
+        VRefPtr<VDocText> list = MakeParagraphs(2);
+        const VString bullet = list->AddPictureData(bytes);
+        GiveBox(*list, 0, [&](VDocNode& ioStyle) {
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_LIST_STYLE_TYPE, 1);
+            VDocBox::SetText(ioStyle, kDOC_PROP_LIST_STYLE_IMAGE, bullet);
+        });
+        VRefPtr<VDocTextLayout> listLayout(new VDocTextLayout(list.Get()), false);
+        VRecordingGraphicContext listGC;
+        listLayout->DrawPage(listGC, 1, {0, 0});
+        EXPECT_EQ(CountOf(listGC.GetLog(), "\nimage "), 1u) << listGC.GetLog();
+        EXPECT_EQ(CountOf(listGC.GetLog(), "\u2022"), 0u) << listGC.GetLog();
+    }
     // Bytes that are no picture draw nothing.
     VRefPtr<VDocText> doc = MakeParagraphs(1);
     const VString id = doc->AddPictureData(std::string("not a picture"));
