@@ -167,6 +167,19 @@ TEST(StyledText, SpanTextKeepsTheStyleExtension)
     // Mixed over the range, the bits say so.
     (void)again.GetStyle(0, 3, mixed);
     EXPECT_NE(mixed & VTextStyle::kShadow, 0u);
+    // RTF carries the position and the underline's style where it has one.
+    VTextStyle dotted;
+    dotted.fSet = VTextStyle::kUnderline | VTextStyle::kUnderlineStyle;
+    dotted.fUnderline = true;
+    dotted.fUnderlineStyle = VTextStyle::kDecorationDotted;
+    text.ApplyStyle(0, 1, dotted);
+    VStyledText fromRTF;
+    ASSERT_TRUE(VStyledText::ParseRTF(text.ToRTF(), fromRTF));
+    EXPECT_EQ(fromRTF.GetStyle(0, 1, mixed).fUnderlineStyle, VTextStyle::kDecorationDotted);
+    EXPECT_TRUE(fromRTF.GetStyle(0, 1, mixed).fUnderline);
+    EXPECT_EQ(fromRTF.GetStyle(1, 3, mixed).fVerticalPosition, VTextStyle::kPositionSubscript);
+    EXPECT_EQ(fromRTF.GetStyle(4, 5, mixed).fVerticalPosition, VTextStyle::kPositionSuperscript);
+    EXPECT_FALSE(fromRTF.GetStyle(5, 6, mixed).Has(VTextStyle::kVerticalPosition));
     VStyledText bad = Parse("<span style=\"-8z-underline-style:9;-8z-underline-color:red;vertical-align:top;"
                             "text-transform:wavy;text-shadow:#FF000000 3;font-size:10pt\">x</span>");
     const VTextStyle dropped = bad.GetStyle(0, 1, mixed);
