@@ -64,7 +64,7 @@ VTextLayout::VTextLayout(const VTextLayout& inOther)
     : VObject(inOther), fText(inOther.fText), fFont(inOther.fFont), fColor(inOther.fColor),
       fAlignment(inOther.fAlignment), fMaxWidth(inOther.fMaxWidth), fWrap(inOther.fWrap), fRuns(inOther.fRuns),
       fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation), fIndent(inOther.fIndent),
-      fLineFactor(inOther.fLineFactor), fLineAbsolute(inOther.fLineAbsolute)
+      fLineFactor(inOther.fLineFactor), fLineAbsolute(inOther.fLineAbsolute), fTabWidth(inOther.fTabWidth)
 {}
 
 VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
@@ -83,6 +83,7 @@ VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
         fIndent = inOther.fIndent;
         fLineFactor = inOther.fLineFactor;
         fLineAbsolute = inOther.fLineAbsolute;
+        fTabWidth = inOther.fTabWidth;
     }
     return *this;
 }
@@ -136,6 +137,12 @@ void VTextLayout::SetTruncation(ETruncation inTruncation)
 void VTextLayout::SetIndent(double inIndent)
 {
     fIndent = std::isfinite(inIndent) ? std::clamp(inIndent, -1e5, 1e5) : 0;
+    Invalidate();
+}
+
+void VTextLayout::SetTabWidth(double inWidth)
+{
+    fTabWidth = std::isfinite(inWidth) && inWidth >= 1 ? std::min(inWidth, 1e4) : 0;
     Invalidate();
 }
 
@@ -278,6 +285,14 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
     pango_attr_list_unref(attrs);
     if (fIndent != 0)
         pango_layout_set_indent(layout, ToPango(fIndent));
+    if (fTabWidth > 0) {
+        // Two stops: the text engine goes on at the same distance.
+        PangoTabArray* tabs = pango_tab_array_new(2, FALSE);
+        pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, ToPango(fTabWidth));
+        pango_tab_array_set_tab(tabs, 1, PANGO_TAB_LEFT, ToPango(2 * fTabWidth));
+        pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
+    }
 
     // Paragraphs run left to right (right-to-left runs inside them are
     // still ordered right to left): an alignment means the side it names.
@@ -405,7 +420,8 @@ constexpr size_t kMaxLineHeights = 64;
 
 double VTextLayout::GetHeight() const
 {
-    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText) || fLineFactor > 0 || fLineAbsolute > 0)
+    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText) || fLineFactor > 0 ||
+        fLineAbsolute > 0 || fTabWidth > 0)
         return GetBounds().height;
     const VFont* font = fFont.Get();
     {

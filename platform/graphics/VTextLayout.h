@@ -85,6 +85,8 @@ public:
     // Each line as high as inFactor times its natural height (inAbsolute
     // 0), or inAbsolute points; 0 and 0: the natural height.
     void SetLineHeight(double inFactor, double inAbsolute);
+    // Tab stops every inWidth points (0: the text engine's own).
+    void SetTabWidth(double inWidth);
 
     // Runs are applied in order, a later one over an earlier one; the parts
     // outside the text are ignored.
@@ -158,6 +160,7 @@ private:
     double fIndent = 0;
     double fLineFactor = 0;
     double fLineAbsolute = 0;
+    double fTabWidth = 0;
     mutable _PangoLayout* fMeasured = nullptr;
     mutable double fMeasuredShift = 0;
 };

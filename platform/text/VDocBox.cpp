@@ -43,6 +43,8 @@ constexpr DocBoxEntry kDocBoxEntries[] = {
     {kDOC_PROP_MIN_HEIGHT, VDocBox::kLength, "min-height"},
     {kDOC_PROP_LINE_HEIGHT, VDocBox::kLength, "line-height"},
     {kDOC_PROP_TEXT_INDENT, VDocBox::kLength, "text-indent"},
+    {kDOC_PROP_TAB_STOP_OFFSET, VDocBox::kLength, "tab-stop-offset"},
+    {kDOC_PROP_TAB_STOP_TYPE, VDocBox::kNumber, "tab-stop-type"},
     {kDOC_PROP_DIRECTION, VDocBox::kNumber, "direction"},
     {kDOC_PROP_LIST_STYLE_TYPE, VDocBox::kNumber, "list-style-type"},
     {kDOC_PROP_LIST_STYLE_IMAGE, VDocBox::kText, "list-style-image"},
@@ -588,6 +590,10 @@ VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocPara
         box.fMinHeight = std::clamp(ToPoints(length), 0.0, 1e4);
     box.fBackgroundImage = GetText(merged, kDOC_PROP_BACKGROUND_IMAGE);
     box.fListImage = GetText(merged, kDOC_PROP_LIST_STYLE_IMAGE);
+    if (GetLength(merged, kDOC_PROP_TAB_STOP_OFFSET, length))
+        box.fTabOffset = std::clamp(ToPoints(length), 0.0, 1e4);
+    if (GetNumber(merged, kDOC_PROP_TAB_STOP_TYPE, number) && number >= 0 && number <= 4)
+        box.fTabType = int32_t(number);
     for (size_t i = 0; i < 2; ++i) {
         if (GetNumber(merged, kDOC_PROP_BACKGROUND_POSITION, number, i))
             box.fBackgroundPosition[i] = int32_t(number);

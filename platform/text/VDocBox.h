@@ -2,7 +2,8 @@
 // margins, paddings, borders (width, style, colour, radius per side),
 // backgrounds, minimum sizes, line height, first-line indent, direction,
 // lists, vertical alignment, page-break avoidance and widow and orphan
-// control. Each is one property of the node's map, kept as its kind says:
+// control, tab stops. Each is one property of the node's map, kept as its
+// kind says:
 //   sides (margin, page margin, padding, border width, border radius): four
 //     dimensions, left, top, right, bottom; a side of unit none is not
 //     stated;
@@ -78,6 +79,8 @@ struct VDocParagraphBox {
     // its own).
     VString fBackgroundImage;
     VString fListImage;   // a list's bullet picture ("#n"), or none
+    double fTabOffset = 0;   // the distance between tab stops (0: the text engine's)
+    int32_t fTabType = 0;
     int32_t fBackgroundPosition[2] = {0, 0};
     int32_t fBackgroundRepeat = 0;
     VDimensionCSS fBackgroundSize[2];

@@ -88,6 +88,8 @@ void VDocNode::Init()
             {kDOC_PROP_WIDOWS_ORPHANS, "8z-widows-orphans"},
             {kDOC_PROP_BOX_WIDTH, "8z-box-width"},
             {kDOC_PROP_TEXT_EXTENSION, "8z-text-extension"},
+            {kDOC_PROP_TAB_STOP_OFFSET, "8z-tab-stop-offset"},
+            {kDOC_PROP_TAB_STOP_TYPE, "8z-tab-stop-type"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

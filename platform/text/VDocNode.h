@@ -81,8 +81,10 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_BOX_VERTICAL_ALIGN,   // a paragraph's or a picture's
     kDOC_PROP_PAGE_BREAK_INSIDE,
     kDOC_PROP_WIDOWS_ORPHANS,
-    kDOC_PROP_BOX_WIDTH,        // a paragraph's width (a picture's is kDOC_PROP_WIDTH)
-    kDOC_PROP_TEXT_EXTENSION,   // a style sheet's character style extension, as span text
+    kDOC_PROP_BOX_WIDTH,         // a paragraph's width (a picture's is kDOC_PROP_WIDTH)
+    kDOC_PROP_TEXT_EXTENSION,    // a style sheet's character style extension, as span text
+    kDOC_PROP_TAB_STOP_OFFSET,   // the distance between a paragraph's tab stops
+    kDOC_PROP_TAB_STOP_TYPE,     // 0 left, 1 right, 2 centred, 3 decimal, 4 bar
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

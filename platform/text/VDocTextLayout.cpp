@@ -467,6 +467,10 @@ void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara
         layout->SetIndent(box.fIndent);
     if (box.fLineFactor > 0 || box.fLineAbsolute > 0)
         layout->SetLineHeight(box.fLineFactor, box.fLineAbsolute);
+    // Tab stops at their distance (all of them left stops: the text engine
+    // aligns no other kind).
+    if (box.fTabOffset > 0)
+        layout->SetTabWidth(box.fTabOffset);
     // Right to left, a paragraph of no alignment of its own starts right.
     if (box.fRightToLeft && !inPara.GetText().GetBaseStyle().Has(VTextStyle::kAlign))
         layout->SetAlignment(AL_RIGHT);

@@ -3,6 +3,7 @@
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1186,6 +1187,38 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         ovak::VMenu& direction = WriteAddSubMenu(paragraph, 81, VString("Paragraph:Direction"));
         WriteAddActionItem(direction, WriteMenuTitle(170), "direction?value=ltr");
         WriteAddActionItem(direction, WriteMenuTitle(171), "direction?value=rtl");
+        // The tab stops (outside exact HTML rendering): their distance and kind.
+        if (!wysiwyg) {
+            ovak::VMenu& offset = WriteAddSubMenu(paragraph, 82, VString("Paragraph:TabStopOffset"));
+            for (const char* value : {"0cm", "0.5cm", "1cm", "1.25cm", "1.5cm", "2cm", "2.5cm", "3cm", "4cm", "5cm",
+                                      "-", "1pt", "2pt", "3pt", "4pt", "5pt"}) {
+                if (std::string(value) == "-") {
+                    WriteAddSeparator(offset);
+                    continue;
+                }
+                const std::string title = std::string(value) == "1.5cm"   ? "1.50cm"
+                                          : std::string(value) == "2.5cm" ? "2.50cm"
+                                                                          : value;
+                ovak::VMenuItem item(VString(title.c_str()));
+                item.SetCommandID(WriteJoin(VString("Paragraph:TabStopOffset"), value));
+                item.SetStringValue(VString(value));
+                (void)offset.Append(item);
+            }
+            ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+            custom.SetCommandID(VString("Paragraph:TabStopOffset:Custom"));
+            (void)offset.Append(custom);
+            ovak::VMenu& kind = WriteAddSubMenu(paragraph, 83, VString("Paragraph:TabStopType"));
+            for (const auto& [number, name, code] : {std::tuple{135, "Left", 0},
+                                                     {137, "Center", 2},
+                                                     {136, "Right", 1},
+                                                     {172, "Decimal", 3},
+                                                     {173, "Bar", 4}}) {
+                ovak::VMenuItem item(WriteMenuTitle(number));
+                item.SetCommandID(WriteJoin(VString("Paragraph:TabStopType"), name));
+                item.SetValue(code);
+                (void)kind.Append(item);
+            }
+        }
         // Bullets and numberings (some shapes only outside exact HTML
         // rendering), the list's picture and start number.
         struct ListEntry {
@@ -1514,6 +1547,7 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);
     _UpdateAllSectionsMargins(*menu);
+    _UpdateParaTabs(*menu);
     // A list's "none" is never shown chosen.
     std::vector<ovak::VMenuItem*> items;
     WriteCollectActionItems(*menu, items);
@@ -1583,6 +1617,11 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     if (inID.BeginsWith(VString("Document:Margin:")) && inItem != nullptr && inItem->GetSubMenu() == nullptr &&
         fArea->GetViewSettings().layoutPageMode != 2) {
         _OnMenuAllSectionsMargin(inID, inItem);
+        return;
+    }
+    if ((inID.BeginsWith(VString("Paragraph:TabStopOffset:")) || inID.BeginsWith(VString("Paragraph:TabStopType:"))) &&
+        inItem != nullptr && inItem->GetSubMenu() == nullptr) {
+        _OnMenuParaTab(inID, inItem);
         return;
     }
     if (inID.EqualToString(VString("Paragraph:OList:StartNumber"), false)) {
@@ -2009,6 +2048,71 @@ void VFormObjectWrite_ContextMenu::_UpdateAllSectionsMargins(ovak::VMenu& ioMenu
                 !item->GetStringValue().IsEmpty() &&
                 length.FromStringCSS(item->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
                 length.GetIntegerAmount(96) == value);
+        }
+    }
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuParaTab(const VString& inID, const ovak::VMenuItem* inItem)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || view == nullptr)
+        return;
+    ovak::VRefPtr<ovak::VDocClassStyle> style = ovak::AdoptRef(new ovak::VDocClassStyle());
+    if (inID.BeginsWith(VString("Paragraph:TabStopType:"))) {
+        ovak::VDocBox::SetNumber(*style, ovak::kDOC_PROP_TAB_STOP_TYPE, inItem->GetValue());
+    } else {
+        // A distance of at least a twip; none (or one that does not read)
+        // is the usual half inch.
+        ovak::VDimensionCSS length(36, ovak::kCSSUNIT_PT);
+        if (inItem->GetStringValue().IsEmpty()) {
+            int32_t twips = -1000000;
+            if (!_CondInputSizeCustom(twips, 1, 200000))
+                return;
+            length.Set(twips / 20.0, ovak::kCSSUNIT_PT);
+        } else {
+            ovak::VDimensionCSS read;
+            if (read.FromStringCSS(inItem->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
+                read.GetIntegerAmount(96) > 0)
+                length = read;
+        }
+        ovak::VDocBox::SetLength(*style, ovak::kDOC_PROP_TAB_STOP_OFFSET, length);
+    }
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { (void)ioDoc.ApplyBoxStyle(start, end, *style); });
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateParaTabs(ovak::VMenu& ioMenu)
+{
+    ovak::VMenuItem* offset = ioMenu.FindItemByCommandID(VString("Paragraph:TabStopOffset"));
+    ovak::VMenuItem* kind = ioMenu.FindItemByCommandID(VString("Paragraph:TabStopType"));
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (offset == nullptr || kind == nullptr || doc == nullptr || view == nullptr)
+        return;
+    // The paragraph at the selection start.
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    const ovak::VDocFlow::ParaAt at = doc->GetParagraphAt(start);
+    if (at.fParagraph == nullptr)
+        return;
+    const ovak::VDocParagraphBox box = ovak::VDocBox::ResolveParagraph(*doc, *at.fParagraph);
+    const int32_t twips = int32_t(std::lround(box.fTabOffset * 20));
+    for (ovak::VMenu* menu : {offset->GetSubMenu(), kind->GetSubMenu()}) {
+        for (size_t i = 0; menu != nullptr && i < menu->GetCount(); ++i) {
+            ovak::VMenuItem* item = menu->GetItem(i);
+            if (menu == kind->GetSubMenu()) {
+                item->SetChecked(item->GetValue() == box.fTabType);
+                continue;
+            }
+            ovak::VDimensionCSS length;
+            item->SetChecked(
+                box.fTabOffset > 0 && !item->GetStringValue().IsEmpty() &&
+                length.FromStringCSS(item->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
+                std::abs(length.GetIntegerAmount(96) - twips) <= 1);
         }
     }
 }

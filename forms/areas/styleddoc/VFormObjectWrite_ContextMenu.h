@@ -139,6 +139,12 @@ protected:
     // from the first section's page margins.
     void _OnMenuAllSectionsMargin(const ovak::VString& inID, const ovak::VMenuItem* inItem);
     void _UpdateAllSectionsMargins(ovak::VMenu& ioMenu);
+    // The tab stops of the selection's paragraphs: their distance (a custom
+    // one of at least a twip; none is half an inch) or their kind, one
+    // undo step; and the marks of those entries, from the paragraph at the
+    // selection start.
+    void _OnMenuParaTab(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    void _UpdateParaTabs(ovak::VMenu& ioMenu);
     // The start number of the selection's lists as the user types it (a
     // whole number up to 9999); a cancelled request changes nothing.
     void _OnMenuListStartNumber();

@@ -967,3 +967,41 @@ TEST_F(WriteAreaMenu, AListBulletPictureIsKeptByTheDocument)
     sWriteMenuPictureFile.clear();
     SetLanguageFileDialogRunner(nullptr);
 }
+
+// The paragraph's tab stops from its menu: their distance (none is half an
+// inch, a custom one at least a twip) and their kind, marked from the
+// paragraph; exact HTML rendering has none.
+TEST_F(WriteAreaMenu, TheParagraphMenuSetsTabStops)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const VDocNode& para = *Doc().GetParagraphs().at(0).fParagraph;
+    area->Select(1, 1);
+    view->ResetUndoRedo();
+    Choose(area, "Paragraph:TabStopOffset:2cm");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-offset"), "tab-stop-offset:2cm");
+    EXPECT_TRUE(view->CanUndo());
+    Choose(area, "Paragraph:TabStopType:Right");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-type"), "tab-stop-type:1");
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Paragraph:TabStopOffset:2cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "Paragraph:TabStopOffset:1cm")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "Paragraph:TabStopType:Right")->IsChecked());
+    Choose(area, "Paragraph:TabStopOffset:0cm");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-offset"), "tab-stop-offset:36pt");
+    // A custom distance of 0 is refused: nothing changes.
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("0"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    view->ResetUndoRedo();
+    Choose(area, "Paragraph:TabStopOffset:Custom");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-offset"), "tab-stop-offset:36pt");
+    EXPECT_FALSE(view->CanUndo());
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Paragraph:TabStopOffset"), nullptr);
+}

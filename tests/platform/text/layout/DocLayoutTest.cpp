@@ -548,4 +548,19 @@ TEST(DocLayout, ABackgroundPictureIsPlacedAndRepeatedInTheBox)
     EXPECT_EQ(CountOf(gc.GetLog(), "\nimage "), 0u);
 }
 
+// Tab stops at the paragraph's distance.
+TEST(DocLayout, TabsStopAtTheParagraphsDistance)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("a\tb\tc"));
+    VDocClassStyle tabs;
+    VDocBox::SetLength(tabs, kDOC_PROP_TAB_STOP_OFFSET, VDimensionCSS(100, kCSSUNIT_PT));
+    ASSERT_TRUE(doc->ApplyBoxStyle(0, 0, tabs));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const double left = layout->GetContentRect().x;
+    EXPECT_NEAR(layout->GetRangeRectOnPage(2, 2, 1).x - left, 100, 0.5);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(4, 4, 1).x - left, 200, 0.5);
+}
+
 }   // namespace doclayout_test
