@@ -2042,7 +2042,9 @@ void VFormObjectWrite_ContextMenu::_UpdateAllSectionsMargins(ovak::VMenu& ioMenu
         ovak::VMenu& lengths = *sideItem->GetSubMenu();
         for (size_t i = 0; i < lengths.GetCount(); ++i) {
             ovak::VMenuItem* item = lengths.GetItem(i);
+            // Where the document cannot be changed they are not offered.
             item->SetEnabled(fEditable);
+            item->SetVisible(fEditable);
             ovak::VDimensionCSS length;
             item->SetChecked(
                 !item->GetStringValue().IsEmpty() &&
