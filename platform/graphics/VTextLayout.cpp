@@ -36,7 +36,19 @@ struct Segment {
     const VFont* font;
     VFontFace face;
     std::optional<VColor> color;
+    bool doubleUnderline = false;
+    std::optional<VColor> underlineColor;
+    std::optional<VColor> strikeColor;
+    int8_t position = 0;
 };
+
+// An attribute of a byte range.
+void textlayout_AddRangeAttribute(PangoAttrList* ioList, PangoAttribute* inAttribute, uint32_t inStart, uint32_t inEnd)
+{
+    inAttribute->start_index = inStart;
+    inAttribute->end_index = inEnd;
+    pango_attr_list_insert(ioList, inAttribute);
+}
 
 }   // namespace
 
@@ -51,7 +63,8 @@ VTextLayout::~VTextLayout() { Invalidate(); }
 VTextLayout::VTextLayout(const VTextLayout& inOther)
     : VObject(inOther), fText(inOther.fText), fFont(inOther.fFont), fColor(inOther.fColor),
       fAlignment(inOther.fAlignment), fMaxWidth(inOther.fMaxWidth), fWrap(inOther.fWrap), fRuns(inOther.fRuns),
-      fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation)
+      fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation), fIndent(inOther.fIndent),
+      fLineFactor(inOther.fLineFactor), fLineAbsolute(inOther.fLineAbsolute), fTabWidth(inOther.fTabWidth)
 {}
 
 VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
@@ -67,6 +80,10 @@ VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
         fRuns = inOther.fRuns;
         fSingleLine = inOther.fSingleLine;
         fTruncation = inOther.fTruncation;
+        fIndent = inOther.fIndent;
+        fLineFactor = inOther.fLineFactor;
+        fLineAbsolute = inOther.fLineAbsolute;
+        fTabWidth = inOther.fTabWidth;
     }
     return *this;
 }
@@ -114,6 +131,25 @@ void VTextLayout::SetSingleLine(bool inSingleLine)
 void VTextLayout::SetTruncation(ETruncation inTruncation)
 {
     fTruncation = inTruncation;
+    Invalidate();
+}
+
+void VTextLayout::SetIndent(double inIndent)
+{
+    fIndent = std::isfinite(inIndent) ? std::clamp(inIndent, -1e5, 1e5) : 0;
+    Invalidate();
+}
+
+void VTextLayout::SetTabWidth(double inWidth)
+{
+    fTabWidth = std::isfinite(inWidth) && inWidth >= 1 ? std::min(inWidth, 1e4) : 0;
+    Invalidate();
+}
+
+void VTextLayout::SetLineHeight(double inFactor, double inAbsolute)
+{
+    fLineFactor = std::isfinite(inFactor) && inFactor > 0 ? std::min(inFactor, 100.0) : 0;
+    fLineAbsolute = std::isfinite(inAbsolute) && inAbsolute > 0 ? std::min(inAbsolute, 1e4) : 0;
     Invalidate();
 }
 
@@ -182,6 +218,13 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
                     seg.face = *run.face;
                 if (run.color)
                     seg.color = run.color;
+                seg.doubleUnderline = seg.doubleUnderline || run.doubleUnderline;
+                if (run.underlineColor)
+                    seg.underlineColor = run.underlineColor;
+                if (run.strikeColor)
+                    seg.strikeColor = run.strikeColor;
+                if (run.position != 0)
+                    seg.position = run.position;
             }
             const auto startByte = uint32_t(utf8.byteOfUnit[size_t(seg.start)]);
             const auto endByte = uint32_t(utf8.byteOfUnit[size_t(seg.end)]);
@@ -195,6 +238,31 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
             attr->end_index = endByte;
             pango_attr_list_insert(attrs, attr);
             textengine::AddFaceAttributes(attrs, seg.face, startByte, endByte);
+            if (seg.doubleUnderline && (seg.face & kFontFaceUnderline) != 0)
+                textlayout_AddRangeAttribute(attrs, pango_attr_underline_new(PANGO_UNDERLINE_DOUBLE), startByte,
+                                             endByte);
+            if (const std::optional<VColor>& c = seg.underlineColor)
+                textlayout_AddRangeAttribute(attrs,
+                                             pango_attr_underline_color_new(uint16_t(c->GetRed() * 257),
+                                                                            uint16_t(c->GetGreen() * 257),
+                                                                            uint16_t(c->GetBlue() * 257)),
+                                             startByte, endByte);
+            if (const std::optional<VColor>& c = seg.strikeColor)
+                textlayout_AddRangeAttribute(attrs,
+                                             pango_attr_strikethrough_color_new(uint16_t(c->GetRed() * 257),
+                                                                                uint16_t(c->GetGreen() * 257),
+                                                                                uint16_t(c->GetBlue() * 257)),
+                                             startByte, endByte);
+            if (seg.position != 0) {
+                const bool super = seg.position == 1;
+                textlayout_AddRangeAttribute(attrs,
+                                             pango_attr_baseline_shift_new(super ? PANGO_BASELINE_SHIFT_SUPERSCRIPT
+                                                                                 : PANGO_BASELINE_SHIFT_SUBSCRIPT),
+                                             startByte, endByte);
+                textlayout_AddRangeAttribute(
+                    attrs, pango_attr_font_scale_new(super ? PANGO_FONT_SCALE_SUPERSCRIPT : PANGO_FONT_SCALE_SUBSCRIPT),
+                    startByte, endByte);
+            }
             if (seg.color) {
                 attr = pango_attr_foreground_new(uint16_t(seg.color->GetRed() * 257),
                                                  uint16_t(seg.color->GetGreen() * 257),
@@ -209,8 +277,22 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
             }
         }
     }
+    if (fLineAbsolute > 0)
+        pango_attr_list_insert(attrs, pango_attr_line_height_new_absolute(ToPango(fLineAbsolute)));
+    else if (fLineFactor > 0)
+        pango_attr_list_insert(attrs, pango_attr_line_height_new(fLineFactor));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
+    if (fIndent != 0)
+        pango_layout_set_indent(layout, ToPango(fIndent));
+    if (fTabWidth > 0) {
+        // Two stops: the text engine goes on at the same distance.
+        PangoTabArray* tabs = pango_tab_array_new(2, FALSE);
+        pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, ToPango(fTabWidth));
+        pango_tab_array_set_tab(tabs, 1, PANGO_TAB_LEFT, ToPango(2 * fTabWidth));
+        pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
+    }
 
     // Paragraphs run left to right (right-to-left runs inside them are
     // still ordered right to left): an alignment means the side it names.
@@ -338,7 +420,8 @@ constexpr size_t kMaxLineHeights = 64;
 
 double VTextLayout::GetHeight() const
 {
-    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText))
+    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText) || fLineFactor > 0 ||
+        fLineAbsolute > 0 || fTabWidth > 0)
         return GetBounds().height;
     const VFont* font = fFont.Get();
     {

@@ -31,6 +31,12 @@ struct VTextStyleRun {
     VRefPtr<const VFont> font;
     std::optional<VFontFace> face;
     std::optional<VColor> color;
+    // The underline drawn double, the decorations' own colours, the text
+    // raised or lowered and smaller (1 superscript, 2 subscript).
+    bool doubleUnderline = false;
+    std::optional<VColor> underlineColor;
+    std::optional<VColor> strikeColor;
+    int8_t position = 0;
 };
 
 class VTextLayout : public VObject {
@@ -70,6 +76,17 @@ public:
     enum class ETruncation : uint8_t { kNone, kEnd, kMiddle };
     void SetTruncation(ETruncation inTruncation);
     ETruncation GetTruncation() const { return fTruncation; }
+
+    // The first line of each paragraph starts inIndent points further
+    // right (a negative indent: further left, the other lines then start
+    // right of it).
+    void SetIndent(double inIndent);
+    double GetIndent() const { return fIndent; }
+    // Each line as high as inFactor times its natural height (inAbsolute
+    // 0), or inAbsolute points; 0 and 0: the natural height.
+    void SetLineHeight(double inFactor, double inAbsolute);
+    // Tab stops every inWidth points (0: the text engine's own).
+    void SetTabWidth(double inWidth);
 
     // Runs are applied in order, a later one over an earlier one; the parts
     // outside the text are ignored.
@@ -140,6 +157,10 @@ private:
     std::vector<VTextStyleRun> fRuns;
     bool fSingleLine = false;
     ETruncation fTruncation = ETruncation::kNone;
+    double fIndent = 0;
+    double fLineFactor = 0;
+    double fLineAbsolute = 0;
+    double fTabWidth = 0;
     mutable _PangoLayout* fMeasured = nullptr;
     mutable double fMeasuredShift = 0;
 };

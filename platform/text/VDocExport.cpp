@@ -14,6 +14,7 @@
 
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VError.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/detail/TextMarkup.h"
 #include "platform/zip/VZipArchive.h"
@@ -69,6 +70,88 @@ std::string docexp_Number(double inValue)
     char text[32];
     std::snprintf(text, sizeof(text), "%.6g", inValue);
     return text;
+}
+
+const char* const kDocExpSides[4] = {"left", "top", "right", "bottom"};
+const char* const kDocExpBorderWords[10] = {"none",   "hidden", "dotted", "dashed", "solid",
+                                            "double", "groove", "ridge",  "inset",  "outset"};
+
+// The CSS of a paragraph's box: margins, borders, paddings, background,
+// first-line indent, line height and direction.
+std::string docexp_BoxCSS(const VDocParagraphBox& inBox)
+{
+    std::string css;
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string side = kDocExpSides[i];
+        if (inBox.fMargin[i] != 0)
+            css += "margin-" + side + ":" + docexp_Number(inBox.fMargin[i]) + "pt;";
+        if (inBox.fPadding[i] != 0)
+            css += "padding-" + side + ":" + docexp_Number(inBox.fPadding[i]) + "pt;";
+        if (inBox.fBorder[i] > 0)
+            css += "border-" + side + ":" + docexp_Number(inBox.fBorder[i]) + "pt " +
+                   kDocExpBorderWords[std::clamp(inBox.fBorderStyle[i], 0, 9)] + " #" +
+                   docexp_Hex(inBox.fBorderColor[i]) + ";";
+    }
+    if (inBox.fRadius > 0)
+        css += "border-radius:" + docexp_Number(inBox.fRadius) + "pt;";
+    if ((inBox.fBackground >> 24) != 0)
+        css += "background-color:#" + docexp_Hex(inBox.fBackground) + ";";
+    if (inBox.fIndent != 0)
+        css += "text-indent:" + docexp_Number(inBox.fIndent) + "pt;";
+    if (inBox.fLineFactor > 0)
+        css += "line-height:" + docexp_Number(inBox.fLineFactor * 100) + "%;";
+    else if (inBox.fLineAbsolute > 0)
+        css += "line-height:" + docexp_Number(inBox.fLineAbsolute) + "pt;";
+    if (inBox.fRightToLeft)
+        css += "direction:rtl;";
+    if (inBox.fAvoidBreakInside)
+        css += "page-break-inside:avoid;";
+    return css;
+}
+
+// The paragraph properties of a DOCX paragraph's box in their schema's
+// order: borders, shading, direction, spacing, indents (twips, eighths of
+// a point for borders).
+std::string docexp_BoxDOCX(const VDocParagraphBox& inBox)
+{
+    auto twips = [](double inPoints) { return std::to_string(int64_t(inPoints * 20 + (inPoints < 0 ? -0.5 : 0.5))); };
+    std::string props;
+    std::string borders;
+    for (const size_t i : {size_t(1), size_t(0), size_t(3), size_t(2)}) {
+        if (inBox.fBorder[i] <= 0)
+            continue;
+        static const char* const kWords[10] = {"none",   "none",          "dotted",       "dashed", "single",
+                                               "double", "threeDEngrave", "threeDEmboss", "inset",  "outset"};
+        borders += std::string("<w:") + kDocExpSides[i] + " w:val=\"" +
+                   kWords[std::clamp(inBox.fBorderStyle[i], 0, 9)] + "\" w:sz=\"" +
+                   std::to_string(std::clamp(int64_t(inBox.fBorder[i] * 8 + 0.5), int64_t(2), int64_t(96))) +
+                   "\" w:space=\"" + std::to_string(int64_t(inBox.fPadding[i] + 0.5)) + "\" w:color=\"" +
+                   docexp_Hex(inBox.fBorderColor[i]) + "\"/>";
+    }
+    if (!borders.empty())
+        props += "<w:pBdr>" + borders + "</w:pBdr>";
+    if ((inBox.fBackground >> 24) != 0)
+        props += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + docexp_Hex(inBox.fBackground) + "\"/>";
+    if (inBox.fRightToLeft)
+        props += "<w:bidi/>";
+    if (inBox.fMargin[1] != 0 || inBox.fMargin[3] != 0 || inBox.fLineFactor > 0 || inBox.fLineAbsolute > 0) {
+        props += "<w:spacing w:before=\"" + twips(std::max(inBox.fMargin[1], 0.0)) + "\" w:after=\"" +
+                 twips(std::max(inBox.fMargin[3], 0.0)) + "\"";
+        if (inBox.fLineFactor > 0)
+            props += " w:line=\"" + std::to_string(int64_t(inBox.fLineFactor * 240 + 0.5)) + "\" w:lineRule=\"auto\"";
+        else if (inBox.fLineAbsolute > 0)
+            props += " w:line=\"" + twips(inBox.fLineAbsolute) + "\" w:lineRule=\"exact\"";
+        props += "/>";
+    }
+    if (inBox.fMargin[0] != 0 || inBox.fMargin[2] != 0 || inBox.fIndent != 0) {
+        props += "<w:ind w:left=\"" + twips(inBox.fMargin[0]) + "\" w:right=\"" + twips(inBox.fMargin[2]) + "\"";
+        if (inBox.fIndent > 0)
+            props += " w:firstLine=\"" + twips(inBox.fIndent) + "\"";
+        else if (inBox.fIndent < 0)
+            props += " w:hanging=\"" + twips(-inBox.fIndent) + "\"";
+        props += "/>";
+    }
+    return props;
 }
 
 // What a run shows: an expression's value (through the evaluator), else
@@ -193,11 +276,12 @@ struct DocExpHTML {
         fOut += "<p";
         const std::string base = docexp_CSS(text.GetBaseStyle());
         const char* align = docexp_Align(text.GetBaseStyle());
-        if (!base.empty() || align != nullptr) {
+        const std::string box = docexp_BoxCSS(VDocBox::ResolveParagraph(fDoc, inPara));
+        if (!base.empty() || align != nullptr || !box.empty()) {
             fOut += " style=\"" + base;
             if (align != nullptr)
                 fOut += std::string("text-align:") + align + ";";
-            fOut += "\"";
+            fOut += box + "\"";
         }
         fOut += ">";
         for (const VTextRun& run : text.GetRuns()) {
@@ -419,8 +503,14 @@ struct DocExpDOCX {
         const VStyledText& text = inPara.GetText();
         fBody += "<w:p>";
         std::string paraProps;
+        const VDocParagraphBox box = VDocBox::ResolveParagraph(fDoc, inPara);
+        if (box.fAvoidBreakInside)
+            paraProps += "<w:keepLines/>";
         if (inPara.GetBreakBefore() != VDocParagraph::kBreakBefore_None || inPara.StartsSection())
             paraProps += "<w:pageBreakBefore/>";
+        if (box.fWidowsOrphans)
+            paraProps += "<w:widowControl/>";
+        paraProps += docexp_BoxDOCX(box);
         if (const char* align = docexp_Align(text.GetBaseStyle())) {
             const std::string word = align == std::string("left")     ? "left"
                                      : align == std::string("center") ? "center"

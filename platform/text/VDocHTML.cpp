@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/VTime.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/detail/TextMarkup.h"
@@ -35,6 +36,20 @@ void dochtml_NumberAttribute(VString& ioOut, const char* inName, double inValue)
     char text[40];
     std::snprintf(text, sizeof(text), "%.10g", inValue);
     dochtml_Attribute(ioOut, inName, VString(text));
+}
+
+// A node's box and paragraph properties, as its style attribute.
+void dochtml_BoxAttribute(VString& ioOut, const VDocNode& inNode)
+{
+    if (VDocBox::HasBoxProperties(inNode))
+        dochtml_Attribute(ioOut, "style", VDocBox::ToCSS(inNode));
+}
+
+template <class Tag>
+void dochtml_ReadBox(const Tag& inTag, VDocNode& ioNode)
+{
+    if (const std::u16string* style = inTag.Find("style"))
+        VDocBox::FromCSS(ioNode, text_detail::FromU16(*style));
 }
 
 const VString& dochtml_String(const VDocNode& inNode, eDocProperty inProperty)
@@ -72,6 +87,7 @@ void dochtml_WriteParagraph(VString& ioOut, const VDocParagraph& inPara)
         ioOut += " data-8z-break=\"page\"";
     else if (inPara.GetBreakBefore() == VDocParagraph::kBreakBefore_Column)
         ioOut += " data-8z-break=\"column\"";
+    dochtml_BoxAttribute(ioOut, inPara);
     ioOut += ">";
     ioOut += inPara.GetText().ToSpan();
     ioOut += "</p>";
@@ -127,6 +143,7 @@ void dochtml_WriteImage(VString& ioOut, const VDocImage& inImage, const char* in
         if (it != inImage.GetProperties().end() && !it->second.GetNumbers().empty())
             dochtml_NumberAttribute(ioOut, number.fAttribute, it->second.GetNumbers().front());
     }
+    dochtml_BoxAttribute(ioOut, inImage);
     ioOut += "/>";
 }
 
@@ -287,6 +304,7 @@ bool dochtml_ReadParagraph(const DocHTMLTag& inTag, const std::u16string& inCont
         ioPara.SetBreakBefore(*pageBreak == u"page"     ? VDocParagraph::kBreakBefore_Page
                               : *pageBreak == u"column" ? VDocParagraph::kBreakBefore_Column
                                                         : VDocParagraph::kBreakBefore_None);
+    dochtml_ReadBox(inTag, ioPara);
     ioPara.SetText(std::move(text));
     return true;
 }
@@ -327,6 +345,7 @@ VDocImage* dochtml_ReadImage(const DocHTMLTag& inTag, bool& outFloating, bool& o
         prop.GetNumbers().push_back(value);
         image->GetProperties()[number.fProperty] = std::move(prop);
     }
+    dochtml_ReadBox(inTag, *image);
     return image;
 }
 
@@ -359,6 +378,7 @@ VDocClassStyle* dochtml_ReadStyleSheet(const DocHTMLTag& inTag, const std::u16st
         style->GetProperties()[kDOC_PROP_PAGE_ORIENTATION].SetString(text_detail::FromU16(*orientation));
     if (const std::u16string* section = inTag.Find("data-8z-section-name"); section != nullptr && !section->empty())
         style->GetProperties()[kDOC_PROP_SECTION_NAME].SetString(text_detail::FromU16(*section));
+    dochtml_ReadBox(inTag, *style);
     return style;
 }
 
@@ -387,6 +407,7 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
             if (const auto section = sheet->GetProperties().find(kDOC_PROP_SECTION_NAME);
                 section != sheet->GetProperties().end() && !section->second.GetString().IsEmpty())
                 dochtml_Attribute(out, "data-8z-section-name", section->second.GetString());
+            dochtml_BoxAttribute(out, *sheet);
             out += ">";
             VStyledText base;
             base.SetBaseStyle(sheet->GetTextStyle());
@@ -419,10 +440,12 @@ VString VDocHTMLParserSerializer::SerializeDocument(const VDocText& inDoc)
         if (const auto date = inDoc.GetProperties().find(property); date != inDoc.GetProperties().end())
             dochtml_Attribute(out, attribute, date->second.GetString());
     }
+    dochtml_BoxAttribute(out, inDoc);
     out += ">";
     for (const auto& container : inDoc.GetPageContainers()) {
         out += "<div";
         dochtml_Attribute(out, "data-8z-page", container->GetClass());
+        dochtml_BoxAttribute(out, *container);
         out += ">";
         dochtml_WriteFlow(out, *container);
         out += "</div>";
@@ -508,6 +531,8 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
                 if (dochtml_ReadNumber(*unit, number) && number >= 1 && number <= 5 && number == std::floor(number))
                     doc->SetUserUnit(int32_t(number));
             }
+            if (tag.fName == "body")
+                dochtml_ReadBox(tag, *doc);
             for (const auto& [property, attribute] : kDocHTMLDates) {
                 // A text that is no date-time is left out.
                 VTime time;
@@ -572,6 +597,7 @@ VDocText* VDocHTMLParserSerializer::ParseDocument(const VString& inXHTML)
             if (VDocText::IsClassPageHeader(pageClass) || VDocText::IsClassPageFooter(pageClass)) {
                 VRefPtr<VDocContainer> container(new VDocContainer(), false);
                 container->SetClass(pageClass);
+                dochtml_ReadBox(tag, *container);
                 (void)doc->AddPageContainer(container.Get());
                 node = container.Get();
             }

@@ -63,6 +63,33 @@ void VDocNode::Init()
             {kDOC_PROP_USER_UNIT, "8z-user-unit"},
             {kDOC_PROP_VERTICAL_ALIGN, "vertical-align"},
             {kDOC_PROP_SECTION_NAME, "8z-section-name"},
+            {kDOC_PROP_PAGE_MARGIN, "8z-page-margin"},
+            {kDOC_PROP_BORDER_WIDTH, "border-width"},
+            {kDOC_PROP_BORDER_STYLE, "border-style"},
+            {kDOC_PROP_BORDER_COLOR, "border-color"},
+            {kDOC_PROP_BORDER_RADIUS, "border-radius"},
+            {kDOC_PROP_BOX_BACKGROUND_COLOR, "8z-box-background-color"},
+            {kDOC_PROP_BACKGROUND_IMAGE, "background-image"},
+            {kDOC_PROP_BACKGROUND_POSITION, "background-position"},
+            {kDOC_PROP_BACKGROUND_REPEAT, "background-repeat"},
+            {kDOC_PROP_BACKGROUND_CLIP, "background-clip"},
+            {kDOC_PROP_BACKGROUND_ORIGIN, "background-origin"},
+            {kDOC_PROP_BACKGROUND_SIZE, "background-size"},
+            {kDOC_PROP_MIN_WIDTH, "min-width"},
+            {kDOC_PROP_MIN_HEIGHT, "min-height"},
+            {kDOC_PROP_LINE_HEIGHT, "line-height"},
+            {kDOC_PROP_TEXT_INDENT, "text-indent"},
+            {kDOC_PROP_DIRECTION, "direction"},
+            {kDOC_PROP_LIST_STYLE_TYPE, "list-style-type"},
+            {kDOC_PROP_LIST_STYLE_IMAGE, "list-style-image"},
+            {kDOC_PROP_LIST_START, "8z-list-start"},
+            {kDOC_PROP_BOX_VERTICAL_ALIGN, "8z-vertical-align"},
+            {kDOC_PROP_PAGE_BREAK_INSIDE, "page-break-inside"},
+            {kDOC_PROP_WIDOWS_ORPHANS, "8z-widows-orphans"},
+            {kDOC_PROP_BOX_WIDTH, "8z-box-width"},
+            {kDOC_PROP_TEXT_EXTENSION, "8z-text-extension"},
+            {kDOC_PROP_TAB_STOP_OFFSET, "8z-tab-stop-offset"},
+            {kDOC_PROP_TAB_STOP_TYPE, "8z-tab-stop-type"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);
@@ -219,6 +246,7 @@ VDocClassStyle::VDocClassStyle(const VDocClassStyle* inSource) : VDocNode(inSour
     if (inSource != nullptr) {
         fElementName = inSource->fElementName;
         fTargetType = inSource->fTargetType;
+        fOptions = inSource->fOptions;
     }
 }
 

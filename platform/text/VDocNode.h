@@ -57,6 +57,34 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_USER_UNIT,        // the document's measurement unit: 1 pt, 2 px, 3 cm, 4 mm, 5 in
     kDOC_PROP_VERTICAL_ALIGN,   // a cell's: 3 centred; none for the default
     kDOC_PROP_SECTION_NAME,     // the name a user gives a section (on its class style)
+    // The box and paragraph properties (VDocBox.h says how each is kept).
+    kDOC_PROP_PAGE_MARGIN,   // a section's page margins
+    kDOC_PROP_BORDER_WIDTH,
+    kDOC_PROP_BORDER_STYLE,
+    kDOC_PROP_BORDER_COLOR,
+    kDOC_PROP_BORDER_RADIUS,
+    kDOC_PROP_BOX_BACKGROUND_COLOR,   // a node's box, not its characters
+    kDOC_PROP_BACKGROUND_IMAGE,
+    kDOC_PROP_BACKGROUND_POSITION,
+    kDOC_PROP_BACKGROUND_REPEAT,
+    kDOC_PROP_BACKGROUND_CLIP,
+    kDOC_PROP_BACKGROUND_ORIGIN,
+    kDOC_PROP_BACKGROUND_SIZE,
+    kDOC_PROP_MIN_WIDTH,
+    kDOC_PROP_MIN_HEIGHT,
+    kDOC_PROP_LINE_HEIGHT,
+    kDOC_PROP_TEXT_INDENT,
+    kDOC_PROP_DIRECTION,
+    kDOC_PROP_LIST_STYLE_TYPE,
+    kDOC_PROP_LIST_STYLE_IMAGE,
+    kDOC_PROP_LIST_START,
+    kDOC_PROP_BOX_VERTICAL_ALIGN,   // a paragraph's or a picture's
+    kDOC_PROP_PAGE_BREAK_INSIDE,
+    kDOC_PROP_WIDOWS_ORPHANS,
+    kDOC_PROP_BOX_WIDTH,         // a paragraph's width (a picture's is kDOC_PROP_WIDTH)
+    kDOC_PROP_TEXT_EXTENSION,    // a style sheet's character style extension, as span text
+    kDOC_PROP_TAB_STOP_OFFSET,   // the distance between a paragraph's tab stops
+    kDOC_PROP_TAB_STOP_TYPE,     // 0 left, 1 right, 2 centred, 3 decimal, 4 bar
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 
@@ -161,6 +189,16 @@ public:
 class VDocClassStyle : public VDocNode {
 public:
     VDocClassStyle() { fType = kDOC_NODE_TYPE_CLASS_STYLE; }
+    // How a style is given to the nodes of a range (VDocText::ApplyBoxStyle):
+    // the border scope in the low bits, the box flags above them.
+    enum : uint32_t {
+        kOptions_Inside = 1,    // between the paragraphs of the range: top and bottom only
+        kOptions_Outside = 2,   // around them
+        kOptions_Border = 4,    // a border colour, width or radius
+        kOptions_Collapse = 0x1001,
+        kOptions_Anchored = 0x2000,   // the properties of a floating picture
+        kOptions_SheetOfAnchored = 0x10000,
+    };
     // The element names of paragraph style sheets and of character style
     // sheets (whose target type is kDOC_NODE_TYPE_UNKNOWN).
     static constexpr const char* kElementParagraph = "p";
@@ -184,9 +222,14 @@ public:
     VTextStyle GetTextStyle() const;
     void SetTextStyle(const VTextStyle& inStyle);
 
+    // What the style's appliers read (0 for a new style; copies keep it).
+    uint32_t GetOptions() const { return fOptions; }
+    void SetOptions(uint32_t inOptions) { fOptions = inOptions; }
+
 private:
     VString fElementName;
     eDocNodeType fTargetType = kDOC_NODE_TYPE_PARAGRAPH;
+    uint32_t fOptions = 0;
 };
 
 // The pictures a document keeps itself are named by identifiers that begin

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/VDefended.h"
+#include "platform/text/VDocBox.h"
 
 namespace ovak {
 
@@ -125,6 +126,11 @@ void doctext_InlineImageIDs(const VStyledText& inText, std::vector<VString>& ioI
     }
 }
 
+// The attribute bits of the character style's extension.
+constexpr uint32_t kDocTextExtensionBits = VTextStyle::kUnderlineStyle | VTextStyle::kUnderlineColor |
+                                           VTextStyle::kStrikeStyle | VTextStyle::kStrikeColor |
+                                           VTextStyle::kVerticalPosition | VTextStyle::kTransform | VTextStyle::kShadow;
+
 const VString& doctext_StringProperty(const VDocNode& inNode, eDocProperty inProperty)
 {
     static const VString kEmpty;
@@ -202,6 +208,16 @@ VTextStyle VDocClassStyle::GetTextStyle() const
         style.fSet |= VTextStyle::kAlign;
         style.fAlign = int8_t(number);
     }
+    // The extension (decoration styles and colours, position, transform,
+    // shadow), kept as the span text of its declarations.
+    if (const VString& extension = doctext_StringProperty(*this, kDOC_PROP_TEXT_EXTENSION); !extension.IsEmpty()) {
+        VStyledText read;
+        if (VStyledText::ParseSpan(extension, read)) {
+            VTextStyle ext = read.GetBaseStyle();
+            ext.fSet &= kDocTextExtensionBits;
+            style.Overlay(ext);
+        }
+    }
     return style;
 }
 
@@ -234,6 +250,14 @@ void VDocClassStyle::SetTextStyle(const VTextStyle& inStyle)
         doctext_SetNumberProperty(*this, kDOC_PROP_BACKGROUND_COLOR, double(inStyle.fBackColor));
     if (inStyle.Has(VTextStyle::kAlign))
         doctext_SetNumberProperty(*this, kDOC_PROP_TEXT_ALIGN, double(inStyle.fAlign));
+    props.erase(kDOC_PROP_TEXT_EXTENSION);
+    if ((inStyle.fSet & kDocTextExtensionBits) != 0) {
+        VTextStyle ext = inStyle;
+        ext.fSet &= kDocTextExtensionBits;
+        VStyledText written;
+        written.SetBaseStyle(ext);
+        doctext_SetStringProperty(*this, kDOC_PROP_TEXT_EXTENSION, written.ToSpan());
+    }
 }
 
 // ---------------------------------------------------------------- paragraphs and tables
@@ -855,6 +879,51 @@ bool VDocFlow::ApplyClassStyle(const VString& inName, int32_t inStart, int32_t i
     }
     Touched();
     return true;
+}
+
+std::vector<VDocParagraph*> VDocFlow::GetParagraphsOfRange(int32_t inStart, int32_t inEnd) const
+{
+    ClampRange(inStart, inEnd);
+    std::vector<VDocParagraph*> out;
+    for (const ParaAt& at : GetParagraphs()) {
+        if (at.fStart > inEnd || at.fStart + doctext_ParagraphLength(at.fParagraph) <= inStart)
+            continue;
+        // A range that ends where a paragraph starts does not go into it.
+        if (at.fStart == inEnd && inEnd > inStart && !out.empty())
+            continue;
+        out.push_back(at.fParagraph);
+    }
+    return out;
+}
+
+bool VDocFlow::ApplyBoxStyle(int32_t inStart, int32_t inEnd, const VDocClassStyle& inStyle)
+{
+    const std::vector<VDocParagraph*> paragraphs = GetParagraphsOfRange(inStart, inEnd);
+    const uint32_t options = inStyle.GetOptions();
+    const bool collapse = (options & VDocClassStyle::kOptions_Collapse) == VDocClassStyle::kOptions_Collapse;
+    const uint32_t scope = collapse ? 0 : options & 3;
+    bool changed = false;
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i + 1 == paragraphs.size();
+        uint32_t sides = kDocSide_All;
+        if (scope == VDocClassStyle::kOptions_Inside)
+            sides = (first ? 0u : uint32_t(kDocSide_Top)) | (last ? 0u : uint32_t(kDocSide_Bottom));
+        else if (scope == VDocClassStyle::kOptions_Outside)
+            sides = uint32_t(kDocSide_Left | kDocSide_Right) | (first ? uint32_t(kDocSide_Top) : 0u) |
+                    (last ? uint32_t(kDocSide_Bottom) : 0u);
+        if (collapse && first) {
+            // The first paragraph keeps its top border.
+            VDocClassStyle style(&inStyle);
+            style.GetProperties().erase(kDOC_PROP_BORDER_STYLE);
+            changed = VDocBox::Merge(*paragraphs[i], style, sides) || changed;
+            continue;
+        }
+        changed = VDocBox::Merge(*paragraphs[i], inStyle, sides) || changed;
+    }
+    if (changed)
+        Touched();
+    return changed;
 }
 
 std::vector<VStyledText::RefAt> VDocFlow::GetRefs(int32_t inStart, int32_t inEnd) const
@@ -1566,9 +1635,42 @@ bool VDocText::BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak)
     return true;
 }
 
+bool VDocText::ApplyBoxStyleToAllSections(const VDocClassStyle& inStyle, eDocProperty inProperty, bool inWholeSides)
+{
+    bool changed = false;
+    VRefPtr<VDocClassStyle> all(RetainSection(0, kPageSection_All, false), false);
+    if (!all) {
+        VDocClassStyle probe;
+        if (!VDocBox::Merge(probe, inStyle))
+            return false;
+        all = VRefPtr<VDocClassStyle>(RetainSection(0, kPageSection_All, true), false);
+        changed = true;
+    }
+    changed = VDocBox::Merge(*all, inStyle) || changed;
+    for (int32_t section = 1; section <= GetSectionCount(); ++section) {
+        for (ePageSection kind : {kPageSection_All, kPageSection_First, kPageSection_Left, kPageSection_Right}) {
+            VRefPtr<VDocClassStyle> own(RetainSection(section, kind, false), false);
+            if (!own || own->GetProperties().count(inProperty) == 0)
+                continue;
+            if (!inWholeSides) {
+                changed = VDocBox::Merge(*own, inStyle) || changed;
+                continue;
+            }
+            own->GetProperties().erase(inProperty);
+            changed = true;
+            if (kind == kPageSection_All && own->GetProperties().empty())
+                (void)GetClassStyles().RemoveClassStyle(kDOC_NODE_TYPE_DOCUMENT, own->GetClass());
+        }
+    }
+    if (changed)
+        Touch();
+    return changed;
+}
+
 VDocClassStyle* VDocText::RetainSection(int32_t inSection, ePageSection inKind, bool inCreate)
 {
-    if (inSection < 1 || inSection > GetSectionCount())
+    // Section 0 is the class style of all sections, under each one's own.
+    if (inSection < 0 || inSection > GetSectionCount() || (inSection == 0 && inKind != kPageSection_All))
         return nullptr;
     const VString name = GetClassPageSection(inKind, inSection);
     VDocClassStyle* style = fClassStyles->RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT, name);

@@ -183,6 +183,18 @@ public:
     // other kind). False when the document has no such sheet.
     bool ApplyClassStyle(const VString& inName, int32_t inStart, int32_t inEnd, eDocNodeType inKind);
 
+    // Gives the paragraphs the range meets the box properties a style
+    // states (VDocBox::Merge). The style's border scope chooses the sides:
+    // inside, top sides go to every paragraph but the first and bottom
+    // sides to every one but the last; outside, the top to the first, the
+    // bottom to the last, left and right to all. The collapse option joins
+    // the paragraphs into one box: every one after the first takes the
+    // style's top border style, the others its other sides. True when a
+    // paragraph changed (the change stamp rises then).
+    bool ApplyBoxStyle(int32_t inStart, int32_t inEnd, const VDocClassStyle& inStyle);
+    // The paragraphs a range meets (a caret: the one that holds it).
+    std::vector<VDocParagraph*> GetParagraphsOfRange(int32_t inStart, int32_t inEnd) const;
+
     // The references that meet a range (an end below 0: the length), in
     // positions of this flow.
     std::vector<VStyledText::RefAt> GetRefs(int32_t inStart, int32_t inEnd) const;
@@ -319,7 +331,8 @@ public:
     // of its section; false for the first paragraph of the body or one
     // inside a table.
     bool BreakBeforeAt(int32_t inPos, VDocParagraph::eBreakBefore inBreak);
-    // The section's class style (made when absent and inCreate), retained.
+    // The section's class style (made when absent and inCreate), retained;
+    // section 0 (kind all only) is the class style of all sections.
     [[nodiscard]] VDocClassStyle* RetainSection(int32_t inSection, ePageSection inKind, bool inCreate);
     // The page size the document states, in points (kept as its width and
     // height): false when it states none.
@@ -338,6 +351,13 @@ public:
     // it has none; an empty name removes it.
     VString GetSectionName(int32_t inSection) const;
     void SetSectionName(int32_t inSection, const VString& inName);
+    // A box property given to every section: the class style of all
+    // sections ("section0", under each section's own) takes what the
+    // style states; a change of every side (inWholeSides) then takes the
+    // property away from the sections and subsections that state it
+    // (a section style left empty goes), a change of some sides is merged
+    // into those. True when the document changed.
+    bool ApplyBoxStyleToAllSections(const VDocClassStyle& inStyle, eDocProperty inProperty, bool inWholeSides);
     // Left and right pages come together: removing one removes both.
     bool RemoveSubSection(int32_t inSection, ePageSection inKind);
 

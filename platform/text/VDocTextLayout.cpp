@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
+#include <string>
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/text/VDocBox.h"
 
 namespace ovak {
 
@@ -68,6 +72,21 @@ VFont* doclayout_RetainFont(const VTextStyle& inStyle)
     return VFontMgr::RetainFont(family, doclayout_Face(inStyle), size);
 }
 
+// A run's text in the case a transform shows it (one unit for one, so
+// that positions stay): capitals at word starts, lower or upper case.
+void doclayout_Transform(std::u16string& ioText, int8_t inTransform, bool inWordStart)
+{
+    bool start = inWordStart;
+    for (char16_t& c : ioText) {
+        const bool letter = std::iswalpha(wint_t(c)) != 0;
+        if (inTransform == VTextStyle::kTransformLowercase)
+            c = char16_t(std::towlower(wint_t(c)));
+        else if (inTransform != VTextStyle::kTransformCapitalize || start)
+            c = letter ? char16_t(std::towupper(wint_t(c))) : c;
+        start = !letter && (c == u' ' || c == u'\t' || c == u'\n');
+    }
+}
+
 // Appends a styled text to a layout's text and runs; the first text gives
 // the layout its font, colour and alignment.
 void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyledText& inText, bool inFirst)
@@ -88,7 +107,22 @@ void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyle
         styleRun.font.Adopt(doclayout_RetainFont(style));
         if (style.Has(VTextStyle::kColor))
             styleRun.color = doclayout_Color(style.fColor);
-        ioText.AppendUniChars(reinterpret_cast<const UniChar*>(run.fText.data()), VIndex(run.fText.size()));
+        // The extension: decorations of their own style and colour, raised
+        // or lowered text, the case shown.
+        styleRun.doubleUnderline =
+            style.Has(VTextStyle::kUnderlineStyle) && style.fUnderlineStyle == VTextStyle::kDecorationDouble;
+        if (style.Has(VTextStyle::kUnderlineColor) && (style.fUnderlineColor >> 24) != 0)
+            styleRun.underlineColor = doclayout_Color(style.fUnderlineColor);
+        if (style.Has(VTextStyle::kStrikeColor) && (style.fStrikeColor >> 24) != 0)
+            styleRun.strikeColor = doclayout_Color(style.fStrikeColor);
+        if (style.Has(VTextStyle::kVerticalPosition))
+            styleRun.position = style.fVerticalPosition == VTextStyle::kPositionSuperscript ? 1
+                                : style.fVerticalPosition == VTextStyle::kPositionSubscript ? 2
+                                                                                            : 0;
+        std::u16string shown = run.fText;
+        if (style.Has(VTextStyle::kTransform) && style.fTransform != VTextStyle::kTransformNone)
+            doclayout_Transform(shown, style.fTransform, ioText.IsEmpty() || ioText[ioText.GetLength() - 1] == ' ');
+        ioText.AppendUniChars(reinterpret_cast<const UniChar*>(shown.data()), VIndex(shown.size()));
         ioLayout.AddStyleRun(styleRun);
     }
 }
@@ -109,6 +143,78 @@ std::unique_ptr<VTextLayout> doclayout_LayOutParagraphs(const std::vector<const 
     return layout;
 }
 
+using DocLayoutBox = VDocParagraphBox;
+
+// The list markers' room left of the text.
+constexpr double kDocLayoutListInset = 24;
+
+DocLayoutBox doclayout_Box(const VDocText& inDoc, const VDocParagraph& inPara)
+{
+    DocLayoutBox box = VDocBox::ResolveParagraph(inDoc, inPara);
+    if (box.fListType != 0)
+        box.fPadding[0] += kDocLayoutListInset;
+    return box;
+}
+
+// The marker of a list item: a bullet, or the item's number (1-based) in
+// the list's numbering.
+VString doclayout_ListMarker(int32_t inType, int32_t inNumber)
+{
+    auto roman = [](int32_t inValue, bool inUpper) {
+        static const std::pair<int32_t, const char*> kRoman[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        std::string out;
+        for (const auto& [value, text] : kRoman)
+            while (inValue >= value && out.size() < 40) {
+                out += text;
+                inValue -= value;
+            }
+        if (inUpper)
+            for (char& c : out)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    auto latin = [](int32_t inValue, char inFirst) {
+        std::string out;
+        while (inValue > 0 && out.size() < 8) {
+            out.insert(out.begin(), char(inFirst + (inValue - 1) % 26));
+            inValue = (inValue - 1) / 26;
+        }
+        return out;
+    };
+    switch (inType) {
+        case 1:
+            return VString("\u2022");
+        case 2:
+            return VString("\u25E6");
+        case 3:
+            return VString("\u25AA");
+        case 4:
+            return VString("\u25A1");
+        case 5:
+            return VString("\u25C6");
+        case 6:
+            return VString("\u2663");
+        case 9: {
+            std::string text = std::to_string(inNumber);
+            if (inNumber >= 0 && inNumber < 10)
+                text = "0" + text;
+            return VString((text + ".").c_str());
+        }
+        case 10:
+            return VString((latin(inNumber, 'a') + ".").c_str());
+        case 11:
+            return VString((roman(inNumber, false) + ".").c_str());
+        case 12:
+            return VString((latin(inNumber, 'A') + ".").c_str());
+        case 13:
+            return VString((roman(inNumber, true) + ".").c_str());
+        default:
+            return VString((std::to_string(inNumber) + ".").c_str());
+    }
+}
+
 }   // namespace
 
 // One laid out block: a body paragraph (one layout) or a table row (one a
@@ -123,6 +229,14 @@ struct VDocTextLayout::Block {
     bool fStartsSection = false;
     bool fBreakBefore = false;   // starts a new page of its section
     std::vector<int32_t> fCellStarts;   // a row's cells: the body position each starts at
+    // A paragraph's box: where its text lies in the block, its marker.
+    DocLayoutBox fBox;
+    VRefPtr<VPictureData> fBackground;   // the box's background picture, decoded
+    double fBoxWidth = 0;                // the border box's width
+    double fTextX = 0;
+    double fTextY = 0;
+    std::unique_ptr<VTextLayout> fMarker;
+    VRefPtr<VPictureData> fMarkerPicture;   // a list item's bullet picture
 };
 
 // A part of a block on a page: from fTop of the block, fHeight high, drawn
@@ -206,8 +320,24 @@ VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
     double width = 0;
     double height = 0;
     GetSectionPageSize(inSection, width, height);
-    return {fMargins[0], fMargins[1], std::max(width - fMargins[0] - fMargins[2], 1.0),
-            std::max(height - fMargins[1] - fMargins[3], 1.0)};
+    // The page margins a section states replace the layout's on their sides.
+    double margins[4] = {fMargins[0], fMargins[1], fMargins[2], fMargins[3]};
+    if (fDoc && fPageMode == kLayoutPageMode_Page) {
+        // Those of all sections, then the section's own.
+        for (const int32_t section : {0, inSection}) {
+            VRefPtr<VDocClassStyle> style(
+                fDoc->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                        VDocText::GetClassPageSection(kPageSection_All, section)),
+                false);
+            VDimensionCSS sides[4];
+            if (style && VDocBox::GetSides(*style, kDOC_PROP_PAGE_MARGIN, sides))
+                for (size_t i = 0; i < 4; ++i)
+                    if (sides[i].GetUnit() != kCSSUNIT_NONE)
+                        margins[i] = std::clamp(VDocBox::ToPoints(sides[i]), 0.0, 1e4);
+        }
+    }
+    return {margins[0], margins[1], std::max(width - margins[0] - margins[2], 1.0),
+            std::max(height - margins[1] - margins[3], 1.0)};
 }
 
 void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHeight)
@@ -219,6 +349,16 @@ void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHe
 }
 
 void VDocTextLayout::SetBackgroundColor(const VColor& inColor) { fBackground = inColor; }
+
+VColor VDocTextLayout::PageBackground() const
+{
+    // The document's own background, when it states one, over the layout's.
+    double number = 0;
+    if (fDoc && VDocBox::GetNumber(*fDoc, kDOC_PROP_BOX_BACKGROUND_COLOR, number) && number >= 0 &&
+        number < 4294967296.0 && (uint32_t(number) >> 24) != 0)
+        return doclayout_Color(uint32_t(number));
+    return fBackground;
+}
 
 void VDocTextLayout::SetEvaluator(VRefEvaluator inEvaluator)
 {
@@ -254,6 +394,8 @@ void VDocTextLayout::LayOutBlocks()
     double width = GetSectionContentRect(1).width;
     int32_t at = 0;
     int32_t section = 1;
+    // The number of the next item of the list going on (0: none).
+    int32_t listNumber = 0;
     for (size_t i = 0; i < fDoc->GetChildCount(); ++i) {
         VRefPtr<VDocNode> node(fDoc->RetainChild(int32_t(i)), false);
         if (!node)
@@ -269,8 +411,7 @@ void VDocTextLayout::LayOutBlocks()
             }
             block->fSection = section;
             block->fBreakBefore = i > 0 && para->GetBreakBefore() != VDocParagraph::kBreakBefore_None;
-            block->fLayouts.push_back(doclayout_LayOutParagraphs({&para->GetText()}, width));
-            block->fHeight = block->fLayouts.back()->GetHeight();
+            LayOutParagraph(*block, *para, width, listNumber);
             block->fStart = at;
             at += para->GetText().GetLength() + 1;
             block->fEnd = at;
@@ -279,6 +420,7 @@ void VDocTextLayout::LayOutBlocks()
         }
         if (node->GetType() != kDOC_NODE_TYPE_TABLE)
             continue;
+        listNumber = 0;
         for (size_t r = 0; r < node->GetChildCount(); ++r) {
             VRefPtr<VDocNode> row(node->RetainChild(int32_t(r)), false);
             if (!row || row->GetChildCount() == 0)
@@ -308,6 +450,179 @@ void VDocTextLayout::LayOutBlocks()
             fBlocks.push_back(std::move(block));
         }
     }
+}
+
+void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara, double inWidth, int32_t& ioListNumber)
+{
+    const DocLayoutBox box = doclayout_Box(*fDoc, inPara);
+    // A width of its own (the border box's, at least its least width),
+    // never wider than the flow.
+    double boxWidth = inWidth - box.fMargin[0] - box.fMargin[2];
+    if (box.fWidth > 0)
+        boxWidth = std::min(boxWidth, std::max(box.fWidth, box.fMinWidth));
+    const double textWidth =
+        std::max(boxWidth - box.fBorder[0] - box.fPadding[0] - box.fBorder[2] - box.fPadding[2], 1.0);
+    std::unique_ptr<VTextLayout> layout = doclayout_LayOutParagraphs({&inPara.GetText()}, textWidth);
+    if (box.fIndent != 0)
+        layout->SetIndent(box.fIndent);
+    if (box.fLineFactor > 0 || box.fLineAbsolute > 0)
+        layout->SetLineHeight(box.fLineFactor, box.fLineAbsolute);
+    // Tab stops at their distance (all of them left stops: the text engine
+    // aligns no other kind).
+    if (box.fTabOffset > 0)
+        layout->SetTabWidth(box.fTabOffset);
+    // Right to left, a paragraph of no alignment of its own starts right.
+    if (box.fRightToLeft && !inPara.GetText().GetBaseStyle().Has(VTextStyle::kAlign))
+        layout->SetAlignment(AL_RIGHT);
+    // A list item: its marker, its number going on from the item before
+    // unless it starts again.
+    if (box.fListType != 0) {
+        ioListNumber = box.fListStart != kDocListStart_Auto ? box.fListStart : std::max(ioListNumber, 1);
+        VRefPtr<VFont> font(doclayout_RetainFont(inPara.GetText().GetBaseStyle()), false);
+        ioBlock.fMarker = std::make_unique<VTextLayout>(doclayout_ListMarker(box.fListType, ioListNumber), font.Get());
+        ioBlock.fMarker->SetMaxWidth(kDocLayoutListInset - 4, false);
+        ioBlock.fMarker->SetAlignment(AL_RIGHT);
+        ++ioListNumber;
+    } else {
+        ioListNumber = 0;
+    }
+    ioBlock.fBox = box;
+    // The background and bullet pictures of the document's bytes; one that
+    // does not decode shows nothing (the bullet then its marker).
+    auto decode = [this](const VString& inID) {
+        VRefPtr<VPictureData> picture;
+        if (VDocImagePictureDataManager::IsUrlID(inID))
+            if (const std::string* bytes = fDoc->GetPictureData(inID))
+                if (VPictureData::Create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), VString(),
+                                         picture) != VE_OK)
+                    picture = nullptr;
+        return picture;
+    };
+    ioBlock.fBackground = decode(box.fBackgroundImage);
+    if (box.fListType != 0)
+        ioBlock.fMarkerPicture = decode(box.fListImage);
+    ioBlock.fTextX = box.Inset(0);
+    ioBlock.fTextY = box.Inset(1);
+    ioBlock.fBoxWidth = boxWidth;
+    ioBlock.fHeight = std::max(box.Inset(1) +
+                                   std::max(layout->GetHeight(), box.fMinHeight - box.fBorder[1] - box.fPadding[1] -
+                                                                     box.fBorder[3] - box.fPadding[3]) +
+                                   box.Inset(3),
+                               0.0);
+    ioBlock.fLayouts.push_back(std::move(layout));
+}
+
+void VDocTextLayout::DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
+                                           const VDocParagraphBox& inBox, const VRect& inArea)
+{
+    // Its own size in points (pixels at 96 dpi), or the size stated (a
+    // percentage of the box); placed, then repeated over the box, clipped.
+    double size[2] = {inPicture.GetWidth() * 0.75, inPicture.GetHeight() * 0.75};
+    const double extent[2] = {inArea.width, inArea.height};
+    for (size_t i = 0; i < 2; ++i) {
+        const VDimensionCSS& stated = inBox.fBackgroundSize[i];
+        if (stated.GetUnit() != kCSSUNIT_NONE && stated.GetUnit() != kCSSUNIT_AUTO && stated.GetValue() > 0)
+            size[i] = VDocBox::ToPoints(stated, extent[i]);
+    }
+    if (size[0] < 0.5 || size[1] < 0.5)
+        return;
+    double origin[2] = {inArea.x, inArea.y};
+    for (size_t i = 0; i < 2; ++i) {
+        if (inBox.fBackgroundPosition[i] == 2)
+            origin[i] += extent[i] - size[i];
+        else if (inBox.fBackgroundPosition[i] == 3)
+            origin[i] += (extent[i] - size[i]) / 2;
+    }
+    const bool across = inBox.fBackgroundRepeat == 0 || inBox.fBackgroundRepeat == 1;
+    const bool down = inBox.fBackgroundRepeat == 0 || inBox.fBackgroundRepeat == 2;
+    // The first tile at or before the box's edge, a bounded count of them.
+    if (across)
+        origin[0] -= std::ceil((origin[0] - inArea.x) / size[0]) * size[0];
+    if (down)
+        origin[1] -= std::ceil((origin[1] - inArea.y) / size[1]) * size[1];
+    const int32_t columns = across ? int32_t(std::min(std::ceil((inArea.GetRight() - origin[0]) / size[0]), 64.0)) : 1;
+    const int32_t rows = down ? int32_t(std::min(std::ceil((inArea.GetBottom() - origin[1]) / size[1]), 64.0)) : 1;
+    inContext.SaveContext();
+    inContext.ClipRect(inArea);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+            inPicture.Draw(inContext, {origin[0] + column * size[0], origin[1] + row * size[1], size[0], size[1]},
+                           nullptr);
+    (void)inContext.RestoreContext();   // balanced with the save above
+}
+
+void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
+                                      double inWidth)
+{
+    const DocLayoutBox& box = inBlock.fBox;
+    // The border box: inside the margins.
+    const VRect outer{inTopLeft.x + box.fMargin[0], inTopLeft.y + box.fMargin[1],
+                      std::min(inWidth - box.fMargin[0] - box.fMargin[2], inBlock.fBoxWidth),
+                      inBlock.fHeight - box.fMargin[1] - box.fMargin[3]};
+    if (outer.width <= 0 || outer.height <= 0)
+        return;
+    if ((box.fBackground >> 24) != 0) {
+        inContext.SetFillColor(doclayout_Color(box.fBackground));
+        if (box.fRadius > 0)
+            inContext.FillRoundRect(outer, 2 * box.fRadius, 2 * box.fRadius);
+        else
+            inContext.FillRect(outer);
+    }
+    if (inBlock.fBackground)
+        DrawBackgroundPicture(inContext, *inBlock.fBackground, box, outer);
+    if (box.fBorder[0] <= 0 && box.fBorder[1] <= 0 && box.fBorder[2] <= 0 && box.fBorder[3] <= 0)
+        return;
+    const bool uniform = box.fBorder[0] == box.fBorder[1] && box.fBorder[1] == box.fBorder[2] &&
+                         box.fBorder[2] == box.fBorder[3] && box.fBorderStyle[0] == box.fBorderStyle[1] &&
+                         box.fBorderStyle[1] == box.fBorderStyle[2] && box.fBorderStyle[2] == box.fBorderStyle[3] &&
+                         box.fBorderColor[0] == box.fBorderColor[1] && box.fBorderColor[1] == box.fBorderColor[2] &&
+                         box.fBorderColor[2] == box.fBorderColor[3];
+    auto stroke = [&inContext](size_t inSide, const DocLayoutBox& inBox) {
+        inContext.SetLineColor(doclayout_Color(inBox.fBorderColor[inSide]));
+        inContext.SetLineWidth(inBox.fBorder[inSide]);
+        const double width = inBox.fBorder[inSide];
+        switch (inBox.fBorderStyle[inSide]) {
+            case kDocBorder_Dotted:
+                inContext.SetLineDashPattern(0, {width, width});
+                break;
+            case kDocBorder_Dashed:
+                inContext.SetLineDashPattern(0, {3 * width, 2 * width});
+                break;
+            default:
+                inContext.SetLineDashPattern(0, {});
+                break;
+        }
+    };
+    if (uniform && box.fBorder[0] > 0 && box.fRadius > 0) {
+        const double half = box.fBorder[0] / 2;
+        stroke(0, box);
+        inContext.FrameRoundRect({outer.x + half, outer.y + half, outer.width - 2 * half, outer.height - 2 * half},
+                                 2 * box.fRadius, 2 * box.fRadius);
+        inContext.SetLineDashPattern(0, {});
+        return;
+    }
+    for (size_t side = 0; side < 4; ++side) {
+        const double width = box.fBorder[side];
+        if (width <= 0)
+            continue;
+        stroke(side, box);
+        const double half = width / 2;
+        switch (side) {
+            case 0:
+                inContext.DrawLine({outer.x + half, outer.y}, {outer.x + half, outer.GetBottom()});
+                break;
+            case 1:
+                inContext.DrawLine({outer.x, outer.y + half}, {outer.GetRight(), outer.y + half});
+                break;
+            case 2:
+                inContext.DrawLine({outer.GetRight() - half, outer.y}, {outer.GetRight() - half, outer.GetBottom()});
+                break;
+            default:
+                inContext.DrawLine({outer.x, outer.GetBottom() - half}, {outer.GetRight(), outer.GetBottom() - half});
+                break;
+        }
+    }
+    inContext.SetLineDashPattern(0, {});
 }
 
 VDocContainer* VDocTextLayout::RetainPageFlow(int32_t inPage, bool inHeader)
@@ -434,6 +749,10 @@ void VDocTextLayout::Paginate()
         } else if (block.fBreakBefore && y > 0) {
             beginPage(block.fSection, false);
         }
+        // A paragraph that avoids a break inside starts a page when it
+        // does not fit on this one but would on an empty one.
+        if (!block.fRow && block.fBox.fAvoidBreakInside && y > 0 && block.fHeight > room - y && block.fHeight <= room)
+            beginPage(block.fSection, false);
         double top = 0;
         while (top < block.fHeight) {
             const double left = block.fHeight - top;
@@ -446,8 +765,25 @@ void VDocTextLayout::Paginate()
             // whose next line does not fit, starts the next page (a block
             // higher than an empty page is cut at the page's end).
             double part = 0;
-            if (!block.fRow)
-                part = block.fLayouts.front()->GetHeightOfLinesWithin(top + room - y) - top;
+            if (!block.fRow) {
+                const VTextLayout& text = *block.fLayouts.front();
+                const double limit = top + room - y - block.fTextY;
+                double cut = text.GetHeightOfLinesWithin(limit);
+                if (block.fBox.fWidowsOrphans) {
+                    // Two lines at least on each side of the page's end: one
+                    // more goes on, or the paragraph starts the next page.
+                    const int32_t total = text.GetLineCount();
+                    const int32_t before = text.GetLineCountWithin(top - block.fTextY + 0.001);
+                    int32_t fit = text.GetLineCountWithin(limit) - before;
+                    if (fit > 0 && total - before - fit == 1) {
+                        cut = text.GetHeightOfLinesWithin(cut - 0.01);
+                        --fit;
+                    }
+                    if (top == 0 && y > 0 && total >= 2 && fit < 2)
+                        cut = -block.fTextY;
+                }
+                part = block.fTextY + cut - top;
+            }
             if (part <= 0 && y == 0)
                 part = room;
             if (part > 0) {
@@ -521,7 +857,7 @@ int32_t VDocTextLayout::GetPageIndexAt(int32_t inPos)
                 return slice.fPage;
             // Within a paragraph cut between pages: the line of the position.
             const VRect caret = block.fLayouts.front()->GetCaretRect(VIndex(std::max(inPos - block.fStart, 0)));
-            if (caret.y < slice.fTop + slice.fHeight)
+            if (block.fTextY + caret.y < slice.fTop + slice.fHeight)
                 return slice.fPage;
         }
     }
@@ -548,8 +884,13 @@ VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int3
     const int32_t length = int32_t(layout.GetText().GetLength());
     const VIndex from = VIndex(std::clamp(inStart - inBlock.fStart, 0, length));
     const VIndex to = VIndex(std::clamp(inEnd - inBlock.fStart, int32_t(from), length));
-    const VRect first = layout.GetCaretRect(from);
-    const VRect last = layout.GetCaretRect(to);
+    VRect first = layout.GetCaretRect(from);
+    VRect last = layout.GetCaretRect(to);
+    // In the block: the text inside its box.
+    first.x += inBlock.fTextX;
+    first.y += inBlock.fTextY;
+    last.x += inBlock.fTextX;
+    last.y += inBlock.fTextY;
     const double top = first.y;
     const double bottom = last.y + last.height;
     if (from == to)
@@ -557,7 +898,8 @@ VRect VDocTextLayout::BlockRangeRect(const Block& inBlock, int32_t inStart, int3
     // One line: between the two carets; more: the lines' whole width.
     if (layout.GetLineOfIndex(from) == layout.GetLineOfIndex(to))
         return {first.x, top, std::max(last.x - first.x, 0.0), bottom - top};
-    const VRect bounds = layout.GetBounds();
+    VRect bounds = layout.GetBounds();
+    bounds.x += inBlock.fTextX;
     const double left = std::min(bounds.x, first.x);
     return {left, top, std::max(bounds.GetRight(), last.x) - left, bottom - top};
 }
@@ -589,7 +931,8 @@ VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inP
             continue;
         const Block& other = *fBlocks[slice.fBlock];
         const VTextLayout* layout = other.fRow ? nullptr : other.fLayouts.front().get();
-        const int32_t linesBefore = layout == nullptr ? 0 : layout->GetLineCountWithin(slice.fTop + 0.001);
+        const int32_t linesBefore =
+            layout == nullptr ? 0 : layout->GetLineCountWithin(slice.fTop - other.fTextY + 0.001);
         if (slice.fBlock == index) {
             if (layout == nullptr)
                 break;
@@ -599,7 +942,9 @@ VDocTextLayout::sCharPosition VDocTextLayout::GetPositionFromCharPos(int32_t inP
             position.fPosition = inPos - block.fStart - int32_t(lineStart) + 1;
             break;
         }
-        line += layout == nullptr ? 1 : layout->GetLineCountWithin(slice.fTop + slice.fHeight + 0.001) - linesBefore;
+        line += layout == nullptr
+                    ? 1
+                    : layout->GetLineCountWithin(slice.fTop + slice.fHeight - other.fTextY + 0.001) - linesBefore;
     }
     position.fLine = std::max(line, 0) + 1;
     position.fPosition = std::max(position.fPosition, 1);
@@ -696,7 +1041,21 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
         inContext.SaveContext();
         inContext.ClipRect({inOrigin.x, inOrigin.y + slice.fY, width, slice.fHeight});
         if (!block.fRow) {
-            inContext.DrawTextLayout(*block.fLayouts.front(), {inOrigin.x, inOrigin.y + slice.fY - slice.fTop});
+            const VPoint top{inOrigin.x, inOrigin.y + slice.fY - slice.fTop};
+            DrawParagraphBox(inContext, block, top, width);
+            inContext.DrawTextLayout(*block.fLayouts.front(), {top.x + block.fTextX, top.y + block.fTextY});
+            if (block.fMarkerPicture) {
+                // The bullet picture, as high as the first line's font.
+                const double side = std::min(block.fLayouts.front()->GetFirstBaseline(), kDocLayoutListInset - 4);
+                block.fMarkerPicture->Draw(inContext,
+                                           {top.x + block.fTextX - 4 - side,
+                                            top.y + block.fTextY + block.fLayouts.front()->GetFirstBaseline() - side,
+                                            side, side},
+                                           nullptr);
+            } else if (block.fMarker) {
+                inContext.DrawTextLayout(*block.fMarker,
+                                         {top.x + block.fTextX - kDocLayoutListInset, top.y + block.fTextY});
+            }
         } else {
             const double cellWidth = width / double(block.fLayouts.size());
             for (size_t c = 0; c < block.fLayouts.size(); ++c) {
@@ -719,7 +1078,7 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     double pageWidth = 0;
     double pageHeight = 0;
     GetPageSize(inPage, pageWidth, pageHeight);
-    inContext.SetFillColor(fBackground);
+    inContext.SetFillColor(PageBackground());
     inContext.FillRect({inTopLeft.x, inTopLeft.y, pageWidth, pageHeight});
     ePageSection kind = kPageSection_All;
     const VRect content =
@@ -743,7 +1102,7 @@ void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLef
     if (mode == kLayoutPageMode_Page)
         SetLayoutPageMode(kLayoutPageMode_Draft);
     Update();
-    inContext.SetFillColor(fBackground);
+    inContext.SetFillColor(PageBackground());
     inContext.FillRect({inTopLeft.x, inTopLeft.y, GetContentRect().width, fFlowHeight});
     DrawSlices(inContext, 1, inTopLeft);
     if (mode == kLayoutPageMode_Page)
@@ -762,8 +1121,9 @@ int32_t VDocTextLayout::GetFlowPositionAt(const VPoint& inPoint)
             continue;
         const Block& block = *fBlocks[slice.fBlock];
         if (!block.fRow) {
-            position = block.fStart +
-                       int32_t(block.fLayouts.front()->GetCharIndexAt({inPoint.x, inPoint.y - slice.fY + slice.fTop}));
+            position =
+                block.fStart + int32_t(block.fLayouts.front()->GetCharIndexAt(
+                                   {inPoint.x - block.fTextX, inPoint.y - slice.fY + slice.fTop - block.fTextY}));
         } else if (!block.fLayouts.empty() && block.fCellStarts.size() == block.fLayouts.size()) {
             const double cellWidth = GetContentRect().width / double(block.fLayouts.size());
             const size_t cell =
@@ -829,7 +1189,8 @@ VJSONObject* VDocTextLayout::CreateJSONObjectFromLayoutMetrics()
             continue;
         }
         const VTextLayout& text = *block.fLayouts.front();
-        const int32_t shown = text.GetLineCountWithin(slice.fTop + slice.fHeight) - text.GetLineCountWithin(slice.fTop);
+        const int32_t shown = text.GetLineCountWithin(slice.fTop + slice.fHeight - block.fTextY) -
+                              text.GetLineCountWithin(slice.fTop - block.fTextY);
         lines[size_t(slice.fPage - 1)] += std::max(shown, 0);
     }
     for (int32_t page = 1; ok && page <= int32_t(lines.size()); ++page) {

@@ -24,6 +24,8 @@
 namespace ovak {
 
 class VGraphicContext;
+class VPictureData;
+struct VDocParagraphBox;
 class VJSONObject;
 class VPrintJob;
 class VTextLayout;
@@ -65,6 +67,9 @@ public:
     // The colour under the text (white by default).
     void SetBackgroundColor(const VColor& inColor);
     const VColor& GetBackgroundColor() const { return fBackground; }
+    // What the pages are filled with: the document's background colour
+    // when it states one, else the layout's.
+    VColor PageBackground() const;
     // Computes the expressions other than the page number and count (none:
     // they show the text they hold).
     void SetEvaluator(VRefEvaluator inEvaluator);
@@ -144,6 +149,15 @@ private:
     struct Slice;
     void Update();
     void LayOutBlocks();
+    // A body paragraph as a block: its text inside its box, its list
+    // marker (ioListNumber: the next item's number, 0 out of a list).
+    void LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara, double inWidth, int32_t& ioListNumber);
+    // A paragraph's background and borders, the block's top left at
+    // inTopLeft.
+    static void DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
+                                 double inWidth);
+    static void DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
+                                      const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
     // The header or footer of a page, laid out with its numbers (null when
     // the page has none).

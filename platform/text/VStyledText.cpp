@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/core/VCSS.h"
 #include "platform/core/VXMLEscape.h"
@@ -35,6 +37,22 @@ void VTextStyle::Overlay(const VTextStyle& inTop)
         fBackColor = inTop.fBackColor;
     if (inTop.Has(kAlign))
         fAlign = inTop.fAlign;
+    if (inTop.Has(kUnderlineStyle))
+        fUnderlineStyle = inTop.fUnderlineStyle;
+    if (inTop.Has(kUnderlineColor))
+        fUnderlineColor = inTop.fUnderlineColor;
+    if (inTop.Has(kStrikeStyle))
+        fStrikeStyle = inTop.fStrikeStyle;
+    if (inTop.Has(kStrikeColor))
+        fStrikeColor = inTop.fStrikeColor;
+    if (inTop.Has(kVerticalPosition))
+        fVerticalPosition = inTop.fVerticalPosition;
+    if (inTop.Has(kTransform))
+        fTransform = inTop.fTransform;
+    if (inTop.Has(kShadow)) {
+        fShadowColor = inTop.fShadowColor;
+        fShadowOffset = inTop.fShadowOffset;
+    }
     fSet |= inTop.fSet;
 }
 
@@ -59,6 +77,13 @@ uint32_t DifferingBits(const VTextStyle& a, const VTextStyle& b)
     differs(VTextStyle::kColor, (a.fColor & 0xFFFFFF) != (b.fColor & 0xFFFFFF));
     differs(VTextStyle::kBackColor, (a.fBackColor & 0xFFFFFF) != (b.fBackColor & 0xFFFFFF));
     differs(VTextStyle::kAlign, a.fAlign != b.fAlign);
+    differs(VTextStyle::kUnderlineStyle, a.fUnderlineStyle != b.fUnderlineStyle);
+    differs(VTextStyle::kUnderlineColor, a.fUnderlineColor != b.fUnderlineColor);
+    differs(VTextStyle::kStrikeStyle, a.fStrikeStyle != b.fStrikeStyle);
+    differs(VTextStyle::kStrikeColor, a.fStrikeColor != b.fStrikeColor);
+    differs(VTextStyle::kVerticalPosition, a.fVerticalPosition != b.fVerticalPosition);
+    differs(VTextStyle::kTransform, a.fTransform != b.fTransform);
+    differs(VTextStyle::kShadow, a.fShadowColor != b.fShadowColor || a.fShadowOffset != b.fShadowOffset);
     return bits;
 }
 
@@ -182,6 +207,73 @@ void AppendEscaped(VString& ioOut, const std::u16string& inText, bool inAttribut
     }
 }
 
+// The words of the case transforms and the vertical positions.
+const char* const kSpanTransforms[] = {"none", "capitalize", "lowercase", "uppercase", "-8z-small-uppercase"};
+
+// An 0xAARRGGBB colour written "#AARRGGBB"; false for another text.
+bool ParseARGB(const std::string& inText, uint32_t& outARGB)
+{
+    if (inText.size() != 9 || inText[0] != '#' || inText.find_first_not_of("0123456789abcdef", 1) != std::string::npos)
+        return false;
+    outARGB = uint32_t(std::strtoul(inText.c_str() + 1, nullptr, 16));
+    return true;
+}
+
+// A whole number from 0 to inMax; false for another text.
+bool ParseSmall(const std::string& inText, int32_t inMax, int8_t& outValue)
+{
+    if (inText.empty() || inText.size() > 2 || inText.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int32_t value = std::atoi(inText.c_str());
+    if (value > inMax)
+        return false;
+    outValue = int8_t(value);
+    return true;
+}
+
+// The declarations of the style extension (decoration styles and colours,
+// vertical position, transform, shadow); others are passed over.
+void ParseExtensionDeclaration(const std::string& inName, const std::string& inLower, VTextStyle& ioStyle)
+{
+    if (inName == "-8z-underline-style" && ParseSmall(inLower, 5, ioStyle.fUnderlineStyle)) {
+        ioStyle.fSet |= VTextStyle::kUnderlineStyle;
+    } else if (inName == "-8z-line-through-style" && ParseSmall(inLower, 5, ioStyle.fStrikeStyle)) {
+        ioStyle.fSet |= VTextStyle::kStrikeStyle;
+    } else if (inName == "-8z-underline-color" && ParseARGB(inLower, ioStyle.fUnderlineColor)) {
+        ioStyle.fSet |= VTextStyle::kUnderlineColor;
+    } else if (inName == "-8z-line-through-color" && ParseARGB(inLower, ioStyle.fStrikeColor)) {
+        ioStyle.fSet |= VTextStyle::kStrikeColor;
+    } else if (inName == "vertical-align") {
+        const int8_t position = inLower == "super" ? VTextStyle::kPositionSuperscript
+                                : inLower == "sub" ? VTextStyle::kPositionSubscript
+                                                   : VTextStyle::kPositionBaseline;
+        if (position != VTextStyle::kPositionBaseline || inLower == "baseline") {
+            ioStyle.fVerticalPosition = position;
+            ioStyle.fSet |= VTextStyle::kVerticalPosition;
+        }
+    } else if (inName == "text-transform") {
+        for (int8_t t = 0; t < 5; ++t)
+            if (inLower == kSpanTransforms[t]) {
+                ioStyle.fTransform = t;
+                ioStyle.fSet |= VTextStyle::kTransform;
+            }
+    } else if (inName == "text-shadow") {
+        // "#AARRGGBB 1.5pt"
+        const size_t blank = inLower.find(' ');
+        uint32_t color = 0;
+        if (blank == std::string::npos || !ParseARGB(inLower.substr(0, blank), color))
+            return;
+        const std::string offset = inLower.substr(blank + 1);
+        char* stop = nullptr;
+        const double points = std::strtod(offset.c_str(), &stop);
+        if (stop == offset.c_str() || std::string(stop) != "pt" || !std::isfinite(points) || std::fabs(points) > 1000)
+            return;
+        ioStyle.fShadowColor = color;
+        ioStyle.fShadowOffset = points;
+        ioStyle.fSet |= VTextStyle::kShadow;
+    }
+}
+
 // The declarations of a style attribute that the model knows; the others
 // are passed over.
 void ParseStyleAttribute(const std::u16string& inStyle, VTextStyle& ioStyle)
@@ -244,6 +336,8 @@ void ParseStyleAttribute(const std::u16string& inStyle, VTextStyle& ioStyle)
                     ioStyle.fAlign = a;
                     ioStyle.fSet |= VTextStyle::kAlign;
                 }
+        } else {
+            ParseExtensionDeclaration(name, lower, ioStyle);
         }
     }
 }
@@ -309,6 +403,42 @@ VString StyleDeclarations(const VTextStyle& inGiven, const VTextStyle& inFull)
         static const char* const kAligns[] = {"left", "center", "right", "justify"};
         next("text-align:");
         css += kAligns[std::clamp<int>(inGiven.fAlign, 0, 3)];
+    }
+    auto argb = [&css](uint32_t inColor) {
+        char buffer[12];
+        std::snprintf(buffer, sizeof buffer, "#%08X", unsigned(inColor));
+        css += buffer;
+    };
+    if (inGiven.Has(VTextStyle::kUnderlineStyle)) {
+        next("-8z-underline-style:");
+        AppendNumber(css, std::clamp<int>(inGiven.fUnderlineStyle, 0, 5));
+    }
+    if (inGiven.Has(VTextStyle::kUnderlineColor)) {
+        next("-8z-underline-color:");
+        argb(inGiven.fUnderlineColor);
+    }
+    if (inGiven.Has(VTextStyle::kStrikeStyle)) {
+        next("-8z-line-through-style:");
+        AppendNumber(css, std::clamp<int>(inGiven.fStrikeStyle, 0, 5));
+    }
+    if (inGiven.Has(VTextStyle::kStrikeColor)) {
+        next("-8z-line-through-color:");
+        argb(inGiven.fStrikeColor);
+    }
+    if (inGiven.Has(VTextStyle::kVerticalPosition))
+        next(inGiven.fVerticalPosition == VTextStyle::kPositionSuperscript ? "vertical-align:super"
+             : inGiven.fVerticalPosition == VTextStyle::kPositionSubscript ? "vertical-align:sub"
+                                                                           : "vertical-align:baseline");
+    if (inGiven.Has(VTextStyle::kTransform)) {
+        next("text-transform:");
+        css += kSpanTransforms[std::clamp<int>(inGiven.fTransform, 0, 4)];
+    }
+    if (inGiven.Has(VTextStyle::kShadow)) {
+        next("text-shadow:");
+        argb(inGiven.fShadowColor);
+        css += " ";
+        AppendNumber(css, inGiven.fShadowOffset);
+        css += "pt";
     }
     return css;
 }

@@ -34,6 +34,33 @@ struct VTextStyle {
         kColor = 0x40,
         kAlign = 0x80,
         kBackColor = 0x100,
+        // The extension: decoration styles and colours, the vertical
+        // position, the case transform and the shadow.
+        kUnderlineStyle = 0x200,
+        kUnderlineColor = 0x400,
+        kStrikeStyle = 0x800,
+        kStrikeColor = 0x1000,
+        kVerticalPosition = 0x2000,
+        kTransform = 0x4000,
+        kShadow = 0x8000,
+    };
+    // Decoration styles (of the underline and the strike-through).
+    enum : int8_t {
+        kDecorationSolid = 0,
+        kDecorationDotted = 1,
+        kDecorationDashed = 2,
+        kDecorationDouble = 3,
+        kDecorationSemiTransparent = 4,
+        kDecorationWord = 5,
+    };
+    // Vertical positions and case transforms.
+    enum : int8_t { kPositionBaseline = 0, kPositionSuperscript = 7, kPositionSubscript = 8 };
+    enum : int8_t {
+        kTransformNone = 0,
+        kTransformCapitalize = 1,
+        kTransformLowercase = 2,
+        kTransformUppercase = 3,
+        kTransformSmallUppercase = 4,
     };
     // CSS text-align values.
     enum : int8_t { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2, kAlignJustify = 3 };
@@ -45,6 +72,14 @@ struct VTextStyle {
     uint32_t fColor = 0xFF000000;   // 0xAARRGGBB
     uint32_t fBackColor = 0xFFFFFFFF;
     int8_t fAlign = kAlignLeft;
+    int8_t fUnderlineStyle = kDecorationSolid;
+    int8_t fStrikeStyle = kDecorationSolid;
+    int8_t fVerticalPosition = kPositionBaseline;
+    int8_t fTransform = kTransformNone;
+    uint32_t fUnderlineColor = 0;   // 0xAARRGGBB; no alpha: the text's colour
+    uint32_t fStrikeColor = 0;
+    uint32_t fShadowColor = 0;   // no alpha: no shadow
+    double fShadowOffset = 1;    // points, right and down
 
     bool Has(uint32_t inBit) const { return (fSet & inBit) != 0; }
     // The flag of a face bit (kBold, kItalic, kUnderline; any other bit is

@@ -74,6 +74,8 @@ struct State {
     int32_t fFont = -1;
     int32_t fHalfPoints = -1;
     int8_t fBold = -1, fItalic = -1, fUnderline = -1, fStrike = -1;
+    // The underline's style and the vertical position (-1: not given).
+    int8_t fUnderlineStyle = -1, fPosition = -1;
     int32_t fColor = -1, fBack = -1;
     int8_t fAlign = -1;
     int32_t fSkipCount = 1;    // \uc
@@ -282,6 +284,18 @@ private:
             ioState.fUnderline = int8_t(on);
         else if (inWord == "ulnone")
             ioState.fUnderline = 0;
+        else if (inWord == "uld" || inWord == "uldash" || inWord == "uldb" || inWord == "ulw") {
+            ioState.fUnderline = int8_t(on);
+            ioState.fUnderlineStyle = inWord == "uld"      ? int8_t(VTextStyle::kDecorationDotted)
+                                      : inWord == "uldash" ? int8_t(VTextStyle::kDecorationDashed)
+                                      : inWord == "uldb"   ? int8_t(VTextStyle::kDecorationDouble)
+                                                           : int8_t(VTextStyle::kDecorationWord);
+        } else if (inWord == "super")
+            ioState.fPosition = VTextStyle::kPositionSuperscript;
+        else if (inWord == "sub")
+            ioState.fPosition = VTextStyle::kPositionSubscript;
+        else if (inWord == "nosupersub")
+            ioState.fPosition = VTextStyle::kPositionBaseline;
         else if (inWord == "strike")
             ioState.fStrike = int8_t(on);
         else if (inWord == "f")
@@ -359,6 +373,14 @@ private:
         flag(inState.fItalic, style.fItalic, VTextStyle::kItalic);
         flag(inState.fUnderline, style.fUnderline, VTextStyle::kUnderline);
         flag(inState.fStrike, style.fStrike, VTextStyle::kStrike);
+        if (inState.fUnderlineStyle >= 0 && inState.fUnderline == 1) {
+            style.fUnderlineStyle = inState.fUnderlineStyle;
+            style.fSet |= VTextStyle::kUnderlineStyle;
+        }
+        if (inState.fPosition >= 0) {
+            style.fVerticalPosition = inState.fPosition;
+            style.fSet |= VTextStyle::kVerticalPosition;
+        }
         // Index 0 of the colour table (and an empty entry) is the automatic
         // colour: no colour given.
         if (inState.fColor > 0 && size_t(inState.fColor) < fColors.size() && fColors[size_t(inState.fColor)] != 0) {
@@ -519,8 +541,19 @@ VString VStyledText::ToRTF() const
                     AppendAscii(out, "\\b");
                 if (style.Has(VTextStyle::kItalic) && style.fItalic)
                     AppendAscii(out, "\\i");
-                if (style.Has(VTextStyle::kUnderline) && style.fUnderline)
-                    AppendAscii(out, "\\ul");
+                if (style.Has(VTextStyle::kUnderline) && style.fUnderline) {
+                    // The underline's own style, where RTF has one.
+                    const int8_t kind = style.Has(VTextStyle::kUnderlineStyle) ? style.fUnderlineStyle
+                                                                               : int8_t(VTextStyle::kDecorationSolid);
+                    AppendAscii(out, kind == VTextStyle::kDecorationDotted   ? "\\uld"
+                                     : kind == VTextStyle::kDecorationDashed ? "\\uldash"
+                                     : kind == VTextStyle::kDecorationDouble ? "\\uldb"
+                                     : kind == VTextStyle::kDecorationWord   ? "\\ulw"
+                                                                             : "\\ul");
+                }
+                if (style.Has(VTextStyle::kVerticalPosition) &&
+                    style.fVerticalPosition != VTextStyle::kPositionBaseline)
+                    AppendAscii(out, style.fVerticalPosition == VTextStyle::kPositionSuperscript ? "\\super" : "\\sub");
                 if (style.Has(VTextStyle::kStrike) && style.fStrike)
                     AppendAscii(out, "\\strike");
                 if (style.Has(VTextStyle::kColor)) {

@@ -220,7 +220,7 @@ bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& in
     if (call.fEnd < 0)
         call.fEnd = int32_t(call.fView->GetTextLength());
     call.fStamp = call.fView->GetChangeStamp();
-    bool handled = _InvokeTextAction(inAction, call);
+    bool handled = _InvokeTextAction(inAction, call) || _InvokeCharacterExtAction(inAction, call);
     if (!handled && !_InvokeContextAction(inAction, call, handled))
         handled = inAction.fHasParameter ? _InvokeValueAction(inAction, call) : _InvokePlainAction(inAction, call);
     // A change of the document is an edit of the area's text.
@@ -397,6 +397,8 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
     const auto target = inAction.fTarget;
     const bool paragraphContext =
         target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
+    if (_InvokeBoxAction(inAction, inCall))
+        return true;
     if (is("dpi")) {
         // The view's resolution for fonts: changes the view only.
         int32_t dpi = 0;
@@ -638,6 +640,8 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
 {
     const VString& name = inAction.fBaseName;
     auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+    if (_InvokeBoxPlainAction(inAction, inCall))
+        return true;
     const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
     if (page || section || column) {
         if (!inCall.fEnterable)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "opening/menus/V8ZActionUIState.h"
@@ -22,12 +23,14 @@
 #include "platform/core/VString.h"
 #include "forms/actions/StdActionURL.h"
 #include "platform/graphics/VPaper.h"
+#include "platform/text/VDocNode.h"
 #include "platform/text/VStyledText.h"
 #include "toolbox/VRefPtr.h"
 
 class VFormObject_Write;
 namespace ovak {
 class IDocText;
+class VDocClassStyle;
 class VDocNode;
 class VDocText;
 class VStyledTextEditView;
@@ -156,6 +159,26 @@ public:
     // the one after it); null when there is none.
     static ovak::VRefPtr<ovak::VDocNode> RetainSelectedPicture(ovak::VDocText& ioDoc, ovak::VStyledTextEditView& inView,
                                                                int32_t inStart, int32_t inEnd);
+    // A colour the colour panel chose for a node: a border colour of the
+    // sides given (inForeground, with the border scope) or a background
+    // colour, for the node type and target the chooser was opened with.
+    // One undo step; false when nothing changed.
+    bool ApplyNodeColor(uint32_t inARGB, bool inForeground, const int32_t* inSides, int32_t inNodeType,
+                        int32_t inTarget, int32_t inScope);
+    // A colour the colour panel chose for a decoration of the selection's
+    // characters (code 13 the underline, 14 the strike-through, 133 the
+    // shadow), one undo step; false when nothing changed.
+    bool ApplyDecorationColor(uint32_t inARGB, int32_t inCode);
+    // The node type an action's context names: 0 the document, 1 a section,
+    // header or footer, 2 paragraphs, 3 a picture, inDefault without a
+    // context, 9 for the spelling context.
+    static int32_t _GetNodeTypeFromActionContext(const ovak::stCompositeAction& inAction, int32_t inDefault);
+    // The sides (left, top, right, bottom; 1 addressed) that the end of the
+    // action's name names ("LeftRight", "TopBottom", "Left", "Right",
+    // "Top", "Bottom"; all four for none); false when the border scope is
+    // inside and neither top nor bottom is addressed.
+    static bool _GetRectFilterFromAction(const ovak::stCompositeAction& inAction, int32_t outSides[4]);
+
     // The application's text of the key; the key itself when there is none.
     static void LocalizeString(const ovak::VString& inKey, ovak::VString& outText);
     // The title of a context menu item (see
@@ -182,6 +205,31 @@ private:
     bool _InvokeValueAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokePlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokeContextAction(const ovak::stCompositeAction& inAction, const Invocation& inCall, bool& outHandled);
+    // The actions on the characters' decoration styles and colours, shadow,
+    // transform and vertical position (false: not one of theirs).
+    bool _InvokeCharacterExtAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // Opens the colour panel for a decoration (its code), or closes it.
+    void _ToggleDecorationColorChooser(const Invocation& inCall, int32_t inCode);
+    double _ShadowOffsetOfSelection(int32_t inStart, int32_t inEnd) const;
+    // The box and paragraph actions (false: not one of theirs).
+    bool _InvokeBoxAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    bool _InvokeBoxPlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // The colour chooser's target code of a context: 2 the section, 3 the
+    // header, 4 the footer, 0 the node of the selection.
+    static int32_t _TargetOfContext(const ovak::stCompositeAction& inAction);
+    // Gives the node of a node type (and target) the box properties of a
+    // style as one undo step: the document, the section of inStart (or its
+    // header or footer), the paragraphs of the range, the selected picture.
+    // With inPicture the document keeps those bytes and the style's
+    // inPictureProperty (a background or list image) names them. True when
+    // the document changed.
+    bool _ApplyBoxStyle(int32_t inStart, int32_t inEnd, int32_t inNodeType, int32_t inTarget,
+                        ovak::VDocClassStyle& ioStyle, const std::string* inPicture = nullptr,
+                        ovak::eDocProperty inPictureProperty = ovak::eDocProperty(0));
+    // Opens the colour panel for a node's border sides or background, or
+    // closes it when it shows for just that.
+    void _ToggleNodeColorChooser(const ovak::stCompositeAction& inAction, const Invocation& inCall, bool inForeground,
+                                 const int32_t* inSides, int32_t inNodeType);
     // A character style given to the selection (a toggle turns the
     // attribute off when the whole selection has it).
     void _ApplyCharacterStyle(const Invocation& inCall, const ovak::VTextStyle& inStyle);

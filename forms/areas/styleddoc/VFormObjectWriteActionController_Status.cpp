@@ -21,6 +21,7 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
@@ -197,6 +198,7 @@ struct VFormObjectWriteActionController::NodeStyle {
     int32_t fVerticalAlign = 0;
     int32_t fPageBreakInside = 1;
     int32_t fWidowAndOrphan = 0;
+    int32_t fListStart = kWriteAutoListStart;
     VString fNewParaClass;
     // Boxes, sides in the order left, top, right, bottom.
     VDimensionCSS fMargin[4], fPageMargin[4], fPadding[4], fBorderWidth[4];
@@ -246,6 +248,124 @@ struct VFormObjectWriteActionController::Caches {
     // What the pass computes for: the view's selection.
     int32_t fStart = 0, fEnd = 0;
 };
+
+namespace {
+
+// Reads the box and paragraph properties of nodes into a status style, one
+// node after the other: a value that differs from the one read before
+// becomes "several". Sided properties read only the sides of the mask.
+class WriteBoxReader {
+public:
+    using NodeStyle = VFormObjectWriteActionController::NodeStyle;
+    explicit WriteBoxReader(NodeStyle& ioStyle) : fStyle(ioStyle) {}
+
+    void Read(const VDocNode& inNode, uint32_t inSides = kDocSide_All)
+    {
+        double number = 0;
+        auto integer = [&](eDocProperty inProperty, int32_t& ioValue, int32_t inDefault, size_t inSeen, int32_t inMixed,
+                           size_t inIndex = 0) {
+            const int32_t value =
+                VDocBox::GetNumber(inNode, inProperty, number, inIndex) ? int32_t(int64_t(number)) : inDefault;
+            Merge(ioValue, value, inSeen, inMixed);
+        };
+        auto length = [&](eDocProperty inProperty, VDimensionCSS& ioValue, const VDimensionCSS& inDefault,
+                          size_t inSeen, size_t inIndex = 0) {
+            VDimensionCSS value = inDefault;
+            (void)VDocBox::GetLength(inNode, inProperty, value, inIndex);
+            MergeLength(ioValue, value, inSeen);
+        };
+        size_t seen = 0;
+        integer(kDOC_PROP_DIRECTION, fStyle.fDirection, 0, seen++, kWriteMixed);
+        length(kDOC_PROP_LINE_HEIGHT, fStyle.fLineHeight, VDimensionCSS(100, kCSSUNIT_PERCENT), seen++);
+        integer(kDOC_PROP_LIST_STYLE_TYPE, fStyle.fListStyleType, 0, seen++, kWriteMixed);
+        integer(kDOC_PROP_LIST_START, fStyle.fListStart, kWriteAutoListStart, seen++, kWriteMixed);
+        length(kDOC_PROP_TEXT_INDENT, fStyle.fTextIndent, VDimensionCSS(0, kCSSUNIT_PT), seen++);
+        integer(kDOC_PROP_BOX_VERTICAL_ALIGN, fStyle.fVerticalAlign, 0, seen++, 4);
+        integer(kDOC_PROP_PAGE_BREAK_INSIDE, fStyle.fPageBreakInside, 1, seen++, kWriteMixed);
+        integer(kDOC_PROP_WIDOWS_ORPHANS, fStyle.fWidowAndOrphan, 0, seen++, kWriteMixed);
+        if (VDimensionCSS width; VDocBox::GetLength(inNode, kDOC_PROP_BOX_WIDTH, width))
+            MergeLength(fStyle.fWidth, width.GetUnit() == kCSSUNIT_AUTO ? VDimensionCSS(0, kCSSUNIT_PT) : width, seen);
+        else if (inNode.GetType() != kDOC_NODE_TYPE_IMAGE)
+            MergeLength(fStyle.fWidth, VDimensionCSS(0, kCSSUNIT_PT), seen);
+        ++seen;
+        length(kDOC_PROP_MIN_WIDTH, fStyle.fMinWidth, VDimensionCSS(0, kCSSUNIT_PT), seen++);
+        length(kDOC_PROP_MIN_HEIGHT, fStyle.fMinHeight, VDimensionCSS(0, kCSSUNIT_PT), seen++);
+        const uint32_t background =
+            VDocBox::GetNumber(inNode, kDOC_PROP_BOX_BACKGROUND_COLOR, number) ? uint32_t(int64_t(number)) : 0;
+        MergeColor(fStyle.fBackgroundColor, background, seen++);
+        const VString image = VDocBox::GetText(inNode, kDOC_PROP_BACKGROUND_IMAGE);
+        if (!fSeen[seen])
+            fStyle.fBackgroundImage = image;
+        else if (!fStyle.fBackgroundImage.EqualToStringRaw(image))
+            fStyle.fBackgroundImage = VString("###");
+        fSeen[seen++] = true;
+        integer(kDOC_PROP_BACKGROUND_POSITION, fStyle.fBackgroundPositionH, 0, seen++, 4, 0);
+        integer(kDOC_PROP_BACKGROUND_POSITION, fStyle.fBackgroundPositionV, 0, seen++, 4, 1);
+        integer(kDOC_PROP_BACKGROUND_REPEAT, fStyle.fBackgroundRepeat, 0, seen++, kWriteMixed);
+        integer(kDOC_PROP_BACKGROUND_CLIP, fStyle.fBackgroundClip, 0, seen++, kWriteMixed);
+        integer(kDOC_PROP_BACKGROUND_ORIGIN, fStyle.fBackgroundOrigin, 0, seen++, kWriteMixed);
+        length(kDOC_PROP_BACKGROUND_SIZE, fStyle.fBackgroundWidth, VDimensionCSS(0, kCSSUNIT_PT), seen++, 0);
+        length(kDOC_PROP_BACKGROUND_SIZE, fStyle.fBackgroundHeight, VDimensionCSS(0, kCSSUNIT_PT), seen++, 1);
+        VDimensionCSS radius[4];
+        (void)VDocBox::GetSides(inNode, kDOC_PROP_BORDER_RADIUS, radius);
+        MergeLength(fStyle.fBorderRadius,
+                    radius[1].GetUnit() != kCSSUNIT_NONE ? radius[1] : VDimensionCSS(0, kCSSUNIT_PT), seen++);
+        for (const auto& [property, sides] : {std::pair{kDOC_PROP_MARGIN, fStyle.fMargin},
+                                              {kDOC_PROP_PAGE_MARGIN, fStyle.fPageMargin},
+                                              {kDOC_PROP_PADDING, fStyle.fPadding},
+                                              {kDOC_PROP_BORDER_WIDTH, fStyle.fBorderWidth}}) {
+            VDimensionCSS read[4];
+            (void)VDocBox::GetSides(inNode, property, read);
+            // Pages not stating their margins have those of the layout, 2 cm.
+            const VDimensionCSS unstated =
+                property == kDOC_PROP_PAGE_MARGIN ? VDimensionCSS(2, kCSSUNIT_CM) : VDimensionCSS(0, kCSSUNIT_PT);
+            for (size_t i = 0; i < 4; ++i, ++seen)
+                if ((inSides & (1u << i)) != 0)
+                    MergeLength(sides[i], read[i].GetUnit() != kCSSUNIT_NONE ? read[i] : unstated, seen);
+        }
+        int64_t codes[4], colors[4];
+        (void)VDocBox::GetSideNumbers(inNode, kDOC_PROP_BORDER_STYLE, codes);
+        (void)VDocBox::GetSideNumbers(inNode, kDOC_PROP_BORDER_COLOR, colors);
+        for (size_t i = 0; i < 4; ++i, seen += 2) {
+            if ((inSides & (1u << i)) == 0)
+                continue;
+            Merge(fStyle.fBorderStyle[i], codes[i] < 0 ? 0 : int32_t(codes[i]), seen, kWriteMixed);
+            MergeColor(fStyle.fBorderColor[i], colors[i] == int64_t(kDocColor_Keep) ? 0 : uint32_t(colors[i]),
+                       seen + 1);
+        }
+    }
+
+private:
+    void Merge(int32_t& ioValue, int32_t inValue, size_t inSeen, int32_t inMixed)
+    {
+        if (!fSeen[inSeen])
+            ioValue = inValue;
+        else if (ioValue != inValue)
+            ioValue = inMixed;
+        fSeen[inSeen] = true;
+    }
+    void MergeColor(uint32_t& ioValue, uint32_t inValue, size_t inSeen)
+    {
+        if (!fSeen[inSeen])
+            ioValue = inValue;
+        else if (ioValue != inValue)
+            ioValue = kWriteMixedColor;
+        fSeen[inSeen] = true;
+    }
+    void MergeLength(VDimensionCSS& ioValue, const VDimensionCSS& inValue, size_t inSeen)
+    {
+        if (!fSeen[inSeen])
+            ioValue = inValue;
+        else if (!(ioValue.GetUnit() == inValue.GetUnit() && ioValue.GetValue() == inValue.GetValue()))
+            ioValue.Set(kWriteMixedDimension, kCSSUNIT_PT);
+        fSeen[inSeen] = true;
+    }
+
+    NodeStyle& fStyle;
+    bool fSeen[64] = {};
+};
+
+}   // namespace
 
 // One computation: the selection and the state being made.
 struct VFormObjectWriteActionController::StatusCall {
@@ -462,6 +582,7 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         }
         // The orientation of the document is its first section's.
         c.fDocument.fOrientation = WriteOrientationOf(WriteSectionStyleOf(*doc, 1, kPageSection_All).Get());
+        WriteBoxReader(c.fDocument).Read(*doc);
     }
     return c.fDocument;
 }
@@ -486,12 +607,16 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         c.fParagraphs = doc->GetParagraphs();
     }
     bool first = true;
+    // The paragraphs' boxes; modes 1 (inside) and 2 (outside) read the
+    // sides the paragraphs have between them or around them.
+    std::vector<const VDocParagraph*> met;
     for (const VDocFlow::ParaAt& at : c.fParagraphs) {
         const int32_t length = at.fParagraph->GetText().GetLength();
         if (at.fStart + length < c.fStart)
             continue;
         if (at.fStart > c.fEnd || (!first && at.fStart == c.fEnd && c.fEnd > c.fStart))
             break;
+        met.push_back(at.fParagraph);
         const int32_t align = WriteStatusAlignOf(*at.fParagraph);
         const VString& sheet = at.fParagraph->GetClass();
         if (first) {
@@ -505,6 +630,18 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
             style.fTextAlign = 4;
         if (!style.fClass.EqualToString(sheet, true))
             style.fClass = VString("###");
+    }
+    WriteBoxReader reader(style);
+    for (size_t i = 0; i < met.size(); ++i) {
+        VDocClassStyle merged;
+        VDocBox::MergeParagraph(*doc, *met[i], merged);
+        uint32_t sides = kDocSide_All;
+        if (mode == 1)
+            sides = (i == 0 ? 0u : uint32_t(kDocSide_Top)) | (i + 1 == met.size() ? 0u : uint32_t(kDocSide_Bottom));
+        else if (mode == 2)
+            sides = uint32_t(kDocSide_Left | kDocSide_Right) | (i == 0 ? uint32_t(kDocSide_Top) : 0u) |
+                    (i + 1 == met.size() ? uint32_t(kDocSide_Bottom) : 0u);
+        reader.Read(merged, sides);
     }
     return style;
 }
@@ -574,6 +711,7 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
     c.fHasImage = true;
     c.fImage.fExists = true;
     c.fImage.fClass = image->GetClass();
+    WriteBoxReader(c.fImage).Read(*image);
     for (const auto& [property, target] :
          {std::pair{kDOC_PROP_WIDTH, &c.fImage.fWidth}, std::pair{kDOC_PROP_HEIGHT, &c.fImage.fHeight}}) {
         const auto it = image->GetProperties().find(property);
@@ -614,6 +752,14 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
     if (doc->GetPageSize(width, height)) {
         c.fSection.fPageWidth = int32_t(std::lround(width * 20));
         c.fSection.fPageHeight = int32_t(std::lround(height * 20));
+    }
+    {
+        // The properties of all sections under the section's own.
+        VDocClassStyle merged;
+        for (const int32_t section : {0, c.fSectionIndex})
+            if (VRefPtr<VDocClassStyle> style = WriteSectionStyleOf(*doc, section, kPageSection_All))
+                (void)VDocBox::Merge(merged, *style);
+        WriteBoxReader(c.fSection).Read(merged);
     }
     c.fHasFirstPage = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_First));
     c.fHasLeftRight = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_Left));
@@ -1116,42 +1262,86 @@ bool VFormObjectWriteActionController::_GetPlainStatus(const stCompositeAction& 
 
 namespace {
 
-// The style queries of a range of character styles. The document carries
-// decorations as on or off: a decorated range is solid in the text's
-// colour; no text has a shadow, a transform or a vertical offset.
+// The style queries of a range of character styles: the extension's
+// attributes (decoration styles and colours, shadow, transform, vertical
+// position) as the range holds them; an attribute no character states
+// reads as its default (solid decorations in the text's colour, no shadow,
+// no transform, the baseline).
 struct WriteTextStyleExt {
     const VTreeTextStyle* fStyles;
     // Comparing forms: false when the range holds several values.
-    bool GetUnderlineStyle(int32_t inStyle, bool& outSame) const { return Compare(0, inStyle, outSame); }
-    bool GetLineThroughStyle(int32_t inStyle, bool& outSame) const { return Compare(0, inStyle, outSame); }
-    bool GetTextTransform(int32_t inTransform, bool& outSame) const { return Compare(0, inTransform, outSame); }
-    bool GetVerticalAlign(int32_t inAlign, bool& outSame) const { return Compare(0, inAlign, outSame); }
+    bool GetUnderlineStyle(int32_t inStyle, bool& outSame) const
+    {
+        return Compare(VTextStyle::kUnderlineStyle, Uniform().fUnderlineStyle, inStyle, outSame);
+    }
+    bool GetLineThroughStyle(int32_t inStyle, bool& outSame) const
+    {
+        return Compare(VTextStyle::kStrikeStyle, Uniform().fStrikeStyle, inStyle, outSame);
+    }
+    bool GetTextTransform(int32_t inTransform, bool& outSame) const
+    {
+        return Compare(VTextStyle::kTransform, Uniform().fTransform, inTransform, outSame);
+    }
+    bool GetVerticalAlign(int32_t inAlign, bool& outSame) const
+    {
+        return Compare(VTextStyle::kVerticalPosition, Uniform().fVerticalPosition, inAlign, outSame);
+    }
     // Reading forms.
-    bool GetUnderlineStyle(int32_t& outStyle) const { return Read(0, outStyle); }
-    bool GetLineThroughStyle(int32_t& outStyle) const { return Read(0, outStyle); }
-    bool GetTextTransform(int32_t& outTransform) const { return Read(0, outTransform); }
+    bool GetUnderlineStyle(int32_t& outStyle) const
+    {
+        return Read(VTextStyle::kUnderlineStyle, int32_t(Uniform().fUnderlineStyle), 0, outStyle);
+    }
+    bool GetLineThroughStyle(int32_t& outStyle) const
+    {
+        return Read(VTextStyle::kStrikeStyle, int32_t(Uniform().fStrikeStyle), 0, outStyle);
+    }
+    bool GetTextTransform(int32_t& outTransform) const
+    {
+        return Read(VTextStyle::kTransform, int32_t(Uniform().fTransform), 0, outTransform);
+    }
     // Colours: 0 the text's colour for decorations, no shadow for shadows.
-    bool GetUnderlineColor(uint32_t& outColor) const { return Read(0u, outColor); }
-    bool GetLineThroughColor(uint32_t& outColor) const { return Read(0u, outColor); }
-    bool GetShadowColor(uint32_t& outColor) const { return Read(0u, outColor); }
-    bool GetShadowDecalH(double& outPoints) const { return Read(1.0, outPoints); }
-    bool GetShadowDecalV(double& outPoints) const { return Read(1.0, outPoints); }
+    bool GetUnderlineColor(uint32_t& outColor) const
+    {
+        return Read(VTextStyle::kUnderlineColor, Uniform().fUnderlineColor, 0u, outColor);
+    }
+    bool GetLineThroughColor(uint32_t& outColor) const
+    {
+        return Read(VTextStyle::kStrikeColor, Uniform().fStrikeColor, 0u, outColor);
+    }
+    bool GetShadowColor(uint32_t& outColor) const
+    {
+        return Read(VTextStyle::kShadow, (Uniform().fShadowColor >> 24) != 0 ? Uniform().fShadowColor : 0u, 0u,
+                    outColor);
+    }
+    bool GetShadowDecalH(double& outPoints) const
+    {
+        return Read(VTextStyle::kShadow, Uniform().fShadowOffset, 1.0, outPoints);
+    }
+    bool GetShadowDecalV(double& outPoints) const
+    {
+        return Read(VTextStyle::kShadow, Uniform().fShadowOffset, 1.0, outPoints);
+    }
 
 private:
-    bool Compare(int32_t inRangeValue, int32_t inValue, bool& outSame) const
+    const VTextStyle& Uniform() const
+    {
+        static const VTextStyle kNone;
+        return fStyles != nullptr ? fStyles->fUniform : kNone;
+    }
+    bool Compare(uint32_t inBit, int32_t inRangeValue, int32_t inValue, bool& outSame) const
     {
         outSame = false;
-        if (fStyles == nullptr)
+        if (fStyles == nullptr || (fStyles->fMixed & inBit) != 0)
             return false;
-        outSame = inRangeValue == inValue;
+        outSame = (Uniform().Has(inBit) ? inRangeValue : 0) == inValue;
         return true;
     }
     template <typename T>
-    bool Read(T inRangeValue, T& outValue) const
+    bool Read(uint32_t inBit, T inRangeValue, T inDefault, T& outValue) const
     {
-        if (fStyles == nullptr)
+        if (fStyles == nullptr || (fStyles->fMixed & inBit) != 0)
             return false;
-        outValue = inRangeValue;
+        outValue = Uniform().Has(inBit) ? inRangeValue : inDefault;
         return true;
     }
 };
@@ -1415,9 +1605,7 @@ bool VFormObjectWriteActionController::_GetParagraphStatus(const stCompositeActi
     }
     ioCall.Enable(ioCall.fGate);
     if (is("listStartNumber")) {
-        (void)_ParagraphStyle(0);
-        // Lists start where the layout numbers them: on their own.
-        const int32_t start = kWriteAutoListStart;
+        const int32_t start = _ParagraphStyle(0).fListStart;
         if (inAction.fHasParameter) {
             int32_t number = 0;
             if (WriteStatusIs(value, "auto"))

@@ -3,10 +3,14 @@
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
@@ -29,6 +33,7 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VWriteComponent.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/PictureFiles8Z.h"
@@ -315,6 +320,8 @@ std::string WriteListMarker(int32_t inStyle, int32_t inItem)
 }
 
 }   // namespace
+
+int32_t VFormObjectWrite_ContextMenu::gBordersInsideOutside = 0;
 
 VFormObjectWrite_ContextMenu::VFormObjectWrite_ContextMenu(VFormObject_Write* inArea)
     : VFormObject_ContextMenu(inArea), fArea(inArea)
@@ -610,6 +617,21 @@ void WriteAddSharedSubMenu(ovak::VMenu& ioMenu, const VString& inTitle, const VS
     (void)ioMenu.Append(item);
 }
 
+// The last item of a menu holds a submenu of one action's values: marked
+// from one state of that action without a value (inKind '=' lengths,
+// compared as lengths; '~' words), instead of a state per item.
+void WriteMarkGroup(ovak::VMenu& ioMenu, char inKind, const std::string& inAction)
+{
+    if (ioMenu.GetCount() > 0)
+        ioMenu.GetItem(ioMenu.GetCount() - 1)->SetStringValue(VString((std::string(1, inKind) + inAction).c_str()));
+}
+
+bool WriteIsGroup(const ovak::VMenuItem& inItem)
+{
+    const VString& value = inItem.GetStringValue();
+    return inItem.GetSubMenu() != nullptr && value.GetLength() > 1 && (value[0] == '=' || value[0] == '~');
+}
+
 // The first swatch of a colour submenu (its colour depends on the target).
 // A submenu of lengths for an action ("image/width"): 0 to 5 cm (to 2 cm
 // under a side), 1 to 5 pt, then the custom entry that asks for a length.
@@ -623,6 +645,7 @@ void WriteAddLengthMenu(ovak::VMenu& ioParent, const VString& inParentPath, int3
     path += ":";
     path += Base::_MakeCommandID(uint32_t(inNumber));
     ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    WriteMarkGroup(ioParent, '=', inAction);
     for (int32_t number = 200; number <= (inUnderSide ? 205 : 209); ++number) {
         const std::string value = Base::_MakeCommandID(uint32_t(number)).ToStdString();
         const std::string title = number == 204 ? "1.50cm" : number == 206 ? "2.50cm" : value;
@@ -638,7 +661,176 @@ void WriteAddLengthMenu(ovak::VMenu& ioParent, const VString& inParentPath, int3
     id += ":";
     id += VString("Custom");
     custom.SetCommandID(id);
+    // The action the length the user types goes to.
+    custom.SetStringValue(VString(inAction.c_str()));
     (void)menu.Append(custom);
+}
+
+// A command path and the name of one more level.
+VString WriteJoin(const VString& inPath, const char* inName)
+{
+    VString out = inPath;
+    out += ":";
+    out += inName;
+    return out;
+}
+
+// A submenu of sizes for an action ("minWidth"): 0 cm, 5 and 10 cm (to
+// 50 cm but for a picture), 10, 20 and 50 pt, then the custom entry.
+void WriteAddSizeMenu(ovak::VMenu& ioParent, const VString& inParentPath, int32_t inNumber, const std::string& inAction,
+                      bool inImage, bool inAuto = false)
+{
+    using Base = VFormObjectTextEdit_ContextMenu;
+    VString path = inParentPath;
+    path += ":";
+    path += Base::_MakeCommandID(uint32_t(inNumber));
+    ovak::VMenu& menu = WriteAddSubMenu(ioParent, inNumber, path);
+    WriteMarkGroup(ioParent, '=', inAction);
+    // A width or height starts with its automatic size, a least size with
+    // none.
+    if (inAuto)
+        WriteAddActionItem(menu, WriteMenuTitle(134), inAction + "?value=auto");
+    for (const char* size : {"0cm", "5cm", "10cm", "15cm", "20cm", "30cm", "40cm", "50cm"}) {
+        if (inAuto && std::string(size) == "0cm")
+            continue;
+        if (inImage && std::string(size) == "15cm")
+            break;
+        WriteAddActionItem(menu, VString(size), inAction + "?value=" + size);
+    }
+    WriteAddSeparator(menu);
+    for (const char* size : {"10pt", "20pt", "50pt"})
+        WriteAddActionItem(menu, VString(size), inAction + "?value=" + size);
+    ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+    custom.SetCommandID(WriteJoin(path, "Custom"));
+    custom.SetStringValue(VString(inAction.c_str()));
+    (void)menu.Append(custom);
+}
+
+// The sides of the box menus: item number, command name, action suffix.
+struct WriteMenuSide {
+    int32_t fNumber;
+    const char* fName;
+    const char* fSuffix;
+};
+constexpr WriteMenuSide kWriteMenuSides[] = {
+    {101, "Top", "Top"},   {102, "Right", "Right"},         {103, "Bottom", "Bottom"},
+    {104, "Left", "Left"}, {105, "LeftRight", "LeftRight"}, {106, "TopBottom", "TopBottom"},
+    {107, "All", ""}};
+
+// The items every node menu has (kInNode 46 a paragraph, 47 a picture, 61
+// a section), their actions in the node's context (inContext: "paragraph/"
+// ...): page-break avoidance (paragraphs), margins and paddings by side,
+// minimum sizes (paragraphs), the vertical alignment (paragraphs outside
+// exact HTML rendering, pictures), the background and the borders, by side
+// and, for paragraphs, in the border scope the menu was shown with.
+void WriteAddCommonItems(ovak::VMenu& ioNode, const std::string& inPath, const std::string& inContext, int32_t inNode,
+                         bool inWysiwyg)
+{
+    const VString node(inPath.c_str());
+    const bool paragraph = inNode == 46, image = inNode == 47;
+    WriteAddSeparator(ioNode);
+    if (paragraph)
+        WriteAddActionItem(ioNode, WriteMenuTitle(124), "avoidPageBreakInsideEnabled");
+    for (const auto& [number, name, action] : {std::tuple{92, "Margin", "margin"}, {93, "Padding", "padding"}}) {
+        const VString path = WriteJoin(node, name);
+        ovak::VMenu& box = WriteAddSubMenu(ioNode, number, path);
+        for (const WriteMenuSide& side : kWriteMenuSides)
+            WriteAddLengthMenu(box, path, side.fNumber, inContext + action + side.fSuffix, false);
+    }
+    if (paragraph) {
+        WriteAddSizeMenu(ioNode, node, 96, inContext + "width", false, true);
+        WriteAddSizeMenu(ioNode, node, 98, inContext + "minWidth", false);
+        WriteAddSizeMenu(ioNode, node, 99, inContext + "minHeight", false);
+    }
+    if (image || (paragraph && !inWysiwyg)) {
+        ovak::VMenu& align = WriteAddSubMenu(ioNode, 100, WriteJoin(node, "VAlign"));
+        if (image)
+            WriteAddActionItem(align, WriteMenuTitle(142), inContext + "verticalAlign?value=baseline");
+        for (const auto& [number, word] : {std::pair{138, "top"}, {137, "center"}, {139, "bottom"}})
+            WriteAddActionItem(align, WriteMenuTitle(number), inContext + "verticalAlign?value=" + word);
+        if (image) {
+            WriteAddActionItem(align, WriteMenuTitle(140), inContext + "verticalAlign?value=super");
+            WriteAddActionItem(align, WriteMenuTitle(141), inContext + "verticalAlign?value=sub");
+        }
+    }
+    // The background: its colour, its picture and how the picture shows
+    // (items for a picture that is not there are hidden by their states).
+    {
+        const VString path = WriteJoin(node, "Background");
+        ovak::VMenu& background = WriteAddSubMenu(ioNode, 108, path);
+        WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
+                           inContext + "backgroundColor?value=?");
+        WriteAddActionItem(background, WriteMenuTitle(109), inContext + "backgroundImage?value=?");
+        WriteAddActionItem(background, WriteMenuTitle(117), inContext + "backgroundImage?value=none");
+        struct Choice {
+            int32_t fNumber;
+            const char* fWord;
+        };
+        auto choices = [&](int32_t inNumber, const char* inName, const char* inAction,
+                           std::initializer_list<Choice> inChoices) {
+            ovak::VMenu& sub = WriteAddSubMenu(background, inNumber, WriteJoin(path, inName));
+            WriteMarkGroup(background, '~', inContext + inAction);
+            // The percentages are their own titles.
+            for (const Choice& choice : inChoices)
+                WriteAddActionItem(sub,
+                                   std::strchr(choice.fWord, '%') != nullptr ? VString(choice.fWord)
+                                                                             : WriteMenuTitle(choice.fNumber),
+                                   inContext + inAction + "?value=" + choice.fWord);
+        };
+        choices(110, "HAlign", "backgroundPositionH", {{135, "left"}, {137, "center"}, {136, "right"}});
+        choices(111, "VAlign", "backgroundPositionV", {{138, "top"}, {137, "center"}, {139, "bottom"}});
+        choices(112, "Repeat", "backgroundRepeat",
+                {{144, "repeat"}, {145, "repeat-x"}, {146, "repeat-y"}, {147, "no-repeat"}});
+        for (const auto& [number, name, action] :
+             {std::tuple{113, "Clipping", "backgroundClip"}, {114, "Origin", "backgroundOrigin"}}) {
+            if (inNode == 61)
+                choices(number, name, action,
+                        {{148, "border-box"}, {149, "padding-box"}, {150, "content-box"}, {151, "paper-box"}});
+            else
+                choices(number, name, action, {{148, "border-box"}, {149, "padding-box"}, {150, "content-box"}});
+        }
+        choices(
+            115, "Width", "backgroundSizeH",
+            {{134, "auto"}, {182, "10%"}, {183, "25%"}, {184, "50%"}, {186, "100%"}, {153, "contain"}, {152, "cover"}});
+        choices(116, "Height", "backgroundSizeV",
+                {{134, "auto"}, {182, "10%"}, {183, "25%"}, {184, "50%"}, {186, "100%"}});
+    }
+    // The borders.
+    {
+        const VString path = WriteJoin(node, "Border");
+        ovak::VMenu& border = WriteAddSubMenu(ioNode, 118, path);
+        const int32_t scope = paragraph ? VFormObjectWrite_ContextMenu::gBordersInsideOutside : 0;
+        if (paragraph) {
+            for (const auto& [number, name, bit] : {std::tuple{119, "InsideOnly", 1}, {120, "OutsideOnly", 2}}) {
+                ovak::VMenuItem item(WriteMenuTitle(number));
+                item.SetCommandID(WriteJoin(path, name));
+                item.SetChecked((scope & bit) != 0);
+                (void)border.Append(item);
+            }
+        }
+        const std::string scoped = inContext + (scope == 1 ? "inside/" : scope == 2 ? "outside/" : "");
+        for (const WriteMenuSide& side : kWriteMenuSides) {
+            const VString sidePath = WriteJoin(path, side.fName);
+            ovak::VMenu& sideMenu = WriteAddSubMenu(border, side.fNumber, sidePath);
+            ovak::VMenu& style = WriteAddSubMenu(sideMenu, 121, WriteJoin(sidePath, "Style"));
+            WriteMarkGroup(sideMenu, '~', scoped + "borderStyle" + side.fSuffix);
+            for (const auto& [number, word] : {std::pair{163, "none"},
+                                               {155, "dotted"},
+                                               {156, "dashed"},
+                                               {157, "solid"},
+                                               {158, "double"},
+                                               {162, "groove"},
+                                               {161, "ridge"},
+                                               {159, "inset"},
+                                               {160, "outset"}})
+                WriteAddActionItem(style, WriteMenuTitle(number),
+                                   scoped + "borderStyle" + side.fSuffix + "?value=" + word);
+            WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                               scoped + "borderColor" + side.fSuffix + "?value=?");
+            WriteAddLengthMenu(sideMenu, sidePath, 122, scoped + "borderWidth" + side.fSuffix, true);
+        }
+        WriteAddLengthMenu(border, path, 123, inContext + "borderRadius", false);
+    }
 }
 
 // A whole number of points as the user typed it (blanks around allowed);
@@ -662,6 +854,41 @@ bool WriteIsFirstSwatch(const VString& inID)
     const std::string id = inID.ToStdString();
     const std::string tail = "Color?1";
     return id.size() >= tail.size() && id.compare(id.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The document's paddings, background and borders, through its actions.
+void WriteAddDocumentBoxItems(ovak::VMenu& ioMenu)
+{
+    const VString path("Document:Padding");
+    ovak::VMenu& padding = WriteAddSubMenu(ioMenu, 93, path);
+    for (const WriteMenuSide& side : kWriteMenuSides)
+        WriteAddLengthMenu(padding, path, side.fNumber, std::string("doc/padding") + side.fSuffix, false);
+    ovak::VMenu& background = WriteAddSubMenu(ioMenu, 108, VString("Document:Background"));
+    WriteAddActionItem(background, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor),
+                       "doc/backgroundColor?value=?");
+    WriteAddActionItem(background, WriteMenuTitle(109), "doc/backgroundImage?value=?");
+    WriteAddActionItem(background, WriteMenuTitle(117), "doc/backgroundImage?value=none");
+    ovak::VMenu& border = WriteAddSubMenu(ioMenu, 118, VString("Document:Border"));
+    for (const WriteMenuSide& side : kWriteMenuSides) {
+        const VString sidePath = WriteJoin(VString("Document:Border"), side.fName);
+        ovak::VMenu& sideMenu = WriteAddSubMenu(border, side.fNumber, sidePath);
+        ovak::VMenu& style = WriteAddSubMenu(sideMenu, 121, WriteJoin(sidePath, "Style"));
+        WriteMarkGroup(sideMenu, '~', std::string("doc/borderStyle") + side.fSuffix);
+        for (const auto& [number, word] : {std::pair{163, "none"},
+                                           {155, "dotted"},
+                                           {156, "dashed"},
+                                           {157, "solid"},
+                                           {158, "double"},
+                                           {162, "groove"},
+                                           {161, "ridge"},
+                                           {159, "inset"},
+                                           {160, "outset"}})
+            WriteAddActionItem(style, WriteMenuTitle(number),
+                               std::string("doc/borderStyle") + side.fSuffix + "?value=" + word);
+        WriteAddActionItem(sideMenu, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                           std::string("doc/borderColor") + side.fSuffix + "?value=?");
+        WriteAddLengthMenu(sideMenu, sidePath, 122, std::string("doc/borderWidth") + side.fSuffix, true);
+    }
 }
 
 // The document submenu, for a page mode: the view's zoom and resolution,
@@ -725,16 +952,53 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
         WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
     // The document's bookmarks, filled at each showing.
     (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
+    // The document's box. Outside the embedded view its margins are the
+    // pages' of every section, chosen by length.
+    WriteAddSeparator(*menu);
+    {
+        const VString path("Document:Margin");
+        ovak::VMenu& margin = WriteAddSubMenu(*menu, 92, path);
+        for (const WriteMenuSide& side : kWriteMenuSides) {
+            if (inPageMode == 2) {
+                WriteAddLengthMenu(margin, path, side.fNumber, std::string("doc/margin") + side.fSuffix, false);
+                continue;
+            }
+            const VString sidePath = WriteJoin(path, side.fName);
+            ovak::VMenu& lengths = WriteAddSubMenu(margin, side.fNumber, sidePath);
+            for (const char* value : {"0cm", "0.5cm", "1cm", "1.25cm", "1.5cm", "2cm", "2.5cm", "3cm", "4cm", "5cm",
+                                      "-", "1pt", "2pt", "3pt", "4pt", "5pt"}) {
+                if (std::string(value) == "-") {
+                    WriteAddSeparator(lengths);
+                    continue;
+                }
+                const std::string title = std::string(value) == "1.5cm"   ? "1.50cm"
+                                          : std::string(value) == "2.5cm" ? "2.50cm"
+                                                                          : value;
+                ovak::VMenuItem item(VString(title.c_str()));
+                item.SetCommandID(WriteJoin(sidePath, value));
+                item.SetStringValue(VString(value));
+                (void)lengths.Append(item);
+            }
+            ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+            custom.SetCommandID(WriteJoin(sidePath, "Custom"));
+            (void)lengths.Append(custom);
+        }
+    }
+    WriteAddDocumentBoxItems(*menu);
     return menu;
 }
 
-// Every "#" item of a menu and its submenus.
-void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>& ioItems)
+// Every "#" item of a menu and its submenus (with ioGroups, those of the
+// value groups go there instead).
+void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>& ioItems,
+                             std::vector<ovak::VMenuItem*>* ioGroups = nullptr)
 {
     for (size_t i = 0; i < ioMenu.GetCount(); ++i) {
         ovak::VMenuItem* item = ioMenu.GetItem(i);
-        if (item->GetSubMenu() != nullptr)
-            WriteCollectActionItems(*item->GetSubMenu(), ioItems);
+        if (ioGroups != nullptr && WriteIsGroup(*item))
+            ioGroups->push_back(item);
+        else if (item->GetSubMenu() != nullptr)
+            WriteCollectActionItems(*item->GetSubMenu(), ioItems, ioGroups);
         else if (item->GetCommandID().BeginsWith(VString("#")))
             ioItems.push_back(item);
     }
@@ -903,6 +1167,9 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
             WriteAddActionItem(section, title, "insertColumnBreak");
         }
+        // The section's page margins, paddings, background and borders.
+        if (fEditable)
+            WriteAddCommonItems(section, "Section", "section/", 61, fArea->GetViewSettings().showHTMLWysiwyg == 1);
     }
     // The paragraph and the characters, where they can be changed.
     if (fEditable) {
@@ -911,12 +1178,122 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
         for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
             WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
+        const bool wysiwyg = fArea->GetViewSettings().showHTMLWysiwyg == 1;
+        // The first line's indent, the line height, the direction.
+        WriteAddLengthMenu(paragraph, VString("Paragraph"), 79, "textIndent", false);
+        ovak::VMenu& lineHeight = WriteAddSubMenu(paragraph, 80, VString("Paragraph:LineHeight"));
+        for (const char* percent : {"100%", "115%", "120%", "125%", "150%", "200%", "300%", "400%"})
+            WriteAddActionItem(lineHeight, VString(percent), std::string("lineHeight?value=") + percent);
+        ovak::VMenu& direction = WriteAddSubMenu(paragraph, 81, VString("Paragraph:Direction"));
+        WriteAddActionItem(direction, WriteMenuTitle(170), "direction?value=ltr");
+        WriteAddActionItem(direction, WriteMenuTitle(171), "direction?value=rtl");
+        // The tab stops (outside exact HTML rendering): their distance and kind.
+        if (!wysiwyg) {
+            ovak::VMenu& offset = WriteAddSubMenu(paragraph, 82, VString("Paragraph:TabStopOffset"));
+            for (const char* value : {"0cm", "0.5cm", "1cm", "1.25cm", "1.5cm", "2cm", "2.5cm", "3cm", "4cm", "5cm",
+                                      "-", "1pt", "2pt", "3pt", "4pt", "5pt"}) {
+                if (std::string(value) == "-") {
+                    WriteAddSeparator(offset);
+                    continue;
+                }
+                const std::string title = std::string(value) == "1.5cm"   ? "1.50cm"
+                                          : std::string(value) == "2.5cm" ? "2.50cm"
+                                                                          : value;
+                ovak::VMenuItem item(VString(title.c_str()));
+                item.SetCommandID(WriteJoin(VString("Paragraph:TabStopOffset"), value));
+                item.SetStringValue(VString(value));
+                (void)offset.Append(item);
+            }
+            ovak::VMenuItem custom(WriteMenuTitle(-1000000));
+            custom.SetCommandID(VString("Paragraph:TabStopOffset:Custom"));
+            (void)offset.Append(custom);
+            ovak::VMenu& kind = WriteAddSubMenu(paragraph, 83, VString("Paragraph:TabStopType"));
+            for (const auto& [number, name, code] : {std::tuple{135, "Left", 0},
+                                                     {137, "Center", 2},
+                                                     {136, "Right", 1},
+                                                     {172, "Decimal", 3},
+                                                     {173, "Bar", 4}}) {
+                ovak::VMenuItem item(WriteMenuTitle(number));
+                item.SetCommandID(WriteJoin(VString("Paragraph:TabStopType"), name));
+                item.SetValue(code);
+                (void)kind.Append(item);
+            }
+        }
+        // Bullets and numberings (some shapes only outside exact HTML
+        // rendering), the list's picture and start number.
+        struct ListEntry {
+            int32_t fNumber;
+            const char* fWord;
+            bool fWysiwyg;
+        };
+        static const ListEntry kBullets[] = {{222, "disc", true},     {223, "circle", true},
+                                             {224, "square", true},   {225, "hollow-square", false},
+                                             {226, "diamond", false}, {227, "club", false}};
+        static const ListEntry kNumberings[] = {{228, "decimal", true},     {229, "decimal-leading-zero", true},
+                                                {230, "lower-latin", true}, {231, "lower-roman", true},
+                                                {232, "upper-latin", true}, {233, "upper-roman", true},
+                                                {234, "lower-greek", true}, {235, "decimal-greek", false},
+                                                {236, "armenian", true},    {237, "georgian", true},
+                                                {238, "hebrew", true},      {239, "hiragana", true},
+                                                {240, "katakana", true},    {241, "cjk-ideographic", true}};
+        for (const auto& [number, name, entries] :
+             {std::tuple{87, "Paragraph:UList", std::vector<ListEntry>(std::begin(kBullets), std::end(kBullets))},
+              {88, "Paragraph:OList", std::vector<ListEntry>(std::begin(kNumberings), std::end(kNumberings))}}) {
+            ovak::VMenu& list = WriteAddSubMenu(paragraph, number, VString(name));
+            WriteAddActionItem(list, WriteMenuTitle(163), "listStyleType?value=none");
+            for (const ListEntry& entry : entries)
+                if (entry.fWysiwyg || !wysiwyg)
+                    WriteAddActionItem(list, WriteMenuTitle(entry.fNumber),
+                                       std::string("listStyleType?value=") + entry.fWord);
+            WriteAddSeparator(list);
+            if (number == 87) {
+                WriteAddActionItem(list, WriteMenuTitle(90), "listStyleImage?value=?");
+            } else {
+                ovak::VMenuItem startNumber(WriteMenuTitle(89));
+                startNumber.SetCommandID(VString("Paragraph:OList:StartNumber"));
+                (void)list.Append(startNumber);
+            }
+        }
         _AddMenuClass(paragraph, 46, doc, start, end);
+        WriteAddActionItem(paragraph, WriteMenuTitle(91), "widowAndOrphanControlEnabled");
+        WriteAddCommonItems(paragraph, "Paragraph", "paragraph/", 46, wysiwyg);
         // The character decorations of the selection (the text menu's items).
         ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
         for (const auto& [number, action] :
              {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
             WriteAddActionItem(style, WriteMenuTitle(number), action);
+        // The decorations' styles and colours, the shadow, the vertical
+        // position and the case (exact HTML rendering has no decoration
+        // styles nor small capitals).
+        const bool wysiwygStyle = fArea->GetViewSettings().showHTMLWysiwyg == 1;
+        if (!wysiwygStyle) {
+            for (const auto& [number, name, action] :
+                 {std::tuple{13, "Style:Underline", "textUnderline"}, {14, "Style:LineThrough", "textLinethrough"}}) {
+                ovak::VMenu& decoration = WriteAddSubMenu(style, number, VString(name));
+                WriteMarkGroup(style, '~', std::string(action) + "Style");
+                for (const auto& [entry, word] : {std::pair{163, "none"},
+                                                  {157, "solid"},
+                                                  {155, "dotted"},
+                                                  {156, "dashed"},
+                                                  {158, "double"},
+                                                  {168, "semi-transparent"},
+                                                  {169, "word"}})
+                    WriteAddActionItem(decoration, WriteMenuTitle(entry), std::string(action) + "Style?value=" + word);
+                WriteAddActionItem(decoration, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                                   std::string(action) + "Color?value=?");
+            }
+        }
+        ovak::VMenu& shadow = WriteAddSubMenu(style, 133, VString("Style:Shadow"));
+        WriteAddActionItem(shadow, WriteMenuTitle(163), "textShadowColor?value=none");
+        WriteAddActionItem(shadow, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                           "textShadowColor?value=?");
+        WriteAddActionItem(style, WriteMenuTitle(140), "fontSuperscript");
+        WriteAddActionItem(style, WriteMenuTitle(141), "fontSubscript");
+        WriteAddSeparator(style);
+        for (const auto& [number, word] :
+             {std::pair{164, "capitalize"}, {165, "lowercase"}, {166, "uppercase"}, {167, "small-uppercase"}})
+            if (number != 167 || !wysiwygStyle)
+                WriteAddActionItem(style, WriteMenuTitle(number), std::string("textTransform?value=") + word);
         // The sizes of the text menu, the selection's checked.
         ovak::VMenu& sizes = WriteAddSubMenu(*ioMenu, 4, VString("Size"));
         for (int32_t points : text_menu_choices::kSizes)
@@ -972,6 +1349,8 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
             WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
             _AddMenuClass(anchor, 47, doc, start, end);
+            if (fEditable)
+                WriteAddCommonItems(anchor, "Image", "image/", 47, fArea->GetViewSettings().showHTMLWysiwyg == 1);
         }
     }
     // The pictures: shown again from their sources, a new one put in.
@@ -1066,15 +1445,65 @@ void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioNode, int32_t in
 void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
 {
     std::vector<ovak::VMenuItem*> items;
-    WriteCollectActionItems(ioMenu, items);
+    std::vector<ovak::VMenuItem*> groups;
+    WriteCollectActionItems(ioMenu, items, &groups);
     ovak::V8ZActionUIStateCollection states;
     for (ovak::VMenuItem* item : items) {
         VString action = item->GetCommandID();
         action.Remove(1, 1);
         (void)states.Insert(action);
     }
+    for (ovak::VMenuItem* group : groups) {
+        VString action = group->GetStringValue();
+        action.Remove(1, 1);
+        (void)states.Insert(action);
+    }
     fArea->GetActionController().IAH_GetActionsStatus(states);
     fMixed.clear();
+    // A group's items: enabled as the action, the one of its value checked.
+    for (ovak::VMenuItem* group : groups) {
+        VString action = group->GetStringValue();
+        const bool lengths = action[0] == '=';
+        action.Remove(1, 1);
+        auto it = states.Find(action);
+        if (it == states.End())
+            continue;
+        const ovak::V8ZUIState& state = it->second.State();
+        const VString& current = it->second.GetValueForUpdate();
+        const VIndex at = current.Find(VString("?value="));
+        VString value;
+        if (at > 0)
+            current.GetSubString(at + 7, current.GetLength() - at - 6, value);
+        ovak::VDimensionCSS currentLength;
+        const uint32_t units = ovak::VDimensionCSS::kUnitMask_Absolute | ovak::VDimensionCSS::kUnitMask_Pixels |
+                               ovak::VDimensionCSS::kUnitMask_Percent;
+        const bool hasLength = lengths && !value.IsEmpty() && currentLength.FromStringCSS(value, 96, units, 0);
+        ovak::VMenu& sub = *group->GetSubMenu();
+        for (size_t i = 0; i < sub.GetCount(); ++i) {
+            ovak::VMenuItem* item = sub.GetItem(i);
+            const VString& id = item->GetCommandID();
+            const VIndex valueAt = id.Find(VString("?value="));
+            if (!id.BeginsWith(VString("#")) || valueAt <= 0) {
+                item->SetEnabled(state.IsEnabled());
+                continue;
+            }
+            VString own;
+            id.GetSubString(valueAt + 7, id.GetLength() - valueAt - 6, own);
+            item->SetEnabled(state.IsEnabled());
+            item->SetVisible(state.IsVisible());
+            ovak::VDimensionCSS length;
+            bool checked = false;
+            if (lengths)
+                checked = (!value.IsEmpty() && own.EqualToString(value, false)) ||
+                          (hasLength && length.FromStringCSS(own, 96, units, 0) &&
+                           (length.GetUnit() == ovak::kCSSUNIT_PERCENT) ==
+                               (currentLength.GetUnit() == ovak::kCSSUNIT_PERCENT) &&
+                           length.GetIntegerAmount(96) == currentLength.GetIntegerAmount(96));
+            else
+                checked = !value.IsEmpty() && own.EqualToString(value, false);
+            item->SetChecked(checked && !state.IsMixed());
+        }
+    }
     for (ovak::VMenuItem* item : items) {
         VString action = item->GetCommandID();
         action.Remove(1, 1);
@@ -1117,6 +1546,14 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
     _UpdateMenuCommon(*menu);
+    _UpdateAllSectionsMargins(*menu);
+    _UpdateParaTabs(*menu);
+    // A list's "none" is never shown chosen.
+    std::vector<ovak::VMenuItem*> items;
+    WriteCollectActionItems(*menu, items);
+    for (ovak::VMenuItem* item : items)
+        if (item->GetCommandID().EqualToString(VString("#listStyleType?value=none"), false))
+            item->SetChecked(false);
     return menu;
 }
 
@@ -1151,6 +1588,10 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     if (inID.BeginsWith(VString("#"))) {
         VString action = inID;
         action.Remove(1, 1);
+        // A case transform shown chosen goes back to none.
+        if (action.BeginsWith(VString("textTransform?value=")) && inItem != nullptr &&
+            (inItem->IsChecked() || inItem->IsMixed()))
+            action = VString("textTransform?value=none");
         (void)ovak::V8ZActionManager::Get().InvokeAction(action, static_cast<ovak::I8ZActionHandler*>(fArea));
         return;
     }
@@ -1167,6 +1608,34 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
         return;
     }
     const int32_t id = _GetItemIDEx(inID);
+    // A length the user types for the action its entry names.
+    if (id == -1000000 && inItem != nullptr && !inItem->GetStringValue().IsEmpty()) {
+        _OnMenuSizeCustom(inItem->GetStringValue().ToStdString().c_str());
+        return;
+    }
+    // The pages' margins of every section.
+    if (inID.BeginsWith(VString("Document:Margin:")) && inItem != nullptr && inItem->GetSubMenu() == nullptr &&
+        fArea->GetViewSettings().layoutPageMode != 2) {
+        _OnMenuAllSectionsMargin(inID, inItem);
+        return;
+    }
+    if ((inID.BeginsWith(VString("Paragraph:TabStopOffset:")) || inID.BeginsWith(VString("Paragraph:TabStopType:"))) &&
+        inItem != nullptr && inItem->GetSubMenu() == nullptr) {
+        _OnMenuParaTab(inID, inItem);
+        return;
+    }
+    if (inID.EqualToString(VString("Paragraph:OList:StartNumber"), false)) {
+        _OnMenuListStartNumber();
+        return;
+    }
+    // The border scope of the paragraph menu: a switch, for the next
+    // showing and the colour panel.
+    if (inID.EqualToString(VString("Paragraph:Border:InsideOnly"), false) ||
+        inID.EqualToString(VString("Paragraph:Border:OutsideOnly"), false)) {
+        const int32_t bit = id == 119 || inID.EqualToString(VString("Paragraph:Border:InsideOnly"), false) ? 1 : 2;
+        gBordersInsideOutside = (gBordersInsideOutside & bit) != 0 ? 0 : bit;
+        return;
+    }
     const VString parentPath = VFormObjectTextEdit_ContextMenu::_GetParentCommandID(inID);
     const int32_t parent = parentPath.IsEmpty() ? 0 : _GetItemIDEx(parentPath);
     if (parent == 0) {
@@ -1487,6 +1956,188 @@ void VFormObjectWrite_ContextMenu::_OnMenuSizeCustom(const char* inAction)
     if (!_CondInputSizeCustom(twips, 0, 200000))
         return;
     const std::string action = std::string(inAction) + "?value=" + std::to_string(twips / 20) + "pt";
+    (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
+                                                     static_cast<ovak::I8ZActionHandler*>(fArea));
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuAllSectionsMargin(const VString& inID, const ovak::VMenuItem* inItem)
+{
+    if (!fEditable || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    // "Document:Margin:<side>:<length>" or its custom entry.
+    std::vector<VString> parts;
+    inID.GetSubStrings(UniChar(':'), parts);
+    if (parts.size() != 4)
+        return;
+    const WriteMenuSide* side = nullptr;
+    for (const WriteMenuSide& known : kWriteMenuSides)
+        if (parts[2].EqualToString(VString(known.fName), false))
+            side = &known;
+    if (side == nullptr)
+        return;
+    ovak::VDimensionCSS length;
+    if (inItem->GetStringValue().IsEmpty()) {
+        int32_t twips = -1000000;
+        if (!_CondInputSizeCustom(twips, 0, 200000))
+            return;
+        length.Set(twips / 20.0, ovak::kCSSUNIT_PT);
+    } else if (!length.FromStringCSS(inItem->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0)) {
+        return;
+    }
+    // The sides the entry names.
+    const std::string suffix = side->fSuffix;
+    const bool all = suffix.empty();
+    const bool sides[4] = {
+        all || suffix == "Left" || suffix == "LeftRight", all || suffix == "Top" || suffix == "TopBottom",
+        all || suffix == "Right" || suffix == "LeftRight", all || suffix == "Bottom" || suffix == "TopBottom"};
+    ovak::VRefPtr<ovak::VDocClassStyle> style = ovak::AdoptRef(new ovak::VDocClassStyle());
+    ovak::VDimensionCSS four[4];
+    for (int32_t i = 0; i < 4; ++i)
+        if (sides[i])
+            four[i] = length;
+    ovak::VDocBox::SetSides(*style, ovak::kDOC_PROP_PAGE_MARGIN, four);
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
+        (void)ioDoc.ApplyBoxStyleToAllSections(*style, ovak::kDOC_PROP_PAGE_MARGIN, all);
+    });
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateAllSectionsMargins(ovak::VMenu& ioMenu)
+{
+    ovak::VMenuItem* margin = ioMenu.FindItemByCommandID(VString("Document:Margin"));
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (margin == nullptr || margin->GetSubMenu() == nullptr || fArea->GetViewSettings().layoutPageMode == 2)
+        return;
+    // The first section's page margins (2 cm unless stated), in twips.
+    int32_t twips[4] = {1134, 1134, 1134, 1134};
+    for (const int32_t section : {0, 1}) {
+        if (doc == nullptr)
+            break;
+        ovak::VRefPtr<ovak::VDocClassStyle> style = ovak::AdoptRef(doc->GetClassStyles().RetainClassStyle(
+            ovak::kDOC_NODE_TYPE_DOCUMENT, ovak::VDocText::GetClassPageSection(ovak::kPageSection_All, section)));
+        ovak::VDimensionCSS read[4];
+        if (style && ovak::VDocBox::GetSides(*style, ovak::kDOC_PROP_PAGE_MARGIN, read))
+            for (int32_t i = 0; i < 4; ++i)
+                if (read[i].GetUnit() != ovak::kCSSUNIT_NONE)
+                    twips[i] = read[i].GetIntegerAmount(96);
+    }
+    ovak::VMenu& sides = *margin->GetSubMenu();
+    for (size_t s = 0; s < sides.GetCount(); ++s) {
+        ovak::VMenuItem* sideItem = sides.GetItem(s);
+        if (sideItem->GetSubMenu() == nullptr)
+            continue;
+        const std::string name = sideItem->GetCommandID().ToStdString();
+        const std::string suffix = name.substr(name.rfind(':') + 1);
+        // The side's value: for several sides, when they agree.
+        int32_t value = suffix == "Left"    ? twips[0]
+                        : suffix == "Top"   ? twips[1]
+                        : suffix == "Right" ? twips[2]
+                                            : twips[3];
+        if (suffix == "LeftRight")
+            value = twips[0] == twips[2] ? twips[0] : -1;
+        else if (suffix == "TopBottom")
+            value = twips[1] == twips[3] ? twips[1] : -1;
+        else if (suffix == "All")
+            value = twips[0] == twips[1] && twips[1] == twips[2] && twips[2] == twips[3] ? twips[0] : -1;
+        ovak::VMenu& lengths = *sideItem->GetSubMenu();
+        for (size_t i = 0; i < lengths.GetCount(); ++i) {
+            ovak::VMenuItem* item = lengths.GetItem(i);
+            // Where the document cannot be changed they are not offered.
+            item->SetEnabled(fEditable);
+            item->SetVisible(fEditable);
+            ovak::VDimensionCSS length;
+            item->SetChecked(
+                !item->GetStringValue().IsEmpty() &&
+                length.FromStringCSS(item->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
+                length.GetIntegerAmount(96) == value);
+        }
+    }
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuParaTab(const VString& inID, const ovak::VMenuItem* inItem)
+{
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (!fEditable || view == nullptr)
+        return;
+    ovak::VRefPtr<ovak::VDocClassStyle> style = ovak::AdoptRef(new ovak::VDocClassStyle());
+    if (inID.BeginsWith(VString("Paragraph:TabStopType:"))) {
+        ovak::VDocBox::SetNumber(*style, ovak::kDOC_PROP_TAB_STOP_TYPE, inItem->GetValue());
+    } else {
+        // A distance of at least a twip; none (or one that does not read)
+        // is the usual half inch.
+        ovak::VDimensionCSS length(36, ovak::kCSSUNIT_PT);
+        if (inItem->GetStringValue().IsEmpty()) {
+            int32_t twips = -1000000;
+            if (!_CondInputSizeCustom(twips, 1, 200000))
+                return;
+            length.Set(twips / 20.0, ovak::kCSSUNIT_PT);
+        } else {
+            ovak::VDimensionCSS read;
+            if (read.FromStringCSS(inItem->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
+                read.GetIntegerAmount(96) > 0)
+                length = read;
+        }
+        ovak::VDocBox::SetLength(*style, ovak::kDOC_PROP_TAB_STOP_OFFSET, length);
+    }
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { (void)ioDoc.ApplyBoxStyle(start, end, *style); });
+}
+
+void VFormObjectWrite_ContextMenu::_UpdateParaTabs(ovak::VMenu& ioMenu)
+{
+    ovak::VMenuItem* offset = ioMenu.FindItemByCommandID(VString("Paragraph:TabStopOffset"));
+    ovak::VMenuItem* kind = ioMenu.FindItemByCommandID(VString("Paragraph:TabStopType"));
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (offset == nullptr || kind == nullptr || doc == nullptr || view == nullptr)
+        return;
+    // The paragraph at the selection start.
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    const ovak::VDocFlow::ParaAt at = doc->GetParagraphAt(start);
+    if (at.fParagraph == nullptr)
+        return;
+    const ovak::VDocParagraphBox box = ovak::VDocBox::ResolveParagraph(*doc, *at.fParagraph);
+    const int32_t twips = int32_t(std::lround(box.fTabOffset * 20));
+    for (ovak::VMenu* menu : {offset->GetSubMenu(), kind->GetSubMenu()}) {
+        for (size_t i = 0; menu != nullptr && i < menu->GetCount(); ++i) {
+            ovak::VMenuItem* item = menu->GetItem(i);
+            if (menu == kind->GetSubMenu()) {
+                item->SetChecked(item->GetValue() == box.fTabType);
+                continue;
+            }
+            ovak::VDimensionCSS length;
+            item->SetChecked(
+                box.fTabOffset > 0 && !item->GetStringValue().IsEmpty() &&
+                length.FromStringCSS(item->GetStringValue(), 96, ovak::VDimensionCSS::kUnitMask_Absolute, 0) &&
+                std::abs(length.GetIntegerAmount(96) - twips) <= 1);
+        }
+    }
+}
+
+void VFormObjectWrite_ContextMenu::_OnMenuListStartNumber()
+{
+    if (!fEditable || fArea->GetVFrameTextEdit() == nullptr)
+        return;
+    VString answer("1");
+    if (!Ask(WriteMenuTitle(-1000002), VString(), answer, nullptr))
+        return;
+    // A whole number up to 9999; anything else changes nothing.
+    std::string text = answer.ToStdString();
+    const size_t from = text.find_first_not_of(" \t");
+    const size_t to = text.find_last_not_of(" \t");
+    if (from == std::string::npos)
+        return;
+    text = text.substr(from, to - from + 1);
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || text.size() > 10 || number > 9999 || number < -999999999)
+        return;
+    const std::string action = "listStartNumber?value=" + std::to_string(number);
     (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
                                                      static_cast<ovak::I8ZActionHandler*>(fArea));
 }

@@ -30,6 +30,10 @@ public:
 
     VFormObject_Write* GetArea() const { return fArea; }
 
+    // The border scope (0 none, 1 inside, 2 outside) the colour panel was
+    // last opened for on border sides.
+    static int32_t gBordersInsideOutside;
+
     // The item table (once; the rows stay until the program ends).
     static void Init();
     static void DeInit();
@@ -130,6 +134,20 @@ protected:
     // A bookmark of the document: its range is selected (also in an area
     // that cannot be entered).
     void _OnMenuBookmarks(const ovak::VMenuItem* inItem);
+    // A page margin of the document menu given to every section (outside
+    // the embedded view), one undo step; and the marks of those entries,
+    // from the first section's page margins.
+    void _OnMenuAllSectionsMargin(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    void _UpdateAllSectionsMargins(ovak::VMenu& ioMenu);
+    // The tab stops of the selection's paragraphs: their distance (a custom
+    // one of at least a twip; none is half an inch) or their kind, one
+    // undo step; and the marks of those entries, from the paragraph at the
+    // selection start.
+    void _OnMenuParaTab(const ovak::VString& inID, const ovak::VMenuItem* inItem);
+    void _UpdateParaTabs(ovak::VMenu& ioMenu);
+    // The start number of the selection's lists as the user types it (a
+    // whole number up to 9999); a cancelled request changes nothing.
+    void _OnMenuListStartNumber();
     // The section of the selection named as the user types it (on one
     // line, blanks around it dropped); an unchanged name or a cancelled
     // request changes nothing.

@@ -764,7 +764,30 @@ void VFormObject_Write::OpenColorChooser(bool inForeground, bool inWholeObject, 
 
 bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
 {
-    // Only the characters' colours have a place in the document.
+    const uint32_t rgb =
+        0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+    // A node's border sides or background, through its actions.
+    if (fView != nullptr && !fColorChooser.fWholeObject && fColorChooser.fNodeType >= 0 &&
+        fColorChooser.fNodeType <= 3) {
+        const bool changed = fActionController.ApplyNodeColor(
+            rgb, fColorChooser.fForeground, fColorChooser.fHasSides ? fColorChooser.fSides : nullptr,
+            fColorChooser.fNodeType, fColorChooser.fTarget, VFormObjectWrite_ContextMenu::gBordersInsideOutside);
+        if (changed) {
+            SetEditedTextDirty(true);
+            CallAfterEdit();
+        }
+        return changed;
+    }
+    // A decoration of the characters, by its code.
+    if (fView != nullptr && !fColorChooser.fWholeObject && fColorChooser.fNodeType == 8 && fColorChooser.fHasSides) {
+        const bool changed = fActionController.ApplyDecorationColor(rgb, fColorChooser.fSides[0]);
+        if (changed) {
+            SetEditedTextDirty(true);
+            CallAfterEdit();
+        }
+        return changed;
+    }
+    // Otherwise only the characters' colours have a place in the document.
     if (fView == nullptr || fColorChooser.fWholeObject || fColorChooser.fNodeType != 8 || fColorChooser.fHasSides ||
         fColorChooser.fTarget != 0 || IsDimmed() || !GetEnterable())
         return false;
@@ -773,8 +796,7 @@ bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
     if (start >= end)
         return false;
     VTextStyle style;
-    const uint32_t argb =
-        0xFF000000u | (uint32_t(inColor.GetRed()) << 16) | (uint32_t(inColor.GetGreen()) << 8) | inColor.GetBlue();
+    const uint32_t argb = rgb;
     style.fSet = fColorChooser.fForeground ? VTextStyle::kColor : VTextStyle::kBackColor;
     (fColorChooser.fForeground ? style.fColor : style.fBackColor) = argb;
     fView->BeginGroupUndo();

@@ -27,6 +27,7 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -683,4 +684,368 @@ TEST_F(WriteAreaActions, PrintPrintsTheDocumentOfTheArea)
     EXPECT_FALSE(area->IsEditedTextDirty());
     EXPECT_EQ(area->GetAfterEditCalls(), 0u);
     V8ZPrintManager_OVAK::Get().SetPrintSettings(VPrintSettings());
+}
+
+namespace {
+
+// What a node states of a box property, as the stored form writes it
+// ("margin-top:1cm;..."): the declarations of that property only.
+std::string BoxOf(const VDocNode& inNode, const char* inPrefix)
+{
+    const std::string css = VDocBox::ToCSS(inNode).ToStdString();
+    std::string out;
+    size_t at = 0;
+    while (at < css.size()) {
+        size_t end = css.find(';', at);
+        if (end == std::string::npos)
+            end = css.size();
+        const std::string declaration = css.substr(at, end - at);
+        if (declaration.rfind(inPrefix, 0) == 0)
+            out += (out.empty() ? "" : ";") + declaration;
+        at = end + 1;
+    }
+    return out;
+}
+
+const VDocParagraph& ParagraphOf(const IWriteIntf& inIntf, size_t inIndex)
+{
+    return *inIntf.GetDocument()->GetParagraphs().at(inIndex).fParagraph;
+}
+
+std::string SectionBox(const IWriteIntf& inIntf, const char* inPrefix)
+{
+    VRefPtr<VDocClassStyle> section =
+        AdoptRef(const_cast<VDocText*>(inIntf.GetDocument())->RetainSection(1, kPageSection_All, false));
+    return section ? BoxOf(*section, inPrefix) : std::string();
+}
+
+}   // namespace
+
+// The box and paragraph actions: each gives the node its context names
+// what the action says (the sides its name names, the border scope over
+// the paragraphs it meets), as one undo step and one edit.
+TEST_F(WriteAreaActions, BoxAndParagraphActionsChangeTheirNodesAsOneUndoStep)
+{
+    struct Case {
+        const char* fAction;
+        const char* fProperty;   // the declarations read back
+        const char* fFirst;      // of the first paragraph (or of the node of the context)
+        const char* fSecond;     // of the second paragraph (null: not read)
+        int32_t fStart = 6, fEnd = 11;
+        char fNode = 'p';   // 'p' the paragraphs, 'd' the document, 's' the section
+    };
+    const Case cases[] = {
+        {"marginTop?value=1cm", "margin", "margin-top:1cm", ""},
+        {"margin?value=6pt", "margin", "margin-left:6pt;margin-top:6pt;margin-right:6pt;margin-bottom:6pt", ""},
+        {"paragraph/marginLeftRight?value=0.5in", "margin", "margin-left:0.5in;margin-right:0.5in", ""},
+        {"padding?value=3pt", "padding", "padding-left:3pt;padding-top:3pt;padding-right:3pt;padding-bottom:3pt",
+         nullptr},
+        {"paddingBottom?value=12px", "padding", "padding-bottom:12px", nullptr},
+        // In the section context margins are the pages'.
+        {"section/marginLeft?value=2cm", "8z-page-margin", "8z-page-margin-left:2cm", nullptr, 6, 11, 's'},
+        {"section/padding?value=1pt", "padding-top", "padding-top:1pt", nullptr, 6, 11, 's'},
+        {"borderStyleLeftRight?value=dashed", "border-style", "border-style-left:3;border-style-right:3", ""},
+        {"borderColorTop?value=#FF0000", "border-color", "border-color-top:4294901760", ""},
+        {"borderWidth?value=2pt", "border-width",
+         "border-width-left:2pt;border-width-top:2pt;border-width-right:2pt;border-width-bottom:2pt", ""},
+        {"borderRadius?value=0pt", "border-radius-top", "border-radius-top:0pt", ""},
+        // Around both paragraphs: the top of the first, the bottom of the last.
+        {"outside/borderStyle?value=solid", "border-style",
+         "border-style-left:4;border-style-top:4;border-style-right:4",
+         "border-style-left:4;border-style-right:4;border-style-bottom:4", 6, 15},
+        {"inside/borderStyleTopBottom?value=double", "border-style", "border-style-bottom:5", "border-style-top:5", 6,
+         15},
+        {"paragraph/backgroundColor?value=#FFFF00", "background-color", "background-color:4294967040", ""},
+        {"doc/backgroundColor?value=#336699", "background-color", "background-color:4281558681", nullptr, 6, 11, 'd'},
+        {"paragraph/backgroundPositionH?value=right", "background-position", "background-position:2", ""},
+        {"paragraph/backgroundRepeat?value=no-repeat", "background-repeat", "background-repeat:3", ""},
+        {"paragraph/backgroundSizeH?value=cover", "background-size", "background-size:-500pt", ""},
+        {"doc/backgroundClip?value=paper-box", "background-clip", "background-clip:3", nullptr, 6, 11, 'd'},
+        {"lineHeight?value=150%", "line-height", "line-height:150%", ""},
+        {"lineHeight?value=18pt", "line-height", "line-height:18pt", ""},
+        {"textIndent?value=-1cm", "text-indent", "text-indent:-1cm", ""},
+        {"direction?value=rtl", "direction", "direction:1", ""},
+        {"listStyleType?value=decimal", "list-style-type", "list-style-type:8", "list-style-type:8", 6, 15},
+        {"listStartNumber?value=auto", "list-start", "list-start:2147483647", ""},
+        {"listStartNumber?value=3", "list-start", "list-start:3", ""},
+        {"verticalAlign?value=center", "vertical-align", "vertical-align:3", ""},
+        {"minWidth?value=2cm", "min-width", "min-width:2cm", ""},
+        {"paragraph/width?value=8cm", "width", "width:8cm", ""},
+        {"avoidPageBreakInsideEnabled", "page-break-inside", "page-break-inside:0", ""},
+        {"widowAndOrphanControlEnabled", "widows-orphans", "widows-orphans:1", ""},
+        {"borderCollapse", "margin", "margin-top:0pt;margin-bottom:0pt", "margin-top:0pt;margin-bottom:0pt", 6, 15},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(c.fStart, c.fEnd);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        const std::string got = c.fNode == 'd'   ? BoxOf(*fDoc->GetDocument(), c.fProperty)
+                                : c.fNode == 's' ? SectionBox(*fDoc, c.fProperty)
+                                                 : BoxOf(ParagraphOf(*fDoc, 0), c.fProperty);
+        EXPECT_EQ(got, c.fFirst);
+        if (c.fSecond != nullptr && c.fNode == 'p')
+            EXPECT_EQ(BoxOf(ParagraphOf(*fDoc, 1), c.fProperty), c.fSecond);
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        // What was changed is kept by the stored form.
+        const std::string changed = Stored(*fDoc);
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(changed.c_str())));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(VDocHTMLParserSerializer::SerializeDocument(*back).ToStdString(), changed);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    // The paragraph page-break toggle comes back to where it was, as the
+    // action's state shows.
+    area->Select(0, 0);
+    auto checked = [&](const char* inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second.State().IsChecked();
+    };
+    EXPECT_FALSE(checked("avoidPageBreakInsideEnabled"));
+    ASSERT_TRUE(Invoke(area, "avoidPageBreakInsideEnabled"));
+    EXPECT_TRUE(checked("avoidPageBreakInsideEnabled"));
+    ASSERT_TRUE(Invoke(area, "avoidPageBreakInsideEnabled"));
+    EXPECT_FALSE(checked("avoidPageBreakInsideEnabled"));
+}
+
+// The states of the box actions read what the actions stored.
+TEST_F(WriteAreaActions, BoxActionStatesShowTheStoredValues)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(6, 11);
+    for (const char* action :
+         {"marginTop?value=1cm", "lineHeight?value=150%", "textIndent?value=12pt", "borderStyleBottom?value=dotted",
+          "listStyleType?value=upper-roman", "listStartNumber?value=4", "direction?value=rtl"})
+        ASSERT_TRUE(Invoke(area, action));
+    auto value = [&](const char* inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second.GetValueForUpdate().ToStdString();
+    };
+    EXPECT_EQ(value("marginTop"), "marginTop?value=1cm");
+    EXPECT_EQ(value("lineHeight"), "lineHeight?value=150%");
+    EXPECT_EQ(value("textIndent"), "textIndent?value=12pt");
+    EXPECT_EQ(value("borderStyleBottom"), "borderStyleBottom?value=dotted");
+    EXPECT_EQ(value("listStyleType"), "listStyleType?value=upper-roman");
+    EXPECT_EQ(value("listStartNumber"), "listStartNumber?value=4");
+    EXPECT_EQ(value("direction"), "direction?value=rtl");
+    // Over both paragraphs, one with a margin and one without: several.
+    area->Select(6, 15);
+    V8ZActionUIStateCollection states;
+    (void)states.Insert(VString("marginTop"));
+    V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+    EXPECT_TRUE(states.Begin()->second.State().IsMixed());
+}
+
+// Values that do not read or break their limits, sides the scope refuses,
+// contexts the action refuses and nodes that are not there: handled,
+// nothing changed, no undo step, no edit; and nothing at all in an area
+// that cannot be entered.
+TEST_F(WriteAreaActions, RefusedBoxActionsChangeNothing)
+{
+    const char* const kRefused[] = {
+        "marginTop?value=abc",
+        "marginTop?value=50%",
+        "margin?value=12",        // no unit
+        "margin?value=10001pt",   // above 200000 twips
+        "padding?value=-1pt",
+        "borderWidth?value=0pt",   // a border is at least a twip wide
+        "borderRadius?value=5%",
+        "inside/borderColorLeft?value=#FF0000",   // no left side between paragraphs
+        "inside/borderStyleLeftRight?value=solid",
+        "borderColor?value=notacolour",
+        "lineHeight?value=0pt",
+        "lineHeight?value=wide",
+        "textIndent?value=20%",
+        "textIndent?value=-10001pt",
+        "listStartNumber?value=10000",
+        "listStartNumber?value=x",
+        "listStyleImage?value=x.png",
+        "image/lineHeight?value=150%",   // a paragraph action in another context
+        "image/textIndent?value=1cm",
+        "header/margin?value=1cm",   // the section has no header
+        "footer/borderStyle?value=solid",
+        "image/margin?value=1cm",   // no picture selected
+        "image/verticalAlign?value=top",
+        "paragraph/backgroundClip?value=paper-box",   // the paper's box is the document's
+        "paragraph/backgroundSizeV?value=cover",
+        "minWidth?value=10%",
+        "paragraph/backgroundImage?value=nothing",
+        "paragraph/height?value=2cm",   // a paragraph has no height of its own
+        "paragraph/width?value=50%",
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->SetEditedTextDirty(false);
+    view->ResetUndoRedo();
+    const std::string before = Stored(*fDoc);
+    for (const char* action : kRefused) {
+        SCOPED_TRACE(action);
+        area->Select(6, 15);
+        EXPECT_TRUE(Invoke(area, action));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_FALSE(area->IsEditedTextDirty());
+    }
+    EXPECT_EQ(area->GetAfterEditCalls(), 0u);
+    VFormObject_Write* locked = Area("r");
+    locked->Select(0, 11);
+    const std::string lockedBefore = Stored(*fLocked);
+    for (const char* action :
+         {"margin?value=1cm", "borderStyle?value=solid", "lineHeight?value=150%", "avoidPageBreakInsideEnabled",
+          "borderCollapse", "paragraph/backgroundColor?value=red", "borderColor?value=?"}) {
+        SCOPED_TRACE(action);
+        EXPECT_TRUE(Invoke(locked, action));
+        EXPECT_EQ(Stored(*fLocked), lockedBefore);
+        EXPECT_FALSE(locked->IsEditedTextDirty());
+    }
+}
+
+// The colour panel of border sides: the same request closes it, another
+// border scope opens it again; opening is no edit, and the colour chosen
+// colours those sides as one undo step.
+TEST_F(WriteAreaActions, TheBorderColourPanelFollowsItsSidesAndScope)
+{
+    VScriptedAnswers::Get().Reset();
+    VColorPanel::Get()->Hide();
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    area->SetEditedTextDirty(false);
+    area->Select(6, 15);
+    const std::string before = Stored(*fDoc);
+    auto open = [&](const char* inAction) {
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+        EXPECT_TRUE(Invoke(area, inAction));
+    };
+    open("borderColorTop?value=?");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_TRUE(Invoke(area, "borderColorTop?value=?"));
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    open("borderColorTop?value=?");
+    const size_t asked = VScriptedAnswers::Get().GetQuestionCount();
+    open("outside/borderColorTop?value=?");   // another scope opens it again
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked + 1);
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    EXPECT_FALSE(view->CanUndo());
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0x11, 0x22, 0x33)));
+    // Outside: the top of the first paragraph only.
+    EXPECT_EQ(BoxOf(ParagraphOf(*fDoc, 0), "border-color"), "border-color-top:4279312947");
+    EXPECT_EQ(BoxOf(ParagraphOf(*fDoc, 1), "border-color"), "");
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    EXPECT_EQ(area->GetAfterEditCalls(), 1u);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A node's background through the panel.
+    open("paragraph/backgroundColor?value=?");
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0, 0, 0xFF)));
+    EXPECT_EQ(BoxOf(ParagraphOf(*fDoc, 1), "background-color"), "background-color:4278190335");
+    VColorPanel::Get()->Hide();
+    VScriptedAnswers::Get().Reset();
+}
+
+// The characters' decoration styles and colours, shadow, transform and
+// vertical position: each action on "world" one undo step and one edit,
+// kept by the stored form; the toggles come back; the decoration colour
+// panel opens without an edit and colours the underline.
+TEST_F(WriteAreaActions, CharacterDecorationsShadowTransformAndPosition)
+{
+    struct Case {
+        const char* fAction;
+        std::function<bool(const VTextStyle&)> fChanged;
+    };
+    const Case cases[] = {
+        {"textUnderlineStyle?value=dotted",
+         [](const VTextStyle& s) { return s.fUnderline && s.fUnderlineStyle == VTextStyle::kDecorationDotted; }},
+        {"textUnderlineStyle?value=none",
+         [](const VTextStyle& s) { return s.Has(VTextStyle::kUnderline) && !s.fUnderline; }},
+        {"textUnderlineColor?value=#00FF00",
+         [](const VTextStyle& s) { return s.fUnderline && s.fUnderlineColor == 0xFF00FF00; }},
+        {"textLinethroughStyle?value=double",
+         [](const VTextStyle& s) { return s.fStrike && s.fStrikeStyle == VTextStyle::kDecorationDouble; }},
+        {"textLinethroughColor?value=currentColor",
+         [](const VTextStyle& s) { return s.fStrike && s.Has(VTextStyle::kStrikeColor) && s.fStrikeColor == 0; }},
+        {"textShadowColor?value=#808080",
+         [](const VTextStyle& s) { return s.fShadowColor == 0xFF808080 && s.fShadowOffset == 1; }},
+        {"textTransform?value=uppercase",
+         [](const VTextStyle& s) { return s.fTransform == VTextStyle::kTransformUppercase; }},
+        {"fontSuperscript",
+         [](const VTextStyle& s) { return s.fVerticalPosition == VTextStyle::kPositionSuperscript; }},
+        {"fontSubscript", [](const VTextStyle& s) { return s.fVerticalPosition == VTextStyle::kPositionSubscript; }},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        EXPECT_TRUE(c.fChanged(StyleOf(*fDoc, 6, 11)));
+        EXPECT_FALSE(StyleOf(*fDoc, 0, 5)
+                         .Has(VTextStyle::kVerticalPosition | VTextStyle::kShadow | VTextStyle::kTransform |
+                              VTextStyle::kUnderlineStyle));
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        const std::string changed = Stored(*fDoc);
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(changed.c_str())));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(VDocHTMLParserSerializer::SerializeDocument(*back).ToStdString(), changed);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+    }
+    // The superscript toggle: on, then back to the baseline.
+    area->Select(6, 11);
+    ASSERT_TRUE(Invoke(area, "fontSuperscript"));
+    ASSERT_TRUE(Invoke(area, "fontSuperscript"));
+    EXPECT_EQ(StyleOf(*fDoc, 6, 11).fVerticalPosition, VTextStyle::kPositionBaseline);
+    // Only runs with a shadow take an offset, in points.
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "textShadowColor?value=#FF0000"));
+    area->Select(0, 11);
+    const std::string noOffset = Stored(*fDoc);
+    for (const char* refused : {"textShadowOffset?value=3", "textShadowOffset?value=2000pt", "textShadowOffset?value=x",
+                                "textUnderlineColor?value=nocolour"}) {
+        EXPECT_TRUE(Invoke(area, refused)) << refused;
+        EXPECT_EQ(Stored(*fDoc), noOffset) << refused;
+    }
+    ASSERT_TRUE(Invoke(area, "textShadowOffset?value=3pt"));
+    EXPECT_EQ(StyleOf(*fDoc, 0, 5).fShadowOffset, 3);
+    EXPECT_FALSE(StyleOf(*fDoc, 6, 11).Has(VTextStyle::kShadow));
+    // The decoration colour panel.
+    VScriptedAnswers::Get().Reset();
+    VColorPanel::Get()->Hide();
+    area->SetEditedTextDirty(false);
+    area->Select(6, 11);
+    const std::string beforePanel = Stored(*fDoc);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(1, 2, 3)));
+    ASSERT_TRUE(Invoke(area, "textUnderlineColor?value=?"));
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    ASSERT_TRUE(Invoke(area, "textUnderlineColor?value=?"));
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(1, 2, 3)));
+    ASSERT_TRUE(Invoke(area, "textUnderlineColor?value=?"));
+    EXPECT_EQ(Stored(*fDoc), beforePanel);
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0x10, 0x20, 0x30)));
+    EXPECT_EQ(StyleOf(*fDoc, 6, 11).fUnderlineColor, 0xFF102030u);
+    EXPECT_TRUE(StyleOf(*fDoc, 6, 11).fUnderline);
+    VColorPanel::Get()->Hide();
+    VScriptedAnswers::Get().Reset();
 }

@@ -25,6 +25,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VWriteIntf.h"
@@ -679,4 +680,328 @@ TEST_F(WriteAreaMenu, ASizeGoesToTheSelection)
     VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
     EXPECT_TRUE(Item(*menu, "#fontSize?value=24pt")->IsChecked());
     EXPECT_FALSE(Item(*menu, "#fontSize?value=12pt")->IsChecked());
+}
+
+namespace {
+
+// The declarations of one box property a node states ("margin-top:1cm").
+std::string WriteMenuBox(const VDocNode& inNode, const char* inPrefix)
+{
+    const std::string css = VDocBox::ToCSS(inNode).ToStdString();
+    std::string out;
+    for (size_t at = 0; at < css.size();) {
+        size_t end = css.find(';', at);
+        if (end == std::string::npos)
+            end = css.size();
+        const std::string declaration = css.substr(at, end - at);
+        if (declaration.rfind(inPrefix, 0) == 0)
+            out += (out.empty() ? "" : ";") + declaration;
+        at = end + 1;
+    }
+    return out;
+}
+
+}   // namespace
+
+// The paragraph submenu: line height, direction, indent and lists, the
+// selection's values checked ("none" never), the start number and the
+// custom indent asked; a refused or cancelled answer leaves no undo step.
+TEST_F(WriteAreaMenu, TheParagraphMenuSetsLinesDirectionIndentAndLists)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    auto para = [this](size_t inIndex) -> const VDocNode& { return *Doc().GetParagraphs().at(inIndex).fParagraph; };
+    area->Select(1, 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* id :
+         {"Paragraph:TextIndent", "Paragraph:LineHeight", "#direction?value=rtl", "#listStyleType?value=hollow-square",
+          "Paragraph:OList:StartNumber", "#widowAndOrphanControlEnabled", "#avoidPageBreakInsideEnabled"})
+        EXPECT_NE(Item(*menu, id), nullptr) << id;
+    EXPECT_TRUE(Item(*menu, "#lineHeight?value=100%")->IsChecked());
+    Choose(area, "#lineHeight?value=150%");
+    EXPECT_EQ(WriteMenuBox(para(0), "line-height"), "line-height:150%");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#lineHeight?value=150%")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#lineHeight?value=100%")->IsChecked());
+    // 175 % has no item: none is checked.
+    ASSERT_TRUE(area->GetActionController().IAH_InvokeAction(VString("lineHeight?value=175%")));
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* percent : {"100%", "115%", "120%", "125%", "150%", "200%", "300%", "400%"})
+        EXPECT_FALSE(Item(*menu, (std::string("#lineHeight?value=") + percent).c_str())->IsChecked()) << percent;
+    Choose(area, "#direction?value=rtl");
+    EXPECT_EQ(WriteMenuBox(para(0), "direction"), "direction:1");
+    // A list, then none.
+    Choose(area, "#listStyleType?value=upper-roman");
+    EXPECT_EQ(WriteMenuBox(para(0), "list-style-type"), "list-style-type:13");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#listStyleType?value=upper-roman")->IsChecked());
+    Choose(area, "#listStyleType?value=none");
+    EXPECT_EQ(WriteMenuBox(para(0), "list-style-type"), "list-style-type:0");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_FALSE(Item(*menu, "#listStyleType?value=none")->IsChecked());
+    // The start number and the custom indent, as the user answers.
+    struct Answer {
+        const char* fItem;
+        const char* fAnswer;   // null: cancelled
+        const char* fProperty;
+        const char* fStored;   // null: unchanged
+    };
+    const Answer answers[] = {
+        {"Paragraph:OList:StartNumber", "10000", "list-start", nullptr},
+        {"Paragraph:OList:StartNumber", "x", "list-start", nullptr},
+        {"Paragraph:OList:StartNumber", nullptr, "list-start", nullptr},
+        {"Paragraph:OList:StartNumber", "0", "list-start", "list-start:0"},
+        {"Paragraph:OList:StartNumber", "-3", "list-start", "list-start:-3"},
+        {"Paragraph:TextIndent:Custom", "20", "text-indent", "text-indent:20pt"},
+        {"Paragraph:TextIndent:Custom", "10001", "text-indent", nullptr},
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(std::string(a.fItem) + " " + (a.fAnswer != nullptr ? a.fAnswer : "cancelled"));
+        if (a.fAnswer != nullptr)
+            user.Then("REQUEST", [&a](V8ZDialog* d) {
+                d->SetString(VString("response"), VString(a.fAnswer), true);
+                d->DoObjectAction(VString("bOK"));
+            });
+        else
+            user.Click("REQUEST", "bCancel");
+        const std::string before = WriteMenuBox(para(0), a.fProperty);
+        view->ResetUndoRedo();
+        Choose(area, a.fItem);
+        EXPECT_EQ(WriteMenuBox(para(0), a.fProperty), a.fStored != nullptr ? a.fStored : before);
+        EXPECT_EQ(view->CanUndo(), a.fStored != nullptr);
+    }
+    // Exact HTML rendering has fewer bullet shapes.
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "#listStyleType?value=hollow-square"), nullptr);
+    EXPECT_NE(Item(*menu, "#listStyleType?value=disc"), nullptr);
+    EXPECT_EQ(Item(*menu, "Paragraph:VAlign"), nullptr);
+}
+
+// The box submenus of the paragraph and section menus: one side or all,
+// the custom length, the border scope switches (the next showing's border
+// items take the scope), each choice one undo step; none in a read-only
+// area.
+TEST_F(WriteAreaMenu, BoxMenusSetMarginsPaddingsAndBordersBySide)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    auto para = [this](size_t inIndex) -> const VDocNode& { return *Doc().GetParagraphs().at(inIndex).fParagraph; };
+    area->Select(1, 1);
+    view->ResetUndoRedo();
+    Choose(area, "#paragraph/marginTop?value=1.5cm");
+    EXPECT_EQ(WriteMenuBox(para(0), "margin"), "margin-top:1.5cm");
+    EXPECT_TRUE(view->CanUndo());
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#paragraph/marginTop?value=1.5cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#paragraph/margin?value=1.5cm")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "#paragraph/marginBottom?value=0cm")->IsChecked());
+    // All four, typed.
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("10000"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    Choose(area, "Paragraph:Padding:All:Custom");
+    EXPECT_EQ(WriteMenuBox(para(0), "padding"),
+              "padding-left:10000pt;padding-top:10000pt;padding-right:10000pt;padding-bottom:10000pt");
+    // The section's margins are its pages'.
+    Choose(area, "#section/marginLeft?value=3cm");
+    VRefPtr<VDocClassStyle> section = AdoptRef(Doc().RetainSection(1, kPageSection_All, false));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(WriteMenuBox(*section, "8z-page-margin"), "8z-page-margin-left:3cm");
+    // Inside only: between the two paragraphs of the selection.
+    Choose(area, "Paragraph:Border:InsideOnly");
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::gBordersInsideOutside, 1);
+    area->Select(1, 14);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Paragraph:Border:InsideOnly")->IsChecked());
+    EXPECT_EQ(Item(*menu, "#paragraph/borderStyleTop?value=solid"), nullptr);
+    EXPECT_EQ(Item(*menu, "#paragraph/inside/borderStyleLeft?value=solid")->IsEnabled(), false);
+    Choose(area, "#paragraph/inside/borderStyleTop?value=solid");
+    EXPECT_EQ(WriteMenuBox(para(0), "border-style"), "");
+    EXPECT_EQ(WriteMenuBox(para(1), "border-style"), "border-style-top:4");
+    Choose(area, "Paragraph:Border:OutsideOnly");
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::gBordersInsideOutside, 2);
+    Choose(area, "Paragraph:Border:OutsideOnly");
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::gBordersInsideOutside, 0);
+    Choose(area, "#paragraph/borderWidthBottom?value=2pt");
+    EXPECT_EQ(WriteMenuBox(para(1), "border-width"), "border-width-bottom:2pt");
+    Choose(area, "#paragraph/borderRadius?value=5pt");
+    EXPECT_EQ(WriteMenuBox(para(0), "border-radius-top"), "border-radius-top:5pt");
+    // One undo step each: undone in turn, the document is as it was.
+    for (int i = 0; i < 6; ++i)
+        area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_FALSE(VDocBox::HasBoxProperties(para(0)));
+    EXPECT_FALSE(VDocBox::HasBoxProperties(para(1)));
+    // A read-only area has no box menus.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "Paragraph:Margin"), nullptr);
+    EXPECT_EQ(Item(*menu, "Section:Margin"), nullptr);
+    VFormObjectWrite_ContextMenu::gBordersInsideOutside = 0;
+}
+
+// The character submenus: decoration styles, the shadow, superscript and
+// the case transforms, marked from the selection; a transform shown
+// chosen goes back to none.
+TEST_F(WriteAreaMenu, TheStyleMenuSetsDecorationsPositionAndCase)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(6, 11);
+    auto style = [this]() {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(Doc().RetainStyles(6, 11));
+        return styles->fUniform;
+    };
+    Choose(area, "#textUnderlineStyle?value=dotted");
+    EXPECT_TRUE(style().fUnderline);
+    EXPECT_EQ(style().fUnderlineStyle, VTextStyle::kDecorationDotted);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#textUnderlineStyle?value=dotted")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#textUnderlineStyle?value=solid")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "#textLinethroughStyle?value=none")->IsChecked());
+    Choose(area, "#textUnderlineStyle?value=none");
+    EXPECT_FALSE(style().fUnderline);
+    Choose(area, "#fontSuperscript");
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#fontSuperscript")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#fontSubscript")->IsChecked());
+    Choose(area, "#textTransform?value=uppercase");
+    EXPECT_EQ(style().fTransform, VTextStyle::kTransformUppercase);
+    Choose(area, "#textTransform?value=uppercase");   // shown chosen: back to none
+    EXPECT_EQ(style().fTransform, VTextStyle::kTransformNone);
+    Choose(area, "#textShadowColor?value=none");
+    EXPECT_TRUE(style().Has(VTextStyle::kShadow));
+    EXPECT_EQ(style().fShadowColor, 0u);
+    // Exact HTML rendering has no decoration styles nor small capitals.
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Style:Underline"), nullptr);
+    EXPECT_EQ(Item(*menu, "#textTransform?value=small-uppercase"), nullptr);
+    EXPECT_NE(Item(*menu, "#textTransform?value=capitalize"), nullptr);
+}
+
+// The document menu's margins outside the embedded view are the pages' of
+// every section: all four sides replace what sections state, some sides
+// are merged into them; the entries are marked from the first section.
+TEST_F(WriteAreaMenu, TheDocumentMarginsGoToEverySectionsPages)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    ASSERT_TRUE(Doc().StartSectionAt(12));
+    VRefPtr<VDocClassStyle> second = AdoptRef(Doc().RetainSection(2, kPageSection_All, true));
+    const VDimensionCSS own[4] = {{1, kCSSUNIT_IN}, {}, {}, {}};
+    VDocBox::SetSides(*second, kDOC_PROP_PAGE_MARGIN, own);
+    fDoc->AnnounceChange();
+    area->Select(1, 1);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Document:Margin:All:2cm")->IsChecked());   // the pages' own 2 cm
+    view->ResetUndoRedo();
+    Choose(area, "Document:Margin:Top:1cm");
+    VRefPtr<VDocClassStyle> all = AdoptRef(Doc().RetainSection(0, kPageSection_All, false));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(WriteMenuBox(*all, "8z-page-margin"), "8z-page-margin-top:1cm");
+    EXPECT_EQ(WriteMenuBox(*second, "8z-page-margin"), "8z-page-margin-left:1in;8z-page-margin-top:1cm");
+    EXPECT_TRUE(view->CanUndo());
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Document:Margin:Top:1cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "Document:Margin:All:2cm")->IsChecked());
+    // All four sides, typed: the second section's own margins go.
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("30"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    Choose(area, "Document:Margin:All:Custom");
+    EXPECT_EQ(WriteMenuBox(*all, "8z-page-margin"),
+              "8z-page-margin-left:30pt;8z-page-margin-top:30pt;8z-page-margin-right:30pt;8z-page-margin-bottom:30pt");
+    VRefPtr<VDocClassStyle> secondAfter = AdoptRef(Doc().RetainSection(2, kPageSection_All, false));
+    EXPECT_FALSE(secondAfter && secondAfter->GetProperties().count(kDOC_PROP_PAGE_MARGIN) != 0);
+    // The stored document keeps the margins of all sections.
+    VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+    ASSERT_TRUE(back);
+    VRefPtr<VDocClassStyle> allBack = AdoptRef(back->RetainSection(0, kPageSection_All, false));
+    ASSERT_TRUE(allBack);
+    EXPECT_EQ(WriteMenuBox(*allBack, "8z-page-margin-left"), "8z-page-margin-left:30pt");
+    // A read-only area cannot choose them.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_FALSE(Item(*menu, "Document:Margin:Top:1cm")->IsEnabled());
+}
+
+// A list's bullet picture comes from a picture file the user chooses: the
+// document keeps its bytes; a cancelled dialog or a file that is no
+// picture changes nothing.
+TEST_F(WriteAreaMenu, AListBulletPictureIsKeptByTheDocument)
+{
+    SetLanguageFileDialogRunner(&WriteMenuFileDialog);
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const std::string png = std::string(OVAK_SOURCE_DIR) + "/app_resources/Images/Colors/Color_4.png";
+    area->Select(1, 1);
+    const std::string before = Stored(*fDoc);
+    for (const std::string& file : {std::string(), std::string(OVAK_SOURCE_DIR) + "/README.md"}) {
+        SCOPED_TRACE(file);
+        sWriteMenuPictureFile = file;
+        view->ResetUndoRedo();
+        Choose(area, "#listStyleImage?value=?");
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    sWriteMenuPictureFile = png;
+    Choose(area, "#listStyleImage?value=?");
+    const VDocNode& para = *Doc().GetParagraphs().at(0).fParagraph;
+    EXPECT_EQ(WriteMenuBox(para, "list-style-type"), "list-style-type:1");
+    const VString id = VDocBox::GetText(para, kDOC_PROP_LIST_STYLE_IMAGE);
+    ASSERT_TRUE(VDocImagePictureDataManager::IsUrlID(id));
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(Doc().GetPictureData(id), nullptr);
+    EXPECT_EQ(*Doc().GetPictureData(id), bytes);
+    // One undo step takes the picture and the list away.
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    sWriteMenuPictureFile.clear();
+    SetLanguageFileDialogRunner(nullptr);
+}
+
+// The paragraph's tab stops from its menu: their distance (none is half an
+// inch, a custom one at least a twip) and their kind, marked from the
+// paragraph; exact HTML rendering has none.
+TEST_F(WriteAreaMenu, TheParagraphMenuSetsTabStops)
+{
+    dialogtest::ScriptedUser user;
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const VDocNode& para = *Doc().GetParagraphs().at(0).fParagraph;
+    area->Select(1, 1);
+    view->ResetUndoRedo();
+    Choose(area, "Paragraph:TabStopOffset:2cm");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-offset"), "tab-stop-offset:2cm");
+    EXPECT_TRUE(view->CanUndo());
+    Choose(area, "Paragraph:TabStopType:Right");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-type"), "tab-stop-type:1");
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "Paragraph:TabStopOffset:2cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "Paragraph:TabStopOffset:1cm")->IsChecked());
+    EXPECT_TRUE(Item(*menu, "Paragraph:TabStopType:Right")->IsChecked());
+    Choose(area, "Paragraph:TabStopOffset:0cm");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-offset"), "tab-stop-offset:36pt");
+    // A custom distance of 0 is refused: nothing changes.
+    user.Then("REQUEST", [](V8ZDialog* d) {
+        d->SetString(VString("response"), VString("0"), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    view->ResetUndoRedo();
+    Choose(area, "Paragraph:TabStopOffset:Custom");
+    EXPECT_EQ(WriteMenuBox(para, "tab-stop-offset"), "tab-stop-offset:36pt");
+    EXPECT_FALSE(view->CanUndo());
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Paragraph:TabStopOffset"), nullptr);
 }

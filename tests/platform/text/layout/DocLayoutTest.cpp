@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 
@@ -223,6 +227,340 @@ TEST(DocLayout, PrintingGivesOnePDFPageAPageWithItsText)
     EXPECT_NE(last.find("On the second page."), std::string::npos) << last;
     EXPECT_NE(last.find("Second section"), std::string::npos) << last;
     fs::remove_all(dir);
+}
+
+}   // namespace doclayout_test
+
+namespace doclayout_test {
+
+// A paragraph's box and line settings, given to paragraph inIndex.
+void GiveBox(VDocText& ioDoc, size_t inIndex, const std::function<void(VDocNode&)>& inSet)
+{
+    VDocClassStyle style;
+    inSet(style);
+    const int32_t start = ParagraphStart(ioDoc, inIndex);
+    ASSERT_TRUE(ioDoc.ApplyBoxStyle(start, start, style));
+}
+
+// Margins 10 and 6, solid red borders of 2 (the right one dashed), paddings
+// of 3, a green background.
+void BoxedStyle(VDocNode& ioStyle)
+{
+    VDimensionCSS margin[4] = {{10, kCSSUNIT_PT}, {6, kCSSUNIT_PT}, {10, kCSSUNIT_PT}, {6, kCSSUNIT_PT}};
+    VDimensionCSS width[4] = {{2, kCSSUNIT_PT}, {2, kCSSUNIT_PT}, {2, kCSSUNIT_PT}, {2, kCSSUNIT_PT}};
+    VDimensionCSS padding[4] = {{3, kCSSUNIT_PT}, {3, kCSSUNIT_PT}, {3, kCSSUNIT_PT}, {3, kCSSUNIT_PT}};
+    const int64_t solid[4] = {kDocBorder_Solid, kDocBorder_Solid, kDocBorder_Dashed, kDocBorder_Solid};
+    const int64_t red[4] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000};
+    VDocBox::SetSides(ioStyle, kDOC_PROP_MARGIN, margin);
+    VDocBox::SetSides(ioStyle, kDOC_PROP_BORDER_WIDTH, width);
+    VDocBox::SetSides(ioStyle, kDOC_PROP_PADDING, padding);
+    VDocBox::SetSideNumbers(ioStyle, kDOC_PROP_BORDER_STYLE, solid);
+    VDocBox::SetSideNumbers(ioStyle, kDOC_PROP_BORDER_COLOR, red);
+    VDocBox::SetNumber(ioStyle, kDOC_PROP_BOX_BACKGROUND_COLOR, double(0xFF00FF00));
+}
+
+size_t CountOf(const std::string& inLog, const std::string& inWhat)
+{
+    size_t count = 0;
+    for (size_t at = inLog.find(inWhat); at != std::string::npos; at = inLog.find(inWhat, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(DocLayout, AParagraphsBoxTakesItsRoomAndIsDrawnAroundItsText)
+{
+    VRefPtr<VDocText> plain = MakeParagraphs(3);
+    VRefPtr<VDocText> doc = MakeParagraphs(3);
+    GiveBox(*doc, 1, BoxedStyle);
+    VRefPtr<VDocTextLayout> before(new VDocTextLayout(plain.Get()), false);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const VRect content = layout->GetContentRect();
+    const int32_t second = ParagraphStart(*doc, 1), third = ParagraphStart(*doc, 2);
+    // The text starts inside the margin, border and padding.
+    const VRect caret = layout->GetRangeRectOnPage(second, second, 1);
+    EXPECT_NEAR(caret.x, content.x + 15, 0.01);
+    const VRect plainCaret = before->GetRangeRectOnPage(second, second, 1);
+    EXPECT_NEAR(caret.y - plainCaret.y, 11, 0.01);
+    // The paragraph after it is lower by the box's top and bottom.
+    EXPECT_NEAR(layout->GetRangeRectOnPage(third, third, 1).y - before->GetRangeRectOnPage(third, third, 1).y, 22,
+                0.01);
+    // A click on the text finds it where it is drawn.
+    EXPECT_EQ(layout->GetFlowPositionAt({caret.x - content.x + 1, caret.y - content.y + 2}), second);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    const std::string log = gc.GetLog();
+    // The background inside the margins, four borders (one dashed), the
+    // text moved in.
+    EXPECT_NE(log.find("fill-rect 66.69,"), std::string::npos) << log;
+    EXPECT_NE(log.find("color=#00FF00FF"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "\nline "), 4u) << log;
+    EXPECT_EQ(CountOf(log, "dash=6,4@0"), 1u) << log;
+    EXPECT_NE(log.find("text-layout 71.69,"), std::string::npos) << log;
+    // The other paragraphs draw no box.
+    EXPECT_EQ(CountOf(log, "fill-rect"), 2u) << log;   // the page and the one box
+    // A width of its own narrows the box and its text; a least height
+    // makes it higher.
+    GiveBox(*doc, 1, [](VDocNode& ioStyle) {
+        VDocBox::SetLength(ioStyle, kDOC_PROP_BOX_WIDTH, VDimensionCSS(100, kCSSUNIT_PT));
+        VDocBox::SetLength(ioStyle, kDOC_PROP_MIN_HEIGHT, VDimensionCSS(100, kCSSUNIT_PT));
+    });
+    gc.ClearLog();
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_NE(gc.GetLog().find("fill-rect 66.69,76.6587,100,100 "), std::string::npos) << gc.GetLog();
+    EXPECT_NE(gc.GetLog().find("width=90 "), std::string::npos) << gc.GetLog();   // 100 less the borders and paddings
+    EXPECT_NEAR(layout->GetRangeRectOnPage(third, third, 1).y - before->GetRangeRectOnPage(third, third, 1).y,
+                100 + 12 - 13.9688, 0.01);
+}
+
+TEST(DocLayout, LineHeightIndentAndDirectionShapeTheLines)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(5);
+    const VString longer(" It goes on with more words, so that it takes two lines at the width of an A4 page.");
+    for (size_t i = 5; i-- > 0;)
+        doc->ReplaceText(ParagraphStart(*doc, i) + 20, ParagraphStart(*doc, i) + 20, longer);
+    VRefPtr<VDocTextLayout> plain(new VDocTextLayout(doc.Get()), false);
+    auto heightOf = [&](VDocTextLayout& ioLayout, size_t inIndex) {
+        return ioLayout.GetRangeRectOnPage(ParagraphStart(*doc, inIndex + 1), ParagraphStart(*doc, inIndex + 1), 1).y -
+               ioLayout.GetRangeRectOnPage(ParagraphStart(*doc, inIndex), ParagraphStart(*doc, inIndex), 1).y;
+    };
+    const double natural = heightOf(*plain, 0);
+    const double left = plain->GetRangeRectOnPage(ParagraphStart(*doc, 2), ParagraphStart(*doc, 2), 1).x;
+    GiveBox(*doc, 0, [](VDocNode& ioStyle) {
+        VDocBox::SetLength(ioStyle, kDOC_PROP_LINE_HEIGHT, VDimensionCSS(200, kCSSUNIT_PERCENT));
+    });
+    GiveBox(*doc, 1, [](VDocNode& ioStyle) {
+        VDocBox::SetLength(ioStyle, kDOC_PROP_LINE_HEIGHT, VDimensionCSS(30, kCSSUNIT_PT));
+    });
+    GiveBox(*doc, 2, [](VDocNode& ioStyle) {
+        VDocBox::SetLength(ioStyle, kDOC_PROP_TEXT_INDENT, VDimensionCSS(20, kCSSUNIT_PT));
+    });
+    GiveBox(*doc, 3, [](VDocNode& ioStyle) { VDocBox::SetNumber(ioStyle, kDOC_PROP_DIRECTION, 1); });
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    EXPECT_NEAR(heightOf(*layout, 0), 2 * natural, natural * 0.1);
+    // Lines of 30 points: the second starts 30 below the first.
+    const int32_t second = ParagraphStart(*doc, 1);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(second + 100, second + 100, 1).y -
+                    layout->GetRangeRectOnPage(second, second, 1).y,
+                30, 0.5);
+    // The first line of the indented paragraph only.
+    const int32_t third = ParagraphStart(*doc, 2);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(third, third, 1).x, left + 20, 0.01);
+    const VRect whole = layout->GetRangeRectOnPage(third, ParagraphStart(*doc, 3) - 1, 1);
+    EXPECT_NEAR(whole.x, left, 0.01);
+    // Right to left, a paragraph without an alignment of its own ends at
+    // the right.
+    const int32_t fourth = ParagraphStart(*doc, 3), fifth = ParagraphStart(*doc, 4);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(fifth - 1, fifth - 1, 1).GetRight(), layout->GetContentRect().GetRight(), 1);
+    EXPECT_GT(layout->GetRangeRectOnPage(fourth, fourth, 1).x, left + 1);
+}
+
+TEST(DocLayout, ListItemsShowTheirMarkersAndNumberOnFromTheItemBefore)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(6);
+    auto list = [](int32_t inType, int32_t inStart) {
+        return [inType, inStart](VDocNode& ioStyle) {
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_LIST_STYLE_TYPE, inType);
+            if (inStart != 0)
+                VDocBox::SetNumber(ioStyle, kDOC_PROP_LIST_START, inStart);
+        };
+    };
+    GiveBox(*doc, 0, list(8, 0));
+    GiveBox(*doc, 1, list(8, 0));
+    GiveBox(*doc, 2, list(13, 4));   // starts again at IV
+    GiveBox(*doc, 3, list(13, 0));
+    // Paragraph 5 is none: the list after it starts again.
+    GiveBox(*doc, 5, list(1, 0));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    const std::string log = gc.GetLog();
+    for (const char* marker : {"\"1.\"", "\"2.\"", "\"IV.\"", "\"V.\"", "\"\u2022\""})
+        EXPECT_EQ(CountOf(log, marker), 1u) << marker << "\n" << log;
+    EXPECT_EQ(CountOf(log, "align=2 wrap=0"), 5u) << log;
+    // The items' text is moved right of their markers.
+    const int32_t first = ParagraphStart(*doc, 0), plain = ParagraphStart(*doc, 4);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(first, first, 1).x - layout->GetRangeRectOnPage(plain, plain, 1).x, 24,
+                0.01);
+}
+
+TEST(DocLayout, AParagraphThatAvoidsABreakInsideStartsTheNextPage)
+{
+    // A line, then paragraphs of two lines: one of them is cut by the page
+    // end.
+    VRefPtr<VDocText> doc = MakeParagraphs(30);
+    const VString more(" More words follow so that this paragraph takes two lines of the page.");
+    for (size_t i = 30; i-- > 1;)
+        doc->ReplaceText(ParagraphStart(*doc, i) + 10, ParagraphStart(*doc, i) + 10, more);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    size_t cut = 0;
+    for (size_t i = 0; i + 1 < 30 && cut == 0; ++i) {
+        const int32_t start = ParagraphStart(*doc, i);
+        const int32_t end = ParagraphStart(*doc, i + 1) - 1;
+        if (layout->GetPageIndexAt(start) == 1 && layout->GetPageIndexAt(end) == 2)
+            cut = i;
+    }
+    ASSERT_GT(cut, 0u);
+    GiveBox(*doc, cut, [](VDocNode& ioStyle) { VDocBox::SetNumber(ioStyle, kDOC_PROP_PAGE_BREAK_INSIDE, 0); });
+    EXPECT_EQ(layout->GetPageIndexAt(ParagraphStart(*doc, cut)), 2);
+    EXPECT_EQ(layout->GetPageIndexAt(ParagraphStart(*doc, cut) - 1), 1);
+}
+
+TEST(DocLayout, ASectionsPageMarginsPlaceItsText)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(2);
+    ASSERT_TRUE(doc->StartSectionAt(ParagraphStart(*doc, 1)));
+    VRefPtr<VDocClassStyle> section(doc->RetainSection(2, kPageSection_All, true), false);
+    VDimensionCSS margins[4] = {{1, kCSSUNIT_IN}, {}, {}, {}};
+    VDocBox::SetSides(*section, kDOC_PROP_PAGE_MARGIN, margins);
+    doc->Touch();
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(0, 0, 1).x, 56.69, 0.01);
+    const int32_t second = ParagraphStart(*doc, 1);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(second, second, 2).x, 72, 0.01);
+    // The margins of all sections, under each section's own.
+    VRefPtr<VDocClassStyle> all(doc->RetainSection(0, kPageSection_All, true), false);
+    ASSERT_TRUE(all);
+    VDimensionCSS allMargins[4] = {{50, kCSSUNIT_PT}, {}, {}, {}};
+    VDocBox::SetSides(*all, kDOC_PROP_PAGE_MARGIN, allMargins);
+    doc->Touch();
+    EXPECT_NEAR(layout->GetRangeRectOnPage(0, 0, 1).x, 50, 0.01);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(second, second, 2).x, 72, 0.01);
+    // The document's own background fills its pages.
+    VDocBox::SetNumber(*doc, kDOC_PROP_BOX_BACKGROUND_COLOR, double(0xFF336699));
+    doc->Touch();
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 2, {0, 0});
+    EXPECT_NE(gc.GetLog().find("fill-rect 0,0,595.276,841.89 color=#336699FF"), std::string::npos) << gc.GetLog();
+}
+
+// Superscript and subscript characters are set smaller; a transform shows
+// the letters in their case, positions unchanged.
+TEST(DocLayout, RaisedLoweredAndTransformedCharactersAreLaidOut)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("wide words wide words"));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const double plain = layout->GetRangeRectOnPage(0, 10, 1).width;
+    VTextStyle super;
+    super.fSet = VTextStyle::kVerticalPosition;
+    super.fVerticalPosition = VTextStyle::kPositionSuperscript;
+    doc->ApplyStyle(0, 10, super);
+    EXPECT_LT(layout->GetRangeRectOnPage(0, 10, 1).width, plain * 0.9);
+    VTextStyle upper;
+    upper.fSet = VTextStyle::kTransform;
+    upper.fTransform = VTextStyle::kTransformCapitalize;
+    doc->ApplyStyle(11, 21, upper);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_NE(gc.GetLog().find("\"wide words Wide Words\""), std::string::npos) << gc.GetLog();
+    EXPECT_EQ(S(doc->GetPlainText(11, 21)), "wide words");
+}
+
+// Widow and orphan control: a paragraph of three lines is never cut
+// between pages (either side would keep one line); without it one is.
+TEST(DocLayout, WidowAndOrphanControlKeepsTwoLinesOnEachSide)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(40);
+    const VString more(" More words follow, so that each paragraph takes three lines of the page: one, two and three"
+                       " lines of words that go on and on to the end.");
+    for (size_t i = 40; i-- > 0;)
+        doc->ReplaceText(ParagraphStart(*doc, i) + 10, ParagraphStart(*doc, i) + 10, more);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    auto cutParagraphs = [&]() {
+        size_t cut = 0;
+        for (size_t i = 0; i + 1 < 40; ++i)
+            if (layout->GetPageIndexAt(ParagraphStart(*doc, i)) !=
+                layout->GetPageIndexAt(ParagraphStart(*doc, i + 1) - 1))
+                ++cut;
+        return cut;
+    };
+    ASSERT_GT(cutParagraphs(), 0u);
+    const int32_t pages = layout->GetPageCount();
+    VDocClassStyle control;
+    VDocBox::SetNumber(control, kDOC_PROP_WIDOWS_ORPHANS, 1);
+    ASSERT_TRUE(doc->ApplyBoxStyle(0, doc->GetLength(), control));
+    EXPECT_EQ(cutParagraphs(), 0u);
+    EXPECT_GE(layout->GetPageCount(), pages);
+}
+
+// A paragraph's background picture is drawn inside its box, placed and
+// repeated as the box says, clipped to it; bytes that are no picture draw
+// nothing.
+TEST(DocLayout, ABackgroundPictureIsPlacedAndRepeatedInTheBox)
+{
+    const std::filesystem::path png =
+        std::filesystem::path(OVAK_SOURCE_DIR) / "app_resources/Images/Colors/Color_4.png";
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    struct Case {
+        int32_t fRepeat;
+        int32_t fPositionH;
+        size_t fImages;   // 0: not counted exactly, at least two
+    };
+    for (const Case& c : {Case{3, 0, 1}, Case{3, 2, 1}, Case{1, 0, 0}}) {
+        SCOPED_TRACE(c.fRepeat * 10 + c.fPositionH);
+        VRefPtr<VDocText> doc = MakeParagraphs(2);
+        const VString id = doc->AddPictureData(bytes);
+        GiveBox(*doc, 0, [&](VDocNode& ioStyle) {
+            VDocBox::SetText(ioStyle, kDOC_PROP_BACKGROUND_IMAGE, id);
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_BACKGROUND_REPEAT, c.fRepeat);
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_BACKGROUND_POSITION, c.fPositionH, 0);
+            VDocBox::SetLength(ioStyle, kDOC_PROP_BACKGROUND_SIZE, VDimensionCSS(10, kCSSUNIT_PT), 0);
+            VDocBox::SetLength(ioStyle, kDOC_PROP_BACKGROUND_SIZE, VDimensionCSS(10, kCSSUNIT_PT), 1);
+        });
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        const std::string log = gc.GetLog();
+        const size_t images = CountOf(log, "\nimage ");
+        if (c.fImages != 0)
+            EXPECT_EQ(images, c.fImages) << log;
+        else
+            EXPECT_GE(images, 40u) << log;   // across the content width, 10 points each
+        const VRect content = layout->GetContentRect();
+        const std::string expected =
+            "dst=" + std::to_string(int(c.fPositionH == 2 ? content.GetRight() - 10 : content.x));
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+    }
+    // A list's bullet picture takes the marker's place.
+    {
+        VRefPtr<VDocText> list = MakeParagraphs(2);
+        const VString bullet = list->AddPictureData(bytes);
+        GiveBox(*list, 0, [&](VDocNode& ioStyle) {
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_LIST_STYLE_TYPE, 1);
+            VDocBox::SetText(ioStyle, kDOC_PROP_LIST_STYLE_IMAGE, bullet);
+        });
+        VRefPtr<VDocTextLayout> listLayout(new VDocTextLayout(list.Get()), false);
+        VRecordingGraphicContext listGC;
+        listLayout->DrawPage(listGC, 1, {0, 0});
+        EXPECT_EQ(CountOf(listGC.GetLog(), "\nimage "), 1u) << listGC.GetLog();
+        EXPECT_EQ(CountOf(listGC.GetLog(), "\u2022"), 0u) << listGC.GetLog();
+    }
+    // Bytes that are no picture draw nothing.
+    VRefPtr<VDocText> doc = MakeParagraphs(1);
+    const VString id = doc->AddPictureData(std::string("not a picture"));
+    GiveBox(*doc, 0, [&](VDocNode& ioStyle) { VDocBox::SetText(ioStyle, kDOC_PROP_BACKGROUND_IMAGE, id); });
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(CountOf(gc.GetLog(), "\nimage "), 0u);
+}
+
+// Tab stops at the paragraph's distance.
+TEST(DocLayout, TabsStopAtTheParagraphsDistance)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("a\tb\tc"));
+    VDocClassStyle tabs;
+    VDocBox::SetLength(tabs, kDOC_PROP_TAB_STOP_OFFSET, VDimensionCSS(100, kCSSUNIT_PT));
+    ASSERT_TRUE(doc->ApplyBoxStyle(0, 0, tabs));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const double left = layout->GetContentRect().x;
+    EXPECT_NEAR(layout->GetRangeRectOnPage(2, 2, 1).x - left, 100, 0.5);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(4, 4, 1).x - left, 200, 0.5);
 }
 
 }   // namespace doclayout_test

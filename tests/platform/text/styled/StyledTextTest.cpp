@@ -127,6 +127,65 @@ TEST(StyledText, SpanTextKeepsTheNineAttributesAndBothReferenceKinds)
     EXPECT_EQ(StyledStr(again.GetRefs(0, -1)[0].fSource), "http://x.org/?a=1&b=2");
 }
 
+// The style extension in span text: decoration styles and colours, the
+// vertical position, the transform and the shadow, each read back; values
+// that do not read are dropped.
+TEST(StyledText, SpanTextKeepsTheStyleExtension)
+{
+    VStyledText text(VString("abcdef"));
+    VTextStyle ext;
+    ext.fSet = VTextStyle::kUnderlineStyle | VTextStyle::kUnderlineColor | VTextStyle::kStrikeStyle |
+               VTextStyle::kStrikeColor | VTextStyle::kVerticalPosition | VTextStyle::kTransform | VTextStyle::kShadow;
+    ext.fUnderlineStyle = VTextStyle::kDecorationDashed;
+    ext.fUnderlineColor = 0x80FF0000;
+    ext.fStrikeStyle = VTextStyle::kDecorationWord;
+    ext.fStrikeColor = 0;
+    ext.fVerticalPosition = VTextStyle::kPositionSubscript;
+    ext.fTransform = VTextStyle::kTransformSmallUppercase;
+    ext.fShadowColor = 0xFF112233;
+    ext.fShadowOffset = -1.5;
+    text.ApplyStyle(1, 3, ext);
+    VTextStyle super;
+    super.fSet = VTextStyle::kVerticalPosition;
+    super.fVerticalPosition = VTextStyle::kPositionSuperscript;
+    text.ApplyStyle(4, 5, super);
+    VStyledText again = Parse(StyledStr(text.ToSpan()).c_str());
+    uint32_t mixed = 0;
+    const VTextStyle read = again.GetStyle(1, 3, mixed);
+    EXPECT_EQ(mixed, 0u);
+    EXPECT_EQ(read, text.GetStyle(1, 3, mixed));
+    EXPECT_EQ(read.fUnderlineStyle, VTextStyle::kDecorationDashed);
+    EXPECT_EQ(read.fUnderlineColor, 0x80FF0000u);
+    EXPECT_EQ(read.fStrikeStyle, VTextStyle::kDecorationWord);
+    EXPECT_TRUE(read.Has(VTextStyle::kStrikeColor));
+    EXPECT_EQ(read.fVerticalPosition, VTextStyle::kPositionSubscript);
+    EXPECT_EQ(read.fTransform, VTextStyle::kTransformSmallUppercase);
+    EXPECT_EQ(read.fShadowColor, 0xFF112233u);
+    EXPECT_EQ(read.fShadowOffset, -1.5);
+    EXPECT_EQ(again.GetStyle(4, 5, mixed).fVerticalPosition, VTextStyle::kPositionSuperscript);
+    EXPECT_FALSE(again.GetStyle(0, 1, mixed).Has(VTextStyle::kVerticalPosition));
+    // Mixed over the range, the bits say so.
+    (void)again.GetStyle(0, 3, mixed);
+    EXPECT_NE(mixed & VTextStyle::kShadow, 0u);
+    // RTF carries the position and the underline's style where it has one.
+    VTextStyle dotted;
+    dotted.fSet = VTextStyle::kUnderline | VTextStyle::kUnderlineStyle;
+    dotted.fUnderline = true;
+    dotted.fUnderlineStyle = VTextStyle::kDecorationDotted;
+    text.ApplyStyle(0, 1, dotted);
+    VStyledText fromRTF;
+    ASSERT_TRUE(VStyledText::ParseRTF(text.ToRTF(), fromRTF));
+    EXPECT_EQ(fromRTF.GetStyle(0, 1, mixed).fUnderlineStyle, VTextStyle::kDecorationDotted);
+    EXPECT_TRUE(fromRTF.GetStyle(0, 1, mixed).fUnderline);
+    EXPECT_EQ(fromRTF.GetStyle(1, 3, mixed).fVerticalPosition, VTextStyle::kPositionSubscript);
+    EXPECT_EQ(fromRTF.GetStyle(4, 5, mixed).fVerticalPosition, VTextStyle::kPositionSuperscript);
+    EXPECT_FALSE(fromRTF.GetStyle(5, 6, mixed).Has(VTextStyle::kVerticalPosition));
+    VStyledText bad = Parse("<span style=\"-8z-underline-style:9;-8z-underline-color:red;vertical-align:top;"
+                            "text-transform:wavy;text-shadow:#FF000000 3;font-size:10pt\">x</span>");
+    const VTextStyle dropped = bad.GetStyle(0, 1, mixed);
+    EXPECT_EQ(dropped.fSet, uint32_t(VTextStyle::kSize));
+}
+
 TEST(StyledText, PlainTextIsTakenAsItStandsAndBadSpanTextDoesNotParse)
 {
     VStyledText text;
