@@ -101,6 +101,7 @@
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "app/V8ZCoreApplication.h"
 #include "design/explorer/VExplorer.h"
@@ -1059,6 +1060,9 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
         // kept at the last opening.
         if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase)) {
             debugger->LoadSettings();
+            // The debugger window offers editing where the design
+            // environment is allowed.
+            VDebugWindowDelegate::SetDesignAllowedCheck(&okstruct);
             // A remote client's list is the server's, read again on each change.
             if (inDatabase->IsHostDatabaseRemote())
                 debugger->SubscribeToBreaksModification();

@@ -27,13 +27,14 @@
 class CParser;
 class CToken;
 class V8ZTokens;
+// The debugger window whose code view asks for value tips (design/debugger).
+class VDebugWindowDelegate;
 
 namespace ovak {
 
 class V8ZDatabase;
 class VCodeDescriptor;
 class VDB8ZTableProxy;
-class VDebugWindowDelegate;
 class VPreferences;
 class VValueBag;
 
