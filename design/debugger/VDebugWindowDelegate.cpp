@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/watch/AWatch.h"
@@ -34,6 +35,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -60,18 +62,25 @@ ATreeView_Mac* dw_MakeTree(VFrame* inFrame, TVCallBack inCallBack, void* inOwner
     return ATreeView_Mac::Create(inFrame, nullptr, kDwListRect, 0.5, inFlags, inCallBack, inOwner, nullptr);
 }
 
-// The lines of each statement of a run, and where each statement starts.
+// The lines of each statement of a run, and where each statement starts
+// (a statement with continuations takes several lines).
 void dw_RenderStatements(const cctLink& inLink, VString& outText, std::vector<int32_t>& outFirstLines)
 {
     outText.Clear();
     outFirstLines.clear();
     if (inLink.fLines == nullptr || *inLink.fLines == nullptr)
         return;
+    // The renderer reads a handle of lines: one of one line at a time.
+    char** single = nouvhandle(sizeof(calcrec**));
+    if (single == nullptr)
+        return;
+    const int32_t held = int32_t(GetHandleSize(reinterpret_cast<char**>(inLink.fLines)) / int32_t(sizeof(calcrec**)));
+    const int32_t count = std::min(inLink.fLineCount, held);
     int32_t line = 0;
-    for (int32_t i = 0; i < inLink.fLineCount; ++i) {
-        calcrec*** entry = *inLink.fLines + i;
+    for (int32_t i = 0; i < count; ++i) {
+        *reinterpret_cast<calcrec***>(*single) = (*inLink.fLines)[i];
         VString statement;
-        tabcalchandleToText(&entry, 1, nullptr, inLink.fVersion, statement);
+        tabcalchandleToText(reinterpret_cast<calcrec****>(single), 1, nullptr, inLink.fVersion, statement);
         if (i > 0)
             outText.AppendUniChar(u'\r');
         outFirstLines.push_back(line);
@@ -81,6 +90,7 @@ void dw_RenderStatements(const cctLink& inLink, VString& outText, std::vector<in
                 ++line;
         ++line;
     }
+    effhandle(single);
 }
 
 }   // namespace
@@ -240,6 +250,24 @@ void VDebugWindowDelegate::ApplyListFontSize()
             tree->SetFont(font.Get());
 }
 
+VCodeDescriptor* VDebugWindowDelegate::RetainShownCode() const
+{
+    if (fContext == nullptr || fLink == nullptr)
+        return nullptr;
+    const AStack stack(*fContext->GetLanguageContext());
+    AStackFrame frame;
+    if (!stack.GetStackDescByLink(fLink, &frame))
+        return nullptr;
+    if (frame.fCode != nullptr) {
+        frame.fCode->Retain();
+        return frame.fCode;
+    }
+    // A project method run by its name has no descriptor of its own.
+    V8ZDatabase* database = fContext->GetDebugger() != nullptr ? fContext->GetDebugger()->GetDatabase() : nullptr;
+    const int32_t id = database != nullptr ? database->GetMethodIDFromName(frame.fMethodName) : 0;
+    return id > 0 ? new VProjectMethodDesc(database, frame.fMethodName, id) : nullptr;
+}
+
 bool VDebugWindowDelegate::IsTopFrame() const
 {
     if (fContext == nullptr || fLink == nullptr)
@@ -259,13 +287,14 @@ void VDebugWindowDelegate::Continue(cctLink* inLink)
     // A step into process that started no process ends here.
     stopnewprocess = false;
     AStackFrame frame;
-    const bool known = stack.GetStackDescByLink(inLink, &frame);
+    (void)stack.GetStackDescByLink(inLink, &frame);
+    VRefPtr<VCodeDescriptor> code = AdoptRef(RetainShownCode());
     if (reload && fDocument != nullptr) {
         VString text;
         std::vector<int32_t> firstLines;
         dw_RenderStatements(*inLink, text, firstLines);
         if (auto* params = dynamic_cast<VLegacyLanguageSyntaxParams*>(fDocument->GetSyntaxParams()))
-            params->SetCodeDescriptor(known ? frame.fCode : nullptr);
+            params->SetCodeDescriptor(code.Get());
         fDocument->SetText(text);
         fArea->SetStatementLines(std::move(firstLines));
     }
@@ -276,8 +305,8 @@ void VDebugWindowDelegate::Continue(cctLink* inLink)
     (void)fStack.UpdateContents(nullptr);
     if (fDialog != nullptr) {
         VString label = frame.fMethodName;
-        if (known && frame.fCode != nullptr)
-            frame.fCode->GetLabelString(label, true);
+        if (code)
+            code->GetLabelString(label, true);
         fDialog->SetString(kDwMethodName, label, true);
         VString reason;
         fContext->GetTraceReason(reason);
@@ -666,9 +695,8 @@ void VDebugWindowDelegate::ContextualMenu(int32_t inX, int32_t inY, bool)
         DoCommand(kCmdCopyToExpressions, 0, nullptr);
     } else if (id.EqualToString(VString("runToCursor"), true)) {
         VDebugger* debugger = fContext->GetDebugger();
-        const AStack stack(*fContext->GetLanguageContext());
-        AStackFrame frame;
-        if (debugger == nullptr || !stack.GetStackDescByLink(fLink, &frame) || frame.fCode == nullptr)
+        VRefPtr<VCodeDescriptor> code = AdoptRef(RetainShownCode());
+        if (debugger == nullptr || !code)
             return;
         ABreakManager* breaks = debugger->GetBreakManager();
         // A statement that stops already needs no break point; one where
@@ -676,11 +704,11 @@ void VDebugWindowDelegate::ContextualMenu(int32_t inX, int32_t inY, bool)
         std::vector<int> lines;
         std::vector<short> ids;
         std::vector<bool> disabled;
-        breaks->aGetBreaks(frame.fCode, lines, ids, disabled);
+        breaks->aGetBreaks(code.Get(), lines, ids, disabled);
         bool stamped = false;
         for (size_t i = 0; i < lines.size(); ++i)
             stamped = stamped || (lines[i] == statement && !(i < disabled.size() && disabled[i]));
-        if (stamped || breaks->aAddSimpleBreak(frame.fCode, statement, true) != 0)
+        if (stamped || breaks->aAddSimpleBreak(code.Get(), statement, true) != 0)
             DoCommand(kCmdRun, 0, nullptr);
     } else if (id.EqualToString(VString("setNextStatement"), true)) {
         fLink->fCurrentLine = std::clamp(statement, 1, fLink->fLineCount + 1);

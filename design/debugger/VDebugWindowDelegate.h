@@ -26,6 +26,7 @@ class VDebugContext;
 struct cctLink;
 namespace ovak {
 class CCodeEditorDocumentArea;
+class VCodeDescriptor;
 class VCodeEditorDocument;
 class VFrame;
 }   // namespace ovak
@@ -124,6 +125,8 @@ private:
     void ApplyListFontSize();
     void Find(bool inBackwards);
     bool IsTopFrame() const;
+    // The code of the shown frame, retained; null when unknown.
+    ovak::VCodeDescriptor* RetainShownCode() const;
     // Whether a user can click in this window (a presenter that shows it).
     bool HasUser() const;
 
