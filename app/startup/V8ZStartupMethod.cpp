@@ -102,6 +102,7 @@
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugWindowDelegate.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "app/V8ZCoreApplication.h"
 #include "design/explorer/VExplorer.h"
@@ -1063,6 +1064,10 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
             // The debugger window offers editing where the design
             // environment is allowed.
             VDebugWindowDelegate::SetDesignAllowedCheck(&okstruct);
+            SetRuntimeExplorerAllowedCheck([] {
+                const V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+                return app != nullptr && app->IsRuntimeExplorerAllowed(0);
+            });
             // A remote client's list is the server's, read again on each change.
             if (inDatabase->IsHostDatabaseRemote())
                 debugger->SubscribeToBreaksModification();

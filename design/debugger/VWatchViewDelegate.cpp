@@ -11,6 +11,8 @@
 #include "design/debugger/watch/AWatchValues.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterLoop.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
