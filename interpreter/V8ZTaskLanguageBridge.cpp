@@ -99,6 +99,14 @@ public:
         IV8ZLanguageBridge::Abort(inContext, inWithError);
     }
 
+    // A process can be traced when it has a debug context (cooperative,
+    // on a system that may use the desktop).
+    bool CanTrace(VDBLanguageContext* inContext) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        return context != nullptr && context->GetDebugContext() != nullptr;
+    }
+
     bool IsAborting(VDBLanguageContext* inContext) override
     {
         VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);

@@ -6,6 +6,8 @@
 // dialog changes a condition that then decides the stops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "methods/syntax/VCodeEditorDocument.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFilePath.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -309,4 +313,94 @@ TEST_F(DebuggerWindow, TheBreakPointDialogEditsAConditionThatThenDecidesTheStops
     RunInProcess("loop");
     EXPECT_EQ(seen, (std::vector<std::string>{"<>vA=6", "<>vA=10"}));
     EXPECT_EQ(fHarness.Real("<>vA"), 15);
+}
+
+// The find text of the code view lives across the stops of a window; a
+// parameter dragged from the call chain lands in the expression list;
+// value tips cut long texts at 500 characters; Return steps over; the list
+// saved by its button is found again by the next process's window.
+TEST_F(DebuggerWindow, FindTipsAndADraggedParameterAndTheSavedExpressionListOfTheNextSession)
+{
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "dw_debuggerWatches.json";
+    std::filesystem::remove(file);
+    static std::string sDwPath;
+    sDwPath = file.string();
+    const ABreakListFiles saved = ABreakManager::GetListFiles();
+    ABreakListFiles files = saved;
+    files.fRetainWatchesFile = [](V8ZDatabase*, bool) { return new VFile(VFilePath(VString(sDwPath.c_str()))); };
+    ABreakManager::SetListFiles(files);
+    ASSERT_EQ(fHarness.Run("<>vLong:=\"\"\nFor($i;1;60)\n<>vLong:=<>vLong+\"0123456789\"\nEnd for"), 0);
+    ASSERT_GT(AddBreak("callee", 1), 0);
+
+    dialogtest::ScriptedUser user;
+    std::string found, back, tip, longTip, keptFind;
+    std::vector<std::string> expressions;
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        VDebugWindowDelegate* window = dw_Window(inDialog);
+        VCodeEditorDocument* document = window->GetDocument();
+        auto selection = [document] {
+            int32_t c0 = 0, c1 = 0, l0 = 0, l1 = 0;
+            document->GetSelection(c0, c1, l0, l1);
+            return std::to_string(l0) + ":" + std::to_string(c0) + "-" + std::to_string(c1);
+        };
+        // "$0" of the first line, then the next and the previous one.
+        document->SetSelection(0, 2, 0, 0, false);
+        EXPECT_TRUE(inDialog->DoKeyDown(dw_Key("e", kModifier_Command)));
+        found = selection();
+        EXPECT_TRUE(inDialog->DoKeyDown(dw_Key("E", kModifier_Command | kModifier_Shift)));
+        back = selection();
+        document->SetSelection(0, 0, 0, 0, false);
+        // The callee's second parameter, dragged from the chain.
+        ATreeView_Mac* stack = window->GetCallChain().GetTree();
+        const int32_t calleeRow = TVGetNextItem(stack, -1, 1);
+        int32_t second = TVGetNextItem(stack, calleeRow, 1);
+        second = TVGetNextItem(stack, TVGetNextItem(stack, second, 4), 4);
+        VScrap scrap;
+        ASSERT_TRUE(window->GetCallChain().CopyParameterRow(dw_Reference(stack, second), scrap));
+        EXPECT_EQ(window->GetExpressions().ReceiveWatchesFromScrap(scrap), 1);
+        expressions = dw_Rows(window->GetExpressions().GetTree(), -1);
+        VString text;
+        (void)window->GetTipForSelectedText(VString("$1"), text);
+        tip = text.ToStdString();
+        (void)window->GetTipForSelectedText(VString("<>vLong"), text);
+        longTip = text.ToStdString();
+        EXPECT_FALSE(window->GetTipForSelectedText(VString("$1:=3"), text)) << "no simple expression";
+        inDialog->DoObjectAction(VString("bSaveSettings"));
+        EXPECT_TRUE(inDialog->DoKeyDown(dw_Key("\r", 0)));
+    });
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        keptFind = dw_Window(inDialog)->GetFindText().ToStdString();
+        inDialog->DoObjectAction(VString("bRun"));
+    });
+    user.Click("8zdebugger", "bRun");
+    RunInProcess("work");
+
+    EXPECT_EQ(found, "1:11-13");
+    EXPECT_EQ(back, "0:0-2");
+    EXPECT_EQ(expressions, std::vector<std::string>{"$2=7"});
+    // The label as the types option writes it, " = ", the value.
+    EXPECT_EQ(tip.substr(0, 2), "$1");
+    EXPECT_EQ(tip.substr(tip.size() - 4), " = 5");
+    const size_t equals = longTip.find(" = ");
+    ASSERT_NE(equals, std::string::npos);
+    EXPECT_EQ(longTip.size() - equals - 3, 500u + 3u);
+    EXPECT_EQ(longTip.substr(equals + 3, 5), "\"0123");
+    EXPECT_EQ(longTip.substr(longTip.size() - 3), "...");
+    EXPECT_EQ(keptFind, "$0");
+    EXPECT_EQ(fHarness.Real("<>vC"), 15);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::system(("python3 -m json.tool " + file.string() + " > /dev/null").c_str()), 0);
+
+    // The next process's window starts with the list kept.
+    VScriptedDebugFront::Get().Reset();
+    user.Click("8zdebugger", "bRun");
+    user.Click("8zdebugger", "bRun");
+    RunInProcess("work");
+    const std::vector<VScriptedDebugFront::Stop> stops = VScriptedDebugFront::Get().GetStops();
+    ASSERT_FALSE(stops.empty());
+    // The row is there; it stood for a frame of the process that ended.
+    ASSERT_EQ(stops[0].fWatches.size(), 1u);
+    EXPECT_EQ(stops[0].fWatches[0].substr(0, 3), "$2=");
+    ABreakManager::SetListFiles(saved);
+    std::filesystem::remove(file);
 }
