@@ -224,6 +224,7 @@ void VDebugWindowDelegate::OpenPage()
     // window owns the parameters' tips) shown in the area.
     VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get();
     auto* params = new VLegacyLanguageSyntaxParams(nullptr, nullptr, 0, nullptr, nullptr);
+    params->SetDebugWindowDelegate(this);
     fDocument = std::make_unique<VCodeEditorDocument>(syntax, params);
     fArea = std::make_unique<CCodeEditorDocumentArea>(fDocument.get(), syntax);
     fArea->fPointerMoved = [this] { ExecutionPointerMoved(); };

@@ -17,6 +17,7 @@
 
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/VWatchViewDelegate.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VString.h"
 
@@ -31,7 +32,7 @@ class VCodeEditorDocument;
 class VFrame;
 }   // namespace ovak
 
-class VDebugWindowDelegate : public I8ZDialogDelegate {
+class VDebugWindowDelegate : public I8ZDialogDelegate, public ovak::IDebugValueTips {
 public:
     // The window's commands.
     enum : int32_t {
@@ -81,7 +82,7 @@ public:
     // Value tips of the code view: the item's label, " = " and its value
     // (cut at 500 characters, then "..."); false when there is none.
     bool GetTipForWatch(AWatch* inWatch, ovak::VString& outTip);
-    bool GetTipForSelectedText(const ovak::VString& inText, ovak::VString& outTip);
+    bool GetTipForSelectedText(const ovak::VString& inText, ovak::VString& outTip) override;
     // Handlers of the code view's signals.
     void ExecutionPointerMoved();
     void ContextualMenu(int32_t inX, int32_t inY, bool inFlag);

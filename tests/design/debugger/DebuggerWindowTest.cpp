@@ -333,7 +333,7 @@ TEST_F(DebuggerWindow, FindTipsAndADraggedParameterAndTheSavedExpressionListOfTh
     ASSERT_GT(AddBreak("callee", 1), 0);
 
     dialogtest::ScriptedUser user;
-    std::string found, back, tip, longTip, keptFind;
+    std::string found, back, tip, longTip, keptFind, pointTip;
     std::vector<std::string> expressions;
     user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
         VDebugWindowDelegate* window = dw_Window(inDialog);
@@ -365,6 +365,11 @@ TEST_F(DebuggerWindow, FindTipsAndADraggedParameterAndTheSavedExpressionListOfTh
         (void)window->GetTipForSelectedText(VString("<>vLong"), text);
         longTip = text.ToStdString();
         EXPECT_FALSE(window->GetTipForSelectedText(VString("$1:=3"), text)) << "no simple expression";
+        // The code view's own tip under the point: "$2" of the first line.
+        VLegacyLanguageSyntax syntax;
+        int32_t kind = 0;
+        syntax.GetTip(document, 0, 8, text, kind);
+        pointTip = text.ToStdString();
         inDialog->DoObjectAction(VString("bSaveSettings"));
         EXPECT_TRUE(inDialog->DoKeyDown(dw_Key("\r", 0)));
     });
@@ -387,6 +392,8 @@ TEST_F(DebuggerWindow, FindTipsAndADraggedParameterAndTheSavedExpressionListOfTh
     EXPECT_EQ(longTip.substr(equals + 3, 5), "\"0123");
     EXPECT_EQ(longTip.substr(longTip.size() - 3), "...");
     EXPECT_EQ(keptFind, "$0");
+    EXPECT_EQ(pointTip.substr(0, 2), "$2");
+    EXPECT_EQ(pointTip.substr(pointTip.size() - 4), " = 7");
     EXPECT_EQ(fHarness.Real("<>vC"), 15);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::system(("python3 -m json.tool " + file.string() + " > /dev/null").c_str()), 0);
