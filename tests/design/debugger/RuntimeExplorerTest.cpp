@@ -17,6 +17,7 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/interpreter/support/ProcessTurns.h"
@@ -247,4 +248,51 @@ TEST_F(RuntimeExplorer, TheProcessPageTracesAndAbortsProcessesOfTheMenu)
     dialog->DoObjectAction(VString("bAbortProcess"));
     ASSERT_TRUE(interp_test::RunUntilIdle(20000));
     EXPECT_EQ(fHarness.Real("<>vA"), 0) << "the aborted waiter never got past its loop";
+}
+
+// The watch page refreshes on its timer (120 ticks): an interprocess
+// variable made since shows in its category (listed by name) at the next
+// tick, not before.
+TEST_F(RuntimeExplorer, TheWatchPageRefreshesOnItsTimer)
+{
+    VManualTickClock clock(1000);
+    dialogtest::ScriptedUser user;
+    ASSERT_EQ(fHarness.Run("<>vFirst:=1"), 0);
+    // The watched process: the first of the menu.
+    ASSERT_GT(StartWaiter(), 0);
+    VRuntimeExplorerDelegate* explorer = Open();
+    ASSERT_NE(explorer, nullptr);
+    V8ZDialog* dialog = VRuntimeExplorerDelegate::GetOpenDialog();
+    // The waiter ends with the test, whatever it finds.
+    struct Release {
+        Harness& fHarness;
+        ~Release() { (void)fHarness.Run("<>vGo:=1"); }
+    } release{fHarness};
+    dialog->DoObjectAction(VString("RTI_RadioBtn1"));
+    ASSERT_EQ(dialog->GetPage(), 1);
+    ATreeView_Mac* tree = explorer->GetWatches().GetTree();
+    auto child = [tree](int32_t inParent, const char* inLabel) {
+        for (int32_t row = TVGetNextItem(tree, inParent, 1); row != -1; row = TVGetNextItem(tree, row, 4)) {
+            VString label;
+            tree->GetItemLabel(row, &label, nullptr, nullptr, false);
+            if (label.ToStdString() == inLabel)
+                return row;
+        }
+        return int32_t(-1);
+    };
+    const int32_t variables = child(-1, "Variables");
+    ASSERT_NE(variables, -1);
+    tree->ExpandItem(variables);
+    const int32_t interprocess = child(variables, "Interprocess");
+    ASSERT_NE(interprocess, -1);
+    tree->ExpandItem(interprocess);
+    EXPECT_NE(child(interprocess, "vFirst"), -1);
+
+    ASSERT_EQ(fHarness.Run("<>vLater:=2"), 0);
+    clock.Advance(60);
+    dialog->Idle();
+    EXPECT_EQ(child(interprocess, "vLater"), -1) << "not before the period";
+    clock.Advance(61);
+    dialog->Idle();
+    EXPECT_NE(child(interprocess, "vLater"), -1);
 }
