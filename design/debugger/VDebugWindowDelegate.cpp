@@ -431,6 +431,9 @@ void VDebugWindowDelegate::RunEventLoop()
 void VDebugWindowDelegate::Suspend()
 {
     fRunning = false;
+    // The stopped frame goes on running: the panes let go of it until the
+    // next stop.
+    DisableWatchViews();
     fLastLoopEnd = VTaskMgr::GetMilliseconds();
 }
 

@@ -6,6 +6,7 @@
 // cooperative processes; its process page traces and aborts a process.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,13 @@ protected:
         fHarness.AddMethod("work", "<>vA:=1\n<>vA:=2");
         fHarness.AddMethod("waiter", "Repeat\nDelay process(Current process number;1)\nUntil (<>vGo=1)\n<>vA:=3");
         SetRuntimeExplorerAllowedCheck([] { return true; });
+        fUser = std::make_unique<dialogtest::ScriptedUser>();
     }
     void TearDown() override
     {
+        // The window goes before the dialogs' base that its form is of.
         VRuntimeExplorerDelegate::Close();
+        fUser.reset();
         SetRuntimeExplorerAllowedCheck(nullptr);
         EXPECT_TRUE(interp_test::RunUntilIdle(20000));
         SetDesktopInteractionAllowed(false);
@@ -92,13 +96,14 @@ protected:
 
     Harness fHarness;
     VDebugger* fDebugger = nullptr;
+    std::unique_ptr<dialogtest::ScriptedUser> fUser;
 };
 
 }   // namespace
 
 TEST_F(RuntimeExplorer, ItOpensOnlyWhereAllowedAndOnlyOnce)
 {
-    dialogtest::ScriptedUser user;
+    dialogtest::ScriptedUser& user = *fUser;
     SetRuntimeExplorerAllowedCheck(nullptr);
     OpenStatWindow(false);
     EXPECT_EQ(VRuntimeExplorerDelegate::GetOpenDialog(), nullptr);
@@ -131,7 +136,7 @@ TEST_F(RuntimeExplorer, ItOpensOnlyWhereAllowedAndOnlyOnce)
 // break point never shows; the buttons toggle and delete the selected row.
 TEST_F(RuntimeExplorer, TheBreakPageFollowsTheBreakManagerAndItsButtonsToggleAndDelete)
 {
-    dialogtest::ScriptedUser user;
+    dialogtest::ScriptedUser& user = *fUser;
     VRuntimeExplorerDelegate* explorer = Open();
     ASSERT_NE(explorer, nullptr);
     V8ZDialog* dialog = VRuntimeExplorerDelegate::GetOpenDialog();
@@ -174,7 +179,7 @@ TEST_F(RuntimeExplorer, TheBreakPageFollowsTheBreakManagerAndItsButtonsToggleAnd
 // condition; a label that gives no catch leaves it as it was.
 TEST_F(RuntimeExplorer, ACatchLabelTypedAnewChangesItsKindAndKeepsItsIdentifier)
 {
-    dialogtest::ScriptedUser user;
+    dialogtest::ScriptedUser& user = *fUser;
     VRuntimeExplorerDelegate* explorer = Open();
     ASSERT_NE(explorer, nullptr);
     V8ZDialog* dialog = VRuntimeExplorerDelegate::GetOpenDialog();
@@ -215,7 +220,7 @@ TEST_F(RuntimeExplorer, ACatchLabelTypedAnewChangesItsKindAndKeepsItsIdentifier)
 // statement, "Traced by request") and aborts another.
 TEST_F(RuntimeExplorer, TheProcessPageTracesAndAbortsProcessesOfTheMenu)
 {
-    dialogtest::ScriptedUser user;
+    dialogtest::ScriptedUser& user = *fUser;
     const int32_t traced = StartWaiter();
     ASSERT_GT(traced, 0);
     VRuntimeExplorerDelegate* explorer = Open();
@@ -256,7 +261,7 @@ TEST_F(RuntimeExplorer, TheProcessPageTracesAndAbortsProcessesOfTheMenu)
 TEST_F(RuntimeExplorer, TheWatchPageRefreshesOnItsTimer)
 {
     VManualTickClock clock(1000);
-    dialogtest::ScriptedUser user;
+    dialogtest::ScriptedUser& user = *fUser;
     ASSERT_EQ(fHarness.Run("<>vFirst:=1"), 0);
     // The watched process: the first of the menu.
     ASSERT_GT(StartWaiter(), 0);
