@@ -161,7 +161,32 @@ TEST_F(RuntimeExplorer, TheBreakPageFollowsTheBreakManagerAndItsButtonsToggleAnd
     Breaks().FindBreak(id)->GetConditionString(now);
     EXPECT_EQ(now.ToStdString(), "<>vA>0");
 
-    ASSERT_TRUE(tree->SelectItem(row, false, false));
+    // A click on the row's label does not toggle it; one on its icon does.
+    VRect rect;
+    ASSERT_TRUE(tree->GetItemRect(row, rect));
+    const double y = rect.GetTop() + rect.height / 2;
+    double iconX = -1, labelX = -1;
+    for (double x = rect.GetLeft(); x < rect.GetRight() && (iconX < 0 || labelX < 0); x += 1) {
+        TVHitCode part = kTVHit_None;
+        if (tree->HitTest(VPoint{x, y}, part) != row)
+            continue;
+        if (part == kTVHit_Icon && iconX < 0)
+            iconX = x;
+        if (part == kTVHit_Label && labelX < 0)
+            labelX = x;
+    }
+    ASSERT_GE(iconX, 0);
+    ASSERT_GE(labelX, 0);
+    EXPECT_FALSE(explorer->GetBreaks().DoMouseDown(nullptr, labelX, y));
+    EXPECT_FALSE(Breaks().FindBreak(id)->IsDisabled());
+    EXPECT_TRUE(explorer->GetBreaks().DoMouseDown(nullptr, iconX, y));
+    EXPECT_TRUE(Breaks().FindBreak(id)->IsDisabled());
+    explorer->SynchronizeLists();
+    EXPECT_EQ(rx_Rows(tree), std::vector<std::string>{"work: 2 if <>vA>0 #878"});
+    Breaks().aToggleBreak(id);
+    explorer->SynchronizeLists();
+
+    ASSERT_TRUE(tree->SelectItem(TVGetNextItem(tree, -1, 1), false, false));
     explorer->DoObjectSelectionChanged(dialog, nullptr);
     EXPECT_TRUE(dialog->GetEnabled(VString("bToggleBreak"), false));
     dialog->DoObjectAction(VString("bToggleBreak"));
