@@ -36,6 +36,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
+#include "values/VLocalizedStrings.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -51,11 +52,13 @@ constexpr VRect kDwListRect{0, 0, 400, 400};
 
 bool (*sDesignAllowed)() = nullptr;
 
-// The texts of the window (the application's strings of the debugger).
-const char* const kDwTitle = "Debugger";
-const char* const kDwCategoriesHeader = "Categories";
-const char* const kDwExpressionsHeader = "Expressions";
-const char* const kDwStackHeader = "Call chain";
+// A string of the application's lists, or the English text without them.
+VString dw_Text(int inList, int inIndex, const char* inFallback)
+{
+    VString text;
+    gs(text, inList, inIndex);
+    return text.IsEmpty() ? VString(inFallback) : text;
+}
 
 ATreeView_Mac* dw_MakeTree(VFrame* inFrame, TVCallBack inCallBack, void* inOwner, uint32_t inFlags)
 {
@@ -160,8 +163,7 @@ VDebugWindowDelegate* VDebugWindowDelegate::OpenDialog(VDebugContext* inContext,
 {
     auto* window = new VDebugWindowDelegate(inContext);
     // The title: the database method's label, else the process's name.
-    VString title(kDwTitle);
-    title.AppendString(VString(" - "));
+    VString title = dw_Text(77, 1, "Debugger - ");
     const AStack stack(*inContext->GetLanguageContext());
     AStackFrame frame;
     VString name;
@@ -190,10 +192,9 @@ VDebugWindowDelegate* VDebugWindowDelegate::OpenDialog(VDebugContext* inContext,
 
 void VDebugWindowDelegate::DoDialogLoaded(V8ZDialog* inDialog)
 {
-    for (const auto& [name, header] :
-         {std::pair{kDwCategories, kDwCategoriesHeader}, std::pair{kDwExpressions, kDwExpressionsHeader},
-          std::pair{kDwStack, kDwStackHeader}})
-        inDialog->SetTitle(name, false, VString(header));
+    inDialog->SetTitle(kDwCategories, false, dw_Text(852, 19, "Categories"));
+    inDialog->SetTitle(kDwExpressions, false, dw_Text(852, 20, "Expressions"));
+    inDialog->SetTitle(kDwStack, false, dw_Text(852, 23, "Call chain"));
     ApplyListFontSize();
 }
 

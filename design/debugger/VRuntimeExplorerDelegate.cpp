@@ -17,6 +17,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "platform/gui/VFrame.h"
+#include "values/VLocalizedStrings.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VDialogPresenter.h"
 
@@ -44,6 +45,14 @@ VString rtx_Radio(int32_t inPage)
     VString name("RTI_RadioBtn");
     name.AppendString(VString(std::to_string(inPage).c_str()));
     return name;
+}
+
+// A string of the application's lists, or the English text without them.
+VString rtx_Text(int inList, int inIndex, const char* inFallback)
+{
+    VString text;
+    gs(text, inList, inIndex);
+    return text.IsEmpty() ? VString(inFallback) : text;
 }
 
 VDebugger* rtx_Debugger(V8ZDatabase* inDatabase) { return VDebugger::ForDatabase(inDatabase); }
@@ -124,7 +133,8 @@ void VRuntimeExplorerDelegate::Show(V8ZDatabase* inDatabase, bool inFloating)
     VString title;
     if (inDatabase != nullptr)
         inDatabase->GetName(title, true);
-    title.AppendString(VString(" - Runtime Explorer"));
+    title.AppendString(VString(" - "));
+    title.AppendString(rtx_Text(1094, 1, "Runtime Explorer"));
     dialog->SetWindowTitle(title);
     const int32_t page = sPage;
     if (page != dialog->GetPage())
@@ -178,9 +188,9 @@ void VRuntimeExplorerDelegate::DoDialogLoaded(V8ZDialog* inDialog)
         gDatabase_dial8z->RegisterProjectMethodPatch(VString("C_PROCESS_TRACE"), &C_PROCESS_TRACE);
     }
     RefreshWatchableProcesses(inDialog);
-    inDialog->SetTitle(kRtxBreaks, false, VString("Break points"));
-    inDialog->SetTitle(kRtxCatches, false, VString("Catch commands"));
-    inDialog->SetTitle(kRtxWatches, false, VString("Categories"));
+    inDialog->SetTitle(kRtxBreaks, false, rtx_Text(852, 21, "Break points"));
+    inDialog->SetTitle(kRtxCatches, false, rtx_Text(852, 24, "Catch commands"));
+    inDialog->SetTitle(kRtxWatches, false, rtx_Text(852, 19, "Categories"));
     inDialog->SetLong(kRtxRefresh, fRefresh / 60);
 }
 
@@ -340,7 +350,7 @@ void VRuntimeExplorerDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, c
             fWatches.SetLanguageContext(process->GetLanguageContext());
             fWatches.UpdateContents(true);
         } else if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current()) {
-            (void)presenter->InterceptDialog(VString("This process no longer exists."));
+            (void)presenter->InterceptDialog(rtx_Text(540, 1, "This process no longer exists."));
         }
     } else if (is(kRtxAbortProcess)) {
         AbortProcess(inDialog->GetLong(kRtxProcessNumber));
