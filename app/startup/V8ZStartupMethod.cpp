@@ -1064,6 +1064,11 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
             // The debugger window offers editing where the design
             // environment is allowed.
             VDebugWindowDelegate::SetDesignAllowedCheck(&okstruct);
+            // The host's code is debugged by users of the design access group.
+            V8ZDatabase_application::SetDebuggerAccessCheck([](const V8ZDatabase_application*) {
+                VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+                return security && ok2pass(security->GetDesignAccessGroup(), nullptr);
+            });
             SetRuntimeExplorerAllowedCheck([] {
                 const V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
                 return app != nullptr && app->IsRuntimeExplorerAllowed(0);

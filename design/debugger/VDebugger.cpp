@@ -464,11 +464,33 @@ void VDebugContext::CheckStatement(cctLink& ioLink, int16_t& ioStamp)
     ShowDebugWindowIfNecessary(ioLink);
 }
 
+bool VDebugContext::IsDebuggingAllowed(const cctLink* inLink) const
+{
+    // The database of the running code: its descriptor's, else the
+    // debugger's.
+    V8ZDatabase* database = fDebugger != nullptr ? fDebugger->GetDatabase() : nullptr;
+    const std::span<const AStackDesc> frames = fContext->GetFrames();
+    const AStackDesc* top = frames.empty() ? nullptr : &frames.back();
+    if (inLink != nullptr && top != nullptr && top->fLink != inLink)
+        top = nullptr;
+    if (top != nullptr && top->fDescriptor != nullptr && top->fDescriptor->GetDatabase() != nullptr)
+        database = top->fDescriptor->GetDatabase();
+    const cctLink* link = inLink != nullptr ? inLink : top != nullptr ? top->fLink : nullptr;
+    return database != nullptr && database->IsDebuggerAllowed(link != nullptr ? link->fCodeID : 0);
+}
+
+bool VDebugContext::CanTrace() const { return IsDebuggingAllowed(nullptr); }
+
 void VDebugContext::ShowDebugWindowIfNecessary(cctLink& ioLink)
 {
     if (!fTracing) {
         if (fShownWindow != nullptr)
             HideDebugWindowIfIdle();
+        return;
+    }
+    // Only code of a database that allows it stops.
+    if (!IsDebuggingAllowed(&ioLink)) {
+        HideDebugWindowIfIdle();
         return;
     }
     // Code that runs with language errors silenced never stops.

@@ -150,6 +150,7 @@ public:
     void CheckStatement(cctLink& ioLink, int16_t& ioStamp) override;
     void Trace(int32_t inReason) override { Trace(eTraceReason(inReason), nullptr); }
     void NoTrace() override { SetTracing(false); }
+    bool CanTrace() const override;
 
     void Trace(eTraceReason inReason, ATraceDesc* inCause);
     void ClearTraceReason() { fTraceReason.Clear(); }
@@ -185,6 +186,10 @@ public:
 private:
     bool CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp);
     void ShowDebugWindowIfNecessary(cctLink& ioLink);
+    // Whether the database of the newest frame's code (the debugger's
+    // without one) allows debugging it; with inLink, only when that frame
+    // is the link's.
+    bool IsDebuggingAllowed(const cctLink* inLink) const;
     int32_t CodeIDOf(cctLink& ioLink) const;
 
     VDebugger* fDebugger;
