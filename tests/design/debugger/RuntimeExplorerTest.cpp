@@ -326,3 +326,22 @@ TEST_F(RuntimeExplorer, TheWatchPageRefreshesOnItsTimer)
     dialog->Idle();
     EXPECT_NE(child(interprocess, "vLater"), -1);
 }
+
+// Compiled code has no break points or catches: their pages cannot be
+// reached.
+TEST_F(RuntimeExplorer, WithCompiledCodeTheBreakAndCatchPagesCannotBeReached)
+{
+    fHarness.ApplicationDatabase()->SetCompiled(true);
+    VRuntimeExplorerDelegate* explorer = Open();
+    ASSERT_NE(explorer, nullptr);
+    V8ZDialog* dialog = VRuntimeExplorerDelegate::GetOpenDialog();
+    dialog->DoObjectAction(VString("RTI_RadioBtn1"));
+    for (const char* radio : {"RTI_RadioBtn3", "RTI_RadioBtn4"}) {
+        EXPECT_FALSE(dialog->GetEnabled(VString(radio), false)) << radio;
+        dialog->DoObjectAction(VString(radio));
+        EXPECT_EQ(dialog->GetPage(), 1) << radio;
+    }
+    EXPECT_TRUE(dialog->GetEnabled(VString("RTI_RadioBtn2"), false));
+    VRuntimeExplorerDelegate::Close();
+    fHarness.ApplicationDatabase()->SetCompiled(false);
+}
