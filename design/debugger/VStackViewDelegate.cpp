@@ -179,20 +179,18 @@ bool VStackViewDelegate::Answer(TVMessage inMessage, TVMessageData* ioData)
     switch (inMessage) {
         case kTVMsg_EditLabel:
             return true;
-        case kTVMsg_EditValue: {
-            // Only the parameters of the newest frame take edits.
-            const int32_t k = ParameterOf(reference);
-            if (k == 0 || k > 255)
-                return true;
-            return FrameIndexOf(reference) != int32_t(fStamp.size()) - 1;
-        }
+        case kTVMsg_EditValue:
+            return !IsEditable(reference);
         case kTVMsg_GetText:
             if (ioData->info.value != nullptr)
                 GetText(reference, *ioData->info.value);
             return true;
         case kTVMsg_SetText:
-            if (ioData->info.value != nullptr)
-                (void)SetText(reference, *ioData->info.value);
+            // A text given for a row that takes no edit is refused too (the
+            // control keeps the row as it was).
+            if (ioData->info.value == nullptr || !IsEditable(reference))
+                return true;
+            (void)SetText(reference, *ioData->info.value);
             return false;
         default:
             return false;
@@ -203,6 +201,13 @@ bool VStackViewDelegate::DoTVCallBack(VFormObject_listView* inView, TVMessage in
 {
     fView = inView;
     return Answer(inMessage, ioData);
+}
+
+bool VStackViewDelegate::IsEditable(int64_t inReference) const
+{
+    // Only the parameters of the newest frame take edits.
+    const int32_t k = ParameterOf(inReference);
+    return k >= 1 && k <= 255 && FrameIndexOf(inReference) == int32_t(fStamp.size()) - 1;
 }
 
 int64_t VStackViewDelegate::SelectedReference() const

@@ -58,6 +58,7 @@ private:
     void GetText(int64_t inReference, ovak::VString& outText) const;
     bool SetText(int64_t inReference, const ovak::VString& inText);
     int64_t SelectedReference() const;
+    bool IsEditable(int64_t inReference) const;
 
     VDBLanguageContext_interpreted* fContext;
     VFormObject_listView* fView = nullptr;

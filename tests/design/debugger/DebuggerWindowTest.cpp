@@ -411,3 +411,34 @@ TEST_F(DebuggerWindow, FindTipsAndADraggedParameterAndTheSavedExpressionListOfTh
     ABreakManager::SetListFiles(saved);
     std::filesystem::remove(file);
 }
+
+// In the call chain only the parameters of the current frame take edits:
+// a caller's stays as it was, the current one's is assigned.
+TEST_F(DebuggerWindow, OnlyTheCurrentFramesParametersTakeEditsInTheCallChain)
+{
+    fHarness.DeclareMethods({"top", "outer", "inner"});
+    fHarness.AddMethod("inner", "$0:=$1*10\n<>vC:=$0");
+    fHarness.AddMethod("outer", "$0:=inner($1)");
+    fHarness.AddMethod("top", "<>vR:=outer(1;2)");
+    ASSERT_GT(AddBreak("inner", 1), 0);
+    dialogtest::ScriptedUser user;
+    std::vector<std::string> innerRows, outerRows;
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        ATreeView_Mac* stack = dw_Window(inDialog)->GetCallChain().GetTree();
+        const int32_t innerRow = TVGetNextItem(stack, -1, 1);
+        const int32_t outerRow = TVGetNextItem(stack, innerRow, 4);
+        const int32_t innerFirst = TVGetNextItem(stack, TVGetNextItem(stack, innerRow, 1), 4);
+        const int32_t outerFirst = TVGetNextItem(stack, TVGetNextItem(stack, outerRow, 1), 4);
+        stack->SetItemLabel(outerFirst, VString("8"), true);
+        stack->SetItemLabel(innerFirst, VString("4"), true);
+        innerRows = dw_Rows(stack, innerRow);
+        outerRows = dw_Rows(stack, outerRow);
+        inDialog->DoObjectAction(VString("bRun"));
+    });
+    RunInProcess("top");
+
+    EXPECT_EQ(innerRows, (std::vector<std::string>{"$0", "$1=4"}));
+    EXPECT_EQ(outerRows, (std::vector<std::string>{"$0", "$1=1", "$2=2"}));
+    EXPECT_EQ(fHarness.Real("<>vC"), 40);
+    EXPECT_EQ(fHarness.Real("<>vR"), 40);
+}
