@@ -607,9 +607,12 @@ bool VDebugWindowDelegate::DoDialogShortcut(V8ZDialog*, const VKeyEvent& inEvent
     const UniChar key = text.GetLength() == 1 ? UniChar(std::towupper(text[0])) : UniChar(0);
     const bool shift = (modifiers & kModifier_Shift) != 0;
     if ((modifiers & kModifier_Command) == 0) {
-        // Return or "+" steps over, in the code view (no other object of
-        // the window has the focus here: the lists take their own keys).
-        if ((modifiers & (kModifier_Option | kModifier_Control)) == 0 && (key == u'+' || key == u'\r')) {
+        // Return or "+" steps over in the code view; not while a cell of a
+        // list is being edited (the key is the cell's).
+        bool editing = false;
+        for (ATreeView_Mac* tree : {fCategoriesTree.get(), fExpressionsTree.get(), fStackTree.get()})
+            editing = editing || (tree != nullptr && tree->GetEditItem() != -1);
+        if (!editing && (modifiers & (kModifier_Option | kModifier_Control)) == 0 && (key == u'+' || key == u'\r')) {
             DoCommand(kCmdStepOver, 0, nullptr);
             return true;
         }

@@ -371,6 +371,13 @@ TEST_F(DebuggerWindow, FindTipsAndADraggedParameterAndTheSavedExpressionListOfTh
         syntax.GetTip(document, 0, 8, text, kind);
         pointTip = text.ToStdString();
         inDialog->DoObjectAction(VString("bSaveSettings"));
+        // Return in a cell being edited is the cell's; in the code view it
+        // steps over.
+        ATreeView_Mac* list = window->GetExpressions().GetTree();
+        list->DoEdit(TVGetNextItem(list, -1, 1));
+        ASSERT_NE(list->GetEditItem(), -1);
+        EXPECT_FALSE(inDialog->DoKeyDown(dw_Key("\r", 0)));
+        list->RemoveEdit(true);
         EXPECT_TRUE(inDialog->DoKeyDown(dw_Key("\r", 0)));
     });
     user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
