@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "app/V8ZAppFolders.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZStartupResources.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -375,6 +376,11 @@ void V8ZCoreApplication::QuitAsynchronously(const VString*)
 }
 
 bool V8ZCoreApplication::IsQuitting() const { return quitglobal.load(); }
+
+bool V8ZCoreApplication::IsRuntimeExplorerAllowed(short) const
+{
+    return fPreferences && fPreferences->GetValue(Prefs8Z::runtime_explorer);
+}
 
 uint64_t V8ZCoreApplication::ComputeDatabaseBestCacheSize(uint64_t inMaximum, uint64_t inMinimum, uint64_t inReserve,
                                                           int32_t inPercent)

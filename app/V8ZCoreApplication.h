@@ -74,7 +74,8 @@ public:
 
     bool IsDialogLogged(const VString& inDialogText) const override { return false; }
     virtual bool IsDesignModeAllowed(short) const { return false; }
-    virtual bool IsRuntimeExplorerAllowed(short) const { return false; }
+    // The runtime explorer opens only when the preference allows it.
+    virtual bool IsRuntimeExplorerAllowed(short) const;
     virtual bool IsUserModeAllowed(short) const { return false; }
 
     // The cache size to ask the engine for, in bytes: a percentage of the

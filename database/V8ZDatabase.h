@@ -208,6 +208,9 @@ public:
     static ComponentOpener GetComponentOpener();
     // True for a component database loaded beside its host.
     virtual bool IsComponent() const { return false; }
+    // Whether the debugger may stop in the database's code of that
+    // identifier: never here (the built-in dialogs' database among them).
+    virtual bool IsDebuggerAllowed(int32_t /*inCodeID*/) const { return false; }
     // Loads every loose structure (".8ZB", ".8ZC"), project (".8ZProject")
     // and packed project (".8ZZ") file of the folder, in name order, then
     // at most one file of each ".8zbase" package (a packed project, else the

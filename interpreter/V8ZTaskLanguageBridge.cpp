@@ -99,6 +99,15 @@ public:
         IV8ZLanguageBridge::Abort(inContext, inWithError);
     }
 
+    // A process can be traced when it has a debug context (cooperative,
+    // on a system that may use the desktop) and the database allows
+    // debugging the code of its newest frame (0 without one).
+    bool CanTrace(VDBLanguageContext* inContext) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        return context != nullptr && context->GetDebugContext() != nullptr && context->GetDebugContext()->CanTrace();
+    }
+
     bool IsAborting(VDBLanguageContext* inContext) override
     {
         VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);

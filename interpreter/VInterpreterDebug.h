@@ -34,6 +34,8 @@ public:
     // The trace command (reason 1) and its opposite.
     virtual void Trace(int32_t inReason) = 0;
     virtual void NoTrace() = 0;
+    // Whether the database allows debugging the code of the newest frame.
+    virtual bool CanTrace() const { return true; }
     // The process whose context this is (null for a context outside a
     // process): its request word mirrors the check word.
     void SetProcess(ovak::V8ZTaskConcrete* inProcess);

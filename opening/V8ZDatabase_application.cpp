@@ -3,6 +3,7 @@
 // conversion check, settings, structure version, table proxies, data file,
 // late steps), the report of a failed opening, and the object's
 // destruction in its fixed order.
+#include <atomic>
 #include "opening/V8ZDatabase_application.h"
 
 #include <algorithm>
@@ -172,6 +173,20 @@ void V8ZDatabase_application::KillCompilerTask()
     const VOpeningCompilerHooks& hooks = dbapp_CompilerHooks();
     if (fCompiler != nullptr && hooks.fKillTask != nullptr)
         hooks.fKillTask(fCompiler);
+}
+
+namespace {
+
+std::atomic<V8ZDatabase_application::DebuggerAccessCheck> sDbappDebuggerAccess{nullptr};
+
+}   // namespace
+
+void V8ZDatabase_application::SetDebuggerAccessCheck(DebuggerAccessCheck inCheck) { sDbappDebuggerAccess = inCheck; }
+
+bool V8ZDatabase_application::IsDebuggerAllowed(int32_t) const
+{
+    const DebuggerAccessCheck check = sDbappDebuggerAccess.load();
+    return check != nullptr && check(this);
 }
 
 V8ZDatabase_application::~V8ZDatabase_application()

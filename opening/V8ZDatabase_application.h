@@ -49,6 +49,13 @@ public:
     V8ZDatabase_application(VFile* inStructure, VFile* inData, bool inIsProject, bool inHasMenuBar);
     ~V8ZDatabase_application() override;
 
+    // The host's code may be debugged when the user belongs to the design
+    // access group of the database's security manager (the check the
+    // security layer installs; none installed, or no security manager: no).
+    bool IsDebuggerAllowed(int32_t inCodeID) const override;
+    using DebuggerAccessCheck = bool (*)(const V8ZDatabase_application* inDatabase);
+    static void SetDebuggerAccessCheck(DebuggerAccessCheck inCheck);
+
     VFile* GetStructureFile() const { return fStructure.Get(); }
     VFile* GetDataFile() const { return fData.Get(); }
     // The name of the structure, with or without its extension.

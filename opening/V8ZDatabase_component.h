@@ -41,6 +41,8 @@ public:
     ~V8ZDatabase_component() override;
 
     bool IsComponent() const override { return true; }
+    // A component's code may always be debugged.
+    bool IsDebuggerAllowed(int32_t) const override { return true; }
     // The file the component was loaded from (the archive of a packed one).
     VFile* GetStructureFile() const override { return fStructureFile.Get(); }
     bool IsPacked() const { return !fUnpackedFolder.empty(); }

@@ -5,6 +5,7 @@
 
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
@@ -205,6 +206,10 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         }
         return true;
     }
+    case FourCC("REXP"):
+        // Parameter 1: a floating window.
+        OpenStatWindow(inCommand.fParam1 != 0);
+        return true;
     case FourCC("RSIN"):
     case FourCC("RSCP"): {
         // The database again in interpreted (1) or compiled (2) mode: a

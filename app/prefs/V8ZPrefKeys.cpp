@@ -39,6 +39,8 @@ const StBagKeyWithDefault<int, VLong> PrefsInfos::prefs_version("kestrune", "pre
 const StBagKeyWithDefault<E8ZStartupMode, VLong> Prefs8Z::startup_mode("kestrune/general/automatisms", "startup_mode", static_cast<E8ZStartupMode>(4));
 const StBagKeyWithDefault<bool, VBoolean> Prefs8Z::automatic_exit_design("kestrune/general/automatisms", "automatic_exit_design", false);
 const StBagKeyWithDefault<int, VLong> Prefs8Z::automatic_form_creation("kestrune/general/automatisms", "automatic_form_creation", 2);
+const StBagKeyWithDefault<bool, VBoolean> Prefs8Z::runtime_explorer("kestrune/general/debugger", "runtime_explorer",
+                                                                    false);
 const StBagKeyWithDefault<E8ZTabbingMode, VLong> Prefs8Z::Tabbing::mode("kestrune/general/tabbing", "mode", static_cast<E8ZTabbingMode>(0));
 const StBagKeyWithDefault<int, VLong> Prefs8Z::sdi_floating_window::mode("kestrune/general/sdi_floating_window", "mode", 0);
 const StBagKeyWithDefault<bool, VBoolean> Prefs8Z::NewDatabase::automatic_backup_strategy("kestrune/general/new_databases", "automatic_backup_strategy", true);
@@ -391,6 +393,7 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"Prefs8Z::startup_mode", "kestrune/general/automatisms", "startup_mode", eKeyEnum, "4", &Prefs8Z::startup_mode, &prefkey_detail::Ops<E8ZStartupMode, VLong>::Read, &prefkey_detail::Ops<E8ZStartupMode, VLong>::Write},
     {"Prefs8Z::automatic_exit_design", "kestrune/general/automatisms", "automatic_exit_design", eKeyBool, "false", &Prefs8Z::automatic_exit_design, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"Prefs8Z::automatic_form_creation", "kestrune/general/automatisms", "automatic_form_creation", eKeyInt32, "2", &Prefs8Z::automatic_form_creation, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
+    {"Prefs8Z::runtime_explorer", "kestrune/general/debugger", "runtime_explorer", eKeyBool, "false", &Prefs8Z::runtime_explorer, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"Prefs8Z::Tabbing::mode", "kestrune/general/tabbing", "mode", eKeyEnum, "0", &Prefs8Z::Tabbing::mode, &prefkey_detail::Ops<E8ZTabbingMode, VLong>::Read, &prefkey_detail::Ops<E8ZTabbingMode, VLong>::Write},
     {"Prefs8Z::sdi_floating_window::mode", "kestrune/general/sdi_floating_window", "mode", eKeyInt32, "0", &Prefs8Z::sdi_floating_window::mode, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
     {"Prefs8Z::NewDatabase::automatic_backup_strategy", "kestrune/general/new_databases", "automatic_backup_strategy", eKeyBool, "true", &Prefs8Z::NewDatabase::automatic_backup_strategy, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},

@@ -26,6 +26,8 @@ namespace Prefs8Z {
 extern const StBagKeyWithDefault<E8ZStartupMode, VLong> startup_mode;   // "kestrune/general/automatisms"
 extern const StBagKeyWithDefault<bool, VBoolean> automatic_exit_design;   // "kestrune/general/automatisms"
 extern const StBagKeyWithDefault<int, VLong> automatic_form_creation;   // "kestrune/general/automatisms"
+// Whether the runtime explorer window may open (off unless a developer turns it on).
+extern const StBagKeyWithDefault<bool, VBoolean> runtime_explorer;   // "kestrune/general/debugger"
 namespace Tabbing {
 extern const StBagKeyWithDefault<E8ZTabbingMode, VLong> mode;   // "kestrune/general/tabbing"
 }  // namespace Tabbing

@@ -101,6 +101,8 @@
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "selfcheck/VSelfTestLauncher.h"
 #include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugWindowDelegate.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "app/V8ZCoreApplication.h"
 #include "design/explorer/VExplorer.h"
@@ -1059,6 +1061,18 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
         // kept at the last opening.
         if (VDebugger* debugger = VDebugger::InstallOn(host.fRoot.get(), inDatabase)) {
             debugger->LoadSettings();
+            // The debugger window offers editing where the design
+            // environment is allowed.
+            VDebugWindowDelegate::SetDesignAllowedCheck(&okstruct);
+            // The host's code is debugged by users of the design access group.
+            V8ZDatabase_application::SetDebuggerAccessCheck([](const V8ZDatabase_application*) {
+                VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+                return security && ok2pass(security->GetDesignAccessGroup(), nullptr);
+            });
+            SetRuntimeExplorerAllowedCheck([] {
+                const V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
+                return app != nullptr && app->IsRuntimeExplorerAllowed(0);
+            });
             // A remote client's list is the server's, read again on each change.
             if (inDatabase->IsHostDatabaseRemote())
                 debugger->SubscribeToBreaksModification();

@@ -222,6 +222,18 @@ void ATraceDesc::GetConditionString(VString& outText) const
         (void)wDetokenize(nullptr, fCondition, outText, false);
 }
 
+bool ATraceDesc::NormalizeConditionText(VString& ioText)
+{
+    calcrec** tokens = ioText.IsEmpty() ? nullptr : TokenizeText(ioText, TokenizingDatabase());
+    if (tokens == nullptr)
+        return false;
+    VString normal;
+    (void)wDetokenize(nullptr, tokens, normal, false);   // always 0
+    DisposeFormula(tokens);
+    ioText = normal;
+    return true;
+}
+
 bool ATraceDesc::IsConditionOK(cctLink* inLink)
 {
     if (fCondition != nullptr) {

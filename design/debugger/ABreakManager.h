@@ -69,6 +69,9 @@ public:
     // writes the normalized text of the stored condition back.
     void SetCondition(ovak::VString& ioText);
     void GetConditionString(ovak::VString& outText) const;
+    // A condition's text in normal form, as the host database tokenizes
+    // it; false, the text untouched, when it does not tokenize.
+    static bool NormalizeConditionText(ovak::VString& ioText);
     bool HasCondition() const { return fCondition != nullptr; }
     // The stop test: the condition holds (an evaluation error or false
     // does not; any other value does), then the skips left count down.

@@ -10,6 +10,8 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "design/debugger/VBreakPointDialog.h"
+#include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VWatchViewDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "interpreter/V8ZTask.h"
@@ -45,193 +47,7 @@ VDebugContext* DebugContextOf(cctLink* inLink)
     return static_cast<VDebugContext*>(inLink->fContext->GetDebugContext());
 }
 
-// The window of the scripted front end.
-class VScriptedDebugWindow : public VDebugWindowDelegate {
-public:
-    explicit VScriptedDebugWindow(VDebugContext* inContext) { fContext = inContext; }
-
-    void Continue(cctLink* inLink) override
-    {
-        fLink = inLink;
-        fHidden = false;
-        // A step into process that started no process ends here.
-        stopnewprocess = false;
-    }
-
-    void RunEventLoop() override
-    {
-        VScriptedDebugFront& front = VScriptedDebugFront::Get();
-        front.Log(DescribeStop());
-        front.SetStoppedContext(fContext);
-        fCancelled = false;
-        const int64_t deadline = VTaskMgr::GetMilliseconds() + front.GetWaitLimit();
-        while (!fCancelled) {
-            VScriptedDebugFront::Step step;
-            if (!front.Take(step)) {
-                if (VTaskMgr::GetMilliseconds() > deadline) {
-                    DoCommand(kCmdRun, 0, nullptr);
-                    break;
-                }
-                // The others run while this process waits in its stop.
-                VTaskMgr::YieldNow();
-                continue;
-            }
-            Apply(step);
-        }
-        front.SetStoppedContext(nullptr);
-        fCancelled = false;
-        fLastLoopEnd = VTaskMgr::GetMilliseconds();
-    }
-
-private:
-    VScriptedDebugFront::Stop DescribeStop() const
-    {
-        VScriptedDebugFront::Stop stop;
-        if (V8ZTaskConcrete* process = GetCurrent8ZTask())
-            stop.fProcess = process->GetName().ToStdString();
-        VString reason;
-        fContext->GetTraceReason(reason);
-        stop.fReason = reason.ToStdString();
-        stop.fLine = fLink != nullptr ? fLink->fCurrentLine : 0;
-        for (const VDebugFrame& frame : fContext->GetCallChain()) {
-            stop.fChain.push_back(frame.fMethodName.ToStdString() + ":" + std::to_string(frame.fLine));
-            if (frame.fLink == fLink)
-                stop.fMethod = frame.fMethodName.ToStdString();
-        }
-        DescribeWatches(stop.fWatches);
-        return stop;
-    }
-
-    // The developer's expression list, kept between sessions, evaluated in
-    // the stopped frame as the window's list shows it.
-    void DescribeWatches(std::vector<std::string>& outWatches) const
-    {
-        VDebugger* debugger = fContext->GetDebugger();
-        if (debugger == nullptr || fLink == nullptr)
-            return;
-        VFrame frame(VRect{0, 0, 400, 400});
-        VWatchViewDelegate list(kWatchView_Writable, true);
-        list.SetCctLink(fLink);
-        std::unique_ptr<ATreeView_Mac> tree(ATreeView_Mac::Create(&frame, nullptr, VRect{0, 0, 400, 400}, 0.5,
-                                                                  kTVStyle_TwoColumns | kTVStyle_SendDeleted,
-                                                                  &VWatchViewDelegate::TreeCallBack, &list, nullptr));
-        if (tree == nullptr)
-            return;
-        list.SetTree(tree.get());
-        list.LoadWatches(debugger);
-        for (int32_t row = TVGetNextItem(tree.get(), -1, 1); row != -1; row = TVGetNextItem(tree.get(), row, 4)) {
-            VString label, value;
-            tree->GetItemLabel(row, &label, &value, nullptr, false);
-            outWatches.push_back(label.ToStdString() + "=" + value.ToStdString());
-        }
-    }
-
-    void Apply(const VScriptedDebugFront::Step& inStep)
-    {
-        using Command = VScriptedDebugFront::Command;
-        switch (inStep.fCommand) {
-            case Command::StepInto:
-                DoStepInto();
-                break;
-            case Command::StepOver:
-                DoCommand(kCmdStepOver, 0, nullptr);
-                break;
-            case Command::StepOut:
-                DoCommand(kCmdStepOut, 0, nullptr);
-                break;
-            case Command::StepIntoProcess:
-                DoCommand(kCmdStepIntoProcess, 0, nullptr);
-                break;
-            case Command::Run:
-                DoCommand(kCmdRun, 0, nullptr);
-                break;
-            case Command::RunIgnoringTrace:
-                DoCommand(kCmdRun, 1, nullptr);
-                break;
-            case Command::Abort:
-                DoCommand(kCmdAbort, 0, nullptr);
-                break;
-            case Command::MoveTo:
-                // The statement that runs next; the stop goes on.
-                if (fLink != nullptr && inStep.fLine >= 1 && inStep.fLine <= fLink->fLineCount)
-                    fLink->fCurrentLine = inStep.fLine;
-                break;
-            case Command::Look:
-                if (inStep.fLook)
-                    inStep.fLook(fContext, fLink);
-                break;
-        }
-    }
-};
-
 }   // namespace
-
-// ---------------------------------------------------------------------------
-// The window of a stop
-
-VDebugWindowDelegate* VDebugWindowDelegate::Show(VDebugContext* inContext, VDBLanguageContext_interpreted*,
-                                                 cctLink* inLink)
-{
-    VDebugWindowDelegate*& shown = inContext->ShownWindow();
-    if (shown == nullptr) {
-        shown = inContext->SavedWindow();
-        inContext->SavedWindow() = nullptr;
-    }
-    if (shown == nullptr) {
-        if (inLink == nullptr)
-            return nullptr;
-        shown = new VScriptedDebugWindow(inContext);
-    }
-    shown->Continue(inLink);
-    return shown;
-}
-
-void VDebugWindowDelegate::DoStepInto()
-{
-    // Tracing stays on: the next statement stops, also in a called method.
-    fContext->ClearTraceReason();
-    CancelDialog();
-}
-
-void VDebugWindowDelegate::DoCommand(int32_t inCommand, int32_t inModifiers, void* inArgument)
-{
-    switch (inCommand) {
-        case kCmdAbort:
-            fContext->ClearTraceReason();
-            fContext->DoAbort();
-            CancelDialog();
-            break;
-        case kCmdStepIntoProcess:
-            fContext->ClearTraceReason();
-            stopnewprocess = true;
-            CancelDialog();
-            break;
-        case kCmdStepOut:
-            fContext->ClearTraceReason();
-            fContext->DoStepOut();
-            CancelDialog();
-            break;
-        case kCmdStepOver:
-            fContext->ClearTraceReason();
-            fContext->DoStepOver();
-            CancelDialog();
-            break;
-        case kCmdRun:
-            fContext->ClearTraceReason();
-            // Run with Shift (modifier bit 1) ignores the trace command.
-            if ((inModifiers & 1) != 0)
-                fContext->SetIgnoreTraceCommand(true);
-            fContext->SetTracing(false);
-            CancelDialog();
-            break;
-        case kCmdShowFrame:
-            if (inArgument != nullptr)
-                Continue(static_cast<cctLink*>(inArgument));
-            break;
-        default:
-            break;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // The scripted front end
@@ -321,11 +137,11 @@ public:
     }
     bool EditBreak(V8ZDatabase* inDatabase, int32_t inID, bool& outDisabled) override
     {
-        // No editor of break points is shown here: the record stays as it is.
         ABreakManager* breaks = ManagerOf(inDatabase);
+        const bool validated = editBreak(breaks, inID);
         const ABreakDesc* desc = breaks != nullptr ? breaks->FindBreak(inID) : nullptr;
         outDisabled = desc != nullptr && desc->IsDisabled();
-        return false;
+        return validated;
     }
     void RemoveBreak(V8ZDatabase* inDatabase, VCodeDescriptor* inCode, int16_t inLine) override
     {
@@ -648,11 +464,33 @@ void VDebugContext::CheckStatement(cctLink& ioLink, int16_t& ioStamp)
     ShowDebugWindowIfNecessary(ioLink);
 }
 
+bool VDebugContext::IsDebuggingAllowed(const cctLink* inLink) const
+{
+    // The database of the running code: its descriptor's, else the
+    // debugger's.
+    V8ZDatabase* database = fDebugger != nullptr ? fDebugger->GetDatabase() : nullptr;
+    const std::span<const AStackDesc> frames = fContext->GetFrames();
+    const AStackDesc* top = frames.empty() ? nullptr : &frames.back();
+    if (inLink != nullptr && top != nullptr && top->fLink != inLink)
+        top = nullptr;
+    if (top != nullptr && top->fDescriptor != nullptr && top->fDescriptor->GetDatabase() != nullptr)
+        database = top->fDescriptor->GetDatabase();
+    const cctLink* link = inLink != nullptr ? inLink : top != nullptr ? top->fLink : nullptr;
+    return database != nullptr && database->IsDebuggerAllowed(link != nullptr ? link->fCodeID : 0);
+}
+
+bool VDebugContext::CanTrace() const { return IsDebuggingAllowed(nullptr); }
+
 void VDebugContext::ShowDebugWindowIfNecessary(cctLink& ioLink)
 {
     if (!fTracing) {
         if (fShownWindow != nullptr)
             HideDebugWindowIfIdle();
+        return;
+    }
+    // Only code of a database that allows it stops.
+    if (!IsDebuggingAllowed(&ioLink)) {
+        HideDebugWindowIfIdle();
         return;
     }
     // Code that runs with language errors silenced never stops.

@@ -2,8 +2,8 @@
 // process: how a process comes to stop (traces) before a statement, how it
 // waits in the debugger window's loop while the other processes run, and
 // how the stepping commands make it stop again. The window of a stop is a
-// VDebugWindowDelegate; until the debugger window exists, its least form
-// answers each stop from a script of commands and logs the stop.
+// VDebugWindowDelegate (VDebugWindowDelegate.h); when nobody can click in
+// it, the scripted front end here answers each stop, which it logs.
 // Thread rule: a debug context belongs to its process's task. The scripted
 // window's commands and log are guarded by its own mutex, so that a test's
 // main task can feed a process that waits in its loop.
@@ -24,6 +24,7 @@
 class VDBLanguageContext_interpreted;
 class VDBLanguageRoot;
 class VDebugContext;
+class VDebugWindowDelegate;
 
 enum eTraceReason : int32_t {
     eTraceReason_NewProcess = 0,
@@ -40,48 +41,6 @@ struct VDebugFrame {
     int32_t fLine = 0;
     uint32_t fFrameID = 0;
     cctLink* fLink = nullptr;
-};
-
-// The window of a stop. The stopped process runs its loop; a command ends
-// the loop with a change of the tracing state.
-class VDebugWindowDelegate {
-public:
-    // The window's commands.
-    enum : int32_t {
-        kCmdAbort = 1000,
-        kCmdStepIntoProcess = 1002,
-        kCmdStepOut = 1003,
-        kCmdStepOver = 1004,
-        kCmdRun = 1007,
-        kCmdShowFrame = 1008,
-    };
-    virtual ~VDebugWindowDelegate() = default;
-    // The window for a stop of the context at the link (reused or made).
-    static VDebugWindowDelegate* Show(VDebugContext* inContext, VDBLanguageContext_interpreted* inLanguage,
-                                      cctLink* inLink);
-    virtual void Continue(cctLink* inLink) = 0;
-    // Marks the delegate as running its loop, and no longer.
-    virtual void Resume() { fRunning = true; }
-    virtual void Suspend() { fRunning = false; }
-    virtual void Hide() { fHidden = true; }
-    // The modal loop of the stop: returns once a command cancelled it.
-    virtual void RunEventLoop() = 0;
-    virtual void CancelDialog() { fCancelled = true; }
-    // A window command (the numbers above).
-    virtual void DoCommand(int32_t inCommand, int32_t inModifiers, void* inArgument);
-    // Step into: the only stepping command without a number.
-    void DoStepInto();
-    bool IsRunningLoop() const { return fRunning; }
-    bool IsHidden() const { return fHidden; }
-    int64_t GetLastLoopEnd() const { return fLastLoopEnd; }
-
-protected:
-    VDebugContext* fContext = nullptr;
-    cctLink* fLink = nullptr;
-    bool fRunning = false;
-    bool fHidden = false;
-    bool fCancelled = false;
-    int64_t fLastLoopEnd = 0;
 };
 
 // The debugger's front end that tests and headless runs script: each stop
@@ -191,6 +150,7 @@ public:
     void CheckStatement(cctLink& ioLink, int16_t& ioStamp) override;
     void Trace(int32_t inReason) override { Trace(eTraceReason(inReason), nullptr); }
     void NoTrace() override { SetTracing(false); }
+    bool CanTrace() const override;
 
     void Trace(eTraceReason inReason, ATraceDesc* inCause);
     void ClearTraceReason() { fTraceReason.Clear(); }
@@ -226,6 +186,10 @@ public:
 private:
     bool CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp);
     void ShowDebugWindowIfNecessary(cctLink& ioLink);
+    // Whether the database of the newest frame's code (the debugger's
+    // without one) allows debugging it; with inLink, only when that frame
+    // is the link's.
+    bool IsDebuggingAllowed(const cctLink* inLink) const;
     int32_t CodeIDOf(cctLink& ioLink) const;
 
     VDebugger* fDebugger;

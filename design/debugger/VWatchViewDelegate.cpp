@@ -11,6 +11,8 @@
 #include "design/debugger/watch/AWatchValues.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterLoop.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -20,6 +22,10 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
+#include "platform/ipc/VTimingCounters.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/mac/MacHandles.h"
 
@@ -216,29 +222,180 @@ void VWatchViewDelegate::DeleteSelection()
         TVDeleteItem(tree, row);
 }
 
+void VWatchViewDelegate::DeleteAllRows()
+{
+    ATreeView_Mac* tree = GetTree();
+    if (tree == nullptr)
+        return;
+    TVSetRedraw(tree, false);
+    for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, -1, 1))
+        TVDeleteItem(tree, row);
+    TVSetRedraw(tree, true);
+    fExpanded.clear();
+}
+
+void VWatchViewDelegate::ExpandCollapseAll(bool inExpand)
+{
+    ATreeView_Mac* tree = GetTree();
+    if (tree == nullptr)
+        return;
+    for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, row, 4)) {
+        if (inExpand)
+            tree->ExpandItem(row);
+        else
+            tree->CollapseItem(row);
+    }
+}
+
 bool VWatchViewDelegate::DoCommand(int32_t inCommand)
 {
     AWatchContext context(this, fView);
+    // The display options a command toggles.
+    auto toggle = [this](uint32_t inOption) {
+        fOptions ^= inOption;
+        RedrawBoth();
+        return true;
+    };
     switch (inCommand) {
+        case kCmdDeleteAll:
+            if (IsWritable())
+                DeleteAllRows();
+            return true;
+        case kCmdStandardCategories:
+            FillWithCategories();
+            return true;
         case kCmdNewExpression:
-            return IsWritable() && context.AddNewExpression(false) != -1;
-        case kCmdDeleteRows:
-            DeleteSelection();
+            return IsWritable() && context.AddNewExpression(true) != -1;
+        case kCmdCollapseAll:
+        case kCmdExpandAll:
+            ExpandCollapseAll(inCommand == kCmdExpandAll);
             return true;
         case kCmdShowTypes:
-            fOptions ^= kWatchView_Types;
-            RedrawBoth();
+            return toggle(kWatchView_Types);
+        case kCmdShowNumbers:
+            return toggle(kWatchView_Numbers);
+        case kCmdShowIcons:
+            return toggle(kWatchView_Icons);
+        case kCmdSortFields:
+            (void)toggle(kWatchView_SortFields);
+            ExpandCollapseAll(false);
             return true;
         case kCmdShowHexadecimal:
-            fOptions ^= kWatchView_Hexadecimal;
-            RedrawBoth();
-            return true;
+            return toggle(kWatchView_Hexadecimal);
         case kCmdRedraw:
             UpdateContents(true);
+            return true;
+        case kCmdMonitoring:
+            // One switch for the whole application; the categories list is
+            // rebuilt with the categories it brings.
+            gShowFullCacheStats.store(!gShowFullCacheStats.load());
+            if (!IsWritable()) {
+                DeleteAllRows();
+                FillWithCategories();
+            }
             return true;
         default:
             return false;
     }
+}
+
+void VWatchViewDelegate::DoContextualMenu(VFormObject_listView* inView, const VMouseEvent& inEvent,
+                                          const VWindow& inWindow)
+{
+    fView = inView;
+    HandlePropertyMenu(inEvent.GetPosition(), inWindow);
+    if (ATreeView_Mac* tree = GetTree())
+        tree->InvalView();
+}
+
+void VWatchViewDelegate::HandlePropertyMenu(const VPoint& inPoint, const VWindow& inWindow)
+{
+    // The entries: command identifier, title, whether only a writable list
+    // shows it, and the option whose state checks it.
+    static const struct {
+        const char* fID;
+        const char* fTitle;
+        bool fWritableOnly;
+        uint32_t fOption;
+    } kEntries[] = {{"cut", "Cut", true, 0},
+                    {"copy", "Copy", false, 0},
+                    {"paste", "Paste", true, 0},
+                    {"-", "-", false, 0},
+                    {"watchNew", "New Expression", true, 0},
+                    {"watchInsertCommand", "Insert Command", true, 0},
+                    {"watchDeleteAll", "Delete All", true, 0},
+                    {"watchStandard", "Standard Categories", false, 0},
+                    {"-", "-", false, 0},
+                    {"watchCollapseAll", "Collapse All", false, 0},
+                    {"watchExpandAll", "Expand All", false, 0},
+                    {"-", "-", false, 0},
+                    {"watchShowTypes", "Show Types", false, kWatchView_Types},
+                    {"watchShowNumbers", "Show Field and Table Numbers", false, kWatchView_Numbers},
+                    {"watchShowIcons", "Show Icons", false, kWatchView_Icons},
+                    {"watchShowHexa", "Show Integers in Hexadecimal", false, kWatchView_Hexadecimal},
+                    {"watchSortFields", "Sort Fields", false, kWatchView_SortFields},
+                    {"-", "-", false, 0},
+                    {"watchMonitoring", "Monitoring", false, 0}};
+    ATreeView_Mac* tree = GetTree();
+    const bool selected = tree != nullptr && TVGetNextItem(tree, -1, 0) != -1;
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("ContextualMenuWatch")));
+    for (const auto& entry : kEntries) {
+        if (entry.fWritableOnly && !IsWritable())
+            continue;
+        VMenuItem& item = menu->Append(VMenuItem(VString(entry.fTitle)));
+        item.SetCommandID(VString(entry.fID));
+        if (entry.fOption != 0)
+            item.SetChecked((fOptions & entry.fOption) != 0);
+    }
+    if (VMenuItem* commands = menu->FindItemByCommandID(VString("watchInsertCommand"))) {
+        // The language's commands ("8zcommands"), each with its number.
+        VRefPtr<VMenu> list = AdoptRef(CreateCommandMenu(FourCC("8zcm")));
+        if (list)
+            commands->SetSubMenu(list.Get());
+    }
+    for (const char* id : {"cut", "copy"})
+        if (VMenuItem* item = menu->FindItemByCommandID(VString(id)))
+            item->SetEnabled(selected);
+    if (VMenuItem* item = menu->FindItemByCommandID(VString("watchMonitoring"))) {
+        item->SetChecked(gShowFullCacheStats.load());
+        item->SetEnabled(!IsWritable());
+    }
+    VMenu* chosenIn = nullptr;
+    VMenuItem* chosen =
+        menu->TrackPopUp(inWindow.IsNull() ? inPoint : inWindow.LocalToGlobal(inPoint), inWindow, -1, &chosenIn);
+    if (chosen == nullptr || !chosen->IsEnabled())
+        return;
+    if (chosenIn != menu.Get()) {
+        // An entry of the command menu: its command's name as an expression.
+        VString name;
+        if (VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
+            language->GetCommandName(chosen->GetValue(), name);
+        if (!name.IsEmpty() && IsWritable()) {
+            AWatchContext context(this, fView);
+            (void)context.AddExpression(name, true, false);
+        }
+        return;
+    }
+    const VString id = chosen->GetCommandID();
+    static const struct {
+        const char* fID;
+        int32_t fCommand;
+    } kCommands[] = {{"watchNew", kCmdNewExpression},           {"watchDeleteAll", kCmdDeleteAll},
+                     {"watchStandard", kCmdStandardCategories}, {"watchCollapseAll", kCmdCollapseAll},
+                     {"watchExpandAll", kCmdExpandAll},         {"watchShowTypes", kCmdShowTypes},
+                     {"watchShowNumbers", kCmdShowNumbers},     {"watchShowIcons", kCmdShowIcons},
+                     {"watchShowHexa", kCmdShowHexadecimal},    {"watchSortFields", kCmdSortFields},
+                     {"watchMonitoring", kCmdMonitoring}};
+    for (const auto& command : kCommands)
+        if (id.EqualToString(VString(command.fID), true)) {
+            (void)DoCommand(command.fCommand);
+            return;
+        }
+    for (const char* action : {"cut", "copy", "paste"})
+        if (id.EqualToString(VString(action), true)) {
+            (void)DoActionEx(fView, VString(action));
+            return;
+        }
 }
 
 bool VWatchViewDelegate::CopySelection(VScrap& outScrap)

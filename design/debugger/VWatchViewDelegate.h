@@ -27,11 +27,18 @@ class VWatchViewDelegate : public IListViewDelegate {
 public:
     // Commands of the list (the context menu's and the window's).
     enum : int32_t {
-        kCmdNewExpression = 1010,
-        kCmdDeleteRows = 1011,
-        kCmdShowTypes = 1020,
-        kCmdShowHexadecimal = 1021,
+        kCmdDeleteAll = 1010,
+        kCmdStandardCategories = 1011,
+        kCmdNewExpression = 1012,
+        kCmdCollapseAll = 1013,
+        kCmdExpandAll = 1014,
+        kCmdShowTypes = 1015,
+        kCmdShowNumbers = 1016,
+        kCmdShowIcons = 1017,
+        kCmdSortFields = 1018,
         kCmdRedraw = 1022,
+        kCmdShowHexadecimal = 1023,
+        kCmdMonitoring = 1033,
     };
 
     VWatchViewDelegate(uint32_t inOptions, bool inDebugger);
@@ -76,7 +83,11 @@ public:
     void GetItemText(int32_t inRow, TVItemInfo& ioInfo);
     // A typed label or value. False when refused (the control keeps the row).
     bool SetItemLabelText(int32_t inRow, const ovak::VString& inText, bool inIsValue);
+    // A list command (the numbers above); false for any other.
     bool DoCommand(int32_t inCommand);
+    // The context menu "ContextualMenuWatch" at a point of the list, its
+    // choice carried out.
+    void HandlePropertyMenu(const ovak::VPoint& inPoint, const ovak::VWindow& inWindow);
 
     // The selected rows on a scrap: their stream form and their labels as
     // text. False with no row selected.
@@ -96,6 +107,8 @@ public:
     void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
     bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
     bool DoActionEx(VFormObject_listView* inView, const ovak::VString& inAction) override;
+    void DoContextualMenu(VFormObject_listView* inView, const ovak::VMouseEvent& inEvent,
+                          const ovak::VWindow& inWindow) override;
     bool DoCanAcceptDrag(VFormObject_listView* inView, const ovak::VScrap& inDrag) override;
     void DoReceiveDrag(VFormObject_listView* inView, const ovak::VScrap& inDrag) override;
     // The selected rows start a drag, as the stream form of watch rows.
@@ -106,6 +119,8 @@ private:
     bool Answer(TVMessage inMessage, TVMessageData* ioData);
     void ItemText(AWatch& inWatch, AWatchContext& ioContext, TVItemInfo& ioInfo) const;
     void DeleteSelection();
+    void DeleteAllRows();
+    void ExpandCollapseAll(bool inExpand);
     void RedrawBoth();
 
     uint32_t fOptions;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
 
 #include "methods/syntax/VPreferencesAbonnement.h"
 
@@ -386,5 +387,133 @@ CCodeEditorDocumentArea::CCodeEditorDocumentArea(VCodeEditorDocument* inDocument
 }
 
 CCodeEditorDocumentArea::~CCodeEditorDocumentArea() = default;
+
+int32_t CCodeEditorDocumentArea::GetStatementCount() const
+{
+    if (!fStatementLines.empty())
+        return int32_t(fStatementLines.size());
+    return fDocument != nullptr ? fDocument->GetLineCount() : 0;
+}
+
+int32_t CCodeEditorDocumentArea::StatementToLine(int32_t inStatement) const
+{
+    const int32_t lines = fDocument != nullptr ? fDocument->GetLineCount() : 0;
+    if (inStatement < 1)
+        return 0;
+    if (inStatement > GetStatementCount())
+        return lines;
+    return fStatementLines.empty() ? inStatement - 1 : fStatementLines[size_t(inStatement - 1)];
+}
+
+int32_t CCodeEditorDocumentArea::LineToStatement(int32_t inLine) const
+{
+    const int32_t lines = fDocument != nullptr ? fDocument->GetLineCount() : 0;
+    if (inLine < 0)
+        return 1;
+    if (inLine >= lines)
+        return GetStatementCount() + 1;
+    if (fStatementLines.empty())
+        return inLine + 1;
+    // The last statement starting at or before the line.
+    auto after = std::upper_bound(fStatementLines.begin(), fStatementLines.end(), inLine);
+    return after == fStatementLines.begin() ? 1 : int32_t(after - fStatementLines.begin());
+}
+
+void CCodeEditorDocumentArea::SetExecutionPointer(int32_t inLine, bool inCallerStyle)
+{
+    fPointerLine = inLine;
+    fPointerCaller = inCallerStyle;
+}
+
+void CCodeEditorDocumentArea::DragExecutionPointer(int32_t inLine)
+{
+    const int32_t lines = fDocument != nullptr ? fDocument->GetLineCount() : 0;
+    fPointerLine = std::clamp(inLine, 0, lines);
+    if (fPointerMoved)
+        fPointerMoved();
+}
+
+void CCodeEditorDocumentArea::ScrollToLine(int32_t inLine)
+{
+    if (inLine >= fFirstVisibleLine && inLine < fFirstVisibleLine + fVisibleLines)
+        return;
+    fFirstVisibleLine = std::max(0, inLine - fVisibleLines / 2);
+}
+
+int32_t CCodeEditorDocumentArea::LineAtPoint(double, double inY) const
+{
+    if (inY < 0 || fDocument == nullptr)
+        return -1;
+    const int32_t line = fFirstVisibleLine + int32_t(inY / fLineHeight);
+    return line < fDocument->GetLineCount() ? line : -1;
+}
+
+bool CCodeEditorDocumentArea::Find(const VString& inText, bool inBackwards)
+{
+    if (fDocument == nullptr || inText.IsEmpty())
+        return false;
+    const int32_t lines = fDocument->GetLineCount();
+    int32_t startColumn = 0, endColumn = 0, startLine = 0, endLine = 0;
+    fDocument->GetSelection(startColumn, endColumn, startLine, endLine);
+    const std::basic_string<UniChar> needle(inText.GetCPointer(), size_t(inText.GetLength()));
+    // Each line once, from the selection on, wrapping around; the line of
+    // the selection is looked at again at the end for what lies on its
+    // other side.
+    for (int32_t step = 0; step <= lines; ++step) {
+        const int32_t line = inBackwards ? ((startLine - step) % lines + lines) % lines : (endLine + step) % lines;
+        VString text;
+        fDocument->GetLineText(line, text);
+        const std::basic_string<UniChar> hay(text.GetCPointer(), size_t(text.GetLength()));
+        size_t found = std::basic_string<UniChar>::npos;
+        if (!inBackwards) {
+            const size_t from = step == 0 ? size_t(endColumn) : 0;
+            found = from <= hay.size() ? hay.find(needle, from) : std::basic_string<UniChar>::npos;
+        } else if (step == 0) {
+            found = startColumn > 0 ? hay.rfind(needle, size_t(startColumn - 1)) : std::basic_string<UniChar>::npos;
+        } else {
+            found = hay.rfind(needle);
+        }
+        if (found == std::basic_string<UniChar>::npos)
+            continue;
+        fDocument->SetSelection(int32_t(found), int32_t(found + needle.size()), line, line, false);
+        ScrollToLine(line);
+        return true;
+    }
+    return false;
+}
+
+bool CCodeEditorDocumentArea::DoCommand(OsType inCommand)
+{
+    if (inCommand == FourCC("mGTO")) {
+        if (fPointerLine >= 0)
+            ScrollToLine(fPointerLine);
+        return true;
+    }
+    if (inCommand != FourCC("mTBP") && inCommand != FourCC("mEBP"))
+        return false;
+    ISyntaxInterface* syntax = fDocument != nullptr ? fDocument->GetSyntax() : nullptr;
+    if (syntax == nullptr)
+        return true;
+    const int32_t statement = LineToStatement(fDocument->GetCaretLine());
+    std::vector<int32_t> lines, ids;
+    std::vector<bool> disabled;
+    int32_t existing = 0;
+    if (syntax->GetBreakPoints(fDocument, lines, ids, disabled)) {
+        for (size_t i = 0; i < lines.size() && i < ids.size(); ++i)
+            if (lines[i] == statement)
+                existing = ids[i];
+    }
+    bool off = false;
+    if (inCommand == FourCC("mEBP")) {
+        if (existing != 0)
+            (void)syntax->EditBreakPoint(fDocument, existing, off);
+    } else if (existing != 0) {
+        syntax->RemoveBreakPoint(fDocument, statement);
+    } else {
+        int32_t id = 0;
+        (void)syntax->AddBreakPoint(fDocument, statement, id, off);
+    }
+    return true;
+}
 
 }   // namespace ovak

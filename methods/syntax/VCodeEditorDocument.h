@@ -9,11 +9,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "methods/syntax/ISyntaxInterface.h"
+#include "platform/core/VTypes.h"
 #include "platform/graphics/VColor.h"
 
 namespace ovak {
@@ -165,8 +167,59 @@ public:
     std::array<VColor, kInterfaceColorCount> fColors{};
     int32_t fBreakListChanges = 0;   // how often the break points were told changed
 
+    // ---- What a code view that shows running code needs
+    // The statements of the shown text: the first display line (from 0) of
+    // each statement, in order. Without it, a statement is its line.
+    void SetStatementLines(std::vector<int32_t> inFirstLines) { fStatementLines = std::move(inFirstLines); }
+    int32_t GetStatementCount() const;
+    // Statement n (from 1) to its first display line; past the last
+    // statement, the line after the document's last one.
+    int32_t StatementToLine(int32_t inStatement) const;
+    // The statement (from 1) a display line belongs to; the line after the
+    // last one is the end position (statement count + 1).
+    int32_t LineToStatement(int32_t inLine) const;
+    // The execution pointer: its display line (-1: none) and whether it
+    // is drawn in the caller style (a caller's frame is shown).
+    void SetExecutionPointer(int32_t inLine, bool inCallerStyle);
+    int32_t GetExecutionPointerLine() const { return fPointerLine; }
+    bool IsPointerInCallerStyle() const { return fPointerCaller; }
+    // The developer dragged the pointer to a display line: it moves there
+    // and the pointer-moved signal fires.
+    void DragExecutionPointer(int32_t inLine);
+    // The first line shown; scrolling shows the line in the middle of
+    // the view when it is not in sight.
+    void ScrollToLine(int32_t inLine);
+    int32_t GetFirstVisibleLine() const { return fFirstVisibleLine; }
+    void SetVisibleLineCount(int32_t inCount) { fVisibleLines = inCount < 1 ? 1 : inCount; }
+    double GetLineHeight() const { return fLineHeight; }
+    // The display line at a point of the view, -1 below the last line.
+    int32_t LineAtPoint(double inX, double inY) const;
+    // Selects the next occurrence of the text after the selection (or,
+    // backwards, the previous one before it), wrapping around; false when
+    // the text is nowhere.
+    bool Find(const VString& inText, bool inBackwards);
+    // The area's commands: "mGTO" scrolls to the execution pointer, "mTBP"
+    // adds or removes the break point of the caret's statement and "mEBP"
+    // edits it, through the document's syntax service. True when known.
+    bool DoCommand(OsType inCommand);
+    // Signals of the area, delivered in the calling task.
+    std::function<void()> fPointerMoved;
+    std::function<void(int32_t inX, int32_t inY, bool inFlag)> fContextMenuAsked;
+    // A context menu asked for at a point of the view.
+    void AskContextMenu(int32_t inX, int32_t inY, bool inFlag)
+    {
+        if (fContextMenuAsked)
+            fContextMenuAsked(inX, inY, inFlag);
+    }
+
 private:
     VCodeEditorDocument* fDocument;   // not owned
+    std::vector<int32_t> fStatementLines;
+    int32_t fPointerLine = -1;
+    bool fPointerCaller = false;
+    int32_t fFirstVisibleLine = 0;
+    int32_t fVisibleLines = 20;
+    double fLineHeight = 14;
     std::unique_ptr<VPreferencesAbonnement> fPreferences;
 };
 

@@ -33,9 +33,18 @@ namespace ovak {
 class V8ZDatabase;
 class VCodeDescriptor;
 class VDB8ZTableProxy;
-class VDebugWindowDelegate;
 class VPreferences;
 class VValueBag;
+
+// What gives value tips for a document that shows running code: the
+// debugger window (design/debugger) owns its code view's parameters.
+class IDebugValueTips {
+public:
+    virtual ~IDebugValueTips() = default;
+    // The tip for an expression's text in the stopped frame; false when
+    // there is none.
+    virtual bool GetTipForSelectedText(const VString& inText, VString& outTip) = 0;
+};
 
 // The parameters of one code editor document.
 class VLegacyLanguageSyntaxParams : public VObject, public ISyntaxParams {
@@ -53,8 +62,8 @@ public:
     VCodeDescriptor* GetCodeDescriptor() const { return fCode; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
-    VDebugWindowDelegate* GetDebugWindowDelegate() const { return fDebugDelegate; }
-    void SetDebugWindowDelegate(VDebugWindowDelegate* inDelegate) { fDebugDelegate = inDelegate; }
+    IDebugValueTips* GetDebugWindowDelegate() const { return fDebugDelegate; }
+    void SetDebugWindowDelegate(IDebugValueTips* inDelegate) { fDebugDelegate = inDelegate; }
     bool GetVirtualStructureMode() const { return fVirtualStructure; }
     void SetVirtualStructureMode(bool inOn) { fVirtualStructure = inOn; }
 
@@ -63,7 +72,7 @@ private:
     int32_t fValue;
     V8ZDatabase* fDatabase;    // not retained
     VDB8ZTableProxy* fTable;   // not retained
-    VDebugWindowDelegate* fDebugDelegate = nullptr;
+    IDebugValueTips* fDebugDelegate = nullptr;
     bool fVirtualStructure = false;
     std::map<int32_t, int32_t>* fOwnedMap;
 };

@@ -291,6 +291,18 @@ void VLegacyLanguageSyntax::GetTip(ICodeEditorDocument* inDocument, int32_t inLi
     const CToken* token = parser.GetTokenByID(parser.GetTokenByPos(inColumn, true));
     if (token == nullptr)
         return;
+    // Code shown by the debugger: the value of the selection under the
+    // point, or of the token, in the stopped frame.
+    if (IDebugValueTips* tips = params != nullptr ? params->GetDebugWindowDelegate() : nullptr) {
+        VString expression;
+        if (!inDocument->IsSelectionEmpty() && inDocument->IsInSelection(inLine, inColumn, false))
+            inDocument->GetSelectedText(expression);
+        else if (token->fStart >= 0 && token->fTrimmedEnd > token->fStart && token->fTrimmedEnd <= text.GetLength())
+            expression = VString(text.GetCPointer() + token->fStart, token->fTrimmedEnd - token->fStart);
+        if (!expression.IsEmpty() && tips->GetTipForSelectedText(expression, outText))
+            return;
+        outText.Clear();
+    }
     if (token->fToken.kind == xproc) {
         const VString name = TokenName(token->fToken);
         VRefPtr<VMethodInfo> info = AdoptRef(database != nullptr ? database->RetainRunnableMethodInfo(name) : nullptr);

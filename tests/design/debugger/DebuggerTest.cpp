@@ -1168,3 +1168,24 @@ TEST_F(Debugging, ABinaryDatabaseKeepsTheExpressionListAsTheUsersResource)
     again.fDelegate.LoadWatches(&next);
     EXPECT_EQ(again.Labels(), (std::vector<std::string>{"<>vC", "<>vA*2"}));
 }
+
+// A database that does not allow debugging its code never stops in it: a
+// break point and a trace command run on, and the process cannot be
+// traced.
+TEST_F(Debugging, CodeOfADatabaseThatRefusesTheDebuggerNeverStops)
+{
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", "<>vA:=1\nTRACE\n<>vA:=2\ncallee\n<>vA:=3");
+    ASSERT_GT(AddBreak("work", 3), 0);
+    fHarness.SetDebuggerAllowed(false);
+    RunInProcess("work");
+    EXPECT_TRUE(StopPlaces().empty());
+    EXPECT_EQ(fHarness.Real("<>vA"), 3);
+    EXPECT_EQ(fHarness.Real("<>vC"), 11);
+
+    fHarness.SetDebuggerAllowed(true);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), std::vector<std::string>{"work:3"});
+}

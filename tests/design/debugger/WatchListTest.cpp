@@ -34,6 +34,8 @@
 #include "platform/core/VStream.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VScrap.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/ipc/VTimingCounters.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "platform/core/VStorageLocker.h"
 #include "values/detail/CellSlots.h"
@@ -780,4 +782,70 @@ TEST_F(WatchLists, TheSemaphoreAndProcessCategoriesListWhatTheDatabaseHolds)
         EXPECT_EQ(int32_t(list.Rows(tables).size()), count);
     }
     ASSERT_EQ(fHarness.Run("Release semaphore(\"Stock\")"), 0);
+}
+
+// The list commands and the context menu "ContextualMenuWatch": cut and
+// copy are offered only with a selection, monitoring only in the
+// categories list; the display options toggle and show as checked; the
+// command submenu adds a command's name as an expression; deleting all
+// rows and the standard categories keep to the lists that take them.
+TEST_F(WatchLists, TheContextMenuAndTheListCommandsActOnTheirList)
+{
+    ASSERT_EQ(fHarness.Run("vA:=5"), 0);
+    wl_List list(kWatchView_Writable, false, &fHarness.Context());
+    ASSERT_NE(list.AddExpression("vA"), -1);
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("watchShowTypes")));
+    list.fDelegate.HandlePropertyMenu(VPoint{5, 5}, VWindow());
+    EXPECT_NE(list.fDelegate.GetViewOptions() & kWatchView_Types, 0u);
+    VScriptedQuestion asked;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+    // The menu asked shows the entries of a writable list, without
+    // monitoring's being offered.
+    auto offered = [](const VScriptedQuestion& inQuestion, const char* inTitle) {
+        return std::find(inQuestion.fChoices.begin(), inQuestion.fChoices.end(), VString(inTitle)) !=
+               inQuestion.fChoices.end();
+    };
+    EXPECT_TRUE(offered(asked, "Delete All"));
+    // Monitoring, chosen in the expression list, changes nothing.
+    const bool monitoring = gShowFullCacheStats.load();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("watchMonitoring")));
+    list.fDelegate.HandlePropertyMenu(VPoint{5, 5}, VWindow());
+    EXPECT_EQ(gShowFullCacheStats.load(), monitoring);
+    // Nor does copy without a selection; with one, it copies.
+    list.Tree()->DeselectAll();
+    VScrap::GetPublicScrap().ClearAllData();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("copy")));
+    list.fDelegate.HandlePropertyMenu(VPoint{5, 5}, VWindow());
+    EXPECT_FALSE(VScrap::GetPublicScrap().IsDataAvailable(VString(sWatchScrapKind)));
+    ASSERT_TRUE(list.Tree()->SelectItem(TVGetNextItem(list.Tree(), -1, 1), false, false));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("copy")));
+    list.fDelegate.HandlePropertyMenu(VPoint{5, 5}, VWindow());
+    EXPECT_TRUE(VScrap::GetPublicScrap().IsDataAvailable(VString(sWatchScrapKind)));
+
+    // A command's name from the submenu (a theme, then its first command)
+    // becomes an expression.
+    for (const VScriptedAnswer& answer : {VScriptedAnswer::MenuCommand(VString("watchInsertCommand")),
+                                          VScriptedAnswer::MenuItemAt(0), VScriptedAnswer::MenuItemAt(0)})
+        VScriptedAnswers::Get().Push(answer);
+    list.fDelegate.HandlePropertyMenu(VPoint{5, 5}, VWindow());
+    EXPECT_EQ(list.Rows().size(), 2u);
+
+    wl_List categories(0, false, &fHarness.Context());
+    EXPECT_TRUE(categories.fDelegate.DoCommand(VWatchViewDelegate::kCmdStandardCategories));
+    const size_t standard = categories.Rows().size();
+    EXPECT_GT(standard, 0u);
+    // Delete all is for writable lists only.
+    EXPECT_TRUE(categories.fDelegate.DoCommand(VWatchViewDelegate::kCmdDeleteAll));
+    EXPECT_EQ(categories.Rows().size(), standard);
+    EXPECT_TRUE(list.fDelegate.DoCommand(VWatchViewDelegate::kCmdDeleteAll));
+    EXPECT_TRUE(list.Rows().empty());
+    for (int32_t command : {VWatchViewDelegate::kCmdShowNumbers, VWatchViewDelegate::kCmdShowIcons,
+                            VWatchViewDelegate::kCmdShowHexadecimal, VWatchViewDelegate::kCmdSortFields})
+        EXPECT_TRUE(list.fDelegate.DoCommand(command)) << command;
+    EXPECT_EQ(list.fDelegate.GetViewOptions(),
+              uint32_t(kWatchView_Writable | kWatchView_Types | kWatchView_Numbers | kWatchView_Icons |
+                       kWatchView_Hexadecimal | kWatchView_SortFields));
+    EXPECT_FALSE(list.fDelegate.DoCommand(1019));
+    VScriptedAnswers::Get().Reset();
 }

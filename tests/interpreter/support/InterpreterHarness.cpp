@@ -74,6 +74,9 @@ public:
     // Method IDs (1 up) in the order the names were first declared, so that
     // code descriptors and the debugger name the methods by ID.
     std::vector<std::string> fMethodIDs;
+    // The harness stands for a host database under development.
+    bool IsDebuggerAllowed(int32_t) const override { return fDebuggerAllowed; }
+    bool fDebuggerAllowed = true;
     int32_t GetMethodIDFromName(const VString& inName) const override
     {
         std::string n = inName.ToStdString();
@@ -248,6 +251,8 @@ void Harness::SetPlugins(const V8ZPluginList* inPlugins)
 }
 
 V8ZDatabase* Harness::ApplicationDatabase() { return &fImpl->fDatabase; }
+
+void Harness::SetDebuggerAllowed(bool inAllowed) { fImpl->fDatabase.fDebuggerAllowed = inAllowed; }
 
 void Harness::SetLocalization(ovak::V8ZLocalizationManager* inLocalization)
 {

@@ -74,6 +74,9 @@ public:
     // plug-in calls. Set before the code is tokenized.
     void SetPlugins(const ovak::V8ZPluginList* inPlugins);
     ovak::V8ZDatabase* ApplicationDatabase();
+    // Whether the application database lets the debugger stop in its code
+    // (true at first).
+    void SetDebuggerAllowed(bool inAllowed);
     // The localization manager of the application database (not owned;
     // null: none).
     void SetLocalization(ovak::V8ZLocalizationManager* inLocalization);
