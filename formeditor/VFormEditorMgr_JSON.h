@@ -255,6 +255,30 @@ private:
 class V8ZDatabase;
 class VFilePath;
 class VPreferences;
+class VJSONLayoutCommand;
+class VJSONLayoutCommandMgr;
+
+// The one property list window of the project form editors, as the
+// manager knows it (the property list library implements it).
+class IFormPropertyList {
+public:
+    virtual ~IFormPropertyList() = default;
+    // The window shows the document (null: none): inRebuild reads the
+    // objects again, inSelection tells that the selection changed.
+    virtual void UpdateFromLayout(VJSONLayoutDocument* inDocument, bool inRebuild, bool inSelection) = 0;
+    // The document's editor goes: a window showing it shows nothing.
+    virtual void DocumentGone(const VJSONLayoutDocument* inDocument) = 0;
+    // Selects the row of the property; false when none shows it.
+    virtual bool SetCurrentSelectedProp(int32_t inProperty) = 0;
+    virtual VJSONLayoutCommand* FindCommand(int32_t inProperty) const = 0;
+    virtual VJSONLayoutCommandMgr* GetCommandMgr() const = 0;
+    // The commands take the shared choice lists again.
+    virtual void BuildCommandValues() = 0;
+    virtual void BringToFront() {}
+    virtual void Redraw() {}
+    // Closes the window (it tells the manager, which forgets it).
+    virtual void CloseWindow() = 0;
+};
 
 // What the manager knows of an open editor window (the window library
 // implements it).
@@ -332,12 +356,44 @@ public:
     static bool SaveFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, const VRect& inRect);
     static bool LoadFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, VRect& ioRect);
 
+    // ---- The property list window (one for every project form editor)
+    // Makes the window; installed by the property list library.
+    using PropertyListMaker = IFormPropertyList* (*)();
+    static void SetPropertyListMaker(PropertyListMaker inMaker);
+    // Opens the window on the document, or brings it forward with
+    // inBringToFront; its values follow the document. True when the window
+    // exists afterwards.
+    bool ShowPropertyList(VJSONLayoutDocument* inDocument, bool inBringToFront);
+    // Closes an open window (the user does not want it any more), else
+    // opens it.
+    bool ShowHidePropertyList(VJSONLayoutDocument* inDocument);
+    void ClosePropertyList();
+    // The window is closing: the manager forgets it.
+    void PropertyListClosed(IFormPropertyList* inList);
+    IFormPropertyList* GetPropertyList() const { return fPropertyList; }
+    // Forwarded to the open window; nothing (false, null) without one.
+    bool SetCurrentPropInPropertyList(int32_t inProperty);
+    VJSONLayoutCommand* FindCommand(int32_t inProperty) const;
+    VJSONLayoutCommandMgr* GetPropertyListCommandManager() const;
+    void UpdatePropertyListFromLayout(VJSONLayoutDocument* inDocument, bool inRebuild, bool inSelection);
+    void PropertyListDocumentGone(const VJSONLayoutDocument* inDocument)
+    {
+        if (fPropertyList != nullptr)
+            fPropertyList->DocumentGone(inDocument);
+    }
+    void RedrawPropertyList();
+    // Whether the user wants the window (the editors open it then).
+    bool GetShowPropertyList() const { return fShowPropertyList; }
+    void SetShowPropertyList(bool inShow) { fShowPropertyList = inShow; }
+
 private:
     VFormEditorMgr_JSON();
     ~VFormEditorMgr_JSON();
     LayoutEditor_Globals_JSONForm fGlobals;
     VRefPtr<VFormEditorPref> fPreferences;
     std::vector<IFormEditorWindow*> fEditors;
+    IFormPropertyList* fPropertyList = nullptr;
+    bool fShowPropertyList = true;
     int fReferences = 1;
 };
 

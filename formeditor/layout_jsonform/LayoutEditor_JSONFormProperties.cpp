@@ -1,0 +1,131 @@
+// What the property list asks of the project form editor: which properties
+// the selection (or, with nothing selected, the form) has, their values,
+// and their changes and resets, each one undo step of the document.
+#include <cstdint>
+
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr ::LayoutObject::ObjectProperty kPropFirstObject = 170, kPropFirstEvent = 355, kPropLastEvent = 415;
+
+bool lep_IsEvent(::LayoutObject::ObjectProperty inID) { return inID >= kPropFirstEvent && inID <= kPropLastEvent; }
+
+// A property of the form itself: below the object properties, or an event
+// with nothing selected.
+bool lep_IsFormLevel(const VJSONLayoutDocument& inDocument, ::LayoutObject::ObjectProperty inID)
+{
+    if (inDocument.CountSelectedObjects() > 0)
+        return false;
+    return inID < kPropFirstObject || lep_IsEvent(inID);
+}
+
+}   // namespace
+
+int LayoutEditor_JSONForm::CanHandleProperty(Prop inID) const
+{
+    if (fDocument == nullptr)
+        return 0;
+    if (fDocument->CountSelectedObjects() == 0)
+        return lep_IsFormLevel(*fDocument, inID) ? fDocument->CanHandleProperty(inID) : 0;
+    return inID < kPropFirstObject ? 0 : VJSONSelectionProps::CanHandleProperty(*fDocument, inID);
+}
+
+void LayoutEditor_JSONForm::GetProperty(Prop inID, VJSONLayoutCommand* ioCommand) const
+{
+    if (fDocument == nullptr || ioCommand == nullptr)
+        return;
+    if (fDocument->CountSelectedObjects() == 0) {
+        fDocument->GetProperty(inID, ioCommand);
+        return;
+    }
+    bool mixed = false;
+    (void)VJSONSelectionProps::GetProperty(*fDocument, inID, ioCommand, mixed);
+}
+
+bool LayoutEditor_JSONForm::SetProperty(Prop inID, VJSONLayoutCommand* ioCommand, bool& outRefresh)
+{
+    outRefresh = false;
+    if (fDocument == nullptr || ioCommand == nullptr || IsLocked())
+        return false;
+    bool changed = false;
+    if (fDocument->CountSelectedObjects() > 0) {
+        if (inID < kPropFirstObject)
+            return false;
+        bool limits = false;
+        changed = VJSONSelectionProps::SetProperty(*fDocument, inID, ioCommand, outRefresh, limits);
+        if (limits)
+            ComputeScrollSizes();
+    } else {
+        if (!lep_IsFormLevel(*fDocument, inID) || fDocument->CanHandleProperty(inID) != 1)
+            return false;
+        // The form's own record; a change that changed nothing leaves no
+        // step behind.
+        VUndoLayout& undo = fDocument->GetUndoLayout();
+        const size_t steps = undo.CountUndoSteps();
+        fDocument->BuildUndoSetProp(inID);
+        const bool opened = undo.CountUndoSteps() > steps;
+        bool redraw = false;
+        changed = fDocument->SetProperty(inID, ioCommand, outRefresh, redraw);
+        if (!changed && opened)
+            (void)undo.Undo(false);
+        if (changed && redraw)
+            ComputeScrollSizes();
+    }
+    if (changed)
+        DocumentChanged();
+    UpdateMenusAndTools();
+    return changed;
+}
+
+bool LayoutEditor_JSONForm::ResetProperty(Prop inID)
+{
+    if (fDocument == nullptr || IsLocked() || fDocument->CountSelectedObjects() == 0 || inID < kPropFirstObject)
+        return false;
+    const bool reset = ResetObjectProperty(inID);
+    if (reset)
+        RedrawContent(false);
+    UpdateMenusAndTools();
+    return reset;
+}
+
+void LayoutEditor_JSONForm::UpdateDynamicPropertyBefore(VJsonLayoutObject* inObject, Prop inID,
+                                                        VJSONLayoutCommand* ioCommand)
+{
+    if (ioCommand == nullptr)
+        return;
+    if (inObject != nullptr)
+        inObject->UpdateChoiceList(inID, ioCommand);
+    else if (fDocument != nullptr)
+        fDocument->UpdateChoiceList(inID, ioCommand);
+}
+
+void LayoutEditor_JSONForm::UpdateDynamicPropertyAfter(VJsonLayoutObject*, Prop, VJSONLayoutCommand* ioCommand)
+{
+    // The list shows what the command now holds among its choices.
+    if (ioCommand != nullptr && ioCommand->ChoiceListExNeedsSync())
+        ioCommand->SynchronizeChoiceListEx();
+}
+
+void LayoutEditor_JSONForm::UpdateProperties(bool inValues, bool inSelection)
+{
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->UpdatePropertyListFromLayout(fDocument, inValues, inSelection);
+    if (inSelection && fHost != nullptr)
+        fHost->UpdateFromSelection();
+}
+
+void LayoutEditor_JSONForm::ShowProperties(bool inShow)
+{
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        (void)manager->ShowPropertyList(fDocument, inShow);
+}
+
+}   // namespace ovak

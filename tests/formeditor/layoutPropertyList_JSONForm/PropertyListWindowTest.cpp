@@ -1,0 +1,428 @@
+// The property list window of project forms, headless: opened by the
+// editor on its selection, its rows grouped by the themes of the domain,
+// the object pop-up, and values changed through a cell, the colour pop-up
+// (with the palettes of "Colors.json") and the line width pop-up, each
+// change one undo step of the form.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
+#include "tests/app/dialogs/DialogScript.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
+#include "tests/support/ApplicationStrings.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path PlwResources()
+{
+    return fs::path(testwidgets::DefaultsBundleExecutable()).parent_path().parent_path() / "Resources";
+}
+
+// Rectangles: A on its own, B and C a named group; a button D.
+constexpr const char* kPlwForm =
+    R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+    R"("A":{"type":"rectangle","left":20,"top":20,"width":60,"height":40,"fill":"#FF0000"},)"
+    R"("B":{"type":"rectangle","left":120,"top":30,"width":50,"height":30,"fill":"red"},)"
+    R"("C":{"type":"rectangle","left":140,"top":90,"width":50,"height":30},)"
+    R"("D":{"type":"button","left":200,"top":150,"width":60,"height":20,"text":"OK"}}}],)"
+    R"("editor":{"groups":{"G":["B","C"]}}})";
+
+class PropertyListWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"PropertyListJson.json", "Colors.json"})
+            fs::copy_file(fs::path(OVAK_APP_RESOURCES) / file, PlwResources() / file,
+                          fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(VFormEditorMgr_JSON::Init(false));
+        PropertiesDelegate_JSONForm::Install();
+        fForm = std::make_unique<editortests::EditorForm>(kPlwForm);
+    }
+    void TearDown() override
+    {
+        if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+            manager->ClosePropertyList();
+        fForm.reset();
+        VFormEditorMgr_JSON::SetPropertyListMaker(nullptr);
+        PropertiesDelegate_JSONForm::DeInit();
+        VFormEditorMgr_JSON::DeInit();
+        std::error_code ec;
+        fs::remove(PlwResources() / "Colors.json", ec);
+    }
+
+    PropertiesDelegate_JSONForm* Open()
+    {
+        fForm->fEditor->ShowProperties(true);
+        auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->GetPropertyList());
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+    void Select(const char* inName)
+    {
+        fForm->fEditor->DeselectObjects(nullptr);
+        fForm->fEditor->SelectObject(fForm->Object(inName));
+        fForm->fEditor->UpdateProperties(false, true);
+    }
+    // The window side puts the cell's place into the grid, then acts.
+    void AtCell(PropertiesDelegate_JSONForm& ioList, int32_t inRow, int32_t inColumn, uint32_t inModifiers = 0)
+    {
+        V8ZDialog* dialog = ioList.GetDialog();
+        dialog->SetObjectAttribute(VString("propList"), false, VString("row"), VJSONValue(double(inRow)));
+        dialog->SetObjectAttribute(VString("propList"), false, VString("column"), VJSONValue(double(inColumn)));
+        dialog->SetObjectAttribute(VString("propList"), false, VString("modifiers"), VJSONValue(double(inModifiers)));
+    }
+    void ClickValue(PropertiesDelegate_JSONForm& ioList, int32_t inProperty, uint32_t inModifiers = 0)
+    {
+        const int32_t row = ioList.FindRow(inProperty);
+        ASSERT_GT(row, 0) << "no row shows " << inProperty;
+        AtCell(ioList, row, PropertiesDelegate_JSONForm::kValueColumn, inModifiers);
+        ioList.GetDialog()->DoObjectAction(VString("propList"));
+    }
+    std::string Json(const char* inObject, const char* inKey) const
+    {
+        VJSONValue value;
+        (void)fForm->Object(inObject)->GetJSONProperty(VString(inKey), value, false);
+        if (value.IsString())
+            return value.GetStringPtr()->ToStdString();
+        if (value.IsNumber())
+            return std::to_string(int(value.GetNumber()));
+        if (value.IsBool())
+            return value.IsTrue() ? "true" : "false";
+        return value.IsUndefined() ? "undefined" : "other";
+    }
+    std::vector<std::string> MenuChoices() const
+    {
+        VScriptedQuestion question;
+        std::vector<std::string> out;
+        if (VScriptedAnswers::Get().GetLastQuestion(question))
+            for (const VString& choice : question.fChoices)
+                out.push_back(choice.ToStdString());
+        return out;
+    }
+
+    ApplicationStrings fStrings;
+    dialogtest::ScriptedUser fUser;
+    std::unique_ptr<editortests::EditorForm> fForm;
+};
+
+std::vector<std::string> ThemesShown(const PropertiesDelegate_JSONForm& inList)
+{
+    std::vector<std::string> out;
+    for (int32_t row = 1; row <= inList.GetRowCount(); ++row) {
+        const std::string name = inList.GetRowTheme(row)->GetPlainName().ToStdString();
+        if (out.empty() || out.back() != name)
+            out.push_back(name);
+    }
+    return out;
+}
+
+}   // namespace
+
+TEST_F(PropertyListWindow, OpensOnTheSelectionWithTheThemesOfItsDomain)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"New_Property_List"});
+    // The one domain of the description, its tab chosen.
+    std::vector<VString> tabs;
+    ASSERT_TRUE(list->GetDialog()->GetTextArray(VString("onglet_domaine"), tabs));
+    ASSERT_EQ(tabs.size(), 1u);
+    EXPECT_EQ(tabs[0].ToStdString(), "All");
+    // A rectangle's themes, in the description's order, and none of the
+    // form's own.
+    const std::vector<std::string> themes = ThemesShown(*list);
+    EXPECT_NE(std::find(themes.begin(), themes.end(), "Coordinates"), themes.end());
+    EXPECT_NE(std::find(themes.begin(), themes.end(), "Background and border"), themes.end());
+    EXPECT_GT(list->FindRow(210), 0);
+    EXPECT_GT(list->FindRow(222), 0);
+    EXPECT_EQ(list->FindRow(150), 0) << "the form's sizing is no object's property";
+    // The pop-up names the form first, then the objects, then the groups.
+    std::vector<VString> entries;
+    ASSERT_TRUE(list->GetDialog()->GetTextArray(VString("dropObject"), entries));
+    ASSERT_GE(entries.size(), 7u);
+    EXPECT_EQ(entries[0].ToStdString(), "Form: form.8ZForm");
+    EXPECT_EQ(entries[1].ToStdString(), "-");
+    const int32_t chosen = list->GetDialog()->GetArraySelection(VString("dropObject"));
+    ASSERT_GE(chosen, 1);
+    EXPECT_EQ(entries[size_t(chosen - 1)].ToStdString(), "A");
+    EXPECT_EQ(entries.back().ToStdString(), "G");
+    // Each row's cell is its control, holding the object's value.
+    VJSONValue cell;
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), list->FindRow(210), cell));
+    ASSERT_NE(cell.GetObject(), nullptr);
+    EXPECT_EQ(cell.GetObject()->GetProperty(VString("value")).GetNumber(), 20);
+    // The menu command's check follows the window.
+    EXPECT_TRUE(fForm->fEditor->Handle8ZCommand(FourCC("foPL"), 0, 0));
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr) << "a second foPL closes it";
+    EXPECT_FALSE(VFormEditorMgr_JSON::Get()->GetShowPropertyList());
+}
+
+TEST_F(PropertyListWindow, NothingSelectedShowsTheFormAndSeveralObjectsTheirSharedValues)
+{
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 1);
+    EXPECT_EQ(list->FindRow(210), 0);
+    EXPECT_GT(list->FindRow(150), 0) << "the form's sizing";
+
+    // Two objects of different lefts: the left is mixed, the top shared.
+    fForm->fEditor->SelectObject(fForm->Object("A"));
+    fForm->Object("C")->SelectObject(fForm->fEditor.get(), true);
+    fForm->fEditor->UpdateProperties(false, true);
+    VJSONLayoutCommand* left = list->GetRowCommand(list->FindRow(210));
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->IsNull());
+    EXPECT_EQ(list->FindRow(201), 0) << "one name for one object only";
+    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 0);
+
+    // Choosing the group in the pop-up selects it whole.
+    std::vector<VString> entries;
+    ASSERT_TRUE(list->GetDialog()->GetTextArray(VString("dropObject"), entries));
+    list->GetDialog()->SetArraySelection(VString("dropObject"), int32_t(entries.size()));
+    list->GetDialog()->DoObjectEdited(VString("dropObject"));
+    EXPECT_EQ(fForm->Selected(), "BC");
+    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), int32_t(entries.size()));
+}
+
+TEST_F(PropertyListWindow, ACellEditChangesTheObjectAsOneUndoStep)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    const int32_t row = list->FindRow(210);
+    VJSONValue cell;
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+    (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(55.0));
+    AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+    list->GetDialog()->DoObjectEdited(VString("propList"));
+    EXPECT_EQ(editortests::EditorForm::Bounds(fForm->Object("A")), "55,20,115,60");
+    EXPECT_TRUE(fForm->fDocument.IsDirty());
+    EXPECT_EQ(list->GetRowCommand(row)->GetLong(), 55);
+
+    // Undo from the window goes to the editor, and the row follows.
+    ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
+    EXPECT_EQ(editortests::EditorForm::Bounds(fForm->Object("A")), "20,20,80,60");
+    EXPECT_EQ(list->GetRowCommand(row)->GetLong(), 20);
+
+    // A locked form (read again read-only) takes no edit; its rows show
+    // disabled.
+    VJSONValue root;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kPlwForm, std::char_traits<char>::length(kPlwForm), root), VE_OK);
+    ASSERT_TRUE(fForm->fDocument._ReadJSONLayout(root.GetObject()));
+    ASSERT_TRUE(fForm->fEditor->IsLocked());
+    Select("A");
+    VJSONValue disabled;
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("disabled_value"), row, disabled));
+    EXPECT_EQ(disabled.GetNumber(), 2);
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+    ASSERT_NE(cell.GetObject(), nullptr);
+    (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(70.0));
+    list->GetDialog()->DoObjectEdited(VString("propList"));
+    EXPECT_EQ(editortests::EditorForm::Bounds(fForm->Object("A")), "20,20,80,60");
+}
+
+TEST_F(PropertyListWindow, TheColourPopUpOffersThePaletteAndWritesTheChosenColour)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    VMenu* standard = list->GetPalette(VString("standard"));
+    ASSERT_NE(standard, nullptr);
+    const size_t count = standard->GetCount();
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Blue")));
+    ClickValue(*list, 222);
+    EXPECT_EQ(Json("A", "fill"), "#0000FF");
+    // The palette with "none" and "other", the current colour checked.
+    const std::vector<std::string> choices = MenuChoices();
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(choices.front(), "None");
+    EXPECT_EQ(choices.back(), "Other...");
+    EXPECT_EQ(standard->GetCount(), count) << "the optional items go again";
+    EXPECT_TRUE(standard->GetItem(3)->IsChecked()) << "red was the colour";
+    EXPECT_FALSE(standard->GetItem(7)->IsChecked());
+
+    // A colour given by name checks the same item.
+    Select("B");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    ClickValue(*list, 222);
+    EXPECT_TRUE(standard->GetItem(3)->IsChecked());
+    EXPECT_EQ(Json("B", "fill"), "red") << "a cancelled pop-up changes nothing";
+
+    // Option picks the other palette; "None" writes a transparent fill.
+    Select("A");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Light blue")));
+    ClickValue(*list, 222, 0x800);
+    EXPECT_EQ(Json("A", "fill"), "#ADD8E6");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(0));
+    ClickValue(*list, 222);
+    EXPECT_EQ(Json("A", "fill"), "transparent");
+
+    // Each choice was one step.
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("A", "fill"), "#ADD8E6");
+    fForm->fEditor->DoUndo(true);
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("A", "fill"), "#FF0000");
+}
+
+TEST_F(PropertyListWindow, TheColourPanelAnswersTheOtherItemAndTheCurrentColourProperty)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("colorPicker")));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    ClickValue(*list, 222);
+    EXPECT_EQ(Json("A", "fill"), "#123456");
+    // A colour of the panel goes to the property current in the list only
+    // when it is a colour property.
+    ASSERT_TRUE(list->SetCurrentSelectedProp(210));
+    list->DoICPD_ChangeColor(VColor(0, 0xFF, 0));
+    EXPECT_EQ(Json("A", "fill"), "#123456");
+    ASSERT_TRUE(list->SetCurrentSelectedProp(222));
+    EXPECT_EQ(fForm->fEditor->GetCurrentProperty(), 222);
+    list->DoICPD_ChangeColor(VColor(0, 0xFF, 0));
+    EXPECT_EQ(Json("A", "fill"), "#00FF00");
+}
+
+TEST_F(PropertyListWindow, TheLineWidthPopUpWritesTheWidthOfTheItem)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    // Item n gives width n - 1; the current width is checked.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(3));
+    ClickValue(*list, 226);
+    EXPECT_EQ(Json("A", "strokeWidth"), "3");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(0));
+    ClickValue(*list, 226);
+    EXPECT_EQ(Json("A", "strokeWidth"), "0");
+    // The last item asks the pen size dialog; a cancel changes nothing.
+    fUser.Then("ChooseLineSize", [](V8ZDialog* d) {
+        d->SetLong(VString("Size"), 7);
+        d->DoObjectAction(VString("bOK"));
+    });
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(5));
+    ClickValue(*list, 226);
+    EXPECT_EQ(Json("A", "strokeWidth"), "7");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(5));
+    ClickValue(*list, 226);
+    EXPECT_EQ(Json("A", "strokeWidth"), "7");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    ClickValue(*list, 226);
+    VScriptedQuestion question;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_EQ(question.fCurrent, 5) << "a width of 5 or more opens on the last item";
+
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("A", "strokeWidth"), "0");
+    fForm->fEditor->DoUndo(true);
+    fForm->fEditor->DoUndo(true);
+    EXPECT_NE(Json("A", "strokeWidth"), "3");
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
+}
+
+TEST_F(PropertyListWindow, TheDashPopUpWritesThePatternOfTheRow)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(2));
+    ClickValue(*list, 225);
+    const std::string dashed = Json("A", "strokeDashArray");
+    EXPECT_NE(dashed, "undefined");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(0));
+    ClickValue(*list, 225);
+    EXPECT_EQ(Json("A", "strokeDashArray"), "undefined") << "the first row is a plain line";
+}
+
+TEST_F(PropertyListWindow, ThePlusAndMinusButtonsStepThroughTheObjectsOverSeparators)
+{
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    std::vector<VString> entries;
+    ASSERT_TRUE(list->GetDialog()->GetTextArray(VString("dropObject"), entries));
+    // From the form, the next entry is a separator: it is jumped over.
+    list->GetDialog()->DoObjectAction(VString("pl_b_plus"));
+    const int32_t first = list->GetDialog()->GetArraySelection(VString("dropObject"));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(fForm->Selected().size(), 1u);
+    // Before the form there is nothing: nothing changes.
+    list->GetDialog()->DoObjectAction(VString("pl_b_moins"));
+    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 1);
+    EXPECT_EQ(fForm->Selected(), "");
+    list->GetDialog()->DoObjectAction(VString("pl_b_moins"));
+    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 1);
+    // The last entry cannot step further.
+    list->GetDialog()->SetArraySelection(VString("dropObject"), int32_t(entries.size()));
+    list->GetDialog()->DoObjectAction(VString("pl_b_plus"));
+    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), int32_t(entries.size()));
+}
+
+TEST_F(PropertyListWindow, ABrokenColorsFileLeavesTheBuiltInColours)
+{
+    std::ofstream(PlwResources() / "Colors.json") << "{\"standard\": [";
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetPalette(VString("standard")), nullptr);
+    ASSERT_NE(list->GetDefaultColorMenu(), nullptr);
+    EXPECT_EQ(list->GetDefaultColorMenu()->GetCount(), 16u);
+    // The description's palette is missing: the built-in colours answer.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ClickValue(*list, 222);
+    EXPECT_EQ(MenuChoices().front(), "None");
+    EXPECT_EQ(Json("A", "fill"), "#AA753F");
+}
+
+TEST_F(PropertyListWindow, SpaceInvertsACheckBoxRowAndClosingForgetsTheWindow)
+{
+    Select("D");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    const int32_t row = list->FindRow(247);
+    ASSERT_GT(row, 0);
+    const bool before = list->GetRowCommand(row)->GetBool();
+    AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+    VKeyEvent space(0, VWindow(), 0, VString(" "), 0x31, 0);
+    EXPECT_TRUE(list->GetDialog()->DoKeyDown(space));
+    EXPECT_NE(list->GetRowCommand(row)->GetBool(), before);
+    EXPECT_EQ(Json("D", "focusable"), before ? "false" : "true");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(list->GetRowCommand(row)->GetBool(), before);
+
+    list->GetDialog()->DoCloseBox();
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
+    EXPECT_FALSE(VFormEditorMgr_JSON::Get()->GetShowPropertyList());
+    EXPECT_EQ(fForm->fEditor->GetCurrentProperty(), -1);
+}
+
+TEST_F(PropertyListWindow, AnEditorThatGoesLeavesTheWindowEmpty)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetRowCount(), 0);
+    fForm->fEditor.reset();
+    EXPECT_EQ(list->GetDocument(), nullptr);
+    EXPECT_EQ(list->GetRowCount(), 0);
+    // Its buttons and closing find no form to reach.
+    list->GetDialog()->DoObjectAction(VString("pl_b_plus"));
+    VFormEditorMgr_JSON::Get()->ClosePropertyList();
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
+}
