@@ -330,6 +330,12 @@ void PropertiesDelegate_JSONForm::UpdateFromLayout(VJSONLayoutDocument* inDocume
         return;
     const bool changedDocument = inDocument != fDocument;
     fDocument = inDocument;
+    // The palettes are the database's and the application's.
+    V8ZDatabase* database = fDocument != nullptr ? fDocument->GetDatabase() : nullptr;
+    if (fDocument != nullptr && database != fPaletteDatabase) {
+        fPaletteDatabase = database;
+        _LoadColorMenus();
+    }
     bool reread = false;
     if (fDocument != nullptr) {
         if (inRebuild) {

@@ -31,6 +31,7 @@
 namespace ovak {
 
 class LayoutEditor_JSONForm;
+class V8ZDatabase;
 class VJSONLayoutCommand;
 class VJSONLayoutCommandMgr;
 class VJSONLayoutDocument;
@@ -161,9 +162,10 @@ private:
     // for (never read back from the text itself).
     std::vector<VString> fPopupNames, fPopupRefs;
     std::map<std::string, VJsonLayoutObject*> fPopupObjects;
-    int16_t fLastTable = -1;
     VRefPtr<VMenu> fDefaultColors, fLineWidths, fLineDashes, fUserLock;
     std::map<std::string, VRefPtr<VMenu>> fPalettes;
+    // The database whose palettes were read (not owned).
+    const V8ZDatabase* fPaletteDatabase = nullptr;
     int32_t fChosenIndex = -1;
     VMenuItem* fChosenItem = nullptr;
 };

@@ -5,12 +5,16 @@
 // change one undo step of the form.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "database/V8ZDatabase.h"
+#include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -425,4 +429,62 @@ TEST_F(PropertyListWindow, AnEditorThatGoesLeavesTheWindowEmpty)
     list->GetDialog()->DoObjectAction(VString("pl_b_plus"));
     VFormEditorMgr_JSON::Get()->ClosePropertyList();
     EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
+}
+
+namespace {
+
+class PlwProjectDatabase : public V8ZDatabase {
+public:
+    bool IsProject() const override { return GetProject() != nullptr; }
+};
+
+}   // namespace
+
+TEST_F(PropertyListWindow, TheDatabasesPalettesWinOverTheApplicationsOfTheSameName)
+{
+    std::string pattern = (fs::temp_directory_path() / "plwpaletteXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "Project" / "Sources");
+    fs::create_directories(root / "Settings");
+    std::ofstream(root / "Project" / "Shop.8ZProject") << "{}";
+    // Its own "standard" of one colour, a palette of its own, and entries
+    // that give no colour item.
+    std::ofstream(root / "Settings" / "Colors.json")
+        << R"({"standard":[{"name":"Mine","rgb":"0x010203"}],"extra":[{"name":"Number","rgb":255},)"
+           R"({"name":"Plain","rgb":"teal"},{"name":"Bad","rgb":true}],"empty":[],"notAList":{}})";
+    VRefPtr<PlwProjectDatabase> database = AdoptRef(new PlwProjectDatabase());
+    VFile projectFile(VFilePath(VString((root / "Project" / "Shop.8ZProject").string().c_str())));
+    ASSERT_TRUE(database->_Init_Project(&projectFile));
+
+    VJSONLayoutDocument document(database.Get(), VFilePath(VString((root / "form.8ZForm").string().c_str())));
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kPlwForm, std::char_traits<char>::length(kPlwForm), json), VE_OK);
+    ASSERT_EQ(document.LoadFromJSON(json.GetObject(), false), 1);
+    document.SetCurrentPage(1);
+    {
+        LayoutEditor_JSONForm editor(&document);
+        editor.ShowProperties(true);
+        auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->GetPropertyList());
+        ASSERT_NE(list, nullptr);
+        VMenu* standard = list->GetPalette(VString("standard"));
+        ASSERT_NE(standard, nullptr);
+        ASSERT_EQ(standard->GetCount(), 1u);
+        EXPECT_EQ(standard->GetItem(0)->GetTitle().ToStdString(), "Mine");
+        EXPECT_EQ(standard->GetItem(0)->GetStringValue().ToStdString(), "#010203");
+        VMenu* extra = list->GetPalette(VString("extra"));
+        ASSERT_NE(extra, nullptr);
+        ASSERT_EQ(extra->GetCount(), 2u);
+        EXPECT_EQ(uint32_t(extra->GetItem(0)->GetValue()), 0xFFu);
+        EXPECT_EQ(extra->GetItem(0)->GetStringValue().ToStdString(), "");
+        EXPECT_EQ(extra->GetItem(1)->GetStringValue().ToStdString(), "teal");
+        EXPECT_EQ(extra->GetItem(1)->GetValue(), 0);
+        EXPECT_EQ(list->GetPalette(VString("empty")), nullptr);
+        EXPECT_EQ(list->GetPalette(VString("notAList")), nullptr);
+        // The application's other palette is there too.
+        EXPECT_NE(list->GetPalette(VString("background")), nullptr);
+        VFormEditorMgr_JSON::Get()->ClosePropertyList();
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
