@@ -488,3 +488,59 @@ TEST_F(PropertyListWindow, TheDatabasesPalettesWinOverTheApplicationsOfTheSameNa
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+TEST_F(PropertyListWindow, ADomainTabShowsItsThemesOnlyAndTheSortOptionSortsTheObjects)
+{
+    // A description of two themes and two domains: every theme, and the
+    // coordinates alone.
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get()) {
+        manager->ClosePropertyList();
+        fForm.reset();
+        VFormEditorMgr_JSON::DeInit();
+    }
+    PropertiesDelegate_JSONForm::DeInit();
+    std::ofstream(PlwResources() / "PropertyListJson.json")
+        << R"({"controls":[{"ResKind":"XEDT","ResID":1,"valueType":"integer"},)"
+           R"({"ResKind":"XCCH","ResID":1,"valueType":"color"}],)"
+           R"("thems":[{"ID":2,"resName":"PL_themeCoordinates","iconPath":"","userLockCommand":0,"properties":[)"
+           R"({"ID":210,"resName":"PL_prop210","ctrlKind":"XEDT","ctrlID":1},)"
+           R"({"ID":211,"resName":"PL_prop211","ctrlKind":"XEDT","ctrlID":1}]},)"
+           R"({"ID":4,"resName":"PL_themeBackgroundAndBorder","iconPath":"","userLockCommand":0,"properties":[)"
+           R"({"ID":222,"resName":"PL_prop222","ctrlKind":"XCCH","ctrlID":1}]}],)"
+           R"("domains":[{"ID":1,"resName":"PL_domainAll","themIDs":[2,4]},)"
+           R"({"ID":2,"resName":"PL_themeCoordinates","themIDs":[2],"disablingMode":0},"not a domain"]})";
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(false));
+    fForm = std::make_unique<editortests::EditorForm>(kPlwForm);
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    std::vector<VString> tabs;
+    ASSERT_TRUE(list->GetDialog()->GetTextArray(VString("onglet_domaine"), tabs));
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(list->GetRowCount(), 3);
+    list->GetDialog()->SetArraySelection(VString("onglet_domaine"), 2);
+    list->GetDialog()->DoObjectEdited(VString("onglet_domaine"));
+    EXPECT_EQ(list->GetCurrentDomain(), 2);
+    EXPECT_EQ(ThemesShown(*list), std::vector<std::string>{"Coordinates"});
+    EXPECT_EQ(list->GetRowCount(), 2);
+    VString shown;
+    ASSERT_TRUE(list->GetDialog()->GetString(VString("PL_domaine_name"), shown));
+    EXPECT_EQ(shown.ToStdString(), "Coordinates");
+
+    // The objects in form order, then sorted: the named groups stay last.
+    auto entries = [&]() {
+        std::vector<VString> names;
+        EXPECT_TRUE(list->GetDialog()->GetTextArray(VString("dropObject"), names));
+        std::string text;
+        for (const VString& name : names)
+            text += name.ToStdString() + ",";
+        return text;
+    };
+    list->GetDialog()->SetLong(VString("pl_option_tri"), 2);
+    list->GetDialog()->DoObjectAction(VString("PL_bMode"));
+    EXPECT_TRUE(PropertiesDelegate_JSONForm::sSortObjects);
+    EXPECT_EQ(entries(), "Form: form.8ZForm,-,A,B,C,D,-,G,");
+    list->GetDialog()->SetLong(VString("pl_option_tri"), 1);
+    list->GetDialog()->DoObjectAction(VString("PL_bMode"));
+    EXPECT_FALSE(PropertiesDelegate_JSONForm::sSortObjects);
+}
