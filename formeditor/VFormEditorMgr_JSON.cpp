@@ -130,6 +130,10 @@ void LayoutEditor_Globals_JSONForm::Init(bool)
     _InitChoiceListEx();
     _InitObjectKind();
     _InitObjectKindNames();
+    // The lists of tables and inherited forms, filled for each project.
+    for (const char* name : {kTablesList, kBaseFormTables, kSubformTables, kBaseForms})
+        if (GetChoiceListEx(VString(name)) == nullptr)
+            SetChoiceListEx(VString(name), {});
     fInitialized = true;
 }
 

@@ -204,6 +204,23 @@ public:
     static constexpr const char* kSubformProjectForms = "subform::projectForms";
     void Synchronize_SubformTable(short inTable, const VJSONLayoutDocument& inDocument);
     void ForgetSubformTable() { fSubformTable = -1; }
+    // The tables a form picks from, each entry the table's name standing
+    // for [name, number] with the number as its binary value: "tables"
+    // (every table in table number order), "baseFormTables" and
+    // "subformTables" (the none entry, then the tables by name). Built
+    // again for another database or after the tables changed; true when
+    // they were.
+    static constexpr const char* kTablesList = "tables";
+    static constexpr const char* kBaseFormTables = "baseFormTables";
+    static constexpr const char* kSubformTables = "subformTables";
+    static constexpr const char* kBaseForms = "baseForms";
+    bool Synchronize_TablesAndSubforms(V8ZDatabase* inDatabase);
+    void Set_TablesHaveChanged(bool inChanged) { fTablesHaveChanged = inChanged; }
+    // "baseForms": the none entry, then by name the forms of the table of
+    // the document's database (0: its project forms) but the document's
+    // own. Built again only for another table, database or document; true
+    // when it was.
+    bool SetBaseFormTable(short inTable, const VJSONLayoutDocument& inDocument);
 
     // The property ids the list shows for an object kind (and for a
     // sub-object kind). A kind without a definition lists every id.
@@ -250,6 +267,10 @@ private:
     uint32_t fTipsStamp = 0;
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;
+    bool fTablesHaveChanged = true;
+    const V8ZDatabase* fTablesDatabase = nullptr;
+    short fBaseFormTable = -1;
+    const VJSONLayoutDocument* fBaseFormDocument = nullptr;
 };
 
 class V8ZDatabase;

@@ -7,11 +7,16 @@
 #include <cctype>
 #include <string>
 
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -130,6 +135,81 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
     if (!filters.empty())
         filters.push_back(ProjectListEntry(VJSONValue(), "-", 0));
     return ProjectListReplace(*this, "OP_EntryFilter", std::move(filters));
+}
+
+// ---- Tables and inherited forms
+
+namespace {
+
+// The none entry of the table lists: no table.
+VChoiceListEx::Entry ProjectListNoTable()
+{
+    VString none;
+    gs(none, 679, 3);
+    VRefPtr<VJSONArray> value = AdoptRef(new VJSONArray());
+    (void)value->Push(VJSONValue(VString()));
+    (void)value->Push(VJSONValue(0.0));
+    return VChoiceListEx::Entry{VJSONValue(value.Get()), none, 0};
+}
+
+}   // namespace
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_TablesAndSubforms(V8ZDatabase* inDatabase)
+{
+    if (!fTablesHaveChanged && inDatabase == fTablesDatabase)
+        return false;
+    fTablesHaveChanged = false;
+    fTablesDatabase = inDatabase;
+    // The subform and base-form lists are read again with the tables.
+    fSubformTable = -1;
+    fBaseFormTable = -1;
+    ProjectListEntries tables;
+    if (inDatabase != nullptr)
+        for (short number = GetNextTableNo(inDatabase, 0); number > 0; number = GetNextTableNo(inDatabase, number)) {
+            VDB8ZTableProxy* table = inDatabase->GetCritHandle(number);
+            if (table == nullptr)
+                continue;
+            VString name;
+            VDB8ZTableProxy::GetName(table, name);
+            VRefPtr<VJSONArray> value = AdoptRef(new VJSONArray());
+            (void)value->Push(VJSONValue(name));
+            (void)value->Push(VJSONValue(double(number)));
+            tables.push_back(VChoiceListEx::Entry{VJSONValue(value.Get()), name, number});
+        }
+    ProjectListEntries sorted = tables;
+    ProjectListSortByLabel(sorted);
+    sorted.insert(sorted.begin(), ProjectListNoTable());
+    SetChoiceListEx(VString(kTablesList), std::move(tables));
+    SetChoiceListEx(VString(kBaseFormTables), sorted);
+    SetChoiceListEx(VString(kSubformTables), std::move(sorted));
+    return true;
+}
+
+bool LayoutEditor_Globals_JSONForm::SetBaseFormTable(short inTable, const VJSONLayoutDocument& inDocument)
+{
+    if (inTable == fBaseFormTable && &inDocument == fBaseFormDocument &&
+        GetChoiceListEx(VString(kBaseForms)) != nullptr)
+        return false;
+    fBaseFormTable = inTable;
+    fBaseFormDocument = &inDocument;
+    V8ZDatabase* database = inDocument.GetDatabase();
+    VString none;
+    gs(none, 679, 3);
+    ProjectListEntries forms;
+    // A table that is not there gives the none entry alone.
+    VDB8ZTableProxy* table = inTable > 0 && database != nullptr ? database->GetCritHandle(inTable) : nullptr;
+    if (database != nullptr && inTable >= 0 && (inTable == 0 || table != nullptr)) {
+        const VString& own = inDocument.GetName();
+        const VDB8ZTableProxy* ownProxy = inDocument.GetCritRoot();
+        const bool ownTable = (ownProxy != nullptr ? ownProxy->GetTableNumber() : 0) == inTable;
+        for (VFormListIterator it(database, table, 0); it.IsValid(); ++it)
+            if (!(ownTable && it->fName.EqualToStringRaw(own)))
+                forms.push_back(VChoiceListEx::Entry{VJSONValue(it->fName), it->fName, 0});
+    }
+    ProjectListSortByLabel(forms);
+    forms.insert(forms.begin(), VChoiceListEx::Entry{VJSONValue(VString()), none, 0});
+    SetChoiceListEx(VString(kBaseForms), std::move(forms));
+    return true;
 }
 
 }   // namespace ovak

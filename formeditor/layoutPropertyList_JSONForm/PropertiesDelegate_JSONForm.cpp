@@ -350,6 +350,10 @@ void PropertiesDelegate_JSONForm::UpdateFromLayout(VJSONLayoutDocument* inDocume
             _SelectPopupEntry();
             reread = true;
         }
+        // The tables of the project, read again for another database or
+        // after they changed.
+        if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get())
+            (void)editors->GetGlobals().Synchronize_TablesAndSubforms(database);
     } else {
         fPopupNames.clear();
         fPopupRefs.clear();

@@ -14,6 +14,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "database/V8ZDatabase.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
@@ -485,6 +486,7 @@ TEST_F(PropertyListWindow, TheDatabasesPalettesWinOverTheApplicationsOfTheSameNa
         EXPECT_NE(list->GetPalette(VString("background")), nullptr);
         VFormEditorMgr_JSON::Get()->ClosePropertyList();
     }
+    database->SetProjectFormList(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
@@ -543,4 +545,58 @@ TEST_F(PropertyListWindow, ADomainTabShowsItsThemesOnlyAndTheSortOptionSortsTheO
     list->GetDialog()->SetLong(VString("pl_option_tri"), 1);
     list->GetDialog()->DoObjectAction(VString("PL_bMode"));
     EXPECT_FALSE(PropertiesDelegate_JSONForm::sSortObjects);
+}
+
+TEST_F(PropertyListWindow, TheInheritedFormRowsOfferTheProjectsFormsButTheFormItself)
+{
+    std::string pattern = (fs::temp_directory_path() / "plwformsXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    const fs::path forms = root / "Project" / "Sources" / "Forms";
+    for (const char* name : {"Own", "Zeta", "Alpha"}) {
+        fs::create_directories(forms / name);
+        std::ofstream(forms / name / "form.8ZForm") << R"({"pages":[null,{"objects":{}}]})";
+    }
+    std::ofstream(root / "Project" / "Shop.8ZProject") << "{}";
+    VRefPtr<PlwProjectDatabase> database = AdoptRef(new PlwProjectDatabase());
+    VFile projectFile(VFilePath(VString((root / "Project" / "Shop.8ZProject").string().c_str())));
+    ASSERT_TRUE(database->_Init_Project(&projectFile));
+    // The database owns its list of project forms.
+    database->SetProjectFormList(VFormList_json::Create(database.Get(), 0));
+    VJSONLayoutDocument document(database.Get(), VFilePath(VString((forms / "Own" / "form.8ZForm").string().c_str())));
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kPlwForm, std::char_traits<char>::length(kPlwForm), json), VE_OK);
+    ASSERT_EQ(document.LoadFromJSON(json.GetObject(), false), 1);
+    document.SetCurrentPage(1);
+    auto labels = [](const VChoiceListEx* inList) {
+        std::string text;
+        for (const VChoiceListEx::Entry& entry :
+             inList != nullptr ? inList->GetEntries() : std::vector<VChoiceListEx::Entry>{})
+            text += entry.fLabel.ToStdString() + ",";
+        return text;
+    };
+    {
+        LayoutEditor_JSONForm editor(&document);
+        editor.ShowProperties(true);
+        auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->GetPropertyList());
+        ASSERT_NE(list, nullptr);
+        // With nothing selected the form's rows show: its inherited form
+        // offers the other project forms by name after the none entry, its
+        // table the none entry (the project has no table).
+        VJSONLayoutCommand* form = list->GetRowCommand(list->FindRow(111));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(labels(form->GetChoiceListEx(nullptr)), "None,Alpha,Zeta,");
+        VJSONLayoutCommand* table = list->GetRowCommand(list->FindRow(110));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(labels(table->GetChoiceListEx(nullptr)), "None,");
+        // A table named that is not there offers no form.
+        LayoutEditor_Globals_JSONForm& globals = VFormEditorMgr_JSON::Get()->GetGlobals();
+        EXPECT_TRUE(globals.SetBaseFormTable(-1, document));
+        EXPECT_EQ(labels(globals.GetChoiceListEx(VString(LayoutEditor_Globals_JSONForm::kBaseForms))), "None,");
+        EXPECT_FALSE(globals.SetBaseFormTable(-1, document)) << "the same table again: nothing to do";
+        VFormEditorMgr_JSON::Get()->ClosePropertyList();
+    }
+    database->SetProjectFormList(nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
