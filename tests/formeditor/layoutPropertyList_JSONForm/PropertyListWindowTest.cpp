@@ -18,6 +18,7 @@
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
@@ -597,6 +598,59 @@ TEST_F(PropertyListWindow, TheInheritedFormRowsOfferTheProjectsFormsButTheFormIt
         VFormEditorMgr_JSON::Get()->ClosePropertyList();
     }
     database->SetProjectFormList(nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+TEST_F(PropertyListWindow, TheFormWindowInFrontIsTheOneTheListShows)
+{
+    std::string pattern = (fs::temp_directory_path() / "plwwindowsXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    const fs::path forms = root / "Project" / "Sources" / "Forms";
+    for (const char* name : {"First", "Second"}) {
+        fs::create_directories(forms / name);
+        std::ofstream(forms / name / "form.8ZForm") << kPlwForm;
+    }
+    std::ofstream(root / "Project" / "Shop.8ZProject") << "{}";
+    VRefPtr<PlwProjectDatabase> database = AdoptRef(new PlwProjectDatabase());
+    VFile projectFile(VFilePath(VString((root / "Project" / "Shop.8ZProject").string().c_str())));
+    ASSERT_TRUE(database->_Init_Project(&projectFile));
+    VFormEditorDialogDelegate_JSONForm::Install();
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    auto path = [&](const char* inName) {
+        return VFilePath(VString((forms / inName / "form.8ZForm").string().c_str()));
+    };
+
+    // Opening a form window opens the list on its form (the user wants it).
+    ASSERT_TRUE(manager.EditForm(database.Get(), path("First")));
+    auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(manager.GetPropertyList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetDocument(), nullptr);
+    EXPECT_EQ(list->GetDocument()->GetDocumentPath().GetPath(), path("First").GetPath());
+    EXPECT_GT(list->FindRow(150), 0) << "nothing selected: the form's rows";
+    ASSERT_TRUE(manager.EditForm(database.Get(), path("Second")));
+    EXPECT_EQ(manager.GetPropertyList(), list) << "one list for every window";
+    EXPECT_EQ(list->GetDocument()->GetDocumentPath().GetPath(), path("Second").GetPath());
+
+    // Closed by the user, it stays closed as windows come and go.
+    list->GetDialog()->DoCloseBox();
+    EXPECT_EQ(manager.GetPropertyList(), nullptr);
+    VFormEditorMgr_JSON::CloseAllEditors();
+    ASSERT_TRUE(manager.EditForm(database.Get(), path("First")));
+    EXPECT_EQ(manager.GetPropertyList(), nullptr);
+    // The menu command opens it again; closing the windows leaves it empty.
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(manager.GetEditors().front());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Handle8ZCommand(FourCC("foPL"), 0, 0));
+    list = dynamic_cast<PropertiesDelegate_JSONForm*>(manager.GetPropertyList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetDocument(), window->GetDocument());
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_EQ(list->GetDocument(), nullptr);
+    EXPECT_EQ(list->GetRowCount(), 0);
+    manager.ClosePropertyList();
+    VFormEditorMgr_JSON::SetEditorOpener(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);
 }
