@@ -183,6 +183,13 @@ public:
     // for "|" and its name, then "-" when there is one. True when the list
     // changed (its stamp then moves on); a missing list is left missing.
     bool Synchronize_Filters(V8ZDatabase* inDatabase);
+    // The display formats: "textFormat" (170) and "numberFormat" (171),
+    // each the database's entry filters by name standing for "|" and the
+    // name, then "-" when there is one, then the predefined formats of the
+    // application (texts, numbers). True when either changed.
+    static constexpr const char* kTextFormats = "textFormat";
+    static constexpr const char* kNumberFormats = "numberFormat";
+    bool Synchronize_Formats(V8ZDatabase* inDatabase);
     // "OP_FormSizing": automatic size (1), fixed size (2), then the names
     // of the form's objects that may anchor its size.
     void Synchronize_SizingNames(const std::vector<VString>& inNames);

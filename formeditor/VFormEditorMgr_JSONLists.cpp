@@ -16,6 +16,8 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -115,7 +117,10 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Enums(V8ZDatabase* inDatabase)
     return plainChanged || embeddedChanged;
 }
 
-bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
+namespace {
+
+// The database's entry filters by name, each standing for "|" and its name.
+ProjectListEntries ProjectListFilters(V8ZDatabase* inDatabase)
 {
     ProjectListEntries filters;
     if (inDatabase != nullptr)
@@ -132,9 +137,46 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
             }
         }
     ProjectListSortByLabel(filters);
+    return filters;
+}
+
+// The strings of a group of the application's strings, each standing for
+// itself.
+void ProjectListAppendGroup(ProjectListEntries& ioEntries, int inGroup)
+{
+    std::vector<VString> strings;
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
+        (void)manager->LocalizeGroupOfStringsWithAStrSharpID(inGroup, strings);
+    for (const VString& text : strings)
+        ioEntries.push_back(VChoiceListEx::Entry{VJSONValue(text), text, 0});
+}
+
+// The groups of the predefined entry filters, text formats and number
+// formats.
+constexpr int kProjectListFilterGroup = 155, kProjectListTextFormatGroup = 156, kProjectListNumberFormatGroup = 74;
+
+}   // namespace
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
+{
+    ProjectListEntries filters = ProjectListFilters(inDatabase);
     if (!filters.empty())
         filters.push_back(ProjectListEntry(VJSONValue(), "-", 0));
+    ProjectListAppendGroup(filters, kProjectListFilterGroup);
     return ProjectListReplace(*this, "OP_EntryFilter", std::move(filters));
+}
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_Formats(V8ZDatabase* inDatabase)
+{
+    ProjectListEntries texts = ProjectListFilters(inDatabase);
+    if (!texts.empty())
+        texts.push_back(ProjectListEntry(VJSONValue(), "-", -1));
+    ProjectListEntries numbers = texts;
+    ProjectListAppendGroup(texts, kProjectListTextFormatGroup);
+    ProjectListAppendGroup(numbers, kProjectListNumberFormatGroup);
+    const bool textsChanged = ProjectListReplace(*this, kTextFormats, std::move(texts));
+    const bool numbersChanged = ProjectListReplace(*this, kNumberFormats, std::move(numbers));
+    return textsChanged || numbersChanged;
 }
 
 // ---- Tables and inherited forms

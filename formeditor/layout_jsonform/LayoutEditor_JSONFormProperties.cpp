@@ -101,6 +101,10 @@ void LayoutEditor_JSONForm::UpdateDynamicPropertyBefore(VJsonLayoutObject* inObj
 {
     if (ioCommand == nullptr)
         return;
+    // The display formats follow the project's filters.
+    if ((inID == 170 || inID == 171) && fDocument != nullptr)
+        if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+            (void)manager->GetGlobals().Synchronize_Formats(fDocument->GetDatabase());
     if (inObject != nullptr)
         inObject->UpdateChoiceList(inID, ioCommand);
     else if (fDocument != nullptr)
