@@ -654,3 +654,30 @@ TEST_F(PropertyListWindow, TheFormWindowInFrontIsTheOneTheListShows)
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+TEST_F(PropertyListWindow, TheObjectsOfABlockShowTheBlocksBounds)
+{
+    VLayoutNamedSelection* group = fForm->Group("G");
+    ASSERT_NE(group, nullptr);
+    group->SetDrawnAsWhole(true);
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    fForm->fEditor->SelectGroupAsWhole(*group);
+    fForm->fEditor->UpdateProperties(false, true);
+    // B (120,30 to 170,60) and C (140,90 to 190,120) as one block.
+    struct Case {
+        int32_t fProperty;
+        int32_t fValue;
+    };
+    for (const Case& c :
+         {Case{210, 120}, Case{211, 30}, Case{212, 190}, Case{213, 120}, Case{214, 70}, Case{215, 90}}) {
+        VJSONLayoutCommand* command = list->GetRowCommand(list->FindRow(c.fProperty));
+        ASSERT_NE(command, nullptr) << c.fProperty;
+        EXPECT_FALSE(command->IsNull()) << c.fProperty;
+        EXPECT_EQ(command->GetLong(), c.fValue) << c.fProperty;
+    }
+    // With A too, the left differs: mixed.
+    fForm->Object("A")->SelectObject(fForm->fEditor.get(), true);
+    fForm->fEditor->UpdateProperties(false, true);
+    EXPECT_TRUE(list->GetRowCommand(list->FindRow(210))->IsNull());
+}
