@@ -668,8 +668,56 @@ void PropertiesDelegate_JSONForm::_UpdateCommandValues()
         } else {
             command->SetNull(false);
         }
+        if (selected.size() > 1)
+            _IntersectChoiceLists(command, selected);
         editor->UpdateDynamicPropertyAfter(first, id, command);
     }
+}
+
+void PropertiesDelegate_JSONForm::_IntersectChoiceLists(VJSONLayoutCommand* ioCommand,
+                                                        const std::vector<VJsonLayoutObject*>& inSelected)
+{
+    VChoiceListEx* offered = ioCommand->GetChoiceListEx(nullptr);
+    if (offered == nullptr || inSelected.empty())
+        return;
+    const int kind = inSelected.front()->GetObjectKind();
+    const int32_t id = ioCommand->GetCommand();
+    const VJSONLayoutCommand::eChoiceListExMode mode = ioCommand->GetChoiceListMode();
+    std::unique_ptr<VChoiceListEx> common;
+    for (VJsonLayoutObject* object : inSelected) {
+        if (object->GetObjectKind() == kind)
+            continue;
+        // Objects of other kinds may offer other choices: only the choices
+        // every one has are offered.
+        VJSONLayoutCommand probe(id);
+        object->UpdateChoiceList(id, &probe);
+        const VChoiceListEx* theirs = probe.GetChoiceListEx(nullptr);
+        if (!common)
+            common.reset(offered->Clone());
+        if (theirs == nullptr) {
+            common->Clear();
+            break;
+        }
+        switch (mode) {
+            case VJSONLayoutCommand::eChoiceList_Positions:
+                common->Intersect_Binary(*theirs, false);
+                break;
+            case VJSONLayoutCommand::eChoiceList_Values:
+                common->Intersect_JSON(*theirs, false);
+                break;
+            default:
+                common->Intersect_Display(*theirs, false);
+                break;
+        }
+    }
+    if (!common)
+        return;
+    const bool empty = common->GetCount() == 0;
+    // The command owns the list made for this selection.
+    ioCommand->SetChoiceListEx(common.release(), mode, false, true);
+    const VJSONObject* control = ioCommand->GetJSONObject();
+    if (empty && control != nullptr && control->HasProperty(VString("requiredList")))
+        ioCommand->SetEnabled(false, VLayoutCommand::kRedrawNone);
 }
 
 void PropertiesDelegate_JSONForm::_FillJSONObjectArray()

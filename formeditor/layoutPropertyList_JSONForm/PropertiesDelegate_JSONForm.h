@@ -130,6 +130,8 @@ private:
     void _UpdateStatus();
     void _FillVisiblePropsArray();
     void _UpdateCommandValues();
+    // Objects of several kinds offer the choices they all have.
+    void _IntersectChoiceLists(VJSONLayoutCommand* ioCommand, const std::vector<VJsonLayoutObject*>& inSelected);
     void _FillJSONObjectArray();
     void _ObjectPopupChosen();
     void _Apply(VJSONLayoutCommand* inCommand, bool inRebuildWhenAsked);

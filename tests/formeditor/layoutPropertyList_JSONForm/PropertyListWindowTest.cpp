@@ -37,13 +37,15 @@ fs::path PlwResources()
     return fs::path(testwidgets::DefaultsBundleExecutable()).parent_path().parent_path() / "Resources";
 }
 
-// Rectangles: A on its own, B and C a named group; a button D.
+// Rectangles: A on its own, B and C a named group; a button D and a
+// check box E.
 constexpr const char* kPlwForm =
     R"({"width":300,"height":200,"pages":[null,{"objects":{)"
     R"("A":{"type":"rectangle","left":20,"top":20,"width":60,"height":40,"fill":"#FF0000"},)"
     R"("B":{"type":"rectangle","left":120,"top":30,"width":50,"height":30,"fill":"red"},)"
     R"("C":{"type":"rectangle","left":140,"top":90,"width":50,"height":30},)"
-    R"("D":{"type":"button","left":200,"top":150,"width":60,"height":20,"text":"OK"}}}],)"
+    R"("D":{"type":"button","left":200,"top":150,"width":60,"height":20,"text":"OK"},)"
+    R"("E":{"type":"checkbox","left":200,"top":180,"width":60,"height":20,"text":"On"}}}],)"
     R"("editor":{"groups":{"G":["B","C"]}}})";
 
 class PropertyListWindow : public ::testing::Test {
@@ -542,7 +544,7 @@ TEST_F(PropertyListWindow, ADomainTabShowsItsThemesOnlyAndTheSortOptionSortsTheO
     list->GetDialog()->SetLong(VString("pl_option_tri"), 2);
     list->GetDialog()->DoObjectAction(VString("PL_bMode"));
     EXPECT_TRUE(PropertiesDelegate_JSONForm::sSortObjects);
-    EXPECT_EQ(entries(), "Form: form.8ZForm,-,A,B,C,D,-,G,");
+    EXPECT_EQ(entries(), "Form: form.8ZForm,-,A,B,C,D,E,-,G,");
     list->GetDialog()->SetLong(VString("pl_option_tri"), 1);
     list->GetDialog()->DoObjectAction(VString("PL_bMode"));
     EXPECT_FALSE(PropertiesDelegate_JSONForm::sSortObjects);
@@ -680,4 +682,28 @@ TEST_F(PropertyListWindow, TheObjectsOfABlockShowTheBlocksBounds)
     fForm->Object("A")->SelectObject(fForm->fEditor.get(), true);
     fForm->fEditor->UpdateProperties(false, true);
     EXPECT_TRUE(list->GetRowCommand(list->FindRow(210))->IsNull());
+}
+
+TEST_F(PropertyListWindow, ObjectsOfSeveralKindsOfferTheChoicesTheyAllHave)
+{
+    auto labels = [](const VChoiceListEx* inList) {
+        std::string text;
+        for (const VChoiceListEx::Entry& entry :
+             inList != nullptr ? inList->GetEntries() : std::vector<VChoiceListEx::Entry>{})
+            text += entry.fLabel.ToStdString() + ",";
+        return text;
+    };
+    Select("D");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    const std::string buttonStyles = labels(list->GetRowCommand(list->FindRow(500))->GetChoiceListEx(nullptr));
+    EXPECT_NE(buttonStyles.find("help,"), std::string::npos) << buttonStyles;
+    fForm->Object("E")->SelectObject(fForm->fEditor.get(), true);
+    fForm->fEditor->UpdateProperties(false, true);
+    const std::string both = labels(list->GetRowCommand(list->FindRow(500))->GetChoiceListEx(nullptr));
+    EXPECT_EQ(both.find("help,"), std::string::npos) << both;
+    EXPECT_NE(both.find("regular,"), std::string::npos) << both;
+    // One of them again: its own list.
+    Select("D");
+    EXPECT_EQ(labels(list->GetRowCommand(list->FindRow(500))->GetChoiceListEx(nullptr)), buttonStyles);
 }
