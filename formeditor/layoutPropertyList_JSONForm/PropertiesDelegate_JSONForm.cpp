@@ -903,7 +903,7 @@ void PropertiesDelegate_JSONForm::DoObjectMouseEvent(V8ZDialog*, VFormObject*, V
     if (theme == nullptr || command == nullptr)
         return;
     if ((ioEvent.GetModifiers() & 0x10) != 0) {
-        if (column == 2 && command->IsEnabled()) {
+        if (column == 2 && command->IsEnabled() && ioEvent.GetSubKind() == kEventSub_MouseDown) {
             if (editor->ResetProperty(command->GetCommand()))
                 UpdateFromLayout(fDocument, true, false);
         } else if (column == 1) {

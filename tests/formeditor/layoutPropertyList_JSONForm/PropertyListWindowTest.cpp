@@ -707,3 +707,27 @@ TEST_F(PropertyListWindow, ObjectsOfSeveralKindsOfferTheChoicesTheyAllHave)
     Select("D");
     EXPECT_EQ(labels(list->GetRowCommand(list->FindRow(500))->GetChoiceListEx(nullptr)), buttonStyles);
 }
+
+TEST_F(PropertyListWindow, AClickWithTheModifierOnAPropertyNameResetsIt)
+{
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Blue")));
+    ClickValue(*list, 222);
+    ASSERT_EQ(Json("A", "fill"), "#0000FF");
+    const int32_t row = list->FindRow(222);
+    AtCell(*list, row, 2);
+    // A plain click, and a release with the modifier, change nothing.
+    VMouseEvent plain(kEventSub_MouseDown, VWindow(), 0, VPoint{60, 10}, 0);
+    list->DoObjectMouseEvent(list->GetDialog(), nullptr, plain);
+    VMouseEvent release(kEventSub_MouseUp, VWindow(), 0, VPoint{60, 10}, 0x10);
+    list->DoObjectMouseEvent(list->GetDialog(), nullptr, release);
+    EXPECT_EQ(Json("A", "fill"), "#0000FF");
+    VMouseEvent reset(kEventSub_MouseDown, VWindow(), 0, VPoint{60, 10}, 0x10);
+    list->DoObjectMouseEvent(list->GetDialog(), nullptr, reset);
+    EXPECT_EQ(Json("A", "fill"), "undefined") << "the default: the key goes";
+    EXPECT_TRUE(list->GetRowCommand(row)->IsDefault());
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("A", "fill"), "#0000FF");
+}
