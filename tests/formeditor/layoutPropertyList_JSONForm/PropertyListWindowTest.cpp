@@ -731,3 +731,24 @@ TEST_F(PropertyListWindow, AClickWithTheModifierOnAPropertyNameResetsIt)
     fForm->fEditor->DoUndo(true);
     EXPECT_EQ(Json("A", "fill"), "#0000FF");
 }
+
+TEST_F(PropertyListWindow, WithNothingSelectedACellEditChangesTheForm)
+{
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    const int32_t row = list->FindRow(101);
+    ASSERT_GT(row, 0);
+    VJSONValue cell;
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+    ASSERT_NE(cell.GetObject(), nullptr);
+    (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(VString("Customers")));
+    AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+    list->GetDialog()->DoObjectEdited(VString("propList"));
+    VJSONValue title = fForm->fDocument.GetFormJSON()->GetProperty(VString("windowTitle"));
+    ASSERT_TRUE(title.IsString());
+    EXPECT_EQ(title.GetStringPtr()->ToStdString(), "Customers");
+    EXPECT_EQ(list->GetRowCommand(row)->GetString().ToStdString(), "Customers");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_FALSE(fForm->fDocument.GetFormJSON()->GetProperty(VString("windowTitle")).IsString());
+    EXPECT_EQ(list->GetRowCommand(row)->GetString().ToStdString(), "");
+}
