@@ -416,10 +416,16 @@ void PropertiesDelegate_JSONForm::_RebuildObjectPopup()
                 continue;
             const VString ref = PL_Hex(object);
             fPopupObjects[ref.ToStdString()] = object;
+            // An object that names no data source is listed by its name
+            // (a kind the description gives no property list for answers
+            // every property).
+            VString text;
             if (sShowDataSource && object->CanHandleProperty(kPL_DataSource) != 0) {
                 VJSONLayoutCommand source(kPL_DataSource);
                 object->GetProperty(kPL_DataSource, &source);
-                VString text = source.GetString();
+                text = source.GetString();
+            }
+            if (!text.IsEmpty()) {
                 text += " (";
                 text += object->GetName();
                 text += ")";

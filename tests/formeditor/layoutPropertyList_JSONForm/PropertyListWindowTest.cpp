@@ -752,3 +752,33 @@ TEST_F(PropertyListWindow, WithNothingSelectedACellEditChangesTheForm)
     EXPECT_FALSE(fForm->fDocument.GetFormJSON()->GetProperty(VString("windowTitle")).IsString());
     EXPECT_EQ(list->GetRowCommand(row)->GetString().ToStdString(), "");
 }
+
+TEST_F(PropertyListWindow, TheDataSourceOptionListsObjectsWithADataSourceFirst)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+        R"("Z":{"type":"rectangle","left":20,"top":20,"width":60,"height":40},)"
+        R"("I":{"type":"input","left":20,"top":80,"width":60,"height":20,"dataSource":"vName"}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    auto entries = [&]() {
+        std::vector<VString> names;
+        EXPECT_TRUE(list->GetDialog()->GetTextArray(VString("dropObject"), names));
+        std::string text;
+        for (const VString& name : names)
+            text += name.ToStdString() + ",";
+        return text;
+    };
+    EXPECT_EQ(entries(), "Form: form.8ZForm,-,Z,I,");
+    list->GetDialog()->SetLong(VString("pl_option_affichage"), 2);
+    list->GetDialog()->DoObjectAction(VString("PL_bMode"));
+    EXPECT_TRUE(PropertiesDelegate_JSONForm::sShowDataSource);
+    EXPECT_EQ(entries(), "Form: form.8ZForm,-,vName (I),-,Z,");
+    // Its entry still selects the object.
+    list->GetDialog()->SetArraySelection(VString("dropObject"), 3);
+    list->GetDialog()->DoObjectEdited(VString("dropObject"));
+    EXPECT_EQ(fForm->Selected(), "I");
+    list->GetDialog()->SetLong(VString("pl_option_affichage"), 1);
+    list->GetDialog()->DoObjectAction(VString("PL_bMode"));
+    EXPECT_FALSE(PropertiesDelegate_JSONForm::sShowDataSource);
+}
