@@ -329,6 +329,9 @@ void PropertiesDelegate_JSONForm::UpdateFromLayout(VJSONLayoutDocument* inDocume
     if (!fShown || !fDialog || VFormEditorMgr_JSON::Get() == nullptr)
         return;
     const bool changedDocument = inDocument != fDocument;
+    // A cell being edited for another form is left.
+    if (changedDocument)
+        fDialog->SetObjectAttribute(VString("propList"), false, VString("editing"), VJSONValue(0.0));
     fDocument = inDocument;
     // The palettes are the database's and the application's.
     V8ZDatabase* database = fDocument != nullptr ? fDocument->GetDatabase() : nullptr;
@@ -338,7 +341,8 @@ void PropertiesDelegate_JSONForm::UpdateFromLayout(VJSONLayoutDocument* inDocume
     }
     bool reread = false;
     if (fDocument != nullptr) {
-        if (inRebuild) {
+        // Another form's objects are read anew whatever the caller asked.
+        if (inRebuild || changedDocument) {
             // The access groups and the shared lists as the project has them
             // now.
             BuildCommandValues();

@@ -10,7 +10,8 @@
 // The grid "propList" is the dialog's row arrays ("array_theme",
 // "array_property", "array_value", "disabled_value", "array_linecolor",
 // "array_fontstyle", "array_textcolor"); the window side keeps the cell it
-// acts on in the grid's attributes "row" and "column" (from 1).
+// acts on in the grid's attributes "row" and "column" (from 1), the keys
+// held with a click in "modifiers", and "editing" while a cell is edited.
 // Thread rule: the task of the user interface.
 #pragma once
 

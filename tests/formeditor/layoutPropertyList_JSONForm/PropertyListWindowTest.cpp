@@ -634,6 +634,14 @@ TEST_F(PropertyListWindow, TheFormWindowInFrontIsTheOneTheListShows)
     ASSERT_TRUE(manager.EditForm(database.Get(), path("Second")));
     EXPECT_EQ(manager.GetPropertyList(), list) << "one list for every window";
     EXPECT_EQ(list->GetDocument()->GetDocumentPath().GetPath(), path("Second").GetPath());
+    // Its pop-up chooses among the objects of that form.
+    list->GetDialog()->SetArraySelection(VString("dropObject"), 3);
+    list->GetDialog()->DoObjectEdited(VString("dropObject"));
+    EXPECT_EQ(list->GetDocument()->CountSelectedObjects(), 1);
+    for (IFormEditorWindow* each : manager.GetEditors())
+        if (auto* other = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(each);
+            other != nullptr && other->GetDocument() != list->GetDocument())
+            EXPECT_EQ(other->GetDocument()->CountSelectedObjects(), 0);
 
     // Closed by the user, it stays closed as windows come and go.
     list->GetDialog()->DoCloseBox();
