@@ -131,7 +131,8 @@ void LayoutEditor_Globals_JSONForm::Init(bool)
     _InitObjectKind();
     _InitObjectKindNames();
     // The lists of tables and inherited forms, filled for each project.
-    for (const char* name : {kTablesList, kBaseFormTables, kSubformTables, kBaseForms, kTextFormats, kNumberFormats})
+    for (const char* name :
+         {kTablesList, kBaseFormTables, kSubformTables, kBaseForms, kTextFormats, kNumberFormats, kMenuBars})
         if (GetChoiceListEx(VString(name)) == nullptr)
             SetChoiceListEx(VString(name), {});
     fInitialized = true;

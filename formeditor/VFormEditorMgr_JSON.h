@@ -190,6 +190,10 @@ public:
     static constexpr const char* kTextFormats = "textFormat";
     static constexpr const char* kNumberFormats = "numberFormat";
     bool Synchronize_Formats(V8ZDatabase* inDatabase);
+    // "menuBar": the none entry (no menu bar), then "-" and the database's
+    // menu bars by name in bar order. True when it changed.
+    static constexpr const char* kMenuBars = "menuBar";
+    bool Synchronize_MenuBars(V8ZDatabase* inDatabase);
     // "OP_FormSizing": automatic size (1), fixed size (2), then the names
     // of the form's objects that may anchor its size.
     void Synchronize_SizingNames(const std::vector<VString>& inNames);

@@ -14,6 +14,7 @@
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -177,6 +178,27 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Formats(V8ZDatabase* inDatabase)
     const bool textsChanged = ProjectListReplace(*this, kTextFormats, std::move(texts));
     const bool numbersChanged = ProjectListReplace(*this, kNumberFormats, std::move(numbers));
     return textsChanged || numbersChanged;
+}
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_MenuBars(V8ZDatabase* inDatabase)
+{
+    // No menu bar: the key goes (an undefined value), or an empty name.
+    VRefPtr<VJSONArray> none = AdoptRef(new VJSONArray());
+    (void)none->Push(VJSONValue());
+    (void)none->Push(VJSONValue(VString()));
+    ProjectListEntries bars{ProjectListEntry(VJSONValue(none.Get()), "PL_none", 0)};
+    VString label;
+    if (PropList_LocalizeKey(bars.front().fLabel, label))
+        bars.front().fLabel = label;
+    if (inDatabase != nullptr)
+        if (VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inDatabase))) {
+            const std::vector<VString> names = menus->GetMenuBarNames();
+            if (!names.empty())
+                bars.push_back(ProjectListEntry(VJSONValue(), "-", -1));
+            for (const VString& name : names)
+                bars.push_back(VChoiceListEx::Entry{VJSONValue(name), name, 0});
+        }
+    return ProjectListReplace(*this, kMenuBars, std::move(bars));
 }
 
 // ---- Tables and inherited forms

@@ -485,6 +485,9 @@ void VJSONLayoutDocument::UpdateChoiceList(::LayoutObject::ObjectProperty inID, 
         listName = VString("OP_FormSizing");
     } else if (inID == 106) {
         listName = VString(IsTableForm() ? "tableform::destination" : "projectform::destination");
+    } else if (inID == 108) {
+        (void)globals.Synchronize_MenuBars(fDatabase);
+        listName = VString(LayoutEditor_Globals_JSONForm::kMenuBars);
     } else if (inID == 110) {
         (void)globals.Synchronize_TablesAndSubforms(fDatabase);
         listName = VString(LayoutEditor_Globals_JSONForm::kBaseFormTables);

@@ -14,6 +14,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
@@ -789,4 +790,51 @@ TEST_F(PropertyListWindow, TheDataSourceOptionListsObjectsWithADataSourceFirst)
     list->GetDialog()->SetLong(VString("pl_option_affichage"), 1);
     list->GetDialog()->DoObjectAction(VString("PL_bMode"));
     EXPECT_FALSE(PropertiesDelegate_JSONForm::sShowDataSource);
+}
+
+TEST_F(PropertyListWindow, TheMenuBarRowOffersTheProjectsMenuBars)
+{
+    std::string pattern = (fs::temp_directory_path() / "plwmenusXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "Project" / "Sources");
+    std::ofstream(root / "Project" / "Shop.8ZProject") << "{}";
+    std::ofstream(root / "Project" / "Sources" / "menus.json")
+        << R"({"bars":[{"id":1,"name":"Shop","items":[]},{"id":2,"name":"Admin","items":[]}]})";
+    VRefPtr<PlwProjectDatabase> database = AdoptRef(new PlwProjectDatabase());
+    VFile projectFile(VFilePath(VString((root / "Project" / "Shop.8ZProject").string().c_str())));
+    ASSERT_TRUE(database->_Init_Project(&projectFile));
+    VFile menusFile(VFilePath(VString((root / "Project" / "Sources" / "menus.json").string().c_str())));
+    LoadProjectDesignLists(database.Get(), nullptr, &menusFile);
+    VJSONLayoutDocument document(database.Get(), VFilePath(VString((root / "form.8ZForm").string().c_str())));
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(kPlwForm, std::char_traits<char>::length(kPlwForm), json), VE_OK);
+    ASSERT_EQ(document.LoadFromJSON(json.GetObject(), false), 1);
+    document.SetCurrentPage(1);
+    {
+        LayoutEditor_JSONForm editor(&document);
+        editor.ShowProperties(true);
+        auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->GetPropertyList());
+        ASSERT_NE(list, nullptr);
+        const int32_t row = list->FindRow(108);
+        VJSONLayoutCommand* command = list->GetRowCommand(row);
+        ASSERT_NE(command, nullptr);
+        std::string labels;
+        for (const VChoiceListEx::Entry& entry : command->GetChoiceListEx(nullptr)->GetEntries())
+            labels += entry.fLabel.ToStdString() + ",";
+        EXPECT_EQ(labels, "None,-,Shop,Admin,");
+        // The bar typed or chosen goes into the form.
+        VJSONValue cell;
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(VString("Admin")));
+        AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+        const VJSONValue bar = document.GetFormJSON()->GetProperty(VString("menuBar"));
+        ASSERT_TRUE(bar.IsString());
+        EXPECT_EQ(bar.GetStringPtr()->ToStdString(), "Admin");
+        VFormEditorMgr_JSON::Get()->ClosePropertyList();
+    }
+    VMenuList::SetMenuList(database.Get(), nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
