@@ -114,6 +114,7 @@ public:
     // The named colour palettes ("Colors.json") and the built-in one.
     VMenu* GetPalette(const VString& inName) const;
     VMenu* GetDefaultColorMenu() const { return fDefaultColors.Get(); }
+    VMenu* GetLineDashMenu() const { return fLineDashes.Get(); }
     // Moves the object pop-up by inStep entries (skipping separators); a
     // step off its ends beeps.
     void ChangeSelectedObject(int32_t inStep);

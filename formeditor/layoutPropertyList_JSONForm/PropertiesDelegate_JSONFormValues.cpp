@@ -3,6 +3,8 @@
 // and of the database), the line width, line dash and user-lock pop-ups
 // and the colours of the colour and font panels. Every change is one
 // property change of the form's editor.
+#include <cairo.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,7 +25,9 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VCSS.h"
 #include "platform/core/VFolder.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPanels.h"
 #include "values/VLocalizedStrings.h"
@@ -88,6 +92,74 @@ VMenuItem PLV_ColorItem(const VString& inLabel, uint32_t inColor, const VString&
     return item;
 }
 
+// A picture of the drawing, or null when it cannot be made.
+template <class F>
+VRefPtr<VPictureData> PLV_Picture(int inWidth, int inHeight, F&& inDraw)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inWidth, inHeight);
+    VRefPtr<VPictureData> picture;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_t* context = cairo_create(image);
+        inDraw(context);
+        cairo_destroy(context);
+        cairo_surface_flush(image);
+        if (VPictureData::CreateFromImage(image, picture) != VE_OK)
+            picture = VRefPtr<VPictureData>();
+    }
+    cairo_surface_destroy(image);
+    return picture;
+}
+
+// A palette item's swatch: 24 by 12, the colour outlined in dark grey.
+VRefPtr<VPictureData> PLV_Swatch(uint32_t inRGB)
+{
+    return PLV_Picture(24, 12, [inRGB](cairo_t* ioContext) {
+        cairo_set_source_rgb(ioContext, ((inRGB >> 16) & 0xFF) / 255.0, ((inRGB >> 8) & 0xFF) / 255.0,
+                             (inRGB & 0xFF) / 255.0);
+        cairo_rectangle(ioContext, 0, 0, 24, 12);
+        cairo_fill(ioContext);
+        cairo_set_source_rgb(ioContext, 64 / 255.0, 64 / 255.0, 64 / 255.0);
+        cairo_set_line_width(ioContext, 1);
+        cairo_rectangle(ioContext, 0.5, 0.5, 23, 11);
+        cairo_stroke(ioContext);
+    });
+}
+
+// The line dash pop-up's picture: nine lines on a transparent ground, the
+// first plain, line i drawn with dash pattern i.
+VRefPtr<VPictureData> PLV_DashPicture()
+{
+    return PLV_Picture(158, 144, [](cairo_t* ioContext) {
+        cairo_set_source_rgb(ioContext, 0, 0, 0);
+        cairo_set_line_width(ioContext, 1);
+        for (int row = 0; row < 9; ++row) {
+            std::vector<double> pattern;
+            if (row > 0)
+                (void)GCVI_Handler::GetLineDashPattern(int16_t(row), pattern);
+            cairo_set_dash(ioContext, pattern.empty() ? nullptr : pattern.data(), int(pattern.size()), 0);
+            const double y = 8 + 16 * row + 0.5;
+            cairo_move_to(ioContext, 4, y);
+            cairo_line_to(ioContext, 150, y);
+            cairo_stroke(ioContext);
+        }
+    });
+}
+
+// A picture file of the application's resources ("Images/Colors/..."),
+// null when there is none.
+VRefPtr<VPictureData> PLV_ResourcePicture(const std::string& inPath)
+{
+    VFilePath resources;
+    if (!GetToolboxFolderPath(FourCC("RSRC"), resources))
+        return {};
+    V8ZPictureProxy* proxy = V8ZPictureProxy::CreateFromResourcesFolder(resources, VString(inPath.c_str()));
+    if (proxy == nullptr)
+        return {};
+    VRefPtr<VPictureData> picture(proxy->GetPictureData());
+    proxy->Release();
+    return picture;
+}
+
 bool PLV_ReadJSON(const VFilePath& inFile, VJSONValue& outValue)
 {
     std::ifstream in(inFile.GetPath().ToStdString(), std::ios::binary);
@@ -135,6 +207,8 @@ bool PLV_LoadColorFromJSON(const VJSONObject& inColor, V8ZDatabase* inDatabase, 
         return false;
     }
     outItem = PLV_ColorItem(name, color, css, nullptr);
+    if (VRefPtr<VPictureData> swatch = PLV_Swatch(color))
+        outItem.SetIcon(swatch.Get());
     return true;
 }
 
@@ -149,7 +223,10 @@ void PropertiesDelegate_JSONForm::_LoadColorMenus()
     for (int i = 1; i <= 16; ++i) {
         const VString key(("frontColor_" + std::to_string(i)).c_str());
         const uint32_t color = kPLV_FrontColors[i - 1];
-        fDefaultColors->Append(PLV_ColorItem(PLV_Localize(database, key), color, PLV_HexRGB(color), nullptr));
+        VMenuItem& item =
+            fDefaultColors->Append(PLV_ColorItem(PLV_Localize(database, key), color, PLV_HexRGB(color), nullptr));
+        if (VRefPtr<VPictureData> icon = PLV_ResourcePicture("Images/Colors/FrontColor_" + std::to_string(i) + ".png"))
+            item.SetIcon(icon.Get());
     }
     fDefaultColors->SetDelegate(this);
     fPalettes.clear();
@@ -194,7 +271,7 @@ void PropertiesDelegate_JSONForm::_LoadColorMenus()
     // Line dashes: one picture of nine rows, the first solid.
     fLineDashes = AdoptRef(new VMenu(VString("lineDash")));
     VMenuItem dashes{VString("dashes")};
-    dashes.SetPictureGrid(nullptr, 9, 1, 5, 5);
+    dashes.SetPictureGrid(PLV_DashPicture().Get(), 9, 1, 5, 5);
     fLineDashes->Append(dashes);
     fLineDashes->SetDelegate(this);
     fUserLock = AdoptRef(new VMenu(VString("userLock")));
@@ -341,9 +418,12 @@ void PropertiesDelegate_JSONForm::_ColorPopup(VJSONLayoutCommand* inCommand, uin
         menu->Insert(
             PLV_Flag(control, "automatic") ? 1 : 0,
             PLV_ColorItem(PLV_Localize(database, VString("PL_none")), kPropColor_None, VString("transparent"), "none"));
-    if (PLV_Flag(control, "other"))
-        menu->Append(PLV_ColorItem(PLV_Localize(database, VString("frontColor_17")), kPropColor_Other,
-                                   VString("colorPicker"), "colorPicker"));
+    if (PLV_Flag(control, "other")) {
+        VMenuItem& other = menu->Append(PLV_ColorItem(PLV_Localize(database, VString("frontColor_17")),
+                                                      kPropColor_Other, VString("colorPicker"), "colorPicker"));
+        if (VRefPtr<VPictureData> icon = PLV_ResourcePicture("Images/Colors/FrontColor_17.png"))
+            other.SetIcon(icon.Get());
+    }
     VString current = inCommand->GetString();
     uint32_t argb = 0;
     if (VCSSUtil::ParseColor(current, argb))

@@ -263,6 +263,10 @@ TEST_F(PropertyListWindow, TheColourPopUpOffersThePaletteAndWritesTheChosenColou
     EXPECT_EQ(choices.back(), "Other...");
     EXPECT_EQ(standard->GetCount(), count) << "the optional items go again";
     EXPECT_TRUE(standard->GetItem(3)->IsChecked()) << "red was the colour";
+    // Each colour shows its swatch.
+    ASSERT_NE(standard->GetItem(3)->GetIcon(), nullptr);
+    EXPECT_EQ(standard->GetItem(3)->GetIcon()->GetWidth(), 24);
+    EXPECT_EQ(standard->GetItem(3)->GetIcon()->GetHeight(), 12);
     EXPECT_FALSE(standard->GetItem(7)->IsChecked());
 
     // A colour given by name checks the same item.
@@ -351,6 +355,14 @@ TEST_F(PropertyListWindow, TheDashPopUpWritesThePatternOfTheRow)
     Select("A");
     PropertiesDelegate_JSONForm* list = Open();
     ASSERT_NE(list, nullptr);
+    // One picture of nine rows.
+    ASSERT_NE(list->GetLineDashMenu(), nullptr);
+    VMenuItem* dashes = list->GetLineDashMenu()->GetItem(0);
+    ASSERT_NE(dashes, nullptr);
+    EXPECT_EQ(dashes->GetPictureCellCount(), 9);
+    ASSERT_NE(dashes->GetPicture(), nullptr);
+    EXPECT_EQ(dashes->GetPicture()->GetWidth(), 158);
+    EXPECT_EQ(dashes->GetPicture()->GetHeight(), 144);
     VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(2));
     ClickValue(*list, 225);
     const std::string dashed = Json("A", "strokeDashArray");
@@ -392,6 +404,7 @@ TEST_F(PropertyListWindow, ABrokenColorsFileLeavesTheBuiltInColours)
     EXPECT_EQ(list->GetPalette(VString("standard")), nullptr);
     ASSERT_NE(list->GetDefaultColorMenu(), nullptr);
     EXPECT_EQ(list->GetDefaultColorMenu()->GetCount(), 16u);
+    EXPECT_NE(list->GetDefaultColorMenu()->GetItem(0)->GetIcon(), nullptr) << "the resources' swatch";
     // The description's palette is missing: the built-in colours answer.
     VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
     ClickValue(*list, 222);
