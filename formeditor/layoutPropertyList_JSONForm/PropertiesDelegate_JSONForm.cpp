@@ -109,6 +109,10 @@ PropertiesDelegate_JSONForm::~PropertiesDelegate_JSONForm()
 {
     if (sOpenList == this)
         sOpenList = nullptr;
+    if (VColorPanel::Get()->GetDelegate() == this)
+        VColorPanel::Get()->SetDelegate(nullptr);
+    if (VFontPanel::Get()->GetDelegate() == this)
+        VFontPanel::Get()->SetDelegate(nullptr);
     for (VLayoutPropertyTheme* theme : fThemes)
         delete theme;
 }
@@ -250,6 +254,9 @@ void PropertiesDelegate_JSONForm::DoDialogWillShow(V8ZDialog* inDialog)
     if (fDomain >= 1 && size_t(fDomain) <= PL_Domains().size())
         name = PL_Domains()[size_t(fDomain - 1)].fName;
     inDialog->SetString(kPL_DomainName, name, false);
+    // The panels' colours go to the current colour row.
+    VColorPanel::Get()->SetDelegate(this);
+    VFontPanel::Get()->SetDelegate(this);
     fShown = true;
 }
 
@@ -302,6 +309,10 @@ void PropertiesDelegate_JSONForm::DoDialogWillClose(V8ZDialog* inDialog)
     if (menus.fSetChecked != nullptr)
         menus.fSetChecked(FourCC("foPL"), false);
     inDialog->SetValue(kPL_Values, VJSONValue(JSON_null));
+    if (VColorPanel::Get()->GetDelegate() == this)
+        VColorPanel::Get()->SetDelegate(nullptr);
+    if (VFontPanel::Get()->GetDelegate() == this)
+        VFontPanel::Get()->SetDelegate(nullptr);
     fShown = false;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/core/VObject.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -41,7 +42,9 @@ class VJsonLayoutObject;
 class PropertiesDelegate_JSONForm : public VObject,
                                     public I8ZDialogDelegate,
                                     public IMenuDelegate,
-                                    public IFormPropertyList {
+                                    public IFormPropertyList,
+                                    public IColorPanelDelegate,
+                                    public IFontPanelDelegate {
 public:
     // The value column of the grid (1 the themes, 2 the property names).
     static constexpr int kValueColumn = 3;
@@ -97,6 +100,13 @@ public:
     // panel, for the current colour property.
     void DoICPD_ChangeColor(const VColor& inColor);
     void DoIFPD_ChangeForeColor(const VColor& inColor);
+    // ---- The panels while the window shows: the colour panel's colour and
+    // the font panel's text colour; its fonts and document colours are not
+    // the list's.
+    void ICPD_ChangeColor(const VColor& inColor) override { DoICPD_ChangeColor(inColor); }
+    void IFPD_ChangeFont(const VFont*) override {}
+    void IFPD_ChangeForeColor(const VColor& inColor) override { DoIFPD_ChangeForeColor(inColor); }
+    void IFPD_ChangeDocumentBackColor(const VColor&) override {}
     // ---- IMenuDelegate: the choice of the pop-up in progress.
     bool DoMenuItemSelected(int32_t inIndex, VMenuItem* inItem) override;
 

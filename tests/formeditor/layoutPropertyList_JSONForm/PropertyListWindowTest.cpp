@@ -23,6 +23,7 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
@@ -311,6 +312,13 @@ TEST_F(PropertyListWindow, TheColourPanelAnswersTheOtherItemAndTheCurrentColourP
     EXPECT_EQ(fForm->fEditor->GetCurrentProperty(), 222);
     list->DoICPD_ChangeColor(VColor(0, 0xFF, 0));
     EXPECT_EQ(Json("A", "fill"), "#00FF00");
+    // The application's colour panel reaches the list while it shows.
+    VColorPanel::Get()->ChooseColor(VColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(Json("A", "fill"), "#102030");
+    VFormEditorMgr_JSON::Get()->ClosePropertyList();
+    EXPECT_EQ(VColorPanel::Get()->GetDelegate(), nullptr);
+    VColorPanel::Get()->ChooseColor(VColor(0, 0, 0));
+    EXPECT_EQ(Json("A", "fill"), "#102030");
 }
 
 TEST_F(PropertyListWindow, TheLineWidthPopUpWritesTheWidthOfTheItem)
