@@ -454,8 +454,13 @@ public:
     // The command offers the choices of the object (null: the form).
     void UpdateDynamicPropertyBefore(VJsonLayoutObject* inObject, Prop inID, VJSONLayoutCommand* ioCommand);
     void UpdateDynamicPropertyAfter(VJsonLayoutObject* inObject, Prop inID, VJSONLayoutCommand* ioCommand);
-    // The property current in the list (-1: none).
-    void ProplistCurrentPropChanged(Prop inID) { fCurrentProperty = inID; }
+    // The property current in the list (-1: none); the system colour panel
+    // follows it.
+    void ProplistCurrentPropChanged(Prop inID);
+    // The colour panel, when it shows, shows the colour of the one selected
+    // object: that of the list's current colour property, else of its first
+    // colour property (the text colour first for an object with a font).
+    void UpdateSystemPicker();
     Prop GetCurrentProperty() const { return fCurrentProperty; }
     // The open property list shows this editor's form again: inValues its
     // objects and values, inSelection a changed selection (the window's

@@ -9,6 +9,8 @@
 #include "formeditor/VJSONSelectionProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "platform/core/VCSS.h"
+#include "platform/gui/VPanels.h"
 
 namespace ovak {
 
@@ -17,6 +19,28 @@ namespace {
 constexpr ::LayoutObject::ObjectProperty kPropFirstObject = 170, kPropFirstEvent = 355, kPropLastEvent = 415;
 
 bool lep_IsEvent(::LayoutObject::ObjectProperty inID) { return inID >= kPropFirstEvent && inID <= kPropLastEvent; }
+
+// The colour properties the colour panel follows.
+bool lep_IsColor(::LayoutObject::ObjectProperty inID)
+{
+    for (::LayoutObject::ObjectProperty id : {222, 224, 236, 438, 440, 442, 443, 459})
+        if (id == inID)
+            return true;
+    return false;
+}
+
+// The object's colour of that property; false for none, "automatic" or
+// "transparent".
+bool lep_ObjectColor(VJsonLayoutObject& ioObject, ::LayoutObject::ObjectProperty inID, VColor& outColor)
+{
+    VJSONLayoutCommand command(inID);
+    ioObject.GetProperty(inID, &command);
+    uint32_t argb = 0;
+    if (!VCSSUtil::ParseColor(command.GetString(), argb) || (argb >> 24) == 0)
+        return false;
+    outColor = VColor(uint8_t((argb >> 16) & 0xFF), uint8_t((argb >> 8) & 0xFF), uint8_t(argb & 0xFF));
+    return true;
+}
 
 // A property of the form itself: below the object properties, or an event
 // with nothing selected.
@@ -124,6 +148,38 @@ void LayoutEditor_JSONForm::UpdateProperties(bool inValues, bool inSelection)
         manager->UpdatePropertyListFromLayout(fDocument, inValues, inSelection);
     if (inSelection && fHost != nullptr)
         fHost->UpdateFromSelection();
+    if (inSelection)
+        UpdateSystemPicker();
+}
+
+void LayoutEditor_JSONForm::ProplistCurrentPropChanged(Prop inID)
+{
+    fCurrentProperty = inID;
+    UpdateSystemPicker();
+}
+
+void LayoutEditor_JSONForm::UpdateSystemPicker()
+{
+    VColorPanel* panel = VColorPanel::Get();
+    if (fDocument == nullptr || !panel->IsVisible() || fDocument->CountSelectedObjects() != 1)
+        return;
+    VJsonLayoutObjectIterator it(fDocument->GetFirstObject(), true, true, true);
+    auto* object = dynamic_cast<VJsonLayoutObject*>(it.GetCurrent());
+    if (object == nullptr)
+        return;
+    VColor color;
+    if (lep_IsColor(fCurrentProperty)) {
+        if (object->CanHandleProperty(fCurrentProperty) == 1 && lep_ObjectColor(*object, fCurrentProperty, color))
+            panel->SetColor(color);
+        return;
+    }
+    const bool font = object->CanHandleProperty(231) == 1;
+    for (Prop id : {font ? Prop(236) : Prop(222), Prop(222), Prop(224), Prop(438), Prop(440)})
+        if (object->CanHandleProperty(id) == 1) {
+            if (lep_ObjectColor(*object, id, color))
+                panel->SetColor(color);
+            return;
+        }
 }
 
 void LayoutEditor_JSONForm::ShowProperties(bool inShow)

@@ -859,3 +859,23 @@ TEST_F(PropertyListWindow, TheMenuBarRowOffersTheProjectsMenuBars)
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+TEST_F(PropertyListWindow, TheColourPanelShowsTheColourOfTheCurrentRow)
+{
+    // The panel shows (its first answer picked before any list hears it).
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(1, 2, 3)));
+    VColorPanel::Get()->Show(VColor(1, 2, 3));
+    ASSERT_TRUE(VColorPanel::Get()->IsVisible());
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->SetCurrentSelectedProp(222));
+    EXPECT_EQ(VColorPanel::Get()->GetColor(), VColor(0xFF, 0, 0)) << "A's fill";
+    // Another object: the panel follows the selection.
+    VColorPanel::Get()->SetColor(VColor(0, 0, 0));
+    fForm->fEditor->DeselectObjects(nullptr);
+    fForm->fEditor->SelectObject(fForm->Object("B"));
+    fForm->fEditor->UpdateProperties(false, true);
+    EXPECT_EQ(VColorPanel::Get()->GetColor(), VColor(0xFF, 0, 0)) << "B's red";
+    VColorPanel::Get()->Hide();
+}
