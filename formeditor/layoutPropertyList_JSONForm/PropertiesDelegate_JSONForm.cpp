@@ -18,6 +18,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSound.h"
+#include "values/calling/VDialogPresenter.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -78,7 +79,10 @@ void PropertiesDelegate_JSONForm::Install() { VFormEditorMgr_JSON::SetPropertyLi
 
 IFormPropertyList* PropertiesDelegate_JSONForm::Make()
 {
-    if (gDatabase_dial8z == nullptr)
+    // A headless run shows no palette: nothing to make, nor to log as an
+    // intercepted dialog each time a form window comes to the front.
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (gDatabase_dial8z == nullptr || presenter == nullptr || presenter->IsHeadless())
         return nullptr;
     auto* list = new PropertiesDelegate_JSONForm();
     V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("New_Property_List"), list, nullptr);

@@ -879,3 +879,27 @@ TEST_F(PropertyListWindow, TheColourPanelShowsTheColourOfTheCurrentRow)
     EXPECT_EQ(VColorPanel::Get()->GetColor(), VColor(0xFF, 0, 0)) << "B's red";
     VColorPanel::Get()->Hide();
 }
+
+TEST_F(PropertyListWindow, AHeadlessRunMakesNoWindow)
+{
+    // While a headless presenter is current no palette is made or logged.
+    class Headless : public I8ZDialogPresenter {
+    public:
+        V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+        bool InterceptDialog(const VString&) override
+        {
+            ++fIntercepted;
+            return true;
+        }
+        bool IsHeadless() const override { return true; }
+        int fIntercepted = 0;
+    } headless;
+    I8ZDialogPresenter* previous = I8ZDialogPresenter::Current();
+    I8ZDialogPresenter::Current() = &headless;
+    fForm->fEditor->ShowProperties(true);
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
+    EXPECT_EQ(headless.fIntercepted, 0);
+    EXPECT_TRUE(fForm->fEditor->Handle8ZCommand(FourCC("foPL"), 0, 0));
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
+    I8ZDialogPresenter::Current() = previous;
+}
