@@ -435,6 +435,16 @@ TEST_F(PropertyListWindow, SpaceInvertsACheckBoxRowAndClosingForgetsTheWindow)
     EXPECT_EQ(Json("D", "focusable"), before ? "false" : "true");
     fForm->fEditor->DoUndo(true);
     EXPECT_EQ(list->GetRowCommand(row)->GetBool(), before);
+    // The edit key on a number row starts editing its cell; on a check box
+    // row it is not taken.
+    VKeyEvent edit(0, VWindow(), 0, VString(), 0x27, 0);
+    EXPECT_FALSE(list->GetDialog()->DoKeyDown(edit));
+    AtCell(*list, list->FindRow(210), PropertiesDelegate_JSONForm::kValueColumn);
+    EXPECT_TRUE(list->GetDialog()->DoKeyDown(edit));
+    VJSONValue editing;
+    ASSERT_TRUE(list->GetDialog()->GetObjectAttribute(VString("propList"), false, VString("editing"), editing));
+    EXPECT_EQ(editing.GetNumber(), PropertiesDelegate_JSONForm::kValueColumn);
+    EXPECT_FALSE(list->GetDialog()->DoKeyDown(space)) << "no key while a cell is edited";
 
     list->GetDialog()->DoCloseBox();
     EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
