@@ -32,6 +32,7 @@ bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() 
 
 std::atomic<VFormEditorMgr_JSON::EditorOpener> sOpener{nullptr};
 std::atomic<VFormEditorMgr_JSON::BinaryEditorOpener> sBinaryOpener{nullptr};
+std::atomic<VFormEditorMgr_JSON::PropertyListMaker> sPropertyListMaker{nullptr};
 
 bool ReadWholeFile(const VFilePath& inFile, std::string& outBytes)
 {
@@ -129,6 +130,11 @@ void LayoutEditor_Globals_JSONForm::Init(bool)
     _InitChoiceListEx();
     _InitObjectKind();
     _InitObjectKindNames();
+    // The lists of tables and inherited forms, filled for each project.
+    for (const char* name :
+         {kTablesList, kBaseFormTables, kSubformTables, kBaseForms, kTextFormats, kNumberFormats, kMenuBars})
+        if (GetChoiceListEx(VString(name)) == nullptr)
+            SetChoiceListEx(VString(name), {});
     fInitialized = true;
 }
 
@@ -532,7 +538,11 @@ VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEdit
     VJsonWidgetDefaultForm::Init(false);
 }
 
-VFormEditorMgr_JSON::~VFormEditorMgr_JSON() { VJsonWidgetDefaultForm::DeInit(); }
+VFormEditorMgr_JSON::~VFormEditorMgr_JSON()
+{
+    ClosePropertyList();
+    VJsonWidgetDefaultForm::DeInit();
+}
 
 bool VFormEditorMgr_JSON::Init(bool)
 {
@@ -633,6 +643,83 @@ bool VFormEditorMgr_JSON::EditForm(V8ZDatabase* inDatabase, const VFilePath& inF
         return true;
     EditorOpener opener = sOpener.load();
     return opener != nullptr && opener(inDatabase, inFormFile);
+}
+
+// ---- The property list window
+
+void VFormEditorMgr_JSON::SetPropertyListMaker(PropertyListMaker inMaker) { sPropertyListMaker.store(inMaker); }
+
+bool VFormEditorMgr_JSON::ShowPropertyList(VJSONLayoutDocument* inDocument, bool inBringToFront)
+{
+    if (fPropertyList != nullptr) {
+        fShowPropertyList = true;
+    } else {
+        PropertyListMaker maker = sPropertyListMaker.load();
+        fPropertyList = maker != nullptr ? maker() : nullptr;
+        if (fPropertyList == nullptr)
+            return false;
+    }
+    if (inBringToFront)
+        fPropertyList->BringToFront();
+    fPropertyList->BuildCommandValues();
+    fPropertyList->UpdateFromLayout(inDocument, true, true);
+    return fPropertyList != nullptr;
+}
+
+bool VFormEditorMgr_JSON::ShowHidePropertyList(VJSONLayoutDocument* inDocument)
+{
+    if (fPropertyList != nullptr) {
+        fShowPropertyList = false;
+        ClosePropertyList();
+        return false;
+    }
+    return ShowPropertyList(inDocument, true);
+}
+
+void VFormEditorMgr_JSON::ClosePropertyList()
+{
+    // The window tells PropertyListClosed while it closes; it is forgotten
+    // here too should it not.
+    IFormPropertyList* list = fPropertyList;
+    if (list == nullptr)
+        return;
+    list->CloseWindow();
+    if (fPropertyList == list)
+        fPropertyList = nullptr;
+}
+
+void VFormEditorMgr_JSON::PropertyListClosed(IFormPropertyList* inList)
+{
+    if (fPropertyList == inList)
+        fPropertyList = nullptr;
+}
+
+bool VFormEditorMgr_JSON::SetCurrentPropInPropertyList(int32_t inProperty)
+{
+    return fPropertyList != nullptr && fPropertyList->SetCurrentSelectedProp(inProperty);
+}
+
+VJSONLayoutCommand* VFormEditorMgr_JSON::FindCommand(int32_t inProperty) const
+{
+    return fPropertyList != nullptr ? fPropertyList->FindCommand(inProperty) : nullptr;
+}
+
+VJSONLayoutCommandMgr* VFormEditorMgr_JSON::GetPropertyListCommandManager() const
+{
+    return fPropertyList != nullptr ? fPropertyList->GetCommandMgr() : nullptr;
+}
+
+void VFormEditorMgr_JSON::UpdatePropertyListFromLayout(VJSONLayoutDocument* inDocument, bool inRebuild,
+                                                       bool inSelection)
+{
+    if (fPropertyList != nullptr)
+        fPropertyList->UpdateFromLayout(inDocument, inRebuild, inSelection);
+}
+
+void VFormEditorMgr_JSON::RedrawPropertyList()
+{
+    if (fPropertyList != nullptr && fShowPropertyList)
+        fPropertyList->Redraw();
 }
 
 void VFormEditorMgr_JSON::SetBinaryEditorOpener(BinaryEditorOpener inOpener) { sBinaryOpener.store(inOpener); }

@@ -183,6 +183,17 @@ public:
     // for "|" and its name, then "-" when there is one. True when the list
     // changed (its stamp then moves on); a missing list is left missing.
     bool Synchronize_Filters(V8ZDatabase* inDatabase);
+    // The display formats: "textFormat" (170) and "numberFormat" (171),
+    // each the database's entry filters by name standing for "|" and the
+    // name, then "-" when there is one, then the predefined formats of the
+    // application (texts, numbers). True when either changed.
+    static constexpr const char* kTextFormats = "textFormat";
+    static constexpr const char* kNumberFormats = "numberFormat";
+    bool Synchronize_Formats(V8ZDatabase* inDatabase);
+    // "menuBar": the none entry (no menu bar), then "-" and the database's
+    // menu bars by name in bar order. True when it changed.
+    static constexpr const char* kMenuBars = "menuBar";
+    bool Synchronize_MenuBars(V8ZDatabase* inDatabase);
     // "OP_FormSizing": automatic size (1), fixed size (2), then the names
     // of the form's objects that may anchor its size.
     void Synchronize_SizingNames(const std::vector<VString>& inNames);
@@ -204,6 +215,23 @@ public:
     static constexpr const char* kSubformProjectForms = "subform::projectForms";
     void Synchronize_SubformTable(short inTable, const VJSONLayoutDocument& inDocument);
     void ForgetSubformTable() { fSubformTable = -1; }
+    // The tables a form picks from, each entry the table's name standing
+    // for [name, number] with the number as its binary value: "tables"
+    // (every table in table number order), "baseFormTables" and
+    // "subformTables" (the none entry, then the tables by name). Built
+    // again for another database or after the tables changed; true when
+    // they were.
+    static constexpr const char* kTablesList = "tables";
+    static constexpr const char* kBaseFormTables = "baseFormTables";
+    static constexpr const char* kSubformTables = "subformTables";
+    static constexpr const char* kBaseForms = "baseForms";
+    bool Synchronize_TablesAndSubforms(V8ZDatabase* inDatabase);
+    void Set_TablesHaveChanged(bool inChanged) { fTablesHaveChanged = inChanged; }
+    // "baseForms": the none entry, then by name the forms of the table of
+    // the document's database (0: its project forms) but the document's
+    // own. Built again only for another table, database or document; true
+    // when it was.
+    bool SetBaseFormTable(short inTable, const VJSONLayoutDocument& inDocument);
 
     // The property ids the list shows for an object kind (and for a
     // sub-object kind). A kind without a definition lists every id.
@@ -250,11 +278,39 @@ private:
     uint32_t fTipsStamp = 0;
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;
+    bool fTablesHaveChanged = true;
+    const V8ZDatabase* fTablesDatabase = nullptr;
+    short fBaseFormTable = -1;
+    const VJSONLayoutDocument* fBaseFormDocument = nullptr;
 };
 
 class V8ZDatabase;
 class VFilePath;
 class VPreferences;
+class VJSONLayoutCommand;
+class VJSONLayoutCommandMgr;
+
+// The one property list window of the project form editors, as the
+// manager knows it (the property list library implements it).
+class IFormPropertyList {
+public:
+    virtual ~IFormPropertyList() = default;
+    // The window shows the document (null: none): inRebuild reads the
+    // objects again, inSelection tells that the selection changed.
+    virtual void UpdateFromLayout(VJSONLayoutDocument* inDocument, bool inRebuild, bool inSelection) = 0;
+    // The document's editor goes: a window showing it shows nothing.
+    virtual void DocumentGone(const VJSONLayoutDocument* inDocument) = 0;
+    // Selects the row of the property; false when none shows it.
+    virtual bool SetCurrentSelectedProp(int32_t inProperty) = 0;
+    virtual VJSONLayoutCommand* FindCommand(int32_t inProperty) const = 0;
+    virtual VJSONLayoutCommandMgr* GetCommandMgr() const = 0;
+    // The commands take the shared choice lists again.
+    virtual void BuildCommandValues() = 0;
+    virtual void BringToFront() {}
+    virtual void Redraw() {}
+    // Closes the window (it tells the manager, which forgets it).
+    virtual void CloseWindow() = 0;
+};
 
 // What the manager knows of an open editor window (the window library
 // implements it).
@@ -332,12 +388,44 @@ public:
     static bool SaveFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, const VRect& inRect);
     static bool LoadFormWindowPositionIn(const VFilePath& inPositionsFile, const VString& inKey, VRect& ioRect);
 
+    // ---- The property list window (one for every project form editor)
+    // Makes the window; installed by the property list library.
+    using PropertyListMaker = IFormPropertyList* (*)();
+    static void SetPropertyListMaker(PropertyListMaker inMaker);
+    // Opens the window on the document, or brings it forward with
+    // inBringToFront; its values follow the document. True when the window
+    // exists afterwards.
+    bool ShowPropertyList(VJSONLayoutDocument* inDocument, bool inBringToFront);
+    // Closes an open window (the user does not want it any more), else
+    // opens it.
+    bool ShowHidePropertyList(VJSONLayoutDocument* inDocument);
+    void ClosePropertyList();
+    // The window is closing: the manager forgets it.
+    void PropertyListClosed(IFormPropertyList* inList);
+    IFormPropertyList* GetPropertyList() const { return fPropertyList; }
+    // Forwarded to the open window; nothing (false, null) without one.
+    bool SetCurrentPropInPropertyList(int32_t inProperty);
+    VJSONLayoutCommand* FindCommand(int32_t inProperty) const;
+    VJSONLayoutCommandMgr* GetPropertyListCommandManager() const;
+    void UpdatePropertyListFromLayout(VJSONLayoutDocument* inDocument, bool inRebuild, bool inSelection);
+    void PropertyListDocumentGone(const VJSONLayoutDocument* inDocument)
+    {
+        if (fPropertyList != nullptr)
+            fPropertyList->DocumentGone(inDocument);
+    }
+    void RedrawPropertyList();
+    // Whether the user wants the window (the editors open it then).
+    bool GetShowPropertyList() const { return fShowPropertyList; }
+    void SetShowPropertyList(bool inShow) { fShowPropertyList = inShow; }
+
 private:
     VFormEditorMgr_JSON();
     ~VFormEditorMgr_JSON();
     LayoutEditor_Globals_JSONForm fGlobals;
     VRefPtr<VFormEditorPref> fPreferences;
     std::vector<IFormEditorWindow*> fEditors;
+    IFormPropertyList* fPropertyList = nullptr;
+    bool fShowPropertyList = true;
     int fReferences = 1;
 };
 

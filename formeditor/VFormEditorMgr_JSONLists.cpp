@@ -7,11 +7,19 @@
 #include <cctype>
 #include <string>
 
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -110,7 +118,10 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Enums(V8ZDatabase* inDatabase)
     return plainChanged || embeddedChanged;
 }
 
-bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
+namespace {
+
+// The database's entry filters by name, each standing for "|" and its name.
+ProjectListEntries ProjectListFilters(V8ZDatabase* inDatabase)
 {
     ProjectListEntries filters;
     if (inDatabase != nullptr)
@@ -127,9 +138,142 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
             }
         }
     ProjectListSortByLabel(filters);
+    return filters;
+}
+
+// The strings of a group of the application's strings, each standing for
+// itself.
+void ProjectListAppendGroup(ProjectListEntries& ioEntries, int inGroup)
+{
+    std::vector<VString> strings;
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
+        (void)manager->LocalizeGroupOfStringsWithAStrSharpID(inGroup, strings);
+    for (const VString& text : strings)
+        ioEntries.push_back(VChoiceListEx::Entry{VJSONValue(text), text, 0});
+}
+
+// The groups of the predefined entry filters, text formats and number
+// formats.
+constexpr int kProjectListFilterGroup = 155, kProjectListTextFormatGroup = 156, kProjectListNumberFormatGroup = 74;
+
+}   // namespace
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_Filters(V8ZDatabase* inDatabase)
+{
+    ProjectListEntries filters = ProjectListFilters(inDatabase);
     if (!filters.empty())
         filters.push_back(ProjectListEntry(VJSONValue(), "-", 0));
+    ProjectListAppendGroup(filters, kProjectListFilterGroup);
     return ProjectListReplace(*this, "OP_EntryFilter", std::move(filters));
+}
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_Formats(V8ZDatabase* inDatabase)
+{
+    ProjectListEntries texts = ProjectListFilters(inDatabase);
+    if (!texts.empty())
+        texts.push_back(ProjectListEntry(VJSONValue(), "-", -1));
+    ProjectListEntries numbers = texts;
+    ProjectListAppendGroup(texts, kProjectListTextFormatGroup);
+    ProjectListAppendGroup(numbers, kProjectListNumberFormatGroup);
+    const bool textsChanged = ProjectListReplace(*this, kTextFormats, std::move(texts));
+    const bool numbersChanged = ProjectListReplace(*this, kNumberFormats, std::move(numbers));
+    return textsChanged || numbersChanged;
+}
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_MenuBars(V8ZDatabase* inDatabase)
+{
+    // No menu bar: the key goes (an undefined value), or an empty name.
+    VRefPtr<VJSONArray> none = AdoptRef(new VJSONArray());
+    (void)none->Push(VJSONValue());
+    (void)none->Push(VJSONValue(VString()));
+    ProjectListEntries bars{ProjectListEntry(VJSONValue(none.Get()), "PL_none", 0)};
+    VString label;
+    if (PropList_LocalizeKey(bars.front().fLabel, label))
+        bars.front().fLabel = label;
+    if (inDatabase != nullptr)
+        if (VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inDatabase))) {
+            const std::vector<VString> names = menus->GetMenuBarNames();
+            if (!names.empty())
+                bars.push_back(ProjectListEntry(VJSONValue(), "-", -1));
+            for (const VString& name : names)
+                bars.push_back(VChoiceListEx::Entry{VJSONValue(name), name, 0});
+        }
+    return ProjectListReplace(*this, kMenuBars, std::move(bars));
+}
+
+// ---- Tables and inherited forms
+
+namespace {
+
+// The none entry of the table lists: no table.
+VChoiceListEx::Entry ProjectListNoTable()
+{
+    VString none;
+    gs(none, 679, 3);
+    VRefPtr<VJSONArray> value = AdoptRef(new VJSONArray());
+    (void)value->Push(VJSONValue(VString()));
+    (void)value->Push(VJSONValue(0.0));
+    return VChoiceListEx::Entry{VJSONValue(value.Get()), none, 0};
+}
+
+}   // namespace
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_TablesAndSubforms(V8ZDatabase* inDatabase)
+{
+    if (!fTablesHaveChanged && inDatabase == fTablesDatabase)
+        return false;
+    fTablesHaveChanged = false;
+    fTablesDatabase = inDatabase;
+    // The subform and base-form lists are read again with the tables.
+    fSubformTable = -1;
+    fBaseFormTable = -1;
+    ProjectListEntries tables;
+    if (inDatabase != nullptr)
+        for (short number = GetNextTableNo(inDatabase, 0); number > 0; number = GetNextTableNo(inDatabase, number)) {
+            VDB8ZTableProxy* table = inDatabase->GetCritHandle(number);
+            if (table == nullptr)
+                continue;
+            VString name;
+            VDB8ZTableProxy::GetName(table, name);
+            VRefPtr<VJSONArray> value = AdoptRef(new VJSONArray());
+            (void)value->Push(VJSONValue(name));
+            (void)value->Push(VJSONValue(double(number)));
+            tables.push_back(VChoiceListEx::Entry{VJSONValue(value.Get()), name, number});
+        }
+    ProjectListEntries sorted = tables;
+    ProjectListSortByLabel(sorted);
+    sorted.insert(sorted.begin(), ProjectListNoTable());
+    SetChoiceListEx(VString(kTablesList), std::move(tables));
+    SetChoiceListEx(VString(kBaseFormTables), sorted);
+    SetChoiceListEx(VString(kSubformTables), std::move(sorted));
+    return true;
+}
+
+bool LayoutEditor_Globals_JSONForm::SetBaseFormTable(short inTable, const VJSONLayoutDocument& inDocument)
+{
+    if (inTable == fBaseFormTable && &inDocument == fBaseFormDocument &&
+        GetChoiceListEx(VString(kBaseForms)) != nullptr)
+        return false;
+    fBaseFormTable = inTable;
+    fBaseFormDocument = &inDocument;
+    V8ZDatabase* database = inDocument.GetDatabase();
+    VString none;
+    gs(none, 679, 3);
+    ProjectListEntries forms;
+    // A table that is not there gives the none entry alone.
+    VDB8ZTableProxy* table = inTable > 0 && database != nullptr ? database->GetCritHandle(inTable) : nullptr;
+    if (database != nullptr && inTable >= 0 && (inTable == 0 || table != nullptr)) {
+        const VString& own = inDocument.GetName();
+        const VDB8ZTableProxy* ownProxy = inDocument.GetCritRoot();
+        const bool ownTable = (ownProxy != nullptr ? ownProxy->GetTableNumber() : 0) == inTable;
+        for (VFormListIterator it(database, table, 0); it.IsValid(); ++it)
+            if (!(ownTable && it->fName.EqualToStringRaw(own)))
+                forms.push_back(VChoiceListEx::Entry{VJSONValue(it->fName), it->fName, 0});
+    }
+    ProjectListSortByLabel(forms);
+    forms.insert(forms.begin(), VChoiceListEx::Entry{VJSONValue(VString()), none, 0});
+    SetChoiceListEx(VString(kBaseForms), std::move(forms));
+    return true;
 }
 
 }   // namespace ovak

@@ -871,9 +871,12 @@ void VJSONLayoutCommandMgr::BuildCommandValue(LayoutEditor_Globals_JSONForm& inG
         {"OP_FormSizing", {150}, Mode(2)},
         {"Listbox::column::dataSourceTypeHint", {512}, Mode(2)},
         {"picture::pictureFormat", {350}, Mode(1)},
-        // The subform's forms of its table. The globals keep no list of
-        // tables (526, 240), base-form tables (110), base forms (111) or
-        // subforms (340) yet: those commands get theirs from the widgets.
+        // The tables of the project, the inherited form's table and form;
+        // the subform's table and forms of its table.
+        {LayoutEditor_Globals_JSONForm::kTablesList, {526, 240}, Mode(1)},
+        {LayoutEditor_Globals_JSONForm::kBaseFormTables, {110}, Mode(1)},
+        {LayoutEditor_Globals_JSONForm::kBaseForms, {111}, Mode(1)},
+        {LayoutEditor_Globals_JSONForm::kSubformTables, {340}, Mode(1)},
         {LayoutEditor_Globals_JSONForm::kSubformDetailForms, {341}, Mode(1)},
         {LayoutEditor_Globals_JSONForm::kSubformListForms, {342, 595}, Mode(1)},
     };

@@ -538,9 +538,12 @@ void VJSONLayoutDocument::_PasteDependencies(const VJSONObject* inExternalData, 
         VJSONValue targets;
         if (!entry->GetProperty(VString("targets"), targets) || targets.GetArray() == nullptr)
             continue;
-        for (size_t t = 0; t < targets.GetArray()->GetCount(); ++t)
-            if (const VString* name = targets.GetArray()->GetAt(t).GetStringPtr())
+        for (size_t t = 0; t < targets.GetArray()->GetCount(); ++t) {
+            // A copy of the element: its text lives as long as it does.
+            const VJSONValue target = targets.GetArray()->GetAt(t);
+            if (const VString* name = target.GetStringPtr())
                 ioRenames[name->ToStdString()].emplace_back(oldReference, newReference);
+        }
     }
 }
 
@@ -698,7 +701,8 @@ bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject
             VString accepted = *groupName;
             AcceptGroupName(accepted, group.get(), nullptr);
             for (size_t m = 0; m < members->GetArray()->GetCount(); ++m) {
-                const VString* member = members->GetArray()->GetAt(m).GetStringPtr();
+                const VJSONValue element = members->GetArray()->GetAt(m);
+                const VString* member = element.GetStringPtr();
                 auto found = member != nullptr ? byClipboardName.find(member->ToStdString()) : byClipboardName.end();
                 if (found != byClipboardName.end() && found->second->GetNamedSelection() == nullptr)
                     group->Add(found->second);

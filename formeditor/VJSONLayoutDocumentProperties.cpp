@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -484,6 +485,25 @@ void VJSONLayoutDocument::UpdateChoiceList(::LayoutObject::ObjectProperty inID, 
         listName = VString("OP_FormSizing");
     } else if (inID == 106) {
         listName = VString(IsTableForm() ? "tableform::destination" : "projectform::destination");
+    } else if (inID == 108) {
+        (void)globals.Synchronize_MenuBars(fDatabase);
+        listName = VString(LayoutEditor_Globals_JSONForm::kMenuBars);
+    } else if (inID == 110) {
+        (void)globals.Synchronize_TablesAndSubforms(fDatabase);
+        listName = VString(LayoutEditor_Globals_JSONForm::kBaseFormTables);
+    } else if (inID == 111) {
+        // The forms of the inherited form's table (a name or a number; none:
+        // the project forms).
+        const VJSONValue& tableValue = fProps->fInheritedFormTable.Get();
+        short table = 0;
+        if (const VString* name = tableValue.GetStringPtr()) {
+            table = name->IsEmpty() || fDatabase == nullptr ? 0 : fDatabase->FindTableNoByName(*name);
+            if (!name->IsEmpty() && table <= 0)
+                table = -1;   // a table that is not there: no form
+        } else if (tableValue.IsNumber())
+            table = short(tableValue.GetNumber());
+        (void)globals.SetBaseFormTable(table, *this);
+        listName = VString(LayoutEditor_Globals_JSONForm::kBaseForms);
     } else {
         return;
     }

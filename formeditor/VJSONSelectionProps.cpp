@@ -84,6 +84,27 @@ VLayoutNamedSelection* SelPropBlockGroup(const VJsonLayoutObject& inObject)
     return group != nullptr && group->IsDrawnAsWhole() ? group : nullptr;
 }
 
+// A block's coordinate: its left, top, right and bottom edges, its width
+// and its height (210 to 215).
+int32_t SelPropBlockCoordinate(VLayoutNamedSelection& ioGroup, SelProp inID)
+{
+    const Rect bounds = ioGroup.ComputeBounds();
+    switch (inID) {
+        case 210:
+            return bounds.left;
+        case 211:
+            return bounds.top;
+        case 212:
+            return bounds.right;
+        case 213:
+            return bounds.bottom;
+        case 214:
+            return bounds.right - bounds.left;
+        default:
+            return bounds.bottom - bounds.top;
+    }
+}
+
 // A coordinate given to a block through its master: 210 and 211 move the
 // left and top edges (the opposite edges stay), 212 and 213 place the right
 // and bottom edges, 214 and 215 set the width and the height. A rectangle
@@ -201,7 +222,22 @@ bool VJSONSelectionProps::GetProperty(const VJSONLayoutDocument& inDocument, Pro
     if (ioCommand == nullptr)
         return false;
     bool found = false;
+    // With several objects, a block answers a coordinate by its bounds, as
+    // it takes one.
+    const bool blocks = SelPropIsCoordinate(inID) && inDocument.CountSelectedObjects() > 1;
     SelPropForEachSelected(inDocument, [&](VJsonLayoutObject& ioObject) {
+        if (VLayoutNamedSelection* group = blocks ? SelPropBlockGroup(ioObject) : nullptr) {
+            const int32_t value = SelPropBlockCoordinate(*group, inID);
+            if (!found) {
+                ioCommand->SetLong(value, true);
+                ioCommand->SetDefault(false);
+                found = true;
+            } else if (ioCommand->GetJSONValue().GetType() != JSON_number || ioCommand->GetLong() != value) {
+                outMixed = true;
+                return false;
+            }
+            return true;
+        }
         if (ioObject.CanHandleProperty(inID) == 0)
             return true;
         if (!found) {

@@ -26,8 +26,10 @@ public:
     static int CanHandleProperty(const VJSONLayoutDocument& inDocument, Prop inID);
     // The value the handling objects share, with the first one's default
     // mark. When their values differ, outMixed is set and the command holds
-    // null, never one object's value passed off as everyone's. False when
-    // no selected object handles the property.
+    // null, never one object's value passed off as everyone's. With several
+    // objects, those of a named selection that moves as one block answer a
+    // coordinate (210 to 215) by the block's bounds. False when no selected
+    // object handles the property.
     static bool GetProperty(const VJSONLayoutDocument& inDocument, Prop inID, VJSONLayoutCommand* ioCommand,
                             bool& outMixed);
     // The command's value to every selected object that handles the

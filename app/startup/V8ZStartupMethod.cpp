@@ -26,6 +26,7 @@
 #include "formeditor/wizard/VFormWizard.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
@@ -523,6 +524,8 @@ void MakeLanguage()
     InstallLayoutEditorCommands();
     // Project forms opened from the Design commands go to editor windows.
     VFormEditorDialogDelegate_JSONForm::Install();
+    // Their property list is one window for all of them.
+    PropertiesDelegate_JSONForm::Install();
     // The forms of a binary database go to the binary editor's windows.
     VFormEditorDialogDelegate_IFF::Install();
     (void)AFGSampleManager::Install();   // without it the samples have no buttons

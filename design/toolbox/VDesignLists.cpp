@@ -237,6 +237,14 @@ bool VMenuList::HasMenu(const VString& inReference) const
     return false;
 }
 
+std::vector<VString> VMenuList::GetMenuBarNames() const
+{
+    std::vector<VString> names;
+    for (const auto& bar : fBars)
+        names.push_back(bar.first);
+    return names;
+}
+
 std::vector<VString> VMenuList::GetMenuBarReferences() const
 {
     std::vector<VString> references;

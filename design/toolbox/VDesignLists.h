@@ -461,6 +461,8 @@ public:
     std::vector<VString> GetMenuReferences() const;
     // The bars' references in bar order.
     std::vector<VString> GetMenuBarReferences() const;
+    // The bars' names in bar order.
+    std::vector<VString> GetMenuBarNames() const;
     // The stored menus' references (the bars' left out).
     const std::vector<VString>& GetStoredMenuReferences() const { return fMenus; }
     // The menu reference of the bar whose menu has that ID, empty when none.

@@ -78,6 +78,9 @@ LayoutEditor_JSONForm::~LayoutEditor_JSONForm()
 {
     if (fDocument != nullptr && fDocument->GetQuestions() == this)
         fDocument->SetQuestions(nullptr);
+    // The property list stops showing the form.
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->PropertyListDocumentGone(fDocument);
     // The objects must not call back an editor that is gone.
     if (fDocument == nullptr || fDocument->GetPageList() == nullptr)
         return;
@@ -592,6 +595,8 @@ void LayoutEditor_JSONForm::DoMouseUp(Point inScreenPoint, uint32_t inModifiers)
         return;
     std::unique_ptr<VLayoutEditorTrackerJSON> tracker = std::move(fTracker);
     tracker->MouseUp(inScreenPoint, inModifiers);
+    // A click or a drag is over: the property list shows its outcome.
+    UpdateProperties(true, true);
 }
 
 void LayoutEditor_JSONForm::_TrackZoom(Point inScreenPoint, uint32_t inModifiers)
@@ -759,6 +764,7 @@ bool LayoutEditor_JSONForm::DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool
             fKeyMoveOpen = true;
         }
         MoveObjects(dh, dv);
+        UpdateProperties(false, false);
         return true;
     }
     fKeyMoveOpen = false;

@@ -32,6 +32,7 @@ class VLayoutNamedSelection;
 class VLayoutNamedSelectionMgr;
 class VLayoutEditorTrackerJSON;
 class VScrap;
+class VJSONLayoutCommand;
 
 // What the form editors ask of the application's menus: the enabled,
 // checked and title states of its menu commands, and a redraw of the menu
@@ -428,6 +429,8 @@ public:
     bool HandleMenuCommandID(const VString& inItemID, uint8_t* ioUpdateProperties);
     void HandleViewMenu(int) {}
     void DoUndo(bool inUndo);
+    // Opens the property list window on this editor's form (inShow: and
+    // brings it to the front).
     void ShowProperties(bool inShow);
     // The application's menu commands follow the editor: enabled, checked,
     // titled.
@@ -438,6 +441,41 @@ public:
     void ShowHideRulers();
     // The window and the property list follow the selection and the page.
     void Intf_Update();
+
+    // ---- The property list: the selection's properties, or the form's own
+    // when nothing is selected.
+    using Prop = ::LayoutObject::ObjectProperty;
+    // 1 handled, -1 handled but disabled, 0 not handled (hidden).
+    int CanHandleProperty(Prop inID) const;
+    // The value (null when the selected objects differ) and its default
+    // mark.
+    void GetProperty(Prop inID, VJSONLayoutCommand* ioCommand) const;
+    // The command's value to the selection (or the form), one undo step
+    // named after the property; outRefresh tells the list to read every
+    // value again. False when nothing changed: a locked form, a refused
+    // value (the command then shows the value kept), a property nothing
+    // handles.
+    bool SetProperty(Prop inID, VJSONLayoutCommand* ioCommand, bool& outRefresh);
+    // Back to the default, one undo step; false when nothing was reset.
+    bool ResetProperty(Prop inID);
+    // The command offers the choices of the object (null: the form).
+    void UpdateDynamicPropertyBefore(VJsonLayoutObject* inObject, Prop inID, VJSONLayoutCommand* ioCommand);
+    void UpdateDynamicPropertyAfter(VJsonLayoutObject* inObject, Prop inID, VJSONLayoutCommand* ioCommand);
+    // The property current in the list (-1: none); the system colour panel
+    // follows it.
+    void ProplistCurrentPropChanged(Prop inID);
+    // The colour panel, when it shows, shows the colour of the one selected
+    // object: that of the list's current colour property, else of its first
+    // colour property (the text colour first for an object with a font).
+    void UpdateSystemPicker();
+    Prop GetCurrentProperty() const { return fCurrentProperty; }
+    // The open property list shows this editor's form again: inValues its
+    // objects and values, inSelection a changed selection (the window's
+    // own controls follow then too).
+    void UpdateProperties(bool inValues, bool inSelection);
+    // ::ILayoutEditor
+    void UpdatePropertyList(bool inRebuild) override { UpdateProperties(inRebuild, true); }
+    void ShowPropertyList() override { ShowProperties(true); }
 
     // Named only for the trackers: the press of a drag, and what was
     // selected when it began.
@@ -467,6 +505,7 @@ private:
     int32_t fWidthMarker = 100;
     uint32_t fExtraDescription = 1;
     int fTool = kTool_Arrow;
+    Prop fCurrentProperty = -1;
     int fPermanentTool = kTool_Arrow;
     bool fHasRubberBand = false;
     Rect fRubberBand{0, 0, 0, 0};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
@@ -216,13 +217,12 @@ void LayoutEditor_JSONForm::ShowHideRulers()
 
 void LayoutEditor_JSONForm::Intf_Update()
 {
+    UpdateProperties(true, false);
     if (fHost == nullptr)
         return;
     fHost->UpdateFromSelection();
     fHost->UpdatePage();
 }
-
-void LayoutEditor_JSONForm::ShowProperties(bool) {}
 
 void LayoutEditor_JSONForm::DoUndo(bool inUndo)
 {
@@ -488,7 +488,10 @@ void LayoutEditor_JSONForm::DeletePage()
 bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, int inValue, int inExtra)
 {
     uint8_t update = 1;
-    return Handle8ZCommand(inCode, &update, inValue, inExtra);
+    const bool handled = Handle8ZCommand(inCode, &update, inValue, inExtra);
+    if (handled && update != 0)
+        UpdateProperties(true, true);
+    return handled;
 }
 
 bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties, int inValue, int)
@@ -621,9 +624,15 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
         case Code("foFM"):
             EditFormMethod();
             return true;
+        case Code("foPL"):
+            if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get()) {
+                MenuCheck(inCode, manager->ShowHidePropertyList(fDocument));
+                if (ioUpdateProperties != nullptr)
+                    *ioUpdateProperties = 0;
+            }
+            return true;
         case Code("foFS"):
         case Code("foRD"):
-        case Code("foPL"):
             return true;
         case Code("foMG"):
             SetMagneticGrid(!GetMagneticGrid());
@@ -735,6 +744,8 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("REDO"), !locked && fDocument->CanRedo());
     MenuEnable(Code("SAVE"), fDocument->IsDirty() && !locked);
     MenuCheck(Code("foMG"), GetMagneticGrid());
+    MenuCheck(Code("foPL"),
+              VFormEditorMgr_JSON::Get() != nullptr && VFormEditorMgr_JSON::Get()->GetPropertyList() != nullptr);
     MenuCheck(Code("foVL"), false);
     MenuEnable(Code("foVL"), false);
     MenuEnable(Code("foFM"), !locked);

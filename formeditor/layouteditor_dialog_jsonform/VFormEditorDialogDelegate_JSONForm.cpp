@@ -317,6 +317,13 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
     }
     fDocument->Activate();
     UpdateLockStatus();
+    // The property list shows this form from now on: opened when the user
+    // wants it.
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    if (manager != nullptr && manager->GetShowPropertyList())
+        (void)manager->ShowPropertyList(fDocument.get(), false);
+    else
+        fEditor->UpdateProperties(true, true);
     UpdateFromSelection();
     fEditor->UpdateMenusAndTools();
 }

@@ -516,7 +516,9 @@ void PropList_LocalizeJSONObject(VJSONObject& ioObject, V8ZLocalizationManager* 
     if (!valueType.EqualToStringRaw(VString("text")) && !listKey.EqualToStringRaw(VString("unitsList")))
         return;
     for (size_t i = 0; i < list->GetCount(); ++i) {
-        const VString* key = list->GetAt(i).GetStringPtr();
+        // The element is a copy: its text lives as long as it does.
+        const VJSONValue item = list->GetAt(i);
+        const VString* key = item.GetStringPtr();
         if (key == nullptr || key->IsEmpty())
             continue;
         VString text;

@@ -259,15 +259,17 @@ void VWindowServer::Close(const VWindow& inWindow)
 {
     if (inWindow.IsNull() || inWindow.IsClosed())
         return;
-    if (IWindowDelegate* d = inWindow.GetData()->GetDelegate())
-        d->WindowWillClose(inWindow);
+    // The window is held here: the list may hold the last reference, and
+    // the caller's may go with a delegate that deletes itself as it closes.
+    VWindow keep = inWindow;
+    if (IWindowDelegate* d = keep.GetData()->GetDelegate())
+        d->WindowWillClose(keep);
     else if (fListener != nullptr)
-        fListener->WindowWillClose(inWindow);
-    if (inWindow.IsClosed())
+        fListener->WindowWillClose(keep);
+    if (keep.IsClosed())
         return;
-    if (fKey == inWindow)
+    if (fKey == keep)
         _SetKey(VWindow());
-    VWindow keep = inWindow;   // the list may hold the last reference
     VWindow sheetParent = GetSheetParent(keep);
     keep.GetData()->fClosed = true;
     keep.GetData()->fVisible = false;

@@ -14,6 +14,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;
@@ -277,8 +278,13 @@ struct ProjectWithLists {
     VRefPtr<VFilterManager> fFilters;
 };
 
+// The application's predefined entry filters end the filter list.
+const std::string kPredefinedFilters =
+    R"(;~A="~A"/0;~a="~a"/0;&9="&9"/0;&A="&A"/0;&a="&a"/0;&"0-9;.;-"="&\"0-9;.;-\""/0)";
+
 TEST(ProjectLists, ChoiceListsAndFiltersOfTheDatabase)
 {
+    ApplicationStrings strings;   // the predefined filters and formats
     LayoutEditor_Globals_JSONForm& globals = ProjectGlobals();
     ProjectWithLists project;
     EXPECT_TRUE(globals.Synchronize_Enums(project.fDatabase));
@@ -290,7 +296,7 @@ TEST(ProjectLists, ChoiceListsAndFiltersOfTheDatabase)
               R"(towns={"$ref":"/SOURCES/lists.json#/towns"}/0)");
     EXPECT_TRUE(globals.Synchronize_Filters(project.fDatabase));
     EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("OP_EntryFilter"))),
-              R"(Phone="|Phone"/0;zip="|zip"/0;-=/0)");
+              R"(Phone="|Phone"/0;zip="|zip"/0;-=/0)" + kPredefinedFilters);
 
     // Nothing changed: the lists keep their stamps, so no row redraws.
     const uint32_t stamp = globals.GetChoiceListEx(VString("EnumList"))->GetStamp();
@@ -301,11 +307,33 @@ TEST(ProjectLists, ChoiceListsAndFiltersOfTheDatabase)
     // A filter removed from the project leaves the list.
     project.fFilters->DeleteFilter(VString("zip"));
     EXPECT_TRUE(globals.Synchronize_Filters(project.fDatabase));
-    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("OP_EntryFilter"))), R"(Phone="|Phone"/0;-=/0)");
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString("OP_EntryFilter"))),
+              R"(Phone="|Phone"/0;-=/0)" + kPredefinedFilters);
+}
+
+TEST(ProjectLists, DisplayFormatsOfferTheFiltersThenThePredefinedFormats)
+{
+    ApplicationStrings strings;   // the predefined filters and formats
+    LayoutEditor_Globals_JSONForm& globals = ProjectGlobals();
+    ProjectWithLists project;
+    (void)globals.Synchronize_Formats(project.fDatabase);
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString(LayoutEditor_Globals_JSONForm::kTextFormats))),
+              R"(Phone="|Phone"/0;zip="|zip"/0;-=/-1;(###) ###-####="(###) ###-####"/0;)"
+              R"(###-##-####="###-##-####"/0;##/##/####="##/##/####"/0;####-####="####-####"/0)");
+    const std::string numbers =
+        DescribeProjectList(globals.GetChoiceListEx(VString(LayoutEditor_Globals_JSONForm::kNumberFormats)));
+    EXPECT_EQ(numbers.rfind(R"(Phone="|Phone"/0;zip="|zip"/0;-=/-1;###,##0="###,##0"/0;)", 0), 0u) << numbers;
+    EXPECT_FALSE(globals.Synchronize_Formats(project.fDatabase)) << "nothing changed";
+    // Without a database: the predefined formats alone.
+    EXPECT_TRUE(globals.Synchronize_Formats(nullptr));
+    EXPECT_EQ(DescribeProjectList(globals.GetChoiceListEx(VString(LayoutEditor_Globals_JSONForm::kTextFormats)))
+                  .rfind("(###)", 0),
+              0u);
 }
 
 TEST(ProjectLists, AProjectWithoutListsOffersTheListEditor)
 {
+    ApplicationStrings strings;   // the predefined filters and formats
     LayoutEditor_Globals_JSONForm& globals = ProjectGlobals();
     RegisterTestWidgets();
     // A document without a database stands for a project with no choice
@@ -329,11 +357,12 @@ TEST(ProjectLists, AProjectWithoutListsOffersTheListEditor)
         EXPECT_EQ(DescribeProjectList(command.GetChoiceListEx(nullptr)), "PL_none=/-1") << id;
     }
 
-    // No filter: no "-" either, and the row still takes a typed filter.
+    // No filter: no "-" either, the predefined filters first, and the row
+    // still takes a typed filter.
     VJSONLayoutCommand filter(273);
     button->UpdateChoiceList(273, &filter);
     EXPECT_EQ(filter.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("OP_EntryFilter")));
-    EXPECT_EQ(DescribeProjectList(filter.GetChoiceListEx(nullptr)), "");
+    EXPECT_EQ(DescribeProjectList(filter.GetChoiceListEx(nullptr)), kPredefinedFilters.substr(1));
     EXPECT_EQ(filter.GetChoiceListMode(), VJSONLayoutCommand::eChoiceList_Suggest);
 }
 

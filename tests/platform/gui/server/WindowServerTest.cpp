@@ -276,3 +276,33 @@ TEST(Pasteboard, TextRoundTripAndChangeCount)
 }
 
 }  // namespace
+
+// An owner that keeps its window and goes as the window closes, as the
+// form editor windows do.
+struct ClosingOwner {
+    VWindow fWindow;
+};
+struct OwnerDeletingDelegate : IWindowDelegate {
+    explicit OwnerDeletingDelegate(ClosingOwner*& ioOwner) : fOwner(ioOwner) {}
+    void WindowWillClose(const VWindow&) override
+    {
+        delete fOwner;
+        fOwner = nullptr;
+    }
+    ClosingOwner*& fOwner;
+};
+
+TEST_F(WindowServerTest, AWindowClosedThroughItsOwnersReferenceClosesWhenTheOwnerGoesMeanwhile)
+{
+    auto* owner = new ClosingOwner{Make("O")};
+    VWindow watcher = owner->fWindow;
+    owner->fWindow.GetData()->SetDelegate(std::make_unique<OwnerDeletingDelegate>(owner));
+    server.Show(watcher);
+    server.MakeKey(watcher);
+    // The reference given is the owner's own, gone once the delegate ran.
+    server.Close(owner->fWindow);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_TRUE(watcher.IsClosed());
+    EXPECT_TRUE(server.GetKeyWindow().IsNull());
+    EXPECT_TRUE(server.GetWindows().empty());
+}

@@ -1,0 +1,191 @@
+// What the property list asks of the project form editor: which properties
+// the selection (or, with nothing selected, the form) has, their values,
+// and their changes and resets, each one undo step of the document.
+#include <cstdint>
+
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "platform/core/VCSS.h"
+#include "platform/gui/VPanels.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr ::LayoutObject::ObjectProperty kPropFirstObject = 170, kPropFirstEvent = 355, kPropLastEvent = 415;
+
+bool lep_IsEvent(::LayoutObject::ObjectProperty inID) { return inID >= kPropFirstEvent && inID <= kPropLastEvent; }
+
+// The colour properties the colour panel follows.
+bool lep_IsColor(::LayoutObject::ObjectProperty inID)
+{
+    for (::LayoutObject::ObjectProperty id : {222, 224, 236, 438, 440, 442, 443, 459})
+        if (id == inID)
+            return true;
+    return false;
+}
+
+// The object's colour of that property; false for none, "automatic" or
+// "transparent".
+bool lep_ObjectColor(VJsonLayoutObject& ioObject, ::LayoutObject::ObjectProperty inID, VColor& outColor)
+{
+    VJSONLayoutCommand command(inID);
+    ioObject.GetProperty(inID, &command);
+    uint32_t argb = 0;
+    if (!VCSSUtil::ParseColor(command.GetString(), argb) || (argb >> 24) == 0)
+        return false;
+    outColor = VColor(uint8_t((argb >> 16) & 0xFF), uint8_t((argb >> 8) & 0xFF), uint8_t(argb & 0xFF));
+    return true;
+}
+
+// A property of the form itself: below the object properties, or an event
+// with nothing selected.
+bool lep_IsFormLevel(const VJSONLayoutDocument& inDocument, ::LayoutObject::ObjectProperty inID)
+{
+    if (inDocument.CountSelectedObjects() > 0)
+        return false;
+    return inID < kPropFirstObject || lep_IsEvent(inID);
+}
+
+}   // namespace
+
+int LayoutEditor_JSONForm::CanHandleProperty(Prop inID) const
+{
+    if (fDocument == nullptr)
+        return 0;
+    if (fDocument->CountSelectedObjects() == 0)
+        return lep_IsFormLevel(*fDocument, inID) ? fDocument->CanHandleProperty(inID) : 0;
+    return inID < kPropFirstObject ? 0 : VJSONSelectionProps::CanHandleProperty(*fDocument, inID);
+}
+
+void LayoutEditor_JSONForm::GetProperty(Prop inID, VJSONLayoutCommand* ioCommand) const
+{
+    if (fDocument == nullptr || ioCommand == nullptr)
+        return;
+    if (fDocument->CountSelectedObjects() == 0) {
+        fDocument->GetProperty(inID, ioCommand);
+        return;
+    }
+    bool mixed = false;
+    (void)VJSONSelectionProps::GetProperty(*fDocument, inID, ioCommand, mixed);
+}
+
+bool LayoutEditor_JSONForm::SetProperty(Prop inID, VJSONLayoutCommand* ioCommand, bool& outRefresh)
+{
+    outRefresh = false;
+    if (fDocument == nullptr || ioCommand == nullptr || IsLocked())
+        return false;
+    bool changed = false;
+    if (fDocument->CountSelectedObjects() > 0) {
+        if (inID < kPropFirstObject)
+            return false;
+        bool limits = false;
+        changed = VJSONSelectionProps::SetProperty(*fDocument, inID, ioCommand, outRefresh, limits);
+        if (limits)
+            ComputeScrollSizes();
+    } else {
+        if (!lep_IsFormLevel(*fDocument, inID) || fDocument->CanHandleProperty(inID) != 1)
+            return false;
+        // The form's own record; a change that changed nothing leaves no
+        // step behind.
+        VUndoLayout& undo = fDocument->GetUndoLayout();
+        const size_t steps = undo.CountUndoSteps();
+        fDocument->BuildUndoSetProp(inID);
+        const bool opened = undo.CountUndoSteps() > steps;
+        bool redraw = false;
+        changed = fDocument->SetProperty(inID, ioCommand, outRefresh, redraw);
+        if (!changed && opened)
+            (void)undo.Undo(false);
+        if (changed && redraw)
+            ComputeScrollSizes();
+    }
+    if (changed)
+        DocumentChanged();
+    UpdateMenusAndTools();
+    return changed;
+}
+
+bool LayoutEditor_JSONForm::ResetProperty(Prop inID)
+{
+    if (fDocument == nullptr || IsLocked() || fDocument->CountSelectedObjects() == 0 || inID < kPropFirstObject)
+        return false;
+    const bool reset = ResetObjectProperty(inID);
+    if (reset)
+        RedrawContent(false);
+    UpdateMenusAndTools();
+    return reset;
+}
+
+void LayoutEditor_JSONForm::UpdateDynamicPropertyBefore(VJsonLayoutObject* inObject, Prop inID,
+                                                        VJSONLayoutCommand* ioCommand)
+{
+    if (ioCommand == nullptr)
+        return;
+    // The display formats follow the project's filters.
+    if ((inID == 170 || inID == 171) && fDocument != nullptr)
+        if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+            (void)manager->GetGlobals().Synchronize_Formats(fDocument->GetDatabase());
+    if (inObject != nullptr)
+        inObject->UpdateChoiceList(inID, ioCommand);
+    else if (fDocument != nullptr)
+        fDocument->UpdateChoiceList(inID, ioCommand);
+}
+
+void LayoutEditor_JSONForm::UpdateDynamicPropertyAfter(VJsonLayoutObject*, Prop, VJSONLayoutCommand* ioCommand)
+{
+    // The list shows what the command now holds among its choices.
+    if (ioCommand != nullptr && ioCommand->ChoiceListExNeedsSync())
+        ioCommand->SynchronizeChoiceListEx();
+}
+
+void LayoutEditor_JSONForm::UpdateProperties(bool inValues, bool inSelection)
+{
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->UpdatePropertyListFromLayout(fDocument, inValues, inSelection);
+    if (inSelection && fHost != nullptr)
+        fHost->UpdateFromSelection();
+    if (inSelection)
+        UpdateSystemPicker();
+}
+
+void LayoutEditor_JSONForm::ProplistCurrentPropChanged(Prop inID)
+{
+    fCurrentProperty = inID;
+    UpdateSystemPicker();
+}
+
+void LayoutEditor_JSONForm::UpdateSystemPicker()
+{
+    VColorPanel* panel = VColorPanel::Get();
+    if (fDocument == nullptr || !panel->IsVisible() || fDocument->CountSelectedObjects() != 1)
+        return;
+    VJsonLayoutObjectIterator it(fDocument->GetFirstObject(), true, true, true);
+    auto* object = dynamic_cast<VJsonLayoutObject*>(it.GetCurrent());
+    if (object == nullptr)
+        return;
+    VColor color;
+    if (lep_IsColor(fCurrentProperty)) {
+        if (object->CanHandleProperty(fCurrentProperty) == 1 && lep_ObjectColor(*object, fCurrentProperty, color))
+            panel->SetColor(color);
+        return;
+    }
+    const bool font = object->CanHandleProperty(231) == 1;
+    for (Prop id : {font ? Prop(236) : Prop(222), Prop(222), Prop(224), Prop(438), Prop(440)})
+        if (object->CanHandleProperty(id) == 1) {
+            if (lep_ObjectColor(*object, id, color))
+                panel->SetColor(color);
+            return;
+        }
+}
+
+void LayoutEditor_JSONForm::ShowProperties(bool inShow)
+{
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        (void)manager->ShowPropertyList(fDocument, inShow);
+}
+
+}   // namespace ovak
