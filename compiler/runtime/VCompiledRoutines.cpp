@@ -23,6 +23,8 @@
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
+#include "values/JSONMapping.h"
+#include "toolbox/VJSONIter.h"
 
 using ovak::UniChar;
 using ovak::VCompiledProcess;
@@ -182,6 +184,28 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
     }
 }
 
+// ioValue (handed over) assigned to element inIndex of the variable of
+// inEntry as the interpreter assigns one: converted to the array's kind, a
+// BLOB taking the value's low byte at its index; 0, or the error the
+// interpreter raises.
+int32_t rtr_AssignElement(V8ZVariables::Entry& ioEntry, int32_t inIndex, Cell& ioValue)
+{
+    Cell* slot = &ioEntry.fValue;
+    if (slot->fKind == CV_Blob) {
+        const int err = SetBlobByte(*slot, inIndex, ioValue);
+        DisposeCV(&ioValue);
+        ++ioEntry.fStamp;
+        return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : 54;
+    }
+    if (!IsArrayKind(slot->fKind)) {
+        DisposeCV(&ioValue);
+        return ovak::kLangErr_NotAnArray;
+    }
+    const int err = SetArrayCVElem(slot, inIndex, -1, &ioValue, kCVSetHandOver | kCVSetConvert);
+    ++ioEntry.fStamp;
+    return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : err == kCV_BadKind ? 54 : -108;
+}
+
 // The table and field of a field token for the code of a process: the
 // default table is that of the block the code runs in. False when they do
 // not resolve, or name a table only.
@@ -196,6 +220,11 @@ bool rtr_ResolveField(VDBLanguageContext_interpreted& inContext, const uint8_t* 
            db.fResolveFieldToken(inToken, block != nullptr ? block->fTable : 0, &inContext, &outTable, &outField) &&
            outField != 0;
 }
+
+// For each over something that is neither a collection nor an object, and
+// the end position that means the end of the collection.
+constexpr int32_t kNotIterableError = 314;
+constexpr int32_t kIterateToEnd = -2000000000;
 
 // The language's errors of pointers: none where one is expected, a nil
 // one followed.
@@ -365,19 +394,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             }
             if (record.fIndex != -1) {
-                if (!IsArrayKind(entry->fValue.fKind)) {
-                    DisposeCV(&value);
-                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
-                    break;
-                }
-                const int err =
-                    SetArrayCVElem(&entry->fValue, record.fIndex, -1, &value, kCVSetHandOver | kCVSetConvert);
-                if (err != kCV_OK)
-                    rtr_Fault(inRt, inPg,
-                              err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange
-                              : err == kCV_BadKind  ? 54
-                                                    : -108);
-                ++entry->fStamp;
+                if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value); err != 0)
+                    rtr_Fault(inRt, inPg, err);
                 break;
             }
             if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
@@ -431,6 +449,84 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
             break;
         }
+        case 2073: {
+            // The For each iterator over the collection or object of the
+            // cell of word 1, from the position in the cell of word 2 up
+            // to before that of word 3 (undefined cells when not given),
+            // made as the interpreter makes one into the object cell of
+            // word 0; runtime error 314 for anything else.
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const auto* target = reinterpret_cast<const Cell*>(words[1]);
+            int32_t start = 0, end = kIterateToEnd;
+            const auto* startCell = reinterpret_cast<const Cell*>(words[2]);
+            const auto* endCell = reinterpret_cast<const Cell*>(words[3]);
+            if (startCell->fKind != CV_Undefined && !CVToLong(*startCell, &start, false, nullptr))
+                start = 0;
+            const bool hasEnd = endCell->fKind != CV_Undefined && CVToLong(*endCell, &end, false, nullptr);
+            const bool toEnd = !hasEnd || end == kIterateToEnd;
+            auto* object = target->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*target, kCVOffPayload) : nullptr;
+            auto* collection =
+                target->fKind == CV_Collection ? cv_Get<ovak::VJSONArray*>(*target, kCVOffPayload) : nullptr;
+            ovak::VRefPtr<ovak::VJSONIter> iterator;
+            if (object != nullptr)
+                iterator = ovak::VRefPtr<ovak::VJSONIter>(new (std::nothrow) ovak::VJSONIter(object, start, end, toEnd),
+                                                          false);
+            else if (collection != nullptr)
+                iterator = ovak::VRefPtr<ovak::VJSONIter>(
+                    new (std::nothrow) ovak::VJSONIter(collection, start, end, toEnd), false);
+            else {
+                rtr_Fault(inRt, inPg, kNotIterableError);
+                break;
+            }
+            auto* wrapper = iterator ? new (std::nothrow) ovak::VJSONObject(iterator.Get()) : nullptr;
+            if (wrapper == nullptr) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            DisposeCV(result);
+            std::memset(result, 0, sizeof *result);
+            result->fKind = CV_Object;
+            cv_Set(*result, kCVOffPayload, wrapper);   // the cell owns the count
+            break;
+        }
+        case 2074: {
+            // The next item of the iterator in the object cell of word 1
+            // into the cell of any kind of word 3, as the interpreter's
+            // For each gives it; the Boolean cell of word 0 says whether
+            // one came (the cell of word 3 is left as it was when none did).
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            auto* came = reinterpret_cast<Cell*>(words[0]);
+            std::memset(came, 0, sizeof *came);
+            came->fKind = CV_Bool;
+            const auto* holder = reinterpret_cast<const Cell*>(words[1]);
+            auto* object = holder->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*holder, kCVOffPayload) : nullptr;
+            auto* iterator = object != nullptr ? dynamic_cast<ovak::VJSONIter*>(object->GetImpl()) : nullptr;
+            ovak::VJSONValue item;
+            if (iterator == nullptr || !iterator->NextValue(item))
+                break;
+            came->fPayload[0] = 1;
+            Cell value;
+            std::memset(&value, 0, sizeof value);
+            value.fKind = CV_Undefined;
+            VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+            if (VJSONValueToCV(item, value, context != nullptr ? context->DefaultCVToJSONOptions() : 0, nullptr) != 0) {
+                DisposeCV(&value);
+                std::memset(&value, 0, sizeof value);
+                value.fKind = CV_Undefined;
+            }
+            auto* target = reinterpret_cast<Cell*>(words[3]);
+            DisposeCV(target);
+            std::memcpy(target, &value, sizeof value);
+            target->fSpare = 3;
+            break;
+        }
         case 2067: {
             // A variable of the process's interpreted code read into the
             // result cell (word 0, the kind read in its second byte): word
@@ -462,7 +558,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
         case 2068: {
             // Word 3's value assigned to the variable named by word 1 of
             // scope word 2, as the interpreter assigns one (a declared kind
-            // kept, an array given a number selecting that element).
+            // kept, an array given a number selecting that element); when
+            // the next byte of word 2 says an element, to the element of
+            // its array whose index is in the cell of word 0.
             VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
             if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
                 inPg->fAbort = 1;
@@ -475,6 +573,14 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             value.fKind = CV_Undefined;
             if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
                 rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            if (uint8_t(words[2] >> 8) == kReadElement) {
+                int32_t index = 0;
+                if (words[0] == 0 || !CVToLong(*reinterpret_cast<const Cell*>(words[0]), &index, false, nullptr))
+                    index = 0;
+                if (const int32_t err = rtr_AssignElement(*entry, index, value); err != 0)
+                    rtr_Fault(inRt, inPg, err);
                 break;
             }
             if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)

@@ -144,9 +144,6 @@ constexpr uint32_t kDisposeTextSlot = 47;
 constexpr uint32_t kSpecialOperationSlot = 54;
 // The method's exit: the value cells of a disposal list released.
 constexpr uint32_t kDisposalSlot = 23;
-// The array check: runtime error 1 for an index outside the array or an
-// array not made yet.
-constexpr uint32_t kCheckArraySlot = 38;
 // Arrays: the kind of the cell, the element count and the address of the
 // elements' handle in it.
 constexpr uint8_t kLongintArrayKind = 16;
@@ -174,6 +171,10 @@ constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kObjectResultMark = 0xFE;
 constexpr uint8_t kAnyResultMark = 0xFF;
 constexpr uint32_t kAnyOperatorSelector = 2060;
+// The language's error of the number in the second word raised at the
+// code's line; those of array elements.
+constexpr uint32_t kRaiseErrorSelector = 2061;
+constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // The interpreted code's own variables, by name: read (their value, an
 // element of their array, their array's count) into a result cell marked
 // with the kind the code reads, and assigned from a value cell.
@@ -190,6 +191,10 @@ constexpr uint32_t kMakePointerSelector = 2071;
 // A value cell of the code taken as the kind in the result cell's second
 // byte.
 constexpr uint32_t kTakeValueSelector = 2072;
+// For each: an iterator made into an object cell, and its next item given
+// into a cell of any kind (a Boolean cell saying whether it came).
+constexpr uint32_t kMakeIteratorSelector = 2073;
+constexpr uint32_t kNextItemSelector = 2074;
 constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
@@ -585,10 +590,14 @@ private:
             ++fCallSites;
             ++fObjectCells;
         }
-        // An assignment to a variable or a field: its value cell.
+        // An assignment to a variable or a field: its value cell (and an
+        // element's index cell, counted with the variable). An iterator
+        // made: the cells of its bounds.
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
             inStmt.fKind == Stmt::Kind::kAssignThrough)
             ++fCallSites;
+        if (inStmt.fKind == Stmt::Kind::kIterate)
+            fCallSites += 2;
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
              inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough) &&
@@ -624,7 +633,7 @@ private:
             ++fObjectCells;
         }
         // A variable read: the cell of its index, its result and its name.
-        if (inExpr->fKind == Expr::Kind::kDateConst)
+        if (inExpr->fKind == Expr::Kind::kDateConst || inExpr->fKind == Expr::Kind::kNextItem)
             ++fCallSites;
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
@@ -892,6 +901,28 @@ private:
                 PointerCall(kAssignThroughSelector, 0, value);
                 break;
             }
+            case Stmt::Kind::kIterate: {
+                // The bounds first into cells of their own (a bound not
+                // given is an undefined cell), then the container.
+                const int32_t start = CellAt(fNextCell), end = CellAt(fNextCell + 1);
+                fNextCell += 2;
+                for (const auto& [bound, cell] :
+                     {std::pair{inStmt.fBound.get(), start}, std::pair{inStmt.fStep.get(), end}}) {
+                    if (bound == nullptr) {
+                        mov(byte[rbp + cell], kUndefinedKind);
+                        continue;
+                    }
+                    Value(*bound);
+                    Convert(bound->fType, z8c::Type::kLong);
+                    lea(rcx, qword[rbp + cell]);
+                    StoreCell(z8c::Type::kLong);
+                }
+                if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
+                    throw cg_Refusal{fLine, "a For each without its collection or its iterator"};
+                ObjectCell(*inStmt.fValue);
+                PointerCall(kMakeIteratorSelector, LocalAt(inStmt.fLocal), end, start);
+                break;
+            }
             case Stmt::Kind::kAssignField: {
                 const int32_t value = CellAt(fNextCell++);
                 ValueIntoCell(*inStmt.fValue, value, true);
@@ -998,6 +1029,17 @@ private:
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 break;
+            case Expr::Kind::kNextItem: {
+                if (LocalType(inExpr.fValue) != z8c::Type::kObject ||
+                    LocalType(int32_t(inExpr.fMethod)) != z8c::Type::kAny)
+                    throw cg_Refusal{fLine, "a For each step without its iterator or its item"};
+                const int32_t came = CellAt(fNextCell++);
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                PointerCall(kNextItemSelector, came, LocalAt(int32_t(inExpr.fMethod)));
+                movzx(eax, byte[rbp + came + kCVPayload]);
+                Convert(z8c::Type::kLong, inExpr.fType);
+                break;
+            }
             case Expr::Kind::kParamCount:
                 mov(eax, dword[rbp + kCountAt]);
                 Convert(z8c::Type::kLong, inExpr.fType);
@@ -1360,7 +1402,7 @@ private:
     // The runtime's pointer operation inSelector on the pointer cell in rax:
     // the operand block (the result cell, the pointer cell, none, the value
     // cell; 0 for none) on the stack.
-    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue)
+    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird = 0)
     {
         mov(rbx, rax);
         const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
@@ -1371,7 +1413,12 @@ private:
         else
             xor_(eax, eax);
         push(rax);
-        push(0);
+        if (inThird != 0) {
+            lea(rax, qword[rbp + inThird]);
+            push(rax);
+        } else {
+            push(0);
+        }
         push(rbx);
         if (inResult != 0)
             lea(rax, qword[rbp + inResult]);
@@ -1424,12 +1471,23 @@ private:
     }
 
     // v:=value: the value in a cell of its own, which the runtime assigns
-    // to the variable as the interpreter assigns one.
+    // to the variable as the interpreter assigns one. v{i}:=value: the
+    // index first, in a cell of its own too.
     void AssignVariable(const Stmt& inStmt)
     {
+        int32_t index = 0;
+        if (inStmt.fBound->fMethod == kVariableElement) {
+            if (!inStmt.fBound->fLeft)
+                throw cg_Refusal{fLine, "an element without its index"};
+            index = CellAt(fNextCell++);
+            Value(*inStmt.fBound->fLeft);
+            Convert(inStmt.fBound->fLeft->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+        }
         const int32_t value = CellAt(fNextCell++);
         ValueIntoCell(*inStmt.fValue, value, true);
-        VariableCall(kAssignVariableSelector, *inStmt.fBound, 0, value);
+        VariableCall(kAssignVariableSelector, *inStmt.fBound, index, value);
     }
 
     // The address of the cell of a value whose kind is known only when the
@@ -1633,9 +1691,9 @@ private:
         const uint8_t kind = ArrayKind(inArray);
         Value(inIndex);
         Convert(inIndex.fType, z8c::Type::kLong);
-        Xbyak::Label refused, done;
+        Xbyak::Label notArray, refused, done;
         cmp(byte[rbp + cell], kind);
-        jne(refused, T_NEAR);
+        jne(notArray, T_NEAR);
         test(eax, eax);
         jl(refused, T_NEAR);
         cmp(eax, dword[rbp + cell + kArrayCountAt]);
@@ -1666,17 +1724,39 @@ private:
                 break;
         }
         jmp(done, T_NEAR);
+        // The interpreter's errors: an index outside the array, or a local
+        // that holds no array (its declaration never ran).
         L(refused);
-        CallRoutine(
-            kCheckArraySlot, [&] { mov(edx, eax); },
-            [&] {
-                mov(r8d, dword[rbp + cell + kArrayCountAt]);
-                movzx(r9d, byte[rbp + cell]);
-            });
+        RaiseLanguageError(kIndexOutOfRangeError);
+        jmp(done, T_NEAR);
+        L(notArray);
+        RaiseLanguageError(kNotAnArrayError);
+        L(done);
+    }
+
+    // Raises the language's error inError at the statement's line, as the
+    // interpreter raises it: the code leaves unless the error-catching
+    // method took it, and rax is then 0.
+    void RaiseLanguageError(int16_t inError)
+    {
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(0);
+        push(0);
+        push(int32_t(inError));
+        push(0);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, kRaiseErrorSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         xor_(eax, eax);
-        L(done);
     }
 
     // $a{i}:=value: the value first, then the element it goes to.

@@ -63,8 +63,12 @@ struct Expr {
         kPointerTo,
         kDereference,
         kDateConst,
-        kAnyLocal
+        kAnyLocal,
+        kNextItem
     };
+    // kNextItem: whether the For each iterator in the object local fValue
+    // gave its next item, a Boolean; the item goes into the local of any
+    // kind fMethod.
     // kAnyLocal: the local fValue of kind kAny, taken as fType like a
     // member (passed on as it is while fAnyValue holds).
     // kDateConst: the date of the 6 bytes fName, a value passed on as it
@@ -184,8 +188,13 @@ struct Stmt {
         kAssignMember,
         kAssignVariable,
         kAssignField,
-        kAssignThrough
+        kAssignThrough,
+        kIterate
     };
+    // kIterate: the object local fLocal takes a For each iterator made by
+    // the runtime over the collection or object fValue, from position
+    // fBound up to before fStep (each null when not given), as the
+    // interpreter makes one.
     // kAssignThrough: what the pointer fBound points to takes fValue, as the
     // interpreter assigns it.
     // kAssignField: the field fBound (a kField expression) of the current

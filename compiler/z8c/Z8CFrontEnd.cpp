@@ -1020,9 +1020,15 @@ public:
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a For each without its collection"};
             auto collection = fe_Object(Expression(ioLine));
+            fIteratorBounds[0].reset();
+            fIteratorBounds[1].reset();
             const uint8_t* closing = ioLine.Next();
-            if (closing[0] == tk_Comma)
-                throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+            for (auto& bound : fIteratorBounds) {
+                if (closing[0] != tk_Comma)
+                    break;
+                bound = fe_Number(Expression(ioLine));
+                closing = ioLine.Next();
+            }
             if (closing[0] != tk_CloseParen)
                 throw fe_Refusal{"the parameters of For each are not closed"};
             fMadeIterator = true;
@@ -1574,9 +1580,22 @@ public:
                     // as the interpreter runs it.
                     if (line.Peek()[0] == tk_End)
                         continue;
-                    if (line.Peek()[0] == tk_LeftBracket)
-                        throw fe_Refusal{"an assignment to an element of a process or interprocess array, which this "
-                                         "compiler does not type yet"};
+                    if (line.Peek()[0] == tk_LeftBracket) {
+                        // v{i}:=value: the element of the variable's array
+                        // takes the value as the interpreter assigns one.
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        s.fBound = Variable(target);
+                        s.fBound->fMethod = kVariableElement;
+                        s.fBound->fLeft = ElementIndex(line);
+                        if (line.Peek()[0] == tk_LeftBracket)
+                            throw fe_Refusal{
+                                "an element of a two-dimensional array, which this compiler does not type yet"};
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Peek()[0] == tk_Member) {
                         // v.a.b:=value: the variable's object, the members
                         // before the last read, the last one set.
@@ -1642,12 +1661,15 @@ public:
                     const bool nextElement = probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
                                              fe_I16(probe.Peek() + 2) == kNextElementCommand;
                     if (nextElement) {
-                        NextElementLoop(probe, s);
+                        std::vector<Stmt> next;
+                        NextElementLoop(probe, outBody, s, next);
                         const int32_t opened = fLine;
                         if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
                             fLine = opened;
                             throw fe_Refusal{"a For each without its End for each"};
                         }
+                        for (Stmt& step : next)
+                            s.fThen.push_back(std::move(step));
                         break;
                     }
                     (void)line.Next();
@@ -1725,20 +1747,17 @@ public:
                     s.fValue = Expression(line);
                     ExpectEnd(line);
                     if (fMadeIterator) {
-                        // The iterator of a For each holds its collection;
-                        // its counter starts at 0.
+                        // The iterator of a For each, made over its
+                        // collection between its bounds; each item comes
+                        // into a local of any kind of the compiler's own.
                         fMadeIterator = false;
                         s.fLocal = LocalIndex(target, false, Type::kObject);
                         if (fMethod.fLocals[size_t(s.fLocal)] != Type::kObject)
                             throw fe_Refusal{"a For each iterator that holds no object"};
-                        const int32_t counter = HiddenLocal();
-                        fIteratorCounters[fe_Upper(target + 2)] = counter;
-                        outBody.push_back(std::move(s));
-                        s = Stmt();
-                        s.fKind = Stmt::Kind::kAssignLocal;
-                        s.fLine = fLine;
-                        s.fLocal = counter;
-                        s.fValue = Expr::Const(0);
+                        s.fKind = Stmt::Kind::kIterate;
+                        s.fBound = std::move(fIteratorBounds[0]);
+                        s.fStep = std::move(fIteratorBounds[1]);
+                        fIteratorItems[fe_Upper(target + 2)] = AnyLocal();
                         break;
                     }
                     const auto knownLocal = fLocals.find(fe_Upper(target + 2));
@@ -1898,10 +1917,12 @@ public:
         return std::string();
     }
     // The iterators of the method files' For each: the local (upper case)
-    // and the counter of its elements.
-    std::map<std::string, int32_t> fIteratorCounters;
-    // The statement being typed assigns an iterator its collection.
+    // and the local of any kind each item comes into.
+    std::map<std::string, int32_t> fIteratorItems;
+    // The statement being typed assigns an iterator its collection, with
+    // these bounds (null where not given).
     bool fMadeIterator = false;
+    std::unique_ptr<Expr> fIteratorBounds[2];
 
 private:
     const MethodDirectory& fDirectory;
@@ -1963,16 +1984,26 @@ private:
         ExpectEnd(ioLine);
     }
 
-    // For each ($item;container) ... End for each, over the elements of a
-    // collection (or the entities of a selection) in order, the count read
-    // again before each pass as the interpreter reads it: the container
-    // kept in an object local of the compiler's own, then
-    //   counter:=0
-    //   While (counter<kept.length)
-    //     $item:=kept[counter]    (taken as the item's type)
+    // For each ($item;container{;start{;end}}) {Until|While (condition)}
+    // ... End for each, as the interpreter runs it: an iterator over the
+    // collection's elements or the object's property names made between
+    // the bounds by the runtime (kept in an object local of the compiler's
+    // own), each item coming into a local of any kind and then into the
+    // item taken as its type:
+    //   kept:=iterator(container;start;end)
+    //   came:=next(kept;any)  If (came) $item:=any
+    //   While (came {& condition})
     //     ...
-    //     counter:=counter+1      (on the End for each line)
-    // Bounds and an Until or While condition are refused.
+    //     came:=next(kept;any)  If (came) $item:=any   (on End for each)
+    // With Until, the condition is tested after each pass (twice, as the
+    // interpreter tests it: once to stop, once to keep the item):
+    //   came:=next(kept;any)
+    //   If (came)  $item:=any
+    //     Repeat
+    //       ...
+    //       stop:=condition  keep:=Not(condition)
+    //       came:=next(kept;any)  If (came & keep) $item:=any
+    //     Until (stop | Not(came))
     void ForEach(const MethodLines& inLines, size_t& ioLine, fe_Line& ioFirst, std::vector<Stmt>& outBody)
     {
         (void)ioFirst.Next();
@@ -1985,58 +2016,129 @@ private:
             throw fe_Refusal{"a For each whose item is an array"};
         if (ioFirst.Next()[0] != tk_Comma)
             throw fe_Refusal{"a For each without its collection"};
-        auto container = fe_Object(Expression(ioFirst));
+        const int32_t opened = fLine;
+        Stmt keep;
+        keep.fKind = Stmt::Kind::kIterate;
+        keep.fLine = opened;
+        keep.fLocal = int32_t(fMethod.fLocals.size());
+        fMethod.fLocals.push_back(Type::kObject);
+        keep.fValue = fe_Object(Expression(ioFirst));
         const uint8_t* next = ioFirst.Next();
-        if (next[0] == tk_Comma)
-            throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+        for (std::unique_ptr<Expr>* bound : {&keep.fBound, &keep.fStep}) {
+            if (next[0] != tk_Comma)
+                break;
+            *bound = fe_Number(Expression(ioFirst));
+            next = ioFirst.Next();
+        }
         if (next[0] != tk_CloseParen)
             throw fe_Refusal{"the parameters of For each are not closed"};
-        if (ioFirst.Peek()[0] == tk_Until || ioFirst.Peek()[0] == tk_While)
-            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        const uint8_t form = ioFirst.Peek()[0];
+        if (form == tk_Until || form == tk_While)
+            (void)ioFirst.Next();
+        const fe_Line condition = ioFirst;
+        if (form == tk_Until || form == tk_While)
+            (void)fe_Boolean(Expression(ioFirst));   // typed here, built where it is tested
         ExpectEnd(ioFirst);
-        const int32_t opened = fLine;
-        const auto kept = int32_t(fMethod.fLocals.size());
-        fMethod.fLocals.push_back(Type::kObject);
-        const int32_t counter = HiddenLocal();
-
-        Stmt keep;
-        keep.fKind = Stmt::Kind::kAssignLocal;
-        keep.fLine = opened;
-        keep.fLocal = kept;
-        keep.fValue = std::move(container);
-        Stmt start;
-        start.fKind = Stmt::Kind::kAssignLocal;
-        start.fLine = opened;
-        start.fLocal = counter;
-        start.fValue = Expr::Const(0);
+        const int32_t kept = keep.fLocal, any = AnyLocal();
+        outBody.push_back(std::move(keep));
+        if (form == tk_Until) {
+            // The item is typed before the statements that use it.
+            const int32_t came = BooleanLocal(), stop = BooleanLocal(), keepItem = BooleanLocal();
+            outBody.push_back(AssignBoolean(came, NextItem(kept, any), opened));
+            Stmt first_ = TakeItem(BooleanOf(came), item, any, opened);
+            Stmt repeat;
+            repeat.fKind = Stmt::Kind::kRepeat;
+            repeat.fLine = opened;
+            if (Block(inLines, ioLine, repeat.fThen) != tk_EndForEach) {
+                fLine = opened;
+                throw fe_Refusal{"a For each without its End for each"};
+            }
+            const int32_t closed = fLine;
+            fLine = opened;
+            fe_Line first = condition, second = condition;
+            repeat.fThen.push_back(AssignBoolean(stop, fe_Boolean(Expression(first)), closed));
+            repeat.fThen.push_back(AssignBoolean(
+                keepItem, Expr::Binary(Expr::Op::kEqual, fe_Boolean(Expression(second)), Expr::Const(0)), closed));
+            repeat.fThen.push_back(AssignBoolean(came, NextItem(kept, any), closed));
+            repeat.fThen.push_back(
+                TakeItem(Expr::Binary(Expr::Op::kAnd, BooleanOf(came), BooleanOf(keepItem)), item, any, closed));
+            repeat.fEndLine = closed;
+            repeat.fValue = Expr::Binary(Expr::Op::kOr, BooleanOf(stop),
+                                         Expr::Binary(Expr::Op::kEqual, BooleanOf(came), Expr::Const(0)));
+            first_.fThen.push_back(std::move(repeat));
+            outBody.push_back(std::move(first_));
+            fLine = closed;
+            return;
+        }
         Stmt loop;
-        Iteration(kept, counter, item, opened, loop, false);
+        const int32_t came = BooleanLocal();
+        outBody.push_back(AssignBoolean(came, NextItem(kept, any), opened));
+        outBody.push_back(TakeItem(BooleanOf(came), item, any, opened));
+        loop.fKind = Stmt::Kind::kWhile;
+        loop.fLine = opened;
         if (Block(inLines, ioLine, loop.fThen) != tk_EndForEach) {
             fLine = opened;
             throw fe_Refusal{"a For each without its End for each"};
         }
-        loop.fThen.push_back(Step(counter, fLine));
-        outBody.push_back(std::move(keep));
-        outBody.push_back(std::move(start));
+        const int32_t closed = fLine;
+        fLine = opened;
+        if (form == tk_While) {
+            fe_Line tested = condition;
+            loop.fValue = Expr::Binary(Expr::Op::kAnd, BooleanOf(came), fe_Boolean(Expression(tested)));
+        } else {
+            loop.fValue = BooleanOf(came);
+        }
+        fLine = closed;
+        loop.fThen.push_back(AssignBoolean(came, NextItem(kept, any), closed));
+        loop.fThen.push_back(TakeItem(BooleanOf(came), item, any, closed));
         outBody.push_back(std::move(loop));
     }
 
-    // counter:=counter+1 on line inLine.
-    static Stmt Step(int32_t inCounter, int32_t inLine)
+    // A local of any kind of the compiler's own.
+    int32_t AnyLocal()
     {
-        Stmt step;
-        step.fKind = Stmt::Kind::kAssignLocal;
-        step.fLine = inLine;
-        step.fLocal = inCounter;
-        step.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Local(inCounter, Type::kReal), Expr::Const(1));
-        return step;
+        fMethod.fLocals.push_back(Type::kAny);
+        return int32_t(fMethod.fLocals.size()) - 1;
+    }
+    // A Boolean local of the compiler's own.
+    int32_t BooleanLocal()
+    {
+        fMethod.fLocals.push_back(Type::kLong);
+        const auto index = int32_t(fMethod.fLocals.size()) - 1;
+        fBooleanLocals.insert(index);
+        return index;
+    }
+    static std::unique_ptr<Expr> BooleanOf(int32_t inLocal)
+    {
+        auto local = Expr::Local(inLocal, Type::kLong);
+        local->fBoolean = true;
+        return local;
+    }
+    static Stmt AssignBoolean(int32_t inLocal, std::unique_ptr<Expr> inValue, int32_t inLine)
+    {
+        Stmt s;
+        s.fKind = Stmt::Kind::kAssignLocal;
+        s.fLine = inLine;
+        s.fLocal = inLocal;
+        s.fValue = std::move(inValue);
+        return s;
+    }
+    // Whether the iterator in the object local inKept gave its next item
+    // (into the local of any kind inAny), as a Boolean.
+    static std::unique_ptr<Expr> NextItem(int32_t inKept, int32_t inAny)
+    {
+        auto next = std::make_unique<Expr>();
+        next->fKind = Expr::Kind::kNextItem;
+        next->fType = Type::kLong;
+        next->fBoolean = true;
+        next->fValue = inKept;
+        next->fMethod = uint32_t(inAny);
+        return next;
     }
 
-    // The loop over the elements of the collection in the object local
-    // inKept: While (counter<kept.length) taking $item:=kept[counter]
-    // first (and stepping the counter at once when inStepFirst).
-    void Iteration(int32_t inKept, int32_t inCounter, const uint8_t* inItem, int32_t inLine, Stmt& outLoop,
-                   bool inStepFirst)
+    // If (inWhen) $item:=any, the item taken as the type of its uses (one
+    // that nothing types holds it as it is).
+    Stmt TakeItem(std::unique_ptr<Expr> inWhen, const uint8_t* inItem, int32_t inAny, int32_t inLine)
     {
         if (inItem[0] != tk_Local)
             throw fe_Refusal{"a For each whose item is not a local variable"};
@@ -2050,46 +2152,41 @@ private:
         }
         const Type itemType = fMethod.fLocals[size_t(itemLocal)];
         const bool itemBoolean = fBooleanLocals.count(itemLocal) != 0;
-        auto memberOfKept = [inKept](std::unique_ptr<Expr> inKey) {
-            auto member = std::make_unique<Expr>();
-            member->fKind = Expr::Kind::kMember;
-            member->fAnyValue = true;
-            member->fType = Type::kReal;
-            member->fLeft = Expr::Local(inKept, Type::kObject);
-            member->fRight = std::move(inKey);
-            return member;
-        };
-        outLoop.fKind = Stmt::Kind::kWhile;
-        outLoop.fLine = inLine;
-        outLoop.fValue = Expr::Binary(Expr::Op::kLess, Expr::Local(inCounter, Type::kReal),
-                                      fe_Number(memberOfKept(Expr::TextConst(u"length"))));
+        auto element = std::make_unique<Expr>();
+        element->fKind = Expr::Kind::kAnyLocal;
+        element->fAnyValue = true;
+        element->fType = Type::kReal;
+        element->fValue = inAny;
         Stmt take;
         take.fKind = Stmt::Kind::kAssignLocal;
         take.fLine = inLine;
         take.fLocal = itemLocal;
-        auto element = memberOfKept(Expr::Local(inCounter, Type::kReal));
         take.fValue = itemType == Type::kAny      ? std::move(element)
                       : itemType == Type::kText   ? fe_Text(std::move(element))
                       : itemType == Type::kObject ? fe_Object(std::move(element))
                       : itemBoolean               ? fe_Boolean(std::move(element))
                                                   : fe_Number(std::move(element));
-        outLoop.fThen.push_back(std::move(take));
-        if (inStepFirst)
-            outLoop.fThen.push_back(Step(inCounter, inLine));
+        Stmt when;
+        when.fKind = Stmt::Kind::kIf;
+        when.fLine = inLine;
+        when.fValue = std::move(inWhen);
+        when.fThen.push_back(std::move(take));
+        return when;
     }
 
-    // While (next element(iterator;$item)): the loop the method files keep
-    // a For each as (the iterator a local assigned its collection on the
-    // same line), over its elements as For each goes.
-    void NextElementLoop(fe_Line& ioLine, Stmt& outLoop)
+    // While (next element(iterator;$item){ & condition}): the loop the
+    // method files keep a For each as (the iterator a local made on the
+    // line before), over its items as For each goes: the first item taken
+    // into outBody before the loop, each next one into outNext at the end
+    // of its passes.
+    void NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext)
     {
         (void)ioLine.Next();
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a For each without its parameters"};
         const uint8_t* iterator = ioLine.Next();
-        const auto found =
-            iterator[0] == tk_Local ? fIteratorCounters.find(fe_Upper(iterator + 2)) : fIteratorCounters.end();
-        if (found == fIteratorCounters.end())
+        const auto found = iterator[0] == tk_Local ? fIteratorItems.find(fe_Upper(iterator + 2)) : fIteratorItems.end();
+        if (found == fIteratorItems.end())
             throw fe_Refusal{"a For each step of something other than its own iterator"};
         if (ioLine.Next()[0] != tk_Comma)
             throw fe_Refusal{"a For each without its item"};
@@ -2097,10 +2194,27 @@ private:
         const uint8_t* closing = ioLine.Next();
         if (closing[0] == tk_Comma)
             throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
-        if (closing[0] != tk_CloseParen || ioLine.Next()[0] != tk_CloseParen)
+        if (closing[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        const int32_t kept = fLocals.at(found->first), any = found->second;
+        const int32_t came = BooleanLocal();
+        outBody.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
+        outBody.push_back(TakeItem(BooleanOf(came), item, any, fLine));
+        outLoop.fKind = Stmt::Kind::kWhile;
+        outLoop.fLine = fLine;
+        const uint8_t* after = ioLine.Peek();
+        if (after[0] == tk_Operation && after[2] == op_And) {
+            // The While condition of a For each, tested with each item.
+            (void)ioLine.Next();
+            outLoop.fValue = Expr::Binary(Expr::Op::kAnd, BooleanOf(came), fe_Boolean(Expression(ioLine)));
+        } else {
+            outLoop.fValue = BooleanOf(came);
+        }
+        if (ioLine.Next()[0] != tk_CloseParen)
             throw fe_Refusal{"the parameters of For each are not closed"};
         ExpectEnd(ioLine);
-        Iteration(fLocals.at(found->first), found->second, item, fLine, outLoop, true);
+        outNext.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
+        outNext.push_back(TakeItem(BooleanOf(came), item, any, fLine));
     }
 
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):

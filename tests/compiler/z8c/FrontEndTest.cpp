@@ -131,13 +131,13 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$o:=Object new\nIf ($o)\nEnd if", 2, "not a comparison"},
         {"$o:=Object new(\"a\")", 1, "name without its value"},
         {"$t:=\"a\"\n$b:=($t<2)", 2, "text where a number"},
-        // For each over a collection, into a local, without bounds or
-        // condition; process arrays are read, not assigned.
-        {"$s:=0\nFor each ($e;New json array;1;2)\nEnd for each", 2, "bounds"},
+        // For each into a local, its bounds numbers; elements of process
+        // arrays of one dimension.
+        {"$s:=0\nFor each ($e;New json array;\"a\")\nEnd for each", 2, "text where a number is expected"},
         {"For each ($e;New json array(1))\n$a:=1", 1, "without its End for each"},
         {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
         {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
-        {"aNumbers{1}:=2", 1, "element of a process or interprocess array"},
+        {"aNumbers{1}{2}:=2", 1, "two-dimensional"},
         // Pointers to process and interprocess variables, followed from
         // locals.
         {"$x:=1\n$p:=->$x", 2, "pointer to something other than a process or interprocess variable"},

@@ -478,6 +478,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
         outOfRange = h.Text("<>vLog");
         EXPECT_EQ(outOfRange, "53 OutOfRange 3;");
+        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), 53);
+        EXPECT_EQ(h.Run("vD:=OutOfRange(-3)"), 53);
         ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
         EXPECT_EQ(h.Text("<>vLog"), "-10713 PastTheEnd 3;");
         EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
@@ -538,13 +540,13 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
             << last.back()->GetMessage().ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
-        // An index outside a compiled array is runtime error 1 of the
-        // compiled code, at the method and line where the interpreter
-        // stops with its own error.
+        // An index outside a compiled array is the interpreter's error, at
+        // the same method and line.
         h.AddMethod("catcher", kCatcher);
         ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
-        EXPECT_EQ(h.Text("<>vLog"), "-20001" + outOfRange.substr(2));
-        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), -20001);
+        EXPECT_EQ(h.Text("<>vLog"), outOfRange);
+        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), 53);
+        EXPECT_EQ(h.Run("vD:=OutOfRange(-3)"), 53);
         ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
         EXPECT_EQ(h.Real("vD"), 5);
         // A member read as a number that holds a text: runtime error 8 at
@@ -985,7 +987,7 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
              Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
              Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
-             Case{"$o:=Object new\nvA:=1\naX{1}:=$o\n", 3, "element of a process or interprocess array"},
+             Case{"$o:=Object new\nvA:=1\naX{1}{2}:=$o\n", 3, "two-dimensional array"},
              Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
              Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
              Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
