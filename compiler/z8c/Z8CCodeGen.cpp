@@ -919,7 +919,10 @@ private:
                 }
                 if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
                     throw cg_Refusal{fLine, "a For each without its collection or its iterator"};
-                ObjectCell(*inStmt.fValue);
+                if (inStmt.fValue->fAnyValue)
+                    AnyCell(*inStmt.fValue);
+                else
+                    ObjectCell(*inStmt.fValue);
                 PointerCall(kMakeIteratorSelector, LocalAt(inStmt.fLocal), end, start);
                 break;
             }
@@ -1033,10 +1036,23 @@ private:
                 if (LocalType(inExpr.fValue) != z8c::Type::kObject ||
                     LocalType(int32_t(inExpr.fMethod)) != z8c::Type::kAny)
                     throw cg_Refusal{fLine, "a For each step without its iterator or its item"};
+                // With a flag (a For each's Until step): the Boolean local
+                // fRight says whether the item came and the flag held, the
+                // flag computed before the step as the interpreter does.
+                if (inExpr.fLeft && (!inExpr.fRight || inExpr.fRight->fKind != Expr::Kind::kLocal ||
+                                     LocalType(inExpr.fRight->fValue) != z8c::Type::kLong))
+                    throw cg_Refusal{fLine, "a For each step without the local of its flag"};
+                if (inExpr.fLeft) {
+                    Value(*inExpr.fLeft);
+                    Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+                    mov(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
+                }
                 const int32_t came = CellAt(fNextCell++);
                 lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
                 PointerCall(kNextItemSelector, came, LocalAt(int32_t(inExpr.fMethod)));
                 movzx(eax, byte[rbp + came + kCVPayload]);
+                if (inExpr.fLeft)
+                    and_(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
                 Convert(z8c::Type::kLong, inExpr.fType);
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace z8c {
@@ -1019,7 +1020,7 @@ public:
             // next-element steps read.
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a For each without its collection"};
-            auto collection = fe_Object(Expression(ioLine));
+            auto collection = Container(Expression(ioLine));
             fIteratorBounds[0].reset();
             fIteratorBounds[1].reset();
             const uint8_t* closing = ioLine.Next();
@@ -1034,8 +1035,22 @@ public:
             fMadeIterator = true;
             return collection;
         }
-        if (number == kNextElementCommand)
-            throw fe_Refusal{"a For each step outside its loop"};
+        if (number == kNextElementCommand) {
+            // The step of a For each with Until, in its Until condition.
+            if (!fUntilStep)
+                throw fe_Refusal{"a For each step outside its loop"};
+            int32_t any = 0;
+            const uint8_t* item = nullptr;
+            std::unique_ptr<Expr> keepFlag;
+            const int32_t kept = NextElementCall(ioLine, any, item, keepFlag, true);
+            if (kept != fUntilStep->fKept || !keepFlag || fe_Upper(item + 2) != fe_Upper(fUntilStep->fItem + 2))
+                throw fe_Refusal{"a For each step of something other than its own iterator"};
+            auto next = NextItem(kept, any);
+            next->fLeft = std::move(keepFlag);
+            next->fRight = BooleanOf(fUntilStep->fAgain);
+            fUntilStep.reset();
+            return next;
+        }
         if (number == kArrayLengthCommand) {
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a call of " + name + " without its array"};
@@ -1629,6 +1644,10 @@ public:
                     ExpectEnd(line);
                     s.fKind = Stmt::Kind::kRepeat;
                     const int32_t opened = fLine;
+                    // The loop of a For each with Until as the method files
+                    // keep it, right after its first item was taken.
+                    std::optional<fe_UntilLoop> forEach;
+                    forEach.swap(fUntilLoop);
                     if (Block(inLines, ioLine, s.fThen) != tk_Until) {
                         fLine = opened;
                         throw fe_Refusal{"a Repeat without its Until"};
@@ -1636,11 +1655,61 @@ public:
                     s.fEndLine = fLine = LineNumber(inLines, fClosingLine);
                     fe_Line until(inLines.fLines[fClosingLine]);
                     (void)until.Next();
-                    s.fValue = fe_Boolean(Expression(until));
+                    if (forEach) {
+                        // Until (condition | Not(next element(it;$item;
+                        // Not(condition)))): the next item taken at the top
+                        // of the next pass when the loop goes on.
+                        fUntilStep = forEach;
+                        s.fValue = fe_Boolean(Expression(until));
+                        const bool stepped = !fUntilStep;
+                        fUntilStep.reset();
+                        if (!stepped)
+                            throw fe_Refusal{"a For each with Until whose step this compiler does not read"};
+                        s.fThen.insert(s.fThen.begin(),
+                                       TakeItem(BooleanOf(forEach->fAgain), forEach->fItem, forEach->fAny, opened));
+                        // The method files end its If on the same line.
+                        if (until.Peek()[0] == tk_EndIf) {
+                            (void)until.Next();
+                            fClosedIf = true;
+                        }
+                    } else {
+                        s.fValue = fe_Boolean(Expression(until));
+                    }
                     ExpectEnd(until);
                     break;
                 }
                 case tk_If: {
+                    fe_Line probe = line;
+                    (void)probe.Next();
+                    if (probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
+                        fe_I16(probe.Peek() + 2) == kNextElementCommand) {
+                        // If (next element(it;$item)) Repeat ... Until ...
+                        // End if: a For each with Until as the method files
+                        // keep it.
+                        fe_UntilLoop loop;
+                        const uint8_t* item = nullptr;
+                        std::unique_ptr<Expr> keepFlag;
+                        const int32_t kept = NextElementCall(probe, loop.fAny, item, keepFlag);
+                        if (keepFlag || probe.Next()[0] != tk_CloseParen)
+                            throw fe_Refusal{"a For each whose first step this compiler does not read"};
+                        ExpectEnd(probe);
+                        loop.fKept = kept;
+                        loop.fItem = item;
+                        loop.fAgain = BooleanLocal();
+                        const int32_t came = BooleanLocal();
+                        outBody.push_back(AssignBoolean(came, NextItem(kept, loop.fAny), fLine));
+                        s = TakeItem(BooleanOf(came), item, loop.fAny, fLine);
+                        s.fThen.push_back(AssignBoolean(loop.fAgain, Expr::Const(0), fLine));
+                        fUntilLoop = loop;
+                        const int32_t opened = fLine;
+                        const uint8_t closing = Block(inLines, ioLine, s.fThen);
+                        fUntilLoop.reset();
+                        if (closing != tk_EndIf) {
+                            fLine = opened;
+                            throw fe_Refusal{"a For each without its End for each"};
+                        }
+                        break;
+                    }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kIf;
                     s.fValue = fe_Boolean(Expression(line));
@@ -1890,6 +1959,10 @@ public:
                     throw fe_Refusal{"a statement this compiler does not type yet"};
             }
             outBody.push_back(std::move(s));
+            if (fClosedIf) {
+                fClosedIf = false;
+                return tk_EndIf;
+            }
         }
         return tk_End;
     }
@@ -1923,6 +1996,18 @@ public:
     // these bounds (null where not given).
     bool fMadeIterator = false;
     std::unique_ptr<Expr> fIteratorBounds[2];
+    // A For each with Until as the method files keep it: its iterator's
+    // object local, the local of any kind its items come into, its item's
+    // token and the Boolean local saying that the Until's step took an item
+    // for the next pass. fUntilLoop: from its first step to its Repeat;
+    // fUntilStep: while its Until condition is typed, until its step.
+    struct fe_UntilLoop {
+        int32_t fKept = 0, fAny = 0, fAgain = 0;
+        const uint8_t* fItem = nullptr;
+    };
+    std::optional<fe_UntilLoop> fUntilLoop, fUntilStep;
+    // The statement just typed ended the If around it.
+    bool fClosedIf = false;
 
 private:
     const MethodDirectory& fDirectory;
@@ -2022,7 +2107,7 @@ private:
         keep.fLine = opened;
         keep.fLocal = int32_t(fMethod.fLocals.size());
         fMethod.fLocals.push_back(Type::kObject);
-        keep.fValue = fe_Object(Expression(ioFirst));
+        keep.fValue = Container(Expression(ioFirst));
         const uint8_t* next = ioFirst.Next();
         for (std::unique_ptr<Expr>* bound : {&keep.fBound, &keep.fStep}) {
             if (next[0] != tk_Comma)
@@ -2092,6 +2177,14 @@ private:
         loop.fThen.push_back(AssignBoolean(came, NextItem(kept, any), closed));
         loop.fThen.push_back(TakeItem(BooleanOf(came), item, any, closed));
         outBody.push_back(std::move(loop));
+    }
+
+    // What a For each goes over: an object or collection, or a value whose
+    // kind is known only when the code runs, which the runtime's iterator
+    // takes or refuses as the interpreter's does.
+    static std::unique_ptr<Expr> Container(std::unique_ptr<Expr> inExpr)
+    {
+        return inExpr->fAnyValue ? std::move(inExpr) : fe_Object(std::move(inExpr));
     }
 
     // A local of any kind of the compiler's own.
@@ -2174,14 +2267,15 @@ private:
         return when;
     }
 
-    // While (next element(iterator;$item){ & condition}): the loop the
-    // method files keep a For each as (the iterator a local made on the
-    // line before), over its items as For each goes: the first item taken
-    // into outBody before the loop, each next one into outNext at the end
-    // of its passes.
-    void NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext)
+    // next element(iterator;$item{;flag}) from its command token (read
+    // already when inRead): the iterator's object local (its items' local
+    // of any kind in outAny), the item's token and the flag (null when not
+    // given).
+    int32_t NextElementCall(fe_Line& ioLine, int32_t& outAny, const uint8_t*& outItem, std::unique_ptr<Expr>& outFlag,
+                            bool inRead = false)
     {
-        (void)ioLine.Next();
+        if (!inRead)
+            (void)ioLine.Next();
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a For each without its parameters"};
         const uint8_t* iterator = ioLine.Next();
@@ -2190,13 +2284,33 @@ private:
             throw fe_Refusal{"a For each step of something other than its own iterator"};
         if (ioLine.Next()[0] != tk_Comma)
             throw fe_Refusal{"a For each without its item"};
-        const uint8_t* item = ioLine.Next();
+        outItem = ioLine.Next();
+        if (outItem[0] != tk_Local)
+            throw fe_Refusal{"a For each whose item is not a local variable"};
         const uint8_t* closing = ioLine.Next();
-        if (closing[0] == tk_Comma)
-            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        if (closing[0] == tk_Comma) {
+            outFlag = fe_Boolean(Expression(ioLine));
+            closing = ioLine.Next();
+        }
         if (closing[0] != tk_CloseParen)
             throw fe_Refusal{"the parameters of For each are not closed"};
-        const int32_t kept = fLocals.at(found->first), any = found->second;
+        outAny = found->second;
+        return fLocals.at(found->first);
+    }
+
+    // While (next element(iterator;$item){ & condition}): the loop the
+    // method files keep a For each as (the iterator a local made on the
+    // line before), over its items as For each goes: the first item taken
+    // into outBody before the loop, each next one into outNext at the end
+    // of its passes.
+    void NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext)
+    {
+        int32_t any = 0;
+        const uint8_t* item = nullptr;
+        std::unique_ptr<Expr> flag;
+        const int32_t kept = NextElementCall(ioLine, any, item, flag);
+        if (flag)
+            throw fe_Refusal{"a For each step whose flag this compiler does not read"};
         const int32_t came = BooleanLocal();
         outBody.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
         outBody.push_back(TakeItem(BooleanOf(came), item, any, fLine));

@@ -18,10 +18,12 @@
 // their length); objects and collections (made by their commands, in
 // locals, parameters and results, their members read and set, member
 // functions called; a member takes the type of its use); process and
-// interprocess variables, the elements and counts of their arrays, fields
-// of the current record and what pointers to those variables point to,
-// each of the kind it holds when the code runs and taken as the type of
-// its use; For each over a collection (as the method files keep it, an
+// interprocess variables, the elements and counts of their arrays (their
+// elements assigned too), fields of the current record and what pointers
+// to those variables point to, each of the kind it holds when the code
+// runs and taken as the type of its use; For each over a collection or an
+// object's names, between its bounds, with Until or While conditions, as
+// the interpreter's iterator gives them (as the method files keep it, an
 // iterator local and a loop over its next elements, or as one statement);
 // tables, fields, operators and process or interprocess variables handed
 // to commands (which reach the variable by its name; a local goes as a cell

@@ -268,6 +268,13 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         // For each over the elements in order; none over an empty one.
         "$c:=New json array(3;1;4)\n$v:=0\nFor each ($e;$c)\n$v:=($v*10)+$e\nEnd for each\n"
         "For each ($e;New json array)\n$v:=-1\nEnd for each",
+        // Between bounds (from the end too), with Until and While (the item
+        // as the loop leaves it), over an object's names.
+        "$c:=New json array(1;2;3;4;5)\n$v:=0\nFor each ($e;$c;1;4) Until ($e>=3)\n$v:=($v*10)+$e\nEnd for each\n"
+        "$v:=$v*10+$e",
+        "$c:=New json array(1;2;3;4;5)\n$v:=0\nFor each ($e;$c;-3) While ($e<5)\n$v:=($v*10)+$e\nEnd for each\n"
+        "$v:=$v*10+$e",
+        "$o:=Object new(\"a\";1;\"bb\";2)\n$v:=0\nFor each ($k;$o)\n$v:=$v*10+Length of a text($k)\nEnd for each",
         // Modulo by constants of both signs, small and large, of both
         // signs and the extremes of the left side, a real divisor rounded.
         "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"

@@ -906,6 +906,90 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
+// Elements of process and interprocess arrays assigned (converted to the
+// array's kind, past the end), For each between bounds (from
+// the end too), with Until and While conditions (the item left as the
+// interpreter leaves it), over an object's names and over what is neither.
+const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
+    {"SetElements", "aNumbers{$1}:=$1*3\naTexts{1}:=\"x\"+aTexts{1}\n<>aShared{2}:=\"7\"+\"5\"\naLongs{1}:=2.6\n"
+                    "$0:=aNumbers{$1}+aNumbers{1}+aLongs{1}\n"},
+    {"Bounded", "$s:=\"\"\nFor each ($t;$1;1;3)\n$s:=$s+$t\nEnd for each\nFor each ($t;$1;-2)\n$s:=$s+\"/\"+$t\n"
+                "End for each\nFor each ($t;$1;2;-1)\n$s:=$s+\"|\"+$t\nEnd for each\n$0:=$s+\"=\"+$t\n"},
+    {"Conditions", "$n:=0\nFor each ($x;$1) Until ($x>2)\n$n:=$n+$x\nEnd for each\n$m:=0\n"
+                   "For each ($y;$1) While ($y<3)\n$m:=$m+$y\nEnd for each\n$k:=0\nFor each ($z;$1;1) Until ($k>=0)\n"
+                   "$k:=$k+$z\nEnd for each\n$0:=($n*1000)+($m*100)+($x*10)+$y+($k*10000)+($z*100000)\n"},
+    {"Names", "$s:=\"\"\nFor each ($k;$1)\n$s:=$s+$k+\",\"\nEnd for each\n$0:=$s\n"},
+    {"SetPastTheEnd", "$n:=1\naNumbers{$1}:=$n\n"},
+    {"NotIterable", "$n:=0\nFor each ($x;vNumber)\n$n:=$n+1\nEnd for each\n$0:=$n\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kIterationMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    // Each run: its error and what it leaves.
+    const std::vector<std::string> runs = {
+        "Declare real array(aNumbers;3)\naNumbers{1}:=1\nDeclare text array(aTexts;1)\naTexts{1}:=\"a\"\n"
+        "Declare text array(<>aShared;2)\nDeclare longint array(aLongs;1)\n"
+        "vR:=SetElements(2)\n"
+        "vS:=aTexts{1}+<>aShared{2}+Value to text(aNumbers{2})+Value to text(aLongs{1})",
+        "vS:=Bounded(New json array(\"a\";\"b\";\"c\";\"d\"))",
+        "vR:=Conditions(New json array(1;2;3;4))",
+        "vS:=Names(Object new(\"one\";1;\"two\";2;\"three\";3))",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nSetPastTheEnd(9)\nOn error call(\"\")\nvS:=<>vLog",
+        "SetPastTheEnd(-5)",
+        "vNumber:=3\nvR:=NotIterable",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kIterationMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kIterationMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vR:=0\nvS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 " + std::to_string(6.0 + 1 + 3) + " xa7563");
+    EXPECT_EQ(interpreted[1], "0 0.000000 bc/c/d|c=c");
+    EXPECT_EQ(interpreted[2], "0 " + std::to_string(200000 + 20000 + 6000 + 300 + 30 + 3.0) + " ");
+    EXPECT_EQ(interpreted[3], "0 0.000000 one,two,three,");
+    EXPECT_EQ(interpreted[4], "0 0.000000 53 SetPastTheEnd 2;");
+    EXPECT_EQ(interpreted[5].substr(0, 3), "53 ");
+    EXPECT_EQ(interpreted[6].substr(0, 4), "314 ");
+    // Every method ran compiled.
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
+}
+
 // The sample project compiles, and run by the product's executable with
 // its data made afresh it gives the same report line for line compiled as
 // interpreted; a step added to its start-up method says which mode ran.
