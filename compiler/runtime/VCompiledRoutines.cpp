@@ -94,6 +94,11 @@ using Cell = champvar_template<256>;
 // The kind marks of a result cell's second byte that the code sets before a
 // read: a value of any kind, taken as it is.
 constexpr uint8_t kAnyKindMark = 0xFF;
+// Bits beside the kind read: an undefined value taken as the kind's empty
+// value (an assignment), or raising the interpreter's error of an operator
+// on an undefined value (an operator's side).
+constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
+constexpr int32_t kUndefinedOperandError = 15;
 
 // A value read for the code (a member, a variable) into its result cell,
 // whose second byte named the kind the code reads: a longint read as a real
@@ -106,6 +111,12 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
                   bool inStop, int inRaised)
 {
     const bool stop = inStop || inRaised == 2;
+    // The bits beside the kind: what an undefined value gives.
+    uint8_t undefined = 0;
+    if (inExpected != kAnyKindMark) {
+        undefined = inExpected & (kReadUndefinedAsEmpty | kReadUndefinedOperand);
+        inExpected &= uint8_t(~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+    }
     if (inExpected == CV_Real && ioRead.fKind == CV_Long) {
         const double value = double(cv_Get<int32_t>(ioRead, kCVOffPayload));
         ioRead.fKind = CV_Real;
@@ -118,12 +129,19 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
         outResult->fSpare = 3;
         return;
     }
+    const bool wasUndefined = ioRead.fKind == CV_Undefined;
     DisposeCV(&ioRead);
     BuildEmptyCV(inExpected == kAnyKindMark ? uint8_t(CV_Undefined) : inExpected, 0, outResult);
     outResult->fSpare = 3;
     if (stop)
         inPg->fAbort = 1;
-    else if (inRaised == 0)
+    else if (inRaised != 0)
+        return;
+    else if (wasUndefined && undefined == kReadUndefinedAsEmpty)
+        return;   // assigned, it is the empty value, as the interpreter's assignment leaves it
+    else if (wasUndefined && undefined == kReadUndefinedOperand)
+        rtr_Fault(inRt, inPg, kUndefinedOperandError);
+    else
         rtr_RuntimeError(inRt, inPg, 8);
 }
 

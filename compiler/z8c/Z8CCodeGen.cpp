@@ -171,6 +171,9 @@ constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kObjectResultMark = 0xFE;
 constexpr uint8_t kAnyResultMark = 0xFF;
 constexpr uint32_t kAnyOperatorSelector = 2060;
+// Bits beside the kind a read takes a value as: an undefined value taken
+// as the kind's empty value, or raising the error of an operator on one.
+constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
@@ -1266,7 +1269,11 @@ private:
                                                                   : kUndefinedKind;
         if (kind == kUndefinedKind)
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
-        return kind;
+        if (kind == kAnyResultMark)
+            return kind;
+        return uint8_t(kind | (inExpr.fUndefined == kUndefinedAsEmpty   ? kReadUndefinedAsEmpty
+                               : inExpr.fUndefined == kUndefinedOperand ? kReadUndefinedOperand
+                                                                        : 0));
     }
 
     // Reads a process or interprocess variable into a result cell of this

@@ -132,6 +132,13 @@ struct Expr {
     // A date (of any value, kept so): passed on as it is, never taken as
     // a value of a type of the code's own.
     bool fDate = false;
+    // A value read by the runtime as a type (fAnyValue taken) that may be
+    // undefined (a variable never assigned, a member not there): an
+    // assignment takes the empty value of the type (kUndefinedAsEmpty),
+    // an operator's side raises the language's error of an operator on an
+    // undefined value (kUndefinedOperand), as the interpreter does;
+    // otherwise it is runtime error 8 like a value of another kind.
+    uint8_t fUndefined = 0;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
@@ -156,6 +163,9 @@ struct Expr {
     static std::unique_ptr<Expr> Command(int16_t inCommand, std::vector<std::unique_ptr<Expr>> inArgs,
                                          bool inBooleanResult = false);
 };
+
+// What an undefined value read as a type gives (Expr::fUndefined).
+constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2;
 
 // The locals a kReference hands to a command (its fValue).
 constexpr int32_t kHandedLocal = 4, kHandedArray = 5;

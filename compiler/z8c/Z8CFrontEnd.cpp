@@ -423,6 +423,23 @@ std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool i
     return inExpr;
 }
 
+// What an undefined value gives where inExpr, a value the runtime reads
+// as a type, stands (kUndefinedAsEmpty, kUndefinedOperand).
+void fe_Undefined(Expr& ioExpr, uint8_t inGives)
+{
+    switch (ioExpr.fKind) {
+        case Expr::Kind::kVariable:
+        case Expr::Kind::kMember:
+        case Expr::Kind::kDereference:
+        case Expr::Kind::kAnyLocal:
+            if (!ioExpr.fAnyValue && ioExpr.fMethod != kVariableCount)
+                ioExpr.fUndefined = inGives;
+            break;
+        default:
+            break;
+    }
+}
+
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (inExpr->fAnyValue)
@@ -1441,6 +1458,8 @@ public:
                 throw fe_Refusal{"a pointer with an operator, which this compiler does not type yet"};
             if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
                 // Joined, or compared as the language compares texts.
+                fe_Undefined(*left, kUndefinedOperand);
+                fe_Undefined(*right, kUndefinedOperand);
                 left = Expr::Binary(op, std::move(left), std::move(right));
                 continue;
             }
@@ -1452,6 +1471,8 @@ public:
                 left = fe_Number(std::move(left));
                 right = fe_Number(std::move(right));
             }
+            fe_Undefined(*left, kUndefinedOperand);
+            fe_Undefined(*right, kUndefinedOperand);
             left = Expr::Binary(op, std::move(left), std::move(right));
         }
     }
@@ -1850,6 +1871,7 @@ public:
                                    : known && fBooleanLocals.count(knownLocal->second) != 0
                                        ? fe_Boolean(std::move(s.fValue))
                                        : fe_Number(std::move(s.fValue));
+                        fe_Undefined(*s.fValue, kUndefinedAsEmpty);
                     }
                     const bool text = s.fValue->fType == Type::kText;
                     const bool object = s.fValue->fType == Type::kObject;
@@ -1887,6 +1909,7 @@ public:
                                    : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
                                    : fMethod.fBooleanResult           ? fe_Boolean(std::move(s.fValue))
                                                                       : fe_Number(std::move(s.fValue));
+                    fe_Undefined(*s.fValue, kUndefinedAsEmpty);
                     if (s.fValue->fType == Type::kObject) {
                         fAssignedObject = true;
                         if (fMethod.fResult != Type::kObject)

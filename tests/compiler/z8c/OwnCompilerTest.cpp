@@ -921,6 +921,11 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
     {"Names", "$s:=\"\"\nFor each ($k;$1)\n$s:=$s+$k+\",\"\nEnd for each\n$0:=$s\n"},
     {"SetPastTheEnd", "$n:=1\naNumbers{$1}:=$n\n"},
     {"NotIterable", "$n:=0\nFor each ($x;vNumber)\n$n:=$n+1\nEnd for each\n$0:=$n\n"},
+    {"NeverSum", "$n:=0\n$n:=vNeverSet+1\n$0:=$n\n"},
+    {"NeverCopy", "$m:=2\n$m:=vNeverSet\n$0:=$m\n"},
+    {"NeverText", "$t:=\"a\"\n$t:=$t+vNeverSet\n$0:=$t\n"},
+    {"NeverCompared", "$b:=(vNeverSet=0)\n$0:=$b\n"},
+    {"MissingMember", "$o:=Object new\n$n:=$o.missing\n$n:=$n+$o.missing\n$0:=$n\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
@@ -956,6 +961,11 @@ TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nSetPastTheEnd(9)\nOn error call(\"\")\nvS:=<>vLog",
         "SetPastTheEnd(-5)",
         "vNumber:=3\nvR:=NotIterable",
+        "vR:=NeverSum",
+        "vR:=NeverCopy",
+        "vS:=NeverText",
+        "If (NeverCompared)\nvR:=1\nEnd if",
+        "vR:=MissingMember",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -986,6 +996,14 @@ TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[4], "0 0.000000 53 SetPastTheEnd 2;");
     EXPECT_EQ(interpreted[5].substr(0, 3), "53 ");
     EXPECT_EQ(interpreted[6].substr(0, 4), "314 ");
+    // A variable never assigned: the error of an operator on an undefined
+    // value beside an operator, nothing where it is assigned; a member that
+    // is not there likewise.
+    EXPECT_EQ(interpreted[7], "15 0.000000 ");
+    EXPECT_EQ(interpreted[8], "0 0.000000 ");
+    EXPECT_EQ(interpreted[9], "15 0.000000 ");
+    EXPECT_EQ(interpreted[10], "15 0.000000 ");
+    EXPECT_EQ(interpreted[11], "15 0.000000 ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
