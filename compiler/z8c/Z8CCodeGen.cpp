@@ -638,6 +638,12 @@ private:
         // A variable read: the cell of its index, its result and its name.
         if (inExpr->fKind == Expr::Kind::kDateConst || inExpr->fKind == Expr::Kind::kNextItem)
             ++fCallSites;
+        // An operator the runtime applies: its result, its sides and the
+        // result taken as a type.
+        if (inExpr->fKind == Expr::Kind::kAnyOperation) {
+            fCallSites += 4;
+            fObjectCells += 2;
+        }
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
             inExpr->fKind == Expr::Kind::kAnyLocal) {
@@ -1107,7 +1113,10 @@ private:
             case Expr::Kind::kDereference:
             case Expr::Kind::kAnyLocal:
             case Expr::Kind::kMember:
-                if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
+            case Expr::Kind::kAnyOperation:
+                if (inExpr.fKind == Expr::Kind::kAnyOperation)
+                    TakeOperation(inExpr);
+                else if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
                     VariableRead(inExpr);
                 else if (inExpr.fKind == Expr::Kind::kDereference)
                     ReadThrough(inExpr);
@@ -1493,6 +1502,59 @@ private:
         lea(rax, qword[rbp + result]);
     }
 
+    // The operator of inExpr applied by the runtime to its sides, each in a
+    // cell of its own as it is passed on, into a result cell of this frame
+    // whose address goes into rax.
+    void AnyOperation(const Expr& inExpr)
+    {
+        if (!inExpr.fLeft || !inExpr.fRight)
+            throw cg_Refusal{fLine, "an operator without its sides"};
+        const int32_t result = fNextCell;
+        fNextCell += 3;
+        ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
+        ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
+        // Its result is a date, a number or a Boolean, which own nothing.
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(inExpr.fValue);
+        lea(rax, qword[rbp + CellAt(result + 2)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, kAnyOperatorSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rax, qword[rbp + CellAt(result)]);
+    }
+
+    // The result of an operator applied by the runtime taken as the type
+    // of its use: copied by the runtime into a result cell of this frame
+    // (the kind read in its second byte), whose address goes into rax, or
+    // runtime error 8 for a value of another kind.
+    void TakeOperation(const Expr& inExpr)
+    {
+        AnyOperation(inExpr);
+        mov(rbx, rax);
+        const int32_t result = CellAt(fNextCell++);
+        fReleasedCells.push_back(result);
+        mov(byte[rbp + result + 1], ReadKind(inExpr));
+        mov(rax, rbx);
+        PointerCall(kTakeValueSelector, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
     // v:=value: the value in a cell of its own, which the runtime assigns
     // to the variable as the interpreter assigns one. v{i}:=value: the
     // index first, in a cell of its own too.
@@ -1536,6 +1598,9 @@ private:
                 return;
             case Expr::Kind::kCommand:
                 Command(inExpr);
+                return;
+            case Expr::Kind::kAnyOperation:
+                AnyOperation(inExpr);
                 return;
             case Expr::Kind::kDateConst: {
                 // A date cell of this frame.

@@ -64,15 +64,21 @@ struct Expr {
         kDereference,
         kDateConst,
         kAnyLocal,
-        kNextItem
+        kNextItem,
+        kAnyOperation
     };
+    // kAnyOperation: the operator of token code fValue (fOp) applied by
+    // the runtime, as the interpreter applies it, to fLeft and fRight
+    // passed on as they are (a date and a number, two dates); its result
+    // a value of any kind, or taken as fType.
     // kNextItem: whether the For each iterator in the object local fValue
     // gave its next item, a Boolean; the item goes into the local of any
     // kind fMethod.
     // kAnyLocal: the local fValue of kind kAny, taken as fType like a
     // member (passed on as it is while fAnyValue holds).
     // kDateConst: the date of the 6 bytes fName, a value passed on as it
-    // is (the code holds no dates of its own).
+    // is (dates are held in locals of any kind, their operators applied
+    // by the runtime: kAnyOperation).
     // kPointerTo: a pointer to the process or interprocess variable fName
     // (fValue its scope, as kVariable). kDereference: what the pointer fLeft
     // points to, read by the runtime as the interpreter reads it and taken

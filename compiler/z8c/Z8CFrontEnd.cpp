@@ -706,6 +706,7 @@ public:
                     auto any = std::make_unique<Expr>();
                     any->fKind = Expr::Kind::kAnyLocal;
                     any->fAnyValue = true;
+                    any->fDate = fDateLocals.count(index) != 0;
                     any->fType = Type::kReal;
                     any->fValue = index;
                     return any;
@@ -1441,6 +1442,10 @@ public:
             }
             auto right = Operand(ioLine);
             const bool comparison = op >= Expr::Op::kLess;
+            if (left->fDate || right->fDate) {
+                left = DateOperation(op, t[2], std::move(left), std::move(right));
+                continue;
+            }
             // A member beside a text is read as a text; a parameter there
             // may take texts.
             auto mayBeText = [this](const Expr& inExpr) {
@@ -1852,6 +1857,20 @@ public:
                     }
                     const auto knownLocal = fLocals.find(fe_Upper(target + 2));
                     const bool known = knownLocal != fLocals.end();
+                    if (s.fValue->fDate) {
+                        // A date: the local holds it as a value of its own
+                        // kind (a local typed a number by default only is
+                        // typed again so).
+                        if (known && fMethod.fLocals[size_t(knownLocal->second)] != Type::kAny) {
+                            if (fLooseLocals.count(knownLocal->second) != 0)
+                                throw fe_Refusal{"a date assigned to a local that holds a number", 0, false,
+                                                 knownLocal->second, Type::kAny};
+                            throw fe_Refusal{"a date assigned to a local that holds a value of another type"};
+                        }
+                        s.fLocal = known ? knownLocal->second : LocalIndex(target, false, Type::kAny);
+                        fDateLocals.insert(s.fLocal);
+                        break;
+                    }
                     if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
                         // It takes the value as it is.
                         if (fMadeIterator)
@@ -2004,6 +2023,8 @@ public:
     }
     // The locals typed a number only by default.
     std::set<int32_t> fLooseLocals;
+    // The locals of any kind that hold dates.
+    std::set<int32_t> fDateLocals;
     // The name of local inIndex (upper case), empty when none.
     std::string LocalName(int32_t inIndex) const
     {
@@ -2200,6 +2221,41 @@ private:
         loop.fThen.push_back(AssignBoolean(came, NextItem(kept, any), closed));
         loop.fThen.push_back(TakeItem(BooleanOf(came), item, any, closed));
         outBody.push_back(std::move(loop));
+    }
+
+    // An operator with a date on one side (inOp, of the token's operator
+    // code inCode): applied by the runtime as the interpreter applies it. A
+    // date plus or minus a number is a date, the difference of two dates a
+    // number, a comparison a Boolean; the other side is a date, a number or
+    // a value of any kind.
+    static std::unique_ptr<Expr> DateOperation(Expr::Op inOp, uint8_t inCode, std::unique_ptr<Expr> inLeft,
+                                               std::unique_ptr<Expr> inRight)
+    {
+        const bool comparison = inOp >= Expr::Op::kLess;
+        if (!comparison && inOp != Expr::Op::kAdd && inOp != Expr::Op::kSub)
+            throw fe_Refusal{"a date with an operator other than +, - and the comparisons"};
+        for (const auto* side : {&inLeft, &inRight}) {
+            const Expr& e = **side;
+            if (!e.fDate && !e.fAnyValue && (e.fBoolean || (e.fType != Type::kReal && e.fType != Type::kLong)))
+                throw fe_Refusal{"a date with a value that is neither a date nor a number"};
+        }
+        const bool dates = inLeft->fDate && inRight->fDate;
+        if (inOp == Expr::Op::kAdd && dates)
+            throw fe_Refusal{"two dates added"};
+        auto operation = std::make_unique<Expr>();
+        operation->fKind = Expr::Kind::kAnyOperation;
+        operation->fOp = inOp;
+        operation->fValue = inCode;
+        operation->fAnyValue = true;
+        operation->fType = Type::kReal;
+        operation->fLeft = std::move(inLeft);
+        operation->fRight = std::move(inRight);
+        if (comparison)
+            return fe_Boolean(std::move(operation));
+        if (dates)
+            return fe_Number(std::move(operation));
+        operation->fDate = true;
+        return operation;
     }
 
     // What a For each goes over: an object or collection, or a value whose

@@ -29,7 +29,10 @@
 // to commands (which reach the variable by its name; a local goes as a cell
 // holding its value, which comes back into it after the command), the
 // parameters of commands whose tables have groups and alternatives matched
-// by what the call gives, values of any kind and dates passed on, the item
+// by what the call gives, values of any kind and dates passed on, dates
+// held in locals (a date plus or minus days, the days between two dates
+// and their comparisons applied by the runtime as the interpreter applies
+// them), the item
 // of a For each that nothing types held as it is,
 // commands whose last parameter repeats; a local typed by its use (a
 // member read or set on it makes it an object; one assigned a value of any

@@ -92,7 +92,10 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
-        {"$a:=Current date", 1, "a date where another value is expected"},
+        {"$d:=Current date\n$n:=$d*2", 2, "a date with an operator other than"},
+        {"$d:=Current date\n$n:=$d+\"a\"", 2, "neither a date nor a number"},
+        {"$n:=1\n$n:=Current date", 2, "a date assigned to a local that holds a value of another type"},
+        {"$d:=Current date\n$n:=Length of a text($d)", 2, "a date where another value is expected"},
         // A local keeps what its first assignment gave it.
         {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
         {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},
@@ -275,6 +278,12 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$c:=New json array(1;2;3;4;5)\n$v:=0\nFor each ($e;$c;-3) While ($e<5)\n$v:=($v*10)+$e\nEnd for each\n"
         "$v:=$v*10+$e",
         "$o:=Object new(\"a\";1;\"bb\";2)\n$v:=0\nFor each ($k;$o)\n$v:=$v*10+Length of a text($k)\nEnd for each",
+        // Dates in locals: a date plus or minus days, the days between two,
+        // compared, handed to commands and taken back from them.
+        "$d:=!2020-02-27!\n$e:=$d+3\n$e:=$e-1\n$v:=($e-$d)*1000000+(Month of a date($e)*10000)+"
+        "(Day of a date($e)*100)\nIf ($e>$d)\n$v:=$v+1\nEnd if\nIf ($d=!2020-02-27!)\n$v:=$v+10\nEnd if",
+        "$d:=Add to date(!2021-01-31!;0;1;0)\n$v:=Day of a date($d)+(Year of a date($d+1)*100)\n"
+        "$b:=($d<=!2021-02-28!)\nIf ($b)\n$v:=-$v\nEnd if",
         // Modulo by constants of both signs, small and large, of both
         // signs and the extremes of the left side, a real divisor rounded.
         "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"

@@ -907,7 +907,7 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
 }
 
 // Elements of process and interprocess arrays assigned (converted to the
-// array's kind, past the end), For each between bounds (from
+// array's kind, past the end), dates in locals, For each between bounds (from
 // the end too), with Until and While conditions (the item left as the
 // interpreter leaves it), over an object's names and over what is neither.
 const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
@@ -926,6 +926,8 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
     {"NeverText", "$t:=\"a\"\n$t:=$t+vNeverSet\n$0:=$t\n"},
     {"NeverCompared", "$b:=(vNeverSet=0)\n$0:=$b\n"},
     {"MissingMember", "$o:=Object new\n$n:=$o.missing\n$n:=$n+$o.missing\n$0:=$n\n"},
+    {"Dates", "$d:=!2020-02-27!+$1\n$e:=Add to date($d;0;1;0)\nvDate:=$e\n$0:=Day of a date($d)+(($e-$d)*100)\n"
+              "If ($e>=!2020-03-29!)\n$0:=-$0\nEnd if\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
@@ -966,6 +968,8 @@ TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
         "vS:=NeverText",
         "If (NeverCompared)\nvR:=1\nEnd if",
         "vR:=MissingMember",
+        "vR:=Dates(2)\nvS:=Value to text(Year of a date(vDate))+\"-\"+Value to text(Month of a date(vDate))+\"-\"+"
+        "Value to text(Day of a date(vDate))",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1004,6 +1008,9 @@ TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[9], "15 0.000000 ");
     EXPECT_EQ(interpreted[10], "15 0.000000 ");
     EXPECT_EQ(interpreted[11], "15 0.000000 ");
+    // Dates held in locals, counted between, compared, handed to commands
+    // and to a process variable.
+    EXPECT_EQ(interpreted[12], "0 " + std::to_string(-2929.0) + " 2020-3-29");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
