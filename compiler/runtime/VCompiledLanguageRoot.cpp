@@ -10,6 +10,8 @@
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "values/ChampVar.h"
@@ -60,6 +62,30 @@ public:
             ioProcess.GetCurrentPosition(method, line);
             return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
                                                                                                                  : 2;
+        });
+        fProcess->SetLocalsFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen) {
+            if (!inOpen) {
+                if (!fLocalFrames.empty()) {
+                    fOwner.PopFrame();
+                    fLocalFrames.pop_back();
+                }
+                return false;
+            }
+            // A frame named after the method, without lines, as the
+            // compiled run's own is.
+            uint32_t method = 0;
+            int32_t line = 0;
+            ioProcess.GetCurrentPosition(method, line);
+            auto frame = std::make_unique<LocalsFrame>(&fOwner);
+            frame->fBlock.fParameters = nullptr;
+            frame->fBlock.fParameterCount = 0;
+            frame->fBlock.fCode = nullptr;
+            frame->fLink.fContext = &fOwner;
+            frame->fLink.fBlock = &frame->fBlock;
+            frame->fLink.fValue.fKind = CV_Undefined;
+            fOwner.PushFrame(&frame->fLink, fRoot.GetCompiledMethodName(method), nullptr);
+            fLocalFrames.push_back(std::move(frame));
+            return true;
         });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
@@ -175,6 +201,15 @@ private:
             fOwner.CheckTaskThingsToDo();
         return !fOwner.IsAborting();
     }
+
+    // The interpreter's frames opened for compiled methods whose locals
+    // pointers point to, innermost last.
+    struct LocalsFrame {
+        explicit LocalsFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext) {}
+        calcblock fBlock;
+        cctLink fLink;
+    };
+    std::vector<std::unique_ptr<LocalsFrame>> fLocalFrames;
 
     std::shared_ptr<const VCompiledLanguageRoot> fKept;
     const VCompiledLanguageRoot& fRoot;

@@ -160,9 +160,10 @@ constexpr uint8_t kReadValue = 0, kReadElement = 1, kReadCount = 2;
 // as the number of its current element), element inIndex of its array, or
 // its array's count. 0, or the language error the interpreter raises.
 int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inScope, const unsigned char* inName,
-                         uint8_t inWhat, int32_t inIndex, Cell& outRead)
+                         uint8_t inWhat, int32_t inIndex, Cell& outRead, uint32_t inFrame = 0)
 {
-    const V8ZVariables::Entry* entry = inContext.FindVariable(inScope, inName, false);
+    // A local (scope 0) of frame inFrame, the current one for 0.
+    const V8ZVariables::Entry* entry = inContext.FindVariableInFrame(inScope, inName, inFrame, false);
     const bool array = entry != nullptr && IsArrayKind(entry->fValue.fKind);
     switch (inWhat) {
         case kReadValue:
@@ -260,9 +261,9 @@ int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
     pointer->GetLegacyPointer(outRecord);
     if (V8ZPointer::IsNil(outRecord))
         return kNilPointerError;
-    // The code makes pointers to process and interprocess variables only;
-    // a field or a local reached otherwise is not followed.
-    if (outRecord.fIsVariable == 0 || (outRecord.fKind != 1 && outRecord.fKind != 2))
+    // Pointers to variables are followed (a local in the frame it was made
+    // in); a field is not.
+    if (outRecord.fIsVariable == 0 || outRecord.fKind > 2)
         return kPointerExpectedError;
     return 0;
 }
@@ -383,7 +384,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
                 if (err == 0)
                     err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
-                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read);
+                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
+                                           uint32_t(record.fExtra));
                 if (err != 0)
                     rtr_Fault(inRt, inPg, err);
             }
@@ -403,7 +405,13 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 rtr_Fault(inRt, inPg, err);
                 break;
             }
-            V8ZVariables::Entry* entry = context->FindVariable(uint8_t(record.fKind), record.fName, true);
+            V8ZVariables::Entry* entry =
+                context->FindVariableInFrame(uint8_t(record.fKind), record.fName, uint32_t(record.fExtra), true);
+            if (entry == nullptr) {
+                // A local of a method that has returned.
+                rtr_Fault(inRt, inPg, kNilPointerError);
+                break;
+            }
             Cell value;
             std::memset(&value, 0, sizeof value);
             value.fKind = CV_Undefined;
@@ -457,7 +465,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             record.fKind = uint8_t(words[2]);
             std::memcpy(record.fName, name, size_t(name[0]) + 1);
             record.fIndex = -1;
-            record.fExtra = 0;
+            // A local's: the frame it lives in.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            record.fExtra = record.fKind == 0 && context != nullptr ? int32_t(context->GetCurrentFrameID()) : 0;
             V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
             if (pointer == nullptr) {
                 rtr_Fault(inRt, inPg, -108);
@@ -545,6 +555,28 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             target->fSpare = 3;
             break;
         }
+        case 2075: {
+            // The interpreter's frame of the method starting: the one of
+            // the compiled run when the method is its first (word 1, its
+            // caller's frame record, is null), else one of its own; word
+            // 0's longint says whether one was made.
+            if (words == nullptr || words[0] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            const int32_t made = words[1] != 0 && process != nullptr && process->OpenLocalsFrame(true) ? 1 : 0;
+            std::memcpy(reinterpret_cast<void*>(words[0]), &made, sizeof made);
+            break;
+        }
+        case 2076:
+            // The method's way out: the frame it made closed.
+            if (words != nullptr && words[0] != 0 && process != nullptr) {
+                int32_t made = 0;
+                std::memcpy(&made, reinterpret_cast<const void*>(words[0]), sizeof made);
+                if (made != 0)
+                    (void)process->OpenLocalsFrame(false);
+            }
+            break;
         case 2067: {
             // A variable of the process's interpreted code read into the
             // result cell (word 0, the kind read in its second byte): word

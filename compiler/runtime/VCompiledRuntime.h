@@ -91,6 +91,13 @@ public:
     void SetErrorChecker(ErrorChecker inChecker) { fErrorChecker = std::move(inChecker); }
     int CheckRaisedError() { return fErrorChecker ? fErrorChecker(*this) : 0; }
 
+    // Opens (inOpen) the interpreter's frame of the running method, which
+    // holds its locals that pointers point to, and gives true when it made
+    // one; or closes the frame it made. Without an opener no frame is made.
+    using LocalsFrameOpener = std::function<bool(VCompiledProcess&, bool)>;
+    void SetLocalsFrameOpener(LocalsFrameOpener inOpener) { fLocalsFrameOpener = std::move(inOpener); }
+    bool OpenLocalsFrame(bool inOpen) { return fLocalsFrameOpener && fLocalsFrameOpener(*this, inOpen); }
+
     // The language context whose rules the code's operators follow (its
     // collation and tolerance); none: the default ones.
     void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
@@ -118,6 +125,7 @@ private:
     FaultHandler fFaultHandler;
     CommandRunner fCommandRunner;
     ErrorChecker fErrorChecker;
+    LocalsFrameOpener fLocalsFrameOpener;
     VDBLanguageContext* fLanguageContext = nullptr;
     VDBLanguageContext_interpreted* fInterpreted = nullptr;
 };

@@ -198,12 +198,17 @@ constexpr uint32_t kTakeValueSelector = 2072;
 // into a cell of any kind (a Boolean cell saying whether it came).
 constexpr uint32_t kMakeIteratorSelector = 2073;
 constexpr uint32_t kNextItemSelector = 2074;
+// The interpreter's frame of a method whose locals pointers point to,
+// opened at entry and closed on the way out.
+constexpr uint32_t kOpenLocalsSelector = 2075;
+constexpr uint32_t kCloseLocalsSelector = 2076;
 constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
 // A process or interprocess variable handed by reference: a cell of its
 // token's kind with its length-prefixed name.
 constexpr uint8_t kProcessReferenceKind = 9;
+constexpr uint8_t kLocalReferenceKind = 26;
 constexpr uint8_t kInterprocessReferenceKind = 35;
 // An operator handed by reference: a cell of the operation kind with its
 // code.
@@ -350,6 +355,13 @@ public:
         Xbyak::Label clearTexts, cleared;
         jmp(clearTexts, T_NEAR);
         L(cleared);
+        if (fMethod.fLocalsFrame >= 0) {
+            // The frame of the locals pointers point to: the interpreter's
+            // frame of this run when this is its first method, else one of
+            // its own.
+            mov(rax, qword[rbp + kRecordPrevious]);
+            PointerCall(kOpenLocalsSelector, LocalAt(fMethod.fLocalsFrame), 0);
+        }
 
         for (const Stmt& s : fMethod.fBody)
             Statement(s);
@@ -375,6 +387,10 @@ public:
                 mov(dword[rbp + fDisposalList + 4 + 4 * int32_t(a)], uint32_t(fReleasedCells[a]));
             CallRoutine(
                 kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
+        }
+        if (fMethod.fLocalsFrame >= 0) {
+            xor_(eax, eax);
+            PointerCallWithoutCheck(kCloseLocalsSelector, LocalAt(fMethod.fLocalsFrame));
         }
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
@@ -1436,6 +1452,14 @@ private:
     // cell; 0 for none) on the stack.
     void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird = 0)
     {
+        SpecialCall(inSelector, inResult, inValue, inThird);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+    // The same on the way out, where a process stopped still goes on.
+    void PointerCallWithoutCheck(uint32_t inSelector, int32_t inResult) { SpecialCall(inSelector, inResult, 0, 0); }
+    void SpecialCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird)
+    {
         mov(rbx, rax);
         const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -1465,8 +1489,6 @@ private:
         xor_(r9d, r9d);
         call(qword[r12 + Routine(kSpecialOperationSlot)]);
         add(rsp, 32 + pad);
-        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-        jne(fLeave, T_NEAR);
     }
 
     // What a pointer points to, read by the runtime into a result cell of
@@ -1653,7 +1675,9 @@ private:
             if (inExpr.fName.empty() || inExpr.fName.size() > 255)
                 throw cg_Refusal{fLine, "a variable reference without a name"};
             std::vector<uint8_t> bytes((2 + 1 + inExpr.fName.size() + 7) / 8 * 8, 0);
-            bytes[0] = inExpr.fValue == 2 ? kInterprocessReferenceKind : kProcessReferenceKind;
+            bytes[0] = inExpr.fValue == 2              ? kInterprocessReferenceKind
+                       : inExpr.fValue == kHandedBoxed ? kLocalReferenceKind
+                                                       : kProcessReferenceKind;
             bytes[1] = kReferenceMode;
             bytes[2] = uint8_t(inExpr.fName.size());
             std::memcpy(bytes.data() + 3, inExpr.fName.data(), inExpr.fName.size());

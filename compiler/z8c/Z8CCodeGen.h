@@ -173,8 +173,10 @@ struct Expr {
 // What an undefined value read as a type gives (Expr::fUndefined).
 constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2;
 
-// The locals a kReference hands to a command (its fValue).
-constexpr int32_t kHandedLocal = 4, kHandedArray = 5;
+// The locals a kReference hands to a command (its fValue): a local by its
+// value, a local array as its cell, a local a pointer points to (the
+// interpreter's, by its name fName).
+constexpr int32_t kHandedLocal = 4, kHandedArray = 5, kHandedBoxed = 6;
 
 // What a kVariable expression reads (its fMethod).
 constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;
@@ -250,6 +252,11 @@ struct Method {
     // The local that keeps what was assigned to $0, for the code that reads
     // it back (-1: none); every assignment to $0 goes to it too.
     int32_t fResultLocal = -1;
+    // A method whose locals pointers point to keeps them among the
+    // interpreter's locals of a frame of its own, which the runtime opens at
+    // entry and closes at every way out; this longint local says whether it
+    // opened one (-1: the method has none).
+    int32_t fLocalsFrame = -1;
     std::vector<Stmt> fBody;
 };
 

@@ -570,6 +570,8 @@ public:
             return found->second;
         if (fArrays.count(name) != 0)
             throw fe_Refusal{"the array " + name + " used as a value"};
+        if (fBoxedLocals.count(name) != 0)
+            throw fe_Refusal{"a local a pointer points to, where this compiler does not take one yet"};
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
         // A local whose members the method reads or sets holds an object
@@ -687,6 +689,8 @@ public:
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
+                if (IsBoxed(t))
+                    return BoxedLocal(t);
                 const int32_t array = ArrayIndex(t);
                 if (ioLine.Peek()[0] == tk_LeftBracket) {
                     if (array < 0)
@@ -747,12 +751,12 @@ public:
             case tk_Pointer: {
                 // A pointer to a process or interprocess variable.
                 const uint8_t* target = ioLine.Next();
-                if (target[0] != tk_Variable && target[0] != tk_Interprocess)
-                    throw fe_Refusal{"a pointer to something other than a process or interprocess variable, which "
-                                     "this compiler does not make yet"};
+                if (target[0] != tk_Variable && target[0] != tk_Interprocess && target[0] != tk_Local)
+                    throw fe_Refusal{"a pointer to something other than a variable, which this compiler does not "
+                                     "make yet"};
                 if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
                     throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
-                auto pointer = Variable(target);
+                auto pointer = target[0] == tk_Local ? BoxedLocal(target) : Variable(target);
                 pointer->fKind = Expr::Kind::kPointerTo;
                 pointer->fAnyValue = false;
                 pointer->fType = Type::kPointer;
@@ -808,6 +812,12 @@ public:
     {
         auto handed = std::make_unique<Expr>();
         handed->fKind = Expr::Kind::kReference;
+        if (IsBoxed(inToken)) {
+            // The interpreter's local, by its name.
+            handed->fValue = kHandedBoxed;
+            handed->fName = BoxedLocal(inToken)->fName;
+            return handed;
+        }
         const int32_t array = ArrayIndex(inToken);
         if (array >= 0) {
             handed->fValue = kHandedArray;
@@ -844,6 +854,29 @@ public:
         variable->fAnyValue = true;
         variable->fType = Type::kReal;
         variable->fValue = inToken[0] == tk_Interprocess ? 2 : 1;
+        variable->fMethod = kVariableValue;
+        variable->fName.assign(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+        return variable;
+    }
+
+    // A local that a pointer points to: it lives among the interpreter's
+    // locals of the method's frame (where pointers, commands and
+    // interpreted code reach it by name), read and assigned by the runtime
+    // as a process variable is, of the kind it holds when the code runs.
+    bool IsBoxed(const uint8_t* inToken) const { return fBoxedLocals.count(fe_Upper(inToken + 2)) != 0; }
+    std::unique_ptr<Expr> BoxedLocal(const uint8_t* inToken) const
+    {
+        if (!IsBoxed(inToken))
+            throw fe_Refusal{"a pointer to a local this compiler did not see pointed to"};
+        if (ArrayIndex(inToken) >= 0)
+            throw fe_Refusal{"a pointer to a local array, which this compiler does not make yet"};
+        if (inToken[2] == 0 || inToken[2] > 31)
+            throw fe_Refusal{"a pointer to a local whose name is longer than a pointer holds"};
+        auto variable = std::make_unique<Expr>();
+        variable->fKind = Expr::Kind::kVariable;
+        variable->fAnyValue = true;
+        variable->fType = Type::kReal;
+        variable->fValue = 0;
         variable->fMethod = kVariableValue;
         variable->fName.assign(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
         return variable;
@@ -1780,6 +1813,19 @@ public:
                 }
                 case tk_Local: {
                     const uint8_t* target = line.Next();
+                    if (IsBoxed(target)) {
+                        // $x:=value for a local a pointer points to.
+                        if (line.Peek()[0] == tk_End)
+                            continue;
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"an element, member or pointer of a local a pointer points to, which "
+                                             "this compiler does not type yet"};
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        s.fBound = BoxedLocal(target);
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     const int32_t array = ArrayIndex(target);
                     if (line.Peek()[0] == tk_LeftBracket) {
                         if (array < 0)
@@ -1963,8 +2009,11 @@ public:
                     Type element = Type::kReal;
                     bool booleans = false;
                     if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
-                        Declare(line);
-                        continue;   // a declaration makes no code
+                        // A declaration makes no code, but for the locals
+                        // pointers point to.
+                        if (!Declare(line, s))
+                            continue;
+                        break;
                     }
                     fe_Line probe = line;
                     (void)probe.Next();
@@ -2023,6 +2072,9 @@ public:
     }
     // The locals typed a number only by default.
     std::set<int32_t> fLooseLocals;
+    // The locals that pointers point to (upper case), found before the
+    // typing.
+    std::set<std::string> fBoxedLocals;
     // The locals of any kind that hold dates.
     std::set<int32_t> fDateLocals;
     // The name of local inIndex (upper case), empty when none.
@@ -2414,9 +2466,10 @@ private:
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
     // so far were typed otherwise.
-    void Declare(fe_Line& ioLine)
+    bool Declare(fe_Line& ioLine, Stmt& outBoxed)
     {
         const int16_t command = fe_I16(ioLine.Next() + 2);
+        std::vector<std::unique_ptr<Expr>> boxed;
         const uint8_t declared = fe_DeclaredType(command);
         const bool boolean = declared == kDeclaredBoolean;
         const Type type = declared == kDeclaredReal      ? Type::kReal
@@ -2428,7 +2481,15 @@ private:
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
             const uint8_t* t = ioLine.Next();
-            if (t[0] == tk_Local) {
+            if (t[0] == tk_Local && IsBoxed(t)) {
+                // Declared by the declaration's own command, run by the
+                // runtime on the interpreter's local.
+                auto handed = std::make_unique<Expr>();
+                handed->fKind = Expr::Kind::kReference;
+                handed->fValue = kHandedBoxed;
+                handed->fName = BoxedLocal(t)->fName;
+                boxed.push_back(std::move(handed));
+            } else if (t[0] == tk_Local) {
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
                 if (found == fLocals.end()) {
@@ -2477,6 +2538,11 @@ private:
                 throw fe_Refusal{"a declaration whose variables are not closed"};
         }
         ExpectEnd(ioLine);
+        if (boxed.empty())
+            return false;
+        outBoxed.fKind = Stmt::Kind::kEvaluate;
+        outBoxed.fValue = Expr::Command(command, std::move(boxed), false);
+        return true;
     }
 };
 
@@ -2628,6 +2694,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 const uint8_t* t = tokens.data() + at;
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_Pointer)
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command) {
                     const int16_t command = fe_I16(beforePrevious + 2);
@@ -2641,6 +2709,14 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 }
                 at += size;
             }
+        }
+        // The locals pointers point to live in the interpreter's frame of
+        // the method, which the code opens at entry (its mark in a local
+        // of the compiler's own).
+        ioMethod.fLocalsFrame = -1;
+        if (!typer.fBoxedLocals.empty()) {
+            ioMethod.fLocalsFrame = int32_t(ioMethod.fLocals.size());
+            ioMethod.fLocals.push_back(Type::kLong);
         }
         if (ioMethod.fHasResult) {
             // $0 read back reads a local of the result's type.

@@ -141,9 +141,11 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
         {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
         {"aNumbers{1}{2}:=2", 1, "two-dimensional"},
-        // Pointers to process and interprocess variables, followed from
-        // locals.
-        {"$x:=1\n$p:=->$x", 2, "pointer to something other than a process or interprocess variable"},
+        // Pointers to variables and locals (not to arrays, elements or
+        // parameters), followed from locals.
+        {"$p:=->$1", 1, "pointer to something other than a variable"},
+        {"Declare longint array($a;2)\n$p:=->$a", 2, "pointer to a local array"},
+        {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
         {"$p:=->vA{1}", 1, "pointer to an element"},
         {"$n:=1\n$m:=$n->", 2, "-> after something other than a local that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},

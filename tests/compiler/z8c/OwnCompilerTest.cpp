@@ -928,9 +928,14 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
     {"MissingMember", "$o:=Object new\n$n:=$o.missing\n$n:=$n+$o.missing\n$0:=$n\n"},
     {"Dates", "$d:=!2020-02-27!+$1\n$e:=Add to date($d;0;1;0)\nvDate:=$e\n$0:=Day of a date($d)+(($e-$d)*100)\n"
               "If ($e>=!2020-03-29!)\n$0:=-$0\nEnd if\n"},
+    {"PointToLocal", "Declare longint($n)\n$n:=2\n$p:=->$n\n$p->:=$p->+1.6\n$t:=\"a\"\n$q:=->$t\n$q->:=$q->+\"b\"\n"
+                     "$name:=\"before\"\n$pn:=->$name\n$ignored:=Get database setting(108;$name)\nvPointed:=$p\n"
+                     "vName:=$pn->\n$0:=($n*100)+Length of a text($t)\n"},
+    {"Outer", "$a:=1\n$p:=->$a\n$b:=Inner\n$0:=$p->+$b+$a\n"},
+    {"Inner", "$a:=10\n$p:=->$a\n$p->:=$p->+5\n$0:=$a\n"},
     {"catcher", kCatcher}};
 
-TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
+TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInterpreted)
 {
     for (const auto& [name, text] : kIterationMethods)
         Method(name, text);
@@ -970,6 +975,9 @@ TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
         "vR:=MissingMember",
         "vR:=Dates(2)\nvS:=Value to text(Year of a date(vDate))+\"-\"+Value to text(Month of a date(vDate))+\"-\"+"
         "Value to text(Day of a date(vDate))",
+        "vR:=PointToLocal\nvS:=vName",
+        "vR:=PointToLocal\nvPointed->:=1",
+        "vR:=Outer",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1011,6 +1019,13 @@ TEST_F(OwnCompiler, ArrayElementsAndForEachFormsRunCompiledAsInterpreted)
     // Dates held in locals, counted between, compared, handed to commands
     // and to a process variable.
     EXPECT_EQ(interpreted[12], "0 " + std::to_string(-2929.0) + " 2020-3-29");
+    // Pointers to locals: assigned through as the local's declaration
+    // wants, the local handed to a command that writes it, pointing
+    // nowhere once the method has returned, each method's locals its own.
+    EXPECT_EQ(interpreted[13].substr(0, 2 + std::to_string(402.0).size()), "0 " + std::to_string(402.0));
+    EXPECT_EQ(interpreted[13].find("before"), std::string::npos);
+    EXPECT_EQ(interpreted[14].substr(0, 3), "85 ");
+    EXPECT_EQ(interpreted[15], "0 " + std::to_string(17.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
