@@ -10,6 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDebugLogger.h"
 #include "interpreter/VInterpreterLoop.h"
 #include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
@@ -63,13 +64,15 @@ public:
             return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
                                                                                                                  : 2;
         });
-        fProcess->SetLocalsFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen) {
+        fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, int32_t inDone) -> int32_t {
             if (!inOpen) {
-                if (!fLocalFrames.empty()) {
+                if ((inDone & VCompiledProcess::kFrameLogged) != 0)
+                    VDebugLogger::GlobalEndLog(&fOwner);
+                if ((inDone & VCompiledProcess::kFrameMade) != 0 && !fLocalFrames.empty()) {
                     fOwner.PopFrame();
                     fLocalFrames.pop_back();
                 }
-                return false;
+                return 0;
             }
             // A frame named after the method, without lines, as the
             // compiled run's own is.
@@ -85,7 +88,9 @@ public:
             frame->fLink.fValue.fKind = CV_Undefined;
             fOwner.PushFrame(&frame->fLink, fRoot.GetCompiledMethodName(method), nullptr);
             fLocalFrames.push_back(std::move(frame));
-            return true;
+            // The debug log takes the call as it takes an interpreted one.
+            const bool logged = fOwner.HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(&fOwner);
+            return VCompiledProcess::kFrameMade | (logged ? VCompiledProcess::kFrameLogged : 0);
         });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
@@ -96,6 +101,7 @@ public:
     int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) override
     {
         AbortContext(fOwner.IsAborting());
+        NoteDebugLog();
         (void)ExecPCodeWithParams(*fProcess, inNumber, inCount, ioCells);
         // A fault stopped this run only; the next call starts afresh unless
         // the process itself is aborted.
@@ -199,7 +205,17 @@ private:
         // two lines of interpreted code.
         if (inCommand > 0)
             fOwner.CheckTaskThingsToDo();
+        NoteDebugLog();
         return !fOwner.IsAborting();
+    }
+
+    // Whether the process writes the debug log, for the code's methods to
+    // see at their entry: noted when a run starts and after each command
+    // (a command starts and stops the log).
+    void NoteDebugLog()
+    {
+        __atomic_store_n(&fProcess->GetGlobals()->fDebugLog, uint8_t(fOwner.HasActiveDebugLogger() ? 1 : 0),
+                         __ATOMIC_RELAXED);
     }
 
     // The interpreter's frames opened for compiled methods whose locals

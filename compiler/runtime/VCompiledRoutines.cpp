@@ -556,25 +556,26 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             break;
         }
         case 2075: {
-            // The interpreter's frame of the method starting: the one of
+            // The interpreter's frame of the method starting (for its
+            // locals that pointers point to, and the debug log): the one of
             // the compiled run when the method is its first (word 1, its
             // caller's frame record, is null), else one of its own; word
-            // 0's longint says whether one was made.
+            // 0's longint says what was done.
             if (words == nullptr || words[0] == 0) {
                 inPg->fAbort = 1;
                 break;
             }
-            const int32_t made = words[1] != 0 && process != nullptr && process->OpenLocalsFrame(true) ? 1 : 0;
-            std::memcpy(reinterpret_cast<void*>(words[0]), &made, sizeof made);
+            const int32_t done = words[1] != 0 && process != nullptr ? process->OpenFrame(true) : 0;
+            std::memcpy(reinterpret_cast<void*>(words[0]), &done, sizeof done);
             break;
         }
         case 2076:
-            // The method's way out: the frame it made closed.
+            // The method's way out: what its start did undone.
             if (words != nullptr && words[0] != 0 && process != nullptr) {
-                int32_t made = 0;
-                std::memcpy(&made, reinterpret_cast<const void*>(words[0]), sizeof made);
-                if (made != 0)
-                    (void)process->OpenLocalsFrame(false);
+                int32_t done = 0;
+                std::memcpy(&done, reinterpret_cast<const void*>(words[0]), sizeof done);
+                if (done != 0)
+                    (void)process->OpenFrame(false, done);
             }
             break;
         case 2067: {

@@ -91,12 +91,18 @@ public:
     void SetErrorChecker(ErrorChecker inChecker) { fErrorChecker = std::move(inChecker); }
     int CheckRaisedError() { return fErrorChecker ? fErrorChecker(*this) : 0; }
 
-    // Opens (inOpen) the interpreter's frame of the running method, which
-    // holds its locals that pointers point to, and gives true when it made
-    // one; or closes the frame it made. Without an opener no frame is made.
-    using LocalsFrameOpener = std::function<bool(VCompiledProcess&, bool)>;
-    void SetLocalsFrameOpener(LocalsFrameOpener inOpener) { fLocalsFrameOpener = std::move(inOpener); }
-    bool OpenLocalsFrame(bool inOpen) { return fLocalsFrameOpener && fLocalsFrameOpener(*this, inOpen); }
+    // Opens the interpreter's frame of the running method (called from
+    // compiled code), which holds its locals that pointers point to and
+    // which the debug log names, and gives what it did (kFrameMade,
+    // kFrameLogged); or (inOpen false) undoes what inDone says it did.
+    // Without an opener nothing is done.
+    static constexpr int32_t kFrameMade = 1, kFrameLogged = 2;
+    using FrameOpener = std::function<int32_t(VCompiledProcess&, bool, int32_t)>;
+    void SetFrameOpener(FrameOpener inOpener) { fFrameOpener = std::move(inOpener); }
+    int32_t OpenFrame(bool inOpen, int32_t inDone = 0)
+    {
+        return fFrameOpener ? fFrameOpener(*this, inOpen, inDone) : 0;
+    }
 
     // The language context whose rules the code's operators follow (its
     // collation and tolerance); none: the default ones.
@@ -125,7 +131,7 @@ private:
     FaultHandler fFaultHandler;
     CommandRunner fCommandRunner;
     ErrorChecker fErrorChecker;
-    LocalsFrameOpener fLocalsFrameOpener;
+    FrameOpener fFrameOpener;
     VDBLanguageContext* fLanguageContext = nullptr;
     VDBLanguageContext_interpreted* fInterpreted = nullptr;
 };

@@ -77,6 +77,9 @@ constexpr uint32_t kPG_CurrentLine = 16;            // 32 bits (version 40 and b
 constexpr uint32_t kPG_Abort = 32;                  // 8 bits
 constexpr uint32_t kPG_RangeChecking = 33;          // 8 bits
 constexpr uint32_t kPG_Assertions = 34;             // 8 bits
+// Set while the process writes the debug log: methods called from compiled
+// code then open their frame to be logged (a byte of the reserved ones).
+constexpr uint32_t kPG_DebugLog = 35;               // 8 bits
 constexpr uint32_t kPG_LinkedProcessGlobals = 44;   // 64 bits
 constexpr uint32_t kPG_StackStart = 52;             // 64 bits
 constexpr uint32_t kPG_StackLimit = 60;             // 64 bits

@@ -356,11 +356,17 @@ public:
         jmp(clearTexts, T_NEAR);
         L(cleared);
         if (fMethod.fLocalsFrame >= 0) {
-            // The frame of the locals pointers point to: the interpreter's
-            // frame of this run when this is its first method, else one of
-            // its own.
+            // The frame of the locals pointers point to, or the one the
+            // debug log names: the interpreter's frame of this run when
+            // this is its first method, else one of its own.
+            Xbyak::Label noFrame;
+            if (!fMethod.fPointedLocals) {
+                cmp(byte[r13 + z8c_block::kPG_DebugLog], 0);
+                je(noFrame, T_NEAR);
+            }
             mov(rax, qword[rbp + kRecordPrevious]);
             PointerCall(kOpenLocalsSelector, LocalAt(fMethod.fLocalsFrame), 0);
+            L(noFrame);
         }
 
         for (const Stmt& s : fMethod.fBody)
@@ -389,8 +395,12 @@ public:
                 kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
         }
         if (fMethod.fLocalsFrame >= 0) {
+            Xbyak::Label noFrame;
+            cmp(dword[rbp + LocalAt(fMethod.fLocalsFrame)], 0);
+            je(noFrame, T_NEAR);
             xor_(eax, eax);
             PointerCallWithoutCheck(kCloseLocalsSelector, LocalAt(fMethod.fLocalsFrame));
+            L(noFrame);
         }
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);

@@ -252,11 +252,13 @@ struct Method {
     // The local that keeps what was assigned to $0, for the code that reads
     // it back (-1: none); every assignment to $0 goes to it too.
     int32_t fResultLocal = -1;
-    // A method whose locals pointers point to keeps them among the
-    // interpreter's locals of a frame of its own, which the runtime opens at
-    // entry and closes at every way out; this longint local says whether it
-    // opened one (-1: the method has none).
+    // A method whose locals pointers point to (fPointedLocals) keeps them
+    // among the interpreter's locals of a frame of its own, which the
+    // runtime opens at entry and closes at every way out, as it does for
+    // any method while the process writes the debug log; this longint local
+    // says what the runtime did (-1: the method opens no frame).
     int32_t fLocalsFrame = -1;
+    bool fPointedLocals = false;
     std::vector<Stmt> fBody;
 };
 

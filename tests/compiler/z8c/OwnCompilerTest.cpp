@@ -32,6 +32,7 @@
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -1028,6 +1029,71 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     EXPECT_EQ(interpreted[15], "0 " + std::to_string(17.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
+}
+
+// The debug log takes each call between compiled methods as it takes the
+// interpreted ones: a method line and an end line per call, in order, the
+// method a pointer's local belongs to among them.
+TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"LogOuter", "$0:=LogInner(2)+LogInner(3)\n$0:=$0+LogPointed\n"},
+        {"LogInner", "$0:=$1*2\n"},
+        {"LogPointed", "$a:=5\n$p:=->$a\n$0:=$p->+LogInner(1)\n"}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_TRUE(compiled);
+
+    static std::string sFolder;
+    sFolder = (fProject / "Logs").string();
+    VDebugLogger::SetLogsFolderFinder([](ovak::V8ZDatabase*, std::string& outFolder) {
+        outFolder = sFolder;
+        std::error_code error;
+        return std::filesystem::create_directories(outFolder, error) || !error;
+    });
+    // The method lines of the log, without their times.
+    auto run = [&](bool inCompiled) {
+        std::error_code ignored;
+        std::filesystem::remove_all(sFolder, ignored);
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        VDebugLogger::GlobalStartLog(&h.Root(), 1);
+        EXPECT_EQ(h.Run("vR:=LogOuter"), 0);
+        VDebugLogger::GlobalStopLog(&h.Root());
+        EXPECT_EQ(h.Real("vR"), 4 + 6 + 5 + 2);
+        std::ifstream in(sFolder + "/8ZDebugLog_1.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("meth: ");
+            if (at == std::string::npos)
+                continue;
+            const size_t name = line.find_first_of(" .", at + 6);
+            lines.push_back(line.substr(at >= 4 ? at - 4 : 0, 4) + line.substr(at, name - at));
+        }
+        return lines;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    EXPECT_EQ(run(true), interpreted);
+    std::string all;
+    for (const std::string& line : interpreted)
+        all += line + "\n";
+    EXPECT_EQ(all, "0)  meth: main\n1)  meth: LogOuter\n2)  meth: LogInner\nend_meth: LogInner\n2)  meth: LogInner\n"
+                   "end_meth: LogInner\n2)  meth: LogPointed\n3)  meth: LogInner\nend_meth: LogInner\n"
+                   "end_meth: LogPointed\nend_meth: LogOuter\nend_meth: main\n");
+    VDebugLogger::SetLogsFolderFinder(nullptr);
 }
 
 // The sample project compiles, and run by the product's executable with
