@@ -160,7 +160,7 @@ constexpr uint8_t kReadValue = 0, kReadElement = 1, kReadCount = 2;
 // as the number of its current element), element inIndex of its array, or
 // its array's count. 0, or the language error the interpreter raises.
 int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inScope, const unsigned char* inName,
-                         uint8_t inWhat, int32_t inIndex, Cell& outRead, uint32_t inFrame = 0)
+                         uint8_t inWhat, int32_t inIndex, Cell& outRead, uint32_t inFrame = 0, int32_t inIndex2 = -1)
 {
     // A local (scope 0) of frame inFrame, the current one for 0.
     const V8ZVariables::Entry* entry = inContext.FindVariableInFrame(inScope, inName, inFrame, false);
@@ -190,7 +190,7 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
             std::memset(&element, 0, sizeof element);
             element.fKind = CV_Undefined;
             bool owns = false;
-            const int err = GetArrayCVElem(&entry->fValue, inIndex, -1, &element, &owns, false);
+            const int err = GetArrayCVElem(&entry->fValue, inIndex, inIndex2, &element, &owns, false);
             if (err != kCV_OK)
                 return err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray;
             const bool copied = copycv(&element, &outRead);
@@ -203,14 +203,21 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
     }
 }
 
+// The second index of an element of an array of two dimensions, in the
+// high half of a variable operation's scope word (-1 for none).
+int32_t rtr_SecondIndex(uint64_t inScopeWord)
+{
+    return (inScopeWord & 0x10000) != 0 ? int32_t(uint32_t(inScopeWord >> 32)) : -1;
+}
+
 // ioValue (handed over) assigned to element inIndex of the variable of
 // inEntry as the interpreter assigns one: converted to the array's kind, a
 // BLOB taking the value's low byte at its index; 0, or the error the
 // interpreter raises.
-int32_t rtr_AssignElement(V8ZVariables::Entry& ioEntry, int32_t inIndex, Cell& ioValue)
+int32_t rtr_AssignElement(V8ZVariables::Entry& ioEntry, int32_t inIndex, Cell& ioValue, int32_t inIndex2 = -1)
 {
     Cell* slot = &ioEntry.fValue;
-    if (slot->fKind == CV_Blob) {
+    if (slot->fKind == CV_Blob && inIndex2 == -1) {
         const int err = SetBlobByte(*slot, inIndex, ioValue);
         DisposeCV(&ioValue);
         ++ioEntry.fStamp;
@@ -220,7 +227,7 @@ int32_t rtr_AssignElement(V8ZVariables::Entry& ioEntry, int32_t inIndex, Cell& i
         DisposeCV(&ioValue);
         return ovak::kLangErr_NotAnArray;
     }
-    const int err = SetArrayCVElem(slot, inIndex, -1, &ioValue, kCVSetHandOver | kCVSetConvert);
+    const int err = SetArrayCVElem(slot, inIndex, inIndex2, &ioValue, kCVSetHandOver | kCVSetConvert);
     ++ioEntry.fStamp;
     return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : err == kCV_BadKind ? 54 : -108;
 }
@@ -599,7 +606,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 if (words[3] != 0 && !CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
                     index = 0;
                 err = rtr_ReadVariable(*context, uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]),
-                                       uint8_t(words[2] >> 8), index, read);
+                                       uint8_t(words[2] >> 8), index, read, 0, rtr_SecondIndex(words[2]));
                 if (err != 0)
                     rtr_Fault(inRt, inPg, err);
             }
@@ -630,7 +637,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 int32_t index = 0;
                 if (words[0] == 0 || !CVToLong(*reinterpret_cast<const Cell*>(words[0]), &index, false, nullptr))
                     index = 0;
-                if (const int32_t err = rtr_AssignElement(*entry, index, value); err != 0)
+                if (const int32_t err = rtr_AssignElement(*entry, index, value, rtr_SecondIndex(words[2])); err != 0)
                     rtr_Fault(inRt, inPg, err);
                 break;
             }

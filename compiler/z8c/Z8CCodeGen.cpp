@@ -182,6 +182,9 @@ constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // element of their array, their array's count) into a result cell marked
 // with the kind the code reads, and assigned from a value cell.
 constexpr uint32_t kReadVariableSelector = 2067;
+// The scope word's bit saying that its high half holds an element's second
+// index.
+constexpr uint32_t kSecondIndexBit = 0x10000;
 constexpr uint32_t kAssignVariableSelector = 2068;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
@@ -673,7 +676,8 @@ private:
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
             inExpr->fKind == Expr::Kind::kAnyLocal) {
-            fCallSites += 2;
+            // An element of two dimensions: the cell of its second index.
+            fCallSites += inExpr->fKind == Expr::Kind::kVariable && inExpr->fRight ? 3 : 2;
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
         }
@@ -1322,19 +1326,33 @@ private:
         const int32_t index = CellAt(fNextCell), result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
-        if (inExpr.fMethod == kVariableElement) {
-            if (!inExpr.fLeft)
-                throw cg_Refusal{fLine, "an element without its index"};
-            Value(*inExpr.fLeft);
-            Convert(inExpr.fLeft->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + index]);
-            StoreCell(z8c::Type::kLong);
-        }
+        const int32_t second = inExpr.fMethod == kVariableElement && inExpr.fRight ? CellAt(fNextCell++) : 0;
+        if (inExpr.fMethod == kVariableElement)
+            ElementIndexes(inExpr, index, second);
         const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
         mov(byte[rbp + result + 1], kind);
         VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
-                     inExpr.fMethod == kVariableElement ? index : 0);
+                     inExpr.fMethod == kVariableElement ? index : 0, second);
         lea(rax, qword[rbp + result]);
+    }
+
+    // The index of a variable's element into the longint cell at inCell,
+    // and of an element of an array of two dimensions, its second index
+    // (fRight) into the one at inSecond, in the order they are written.
+    void ElementIndexes(const Expr& inExpr, int32_t inCell, int32_t inSecond)
+    {
+        if (!inExpr.fLeft || (inExpr.fRight && inSecond == 0))
+            throw cg_Refusal{fLine, "an element without its index"};
+        Value(*inExpr.fLeft);
+        Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + inCell]);
+        StoreCell(z8c::Type::kLong);
+        if (inExpr.fRight) {
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + inSecond]);
+            StoreCell(z8c::Type::kLong);
+        }
     }
 
     // The runtime's variable operation inSelector on the variable of
@@ -1342,7 +1360,8 @@ private:
     // bytes of its token), then the operand block (the result cell, the
     // name, the scope and what is read, the cell of the index or of the
     // value; 0 for none) on the stack.
-    void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell)
+    void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell,
+                      int32_t inSecond = 0)
     {
         const bool field = inVariable.fKind == Expr::Kind::kField;
         if ((inVariable.fKind != Expr::Kind::kVariable && inVariable.fKind != Expr::Kind::kPointerTo && !field) ||
@@ -1368,7 +1387,15 @@ private:
         else
             xor_(eax, eax);
         push(rax);
-        push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+        if (inSecond != 0) {
+            // The second index in the high half of the scope word.
+            mov(eax, dword[rbp + inSecond + kCVPayload]);
+            shl(rax, 32);
+            or_(rax, int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8) | kSecondIndexBit));
+            push(rax);
+        } else {
+            push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+        }
         lea(rax, qword[rbp + fNameRoom]);
         push(rax);
         if (inResult != 0)
@@ -1592,19 +1619,16 @@ private:
     // index first, in a cell of its own too.
     void AssignVariable(const Stmt& inStmt)
     {
-        int32_t index = 0;
+        int32_t index = 0, second = 0;
         if (inStmt.fBound->fMethod == kVariableElement) {
-            if (!inStmt.fBound->fLeft)
-                throw cg_Refusal{fLine, "an element without its index"};
             index = CellAt(fNextCell++);
-            Value(*inStmt.fBound->fLeft);
-            Convert(inStmt.fBound->fLeft->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + index]);
-            StoreCell(z8c::Type::kLong);
+            if (inStmt.fBound->fRight)
+                second = CellAt(fNextCell++);
+            ElementIndexes(*inStmt.fBound, index, second);
         }
         const int32_t value = CellAt(fNextCell++);
         ValueIntoCell(*inStmt.fValue, value, true);
-        VariableCall(kAssignVariableSelector, *inStmt.fBound, index, value);
+        VariableCall(kAssignVariableSelector, *inStmt.fBound, index, value, second);
     }
 
     // The address of the cell of a value whose kind is known only when the

@@ -440,6 +440,31 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives)
     }
 }
 
+// Whether the array declaration command inCommand, whose array token ends
+// at inAt of inTokens, gives two sizes (two more parameters at its depth).
+bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand)
+{
+    Type element = Type::kReal;
+    bool booleans = false;
+    if (!fe_ArrayDeclaration(inCommand, element, booleans))
+        return false;
+    int32_t depth = 0, commas = 0;
+    for (size_t at = inAt; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            break;
+        const uint8_t kind = inTokens[at];
+        if (kind == tk_OpenParen || kind == tk_LeftBracket)
+            ++depth;
+        else if ((kind == tk_CloseParen || kind == tk_RightBracket) && depth-- == 0)
+            break;
+        else if (kind == tk_Comma && depth == 0)
+            ++commas;
+        at += size;
+    }
+    return commas >= 2;
+}
+
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (inExpr->fAnyValue)
@@ -690,7 +715,7 @@ public:
             }
             case tk_Local: {
                 if (IsBoxed(t))
-                    return BoxedLocal(t);
+                    return VariableElements(BoxedLocal(t), ioLine);
                 const int32_t array = ArrayIndex(t);
                 if (ioLine.Peek()[0] == tk_LeftBracket) {
                     if (array < 0)
@@ -776,15 +801,7 @@ public:
                 if (ioLine.Peek()[0] == tk_OpenParen)
                     throw fe_Refusal{"a call of " + fe_Upper(t + 2) +
                                      ", which is neither a command nor a project method"};
-                auto variable = Variable(t);
-                if (ioLine.Peek()[0] == tk_LeftBracket) {
-                    variable->fMethod = kVariableElement;
-                    variable->fLeft = ElementIndex(ioLine);
-                    if (ioLine.Peek()[0] == tk_LeftBracket)
-                        throw fe_Refusal{
-                            "an element of a two-dimensional array, which this compiler does not type yet"};
-                }
-                return variable;
+                return VariableElements(Variable(t), ioLine);
             }
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
@@ -864,14 +881,19 @@ public:
     // interpreted code reach it by name), read and assigned by the runtime
     // as a process variable is, of the kind it holds when the code runs.
     bool IsBoxed(const uint8_t* inToken) const { return fBoxedLocals.count(fe_Upper(inToken + 2)) != 0; }
-    std::unique_ptr<Expr> BoxedLocal(const uint8_t* inToken) const
+    std::string BoxedName(const uint8_t* inToken) const
     {
-        if (!IsBoxed(inToken))
+        if (inToken[0] != tk_Local || !IsBoxed(inToken))
             throw fe_Refusal{"a pointer to a local this compiler did not see pointed to"};
         if (ArrayIndex(inToken) >= 0)
             throw fe_Refusal{"a pointer to a local array, which this compiler does not make yet"};
         if (inToken[2] == 0 || inToken[2] > 31)
             throw fe_Refusal{"a pointer to a local whose name is longer than a pointer holds"};
+        return std::string(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+    }
+    std::unique_ptr<Expr> BoxedLocal(const uint8_t* inToken) const
+    {
+        (void)BoxedName(inToken);
         auto variable = std::make_unique<Expr>();
         variable->fKind = Expr::Kind::kVariable;
         variable->fAnyValue = true;
@@ -880,6 +902,21 @@ public:
         variable->fMethod = kVariableValue;
         variable->fName.assign(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
         return variable;
+    }
+
+    // A variable's element after it ({i}, or {i}{j} of an array of two
+    // dimensions), when there is one.
+    std::unique_ptr<Expr> VariableElements(std::unique_ptr<Expr> inVariable, fe_Line& ioLine)
+    {
+        if (ioLine.Peek()[0] != tk_LeftBracket)
+            return inVariable;
+        inVariable->fMethod = kVariableElement;
+        inVariable->fLeft = ElementIndex(ioLine);
+        if (ioLine.Peek()[0] == tk_LeftBracket)
+            inVariable->fRight = ElementIndex(ioLine);
+        if (ioLine.Peek()[0] == tk_LeftBracket)
+            throw fe_Refusal{"an element of an array of more than two dimensions"};
+        return inVariable;
     }
 
     std::unique_ptr<Expr> CallOf(const uint8_t* inToken, fe_Line& ioLine)
@@ -1106,10 +1143,10 @@ public:
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a call of " + name + " without its array"};
             const uint8_t* t = ioLine.Next();
-            if (t[0] == tk_Variable || t[0] == tk_Interprocess) {
-                // A process or interprocess array: its count, read by the
-                // runtime.
-                auto count = Variable(t);
+            if (t[0] == tk_Variable || t[0] == tk_Interprocess || (t[0] == tk_Local && IsBoxed(t))) {
+                // A process or interprocess array, or one of the
+                // interpreter's locals: its count, read by the runtime.
+                auto count = t[0] == tk_Local ? BoxedLocal(t) : Variable(t);
                 count->fMethod = kVariableCount;
                 count->fAnyValue = false;
                 count->fType = Type::kLong;
@@ -1658,12 +1695,7 @@ public:
                         // v{i}:=value: the element of the variable's array
                         // takes the value as the interpreter assigns one.
                         s.fKind = Stmt::Kind::kAssignVariable;
-                        s.fBound = Variable(target);
-                        s.fBound->fMethod = kVariableElement;
-                        s.fBound->fLeft = ElementIndex(line);
-                        if (line.Peek()[0] == tk_LeftBracket)
-                            throw fe_Refusal{
-                                "an element of a two-dimensional array, which this compiler does not type yet"};
+                        s.fBound = VariableElements(Variable(target), line);
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fValue = Expression(line);   // of whatever kind it holds
@@ -1814,14 +1846,15 @@ public:
                 case tk_Local: {
                     const uint8_t* target = line.Next();
                     if (IsBoxed(target)) {
-                        // $x:=value for a local a pointer points to.
+                        // $x:=value or $a{i}{j}:=value for a local of the
+                        // interpreter's.
                         if (line.Peek()[0] == tk_End)
                             continue;
+                        s.fBound = VariableElements(BoxedLocal(target), line);
                         if (line.Next()[0] != tk_Assign)
-                            throw fe_Refusal{"an element, member or pointer of a local a pointer points to, which "
-                                             "this compiler does not type yet"};
+                            throw fe_Refusal{"a member or pointer of a local a pointer points to, which this "
+                                             "compiler does not type yet"};
                         s.fKind = Stmt::Kind::kAssignVariable;
-                        s.fBound = BoxedLocal(target);
                         s.fValue = Expression(line);   // of whatever kind it holds
                         ExpectEnd(line);
                         break;
@@ -2020,6 +2053,29 @@ public:
                     const bool handed = probe.Next()[0] == tk_OpenParen &&
                                         (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
                     if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans) && !handed) {
+                        if (probe.Peek()[0] == tk_Local && IsBoxed(probe.Peek())) {
+                            // An array of the interpreter's locals, made by its
+                            // declaration command there, with its sizes.
+                            const int16_t command = fe_I16(line.Next() + 2);
+                            (void)line.Next();
+                            std::vector<std::unique_ptr<Expr>> args;
+                            auto handed = std::make_unique<Expr>();
+                            handed->fKind = Expr::Kind::kReference;
+                            handed->fValue = kHandedBoxed;
+                            handed->fName = BoxedName(line.Next());
+                            args.push_back(std::move(handed));
+                            const uint8_t* next = line.Next();
+                            while (next[0] == tk_Comma) {
+                                args.push_back(fe_Number(Expression(line)));
+                                next = line.Next();
+                            }
+                            if (next[0] != tk_CloseParen || args.size() > 3)
+                                throw fe_Refusal{"an array declaration whose parameters are not closed"};
+                            ExpectEnd(line);
+                            s.fKind = Stmt::Kind::kEvaluate;
+                            s.fValue = Expr::Command(command, std::move(args), false);
+                            break;
+                        }
                         DeclareArray(line, element, booleans, s);
                         break;
                     }
@@ -2695,6 +2751,12 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_Pointer)
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
+                // A local array of two dimensions lives among the
+                // interpreter's locals too.
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
+                    fe_CountsTwoDimensions(tokens, at + size, fe_I16(beforePrevious + 2)))
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command) {

@@ -21,7 +21,10 @@
 // interprocess variables, the elements and counts of their arrays (their
 // elements assigned too), fields of the current record and what pointers
 // to those variables point to, each of the kind it holds when the code
-// runs and taken as the type of its use; For each over a collection or an
+// runs and taken as the type of its use; locals that pointers point to and
+// local arrays of two dimensions, kept among the interpreter's locals of
+// the method's frame and reached as those variables are; elements of arrays
+// of two dimensions; For each over a collection or an
 // object's names, between its bounds, with Until or While conditions, as
 // the interpreter's iterator gives them (as the method files keep it, an
 // iterator local and a loop over its next elements, or as one statement);

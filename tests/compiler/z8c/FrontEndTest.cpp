@@ -123,7 +123,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"LOG EVENT(\"x\")", 1, "text where a number is expected"},
         // Arrays are local, of one dimension, declared before their use.
         {"$a{1}:=2", 1, "not an array declared before"},
-        {"Declare longint array($a;2;3)", 1, "two dimensions"},
         {"Declare longint array($a;2)\n$x:=$a", 2, "whole array"},
         {"Declare longint array($a;2)\nDeclare real array($a;2)", 2, "another element type"},
         {"$a:=1\nDeclare text array($a;2)", 2, "which holds a value"},
@@ -140,17 +139,17 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"For each ($e;New json array(1))\n$a:=1", 1, "without its End for each"},
         {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
         {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
-        {"aNumbers{1}{2}:=2", 1, "two-dimensional"},
+        {"aNumbers{1}{2}{3}:=2", 1, "more than two dimensions"},
         // Pointers to variables and locals (not to arrays, elements or
         // parameters), followed from locals.
         {"$p:=->$1", 1, "pointer to something other than a variable"},
-        {"Declare longint array($a;2)\n$p:=->$a", 2, "pointer to a local array"},
+        {"Declare longint array($a;2;2;2)", 1, "parameters are not closed"},
+        {"Declare longint array($a;2;2)\n$x:=$a{1}{1}{1}", 2, "more than two dimensions"},
         {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
         {"$p:=->vA{1}", 1, "pointer to an element"},
         {"$n:=1\n$m:=$n->", 2, "-> after something other than a local that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
         {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},
-        {"$x:=vA{1}{2}", 1, "two-dimensional"},
         {"Declare real($t)\nFor each ($t;New json array(\"a\"))\n$u:=\"<\"+$t\nEnd for each", 3,
          "text where a number is expected"},
     };
@@ -286,6 +285,13 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "(Day of a date($e)*100)\nIf ($e>$d)\n$v:=$v+1\nEnd if\nIf ($d=!2020-02-27!)\n$v:=$v+10\nEnd if",
         "$d:=Add to date(!2021-01-31!;0;1;0)\n$v:=Day of a date($d)+(Year of a date($d+1)*100)\n"
         "$b:=($d<=!2021-02-28!)\nIf ($b)\n$v:=-$v\nEnd if",
+        // Arrays of two dimensions, local and process ones, elements read
+        // and assigned (converted to the array's kind); a local array a
+        // pointer points to.
+        "Declare longint array($a;2;3)\n$a{1}{2}:=5.6\n$a{2}{3}:=$a{1}{2}*2\n$v:=$a{2}{3}+(Array length($a)*100)",
+        "Declare text array(vGrid;2;2)\nvGrid{2}{1}:=\"ab\"\nvGrid{2}{2}:=vGrid{2}{1}+\"c\"\n"
+        "$v:=Length of a text(vGrid{2}{2})+(Array length(vGrid)*10)",
+        "Declare real array($r;3)\n$r{2}:=4\n$p:=->$r\n$r{3}:=$r{2}/8\n$v:=$r{2}+$r{3}+Array length($r)",
         // Modulo by constants of both signs, small and large, of both
         // signs and the extremes of the left side, a real divisor rounded.
         "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"

@@ -934,6 +934,8 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
                      "vName:=$pn->\n$0:=($n*100)+Length of a text($t)\n"},
     {"Outer", "$a:=1\n$p:=->$a\n$b:=Inner\n$0:=$p->+$b+$a\n"},
     {"Inner", "$a:=10\n$p:=->$a\n$p->:=$p->+5\n$0:=$a\n"},
+    {"Grid", "Declare longint array($g;2;2)\n$g{2}{1}:=$1\nvGrid{1}{1}:=$g{2}{1}+1\n$p:=->$g\n"
+             "$0:=($g{2}{1}*Array length($g))+vGrid{1}{1}\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInterpreted)
@@ -979,6 +981,8 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
         "vR:=PointToLocal\nvS:=vName",
         "vR:=PointToLocal\nvPointed->:=1",
         "vR:=Outer",
+        "Declare real array(vGrid;1;1)\nvR:=Grid(7)",
+        "Declare real array(vGrid;1;1)\nvR:=Grid(7)\nvR:=vGrid{1}{2}",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1027,6 +1031,10 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     EXPECT_EQ(interpreted[13].find("before"), std::string::npos);
     EXPECT_EQ(interpreted[14].substr(0, 3), "85 ");
     EXPECT_EQ(interpreted[15], "0 " + std::to_string(17.0) + " ");
+    // Arrays of two dimensions, a local one and a process one, and an
+    // element past a row's end.
+    EXPECT_EQ(interpreted[16], "0 " + std::to_string(7.0 * 2 + 8) + " ");
+    EXPECT_EQ(interpreted[17].substr(0, 3), "53 ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
@@ -1177,7 +1185,7 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
              Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
              Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
-             Case{"$o:=Object new\nvA:=1\naX{1}{2}:=$o\n", 3, "two-dimensional array"},
+             Case{"$o:=Object new\nvA:=1\n$p:=->$1\n", 3, "pointer to something other than a variable"},
              Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
              Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
              Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
