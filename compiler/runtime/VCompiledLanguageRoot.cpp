@@ -64,15 +64,18 @@ public:
             return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
                                                                                                                  : 2;
         });
-        fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, int32_t inDone) -> int32_t {
+        fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, uint64_t inRecord, bool inPointed) {
             if (!inOpen) {
-                if ((inDone & VCompiledProcess::kFrameLogged) != 0)
+                if (fLocalFrames.empty() || fLocalFrames.back()->fRecord != inRecord)
+                    return;   // the method's frame was the compiled run's, or none
+                if (fLocalFrames.back()->fLogged)
                     VDebugLogger::GlobalEndLog(&fOwner);
-                if ((inDone & VCompiledProcess::kFrameMade) != 0 && !fLocalFrames.empty()) {
-                    fOwner.PopFrame();
-                    fLocalFrames.pop_back();
-                }
-                return 0;
+                if (!fLocalFrames.back()->fPointed)
+                    --fLogFrames;
+                fOwner.PopFrame();
+                fLocalFrames.pop_back();
+                NoteDebugLog();
+                return;
             }
             // A frame named after the method, without lines, as the
             // compiled run's own is.
@@ -80,6 +83,8 @@ public:
             int32_t line = 0;
             ioProcess.GetCurrentPosition(method, line);
             auto frame = std::make_unique<LocalsFrame>(&fOwner);
+            frame->fRecord = inRecord;
+            frame->fPointed = inPointed;
             frame->fBlock.fParameters = nullptr;
             frame->fBlock.fParameterCount = 0;
             frame->fBlock.fCode = nullptr;
@@ -87,10 +92,11 @@ public:
             frame->fLink.fBlock = &frame->fBlock;
             frame->fLink.fValue.fKind = CV_Undefined;
             fOwner.PushFrame(&frame->fLink, fRoot.GetCompiledMethodName(method), nullptr);
-            fLocalFrames.push_back(std::move(frame));
             // The debug log takes the call as it takes an interpreted one.
-            const bool logged = fOwner.HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(&fOwner);
-            return VCompiledProcess::kFrameMade | (logged ? VCompiledProcess::kFrameLogged : 0);
+            frame->fLogged = fOwner.HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(&fOwner);
+            if (!inPointed)
+                ++fLogFrames;
+            fLocalFrames.push_back(std::move(frame));
         });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
@@ -209,23 +215,31 @@ private:
         return !fOwner.IsAborting();
     }
 
-    // Whether the process writes the debug log, for the code's methods to
-    // see at their entry: noted when a run starts and after each command
-    // (a command starts and stops the log).
+    // Whether the process writes the debug log (or frames opened for it are
+    // still to close), for the code's methods to see at their entry and
+    // exit: noted when a run starts, after each command (a command starts
+    // and stops the log) and when such a frame closes.
     void NoteDebugLog()
     {
-        __atomic_store_n(&fProcess->GetGlobals()->fDebugLog, uint8_t(fOwner.HasActiveDebugLogger() ? 1 : 0),
-                         __ATOMIC_RELAXED);
+        const bool open = fOwner.HasActiveDebugLogger() || fLogFrames > 0;
+        __atomic_store_n(&fProcess->GetGlobals()->fDebugLog, uint8_t(open ? 1 : 0), __ATOMIC_RELAXED);
     }
 
     // The interpreter's frames opened for compiled methods whose locals
     // pointers point to, innermost last.
+    // Each knows the frame record of its method, and whether it logged.
     struct LocalsFrame {
         explicit LocalsFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext) {}
         calcblock fBlock;
         cctLink fLink;
+        uint64_t fRecord = 0;
+        bool fPointed = false;
+        bool fLogged = false;
     };
     std::vector<std::unique_ptr<LocalsFrame>> fLocalFrames;
+    // Those opened for the debug log only: the code's methods keep
+    // closing them after the log stops.
+    int32_t fLogFrames = 0;
 
     std::shared_ptr<const VCompiledLanguageRoot> fKept;
     const VCompiledLanguageRoot& fRoot;

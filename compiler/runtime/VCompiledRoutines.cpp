@@ -562,28 +562,19 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             target->fSpare = 3;
             break;
         }
-        case 2075: {
+        case 2075:
             // The interpreter's frame of the method starting (for its
-            // locals that pointers point to, and the debug log): the one of
-            // the compiled run when the method is its first (word 1, its
-            // caller's frame record, is null), else one of its own; word
-            // 0's longint says what was done.
-            if (words == nullptr || words[0] == 0) {
-                inPg->fAbort = 1;
-                break;
-            }
-            const int32_t done = words[1] != 0 && process != nullptr ? process->OpenFrame(true) : 0;
-            std::memcpy(reinterpret_cast<void*>(words[0]), &done, sizeof done);
+            // locals that pointers point to, word 0, and the debug log):
+            // the one of the compiled run when the method is its first
+            // (word 1, its caller's frame record, is null), else one of its
+            // own, known by the method's frame record (word 2).
+            if (words != nullptr && words[1] != 0 && words[2] != 0 && process != nullptr)
+                process->OpenFrame(true, words[2], words[0] != 0);
             break;
-        }
         case 2076:
-            // The method's way out: what its start did undone.
-            if (words != nullptr && words[0] != 0 && process != nullptr) {
-                int32_t done = 0;
-                std::memcpy(&done, reinterpret_cast<const void*>(words[0]), sizeof done);
-                if (done != 0)
-                    (void)process->OpenFrame(false, done);
-            }
+            // The method's way out: the frame it opened closed.
+            if (words != nullptr && words[2] != 0 && process != nullptr)
+                process->OpenFrame(false, words[2], words[0] != 0);
             break;
         case 2067: {
             // A variable of the process's interpreted code read into the

@@ -92,16 +92,16 @@ public:
     int CheckRaisedError() { return fErrorChecker ? fErrorChecker(*this) : 0; }
 
     // Opens the interpreter's frame of the running method (called from
-    // compiled code), which holds its locals that pointers point to and
-    // which the debug log names, and gives what it did (kFrameMade,
-    // kFrameLogged); or (inOpen false) undoes what inDone says it did.
-    // Without an opener nothing is done.
-    static constexpr int32_t kFrameMade = 1, kFrameLogged = 2;
-    using FrameOpener = std::function<int32_t(VCompiledProcess&, bool, int32_t)>;
+    // compiled code), known by the method's frame record inRecord, which
+    // holds its locals that pointers point to (inPointed) and which the
+    // debug log names; or (inOpen false) closes the one it opened for that
+    // record, if any. Without an opener nothing is done.
+    using FrameOpener = std::function<void(VCompiledProcess&, bool, uint64_t, bool)>;
     void SetFrameOpener(FrameOpener inOpener) { fFrameOpener = std::move(inOpener); }
-    int32_t OpenFrame(bool inOpen, int32_t inDone = 0)
+    void OpenFrame(bool inOpen, uint64_t inRecord, bool inPointed)
     {
-        return fFrameOpener ? fFrameOpener(*this, inOpen, inDone) : 0;
+        if (fFrameOpener)
+            fFrameOpener(*this, inOpen, inRecord, inPointed);
     }
 
     // The language context whose rules the code's operators follow (its

@@ -358,18 +358,19 @@ public:
         Xbyak::Label clearTexts, cleared;
         jmp(clearTexts, T_NEAR);
         L(cleared);
-        if (fMethod.fLocalsFrame >= 0) {
-            // The frame of the locals pointers point to, or the one the
-            // debug log names: the interpreter's frame of this run when
-            // this is its first method, else one of its own.
-            Xbyak::Label noFrame;
-            if (!fMethod.fPointedLocals) {
+        // The frame of the locals pointers point to, or the one the debug
+        // log names: the interpreter's frame of this run when this is its
+        // first method, else one of its own (opened out of the way unless
+        // the method always needs it).
+        Xbyak::Label openFrame, frameOpened, closeFrame, frameClosed;
+        if (fMethod.fOpensFrame) {
+            if (fMethod.fPointedLocals) {
+                FrameCall(kOpenLocalsSelector);
+            } else {
                 cmp(byte[r13 + z8c_block::kPG_DebugLog], 0);
-                je(noFrame, T_NEAR);
+                jne(openFrame, T_NEAR);
             }
-            mov(rax, qword[rbp + kRecordPrevious]);
-            PointerCall(kOpenLocalsSelector, LocalAt(fMethod.fLocalsFrame), 0);
-            L(noFrame);
+            L(frameOpened);
         }
 
         for (const Stmt& s : fMethod.fBody)
@@ -397,13 +398,14 @@ public:
             CallRoutine(
                 kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
         }
-        if (fMethod.fLocalsFrame >= 0) {
-            Xbyak::Label noFrame;
-            cmp(dword[rbp + LocalAt(fMethod.fLocalsFrame)], 0);
-            je(noFrame, T_NEAR);
-            xor_(eax, eax);
-            PointerCallWithoutCheck(kCloseLocalsSelector, LocalAt(fMethod.fLocalsFrame));
-            L(noFrame);
+        if (fMethod.fOpensFrame) {
+            if (fMethod.fPointedLocals) {
+                FrameCall(kCloseLocalsSelector);
+            } else {
+                cmp(byte[r13 + z8c_block::kPG_DebugLog], 0);
+                jne(closeFrame, T_NEAR);
+            }
+            L(frameClosed);
         }
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
@@ -417,6 +419,16 @@ public:
         pop(rbx);
         pop(rbp);
         ret();
+
+        if (fMethod.fOpensFrame && !fMethod.fPointedLocals) {
+            fDepth = 0;
+            L(openFrame);
+            FrameCall(kOpenLocalsSelector);
+            jmp(frameOpened, T_NEAR);
+            L(closeFrame);
+            FrameCall(kCloseLocalsSelector);
+            jmp(frameClosed, T_NEAR);
+        }
 
         L(clearTexts);
         if (!fTextSlots.empty() || !fReleasedCells.empty())
@@ -1493,8 +1505,33 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
     }
-    // The same on the way out, where a process stopped still goes on.
-    void PointerCallWithoutCheck(uint32_t inSelector, int32_t inResult) { SpecialCall(inSelector, inResult, 0, 0); }
+    // The runtime's opening (or closing) of the method's frame among the
+    // interpreter's: the operand block holds whether the method's locals
+    // are pointed to, its caller's frame record and its own (the frame's
+    // key). Closing goes on in a process that was stopped.
+    void FrameCall(uint32_t inSelector)
+    {
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(0);
+        lea(rax, qword[rbp + kRecord]);
+        push(rax);
+        push(qword[rbp + kRecordPrevious]);
+        push(fMethod.fPointedLocals ? 1 : 0);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        if (inSelector == kOpenLocalsSelector) {
+            cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+            jne(fLeave, T_NEAR);
+        }
+    }
     void SpecialCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird)
     {
         mov(rbx, rax);

@@ -254,10 +254,10 @@ struct Method {
     int32_t fResultLocal = -1;
     // A method whose locals pointers point to (fPointedLocals) keeps them
     // among the interpreter's locals of a frame of its own, which the
-    // runtime opens at entry and closes at every way out, as it does for
-    // any method while the process writes the debug log; this longint local
-    // says what the runtime did (-1: the method opens no frame).
-    int32_t fLocalsFrame = -1;
+    // runtime opens at entry and closes at every way out; with fOpensFrame
+    // any method does so while the process writes the debug log (the frame
+    // the log names).
+    bool fOpensFrame = false;
     bool fPointedLocals = false;
     std::vector<Stmt> fBody;
 };

@@ -2774,10 +2774,9 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         }
         // The locals pointers point to live in the interpreter's frame of
         // the method, which the code opens at entry, as it does for the
-        // debug log (what it did kept in a local of the compiler's own).
+        // debug log.
         ioMethod.fPointedLocals = !typer.fBoxedLocals.empty();
-        ioMethod.fLocalsFrame = int32_t(ioMethod.fLocals.size());
-        ioMethod.fLocals.push_back(Type::kLong);
+        ioMethod.fOpensFrame = true;
         if (ioMethod.fHasResult) {
             // $0 read back reads a local of the result's type.
             ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
