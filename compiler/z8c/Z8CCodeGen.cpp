@@ -164,6 +164,7 @@ constexpr uint32_t kDisposeValueSlot = 31;
 constexpr uint32_t kGetMemberSlot = 69;
 constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
+constexpr uint8_t kPointerKind = 40;
 // A command's result cell whose second byte holds one of these marks
 // before the call expects an object (or a collection), or takes a result
 // of any kind, which the code drops; the cell's value is that of the last
@@ -700,8 +701,9 @@ private:
             for (const auto& a : inExpr->fArgs)
                 if (a->fType == z8c::Type::kObject || a->fType == z8c::Type::kPointer || a->fAnyValue)
                     ++fObjectCells;
-        // An object parameter not passed: a cell that holds no object.
-        if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
+        // An object or pointer parameter not passed: a cell that holds none.
+        if (inExpr->fKind == Expr::Kind::kParam &&
+            (inExpr->fType == z8c::Type::kObject || inExpr->fType == z8c::Type::kPointer)) {
             ++fCallSites;
             ++fObjectCells;
         }
@@ -1485,6 +1487,24 @@ private:
             if (LocalType(inExpr.fValue) != z8c::Type::kPointer)
                 throw cg_Refusal{fLine, "a local that holds no pointer"};
             lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+            return;
+        }
+        if (inExpr.fKind == Expr::Kind::kParam) {
+            // The caller's cell; a parameter not passed reads as a cell of
+            // this frame that holds no pointer.
+            if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+            const int32_t empty = CellAt(fNextCell++);
+            fReleasedCells.push_back(empty);
+            Xbyak::Label absent, done;
+            cmp(dword[rbp + kCountAt], inExpr.fValue);
+            jl(absent, T_NEAR);
+            mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+            test(rax, rax);
+            jnz(done, T_NEAR);
+            L(absent);
+            lea(rax, qword[rbp + empty]);
+            L(done);
             return;
         }
         if (inExpr.fKind != Expr::Kind::kPointerTo)
@@ -2699,6 +2719,13 @@ private:
                 ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
+            if (type == z8c::Type::kPointer || inExpr.fArgs[a]->fType == z8c::Type::kPointer) {
+                if (type != inExpr.fArgs[a]->fType)
+                    throw cg_Refusal{fLine, "a pointer passed where another type is declared, or another where a "
+                                            "pointer is"};
+                ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
+                continue;
+            }
             if (type == z8c::Type::kText || inExpr.fArgs[a]->fType == z8c::Type::kText) {
                 if (type != inExpr.fArgs[a]->fType)
                     throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
@@ -2835,10 +2862,11 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         return false;
     }
     auto kindOf = [](Type inType) {
-        return inType == Type::kReal     ? kRealKind
-               : inType == Type::kText   ? kUnicodeTextKind
-               : inType == Type::kObject ? kObjectKind
-                                         : kLongintKind;
+        return inType == Type::kReal      ? kRealKind
+               : inType == Type::kText    ? kUnicodeTextKind
+               : inType == Type::kObject  ? kObjectKind
+               : inType == Type::kPointer ? kPointerKind
+                                          : kLongintKind;
     };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);

@@ -190,6 +190,8 @@ struct fe_Refusal {
     // may type it so.
     int32_t fLocal = -1;
     Type fLocalType = Type::kReal;
+    // A parameter (typed a number by default) followed as a pointer.
+    bool fPointerParameter = false;
 };
 
 // "Parameter count", compiled inline.
@@ -755,13 +757,7 @@ public:
                 }
                 if (n <= 0)
                     throw fe_Refusal{"$0 read as a value"};
-                if (n > int32_t(fMethod.fParameters.size()))
-                    throw fe_Refusal{"parameter $" + std::to_string(n) + " is not declared"};
-                fParametersRead.insert(n);
-                auto parameter = Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
-                parameter->fBoolean =
-                    size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
-                return parameter;
+                return ParameterOf(n);
             }
             case tk_OpenParen: {
                 auto inner = Expression(ioLine);
@@ -808,11 +804,27 @@ public:
         }
     }
 
-    // What a pointer local points to.
+    // Parameter $n (1 or more) read.
+    std::unique_ptr<Expr> ParameterOf(int16_t inNumber)
+    {
+        if (inNumber > int32_t(fMethod.fParameters.size()))
+            throw fe_Refusal{"parameter $" + std::to_string(inNumber) + " is not declared"};
+        fParametersRead.insert(inNumber);
+        auto parameter = Expr::Param(inNumber, fMethod.fParameters[size_t(inNumber - 1)]);
+        parameter->fBoolean =
+            size_t(inNumber) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(inNumber - 1)];
+        return parameter;
+    }
+
+    // What a pointer local or parameter points to.
     static std::unique_ptr<Expr> Dereference(std::unique_ptr<Expr> inPointer)
     {
-        if (inPointer->fType != Type::kPointer || inPointer->fKind != Expr::Kind::kLocal)
-            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+        if (inPointer->fKind == Expr::Kind::kParam && inPointer->fType == Type::kReal && !inPointer->fBoolean)
+            throw fe_Refusal{
+                "a number parameter followed as a pointer", int16_t(inPointer->fValue), false, -1, Type::kReal, true};
+        if (inPointer->fType != Type::kPointer ||
+            (inPointer->fKind != Expr::Kind::kLocal && inPointer->fKind != Expr::Kind::kParam))
+            throw fe_Refusal{"-> after something other than a local or parameter that holds a pointer"};
         auto target = std::make_unique<Expr>();
         target->fKind = Expr::Kind::kDereference;
         target->fAnyValue = true;
@@ -945,7 +957,14 @@ public:
                     const auto objects = fDirectory.fObjectParameters.find(number);
                     const bool object = objects != fDirectory.fObjectParameters.end() &&
                                         args.size() < objects->second.size() && objects->second[args.size()];
-                    if (object)
+                    const auto pointers = fDirectory.fPointerParameters.find(number);
+                    const bool pointer = pointers != fDirectory.fPointerParameters.end() &&
+                                         args.size() < pointers->second.size() && pointers->second[args.size()];
+                    if (pointer) {
+                        if (arg->fType != Type::kPointer)
+                            throw fe_Refusal{"a value that is not a pointer where " + name + " takes a pointer"};
+                        args.push_back(std::move(arg));
+                    } else if (object)
                         args.push_back(fe_Object(std::move(arg)));
                     else if (text)
                         args.push_back(fe_Text(std::move(arg)));
@@ -983,6 +1002,11 @@ public:
              objects != fDirectory.fObjectParameters.end() && p < objects->second.size() && p < types.size(); ++p)
             if (objects->second[p])
                 types[p] = Type::kObject;
+        const auto pointers = fDirectory.fPointerParameters.find(number);
+        for (size_t p = 0;
+             pointers != fDirectory.fPointerParameters.end() && p < pointers->second.size() && p < types.size(); ++p)
+            if (pointers->second[p])
+                types[p] = Type::kPointer;
         auto call = Expr::Call(number, std::move(args),
                                objectResult    ? Type::kObject
                                : textResult    ? Type::kText
@@ -1997,7 +2021,19 @@ public:
                     break;
                 }
                 case tk_Parameter: {
-                    const int16_t n = fe_I16(line.Next() + 2);
+                    const uint8_t* target = line.Next();
+                    const int16_t n = fe_I16(target + 2);
+                    if (n > 0 && line.Peek()[0] == tk_Pointer) {
+                        // $1->:=value
+                        (void)line.Next();
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fKind = Stmt::Kind::kAssignThrough;
+                        s.fBound = std::move(Dereference(ParameterOf(n))->fLeft);
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Next()[0] != tk_Assign || n != 0)
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
@@ -2558,13 +2594,18 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
-                if (n > 0)
+                if (n > 0 && (type != Type::kPointer || fMethod.fParameters[size_t(n - 1)] == Type::kPointer))
                     fDeclaredParameters.insert(n);
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
-                } else if (type == Type::kObject || type == Type::kPointer) {
-                    throw fe_Refusal{"an object or pointer parameter, which this compiler does not type yet"};
+                } else if (type == Type::kPointer) {
+                    // Its callers pass pointers once the method is typed so.
+                    if (fMethod.fParameters[size_t(n - 1)] != Type::kPointer)
+                        throw fe_Refusal{
+                            "a pointer parameter its callers do not know of", n, false, -1, Type::kReal, true};
+                } else if (type == Type::kObject) {
+                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.
@@ -2808,7 +2849,9 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 !typer.IsDeclaredParameter(refusal.fTextParameter)) {
                 *outTextParameter = refusal.fTextParameter;
                 if (outParameterType != nullptr)
-                    *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
+                    *outParameterType = refusal.fPointerParameter  ? Type::kPointer
+                                        : refusal.fObjectParameter ? Type::kObject
+                                                                   : Type::kText;
             }
         }
         if (outAssignedBoolean != nullptr)

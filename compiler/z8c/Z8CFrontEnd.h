@@ -23,7 +23,8 @@
 // to those variables point to, each of the kind it holds when the code
 // runs and taken as the type of its use; locals that pointers point to and
 // local arrays of two dimensions, kept among the interpreter's locals of
-// the method's frame and reached as those variables are; elements of arrays
+// the method's frame and reached as those variables are; pointer parameters
+// (followed as pointers, or declared so); elements of arrays
 // of two dimensions; For each over a collection or an
 // object's names, between its bounds, with Until or While conditions, as
 // the interpreter's iterator gives them (as the method files keep it, an
@@ -69,6 +70,8 @@ struct MethodDirectory {
     std::map<uint32_t, std::vector<bool>> fTextParameters;
     // The parameters each method uses as objects.
     std::map<uint32_t, std::vector<bool>> fObjectParameters;
+    // The parameters each method follows as pointers.
+    std::map<uint32_t, std::vector<bool>> fPointerParameters;
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
@@ -108,7 +111,8 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // text assigned to $0. *outTextParameter: a parameter not declared a
 // number that the typing met where a text is expected (0 for none); the
 // method then types with a text parameter there (*outParameterType: a
-// text, or an object for a parameter met where an object is expected).
+// text, an object for a parameter met where an object is expected, a
+// pointer for one followed as a pointer).
 // *outAssignedObject: an object was assigned to $0.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,

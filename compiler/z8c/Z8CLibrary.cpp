@@ -170,8 +170,8 @@ public:
             method.fResult = typed[inMethod].fResult;
             return method;
         };
-        // A parameter used as a text (or an object) takes texts (objects)
-        // from its callers.
+        // A parameter used as a text (an object, a pointer) takes texts
+        // (objects, pointers) from its callers.
         auto takeParameter = [&typed, &directory](size_t inMethod, int16_t inParameter, Type inType) {
             if (inParameter <= 0 || size_t(inParameter) > typed[inMethod].fParameters.size())
                 return false;
@@ -179,7 +179,9 @@ public:
             const size_t count = typed[inMethod].fParameters.size();
             typed[inMethod].fParameters[size_t(inParameter - 1)] = inType;
             typed[inMethod].fBooleanParameters[size_t(inParameter - 1)] = false;
-            auto& marks = inType == Type::kObject ? directory.fObjectParameters : directory.fTextParameters;
+            auto& marks = inType == Type::kObject    ? directory.fObjectParameters
+                          : inType == Type::kPointer ? directory.fPointerParameters
+                                                     : directory.fTextParameters;
             marks[number].resize(count, false);
             marks[number][size_t(inParameter - 1)] = true;
             return true;

@@ -147,7 +147,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Declare longint array($a;2;2)\n$x:=$a{1}{1}{1}", 2, "more than two dimensions"},
         {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
         {"$p:=->vA{1}", 1, "pointer to an element"},
-        {"$n:=1\n$m:=$n->", 2, "-> after something other than a local that holds a pointer"},
+        {"$n:=1\n$m:=$n->", 2, "-> after something other than a local or parameter that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
         {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},
         {"Declare real($t)\nFor each ($t;New json array(\"a\"))\n$u:=\"<\"+$t\nEnd for each", 3,

@@ -934,6 +934,10 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
                      "vName:=$pn->\n$0:=($n*100)+Length of a text($t)\n"},
     {"Outer", "$a:=1\n$p:=->$a\n$b:=Inner\n$0:=$p->+$b+$a\n"},
     {"Inner", "$a:=10\n$p:=->$a\n$p->:=$p->+5\n$0:=$a\n"},
+    {"AddThrough", "$1->:=$1->+$2\n"},
+    {"DeclaredThrough", "Declare pointer($1)\n$1->:=\"x\"+$1->\n"},
+    {"PassPointers", "$x:=1\nAddThrough(->$x;5)\n$q:=->vTarget\nAddThrough($q;2)\n$t:=\"a\"\nDeclaredThrough(->$t)\n"
+                     "$0:=$x+Length of a text($t)\n"},
     {"Grid", "Declare longint array($g;2;2)\n$g{2}{1}:=$1\nvGrid{1}{1}:=$g{2}{1}+1\n$p:=->$g\n"
              "$0:=($g{2}{1}*Array length($g))+vGrid{1}{1}\n"},
     {"catcher", kCatcher}};
@@ -983,6 +987,8 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
         "vR:=Outer",
         "Declare real array(vGrid;1;1)\nvR:=Grid(7)",
         "Declare real array(vGrid;1;1)\nvR:=Grid(7)\nvR:=vGrid{1}{2}",
+        "vTarget:=1\nvR:=PassPointers\nvS:=Value to text(vTarget)",
+        "vTarget:=1\nAddThrough(->vTarget;4)\n$loc:=2\nAddThrough(->$loc;3)\nvR:=vTarget+($loc*10)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1035,6 +1041,11 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     // element past a row's end.
     EXPECT_EQ(interpreted[16], "0 " + std::to_string(7.0 * 2 + 8) + " ");
     EXPECT_EQ(interpreted[17].substr(0, 3), "53 ");
+    // Pointers passed to compiled methods that follow them (to locals, to
+    // a process variable; declared or not).
+    EXPECT_EQ(interpreted[18], "0 " + std::to_string(8.0) + " 3");
+    // From interpreted code: pointers to its own variable and local.
+    EXPECT_EQ(interpreted[19], "0 " + std::to_string(55.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
