@@ -275,6 +275,23 @@ int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
     return 0;
 }
 
+// The element index the code gives after a pointer (the longint cell at
+// inIndexCell, none for 0) taken into the pointer's record, as the
+// interpreter reads p->{i} after a pointer to a whole array; a pointer to
+// an element takes no index of its own.
+int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell)
+{
+    if (inIndexCell == 0)
+        return 0;
+    if (ioRecord.fIndex != -1)
+        return ovak::kLangErr_UnexpectedToken;
+    int32_t index = 0;
+    if (!CVToLong(*reinterpret_cast<const Cell*>(inIndexCell), &index, false, nullptr))
+        index = 0;
+    ioRecord.fIndex = index;
+    return 0;
+}
+
 }   // namespace
 
 extern "C" {
@@ -375,7 +392,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
         case 2069: {
             // What the pointer cell of word 1 points to, read into the
             // result cell (word 0, the kind read in its second byte) as the
-            // interpreter reads it.
+            // interpreter reads it; with the longint cell of word 3, that
+            // element of the array it points to.
             if (words == nullptr || words[0] == 0 || words[1] == 0)
                 break;
             auto* result = reinterpret_cast<Cell*>(words[0]);
@@ -390,6 +408,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 pointeurrec record{};
                 err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
                 if (err == 0)
+                    err = rtr_PointerIndex(record, words[3]);
+                if (err == 0)
                     err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
                                            record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
                                            uint32_t(record.fExtra));
@@ -401,15 +421,19 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
         }
         case 2070: {
             // Word 3's value assigned to what the pointer cell of word 1
-            // points to, as the interpreter assigns one.
+            // points to, as the interpreter assigns one; with the longint
+            // cell of word 2, to that element of the array it points to.
             VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
             if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
                 inPg->fAbort = 1;
                 break;
             }
             pointeurrec record{};
-            if (const int32_t err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record); err != 0) {
-                rtr_Fault(inRt, inPg, err);
+            int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+            if (pointed == 0)
+                pointed = rtr_PointerIndex(record, words[2]);
+            if (pointed != 0) {
+                rtr_Fault(inRt, inPg, pointed);
                 break;
             }
             V8ZVariables::Entry* entry =

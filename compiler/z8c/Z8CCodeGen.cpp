@@ -643,6 +643,8 @@ private:
             ++fCallSites;
         if (inStmt.fKind == Stmt::Kind::kIterate)
             fCallSites += 2;
+        if (inStmt.fKind == Stmt::Kind::kAssignThrough && inStmt.fStep)
+            ++fCallSites;
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
              inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough) &&
@@ -950,8 +952,16 @@ private:
             case Stmt::Kind::kAssignThrough: {
                 const int32_t value = CellAt(fNextCell++);
                 ValueIntoCell(*inStmt.fValue, value, true);
+                // p->{i}:=value: the index in a cell of its own.
+                const int32_t index = inStmt.fStep ? CellAt(fNextCell++) : 0;
+                if (inStmt.fStep) {
+                    Value(*inStmt.fStep);
+                    Convert(inStmt.fStep->fType, z8c::Type::kLong);
+                    lea(rcx, qword[rbp + index]);
+                    StoreCell(z8c::Type::kLong);
+                }
                 PointerCell(*inStmt.fBound);
-                PointerCall(kAssignThroughSelector, 0, value);
+                PointerCall(kAssignThroughSelector, 0, value, index);
                 break;
             }
             case Stmt::Kind::kIterate: {
@@ -1590,14 +1600,21 @@ private:
     // into rax; a nil pointer is the interpreter's error.
     void ReadThrough(const Expr& inExpr)
     {
-        const int32_t result = CellAt(fNextCell + 1);
+        const int32_t index = CellAt(fNextCell), result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
         if (!inExpr.fLeft)
             throw cg_Refusal{fLine, "-> without its pointer"};
+        if (inExpr.fRight) {
+            // p->{i}: the index in a cell of its own.
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+        }
         PointerCell(*inExpr.fLeft);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
-        PointerCall(kReadThroughSelector, result, 0);
+        PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0);
         lea(rax, qword[rbp + result]);
     }
 

@@ -654,6 +654,13 @@ public:
             } else if (ioLine.Peek()[0] == tk_Pointer) {
                 (void)ioLine.Next();
                 operand = Dereference(std::move(operand));
+                // p->{i}: an element of the array the pointer points to.
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    operand->fRight = ElementIndex(ioLine);
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"an element of two dimensions through a pointer, which this compiler does "
+                                         "not type yet"};
+                }
             } else {
                 return operand;
             }
@@ -1907,6 +1914,13 @@ public:
                         const int32_t index = LocalIndex(target, false, Type::kReal, true);
                         if (fMethod.fLocals[size_t(index)] != Type::kPointer)
                             throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+                        // $p->{i}:=value
+                        if (line.Peek()[0] == tk_LeftBracket) {
+                            s.fStep = ElementIndex(line);
+                            if (line.Peek()[0] == tk_LeftBracket)
+                                throw fe_Refusal{"an element of two dimensions through a pointer, which this "
+                                                 "compiler does not type yet"};
+                        }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fKind = Stmt::Kind::kAssignThrough;
@@ -2026,10 +2040,17 @@ public:
                     if (n > 0 && line.Peek()[0] == tk_Pointer) {
                         // $1->:=value
                         (void)line.Next();
+                        auto pointer = std::move(Dereference(ParameterOf(n))->fLeft);
+                        if (line.Peek()[0] == tk_LeftBracket) {
+                            s.fStep = ElementIndex(line);
+                            if (line.Peek()[0] == tk_LeftBracket)
+                                throw fe_Refusal{"an element of two dimensions through a pointer, which this "
+                                                 "compiler does not type yet"};
+                        }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fKind = Stmt::Kind::kAssignThrough;
-                        s.fBound = std::move(Dereference(ParameterOf(n))->fLeft);
+                        s.fBound = std::move(pointer);
                         s.fValue = Expression(line);   // of whatever kind it holds
                         ExpectEnd(line);
                         break;

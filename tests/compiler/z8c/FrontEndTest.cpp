@@ -292,6 +292,7 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "Declare text array(vGrid;2;2)\nvGrid{2}{1}:=\"ab\"\nvGrid{2}{2}:=vGrid{2}{1}+\"c\"\n"
         "$v:=Length of a text(vGrid{2}{2})+(Array length(vGrid)*10)",
         "Declare real array($r;3)\n$r{2}:=4\n$p:=->$r\n$r{3}:=$r{2}/8\n$v:=$r{2}+$r{3}+Array length($r)",
+        "Declare real array($r;3)\n$p:=->$r\n$p->{2}:=4\n$p->{3}:=$p->{2}+0.5\n$v:=$r{3}+(Array length($r)*10)",
         // Modulo by constants of both signs, small and large, of both
         // signs and the extremes of the left side, a real divisor rounded.
         "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"

@@ -935,6 +935,7 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
     {"Outer", "$a:=1\n$p:=->$a\n$b:=Inner\n$0:=$p->+$b+$a\n"},
     {"Inner", "$a:=10\n$p:=->$a\n$p->:=$p->+5\n$0:=$a\n"},
     {"AddThrough", "$1->:=$1->+$2\n"},
+    {"FillFirst", "$1->{1}:=$2\n$0:=$1->{1}+$1->{2}\n"},
     {"DeclaredThrough", "Declare pointer($1)\n$1->:=\"x\"+$1->\n"},
     {"PassPointers", "$x:=1\nAddThrough(->$x;5)\n$q:=->vTarget\nAddThrough($q;2)\n$t:=\"a\"\nDeclaredThrough(->$t)\n"
                      "$0:=$x+Length of a text($t)\n"},
@@ -989,6 +990,8 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
         "Declare real array(vGrid;1;1)\nvR:=Grid(7)\nvR:=vGrid{1}{2}",
         "vTarget:=1\nvR:=PassPointers\nvS:=Value to text(vTarget)",
         "vTarget:=1\nAddThrough(->vTarget;4)\n$loc:=2\nAddThrough(->$loc;3)\nvR:=vTarget+($loc*10)",
+        "Declare longint array(aFilled;2)\naFilled{2}:=5\nvR:=FillFirst(->aFilled;9.6)\nvS:=Value to text(aFilled{1})",
+        "vTarget:=1\nvR:=FillFirst(->vTarget;1)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1046,6 +1049,10 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     EXPECT_EQ(interpreted[18], "0 " + std::to_string(8.0) + " 3");
     // From interpreted code: pointers to its own variable and local.
     EXPECT_EQ(interpreted[19], "0 " + std::to_string(55.0) + " ");
+    // Elements of the array a pointer parameter points to; a pointer to
+    // something else followed with an index.
+    EXPECT_EQ(interpreted[20], "0 " + std::to_string(15.0) + " 10");
+    EXPECT_NE(interpreted[21].substr(0, 2), "0 ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
