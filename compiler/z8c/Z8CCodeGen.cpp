@@ -799,12 +799,19 @@ private:
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
                 if (type == z8c::Type::kAny) {
-                    // The local takes the value as it is.
+                    // The local takes the value as it is (a declared date
+                    // keeps the date it holds).
+                    Xbyak::Label kept;
+                    if (inStmt.fCommand == kUnlessDate) {
+                        cmp(byte[rbp + LocalAt(inStmt.fLocal)], kDateKind);
+                        je(kept, T_NEAR);
+                    }
                     const int32_t value = CellAt(fNextCell++);
                     ValueIntoCell(*inStmt.fValue, value, true);
                     CallRoutine(
                         kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
                         [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    L(kept);
                     break;
                 }
                 if (type == z8c::Type::kPointer) {

@@ -170,6 +170,8 @@ struct Expr {
                                          bool inBooleanResult = false);
 };
 
+constexpr int16_t kUnlessDate = 1;
+
 // What an undefined value read as a type gives (Expr::fUndefined).
 constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2;
 
@@ -226,7 +228,9 @@ struct Stmt {
     std::unique_ptr<Expr> fValue;            // the value, or the condition
     std::unique_ptr<Expr> fBound, fStep;     // kFor
     int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
-    int16_t fCommand = 0;                    // kDeclareArray
+    // kDeclareArray: its command. kAssignLocal of a local of any kind:
+    // kUnlessDate when the local keeps a date it holds.
+    int16_t fCommand = 0;
     std::vector<Stmt> fThen, fElse;          // kIf; kWhile uses fThen as its body
 };
 

@@ -244,7 +244,7 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 
 // The declaration commands the compiler types by (0: not one).
 constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5,
-                  kDeclaredPointer = 6;
+                  kDeclaredPointer = 6, kDeclaredDate = 7;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -263,6 +263,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredObject;
         case 301:   // Declare pointer
             return kDeclaredPointer;
+        case 307:   // Declare date
+            return kDeclaredDate;
         default:
             return 0;
     }
@@ -2100,10 +2102,9 @@ public:
                     bool booleans = false;
                     if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
                         // A declaration makes no code, but for the locals
-                        // pointers point to.
-                        if (!Declare(line, s))
-                            continue;
-                        break;
+                        // pointers point to and dates.
+                        Declare(line, outBody);
+                        continue;
                     }
                     fe_Line probe = line;
                     (void)probe.Next();
@@ -2579,11 +2580,12 @@ private:
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
     // so far were typed otherwise.
-    bool Declare(fe_Line& ioLine, Stmt& outBoxed)
+    void Declare(fe_Line& ioLine, std::vector<Stmt>& outBody)
     {
         const int16_t command = fe_I16(ioLine.Next() + 2);
         std::vector<std::unique_ptr<Expr>> boxed;
         const uint8_t declared = fe_DeclaredType(command);
+        const int32_t line = fLine;
         const bool boolean = declared == kDeclaredBoolean;
         const Type type = declared == kDeclaredReal      ? Type::kReal
                           : declared == kDeclaredText    ? Type::kText
@@ -2602,6 +2604,30 @@ private:
                 handed->fValue = kHandedBoxed;
                 handed->fName = BoxedLocal(t)->fName;
                 boxed.push_back(std::move(handed));
+            } else if (t[0] == tk_Local && declared == kDeclaredDate) {
+                // A date local, held as a value of any kind: the empty date
+                // unless it holds a date already, as the declaration leaves
+                // it.
+                const std::string name = fe_Upper(t + 2);
+                const auto found = fLocals.find(name);
+                if (found != fLocals.end() && fMethod.fLocals[size_t(found->second)] != Type::kAny)
+                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+                Stmt empty;
+                empty.fKind = Stmt::Kind::kAssignLocal;
+                empty.fLine = line;
+                empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(t, false, Type::kAny);
+                empty.fCommand = kUnlessDate;
+                auto date = std::make_unique<Expr>();
+                date->fKind = Expr::Kind::kDateConst;
+                date->fAnyValue = true;
+                date->fDate = true;
+                date->fType = Type::kReal;
+                date->fName.assign(6, '\0');
+                empty.fValue = std::move(date);
+                fDateLocals.insert(empty.fLocal);
+                outBody.push_back(std::move(empty));
+            } else if (declared == kDeclaredDate) {
+                throw fe_Refusal{"a date parameter, which this compiler does not type yet"};
             } else if (t[0] == tk_Local) {
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
@@ -2657,10 +2683,12 @@ private:
         }
         ExpectEnd(ioLine);
         if (boxed.empty())
-            return false;
-        outBoxed.fKind = Stmt::Kind::kEvaluate;
-        outBoxed.fValue = Expr::Command(command, std::move(boxed), false);
-        return true;
+            return;
+        Stmt run;
+        run.fKind = Stmt::Kind::kEvaluate;
+        run.fLine = line;
+        run.fValue = Expr::Command(command, std::move(boxed), false);
+        outBody.push_back(std::move(run));
     }
 };
 

@@ -283,6 +283,8 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         // compared, handed to commands and taken back from them.
         "$d:=!2020-02-27!\n$e:=$d+3\n$e:=$e-1\n$v:=($e-$d)*1000000+(Month of a date($e)*10000)+"
         "(Day of a date($e)*100)\nIf ($e>$d)\n$v:=$v+1\nEnd if\nIf ($d=!2020-02-27!)\n$v:=$v+10\nEnd if",
+        "Declare date($d;$e)\n$v:=0\nIf ($d=!00-00-00!)\n$v:=1\nEnd if\n$e:=!2020-01-05!\nDeclare date($e)\n"
+        "$v:=$v+Day of a date($e)*10",
         "$d:=Add to date(!2021-01-31!;0;1;0)\n$v:=Day of a date($d)+(Year of a date($d+1)*100)\n"
         "$b:=($d<=!2021-02-28!)\nIf ($b)\n$v:=-$v\nEnd if",
         // Arrays of two dimensions, local and process ones, elements read
