@@ -3,7 +3,9 @@
 // code.
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/runtime/VCompiledEntry.h"
@@ -64,7 +66,8 @@ public:
             return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
                                                                                                                  : 2;
         });
-        fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, uint64_t inRecord, bool inPointed) {
+        fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, uint64_t inRecord, bool inPointed,
+                                        uint64_t inArguments) {
             if (!inOpen) {
                 if (fLocalFrames.empty() || fLocalFrames.back()->fRecord != inRecord)
                     return;   // the method's frame was the compiled run's, or none
@@ -87,6 +90,28 @@ public:
             frame->fPointed = inPointed;
             frame->fBlock.fParameters = nullptr;
             frame->fBlock.fParameterCount = 0;
+            if (inArguments != 0 && fOwner.HasActiveDebugLogger()) {
+                // What the method was given, copied for the log to show:
+                // the count word, then the addresses of the result and of
+                // each parameter (null for one not passed).
+                int32_t count = 0;
+                std::memcpy(&count, reinterpret_cast<const void*>(inArguments), sizeof count);
+                count = std::clamp(count, 0, 255);
+                frame->fCopies.resize(size_t(count) + 1);
+                for (auto& cell : frame->fCopies) {
+                    std::memset(&cell, 0, sizeof cell);
+                    cell.fKind = CV_Undefined;
+                }
+                for (int32_t p = 1; p <= count; ++p) {
+                    uint64_t address = 0;
+                    std::memcpy(&address, reinterpret_cast<const void*>(inArguments + 8 + 8 * uint64_t(p)),
+                                sizeof address);
+                    if (address != 0 && !copycv(reinterpret_cast<const Cell*>(address), &frame->fCopies[size_t(p)]))
+                        frame->fCopies[size_t(p)].fKind = CV_Undefined;
+                }
+                frame->fBlock.fParameters = frame->fCopies.data();
+                frame->fBlock.fParameterCount = count;
+            }
             frame->fBlock.fCode = nullptr;
             frame->fLink.fContext = &fOwner;
             frame->fLink.fBlock = &frame->fBlock;
@@ -230,8 +255,17 @@ private:
     // Each knows the frame record of its method, and whether it logged.
     struct LocalsFrame {
         explicit LocalsFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext) {}
+        ~LocalsFrame()
+        {
+            for (auto& cell : fCopies)
+                DisposeCV(&cell);
+        }
+        LocalsFrame(const LocalsFrame&) = delete;
+        LocalsFrame& operator=(const LocalsFrame&) = delete;
         calcblock fBlock;
         cctLink fLink;
+        // The method's parameters as the log shows them (index 0 unused).
+        std::vector<Cell> fCopies;
         uint64_t fRecord = 0;
         bool fPointed = false;
         bool fLogged = false;

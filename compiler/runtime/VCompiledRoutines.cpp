@@ -591,9 +591,10 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             // locals that pointers point to, word 0, and the debug log):
             // the one of the compiled run when the method is its first
             // (word 1, its caller's frame record, is null), else one of its
-            // own, known by the method's frame record (word 2).
+            // own, known by the method's frame record (word 2); word 3 the
+            // method's count word and arguments.
             if (words != nullptr && words[1] != 0 && words[2] != 0 && process != nullptr)
-                process->OpenFrame(true, words[2], words[0] != 0);
+                process->OpenFrame(true, words[2], words[0] != 0, words[3]);
             break;
         case 2076:
             // The method's way out: the frame it opened closed.

@@ -96,12 +96,14 @@ public:
     // holds its locals that pointers point to (inPointed) and which the
     // debug log names; or (inOpen false) closes the one it opened for that
     // record, if any. Without an opener nothing is done.
-    using FrameOpener = std::function<void(VCompiledProcess&, bool, uint64_t, bool)>;
+    // inArguments: the address of the method's count word, which the
+    // addresses of its result and parameters follow (0: none given).
+    using FrameOpener = std::function<void(VCompiledProcess&, bool, uint64_t, bool, uint64_t)>;
     void SetFrameOpener(FrameOpener inOpener) { fFrameOpener = std::move(inOpener); }
-    void OpenFrame(bool inOpen, uint64_t inRecord, bool inPointed)
+    void OpenFrame(bool inOpen, uint64_t inRecord, bool inPointed, uint64_t inArguments = 0)
     {
         if (fFrameOpener)
-            fFrameOpener(*this, inOpen, inRecord, inPointed);
+            fFrameOpener(*this, inOpen, inRecord, inPointed, inArguments);
     }
 
     // The language context whose rules the code's operators follow (its

@@ -1544,14 +1544,16 @@ private:
     }
     // The runtime's opening (or closing) of the method's frame among the
     // interpreter's: the operand block holds whether the method's locals
-    // are pointed to, its caller's frame record and its own (the frame's
-    // key). Closing goes on in a process that was stopped.
+    // are pointed to, its caller's frame record, its own (the frame's key)
+    // and the address of its count word and arguments. Closing goes on in a
+    // process that was stopped.
     void FrameCall(uint32_t inSelector)
     {
         const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
         if (pad != 0)
             sub(rsp, pad);
-        push(0);
+        lea(rax, qword[rbp + kCountAt]);
+        push(rax);
         lea(rax, qword[rbp + kRecord]);
         push(rax);
         push(qword[rbp + kRecordPrevious]);

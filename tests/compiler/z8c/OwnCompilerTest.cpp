@@ -1084,7 +1084,7 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
         return std::filesystem::create_directories(outFolder, error) || !error;
     });
     // The method lines of the log, without their times.
-    auto run = [&](bool inCompiled) {
+    auto run = [&](bool inCompiled, uint32_t inOptions = 1) {
         std::error_code ignored;
         std::filesystem::remove_all(sFolder, ignored);
         interp_test::Harness h;
@@ -1096,7 +1096,7 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
             h.AddMethod(name, text);
         if (inCompiled)
             h.Root().SetRoot_compiled(compiled);
-        VDebugLogger::GlobalStartLog(&h.Root(), 1);
+        VDebugLogger::GlobalStartLog(&h.Root(), inOptions);
         EXPECT_EQ(h.Run("vR:=LogOuter"), 0);
         VDebugLogger::GlobalStopLog(&h.Root());
         EXPECT_EQ(h.Real("vR"), 4 + 6 + 5 + 2);
@@ -1106,7 +1106,7 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
             const size_t at = line.find("meth: ");
             if (at == std::string::npos)
                 continue;
-            const size_t name = line.find_first_of(" .", at + 6);
+            const size_t name = inOptions == 1 ? line.find_first_of(" .", at + 6) : line.find(". ", at + 6);
             lines.push_back(line.substr(at >= 4 ? at - 4 : 0, 4) + line.substr(at, name - at));
         }
         return lines;
@@ -1119,6 +1119,13 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
     EXPECT_EQ(all, "0)  meth: main\n1)  meth: LogOuter\n2)  meth: LogInner\nend_meth: LogInner\n2)  meth: LogInner\n"
                    "end_meth: LogInner\n2)  meth: LogPointed\n3)  meth: LogInner\nend_meth: LogInner\n"
                    "end_meth: LogPointed\nend_meth: LogOuter\nend_meth: main\n");
+    // With the parameters: each call's as interpreted.
+    const std::vector<std::string> withParameters = run(false, 3);
+    EXPECT_EQ(run(true, 3), withParameters);
+    std::string listed;
+    for (const std::string& line : withParameters)
+        listed += line + "\n";
+    EXPECT_NE(listed.find("meth: LogInner(3)\nend_meth: LogInner(3)"), std::string::npos) << listed;
     VDebugLogger::SetLogsFolderFinder(nullptr);
 }
 
