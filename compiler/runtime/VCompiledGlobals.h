@@ -116,4 +116,7 @@ int64_t CallAsmPart3(tRtGlobals* inRt, tProcessGlobals* inPg, void* inData, cons
 // The entry of a method that is not loaded yet: loads it, puts it in the
 // table and continues into it with the arguments it was called with.
 void MyLoadSeg();
+// Where a method whose frame the debug log opened returns: closes the
+// frame and goes on where the method was to return.
+void CompiledLoggedReturn();
 }

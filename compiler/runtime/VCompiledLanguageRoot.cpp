@@ -67,18 +67,16 @@ public:
                                                                                                                  : 2;
         });
         fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, uint64_t inRecord, bool inPointed,
-                                        uint64_t inArguments) {
+                                        uint64_t inArguments) -> uint64_t {
             if (!inOpen) {
-                if (fLocalFrames.empty() || fLocalFrames.back()->fRecord != inRecord)
-                    return;   // the method's frame was the compiled run's, or none
+                if (fLocalFrames.empty() || (inRecord != 0 && fLocalFrames.back()->fRecord != inRecord))
+                    return 0;   // the method's frame was the compiled run's, or none
                 if (fLocalFrames.back()->fLogged)
                     VDebugLogger::GlobalEndLog(&fOwner);
-                if (!fLocalFrames.back()->fPointed)
-                    --fLogFrames;
+                const uint64_t back = fLocalFrames.back()->fReturn;
                 fOwner.PopFrame();
                 fLocalFrames.pop_back();
-                NoteDebugLog();
-                return;
+                return back;
             }
             // A frame named after the method, without lines, as the
             // compiled run's own is.
@@ -119,9 +117,14 @@ public:
             fOwner.PushFrame(&frame->fLink, fRoot.GetCompiledMethodName(method), nullptr);
             // The debug log takes the call as it takes an interpreted one.
             frame->fLogged = fOwner.HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(&fOwner);
-            if (!inPointed)
-                ++fLogFrames;
+            if (!inPointed && inArguments != 0) {
+                // The method returns through the closing of its frame.
+                const auto slot = reinterpret_cast<uint64_t*>(inArguments - 8);
+                frame->fReturn = *slot;
+                *slot = reinterpret_cast<uint64_t>(&CompiledLoggedReturn);
+            }
             fLocalFrames.push_back(std::move(frame));
+            return 0;
         });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
@@ -240,14 +243,14 @@ private:
         return !fOwner.IsAborting();
     }
 
-    // Whether the process writes the debug log (or frames opened for it are
-    // still to close), for the code's methods to see at their entry and
-    // exit: noted when a run starts, after each command (a command starts
-    // and stops the log) and when such a frame closes.
+    // Whether the process writes the debug log, for the code's methods to
+    // see at their entry: noted when a run starts and after each command (a
+    // command starts and stops the log).
     void NoteDebugLog()
     {
-        const bool open = fOwner.HasActiveDebugLogger() || fLogFrames > 0;
-        __atomic_store_n(&fProcess->GetGlobals()->fDebugLog, uint8_t(open ? 1 : 0), __ATOMIC_RELAXED);
+        const bool on = fOwner.HasActiveDebugLogger();
+        if (on != (fProcess->GetGlobals()->fDebugLog != 0))
+            fProcess->SetDebugLog(on);
     }
 
     // The interpreter's frames opened for compiled methods whose locals
@@ -269,11 +272,11 @@ private:
         uint64_t fRecord = 0;
         bool fPointed = false;
         bool fLogged = false;
+        // Where the method returns, when it returns through the frame's
+        // closing.
+        uint64_t fReturn = 0;
     };
     std::vector<std::unique_ptr<LocalsFrame>> fLocalFrames;
-    // Those opened for the debug log only: the code's methods keep
-    // closing them after the log stops.
-    int32_t fLogFrames = 0;
 
     std::shared_ptr<const VCompiledLanguageRoot> fKept;
     const VCompiledLanguageRoot& fRoot;

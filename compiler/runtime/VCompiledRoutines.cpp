@@ -833,14 +833,19 @@ int64_t rt_DoCheckStack(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inFram
 {
     const auto here = reinterpret_cast<uint64_t>(__builtin_frame_address(0));
     const uint64_t used = inFrameSize + (inPg->fStackStart > here ? inPg->fStackStart - here : 0);
-    if (inPg->fStackLimit != 0 && used > inPg->fStackLimit) {
+    // While the process writes the debug log the code's limit is 1: the
+    // process's own one is checked, and a method that fits opens its frame
+    // for the log (2).
+    const VCompiledProcess* process = inPg->fDebugLog != 0 ? rtr_Process(inRt, inPg) : nullptr;
+    const uint64_t limit = process != nullptr ? process->GetStackLimit() : inPg->fStackLimit;
+    if (limit != 0 && used > limit) {
         rtr_Fault(inRt, inPg, -9996);
         // Code without a call chain marks the overflow in its line.
         if (z8c_block::HeaderVersion(inRt->fHeader.fVersion) <= 40)
             inPg->fCurrentLine = -1;
         return 1;
     }
-    return 0;
+    return process != nullptr ? 2 : 0;
 }
 
 int64_t rt_DoFPPOW(tRtGlobals*, tProcessGlobals*, uint64_t inExponent, tProcessGlobals*, uint64_t inBase,

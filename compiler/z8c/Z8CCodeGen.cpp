@@ -320,8 +320,11 @@ public:
         sub(rsp, fFrameSize);
         // The stack check: the stack used (the frame, and the stack from
         // its start down to here) against the limit, inline; past it, the
-        // runtime's check raises the overflow and gives 1.
-        Xbyak::Label stackFits;
+        // runtime's check raises the overflow and gives 1. While the
+        // process writes the debug log, every method goes to the runtime's
+        // check, which then gives 2 when the stack fits: the method opens
+        // its frame for the log, out of the way of the usual path.
+        Xbyak::Label stackFits, logged;
         mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
         test(rdx, rdx);
         jz(stackFits, T_NEAR);
@@ -337,23 +340,30 @@ public:
         mov(edx, fFrameSize);
         mov(rcx, r13);
         call(qword[r12 + Routine(kStackCheckSlot)]);
-        test(eax, eax);
-        jnz(fLeaveWithoutChain, T_NEAR);
+        cmp(eax, 1);
+        je(fLeaveWithoutChain, T_NEAR);
+        if (fMethod.fOpensFrame) {
+            test(eax, eax);
+            jnz(logged, T_NEAR);
+        }
         L(stackFits);
         // Into the call chain.
-        mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
-        mov(rax, qword[r14]);
-        mov(qword[rbp + kRecordPrevious], rax);
-        lea(rax, qword[rbp + kRecordMethodNumber]);
-        mov(qword[rbp + kRecordDescriptor], rax);
-        mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
-        mov(dword[rbp + kRecordLine], 0);
-        lea(rax, qword[rbp + kRecord]);
-        mov(qword[r14], rax);
-        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
-                fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
-                mov(qword[rbp + LocalAt(l)], 0);
+        auto intoChain = [this] {
+            mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
+            mov(rax, qword[r14]);
+            mov(qword[rbp + kRecordPrevious], rax);
+            lea(rax, qword[rbp + kRecordMethodNumber]);
+            mov(qword[rbp + kRecordDescriptor], rax);
+            mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
+            mov(dword[rbp + kRecordLine], 0);
+            lea(rax, qword[rbp + kRecord]);
+            mov(qword[r14], rax);
+            for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+                if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject &&
+                    fMethod.fLocals[size_t(l)] != z8c::Type::kPointer && fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
+                    mov(qword[rbp + LocalAt(l)], 0);
+        };
+        intoChain();
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
         Xbyak::Label clearTexts, cleared;
@@ -361,18 +371,11 @@ public:
         L(cleared);
         // The frame of the locals pointers point to, or the one the debug
         // log names: the interpreter's frame of this run when this is its
-        // first method, else one of its own (opened out of the way unless
-        // the method always needs it).
-        Xbyak::Label openFrame, frameOpened, closeFrame, frameClosed;
-        if (fMethod.fOpensFrame) {
-            if (fMethod.fPointedLocals) {
-                FrameCall(kOpenLocalsSelector);
-            } else {
-                cmp(byte[r13 + z8c_block::kPG_DebugLog], 0);
-                jne(openFrame, T_NEAR);
-            }
-            L(frameOpened);
-        }
+        // first method, else one of its own.
+        Xbyak::Label frameOpened;
+        if (fMethod.fOpensFrame && fMethod.fPointedLocals)
+            FrameCall(kOpenLocalsSelector);
+        L(frameOpened);
 
         for (const Stmt& s : fMethod.fBody)
             Statement(s);
@@ -399,15 +402,10 @@ public:
             CallRoutine(
                 kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
         }
-        if (fMethod.fOpensFrame) {
-            if (fMethod.fPointedLocals) {
-                FrameCall(kCloseLocalsSelector);
-            } else {
-                cmp(byte[r13 + z8c_block::kPG_DebugLog], 0);
-                jne(closeFrame, T_NEAR);
-            }
-            L(frameClosed);
-        }
+        // A frame the debug log alone opened closes as the method returns
+        // (the runtime has it return through the closing).
+        if (fMethod.fOpensFrame && fMethod.fPointedLocals)
+            FrameCall(kCloseLocalsSelector);
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
         L(fLeaveWithoutChain);
@@ -421,36 +419,44 @@ public:
         pop(rbp);
         ret();
 
-        if (fMethod.fOpensFrame && !fMethod.fPointedLocals) {
-            fDepth = 0;
-            L(openFrame);
-            FrameCall(kOpenLocalsSelector);
-            jmp(frameOpened, T_NEAR);
-            L(closeFrame);
-            FrameCall(kCloseLocalsSelector);
-            jmp(frameClosed, T_NEAR);
-        }
-
+        auto clearCells = [this] {
+            if (!fTextSlots.empty() || !fReleasedCells.empty())
+                xor_(eax, eax);
+            for (const int32_t cell : fReleasedCells) {
+                mov(qword[rbp + cell], rax);
+                mov(qword[rbp + cell + 8], rax);
+                mov(byte[rbp + cell], kUndefinedKind);
+            }
+            for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+                if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
+                    mov(byte[rbp + LocalAt(l)], kObjectKind);
+            for (const int32_t slot : fTextSlots) {
+                mov(qword[rbp + slot], rax);
+                mov(qword[rbp + slot + 8], rax);
+                mov(dword[rbp + slot + 16], eax);
+            }
+        };
         L(clearTexts);
-        if (!fTextSlots.empty() || !fReleasedCells.empty())
-            xor_(eax, eax);
-        for (const int32_t cell : fReleasedCells) {
-            // Not made yet: an undefined cell that holds nothing.
-            mov(qword[rbp + cell], rax);
-            mov(qword[rbp + cell + 8], rax);
-            mov(byte[rbp + cell], kUndefinedKind);
-        }
-        // An object local holds no object until assigned one, as a
-        // declared one does.
-        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
-                mov(byte[rbp + LocalAt(l)], kObjectKind);
-        for (const int32_t slot : fTextSlots) {
-            mov(qword[rbp + slot], rax);
-            mov(qword[rbp + slot + 8], rax);
-            mov(dword[rbp + slot + 16], eax);
-        }
+        // Not made yet: undefined cells that hold nothing; an object local
+        // holds no object until assigned one, as a declared one does.
+        clearCells();
         jmp(cleared, T_NEAR);
+
+        // The method's start while the process writes the debug log: into
+        // the call chain, its cells and texts cleared, then its frame
+        // opened (a method whose locals pointers point to opens it anyway).
+        if (fMethod.fOpensFrame) {
+            fDepth = 0;
+            L(logged);
+            intoChain();
+            clearCells();
+            if (fMethod.fPointedLocals) {
+                jmp(cleared, T_NEAR);
+            } else {
+                FrameCall(kOpenLocalsSelector);
+                jmp(frameOpened, T_NEAR);
+            }
+        }
     }
 
 private:
