@@ -1065,7 +1065,11 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
     const std::vector<std::pair<std::string, std::string>> methods = {
         {"LogOuter", "$0:=LogInner(2)+LogInner(3)\n$0:=$0+LogPointed\n"},
         {"LogInner", "$0:=$1*2\n"},
-        {"LogPointed", "$a:=5\n$p:=->$a\n$0:=$p->+LogInner(1)\n"}};
+        {"LogPointed", "$a:=5\n$p:=->$a\n$0:=$p->+LogInner(1)\n"},
+        // The log stopped and started again inside a method it logs.
+        {"LogSwitch", "$0:=LogInner(1)\nSet database setting(34;0)\n$0:=$0+LogInner(2)\nSet database setting(34;1)\n"
+                      "$0:=$0+LogInner(3)\n"},
+        {"LogSwitching", "$0:=LogSwitch+LogInner(4)\n"}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     json errors;
@@ -1098,8 +1102,10 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
             h.Root().SetRoot_compiled(compiled);
         VDebugLogger::GlobalStartLog(&h.Root(), inOptions);
         EXPECT_EQ(h.Run("vR:=LogOuter"), 0);
-        VDebugLogger::GlobalStopLog(&h.Root());
         EXPECT_EQ(h.Real("vR"), 4 + 6 + 5 + 2);
+        EXPECT_EQ(h.Run("vR:=LogSwitching"), 0);
+        EXPECT_EQ(h.Real("vR"), 2 + 4 + 6 + 8);
+        VDebugLogger::GlobalStopLog(&h.Root());
         std::ifstream in(sFolder + "/8ZDebugLog_1.txt");
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
@@ -1116,9 +1122,11 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
     std::string all;
     for (const std::string& line : interpreted)
         all += line + "\n";
-    EXPECT_EQ(all, "0)  meth: main\n1)  meth: LogOuter\n2)  meth: LogInner\nend_meth: LogInner\n2)  meth: LogInner\n"
-                   "end_meth: LogInner\n2)  meth: LogPointed\n3)  meth: LogInner\nend_meth: LogInner\n"
-                   "end_meth: LogPointed\nend_meth: LogOuter\nend_meth: main\n");
+    EXPECT_NE(all.find("LogSwitching"), std::string::npos) << all;
+    EXPECT_EQ(all.substr(0, all.find("0)  meth: main", 1)),
+              "0)  meth: main\n1)  meth: LogOuter\n2)  meth: LogInner\nend_meth: LogInner\n2)  meth: LogInner\n"
+              "end_meth: LogInner\n2)  meth: LogPointed\n3)  meth: LogInner\nend_meth: LogInner\n"
+              "end_meth: LogPointed\nend_meth: LogOuter\nend_meth: main\n");
     // With the parameters: each call's as interpreted.
     const std::vector<std::string> withParameters = run(false, 3);
     EXPECT_EQ(run(true, 3), withParameters);
