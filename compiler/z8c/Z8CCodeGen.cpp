@@ -165,6 +165,8 @@ constexpr uint32_t kGetMemberSlot = 69;
 constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kPointerKind = 40;
+// The declared kind of a parameter that takes any value that is no array.
+constexpr uint8_t kAnyDeclaredKind = 12;
 // A command's result cell whose second byte holds one of these marks
 // before the call expects an object (or a collection), or takes a result
 // of any kind, which the code drops; the cell's value is that of the last
@@ -711,7 +713,8 @@ private:
                     ++fObjectCells;
         // An object or pointer parameter not passed: a cell that holds none.
         if (inExpr->fKind == Expr::Kind::kParam &&
-            (inExpr->fType == z8c::Type::kObject || inExpr->fType == z8c::Type::kPointer)) {
+            (inExpr->fType == z8c::Type::kObject || inExpr->fType == z8c::Type::kPointer ||
+             inExpr->fType == z8c::Type::kAny)) {
             ++fCallSites;
             ++fObjectCells;
         }
@@ -1747,6 +1750,24 @@ private:
             case Expr::Kind::kAnyOperation:
                 AnyOperation(inExpr);
                 return;
+            case Expr::Kind::kParam: {
+                // A parameter of any kind: the caller's cell; one not
+                // passed reads as an undefined cell of this frame.
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                const int32_t empty = CellAt(fNextCell++);
+                fReleasedCells.push_back(empty);
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rax, rax);
+                jnz(done, T_NEAR);
+                L(absent);
+                lea(rax, qword[rbp + empty]);
+                L(done);
+                return;
+            }
             case Expr::Kind::kDateConst: {
                 // A date cell of this frame.
                 if (inExpr.fName.size() != 6)
@@ -2751,6 +2772,11 @@ private:
                 ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
+            if (type == z8c::Type::kAny) {
+                // A value of any kind passed on as it is.
+                ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
+                continue;
+            }
             if (type == z8c::Type::kPointer || inExpr.fArgs[a]->fType == z8c::Type::kPointer) {
                 if (type != inExpr.fArgs[a]->fType)
                     throw cg_Refusal{fLine, "a pointer passed where another type is declared, or another where a "
@@ -2898,6 +2924,7 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
                : inType == Type::kText    ? kUnicodeTextKind
                : inType == Type::kObject  ? kObjectKind
                : inType == Type::kPointer ? kPointerKind
+               : inType == Type::kAny     ? kAnyDeclaredKind
                                           : kLongintKind;
     };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));

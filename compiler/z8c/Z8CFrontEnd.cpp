@@ -192,6 +192,8 @@ struct fe_Refusal {
     Type fLocalType = Type::kReal;
     // A parameter (typed a number by default) followed as a pointer.
     bool fPointerParameter = false;
+    // One used as a date.
+    bool fDateParameter = false;
 };
 
 // "Parameter count", compiled inline.
@@ -813,11 +815,39 @@ public:
         }
     }
 
-    // Parameter $n (1 or more) read.
+    // A parameter typed a number by default met where a date is expected:
+    // the method may take dates there.
+    static void DateParameterMet(const Expr& inExpr)
+    {
+        if (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean)
+            throw fe_Refusal{"a number parameter where a date is expected",
+                             int16_t(inExpr.fValue),
+                             false,
+                             -1,
+                             Type::kReal,
+                             false,
+                             true};
+    }
+
+    // The locals of any kind that keep the date parameters (their copies
+    // at the method's start), by parameter.
+    std::map<int16_t, int32_t> fDateParameterLocals;
+
+    // Parameter $n (1 or more) read (a date parameter: its copy, a date).
     std::unique_ptr<Expr> ParameterOf(int16_t inNumber)
     {
         if (inNumber > int32_t(fMethod.fParameters.size()))
             throw fe_Refusal{"parameter $" + std::to_string(inNumber) + " is not declared"};
+        if (const auto found = fDateParameterLocals.find(inNumber); found != fDateParameterLocals.end()) {
+            fParametersRead.insert(inNumber);
+            auto any = std::make_unique<Expr>();
+            any->fKind = Expr::Kind::kAnyLocal;
+            any->fAnyValue = true;
+            any->fDate = true;
+            any->fType = Type::kReal;
+            any->fValue = found->second;
+            return any;
+        }
         fParametersRead.insert(inNumber);
         auto parameter = Expr::Param(inNumber, fMethod.fParameters[size_t(inNumber - 1)]);
         parameter->fBoolean =
@@ -969,7 +999,16 @@ public:
                     const auto pointers = fDirectory.fPointerParameters.find(number);
                     const bool pointer = pointers != fDirectory.fPointerParameters.end() &&
                                          args.size() < pointers->second.size() && pointers->second[args.size()];
-                    if (pointer) {
+                    const auto dates = fDirectory.fDateParameters.find(number);
+                    const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
+                                      dates->second[args.size()];
+                    if (date) {
+                        // Passed on as it is.
+                        DateParameterMet(*arg);
+                        if (!arg->fAnyValue)
+                            throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
+                        args.push_back(std::move(arg));
+                    } else if (pointer) {
                         if (arg->fType != Type::kPointer)
                             throw fe_Refusal{"a value that is not a pointer where " + name + " takes a pointer"};
                         args.push_back(std::move(arg));
@@ -1016,6 +1055,11 @@ public:
              pointers != fDirectory.fPointerParameters.end() && p < pointers->second.size() && p < types.size(); ++p)
             if (pointers->second[p])
                 types[p] = Type::kPointer;
+        const auto dates = fDirectory.fDateParameters.find(number);
+        for (size_t p = 0; dates != fDirectory.fDateParameters.end() && p < dates->second.size() && p < types.size();
+             ++p)
+            if (dates->second[p])
+                types[p] = Type::kAny;
         auto call = Expr::Call(number, std::move(args),
                                objectResult    ? Type::kObject
                                : textResult    ? Type::kText
@@ -1270,6 +1314,7 @@ public:
                     const bool object = at < table.fObjects.size() && table.fObjects[at];
                     const bool date = at < table.fDates.size() && table.fDates[at];
                     if (date) {
+                        DateParameterMet(*arg);
                         if (!arg->fAnyValue)
                             throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
                         args.push_back(std::move(arg));
@@ -1411,6 +1456,8 @@ public:
                         type != kAnyValueType && type != kDateType && !fe_IsObjectType(type))
                         continue;
                     auto value = Expression(ioLine);
+                    if (type == kDateType)
+                        DateParameterMet(*value);
                     if (type == kDateType && !value->fAnyValue)
                         throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
                     if (type == kDateType)
@@ -2626,8 +2673,17 @@ private:
                 empty.fValue = std::move(date);
                 fDateLocals.insert(empty.fLocal);
                 outBody.push_back(std::move(empty));
+            } else if (declared == kDeclaredDate && t[0] == tk_Parameter) {
+                // Its callers pass dates once the method is typed so.
+                const int16_t n = fe_I16(t + 2);
+                if (n <= 0 || n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (fMethod.fParameters[size_t(n - 1)] != Type::kAny)
+                    throw fe_Refusal{
+                        "a date parameter its callers do not know of", n, false, -1, Type::kReal, false, true};
+                fDeclaredParameters.insert(n);
             } else if (declared == kDeclaredDate) {
-                throw fe_Refusal{"a date parameter, which this compiler does not type yet"};
+                throw fe_Refusal{"a date declaration of something other than locals and parameters"};
             } else if (t[0] == tk_Local) {
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
@@ -2867,6 +2923,23 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         // debug log.
         ioMethod.fPointedLocals = !typer.fBoxedLocals.empty();
         ioMethod.fOpensFrame = true;
+        // A date parameter is copied at the start into a local of any kind,
+        // which its reads read.
+        for (size_t p = 0; p < ioMethod.fParameters.size(); ++p) {
+            if (ioMethod.fParameters[p] != Type::kAny)
+                continue;
+            const auto local = int32_t(ioMethod.fLocals.size());
+            ioMethod.fLocals.push_back(Type::kAny);
+            typer.fDateParameterLocals[int16_t(p + 1)] = local;
+            Stmt copy;
+            copy.fKind = Stmt::Kind::kAssignLocal;
+            copy.fLine = 1;
+            copy.fLocal = local;
+            copy.fValue = Expr::Param(int32_t(p + 1), Type::kAny);
+            copy.fValue->fAnyValue = true;
+            copy.fValue->fDate = true;
+            ioMethod.fBody.push_back(std::move(copy));
+        }
         if (ioMethod.fHasResult) {
             // $0 read back reads a local of the result's type.
             ioMethod.fResultLocal = int32_t(ioMethod.fLocals.size());
@@ -2899,6 +2972,7 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 *outTextParameter = refusal.fTextParameter;
                 if (outParameterType != nullptr)
                     *outParameterType = refusal.fPointerParameter  ? Type::kPointer
+                                        : refusal.fDateParameter   ? Type::kAny
                                         : refusal.fObjectParameter ? Type::kObject
                                                                    : Type::kText;
             }

@@ -34,9 +34,10 @@
 // holding its value, which comes back into it after the command), the
 // parameters of commands whose tables have groups and alternatives matched
 // by what the call gives, values of any kind and dates passed on, dates
-// held in locals (a date plus or minus days, the days between two dates
-// and their comparisons applied by the runtime as the interpreter applies
-// them), the item
+// held in locals and parameters (a parameter declared a date, or handed to
+// a command where it takes one; a date plus or minus days, the days between
+// two dates and their comparisons applied by the runtime as the
+// interpreter applies them), the item
 // of a For each that nothing types held as it is,
 // commands whose last parameter repeats; a local typed by its use (a
 // member read or set on it makes it an object; one assigned a value of any
@@ -72,6 +73,8 @@ struct MethodDirectory {
     std::map<uint32_t, std::vector<bool>> fObjectParameters;
     // The parameters each method follows as pointers.
     std::map<uint32_t, std::vector<bool>> fPointerParameters;
+    // The parameters each method takes dates in (as values of any kind).
+    std::map<uint32_t, std::vector<bool>> fDateParameters;
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
@@ -112,7 +115,8 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // number that the typing met where a text is expected (0 for none); the
 // method then types with a text parameter there (*outParameterType: a
 // text, an object for a parameter met where an object is expected, a
-// pointer for one followed as a pointer).
+// pointer for one followed as a pointer, a value of any kind for one used
+// or declared as a date).
 // *outAssignedObject: an object was assigned to $0.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,

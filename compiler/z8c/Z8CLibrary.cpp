@@ -181,6 +181,7 @@ public:
             typed[inMethod].fBooleanParameters[size_t(inParameter - 1)] = false;
             auto& marks = inType == Type::kObject    ? directory.fObjectParameters
                           : inType == Type::kPointer ? directory.fPointerParameters
+                          : inType == Type::kAny     ? directory.fDateParameters
                                                      : directory.fTextParameters;
             marks[number].resize(count, false);
             marks[number][size_t(inParameter - 1)] = true;

@@ -935,6 +935,11 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
     {"Outer", "$a:=1\n$p:=->$a\n$b:=Inner\n$0:=$p->+$b+$a\n"},
     {"Inner", "$a:=10\n$p:=->$a\n$p->:=$p->+5\n$0:=$a\n"},
     {"AddThrough", "$1->:=$1->+$2\n"},
+    {"DayAfter", "Declare date($1)\n$0:=Day of a date($1+1)\n"},
+    {"DayOf", "$0:=Day of a date($1)\n"},
+    {"DeclaredMonth", "Declare date($1)\n$0:=Month of a date($1)\n"},
+    {"DatesPassed",
+     "$d:=!2021-03-04!\n$0:=(DayAfter(!2020-02-28!)*100)+DeclaredMonth($d)+DeclaredMonth($d+30)+DayOf($d)\n"},
     {"FillFirst", "$1->{1}:=$2\n$0:=$1->{1}+$1->{2}\n"},
     {"DeclaredThrough", "Declare pointer($1)\n$1->:=\"x\"+$1->\n"},
     {"PassPointers", "$x:=1\nAddThrough(->$x;5)\n$q:=->vTarget\nAddThrough($q;2)\n$t:=\"a\"\nDeclaredThrough(->$t)\n"
@@ -992,6 +997,7 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
         "vTarget:=1\nAddThrough(->vTarget;4)\n$loc:=2\nAddThrough(->$loc;3)\nvR:=vTarget+($loc*10)",
         "Declare longint array(aFilled;2)\naFilled{2}:=5\nvR:=FillFirst(->aFilled;9.6)\nvS:=Value to text(aFilled{1})",
         "vTarget:=1\nvR:=FillFirst(->vTarget;1)",
+        "vR:=DatesPassed+(DayAfter(!2020-12-31!)*1000)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1053,6 +1059,8 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     // something else followed with an index.
     EXPECT_EQ(interpreted[20], "0 " + std::to_string(15.0) + " 10");
     EXPECT_NE(interpreted[21].substr(0, 2), "0 ");
+    // Dates passed to compiled methods, from compiled and interpreted code.
+    EXPECT_EQ(interpreted[22], "0 " + std::to_string(1000 + 2900 + 3 + 4 + 4.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
