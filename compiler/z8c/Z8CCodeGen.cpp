@@ -643,6 +643,11 @@ private:
             ++fCallSites;
             ++fObjectCells;
         }
+        // A result of any kind: the cell of its value.
+        if (inStmt.fKind == Stmt::Kind::kAssignResult && fMethod.fResult == z8c::Type::kAny) {
+            ++fCallSites;
+            ++fObjectCells;
+        }
         // An assignment to a variable or a field: its value cell (and an
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
@@ -866,6 +871,25 @@ private:
                 const int32_t kept = fMethod.fResultLocal;
                 if (kept >= 0 && LocalType(kept) != fMethod.fResult)
                     throw cg_Refusal{fLine, "a result kept in a local of another type"};
+                if (fMethod.fResult == z8c::Type::kAny) {
+                    // A value of any kind (a date): in a cell of its own,
+                    // copied into the kept local and the caller's cell.
+                    const int32_t value = CellAt(fNextCell++);
+                    ValueIntoCell(*inStmt.fValue, value, true);
+                    if (kept >= 0)
+                        CallRoutine(
+                            kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
+                            [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                    Xbyak::Label none;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
+                        [&] { mov(r8, qword[rbp + kResultAt]); });
+                    L(none);
+                    break;
+                }
                 if (fMethod.fResult == z8c::Type::kObject) {
                     // The caller's cell references the value's object (its
                     // previous value released).
@@ -1749,6 +1773,9 @@ private:
                 return;
             case Expr::Kind::kAnyOperation:
                 AnyOperation(inExpr);
+                return;
+            case Expr::Kind::kCall:
+                Call(inExpr);
                 return;
             case Expr::Kind::kParam: {
                 // A parameter of any kind: the caller's cell; one not
@@ -2805,7 +2832,13 @@ private:
         // result's cell holds the object of the last call, released first
         // (released on the way out): a callee that assigns none leaves no
         // object.
-        if (inExpr.fType == z8c::Type::kObject) {
+        if (inExpr.fAnyValue) {
+            // A result of any kind (a date): the value of the last call
+            // released, the cell left undefined for the callee to fill.
+            fReleasedCells.push_back(CellAt(result));
+            CallRoutine(
+                kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
+        } else if (inExpr.fType == z8c::Type::kObject) {
             fReleasedCells.push_back(CellAt(result));
             CallRoutine(
                 kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
@@ -2845,13 +2878,13 @@ private:
         // The callee may have stopped the process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        if (inExpr.fAnyValue || inExpr.fType == z8c::Type::kObject) {
+            lea(rax, qword[rbp + CellAt(result)]);
+            return;
+        }
         if (inExpr.fType == z8c::Type::kText) {
             // The callee wrote a text cell, or left the empty text.
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
-            return;
-        }
-        if (inExpr.fType == z8c::Type::kObject) {
-            lea(rax, qword[rbp + CellAt(result)]);
             return;
         }
         lea(rcx, qword[rbp + CellAt(result)]);

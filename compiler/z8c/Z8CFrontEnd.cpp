@@ -759,6 +759,16 @@ public:
             }
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
+                if (n == 0 && fMethod.fResultLocal >= 0 && fMethod.fResult == Type::kAny) {
+                    // The date assigned to $0 so far.
+                    auto any = std::make_unique<Expr>();
+                    any->fKind = Expr::Kind::kAnyLocal;
+                    any->fAnyValue = true;
+                    any->fDate = true;
+                    any->fType = Type::kReal;
+                    any->fValue = fMethod.fResultLocal;
+                    return any;
+                }
                 if (n == 0 && fMethod.fResultLocal >= 0) {
                     // What was assigned to $0 so far (nothing: 0, or the
                     // empty text).
@@ -1039,6 +1049,8 @@ public:
         const bool textResult = text != fDirectory.fTextResults.end() && text->second;
         const auto object = fDirectory.fObjectResults.find(number);
         const bool objectResult = object != fDirectory.fObjectResults.end() && object->second;
+        const auto date = fDirectory.fDateResults.find(number);
+        const bool dateResult = date != fDirectory.fDateResults.end() && date->second;
         std::vector<Type> types(count, Type::kReal);
         const auto texts = fDirectory.fTextParameters.find(number);
         for (size_t p = 0; texts != fDirectory.fTextParameters.end() && p < texts->second.size() && p < types.size();
@@ -1061,12 +1073,19 @@ public:
             if (dates->second[p])
                 types[p] = Type::kAny;
         auto call = Expr::Call(number, std::move(args),
-                               objectResult    ? Type::kObject
+                               dateResult      ? Type::kAny
+                               : objectResult  ? Type::kObject
                                : textResult    ? Type::kText
                                : booleanResult ? Type::kLong
                                                : Type::kReal,
                                std::move(types));
         call->fBoolean = booleanResult;
+        if (dateResult) {
+            // A date, passed on as it is and taken as the type of its use.
+            call->fAnyValue = true;
+            call->fDate = true;
+            call->fType = Type::kReal;
+        }
         return call;
     }
 
@@ -2108,6 +2127,16 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
+                    if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
+                        // A date result, kept as the value it is.
+                        fAssignedDate = fAssignedDate || s.fValue->fDate;
+                        if (fMethod.fResult != Type::kAny)
+                            throw fe_Refusal{"a date assigned to a result that holds another type"};
+                        if (!s.fValue->fDate)
+                            throw fe_Refusal{"a value that is not a date assigned to a date result"};
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (s.fValue->fAnyValue)
                         s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
                                    : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
@@ -2282,6 +2311,8 @@ public:
     bool fAssignedText = false;
     // Likewise for an object.
     bool fAssignedObject = false;
+    // A date was.
+    bool fAssignedDate = false;
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
@@ -2863,7 +2894,7 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType, bool* outAssignedObject)
+                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -2983,6 +3014,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             *outAssignedText = typer.fAssignedText;
         if (outAssignedObject != nullptr)
             *outAssignedObject = typer.fAssignedObject;
+        if (outAssignedDate != nullptr)
+            *outAssignedDate = typer.fAssignedDate;
         return typed;
     }
 }

@@ -34,8 +34,9 @@
 // holding its value, which comes back into it after the command), the
 // parameters of commands whose tables have groups and alternatives matched
 // by what the call gives, values of any kind and dates passed on, dates
-// held in locals and parameters (a parameter declared a date, or handed to
-// a command where it takes one; a date plus or minus days, the days between
+// held in locals, parameters and results (a parameter declared a date, or
+// handed to a command where it takes one; a method assigned a date gives
+// dates; a date plus or minus days, the days between
 // two dates and their comparisons applied by the runtime as the
 // interpreter applies them), the item
 // of a For each that nothing types held as it is,
@@ -80,6 +81,9 @@ struct MethodDirectory {
     std::map<uint32_t, bool> fTextResults;
     // The methods whose result is an object (outAssignedObject).
     std::map<uint32_t, bool> fObjectResults;
+    // The methods whose result is a date, held as a value of any kind
+    // (outAssignedDate).
+    std::map<uint32_t, bool> fDateResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -117,10 +121,12 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // text, an object for a parameter met where an object is expected, a
 // pointer for one followed as a pointer, a value of any kind for one used
 // or declared as a date).
-// *outAssignedObject: an object was assigned to $0.
+// *outAssignedObject: an object was assigned to $0; *outAssignedDate: a
+// date was.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
-                              Type* outParameterType = nullptr, bool* outAssignedObject = nullptr);
+                              Type* outParameterType = nullptr, bool* outAssignedObject = nullptr,
+                              bool* outAssignedDate = nullptr);
 
 }   // namespace z8c

@@ -195,13 +195,14 @@ public:
             for (size_t m = 0; m < fMethods.size(); ++m) {
                 const uint32_t number = uint32_t(m + 1);
                 if (directory.fBooleanResults[number] || directory.fTextResults[number] ||
-                    directory.fObjectResults[number]) {
+                    directory.fObjectResults[number] || directory.fDateResults[number]) {
                     // Known by its result; its parameters may still turn
                     // out texts.
                     Method method = trial(m);
                     method.fBooleanResult = directory.fBooleanResults[number];
                     method.fResult = method.fBooleanResult              ? Type::kLong
                                      : directory.fObjectResults[number] ? Type::kObject
+                                     : directory.fDateResults[number]   ? Type::kAny
                                                                         : Type::kText;
                     int32_t line = 0;
                     std::string error;
@@ -215,12 +216,15 @@ public:
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false, text = false, object = false;
+                bool boolean = false, text = false, object = false, date = false;
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
                 (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
-                                 &object);
+                                 &object, &date);
                 if (takeParameter(m, parameter, parameterType)) {
+                    found = true;
+                } else if (date) {
+                    directory.fDateResults[number] = true;
                     found = true;
                 } else if (object) {
                     directory.fObjectResults[number] = true;
@@ -249,6 +253,8 @@ public:
                 typed[m].fResult = Type::kText;
             if (directory.fObjectResults[uint32_t(m + 1)])
                 typed[m].fResult = Type::kObject;
+            if (directory.fDateResults[uint32_t(m + 1)])
+                typed[m].fResult = Type::kAny;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;

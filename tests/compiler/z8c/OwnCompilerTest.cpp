@@ -937,6 +937,8 @@ const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
     {"AddThrough", "$1->:=$1->+$2\n"},
     {"DayAfter", "Declare date($1)\n$0:=Day of a date($1+1)\n"},
     {"DayOf", "$0:=Day of a date($1)\n"},
+    {"NextDay", "Declare date($1)\n$0:=$1+1\n$0:=$0+0\n"},
+    {"DatesReturned", "$d:=NextDay(!2020-02-28!)\n$0:=Day of a date($d)+Day of a date(NextDay($d))\n"},
     {"DeclaredMonth", "Declare date($1)\n$0:=Month of a date($1)\n"},
     {"DatesPassed",
      "$d:=!2021-03-04!\n$0:=(DayAfter(!2020-02-28!)*100)+DeclaredMonth($d)+DeclaredMonth($d+30)+DayOf($d)\n"},
@@ -998,6 +1000,7 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
         "Declare longint array(aFilled;2)\naFilled{2}:=5\nvR:=FillFirst(->aFilled;9.6)\nvS:=Value to text(aFilled{1})",
         "vTarget:=1\nvR:=FillFirst(->vTarget;1)",
         "vR:=DatesPassed+(DayAfter(!2020-12-31!)*1000)",
+        "vR:=DatesReturned+(Day of a date(NextDay(!2020-12-31!))*100)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1061,6 +1064,9 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     EXPECT_NE(interpreted[21].substr(0, 2), "0 ");
     // Dates passed to compiled methods, from compiled and interpreted code.
     EXPECT_EQ(interpreted[22], "0 " + std::to_string(1000 + 2900 + 3 + 4 + 4.0) + " ");
+    // Dates given back by compiled methods, to compiled and interpreted
+    // callers.
+    EXPECT_EQ(interpreted[23], "0 " + std::to_string(29 + 1 + 100.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
 }
