@@ -269,9 +269,28 @@ int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
     if (V8ZPointer::IsNil(outRecord))
         return kNilPointerError;
     // Pointers to variables are followed (a local in the frame it was made
-    // in); a field is not.
-    if (outRecord.fIsVariable == 0 || outRecord.fKind > 2)
+    // in), and to fields (the caller reads or writes the field).
+    if (outRecord.fIsVariable == 0)
+        return 0;
+    if (outRecord.fKind > 2)
         return kPointerExpectedError;
+    return 0;
+}
+
+// The field a field pointer points to, read from the current record of its
+// table as the interpreter reads one; a table pointer reads nothing.
+int32_t rtr_ReadPointedField(VDBLanguageContext_interpreted& inContext, const pointeurrec& inRecord, Cell& outRead)
+{
+    int16_t field = 0, table = 0;
+    std::memcpy(&field, inRecord.fName, 2);
+    std::memcpy(&table, inRecord.fName + 2, 2);
+    if (field == 0)
+        return 0;
+    const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+    ovak::VDB8ZTableProxy* proxy = db.fTableOfContext != nullptr ? db.fTableOfContext(&inContext, table) : nullptr;
+    if (proxy != nullptr && db.fReadField(proxy, field, &outRead, &inContext) == ovak::kFieldCall_BlobRefused)
+        return -108;
+    outRead.fSpare = 3;
     return 0;
 }
 
@@ -407,6 +426,15 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (context != nullptr) {
                 pointeurrec record{};
                 err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+                if (err == 0 && record.fIsVariable == 0) {
+                    // A field of the current record of its table, read as
+                    // the interpreter reads one (a table: nothing).
+                    err = words[3] != 0 ? ovak::kLangErr_UnexpectedToken : rtr_ReadPointedField(*context, record, read);
+                    if (err != 0)
+                        rtr_Fault(inRt, inPg, err);
+                    rtr_TakeRead(inRt, inPg, read, result, expected, false, err != 0 ? 1 : 0);
+                    break;
+                }
                 if (err == 0)
                     err = rtr_PointerIndex(record, words[3]);
                 if (err == 0)
@@ -430,6 +458,29 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             }
             pointeurrec record{};
             int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+            if (pointed == 0 && record.fIsVariable == 0) {
+                // A field of the current record of its table, stored as the
+                // interpreter stores one.
+                if (words[2] != 0) {
+                    rtr_Fault(inRt, inPg, ovak::kLangErr_UnexpectedToken);
+                    break;
+                }
+                int16_t field = 0, table = 0;
+                std::memcpy(&field, record.fName, 2);
+                std::memcpy(&table, record.fName + 2, 2);
+                const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+                ovak::VDB8ZTableProxy* proxy =
+                    field != 0 && db.fTableOfContext != nullptr ? db.fTableOfContext(context, table) : nullptr;
+                if (proxy == nullptr)
+                    break;
+                const int err = db.fWriteField(proxy, field, reinterpret_cast<const Cell*>(words[3]), context);
+                if (err != ovak::kFieldCall_OK)
+                    rtr_Fault(inRt, inPg,
+                              err == ovak::kFieldCall_OutOfRange ? 53
+                              : err == ovak::kFieldCall_BadKind  ? 18
+                                                                 : 54);
+                break;
+            }
             if (pointed == 0)
                 pointed = rtr_PointerIndex(record, words[2]);
             if (pointed != 0) {
@@ -601,6 +652,35 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (words != nullptr && words[2] != 0 && process != nullptr)
                 process->OpenFrame(false, words[2], words[0] != 0);
             break;
+        case 2077: {
+            // A pointer to the field (or table) of the token of word 1 (the
+            // table of the block the code runs in for none), made as the
+            // interpreter makes one, into the result cell (word 0).
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            result->fSpare = 3;
+            const auto* token = reinterpret_cast<const uint8_t*>(words[1]);
+            int16_t field = 0, table = 0;
+            std::memcpy(&field, token + 2, 2);
+            std::memcpy(&table, token + 4, 2);
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            const calcblock* block = context != nullptr ? context->GetExecutingBlock() : nullptr;
+            if (table == 0 && block != nullptr)
+                table = block->fTable;
+            pointeurrec record{};
+            record.fIsVariable = 0;
+            std::memcpy(record.fName, &field, 2);
+            std::memcpy(record.fName + 2, &table, 2);
+            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+            if (pointer == nullptr)
+                break;   // a pointer to no table is the nil pointer
+            result->fKind = CV_Pointer;
+            cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+            break;
+        }
         case 2067: {
             // A variable of the process's interpreted code read into the
             // result cell (word 0, the kind read in its second byte): word

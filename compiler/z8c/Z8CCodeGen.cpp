@@ -197,6 +197,7 @@ constexpr uint32_t kReadFieldSelector = 2049;
 constexpr uint32_t kReadThroughSelector = 2069;
 constexpr uint32_t kAssignThroughSelector = 2070;
 constexpr uint32_t kMakePointerSelector = 2071;
+constexpr uint32_t kMakeFieldPointerSelector = 2077;
 // A value cell of the code taken as the kind in the result cell's second
 // byte.
 constexpr uint32_t kTakeValueSelector = 2072;
@@ -1562,7 +1563,10 @@ private:
         const int32_t result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
-        VariableCall(kMakePointerSelector, inExpr, result, 0);
+        if (inExpr.fLeft && inExpr.fLeft->fKind == Expr::Kind::kField)
+            VariableCall(kMakeFieldPointerSelector, *inExpr.fLeft, result, 0);   // the field's token
+        else
+            VariableCall(kMakePointerSelector, inExpr, result, 0);
         lea(rax, qword[rbp + result]);
     }
 

@@ -793,9 +793,20 @@ public:
             case tk_Pointer: {
                 // A pointer to a process or interprocess variable.
                 const uint8_t* target = ioLine.Next();
+                if (target[0] == tk_Criterion) {
+                    // A pointer to a field (or a table), made as the
+                    // interpreter makes one.
+                    if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
+                        throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
+                    auto pointer = std::make_unique<Expr>();
+                    pointer->fKind = Expr::Kind::kPointerTo;
+                    pointer->fType = Type::kPointer;
+                    pointer->fLeft = Criterion(target, Expr::Kind::kField);
+                    return pointer;
+                }
                 if (target[0] != tk_Variable && target[0] != tk_Interprocess && target[0] != tk_Local)
-                    throw fe_Refusal{"a pointer to something other than a variable, which this compiler does not "
-                                     "make yet"};
+                    throw fe_Refusal{"a pointer to something other than a variable or a field, which this compiler "
+                                     "does not make yet"};
                 if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
                     throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
                 auto pointer = target[0] == tk_Local ? BoxedLocal(target) : Variable(target);

@@ -409,8 +409,9 @@ TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)
 }   // namespace
 
 // Fields of the current record in compiled code: read as the interpreter
-// reads them (numbers, texts), stored as it stores them, tables and fields
-// handed to commands; a value the field refuses is the interpreter's error.
+// reads them (numbers, texts), stored as it stores them, through pointers
+// too, tables and fields handed to commands; a value the field refuses is
+// the interpreter's error.
 class CompiledFields : public datatest::DataFixture {};
 
 TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
@@ -438,6 +439,17 @@ TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
     EXPECT_EQ(RunTyped(*fHarness, typed), interpreted);
     EXPECT_GT(interpreted, 3000);
     EXPECT_EQ(CurrentName(), "Bob/x");
+
+    // Pointers to fields of the current record: read and assigned through.
+    fHarness->AddMethod("m", "Select all records([Clients])\nGo to last record([Clients])\n$p:=->[Clients]Code\n"
+                             "$q:=->[Clients]Name\n$p->:=7\n$q->:=\"Q\"\n$0:=($p->*10)+Length of a text($q->+\"ab\")");
+    ASSERT_EQ(fHarness->Run("vI:=m"), 0);
+    EXPECT_EQ(fHarness->Real("vI"), 73);
+    z8c::Method pointers;
+    ASSERT_TRUE(Type(*fHarness, pointers, line, error)) << line << ": " << error;
+    fHarness->Run("[Clients]Code:=0\n[Clients]Name:=\"\"");
+    EXPECT_EQ(RunTyped(*fHarness, pointers), 73);
+    EXPECT_EQ(CurrentName(), "Q");
 
     fHarness->AddMethod("m", refused);
     const int interpretedError = fHarness->Run("vI:=m");
