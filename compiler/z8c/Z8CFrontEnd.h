@@ -20,7 +20,7 @@
 // functions called; a member takes the type of its use); process and
 // interprocess variables, the elements and counts of their arrays (their
 // elements assigned too), fields of the current record and what pointers
-// to those variables point to, each of the kind it holds when the code
+// to those variables and to fields point to, each of the kind it holds when the code
 // runs and taken as the type of its use; locals that pointers point to and
 // local arrays of two dimensions, kept among the interpreter's locals of
 // the method's frame and reached as those variables are; pointer parameters
