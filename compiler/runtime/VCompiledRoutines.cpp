@@ -550,6 +550,20 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             // A local's: the frame it lives in.
             VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
             record.fExtra = record.fKind == 0 && context != nullptr ? int32_t(context->GetCurrentFrameID()) : 0;
+            if (words[3] != 0) {
+                // An element of the variable's array (the longint cell of
+                // word 3), which must be an array, as the interpreter wants.
+                int32_t index = 0;
+                if (!CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
+                    index = 0;
+                const V8ZVariables::Entry* entry =
+                    context != nullptr ? context->FindVariable(record.fKind, record.fName, false) : nullptr;
+                if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
+                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
+                    break;
+                }
+                record.fIndex = index;
+            }
             V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
             if (pointer == nullptr) {
                 rtr_Fault(inRt, inPg, -108);

@@ -1563,10 +1563,19 @@ private:
         const int32_t result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
-        if (inExpr.fLeft && inExpr.fLeft->fKind == Expr::Kind::kField)
+        if (inExpr.fLeft && inExpr.fLeft->fKind == Expr::Kind::kField) {
             VariableCall(kMakeFieldPointerSelector, *inExpr.fLeft, result, 0);   // the field's token
-        else
+        } else if (inExpr.fRight) {
+            // A pointer to an element: its index in the cell before the result.
+            const int32_t index = CellAt(fNextCell - 2);
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+            VariableCall(kMakePointerSelector, inExpr, result, index);
+        } else {
             VariableCall(kMakePointerSelector, inExpr, result, 0);
+        }
         lea(rax, qword[rbp + result]);
     }
 

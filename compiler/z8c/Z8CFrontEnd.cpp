@@ -807,12 +807,19 @@ public:
                 if (target[0] != tk_Variable && target[0] != tk_Interprocess && target[0] != tk_Local)
                     throw fe_Refusal{"a pointer to something other than a variable or a field, which this compiler "
                                      "does not make yet"};
-                if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
-                    throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
+                if (ioLine.Peek()[0] == tk_Member)
+                    throw fe_Refusal{"a pointer to a member, which this compiler does not make yet"};
                 auto pointer = target[0] == tk_Local ? BoxedLocal(target) : Variable(target);
                 pointer->fKind = Expr::Kind::kPointerTo;
                 pointer->fAnyValue = false;
                 pointer->fType = Type::kPointer;
+                // ->v{i}: a pointer to an element of the array.
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    pointer->fRight = ElementIndex(ioLine);
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"a pointer to an element of two dimensions, which this compiler does not "
+                                         "make yet"};
+                }
                 return pointer;
             }
             case tk_Criterion:

@@ -146,7 +146,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Declare longint array($a;2;2;2)", 1, "parameters are not closed"},
         {"Declare longint array($a;2;2)\n$x:=$a{1}{1}{1}", 2, "more than two dimensions"},
         {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
-        {"$p:=->vA{1}", 1, "pointer to an element"},
+        {"$p:=->vA{1}{2}", 1, "pointer to an element of two dimensions"},
         {"$n:=1\n$m:=$n->", 2, "-> after something other than a local or parameter that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
         {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},
@@ -295,6 +295,8 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         "$v:=Length of a text(vGrid{2}{2})+(Array length(vGrid)*10)",
         "Declare real array($r;3)\n$r{2}:=4\n$p:=->$r\n$r{3}:=$r{2}/8\n$v:=$r{2}+$r{3}+Array length($r)",
         "Declare real array($r;3)\n$p:=->$r\n$p->{2}:=4\n$p->{3}:=$p->{2}+0.5\n$v:=$r{3}+(Array length($r)*10)",
+        "Declare real array($r;3)\n$p:=->$r{2}\n$p->:=6\nDeclare longint array(vArr;3)\n$q:=->vArr{3}\n"
+        "$q->:=4.4\n$q->:=$q->*2\n$v:=$r{2}+$p->+(vArr{3}*100)",
         // Modulo by constants of both signs, small and large, of both
         // signs and the extremes of the left side, a real divisor rounded.
         "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"
