@@ -118,6 +118,9 @@ void VCompiledProcess::GetCurrentPosition(uint32_t& outMethodNumber, int32_t& ou
 
 void VCompiledProcess::SetDebugLog(bool inOn)
 {
+    // Code that does not open its frames for the log is never asked to.
+    if (inOn && !fRuntime.GetImage().GetHeader().WithLogFrames())
+        return;
     __atomic_store_n(&fGlobals->fDebugLog, uint8_t(inOn ? 1 : 0), __ATOMIC_RELAXED);
     __atomic_store_n(&fGlobals->fStackLimit, inOn ? uint64_t(1) : fStackLimit, __ATOMIC_RELAXED);
 }

@@ -60,6 +60,9 @@ constexpr uint32_t kHeaderRangeCheckingBit = 0x80000000u;
 constexpr uint32_t kFlag_UnicodeText = 1u << 0;
 constexpr uint32_t kFlag_MethodDescriptors = 1u << 1;
 constexpr uint32_t kFlag_Required = 1u << 2;   // a header without it is refused
+// The methods open their frame for the debug log when the runtime's stack
+// check gives 2 (kPG_DebugLog); code without it is never asked to.
+constexpr uint32_t kFlag_LogFrames = 1u << 3;
 
 // The format versions a runtime accepts.
 constexpr uint32_t kOldestVersion = 37;
