@@ -135,19 +135,31 @@ void VCompiledProcess::RaiseFault(int32_t inError)
         fFaultHandler(*this, fault);
 }
 
+// A run of compiled code starts a call chain of its own, so that its first
+// method knows it has no compiled caller (a run inside another, through
+// interpreted code, included); the chain of the run around it comes back
+// after.
 int64_t VCompiledProcess::ExecMethod(uint32_t inNumber)
 {
     if (inNumber == 0 || inNumber > fRuntime.GetImage().GetHeader().fMethodCount)
         return 0;
-    return CallAsmPart(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber));
+    const uint64_t around = fCallChainSlot;
+    fCallChainSlot = 0;
+    const int64_t result = CallAsmPart(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber));
+    fCallChainSlot = around;
+    return result;
 }
 
 int64_t VCompiledProcess::ExecMethodWithCells(uint32_t inNumber, const std::vector<uint64_t>& inCells)
 {
     if (inNumber == 0 || inNumber > fRuntime.GetImage().GetHeader().fMethodCount || inCells.empty())
         return 0;
-    return CallAsmPart2(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber), inCells.size() - 1,
-                        &inCells.back());
+    const uint64_t around = fCallChainSlot;
+    fCallChainSlot = 0;
+    const int64_t result = CallAsmPart2(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber),
+                                        inCells.size() - 1, &inCells.back());
+    fCallChainSlot = around;
+    return result;
 }
 
 // The runtime -------------------------------------------------------------

@@ -1083,7 +1083,9 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
         // The log stopped and started again inside a method it logs.
         {"LogSwitch", "$0:=LogInner(1)\nSet database setting(34;0)\n$0:=$0+LogInner(2)\nSet database setting(34;1)\n"
                       "$0:=$0+LogInner(3)\n"},
-        {"LogSwitching", "$0:=LogSwitch+LogInner(4)\n"}};
+        {"LogSwitching", "$0:=LogSwitch+LogInner(4)\n"},
+        // A compiled run inside another, through interpreted code.
+        {"LogNested", "$r:=0\nExecute method(\"LogInner\";$r;6)\n$0:=$r+LogInner(1)\n"}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     json errors;
@@ -1119,6 +1121,8 @@ TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
         EXPECT_EQ(h.Real("vR"), 4 + 6 + 5 + 2);
         EXPECT_EQ(h.Run("vR:=LogSwitching"), 0);
         EXPECT_EQ(h.Real("vR"), 2 + 4 + 6 + 8);
+        EXPECT_EQ(h.Run("vR:=LogNested"), 0);
+        EXPECT_EQ(h.Real("vR"), 12 + 2);
         VDebugLogger::GlobalStopLog(&h.Root());
         std::ifstream in(sFolder + "/8ZDebugLog_1.txt");
         std::vector<std::string> lines;
