@@ -86,6 +86,7 @@ std::string VCompiledCodeRefusal::BlockName() const
 }
 
 bool VCompiledHeader::WithUnicodeText() const { return (fFlags & kFlag_UnicodeText) != 0; }
+bool VCompiledHeader::WithLogFrames() const { return (fFlags & kFlag_LogFrames) != 0; }
 
 uint64_t VCompiledHeader::RuntimeBlockSize() const
 {

@@ -72,6 +72,8 @@ struct VCompiledHeader {
     std::vector<uint8_t> fBytes;   // the 92 bytes as stored
 
     bool WithUnicodeText() const;
+    // Its methods open their frame for the debug log (kFlag_LogFrames).
+    bool WithLogFrames() const;
     bool WithLongNames() const { return fVersion > 38; }
     bool WithCallChain() const { return fVersion > 40; }
     // Bytes of the runtime globals block: the interprocess variables, the

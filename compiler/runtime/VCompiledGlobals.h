@@ -47,7 +47,8 @@ struct tProcessGlobals {
     uint8_t fAbort;
     uint8_t fRangeChecking;
     uint8_t fAssertions;
-    uint8_t fReserved35[9];
+    uint8_t fDebugLog;
+    uint8_t fReserved36[8];
     uint64_t fLinkedProcessGlobals;
     uint64_t fStackStart;
     uint64_t fStackLimit;
@@ -81,6 +82,7 @@ static_assert(offsetof(tProcessGlobals, fCurrentLine) == z8c_block::kPG_CurrentL
 static_assert(offsetof(tProcessGlobals, fAbort) == z8c_block::kPG_Abort);
 static_assert(offsetof(tProcessGlobals, fRangeChecking) == z8c_block::kPG_RangeChecking);
 static_assert(offsetof(tProcessGlobals, fAssertions) == z8c_block::kPG_Assertions);
+static_assert(offsetof(tProcessGlobals, fDebugLog) == z8c_block::kPG_DebugLog);
 static_assert(offsetof(tProcessGlobals, fLinkedProcessGlobals) == z8c_block::kPG_LinkedProcessGlobals);
 static_assert(offsetof(tProcessGlobals, fStackStart) == z8c_block::kPG_StackStart);
 static_assert(offsetof(tProcessGlobals, fStackLimit) == z8c_block::kPG_StackLimit);
@@ -114,4 +116,7 @@ int64_t CallAsmPart3(tRtGlobals* inRt, tProcessGlobals* inPg, void* inData, cons
 // The entry of a method that is not loaded yet: loads it, puts it in the
 // table and continues into it with the arguments it was called with.
 void MyLoadSeg();
+// Where a method whose frame the debug log opened returns: closes the
+// frame and goes on where the method was to return.
+void CompiledLoggedReturn();
 }

@@ -3,13 +3,18 @@
 // code.
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/runtime/VCompiledEntry.h"
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDebugLogger.h"
+#include "interpreter/VInterpreterLoop.h"
+#include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "values/ChampVar.h"
@@ -61,6 +66,66 @@ public:
             return fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line) && !fOwner.IsAborting() ? 1
                                                                                                                  : 2;
         });
+        fProcess->SetFrameOpener([this](VCompiledProcess& ioProcess, bool inOpen, uint64_t inRecord, bool inPointed,
+                                        uint64_t inArguments) -> uint64_t {
+            if (!inOpen) {
+                if (fLocalFrames.empty() || (inRecord != 0 && fLocalFrames.back()->fRecord != inRecord))
+                    return 0;   // the method's frame was the compiled run's, or none
+                if (fLocalFrames.back()->fLogged)
+                    VDebugLogger::GlobalEndLog(&fOwner);
+                const uint64_t back = fLocalFrames.back()->fReturn;
+                fOwner.PopFrame();
+                fLocalFrames.pop_back();
+                return back;
+            }
+            // A frame named after the method, without lines, as the
+            // compiled run's own is.
+            uint32_t method = 0;
+            int32_t line = 0;
+            ioProcess.GetCurrentPosition(method, line);
+            auto frame = std::make_unique<LocalsFrame>(&fOwner);
+            frame->fRecord = inRecord;
+            frame->fPointed = inPointed;
+            frame->fBlock.fParameters = nullptr;
+            frame->fBlock.fParameterCount = 0;
+            if (inArguments != 0 && fOwner.HasActiveDebugLogger()) {
+                // What the method was given, copied for the log to show:
+                // the count word, then the addresses of the result and of
+                // each parameter (null for one not passed).
+                int32_t count = 0;
+                std::memcpy(&count, reinterpret_cast<const void*>(inArguments), sizeof count);
+                count = std::clamp(count, 0, 255);
+                frame->fCopies.resize(size_t(count) + 1);
+                for (auto& cell : frame->fCopies) {
+                    std::memset(&cell, 0, sizeof cell);
+                    cell.fKind = CV_Undefined;
+                }
+                for (int32_t p = 1; p <= count; ++p) {
+                    uint64_t address = 0;
+                    std::memcpy(&address, reinterpret_cast<const void*>(inArguments + 8 + 8 * uint64_t(p)),
+                                sizeof address);
+                    if (address != 0 && !copycv(reinterpret_cast<const Cell*>(address), &frame->fCopies[size_t(p)]))
+                        frame->fCopies[size_t(p)].fKind = CV_Undefined;
+                }
+                frame->fBlock.fParameters = frame->fCopies.data();
+                frame->fBlock.fParameterCount = count;
+            }
+            frame->fBlock.fCode = nullptr;
+            frame->fLink.fContext = &fOwner;
+            frame->fLink.fBlock = &frame->fBlock;
+            frame->fLink.fValue.fKind = CV_Undefined;
+            fOwner.PushFrame(&frame->fLink, fRoot.GetCompiledMethodName(method), nullptr);
+            // The debug log takes the call as it takes an interpreted one.
+            frame->fLogged = fOwner.HasActiveDebugLogger() && VDebugLogger::GlobalLogBeginMethod(&fOwner);
+            if (!inPointed && inArguments != 0) {
+                // The method returns through the closing of its frame.
+                const auto slot = reinterpret_cast<uint64_t*>(inArguments - 8);
+                frame->fReturn = *slot;
+                *slot = reinterpret_cast<uint64_t>(&CompiledLoggedReturn);
+            }
+            fLocalFrames.push_back(std::move(frame));
+            return 0;
+        });
         fProcess->SetCommandRunner(
             [this](VCompiledProcess& ioProcess, int32_t inCommand, int32_t inCount, void* const* inCells) {
                 return RunCommand(ioProcess, inCommand, inCount, inCells);
@@ -70,6 +135,7 @@ public:
     int32_t DoExecute(uint32_t inNumber, int32_t inCount, champvar_template<256>* ioCells) override
     {
         AbortContext(fOwner.IsAborting());
+        NoteDebugLog();
         (void)ExecPCodeWithParams(*fProcess, inNumber, inCount, ioCells);
         // A fault stopped this run only; the next call starts afresh unless
         // the process itself is aborted.
@@ -173,8 +239,44 @@ private:
         // two lines of interpreted code.
         if (inCommand > 0)
             fOwner.CheckTaskThingsToDo();
+        NoteDebugLog();
         return !fOwner.IsAborting();
     }
+
+    // Whether the process writes the debug log, for the code's methods to
+    // see at their entry: noted when a run starts and after each command (a
+    // command starts and stops the log).
+    void NoteDebugLog()
+    {
+        const bool on = fOwner.HasActiveDebugLogger();
+        if (on != (fProcess->GetGlobals()->fDebugLog != 0))
+            fProcess->SetDebugLog(on);
+    }
+
+    // The interpreter's frames opened for compiled methods whose locals
+    // pointers point to, innermost last.
+    // Each knows the frame record of its method, and whether it logged.
+    struct LocalsFrame {
+        explicit LocalsFrame(VDBLanguageContext_interpreted* inContext) : fBlock(inContext) {}
+        ~LocalsFrame()
+        {
+            for (auto& cell : fCopies)
+                DisposeCV(&cell);
+        }
+        LocalsFrame(const LocalsFrame&) = delete;
+        LocalsFrame& operator=(const LocalsFrame&) = delete;
+        calcblock fBlock;
+        cctLink fLink;
+        // The method's parameters as the log shows them (index 0 unused).
+        std::vector<Cell> fCopies;
+        uint64_t fRecord = 0;
+        bool fPointed = false;
+        bool fLogged = false;
+        // Where the method returns, when it returns through the frame's
+        // closing.
+        uint64_t fReturn = 0;
+    };
+    std::vector<std::unique_ptr<LocalsFrame>> fLocalFrames;
 
     std::shared_ptr<const VCompiledLanguageRoot> fKept;
     const VCompiledLanguageRoot& fRoot;

@@ -23,6 +23,8 @@
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/Conversions.h"
+#include "values/JSONMapping.h"
+#include "toolbox/VJSONIter.h"
 
 using ovak::UniChar;
 using ovak::VCompiledProcess;
@@ -92,6 +94,11 @@ using Cell = champvar_template<256>;
 // The kind marks of a result cell's second byte that the code sets before a
 // read: a value of any kind, taken as it is.
 constexpr uint8_t kAnyKindMark = 0xFF;
+// Bits beside the kind read: an undefined value taken as the kind's empty
+// value (an assignment), or raising the interpreter's error of an operator
+// on an undefined value (an operator's side).
+constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
+constexpr int32_t kUndefinedOperandError = 15;
 
 // A value read for the code (a member, a variable) into its result cell,
 // whose second byte named the kind the code reads: a longint read as a real
@@ -104,6 +111,12 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
                   bool inStop, int inRaised)
 {
     const bool stop = inStop || inRaised == 2;
+    // The bits beside the kind: what an undefined value gives.
+    uint8_t undefined = 0;
+    if (inExpected != kAnyKindMark) {
+        undefined = inExpected & (kReadUndefinedAsEmpty | kReadUndefinedOperand);
+        inExpected &= uint8_t(~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+    }
     if (inExpected == CV_Real && ioRead.fKind == CV_Long) {
         const double value = double(cv_Get<int32_t>(ioRead, kCVOffPayload));
         ioRead.fKind = CV_Real;
@@ -116,12 +129,19 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
         outResult->fSpare = 3;
         return;
     }
+    const bool wasUndefined = ioRead.fKind == CV_Undefined;
     DisposeCV(&ioRead);
     BuildEmptyCV(inExpected == kAnyKindMark ? uint8_t(CV_Undefined) : inExpected, 0, outResult);
     outResult->fSpare = 3;
     if (stop)
         inPg->fAbort = 1;
-    else if (inRaised == 0)
+    else if (inRaised != 0)
+        return;
+    else if (wasUndefined && undefined == kReadUndefinedAsEmpty)
+        return;   // assigned, it is the empty value, as the interpreter's assignment leaves it
+    else if (wasUndefined && undefined == kReadUndefinedOperand)
+        rtr_Fault(inRt, inPg, kUndefinedOperandError);
+    else
         rtr_RuntimeError(inRt, inPg, 8);
 }
 
@@ -140,9 +160,10 @@ constexpr uint8_t kReadValue = 0, kReadElement = 1, kReadCount = 2;
 // as the number of its current element), element inIndex of its array, or
 // its array's count. 0, or the language error the interpreter raises.
 int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inScope, const unsigned char* inName,
-                         uint8_t inWhat, int32_t inIndex, Cell& outRead)
+                         uint8_t inWhat, int32_t inIndex, Cell& outRead, uint32_t inFrame = 0, int32_t inIndex2 = -1)
 {
-    const V8ZVariables::Entry* entry = inContext.FindVariable(inScope, inName, false);
+    // A local (scope 0) of frame inFrame, the current one for 0.
+    const V8ZVariables::Entry* entry = inContext.FindVariableInFrame(inScope, inName, inFrame, false);
     const bool array = entry != nullptr && IsArrayKind(entry->fValue.fKind);
     switch (inWhat) {
         case kReadValue:
@@ -169,7 +190,7 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
             std::memset(&element, 0, sizeof element);
             element.fKind = CV_Undefined;
             bool owns = false;
-            const int err = GetArrayCVElem(&entry->fValue, inIndex, -1, &element, &owns, false);
+            const int err = GetArrayCVElem(&entry->fValue, inIndex, inIndex2, &element, &owns, false);
             if (err != kCV_OK)
                 return err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray;
             const bool copied = copycv(&element, &outRead);
@@ -180,6 +201,35 @@ int32_t rtr_ReadVariable(VDBLanguageContext_interpreted& inContext, uint8_t inSc
         default:
             return ovak::kLangErr_NotAnArray;
     }
+}
+
+// The second index of an element of an array of two dimensions, in the
+// high half of a variable operation's scope word (-1 for none).
+int32_t rtr_SecondIndex(uint64_t inScopeWord)
+{
+    return (inScopeWord & 0x10000) != 0 ? int32_t(uint32_t(inScopeWord >> 32)) : -1;
+}
+
+// ioValue (handed over) assigned to element inIndex of the variable of
+// inEntry as the interpreter assigns one: converted to the array's kind, a
+// BLOB taking the value's low byte at its index; 0, or the error the
+// interpreter raises.
+int32_t rtr_AssignElement(V8ZVariables::Entry& ioEntry, int32_t inIndex, Cell& ioValue, int32_t inIndex2 = -1)
+{
+    Cell* slot = &ioEntry.fValue;
+    if (slot->fKind == CV_Blob && inIndex2 == -1) {
+        const int err = SetBlobByte(*slot, inIndex, ioValue);
+        DisposeCV(&ioValue);
+        ++ioEntry.fStamp;
+        return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : 54;
+    }
+    if (!IsArrayKind(slot->fKind)) {
+        DisposeCV(&ioValue);
+        return ovak::kLangErr_NotAnArray;
+    }
+    const int err = SetArrayCVElem(slot, inIndex, inIndex2, &ioValue, kCVSetHandOver | kCVSetConvert);
+    ++ioEntry.fStamp;
+    return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : err == kCV_BadKind ? 54 : -108;
 }
 
 // The table and field of a field token for the code of a process: the
@@ -197,6 +247,11 @@ bool rtr_ResolveField(VDBLanguageContext_interpreted& inContext, const uint8_t* 
            outField != 0;
 }
 
+// For each over something that is neither a collection nor an object, and
+// the end position that means the end of the collection.
+constexpr int32_t kNotIterableError = 314;
+constexpr int32_t kIterateToEnd = -2000000000;
+
 // The language's errors of pointers: none where one is expected, a nil
 // one followed.
 constexpr int32_t kPointerExpectedError = 56;
@@ -213,10 +268,46 @@ int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
     pointer->GetLegacyPointer(outRecord);
     if (V8ZPointer::IsNil(outRecord))
         return kNilPointerError;
-    // The code makes pointers to process and interprocess variables only;
-    // a field or a local reached otherwise is not followed.
-    if (outRecord.fIsVariable == 0 || (outRecord.fKind != 1 && outRecord.fKind != 2))
+    // Pointers to variables are followed (a local in the frame it was made
+    // in), and to fields (the caller reads or writes the field).
+    if (outRecord.fIsVariable == 0)
+        return 0;
+    if (outRecord.fKind > 2)
         return kPointerExpectedError;
+    return 0;
+}
+
+// The field a field pointer points to, read from the current record of its
+// table as the interpreter reads one; a table pointer reads nothing.
+int32_t rtr_ReadPointedField(VDBLanguageContext_interpreted& inContext, const pointeurrec& inRecord, Cell& outRead)
+{
+    int16_t field = 0, table = 0;
+    std::memcpy(&field, inRecord.fName, 2);
+    std::memcpy(&table, inRecord.fName + 2, 2);
+    if (field == 0)
+        return 0;
+    const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+    ovak::VDB8ZTableProxy* proxy = db.fTableOfContext != nullptr ? db.fTableOfContext(&inContext, table) : nullptr;
+    if (proxy != nullptr && db.fReadField(proxy, field, &outRead, &inContext) == ovak::kFieldCall_BlobRefused)
+        return -108;
+    outRead.fSpare = 3;
+    return 0;
+}
+
+// The element index the code gives after a pointer (the longint cell at
+// inIndexCell, none for 0) taken into the pointer's record, as the
+// interpreter reads p->{i} after a pointer to a whole array; a pointer to
+// an element takes no index of its own.
+int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell)
+{
+    if (inIndexCell == 0)
+        return 0;
+    if (ioRecord.fIndex != -1)
+        return ovak::kLangErr_UnexpectedToken;
+    int32_t index = 0;
+    if (!CVToLong(*reinterpret_cast<const Cell*>(inIndexCell), &index, false, nullptr))
+        index = 0;
+    ioRecord.fIndex = index;
     return 0;
 }
 
@@ -320,7 +411,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
         case 2069: {
             // What the pointer cell of word 1 points to, read into the
             // result cell (word 0, the kind read in its second byte) as the
-            // interpreter reads it.
+            // interpreter reads it; with the longint cell of word 3, that
+            // element of the array it points to.
             if (words == nullptr || words[0] == 0 || words[1] == 0)
                 break;
             auto* result = reinterpret_cast<Cell*>(words[0]);
@@ -334,9 +426,21 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (context != nullptr) {
                 pointeurrec record{};
                 err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+                if (err == 0 && record.fIsVariable == 0) {
+                    // A field of the current record of its table, read as
+                    // the interpreter reads one (a table: nothing).
+                    err = words[3] != 0 ? ovak::kLangErr_UnexpectedToken : rtr_ReadPointedField(*context, record, read);
+                    if (err != 0)
+                        rtr_Fault(inRt, inPg, err);
+                    rtr_TakeRead(inRt, inPg, read, result, expected, false, err != 0 ? 1 : 0);
+                    break;
+                }
+                if (err == 0)
+                    err = rtr_PointerIndex(record, words[3]);
                 if (err == 0)
                     err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
-                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read);
+                                           record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
+                                           uint32_t(record.fExtra));
                 if (err != 0)
                     rtr_Fault(inRt, inPg, err);
             }
@@ -345,18 +449,51 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
         }
         case 2070: {
             // Word 3's value assigned to what the pointer cell of word 1
-            // points to, as the interpreter assigns one.
+            // points to, as the interpreter assigns one; with the longint
+            // cell of word 2, to that element of the array it points to.
             VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
             if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
                 inPg->fAbort = 1;
                 break;
             }
             pointeurrec record{};
-            if (const int32_t err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record); err != 0) {
-                rtr_Fault(inRt, inPg, err);
+            int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+            if (pointed == 0 && record.fIsVariable == 0) {
+                // A field of the current record of its table, stored as the
+                // interpreter stores one.
+                if (words[2] != 0) {
+                    rtr_Fault(inRt, inPg, ovak::kLangErr_UnexpectedToken);
+                    break;
+                }
+                int16_t field = 0, table = 0;
+                std::memcpy(&field, record.fName, 2);
+                std::memcpy(&table, record.fName + 2, 2);
+                const ovak::V8ZDatabaseCalls& db = ovak::GetDatabaseCalls();
+                ovak::VDB8ZTableProxy* proxy =
+                    field != 0 && db.fTableOfContext != nullptr ? db.fTableOfContext(context, table) : nullptr;
+                if (proxy == nullptr)
+                    break;
+                const int err = db.fWriteField(proxy, field, reinterpret_cast<const Cell*>(words[3]), context);
+                if (err != ovak::kFieldCall_OK)
+                    rtr_Fault(inRt, inPg,
+                              err == ovak::kFieldCall_OutOfRange ? 53
+                              : err == ovak::kFieldCall_BadKind  ? 18
+                                                                 : 54);
                 break;
             }
-            V8ZVariables::Entry* entry = context->FindVariable(uint8_t(record.fKind), record.fName, true);
+            if (pointed == 0)
+                pointed = rtr_PointerIndex(record, words[2]);
+            if (pointed != 0) {
+                rtr_Fault(inRt, inPg, pointed);
+                break;
+            }
+            V8ZVariables::Entry* entry =
+                context->FindVariableInFrame(uint8_t(record.fKind), record.fName, uint32_t(record.fExtra), true);
+            if (entry == nullptr) {
+                // A local of a method that has returned.
+                rtr_Fault(inRt, inPg, kNilPointerError);
+                break;
+            }
             Cell value;
             std::memset(&value, 0, sizeof value);
             value.fKind = CV_Undefined;
@@ -365,19 +502,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             }
             if (record.fIndex != -1) {
-                if (!IsArrayKind(entry->fValue.fKind)) {
-                    DisposeCV(&value);
-                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
-                    break;
-                }
-                const int err =
-                    SetArrayCVElem(&entry->fValue, record.fIndex, -1, &value, kCVSetHandOver | kCVSetConvert);
-                if (err != kCV_OK)
-                    rtr_Fault(inRt, inPg,
-                              err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange
-                              : err == kCV_BadKind  ? 54
-                                                    : -108);
-                ++entry->fStamp;
+                if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value); err != 0)
+                    rtr_Fault(inRt, inPg, err);
                 break;
             }
             if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
@@ -421,12 +547,150 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             record.fKind = uint8_t(words[2]);
             std::memcpy(record.fName, name, size_t(name[0]) + 1);
             record.fIndex = -1;
-            record.fExtra = 0;
+            // A local's: the frame it lives in.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            record.fExtra = record.fKind == 0 && context != nullptr ? int32_t(context->GetCurrentFrameID()) : 0;
+            if (words[3] != 0) {
+                // An element of the variable's array (the longint cell of
+                // word 3), which must be an array, as the interpreter wants.
+                int32_t index = 0;
+                if (!CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
+                    index = 0;
+                const V8ZVariables::Entry* entry =
+                    context != nullptr ? context->FindVariable(record.fKind, record.fName, false) : nullptr;
+                if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
+                    rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
+                    break;
+                }
+                record.fIndex = index;
+            }
             V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
             if (pointer == nullptr) {
                 rtr_Fault(inRt, inPg, -108);
                 break;
             }
+            result->fKind = CV_Pointer;
+            cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
+            break;
+        }
+        case 2073: {
+            // The For each iterator over the collection or object of the
+            // cell of word 1, from the position in the cell of word 2 up
+            // to before that of word 3 (undefined cells when not given),
+            // made as the interpreter makes one into the object cell of
+            // word 0; runtime error 314 for anything else.
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            const auto* target = reinterpret_cast<const Cell*>(words[1]);
+            int32_t start = 0, end = kIterateToEnd;
+            const auto* startCell = reinterpret_cast<const Cell*>(words[2]);
+            const auto* endCell = reinterpret_cast<const Cell*>(words[3]);
+            if (startCell->fKind != CV_Undefined && !CVToLong(*startCell, &start, false, nullptr))
+                start = 0;
+            const bool hasEnd = endCell->fKind != CV_Undefined && CVToLong(*endCell, &end, false, nullptr);
+            const bool toEnd = !hasEnd || end == kIterateToEnd;
+            auto* object = target->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*target, kCVOffPayload) : nullptr;
+            auto* collection =
+                target->fKind == CV_Collection ? cv_Get<ovak::VJSONArray*>(*target, kCVOffPayload) : nullptr;
+            ovak::VRefPtr<ovak::VJSONIter> iterator;
+            if (object != nullptr)
+                iterator = ovak::VRefPtr<ovak::VJSONIter>(new (std::nothrow) ovak::VJSONIter(object, start, end, toEnd),
+                                                          false);
+            else if (collection != nullptr)
+                iterator = ovak::VRefPtr<ovak::VJSONIter>(
+                    new (std::nothrow) ovak::VJSONIter(collection, start, end, toEnd), false);
+            else {
+                rtr_Fault(inRt, inPg, kNotIterableError);
+                break;
+            }
+            auto* wrapper = iterator ? new (std::nothrow) ovak::VJSONObject(iterator.Get()) : nullptr;
+            if (wrapper == nullptr) {
+                rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            DisposeCV(result);
+            std::memset(result, 0, sizeof *result);
+            result->fKind = CV_Object;
+            cv_Set(*result, kCVOffPayload, wrapper);   // the cell owns the count
+            break;
+        }
+        case 2074: {
+            // The next item of the iterator in the object cell of word 1
+            // into the cell of any kind of word 3, as the interpreter's
+            // For each gives it; the Boolean cell of word 0 says whether
+            // one came (the cell of word 3 is left as it was when none did).
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            auto* came = reinterpret_cast<Cell*>(words[0]);
+            std::memset(came, 0, sizeof *came);
+            came->fKind = CV_Bool;
+            const auto* holder = reinterpret_cast<const Cell*>(words[1]);
+            auto* object = holder->fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(*holder, kCVOffPayload) : nullptr;
+            auto* iterator = object != nullptr ? dynamic_cast<ovak::VJSONIter*>(object->GetImpl()) : nullptr;
+            ovak::VJSONValue item;
+            if (iterator == nullptr || !iterator->NextValue(item))
+                break;
+            came->fPayload[0] = 1;
+            Cell value;
+            std::memset(&value, 0, sizeof value);
+            value.fKind = CV_Undefined;
+            VDBLanguageContext* context = process != nullptr ? process->GetLanguageContext() : nullptr;
+            if (VJSONValueToCV(item, value, context != nullptr ? context->DefaultCVToJSONOptions() : 0, nullptr) != 0) {
+                DisposeCV(&value);
+                std::memset(&value, 0, sizeof value);
+                value.fKind = CV_Undefined;
+            }
+            auto* target = reinterpret_cast<Cell*>(words[3]);
+            DisposeCV(target);
+            std::memcpy(target, &value, sizeof value);
+            target->fSpare = 3;
+            break;
+        }
+        case 2075:
+            // The interpreter's frame of the method starting (for its
+            // locals that pointers point to, word 0, and the debug log):
+            // the one of the compiled run when the method is its first
+            // (word 1, its caller's frame record, is null), else one of its
+            // own, known by the method's frame record (word 2); word 3 the
+            // method's count word and arguments.
+            if (words != nullptr && words[1] != 0 && words[2] != 0 && process != nullptr)
+                process->OpenFrame(true, words[2], words[0] != 0, words[3]);
+            break;
+        case 2076:
+            // The method's way out: the frame it opened closed.
+            if (words != nullptr && words[2] != 0 && process != nullptr)
+                process->OpenFrame(false, words[2], words[0] != 0);
+            break;
+        case 2077: {
+            // A pointer to the field (or table) of the token of word 1 (the
+            // table of the block the code runs in for none), made as the
+            // interpreter makes one, into the result cell (word 0).
+            if (words == nullptr || words[0] == 0 || words[1] == 0)
+                break;
+            auto* result = reinterpret_cast<Cell*>(words[0]);
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            result->fSpare = 3;
+            const auto* token = reinterpret_cast<const uint8_t*>(words[1]);
+            int16_t field = 0, table = 0;
+            std::memcpy(&field, token + 2, 2);
+            std::memcpy(&table, token + 4, 2);
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            const calcblock* block = context != nullptr ? context->GetExecutingBlock() : nullptr;
+            if (table == 0 && block != nullptr)
+                table = block->fTable;
+            pointeurrec record{};
+            record.fIsVariable = 0;
+            std::memcpy(record.fName, &field, 2);
+            std::memcpy(record.fName + 2, &table, 2);
+            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+            if (pointer == nullptr)
+                break;   // a pointer to no table is the nil pointer
             result->fKind = CV_Pointer;
             cv_Set(*result, kCVOffPayload, pointer);   // the cell owns the count
             break;
@@ -452,7 +716,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 if (words[3] != 0 && !CVToLong(*reinterpret_cast<const Cell*>(words[3]), &index, false, nullptr))
                     index = 0;
                 err = rtr_ReadVariable(*context, uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]),
-                                       uint8_t(words[2] >> 8), index, read);
+                                       uint8_t(words[2] >> 8), index, read, 0, rtr_SecondIndex(words[2]));
                 if (err != 0)
                     rtr_Fault(inRt, inPg, err);
             }
@@ -462,7 +726,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
         case 2068: {
             // Word 3's value assigned to the variable named by word 1 of
             // scope word 2, as the interpreter assigns one (a declared kind
-            // kept, an array given a number selecting that element).
+            // kept, an array given a number selecting that element); when
+            // the next byte of word 2 says an element, to the element of
+            // its array whose index is in the cell of word 0.
             VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
             if (words == nullptr || words[1] == 0 || words[3] == 0 || context == nullptr) {
                 inPg->fAbort = 1;
@@ -475,6 +741,14 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             value.fKind = CV_Undefined;
             if (entry == nullptr || !copycv(reinterpret_cast<const Cell*>(words[3]), &value)) {
                 rtr_Fault(inRt, inPg, -108);
+                break;
+            }
+            if (uint8_t(words[2] >> 8) == kReadElement) {
+                int32_t index = 0;
+                if (words[0] == 0 || !CVToLong(*reinterpret_cast<const Cell*>(words[0]), &index, false, nullptr))
+                    index = 0;
+                if (const int32_t err = rtr_AssignElement(*entry, index, value, rtr_SecondIndex(words[2])); err != 0)
+                    rtr_Fault(inRt, inPg, err);
                 break;
             }
             if (const int err = AssignCell(entry, &entry->fValue, &value); err != 0)
@@ -653,14 +927,19 @@ int64_t rt_DoCheckStack(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inFram
 {
     const auto here = reinterpret_cast<uint64_t>(__builtin_frame_address(0));
     const uint64_t used = inFrameSize + (inPg->fStackStart > here ? inPg->fStackStart - here : 0);
-    if (inPg->fStackLimit != 0 && used > inPg->fStackLimit) {
+    // While the process writes the debug log the code's limit is 1: the
+    // process's own one is checked, and a method that fits opens its frame
+    // for the log (2).
+    const VCompiledProcess* process = inPg->fDebugLog != 0 ? rtr_Process(inRt, inPg) : nullptr;
+    const uint64_t limit = process != nullptr ? process->GetStackLimit() : inPg->fStackLimit;
+    if (limit != 0 && used > limit) {
         rtr_Fault(inRt, inPg, -9996);
         // Code without a call chain marks the overflow in its line.
         if (z8c_block::HeaderVersion(inRt->fHeader.fVersion) <= 40)
             inPg->fCurrentLine = -1;
         return 1;
     }
-    return 0;
+    return process != nullptr ? 2 : 0;
 }
 
 int64_t rt_DoFPPOW(tRtGlobals*, tProcessGlobals*, uint64_t inExponent, tProcessGlobals*, uint64_t inBase,

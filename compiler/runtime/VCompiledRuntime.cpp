@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -115,6 +116,15 @@ void VCompiledProcess::GetCurrentPosition(uint32_t& outMethodNumber, int32_t& ou
     outLine = line < 0 ? -line : line;
 }
 
+void VCompiledProcess::SetDebugLog(bool inOn)
+{
+    // Code that does not open its frames for the log is never asked to.
+    if (inOn && !fRuntime.GetImage().GetHeader().WithLogFrames())
+        return;
+    __atomic_store_n(&fGlobals->fDebugLog, uint8_t(inOn ? 1 : 0), __ATOMIC_RELAXED);
+    __atomic_store_n(&fGlobals->fStackLimit, inOn ? uint64_t(1) : fStackLimit, __ATOMIC_RELAXED);
+}
+
 void VCompiledProcess::RaiseFault(int32_t inError)
 {
     VCompiledFault fault;
@@ -125,19 +135,31 @@ void VCompiledProcess::RaiseFault(int32_t inError)
         fFaultHandler(*this, fault);
 }
 
+// A run of compiled code starts a call chain of its own, so that its first
+// method knows it has no compiled caller (a run inside another, through
+// interpreted code, included); the chain of the run around it comes back
+// after.
 int64_t VCompiledProcess::ExecMethod(uint32_t inNumber)
 {
     if (inNumber == 0 || inNumber > fRuntime.GetImage().GetHeader().fMethodCount)
         return 0;
-    return CallAsmPart(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber));
+    const uint64_t around = fCallChainSlot;
+    fCallChainSlot = 0;
+    const int64_t result = CallAsmPart(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber));
+    fCallChainSlot = around;
+    return result;
 }
 
 int64_t VCompiledProcess::ExecMethodWithCells(uint32_t inNumber, const std::vector<uint64_t>& inCells)
 {
     if (inNumber == 0 || inNumber > fRuntime.GetImage().GetHeader().fMethodCount || inCells.empty())
         return 0;
-    return CallAsmPart2(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber), inCells.size() - 1,
-                        &inCells.back());
+    const uint64_t around = fCallChainSlot;
+    fCallChainSlot = 0;
+    const int64_t result = CallAsmPart2(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber),
+                                        inCells.size() - 1, &inCells.back());
+    fCallChainSlot = around;
+    return result;
 }
 
 // The runtime -------------------------------------------------------------
@@ -220,6 +242,7 @@ std::unique_ptr<VCompiledProcess> VCompiledRuntime::NewProcess(bool inAssertions
     if (crt_ThreadStack(top, stackSize)) {
         globals->fStackStart = top;
         globals->fStackLimit = stackSize > 40960 ? stackSize - 40960 : 0;
+        process->fStackLimit = globals->fStackLimit;
     }
     return process;
 }
@@ -278,6 +301,18 @@ int16_t ParsePositiveInteger(const char16_t* inFirst, const char16_t* inEnd)
 }   // namespace ovak
 
 // Called by the lazy loader with the runtime globals and the entry number.
+// The closing of a frame the debug log opened, where its method returns
+// (CompiledLoggedReturn): where the method was to return. A process that
+// cannot be found, or has no such frame, cannot go on.
+extern "C" uint64_t VCompiledRuntime_LoggedReturn(tRtGlobals* inRt, tProcessGlobals* inPg)
+{
+    ovak::VCompiledProcess* process = ovak::VCompiledProcess::FromGlobals(inRt, inPg);
+    const uint64_t back = process != nullptr ? process->OpenFrame(false, 0, false) : 0;
+    if (back == 0)
+        std::abort();
+    return back;
+}
+
 extern "C" uint64_t VCompiledRuntime_LoadSegment(tRtGlobals* inRt, uint64_t inEntry)
 {
     ovak::VCompiledRuntime* runtime = ovak::VCompiledRuntime::FromGlobals(inRt);

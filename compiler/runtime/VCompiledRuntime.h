@@ -91,6 +91,30 @@ public:
     void SetErrorChecker(ErrorChecker inChecker) { fErrorChecker = std::move(inChecker); }
     int CheckRaisedError() { return fErrorChecker ? fErrorChecker(*this) : 0; }
 
+    // Opens the interpreter's frame of the running method (called from
+    // compiled code), known by the method's frame record inRecord, which
+    // holds its locals that pointers point to (inPointed) and which the
+    // debug log names; or (inOpen false) closes the one it opened for that
+    // record, if any. inArguments: the address of the method's count word,
+    // which the addresses of its result and parameters follow (0: none
+    // given); the word below it holds its return address. A frame the log
+    // alone needs has the method return through CompiledLoggedReturn, which
+    // closes it (inRecord 0: the innermost), and the close gives where the
+    // method was to return. Without an opener nothing is done.
+    using FrameOpener = std::function<uint64_t(VCompiledProcess&, bool, uint64_t, bool, uint64_t)>;
+    void SetFrameOpener(FrameOpener inOpener) { fFrameOpener = std::move(inOpener); }
+    uint64_t OpenFrame(bool inOpen, uint64_t inRecord, bool inPointed, uint64_t inArguments = 0)
+    {
+        return fFrameOpener ? fFrameOpener(*this, inOpen, inRecord, inPointed, inArguments) : 0;
+    }
+
+    // While the process writes the debug log, every method of the code
+    // goes to the runtime's stack check (the limit the code reads is 1),
+    // which checks the stack against the process's own limit and then has
+    // the method open its frame for the log.
+    void SetDebugLog(bool inOn);
+    uint64_t GetStackLimit() const { return fStackLimit; }
+
     // The language context whose rules the code's operators follow (its
     // collation and tolerance); none: the default ones.
     void SetLanguageContext(VDBLanguageContext* inContext) { fLanguageContext = inContext; }
@@ -114,10 +138,12 @@ private:
     std::unique_ptr<uint8_t[]> fBlock;
     tProcessGlobals* fGlobals;
     uint64_t fCallChainSlot = 0;   // the current frame record of the code
+    uint64_t fStackLimit = 0;      // the process's stack limit
     std::vector<VCompiledFault> fFaults;
     FaultHandler fFaultHandler;
     CommandRunner fCommandRunner;
     ErrorChecker fErrorChecker;
+    FrameOpener fFrameOpener;
     VDBLanguageContext* fLanguageContext = nullptr;
     VDBLanguageContext_interpreted* fInterpreted = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "compiler/runtime/VCompiledGlobals.h"
 
 extern "C" uint64_t VCompiledRuntime_LoadSegment(tRtGlobals* inRt, uint64_t inEntry);
+extern "C" uint64_t VCompiledRuntime_LoggedReturn(tRtGlobals* inRt, tProcessGlobals* inPg);
 
 #if defined(__x86_64__)
 __asm__(R"(
@@ -155,6 +156,23 @@ MyLoadSeg:
     jmp *%rax
     .cfi_endproc
     .size MyLoadSeg, .-MyLoadSeg
+
+    .globl CompiledLoggedReturn
+    .type CompiledLoggedReturn, @function
+CompiledLoggedReturn:
+    .cfi_startproc
+    # Returned to, in place of its caller, by a method whose frame the
+    # debug log opened: the stack as the caller's call left it (aligned to
+    # 16 bytes), r12 and r13 the caller's runtime and process globals. The
+    # frame is closed, then the code returns where the method was to.
+    movq %r12, %rdi
+    movq %r13, %rsi
+    call VCompiledRuntime_LoggedReturn@PLT
+    pushq %rax
+    xorl %eax, %eax
+    ret
+    .cfi_endproc
+    .size CompiledLoggedReturn, .-CompiledLoggedReturn
 
     .popsection
 )");

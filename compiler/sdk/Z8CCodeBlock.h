@@ -60,6 +60,9 @@ constexpr uint32_t kHeaderRangeCheckingBit = 0x80000000u;
 constexpr uint32_t kFlag_UnicodeText = 1u << 0;
 constexpr uint32_t kFlag_MethodDescriptors = 1u << 1;
 constexpr uint32_t kFlag_Required = 1u << 2;   // a header without it is refused
+// The methods open their frame for the debug log when the runtime's stack
+// check gives 2 (kPG_DebugLog); code without it is never asked to.
+constexpr uint32_t kFlag_LogFrames = 1u << 3;
 
 // The format versions a runtime accepts.
 constexpr uint32_t kOldestVersion = 37;
@@ -77,6 +80,9 @@ constexpr uint32_t kPG_CurrentLine = 16;            // 32 bits (version 40 and b
 constexpr uint32_t kPG_Abort = 32;                  // 8 bits
 constexpr uint32_t kPG_RangeChecking = 33;          // 8 bits
 constexpr uint32_t kPG_Assertions = 34;             // 8 bits
+// Set while the process writes the debug log: methods called from compiled
+// code then open their frame to be logged (a byte of the reserved ones).
+constexpr uint32_t kPG_DebugLog = 35;               // 8 bits
 constexpr uint32_t kPG_LinkedProcessGlobals = 44;   // 64 bits
 constexpr uint32_t kPG_StackStart = 52;             // 64 bits
 constexpr uint32_t kPG_StackLimit = 60;             // 64 bits

@@ -48,7 +48,7 @@ DatabaseBlocks DatabaseBlocksOf(const std::vector<CompiledMethod>& inMethods, ui
     blk_Put32(header, kHeaderRoutineSlotsOffset, inRoutineSlots);
     blk_Put32(header, kHeaderMethodCountOffset, uint32_t(inMethods.size()));
     blk_Put32(header, kHeaderVersionOffset, kNewestVersion | (inRangeChecking ? kHeaderRangeCheckingBit : 0));
-    blk_Put32(header, kHeaderFlagsOffset, kFlag_UnicodeText | kFlag_Required);
+    blk_Put32(header, kHeaderFlagsOffset, kFlag_UnicodeText | kFlag_Required | kFlag_LogFrames);
     blocks.fTables.emplace_back(kTable_Header, std::move(header));
     Block numbers;
     for (const CompiledMethod& m : inMethods) {

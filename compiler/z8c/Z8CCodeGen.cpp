@@ -144,9 +144,6 @@ constexpr uint32_t kDisposeTextSlot = 47;
 constexpr uint32_t kSpecialOperationSlot = 54;
 // The method's exit: the value cells of a disposal list released.
 constexpr uint32_t kDisposalSlot = 23;
-// The array check: runtime error 1 for an index outside the array or an
-// array not made yet.
-constexpr uint32_t kCheckArraySlot = 38;
 // Arrays: the kind of the cell, the element count and the address of the
 // elements' handle in it.
 constexpr uint8_t kLongintArrayKind = 16;
@@ -167,6 +164,9 @@ constexpr uint32_t kDisposeValueSlot = 31;
 constexpr uint32_t kGetMemberSlot = 69;
 constexpr uint32_t kSetMemberSlot = 70;
 constexpr uint8_t kObjectKind = 38;
+constexpr uint8_t kPointerKind = 40;
+// The declared kind of a parameter that takes any value that is no array.
+constexpr uint8_t kAnyDeclaredKind = 12;
 // A command's result cell whose second byte holds one of these marks
 // before the call expects an object (or a collection), or takes a result
 // of any kind, which the code drops; the cell's value is that of the last
@@ -174,10 +174,20 @@ constexpr uint8_t kObjectKind = 38;
 constexpr uint8_t kObjectResultMark = 0xFE;
 constexpr uint8_t kAnyResultMark = 0xFF;
 constexpr uint32_t kAnyOperatorSelector = 2060;
+// Bits beside the kind a read takes a value as: an undefined value taken
+// as the kind's empty value, or raising the error of an operator on one.
+constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
+// The language's error of the number in the second word raised at the
+// code's line; those of array elements.
+constexpr uint32_t kRaiseErrorSelector = 2061;
+constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // The interpreted code's own variables, by name: read (their value, an
 // element of their array, their array's count) into a result cell marked
 // with the kind the code reads, and assigned from a value cell.
 constexpr uint32_t kReadVariableSelector = 2067;
+// The scope word's bit saying that its high half holds an element's second
+// index.
+constexpr uint32_t kSecondIndexBit = 0x10000;
 constexpr uint32_t kAssignVariableSelector = 2068;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
@@ -187,15 +197,25 @@ constexpr uint32_t kReadFieldSelector = 2049;
 constexpr uint32_t kReadThroughSelector = 2069;
 constexpr uint32_t kAssignThroughSelector = 2070;
 constexpr uint32_t kMakePointerSelector = 2071;
+constexpr uint32_t kMakeFieldPointerSelector = 2077;
 // A value cell of the code taken as the kind in the result cell's second
 // byte.
 constexpr uint32_t kTakeValueSelector = 2072;
+// For each: an iterator made into an object cell, and its next item given
+// into a cell of any kind (a Boolean cell saying whether it came).
+constexpr uint32_t kMakeIteratorSelector = 2073;
+constexpr uint32_t kNextItemSelector = 2074;
+// The interpreter's frame of a method whose locals pointers point to,
+// opened at entry and closed on the way out.
+constexpr uint32_t kOpenLocalsSelector = 2075;
+constexpr uint32_t kCloseLocalsSelector = 2076;
 constexpr uint32_t kStoreFieldSelector = 2050;
 // A reference cell: a table or field token's bytes after its kind byte.
 constexpr uint8_t kReferenceKind = 3;
 // A process or interprocess variable handed by reference: a cell of its
 // token's kind with its length-prefixed name.
 constexpr uint8_t kProcessReferenceKind = 9;
+constexpr uint8_t kLocalReferenceKind = 26;
 constexpr uint8_t kInterprocessReferenceKind = 35;
 // An operator handed by reference: a cell of the operation kind with its
 // code.
@@ -303,8 +323,11 @@ public:
         sub(rsp, fFrameSize);
         // The stack check: the stack used (the frame, and the stack from
         // its start down to here) against the limit, inline; past it, the
-        // runtime's check raises the overflow and gives 1.
-        Xbyak::Label stackFits;
+        // runtime's check raises the overflow and gives 1. While the
+        // process writes the debug log, every method goes to the runtime's
+        // check, which then gives 2 when the stack fits: the method opens
+        // its frame for the log, out of the way of the usual path.
+        Xbyak::Label stackFits, logged;
         mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
         test(rdx, rdx);
         jz(stackFits, T_NEAR);
@@ -320,28 +343,42 @@ public:
         mov(edx, fFrameSize);
         mov(rcx, r13);
         call(qword[r12 + Routine(kStackCheckSlot)]);
-        test(eax, eax);
-        jnz(fLeaveWithoutChain, T_NEAR);
+        cmp(eax, 1);
+        je(fLeaveWithoutChain, T_NEAR);
+        if (fMethod.fOpensFrame) {
+            test(eax, eax);
+            jnz(logged, T_NEAR);
+        }
         L(stackFits);
         // Into the call chain.
-        mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
-        mov(rax, qword[r14]);
-        mov(qword[rbp + kRecordPrevious], rax);
-        lea(rax, qword[rbp + kRecordMethodNumber]);
-        mov(qword[rbp + kRecordDescriptor], rax);
-        mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
-        mov(dword[rbp + kRecordLine], 0);
-        lea(rax, qword[rbp + kRecord]);
-        mov(qword[r14], rax);
-        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject && fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
-                fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
-                mov(qword[rbp + LocalAt(l)], 0);
+        auto intoChain = [this] {
+            mov(r14, qword[r13 + z8c_block::kPG_CallChain]);
+            mov(rax, qword[r14]);
+            mov(qword[rbp + kRecordPrevious], rax);
+            lea(rax, qword[rbp + kRecordMethodNumber]);
+            mov(qword[rbp + kRecordDescriptor], rax);
+            mov(dword[rbp + kRecordMethodNumber], fMethod.fNumber);
+            mov(dword[rbp + kRecordLine], 0);
+            lea(rax, qword[rbp + kRecord]);
+            mov(qword[r14], rax);
+            for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+                if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject &&
+                    fMethod.fLocals[size_t(l)] != z8c::Type::kPointer && fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
+                    mov(qword[rbp + LocalAt(l)], 0);
+        };
+        intoChain();
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
         Xbyak::Label clearTexts, cleared;
         jmp(clearTexts, T_NEAR);
         L(cleared);
+        // The frame of the locals pointers point to, or the one the debug
+        // log names: the interpreter's frame of this run when this is its
+        // first method, else one of its own.
+        Xbyak::Label frameOpened;
+        if (fMethod.fOpensFrame && fMethod.fPointedLocals)
+            FrameCall(kOpenLocalsSelector);
+        L(frameOpened);
 
         for (const Stmt& s : fMethod.fBody)
             Statement(s);
@@ -368,6 +405,10 @@ public:
             CallRoutine(
                 kDisposalSlot, [&] { mov(rdx, rbp); }, [&] { lea(r8, qword[rbp + fDisposalList]); });
         }
+        // A frame the debug log alone opened closes as the method returns
+        // (the runtime has it return through the closing).
+        if (fMethod.fOpensFrame && fMethod.fPointedLocals)
+            FrameCall(kCloseLocalsSelector);
         mov(rax, qword[rbp + kRecordPrevious]);
         mov(qword[r14], rax);
         L(fLeaveWithoutChain);
@@ -381,26 +422,44 @@ public:
         pop(rbp);
         ret();
 
+        auto clearCells = [this] {
+            if (!fTextSlots.empty() || !fReleasedCells.empty())
+                xor_(eax, eax);
+            for (const int32_t cell : fReleasedCells) {
+                mov(qword[rbp + cell], rax);
+                mov(qword[rbp + cell + 8], rax);
+                mov(byte[rbp + cell], kUndefinedKind);
+            }
+            for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
+                if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
+                    mov(byte[rbp + LocalAt(l)], kObjectKind);
+            for (const int32_t slot : fTextSlots) {
+                mov(qword[rbp + slot], rax);
+                mov(qword[rbp + slot + 8], rax);
+                mov(dword[rbp + slot + 16], eax);
+            }
+        };
         L(clearTexts);
-        if (!fTextSlots.empty() || !fReleasedCells.empty())
-            xor_(eax, eax);
-        for (const int32_t cell : fReleasedCells) {
-            // Not made yet: an undefined cell that holds nothing.
-            mov(qword[rbp + cell], rax);
-            mov(qword[rbp + cell + 8], rax);
-            mov(byte[rbp + cell], kUndefinedKind);
-        }
-        // An object local holds no object until assigned one, as a
-        // declared one does.
-        for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
-            if (fMethod.fLocals[size_t(l)] == z8c::Type::kObject)
-                mov(byte[rbp + LocalAt(l)], kObjectKind);
-        for (const int32_t slot : fTextSlots) {
-            mov(qword[rbp + slot], rax);
-            mov(qword[rbp + slot + 8], rax);
-            mov(dword[rbp + slot + 16], eax);
-        }
+        // Not made yet: undefined cells that hold nothing; an object local
+        // holds no object until assigned one, as a declared one does.
+        clearCells();
         jmp(cleared, T_NEAR);
+
+        // The method's start while the process writes the debug log: into
+        // the call chain, its cells and texts cleared, then its frame
+        // opened (a method whose locals pointers point to opens it anyway).
+        if (fMethod.fOpensFrame) {
+            fDepth = 0;
+            L(logged);
+            intoChain();
+            clearCells();
+            if (fMethod.fPointedLocals) {
+                jmp(cleared, T_NEAR);
+            } else {
+                FrameCall(kOpenLocalsSelector);
+                jmp(frameOpened, T_NEAR);
+            }
+        }
     }
 
 private:
@@ -585,9 +644,20 @@ private:
             ++fCallSites;
             ++fObjectCells;
         }
-        // An assignment to a variable or a field: its value cell.
+        // A result of any kind: the cell of its value.
+        if (inStmt.fKind == Stmt::Kind::kAssignResult && fMethod.fResult == z8c::Type::kAny) {
+            ++fCallSites;
+            ++fObjectCells;
+        }
+        // An assignment to a variable or a field: its value cell (and an
+        // element's index cell, counted with the variable). An iterator
+        // made: the cells of its bounds.
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
             inStmt.fKind == Stmt::Kind::kAssignThrough)
+            ++fCallSites;
+        if (inStmt.fKind == Stmt::Kind::kIterate)
+            fCallSites += 2;
+        if (inStmt.fKind == Stmt::Kind::kAssignThrough && inStmt.fStep)
             ++fCallSites;
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
@@ -624,12 +694,19 @@ private:
             ++fObjectCells;
         }
         // A variable read: the cell of its index, its result and its name.
-        if (inExpr->fKind == Expr::Kind::kDateConst)
+        if (inExpr->fKind == Expr::Kind::kDateConst || inExpr->fKind == Expr::Kind::kNextItem)
             ++fCallSites;
+        // An operator the runtime applies: its result, its sides and the
+        // result taken as a type.
+        if (inExpr->fKind == Expr::Kind::kAnyOperation) {
+            fCallSites += 4;
+            fObjectCells += 2;
+        }
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
             inExpr->fKind == Expr::Kind::kAnyLocal) {
-            fCallSites += 2;
+            // An element of two dimensions: the cell of its second index.
+            fCallSites += inExpr->fKind == Expr::Kind::kVariable && inExpr->fRight ? 3 : 2;
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
         }
@@ -640,8 +717,10 @@ private:
             for (const auto& a : inExpr->fArgs)
                 if (a->fType == z8c::Type::kObject || a->fType == z8c::Type::kPointer || a->fAnyValue)
                     ++fObjectCells;
-        // An object parameter not passed: a cell that holds no object.
-        if (inExpr->fKind == Expr::Kind::kParam && inExpr->fType == z8c::Type::kObject) {
+        // An object or pointer parameter not passed: a cell that holds none.
+        if (inExpr->fKind == Expr::Kind::kParam &&
+            (inExpr->fType == z8c::Type::kObject || inExpr->fType == z8c::Type::kPointer ||
+             inExpr->fType == z8c::Type::kAny)) {
             ++fCallSites;
             ++fObjectCells;
         }
@@ -735,12 +814,19 @@ private:
             case Stmt::Kind::kAssignLocal: {
                 const z8c::Type type = LocalType(inStmt.fLocal);
                 if (type == z8c::Type::kAny) {
-                    // The local takes the value as it is.
+                    // The local takes the value as it is (a declared date
+                    // keeps the date it holds).
+                    Xbyak::Label kept;
+                    if (inStmt.fCommand == kUnlessDate) {
+                        cmp(byte[rbp + LocalAt(inStmt.fLocal)], kDateKind);
+                        je(kept, T_NEAR);
+                    }
                     const int32_t value = CellAt(fNextCell++);
                     ValueIntoCell(*inStmt.fValue, value, true);
                     CallRoutine(
                         kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
                         [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
+                    L(kept);
                     break;
                 }
                 if (type == z8c::Type::kPointer) {
@@ -786,6 +872,25 @@ private:
                 const int32_t kept = fMethod.fResultLocal;
                 if (kept >= 0 && LocalType(kept) != fMethod.fResult)
                     throw cg_Refusal{fLine, "a result kept in a local of another type"};
+                if (fMethod.fResult == z8c::Type::kAny) {
+                    // A value of any kind (a date): in a cell of its own,
+                    // copied into the kept local and the caller's cell.
+                    const int32_t value = CellAt(fNextCell++);
+                    ValueIntoCell(*inStmt.fValue, value, true);
+                    if (kept >= 0)
+                        CallRoutine(
+                            kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
+                            [&] { lea(r8, qword[rbp + LocalAt(kept)]); });
+                    Xbyak::Label none;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    CallRoutine(
+                        kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
+                        [&] { mov(r8, qword[rbp + kResultAt]); });
+                    L(none);
+                    break;
+                }
                 if (fMethod.fResult == z8c::Type::kObject) {
                     // The caller's cell references the value's object (its
                     // previous value released).
@@ -888,8 +993,41 @@ private:
             case Stmt::Kind::kAssignThrough: {
                 const int32_t value = CellAt(fNextCell++);
                 ValueIntoCell(*inStmt.fValue, value, true);
+                // p->{i}:=value: the index in a cell of its own.
+                const int32_t index = inStmt.fStep ? CellAt(fNextCell++) : 0;
+                if (inStmt.fStep) {
+                    Value(*inStmt.fStep);
+                    Convert(inStmt.fStep->fType, z8c::Type::kLong);
+                    lea(rcx, qword[rbp + index]);
+                    StoreCell(z8c::Type::kLong);
+                }
                 PointerCell(*inStmt.fBound);
-                PointerCall(kAssignThroughSelector, 0, value);
+                PointerCall(kAssignThroughSelector, 0, value, index);
+                break;
+            }
+            case Stmt::Kind::kIterate: {
+                // The bounds first into cells of their own (a bound not
+                // given is an undefined cell), then the container.
+                const int32_t start = CellAt(fNextCell), end = CellAt(fNextCell + 1);
+                fNextCell += 2;
+                for (const auto& [bound, cell] :
+                     {std::pair{inStmt.fBound.get(), start}, std::pair{inStmt.fStep.get(), end}}) {
+                    if (bound == nullptr) {
+                        mov(byte[rbp + cell], kUndefinedKind);
+                        continue;
+                    }
+                    Value(*bound);
+                    Convert(bound->fType, z8c::Type::kLong);
+                    lea(rcx, qword[rbp + cell]);
+                    StoreCell(z8c::Type::kLong);
+                }
+                if (!inStmt.fValue || LocalType(inStmt.fLocal) != z8c::Type::kObject)
+                    throw cg_Refusal{fLine, "a For each without its collection or its iterator"};
+                if (inStmt.fValue->fAnyValue)
+                    AnyCell(*inStmt.fValue);
+                else
+                    ObjectCell(*inStmt.fValue);
+                PointerCall(kMakeIteratorSelector, LocalAt(inStmt.fLocal), end, start);
                 break;
             }
             case Stmt::Kind::kAssignField: {
@@ -998,6 +1136,30 @@ private:
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 break;
+            case Expr::Kind::kNextItem: {
+                if (LocalType(inExpr.fValue) != z8c::Type::kObject ||
+                    LocalType(int32_t(inExpr.fMethod)) != z8c::Type::kAny)
+                    throw cg_Refusal{fLine, "a For each step without its iterator or its item"};
+                // With a flag (a For each's Until step): the Boolean local
+                // fRight says whether the item came and the flag held, the
+                // flag computed before the step as the interpreter does.
+                if (inExpr.fLeft && (!inExpr.fRight || inExpr.fRight->fKind != Expr::Kind::kLocal ||
+                                     LocalType(inExpr.fRight->fValue) != z8c::Type::kLong))
+                    throw cg_Refusal{fLine, "a For each step without the local of its flag"};
+                if (inExpr.fLeft) {
+                    Value(*inExpr.fLeft);
+                    Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+                    mov(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
+                }
+                const int32_t came = CellAt(fNextCell++);
+                lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+                PointerCall(kNextItemSelector, came, LocalAt(int32_t(inExpr.fMethod)));
+                movzx(eax, byte[rbp + came + kCVPayload]);
+                if (inExpr.fLeft)
+                    and_(dword[rbp + LocalAt(inExpr.fRight->fValue)], eax);
+                Convert(z8c::Type::kLong, inExpr.fType);
+                break;
+            }
             case Expr::Kind::kParamCount:
                 mov(eax, dword[rbp + kCountAt]);
                 Convert(z8c::Type::kLong, inExpr.fType);
@@ -1046,7 +1208,10 @@ private:
             case Expr::Kind::kDereference:
             case Expr::Kind::kAnyLocal:
             case Expr::Kind::kMember:
-                if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
+            case Expr::Kind::kAnyOperation:
+                if (inExpr.fKind == Expr::Kind::kAnyOperation)
+                    TakeOperation(inExpr);
+                else if (inExpr.fKind == Expr::Kind::kVariable || inExpr.fKind == Expr::Kind::kField)
                     VariableRead(inExpr);
                 else if (inExpr.fKind == Expr::Kind::kDereference)
                     ReadThrough(inExpr);
@@ -1208,7 +1373,11 @@ private:
                                                                   : kUndefinedKind;
         if (kind == kUndefinedKind)
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
-        return kind;
+        if (kind == kAnyResultMark)
+            return kind;
+        return uint8_t(kind | (inExpr.fUndefined == kUndefinedAsEmpty   ? kReadUndefinedAsEmpty
+                               : inExpr.fUndefined == kUndefinedOperand ? kReadUndefinedOperand
+                                                                        : 0));
     }
 
     // Reads a process or interprocess variable into a result cell of this
@@ -1222,19 +1391,33 @@ private:
         const int32_t index = CellAt(fNextCell), result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
-        if (inExpr.fMethod == kVariableElement) {
-            if (!inExpr.fLeft)
-                throw cg_Refusal{fLine, "an element without its index"};
-            Value(*inExpr.fLeft);
-            Convert(inExpr.fLeft->fType, z8c::Type::kLong);
-            lea(rcx, qword[rbp + index]);
-            StoreCell(z8c::Type::kLong);
-        }
+        const int32_t second = inExpr.fMethod == kVariableElement && inExpr.fRight ? CellAt(fNextCell++) : 0;
+        if (inExpr.fMethod == kVariableElement)
+            ElementIndexes(inExpr, index, second);
         const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
         mov(byte[rbp + result + 1], kind);
         VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
-                     inExpr.fMethod == kVariableElement ? index : 0);
+                     inExpr.fMethod == kVariableElement ? index : 0, second);
         lea(rax, qword[rbp + result]);
+    }
+
+    // The index of a variable's element into the longint cell at inCell,
+    // and of an element of an array of two dimensions, its second index
+    // (fRight) into the one at inSecond, in the order they are written.
+    void ElementIndexes(const Expr& inExpr, int32_t inCell, int32_t inSecond)
+    {
+        if (!inExpr.fLeft || (inExpr.fRight && inSecond == 0))
+            throw cg_Refusal{fLine, "an element without its index"};
+        Value(*inExpr.fLeft);
+        Convert(inExpr.fLeft->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + inCell]);
+        StoreCell(z8c::Type::kLong);
+        if (inExpr.fRight) {
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + inSecond]);
+            StoreCell(z8c::Type::kLong);
+        }
     }
 
     // The runtime's variable operation inSelector on the variable of
@@ -1242,7 +1425,8 @@ private:
     // bytes of its token), then the operand block (the result cell, the
     // name, the scope and what is read, the cell of the index or of the
     // value; 0 for none) on the stack.
-    void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell)
+    void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell,
+                      int32_t inSecond = 0)
     {
         const bool field = inVariable.fKind == Expr::Kind::kField;
         if ((inVariable.fKind != Expr::Kind::kVariable && inVariable.fKind != Expr::Kind::kPointerTo && !field) ||
@@ -1268,7 +1452,15 @@ private:
         else
             xor_(eax, eax);
         push(rax);
-        push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+        if (inSecond != 0) {
+            // The second index in the high half of the scope word.
+            mov(eax, dword[rbp + inSecond + kCVPayload]);
+            shl(rax, 32);
+            or_(rax, int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8) | kSecondIndexBit));
+            push(rax);
+        } else {
+            push(int32_t(uint32_t(inVariable.fValue) | (inVariable.fMethod << 8)));
+        }
         lea(rax, qword[rbp + fNameRoom]);
         push(rax);
         if (inResult != 0)
@@ -1348,19 +1540,84 @@ private:
             lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
             return;
         }
+        if (inExpr.fKind == Expr::Kind::kParam) {
+            // The caller's cell; a parameter not passed reads as a cell of
+            // this frame that holds no pointer.
+            if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+            const int32_t empty = CellAt(fNextCell++);
+            fReleasedCells.push_back(empty);
+            Xbyak::Label absent, done;
+            cmp(dword[rbp + kCountAt], inExpr.fValue);
+            jl(absent, T_NEAR);
+            mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+            test(rax, rax);
+            jnz(done, T_NEAR);
+            L(absent);
+            lea(rax, qword[rbp + empty]);
+            L(done);
+            return;
+        }
         if (inExpr.fKind != Expr::Kind::kPointerTo)
             throw cg_Refusal{fLine, "a pointer this code generator does not make yet"};
         const int32_t result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
-        VariableCall(kMakePointerSelector, inExpr, result, 0);
+        if (inExpr.fLeft && inExpr.fLeft->fKind == Expr::Kind::kField) {
+            VariableCall(kMakeFieldPointerSelector, *inExpr.fLeft, result, 0);   // the field's token
+        } else if (inExpr.fRight) {
+            // A pointer to an element: its index in the cell before the result.
+            const int32_t index = CellAt(fNextCell - 2);
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+            VariableCall(kMakePointerSelector, inExpr, result, index);
+        } else {
+            VariableCall(kMakePointerSelector, inExpr, result, 0);
+        }
         lea(rax, qword[rbp + result]);
     }
 
     // The runtime's pointer operation inSelector on the pointer cell in rax:
     // the operand block (the result cell, the pointer cell, none, the value
     // cell; 0 for none) on the stack.
-    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue)
+    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird = 0)
+    {
+        SpecialCall(inSelector, inResult, inValue, inThird);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+    }
+    // The runtime's opening (or closing) of the method's frame among the
+    // interpreter's: the operand block holds whether the method's locals
+    // are pointed to, its caller's frame record, its own (the frame's key)
+    // and the address of its count word and arguments. Closing goes on in a
+    // process that was stopped.
+    void FrameCall(uint32_t inSelector)
+    {
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        lea(rax, qword[rbp + kCountAt]);
+        push(rax);
+        lea(rax, qword[rbp + kRecord]);
+        push(rax);
+        push(qword[rbp + kRecordPrevious]);
+        push(fMethod.fPointedLocals ? 1 : 0);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, inSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        if (inSelector == kOpenLocalsSelector) {
+            cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+            jne(fLeave, T_NEAR);
+        }
+    }
+    void SpecialCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird)
     {
         mov(rbx, rax);
         const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
@@ -1371,7 +1628,12 @@ private:
         else
             xor_(eax, eax);
         push(rax);
-        push(0);
+        if (inThird != 0) {
+            lea(rax, qword[rbp + inThird]);
+            push(rax);
+        } else {
+            push(0);
+        }
         push(rbx);
         if (inResult != 0)
             lea(rax, qword[rbp + inResult]);
@@ -1386,8 +1648,6 @@ private:
         xor_(r9d, r9d);
         call(qword[r12 + Routine(kSpecialOperationSlot)]);
         add(rsp, 32 + pad);
-        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
-        jne(fLeave, T_NEAR);
     }
 
     // What a pointer points to, read by the runtime into a result cell of
@@ -1395,14 +1655,21 @@ private:
     // into rax; a nil pointer is the interpreter's error.
     void ReadThrough(const Expr& inExpr)
     {
-        const int32_t result = CellAt(fNextCell + 1);
+        const int32_t index = CellAt(fNextCell), result = CellAt(fNextCell + 1);
         fNextCell += 2;
         fReleasedCells.push_back(result);
         if (!inExpr.fLeft)
             throw cg_Refusal{fLine, "-> without its pointer"};
+        if (inExpr.fRight) {
+            // p->{i}: the index in a cell of its own.
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + index]);
+            StoreCell(z8c::Type::kLong);
+        }
         PointerCell(*inExpr.fLeft);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
-        PointerCall(kReadThroughSelector, result, 0);
+        PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0);
         lea(rax, qword[rbp + result]);
     }
 
@@ -1423,13 +1690,74 @@ private:
         lea(rax, qword[rbp + result]);
     }
 
+    // The operator of inExpr applied by the runtime to its sides, each in a
+    // cell of its own as it is passed on, into a result cell of this frame
+    // whose address goes into rax.
+    void AnyOperation(const Expr& inExpr)
+    {
+        if (!inExpr.fLeft || !inExpr.fRight)
+            throw cg_Refusal{fLine, "an operator without its sides"};
+        const int32_t result = fNextCell;
+        fNextCell += 3;
+        ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
+        ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
+        // Its result is a date, a number or a Boolean, which own nothing.
+        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(inExpr.fValue);
+        lea(rax, qword[rbp + CellAt(result + 2)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result + 1)]);
+        push(rax);
+        lea(rax, qword[rbp + CellAt(result)]);
+        push(rax);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, kAnyOperatorSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        lea(rax, qword[rbp + CellAt(result)]);
+    }
+
+    // The result of an operator applied by the runtime taken as the type
+    // of its use: copied by the runtime into a result cell of this frame
+    // (the kind read in its second byte), whose address goes into rax, or
+    // runtime error 8 for a value of another kind.
+    void TakeOperation(const Expr& inExpr)
+    {
+        AnyOperation(inExpr);
+        mov(rbx, rax);
+        const int32_t result = CellAt(fNextCell++);
+        fReleasedCells.push_back(result);
+        mov(byte[rbp + result + 1], ReadKind(inExpr));
+        mov(rax, rbx);
+        PointerCall(kTakeValueSelector, result, 0);
+        lea(rax, qword[rbp + result]);
+    }
+
     // v:=value: the value in a cell of its own, which the runtime assigns
-    // to the variable as the interpreter assigns one.
+    // to the variable as the interpreter assigns one. v{i}:=value: the
+    // index first, in a cell of its own too.
     void AssignVariable(const Stmt& inStmt)
     {
+        int32_t index = 0, second = 0;
+        if (inStmt.fBound->fMethod == kVariableElement) {
+            index = CellAt(fNextCell++);
+            if (inStmt.fBound->fRight)
+                second = CellAt(fNextCell++);
+            ElementIndexes(*inStmt.fBound, index, second);
+        }
         const int32_t value = CellAt(fNextCell++);
         ValueIntoCell(*inStmt.fValue, value, true);
-        VariableCall(kAssignVariableSelector, *inStmt.fBound, 0, value);
+        VariableCall(kAssignVariableSelector, *inStmt.fBound, index, value, second);
     }
 
     // The address of the cell of a value whose kind is known only when the
@@ -1456,6 +1784,30 @@ private:
             case Expr::Kind::kCommand:
                 Command(inExpr);
                 return;
+            case Expr::Kind::kAnyOperation:
+                AnyOperation(inExpr);
+                return;
+            case Expr::Kind::kCall:
+                Call(inExpr);
+                return;
+            case Expr::Kind::kParam: {
+                // A parameter of any kind: the caller's cell; one not
+                // passed reads as an undefined cell of this frame.
+                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                const int32_t empty = CellAt(fNextCell++);
+                fReleasedCells.push_back(empty);
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], inExpr.fValue);
+                jl(absent, T_NEAR);
+                mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+                test(rax, rax);
+                jnz(done, T_NEAR);
+                L(absent);
+                lea(rax, qword[rbp + empty]);
+                L(done);
+                return;
+            }
             case Expr::Kind::kDateConst: {
                 // A date cell of this frame.
                 if (inExpr.fName.size() != 6)
@@ -1507,7 +1859,9 @@ private:
             if (inExpr.fName.empty() || inExpr.fName.size() > 255)
                 throw cg_Refusal{fLine, "a variable reference without a name"};
             std::vector<uint8_t> bytes((2 + 1 + inExpr.fName.size() + 7) / 8 * 8, 0);
-            bytes[0] = inExpr.fValue == 2 ? kInterprocessReferenceKind : kProcessReferenceKind;
+            bytes[0] = inExpr.fValue == 2              ? kInterprocessReferenceKind
+                       : inExpr.fValue == kHandedBoxed ? kLocalReferenceKind
+                                                       : kProcessReferenceKind;
             bytes[1] = kReferenceMode;
             bytes[2] = uint8_t(inExpr.fName.size());
             std::memcpy(bytes.data() + 3, inExpr.fName.data(), inExpr.fName.size());
@@ -1633,9 +1987,9 @@ private:
         const uint8_t kind = ArrayKind(inArray);
         Value(inIndex);
         Convert(inIndex.fType, z8c::Type::kLong);
-        Xbyak::Label refused, done;
+        Xbyak::Label notArray, refused, done;
         cmp(byte[rbp + cell], kind);
-        jne(refused, T_NEAR);
+        jne(notArray, T_NEAR);
         test(eax, eax);
         jl(refused, T_NEAR);
         cmp(eax, dword[rbp + cell + kArrayCountAt]);
@@ -1666,17 +2020,39 @@ private:
                 break;
         }
         jmp(done, T_NEAR);
+        // The interpreter's errors: an index outside the array, or a local
+        // that holds no array (its declaration never ran).
         L(refused);
-        CallRoutine(
-            kCheckArraySlot, [&] { mov(edx, eax); },
-            [&] {
-                mov(r8d, dword[rbp + cell + kArrayCountAt]);
-                movzx(r9d, byte[rbp + cell]);
-            });
+        RaiseLanguageError(kIndexOutOfRangeError);
+        jmp(done, T_NEAR);
+        L(notArray);
+        RaiseLanguageError(kNotAnArrayError);
+        L(done);
+    }
+
+    // Raises the language's error inError at the statement's line, as the
+    // interpreter raises it: the code leaves unless the error-catching
+    // method took it, and rax is then 0.
+    void RaiseLanguageError(int16_t inError)
+    {
+        const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+        if (pad != 0)
+            sub(rsp, pad);
+        push(0);
+        push(0);
+        push(int32_t(inError));
+        push(0);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        mov(edx, kRaiseErrorSelector);
+        mov(rcx, r13);
+        mov(r8, rsp);
+        xor_(r9d, r9d);
+        call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        add(rsp, 32 + pad);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         xor_(eax, eax);
-        L(done);
     }
 
     // $a{i}:=value: the value first, then the element it goes to.
@@ -2436,6 +2812,18 @@ private:
                 ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
+            if (type == z8c::Type::kAny) {
+                // A value of any kind passed on as it is.
+                ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
+                continue;
+            }
+            if (type == z8c::Type::kPointer || inExpr.fArgs[a]->fType == z8c::Type::kPointer) {
+                if (type != inExpr.fArgs[a]->fType)
+                    throw cg_Refusal{fLine, "a pointer passed where another type is declared, or another where a "
+                                            "pointer is"};
+                ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
+                continue;
+            }
             if (type == z8c::Type::kText || inExpr.fArgs[a]->fType == z8c::Type::kText) {
                 if (type != inExpr.fArgs[a]->fType)
                     throw cg_Refusal{fLine, "a text passed where a number is declared, or a number where a text is"};
@@ -2457,7 +2845,13 @@ private:
         // result's cell holds the object of the last call, released first
         // (released on the way out): a callee that assigns none leaves no
         // object.
-        if (inExpr.fType == z8c::Type::kObject) {
+        if (inExpr.fAnyValue) {
+            // A result of any kind (a date): the value of the last call
+            // released, the cell left undefined for the callee to fill.
+            fReleasedCells.push_back(CellAt(result));
+            CallRoutine(
+                kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
+        } else if (inExpr.fType == z8c::Type::kObject) {
             fReleasedCells.push_back(CellAt(result));
             CallRoutine(
                 kDisposeValueSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result)]); });
@@ -2497,13 +2891,13 @@ private:
         // The callee may have stopped the process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        if (inExpr.fAnyValue || inExpr.fType == z8c::Type::kObject) {
+            lea(rax, qword[rbp + CellAt(result)]);
+            return;
+        }
         if (inExpr.fType == z8c::Type::kText) {
             // The callee wrote a text cell, or left the empty text.
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
-            return;
-        }
-        if (inExpr.fType == z8c::Type::kObject) {
-            lea(rax, qword[rbp + CellAt(result)]);
             return;
         }
         lea(rcx, qword[rbp + CellAt(result)]);
@@ -2572,10 +2966,12 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
         return false;
     }
     auto kindOf = [](Type inType) {
-        return inType == Type::kReal     ? kRealKind
-               : inType == Type::kText   ? kUnicodeTextKind
-               : inType == Type::kObject ? kObjectKind
-                                         : kLongintKind;
+        return inType == Type::kReal      ? kRealKind
+               : inType == Type::kText    ? kUnicodeTextKind
+               : inType == Type::kObject  ? kObjectKind
+               : inType == Type::kPointer ? kPointerKind
+               : inType == Type::kAny     ? kAnyDeclaredKind
+                                          : kLongintKind;
     };
     outCode.fInfo.push_back(uint16_t(inMethod.fParameters.size()));
     const uint8_t resultKind = inMethod.fBooleanResult ? kBooleanKind : kindOf(inMethod.fResult);

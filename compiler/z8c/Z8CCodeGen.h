@@ -63,12 +63,22 @@ struct Expr {
         kPointerTo,
         kDereference,
         kDateConst,
-        kAnyLocal
+        kAnyLocal,
+        kNextItem,
+        kAnyOperation
     };
+    // kAnyOperation: the operator of token code fValue (fOp) applied by
+    // the runtime, as the interpreter applies it, to fLeft and fRight
+    // passed on as they are (a date and a number, two dates); its result
+    // a value of any kind, or taken as fType.
+    // kNextItem: whether the For each iterator in the object local fValue
+    // gave its next item, a Boolean; the item goes into the local of any
+    // kind fMethod.
     // kAnyLocal: the local fValue of kind kAny, taken as fType like a
     // member (passed on as it is while fAnyValue holds).
     // kDateConst: the date of the 6 bytes fName, a value passed on as it
-    // is (the code holds no dates of its own).
+    // is (dates are held in locals of any kind, their operators applied
+    // by the runtime: kAnyOperation).
     // kPointerTo: a pointer to the process or interprocess variable fName
     // (fValue its scope, as kVariable). kDereference: what the pointer fLeft
     // points to, read by the runtime as the interpreter reads it and taken
@@ -128,6 +138,13 @@ struct Expr {
     // A date (of any value, kept so): passed on as it is, never taken as
     // a value of a type of the code's own.
     bool fDate = false;
+    // A value read by the runtime as a type (fAnyValue taken) that may be
+    // undefined (a variable never assigned, a member not there): an
+    // assignment takes the empty value of the type (kUndefinedAsEmpty),
+    // an operator's side raises the language's error of an operator on an
+    // undefined value (kUndefinedOperand), as the interpreter does;
+    // otherwise it is runtime error 8 like a value of another kind.
+    uint8_t fUndefined = 0;
     int32_t fValue = 0;   // longint constant; local index; parameter number
     double fReal = 0;     // real constant
     std::u16string fText;   // text constant
@@ -153,8 +170,15 @@ struct Expr {
                                          bool inBooleanResult = false);
 };
 
-// The locals a kReference hands to a command (its fValue).
-constexpr int32_t kHandedLocal = 4, kHandedArray = 5;
+constexpr int16_t kUnlessDate = 1;
+
+// What an undefined value read as a type gives (Expr::fUndefined).
+constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2;
+
+// The locals a kReference hands to a command (its fValue): a local by its
+// value, a local array as its cell, a local a pointer points to (the
+// interpreter's, by its name fName).
+constexpr int32_t kHandedLocal = 4, kHandedArray = 5, kHandedBoxed = 6;
 
 // What a kVariable expression reads (its fMethod).
 constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;
@@ -184,8 +208,13 @@ struct Stmt {
         kAssignMember,
         kAssignVariable,
         kAssignField,
-        kAssignThrough
+        kAssignThrough,
+        kIterate
     };
+    // kIterate: the object local fLocal takes a For each iterator made by
+    // the runtime over the collection or object fValue, from position
+    // fBound up to before fStep (each null when not given), as the
+    // interpreter makes one.
     // kAssignThrough: what the pointer fBound points to takes fValue, as the
     // interpreter assigns it.
     // kAssignField: the field fBound (a kField expression) of the current
@@ -199,7 +228,9 @@ struct Stmt {
     std::unique_ptr<Expr> fValue;            // the value, or the condition
     std::unique_ptr<Expr> fBound, fStep;     // kFor
     int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
-    int16_t fCommand = 0;                    // kDeclareArray
+    // kDeclareArray: its command. kAssignLocal of a local of any kind:
+    // kUnlessDate when the local keeps a date it holds.
+    int16_t fCommand = 0;
     std::vector<Stmt> fThen, fElse;          // kIf; kWhile uses fThen as its body
 };
 
@@ -225,6 +256,13 @@ struct Method {
     // The local that keeps what was assigned to $0, for the code that reads
     // it back (-1: none); every assignment to $0 goes to it too.
     int32_t fResultLocal = -1;
+    // A method whose locals pointers point to (fPointedLocals) keeps them
+    // among the interpreter's locals of a frame of its own, which the
+    // runtime opens at entry and closes at every way out; with fOpensFrame
+    // any method does so while the process writes the debug log (the frame
+    // the log names).
+    bool fOpensFrame = false;
+    bool fPointedLocals = false;
     std::vector<Stmt> fBody;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace z8c {
@@ -189,6 +190,10 @@ struct fe_Refusal {
     // may type it so.
     int32_t fLocal = -1;
     Type fLocalType = Type::kReal;
+    // A parameter (typed a number by default) followed as a pointer.
+    bool fPointerParameter = false;
+    // One used as a date.
+    bool fDateParameter = false;
 };
 
 // "Parameter count", compiled inline.
@@ -241,7 +246,7 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 
 // The declaration commands the compiler types by (0: not one).
 constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5,
-                  kDeclaredPointer = 6;
+                  kDeclaredPointer = 6, kDeclaredDate = 7;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -260,6 +265,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredObject;
         case 301:   // Declare pointer
             return kDeclaredPointer;
+        case 307:   // Declare date
+            return kDeclaredDate;
         default:
             return 0;
     }
@@ -422,6 +429,48 @@ std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool i
     return inExpr;
 }
 
+// What an undefined value gives where inExpr, a value the runtime reads
+// as a type, stands (kUndefinedAsEmpty, kUndefinedOperand).
+void fe_Undefined(Expr& ioExpr, uint8_t inGives)
+{
+    switch (ioExpr.fKind) {
+        case Expr::Kind::kVariable:
+        case Expr::Kind::kMember:
+        case Expr::Kind::kDereference:
+        case Expr::Kind::kAnyLocal:
+            if (!ioExpr.fAnyValue && ioExpr.fMethod != kVariableCount)
+                ioExpr.fUndefined = inGives;
+            break;
+        default:
+            break;
+    }
+}
+
+// Whether the array declaration command inCommand, whose array token ends
+// at inAt of inTokens, gives two sizes (two more parameters at its depth).
+bool fe_CountsTwoDimensions(const std::vector<uint8_t>& inTokens, size_t inAt, int16_t inCommand)
+{
+    Type element = Type::kReal;
+    bool booleans = false;
+    if (!fe_ArrayDeclaration(inCommand, element, booleans))
+        return false;
+    int32_t depth = 0, commas = 0;
+    for (size_t at = inAt; at < inTokens.size();) {
+        const size_t size = fe_TokenSize(inTokens.data() + at, inTokens.size() - at);
+        if (size == 0)
+            break;
+        const uint8_t kind = inTokens[at];
+        if (kind == tk_OpenParen || kind == tk_LeftBracket)
+            ++depth;
+        else if ((kind == tk_CloseParen || kind == tk_RightBracket) && depth-- == 0)
+            break;
+        else if (kind == tk_Comma && depth == 0)
+            ++commas;
+        at += size;
+    }
+    return commas >= 2;
+}
+
 std::unique_ptr<Expr> fe_Number(std::unique_ptr<Expr> inExpr)
 {
     if (inExpr->fAnyValue)
@@ -552,6 +601,8 @@ public:
             return found->second;
         if (fArrays.count(name) != 0)
             throw fe_Refusal{"the array " + name + " used as a value"};
+        if (fBoxedLocals.count(name) != 0)
+            throw fe_Refusal{"a local a pointer points to, where this compiler does not take one yet"};
         const auto index = int32_t(fMethod.fLocals.size());
         fLocals.emplace(name, index);
         // A local whose members the method reads or sets holds an object
@@ -607,6 +658,13 @@ public:
             } else if (ioLine.Peek()[0] == tk_Pointer) {
                 (void)ioLine.Next();
                 operand = Dereference(std::move(operand));
+                // p->{i}: an element of the array the pointer points to.
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    operand->fRight = ElementIndex(ioLine);
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"an element of two dimensions through a pointer, which this compiler does "
+                                         "not type yet"};
+                }
             } else {
                 return operand;
             }
@@ -669,6 +727,8 @@ public:
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_Local: {
+                if (IsBoxed(t))
+                    return VariableElements(BoxedLocal(t), ioLine);
                 const int32_t array = ArrayIndex(t);
                 if (ioLine.Peek()[0] == tk_LeftBracket) {
                     if (array < 0)
@@ -688,6 +748,7 @@ public:
                     auto any = std::make_unique<Expr>();
                     any->fKind = Expr::Kind::kAnyLocal;
                     any->fAnyValue = true;
+                    any->fDate = fDateLocals.count(index) != 0;
                     any->fType = Type::kReal;
                     any->fValue = index;
                     return any;
@@ -698,6 +759,16 @@ public:
             }
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
+                if (n == 0 && fMethod.fResultLocal >= 0 && fMethod.fResult == Type::kAny) {
+                    // The date assigned to $0 so far.
+                    auto any = std::make_unique<Expr>();
+                    any->fKind = Expr::Kind::kAnyLocal;
+                    any->fAnyValue = true;
+                    any->fDate = true;
+                    any->fType = Type::kReal;
+                    any->fValue = fMethod.fResultLocal;
+                    return any;
+                }
                 if (n == 0 && fMethod.fResultLocal >= 0) {
                     // What was assigned to $0 so far (nothing: 0, or the
                     // empty text).
@@ -707,13 +778,7 @@ public:
                 }
                 if (n <= 0)
                     throw fe_Refusal{"$0 read as a value"};
-                if (n > int32_t(fMethod.fParameters.size()))
-                    throw fe_Refusal{"parameter $" + std::to_string(n) + " is not declared"};
-                fParametersRead.insert(n);
-                auto parameter = Expr::Param(n, fMethod.fParameters[size_t(n - 1)]);
-                parameter->fBoolean =
-                    size_t(n) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(n - 1)];
-                return parameter;
+                return ParameterOf(n);
             }
             case tk_OpenParen: {
                 auto inner = Expression(ioLine);
@@ -728,15 +793,33 @@ public:
             case tk_Pointer: {
                 // A pointer to a process or interprocess variable.
                 const uint8_t* target = ioLine.Next();
-                if (target[0] != tk_Variable && target[0] != tk_Interprocess)
-                    throw fe_Refusal{"a pointer to something other than a process or interprocess variable, which "
-                                     "this compiler does not make yet"};
-                if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
-                    throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
-                auto pointer = Variable(target);
+                if (target[0] == tk_Criterion) {
+                    // A pointer to a field (or a table), made as the
+                    // interpreter makes one.
+                    if (ioLine.Peek()[0] == tk_LeftBracket || ioLine.Peek()[0] == tk_Member)
+                        throw fe_Refusal{"a pointer to an element or a member, which this compiler does not make yet"};
+                    auto pointer = std::make_unique<Expr>();
+                    pointer->fKind = Expr::Kind::kPointerTo;
+                    pointer->fType = Type::kPointer;
+                    pointer->fLeft = Criterion(target, Expr::Kind::kField);
+                    return pointer;
+                }
+                if (target[0] != tk_Variable && target[0] != tk_Interprocess && target[0] != tk_Local)
+                    throw fe_Refusal{"a pointer to something other than a variable or a field, which this compiler "
+                                     "does not make yet"};
+                if (ioLine.Peek()[0] == tk_Member)
+                    throw fe_Refusal{"a pointer to a member, which this compiler does not make yet"};
+                auto pointer = target[0] == tk_Local ? BoxedLocal(target) : Variable(target);
                 pointer->fKind = Expr::Kind::kPointerTo;
                 pointer->fAnyValue = false;
                 pointer->fType = Type::kPointer;
+                // ->v{i}: a pointer to an element of the array.
+                if (ioLine.Peek()[0] == tk_LeftBracket) {
+                    pointer->fRight = ElementIndex(ioLine);
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"a pointer to an element of two dimensions, which this compiler does not "
+                                         "make yet"};
+                }
                 return pointer;
             }
             case tk_Criterion:
@@ -753,26 +836,62 @@ public:
                 if (ioLine.Peek()[0] == tk_OpenParen)
                     throw fe_Refusal{"a call of " + fe_Upper(t + 2) +
                                      ", which is neither a command nor a project method"};
-                auto variable = Variable(t);
-                if (ioLine.Peek()[0] == tk_LeftBracket) {
-                    variable->fMethod = kVariableElement;
-                    variable->fLeft = ElementIndex(ioLine);
-                    if (ioLine.Peek()[0] == tk_LeftBracket)
-                        throw fe_Refusal{
-                            "an element of a two-dimensional array, which this compiler does not type yet"};
-                }
-                return variable;
+                return VariableElements(Variable(t), ioLine);
             }
             default:
                 throw fe_Refusal{"an expression this compiler does not type yet"};
         }
     }
 
-    // What a pointer local points to.
+    // A parameter typed a number by default met where a date is expected:
+    // the method may take dates there.
+    static void DateParameterMet(const Expr& inExpr)
+    {
+        if (inExpr.fKind == Expr::Kind::kParam && inExpr.fType == Type::kReal && !inExpr.fBoolean)
+            throw fe_Refusal{"a number parameter where a date is expected",
+                             int16_t(inExpr.fValue),
+                             false,
+                             -1,
+                             Type::kReal,
+                             false,
+                             true};
+    }
+
+    // The locals of any kind that keep the date parameters (their copies
+    // at the method's start), by parameter.
+    std::map<int16_t, int32_t> fDateParameterLocals;
+
+    // Parameter $n (1 or more) read (a date parameter: its copy, a date).
+    std::unique_ptr<Expr> ParameterOf(int16_t inNumber)
+    {
+        if (inNumber > int32_t(fMethod.fParameters.size()))
+            throw fe_Refusal{"parameter $" + std::to_string(inNumber) + " is not declared"};
+        if (const auto found = fDateParameterLocals.find(inNumber); found != fDateParameterLocals.end()) {
+            fParametersRead.insert(inNumber);
+            auto any = std::make_unique<Expr>();
+            any->fKind = Expr::Kind::kAnyLocal;
+            any->fAnyValue = true;
+            any->fDate = true;
+            any->fType = Type::kReal;
+            any->fValue = found->second;
+            return any;
+        }
+        fParametersRead.insert(inNumber);
+        auto parameter = Expr::Param(inNumber, fMethod.fParameters[size_t(inNumber - 1)]);
+        parameter->fBoolean =
+            size_t(inNumber) <= fMethod.fBooleanParameters.size() && fMethod.fBooleanParameters[size_t(inNumber - 1)];
+        return parameter;
+    }
+
+    // What a pointer local or parameter points to.
     static std::unique_ptr<Expr> Dereference(std::unique_ptr<Expr> inPointer)
     {
-        if (inPointer->fType != Type::kPointer || inPointer->fKind != Expr::Kind::kLocal)
-            throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+        if (inPointer->fKind == Expr::Kind::kParam && inPointer->fType == Type::kReal && !inPointer->fBoolean)
+            throw fe_Refusal{
+                "a number parameter followed as a pointer", int16_t(inPointer->fValue), false, -1, Type::kReal, true};
+        if (inPointer->fType != Type::kPointer ||
+            (inPointer->fKind != Expr::Kind::kLocal && inPointer->fKind != Expr::Kind::kParam))
+            throw fe_Refusal{"-> after something other than a local or parameter that holds a pointer"};
         auto target = std::make_unique<Expr>();
         target->fKind = Expr::Kind::kDereference;
         target->fAnyValue = true;
@@ -789,6 +908,12 @@ public:
     {
         auto handed = std::make_unique<Expr>();
         handed->fKind = Expr::Kind::kReference;
+        if (IsBoxed(inToken)) {
+            // The interpreter's local, by its name.
+            handed->fValue = kHandedBoxed;
+            handed->fName = BoxedLocal(inToken)->fName;
+            return handed;
+        }
         const int32_t array = ArrayIndex(inToken);
         if (array >= 0) {
             handed->fValue = kHandedArray;
@@ -830,6 +955,49 @@ public:
         return variable;
     }
 
+    // A local that a pointer points to: it lives among the interpreter's
+    // locals of the method's frame (where pointers, commands and
+    // interpreted code reach it by name), read and assigned by the runtime
+    // as a process variable is, of the kind it holds when the code runs.
+    bool IsBoxed(const uint8_t* inToken) const { return fBoxedLocals.count(fe_Upper(inToken + 2)) != 0; }
+    std::string BoxedName(const uint8_t* inToken) const
+    {
+        if (inToken[0] != tk_Local || !IsBoxed(inToken))
+            throw fe_Refusal{"a pointer to a local this compiler did not see pointed to"};
+        if (ArrayIndex(inToken) >= 0)
+            throw fe_Refusal{"a pointer to a local array, which this compiler does not make yet"};
+        if (inToken[2] == 0 || inToken[2] > 31)
+            throw fe_Refusal{"a pointer to a local whose name is longer than a pointer holds"};
+        return std::string(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+    }
+    std::unique_ptr<Expr> BoxedLocal(const uint8_t* inToken) const
+    {
+        (void)BoxedName(inToken);
+        auto variable = std::make_unique<Expr>();
+        variable->fKind = Expr::Kind::kVariable;
+        variable->fAnyValue = true;
+        variable->fType = Type::kReal;
+        variable->fValue = 0;
+        variable->fMethod = kVariableValue;
+        variable->fName.assign(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+        return variable;
+    }
+
+    // A variable's element after it ({i}, or {i}{j} of an array of two
+    // dimensions), when there is one.
+    std::unique_ptr<Expr> VariableElements(std::unique_ptr<Expr> inVariable, fe_Line& ioLine)
+    {
+        if (ioLine.Peek()[0] != tk_LeftBracket)
+            return inVariable;
+        inVariable->fMethod = kVariableElement;
+        inVariable->fLeft = ElementIndex(ioLine);
+        if (ioLine.Peek()[0] == tk_LeftBracket)
+            inVariable->fRight = ElementIndex(ioLine);
+        if (ioLine.Peek()[0] == tk_LeftBracket)
+            throw fe_Refusal{"an element of an array of more than two dimensions"};
+        return inVariable;
+    }
+
     std::unique_ptr<Expr> CallOf(const uint8_t* inToken, fe_Line& ioLine)
     {
         const std::string name = fe_Upper(inToken + 2);
@@ -856,7 +1024,23 @@ public:
                     const auto objects = fDirectory.fObjectParameters.find(number);
                     const bool object = objects != fDirectory.fObjectParameters.end() &&
                                         args.size() < objects->second.size() && objects->second[args.size()];
-                    if (object)
+                    const auto pointers = fDirectory.fPointerParameters.find(number);
+                    const bool pointer = pointers != fDirectory.fPointerParameters.end() &&
+                                         args.size() < pointers->second.size() && pointers->second[args.size()];
+                    const auto dates = fDirectory.fDateParameters.find(number);
+                    const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
+                                      dates->second[args.size()];
+                    if (date) {
+                        // Passed on as it is.
+                        DateParameterMet(*arg);
+                        if (!arg->fAnyValue)
+                            throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
+                        args.push_back(std::move(arg));
+                    } else if (pointer) {
+                        if (arg->fType != Type::kPointer)
+                            throw fe_Refusal{"a value that is not a pointer where " + name + " takes a pointer"};
+                        args.push_back(std::move(arg));
+                    } else if (object)
                         args.push_back(fe_Object(std::move(arg)));
                     else if (text)
                         args.push_back(fe_Text(std::move(arg)));
@@ -883,6 +1067,8 @@ public:
         const bool textResult = text != fDirectory.fTextResults.end() && text->second;
         const auto object = fDirectory.fObjectResults.find(number);
         const bool objectResult = object != fDirectory.fObjectResults.end() && object->second;
+        const auto date = fDirectory.fDateResults.find(number);
+        const bool dateResult = date != fDirectory.fDateResults.end() && date->second;
         std::vector<Type> types(count, Type::kReal);
         const auto texts = fDirectory.fTextParameters.find(number);
         for (size_t p = 0; texts != fDirectory.fTextParameters.end() && p < texts->second.size() && p < types.size();
@@ -894,13 +1080,30 @@ public:
              objects != fDirectory.fObjectParameters.end() && p < objects->second.size() && p < types.size(); ++p)
             if (objects->second[p])
                 types[p] = Type::kObject;
+        const auto pointers = fDirectory.fPointerParameters.find(number);
+        for (size_t p = 0;
+             pointers != fDirectory.fPointerParameters.end() && p < pointers->second.size() && p < types.size(); ++p)
+            if (pointers->second[p])
+                types[p] = Type::kPointer;
+        const auto dates = fDirectory.fDateParameters.find(number);
+        for (size_t p = 0; dates != fDirectory.fDateParameters.end() && p < dates->second.size() && p < types.size();
+             ++p)
+            if (dates->second[p])
+                types[p] = Type::kAny;
         auto call = Expr::Call(number, std::move(args),
-                               objectResult    ? Type::kObject
+                               dateResult      ? Type::kAny
+                               : objectResult  ? Type::kObject
                                : textResult    ? Type::kText
                                : booleanResult ? Type::kLong
                                                : Type::kReal,
                                std::move(types));
         call->fBoolean = booleanResult;
+        if (dateResult) {
+            // A date, passed on as it is and taken as the type of its use.
+            call->fAnyValue = true;
+            call->fDate = true;
+            call->fType = Type::kReal;
+        }
         return call;
     }
 
@@ -1019,25 +1222,45 @@ public:
             // next-element steps read.
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a For each without its collection"};
-            auto collection = fe_Object(Expression(ioLine));
+            auto collection = Container(Expression(ioLine));
+            fIteratorBounds[0].reset();
+            fIteratorBounds[1].reset();
             const uint8_t* closing = ioLine.Next();
-            if (closing[0] == tk_Comma)
-                throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+            for (auto& bound : fIteratorBounds) {
+                if (closing[0] != tk_Comma)
+                    break;
+                bound = fe_Number(Expression(ioLine));
+                closing = ioLine.Next();
+            }
             if (closing[0] != tk_CloseParen)
                 throw fe_Refusal{"the parameters of For each are not closed"};
             fMadeIterator = true;
             return collection;
         }
-        if (number == kNextElementCommand)
-            throw fe_Refusal{"a For each step outside its loop"};
+        if (number == kNextElementCommand) {
+            // The step of a For each with Until, in its Until condition.
+            if (!fUntilStep)
+                throw fe_Refusal{"a For each step outside its loop"};
+            int32_t any = 0;
+            const uint8_t* item = nullptr;
+            std::unique_ptr<Expr> keepFlag;
+            const int32_t kept = NextElementCall(ioLine, any, item, keepFlag, true);
+            if (kept != fUntilStep->fKept || !keepFlag || fe_Upper(item + 2) != fe_Upper(fUntilStep->fItem + 2))
+                throw fe_Refusal{"a For each step of something other than its own iterator"};
+            auto next = NextItem(kept, any);
+            next->fLeft = std::move(keepFlag);
+            next->fRight = BooleanOf(fUntilStep->fAgain);
+            fUntilStep.reset();
+            return next;
+        }
         if (number == kArrayLengthCommand) {
             if (ioLine.Next()[0] != tk_OpenParen)
                 throw fe_Refusal{"a call of " + name + " without its array"};
             const uint8_t* t = ioLine.Next();
-            if (t[0] == tk_Variable || t[0] == tk_Interprocess) {
-                // A process or interprocess array: its count, read by the
-                // runtime.
-                auto count = Variable(t);
+            if (t[0] == tk_Variable || t[0] == tk_Interprocess || (t[0] == tk_Local && IsBoxed(t))) {
+                // A process or interprocess array, or one of the
+                // interpreter's locals: its count, read by the runtime.
+                auto count = t[0] == tk_Local ? BoxedLocal(t) : Variable(t);
                 count->fMethod = kVariableCount;
                 count->fAnyValue = false;
                 count->fType = Type::kLong;
@@ -1128,6 +1351,7 @@ public:
                     const bool object = at < table.fObjects.size() && table.fObjects[at];
                     const bool date = at < table.fDates.size() && table.fDates[at];
                     if (date) {
+                        DateParameterMet(*arg);
                         if (!arg->fAnyValue)
                             throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
                         args.push_back(std::move(arg));
@@ -1269,6 +1493,8 @@ public:
                         type != kAnyValueType && type != kDateType && !fe_IsObjectType(type))
                         continue;
                     auto value = Expression(ioLine);
+                    if (type == kDateType)
+                        DateParameterMet(*value);
                     if (type == kDateType && !value->fAnyValue)
                         throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
                     if (type == kDateType)
@@ -1403,6 +1629,10 @@ public:
             }
             auto right = Operand(ioLine);
             const bool comparison = op >= Expr::Op::kLess;
+            if (left->fDate || right->fDate) {
+                left = DateOperation(op, t[2], std::move(left), std::move(right));
+                continue;
+            }
             // A member beside a text is read as a text; a parameter there
             // may take texts.
             auto mayBeText = [this](const Expr& inExpr) {
@@ -1420,6 +1650,8 @@ public:
                 throw fe_Refusal{"a pointer with an operator, which this compiler does not type yet"};
             if ((op == Expr::Op::kAdd || comparison) && left->fType == Type::kText && right->fType == Type::kText) {
                 // Joined, or compared as the language compares texts.
+                fe_Undefined(*left, kUndefinedOperand);
+                fe_Undefined(*right, kUndefinedOperand);
                 left = Expr::Binary(op, std::move(left), std::move(right));
                 continue;
             }
@@ -1431,6 +1663,8 @@ public:
                 left = fe_Number(std::move(left));
                 right = fe_Number(std::move(right));
             }
+            fe_Undefined(*left, kUndefinedOperand);
+            fe_Undefined(*right, kUndefinedOperand);
             left = Expr::Binary(op, std::move(left), std::move(right));
         }
     }
@@ -1574,9 +1808,17 @@ public:
                     // as the interpreter runs it.
                     if (line.Peek()[0] == tk_End)
                         continue;
-                    if (line.Peek()[0] == tk_LeftBracket)
-                        throw fe_Refusal{"an assignment to an element of a process or interprocess array, which this "
-                                         "compiler does not type yet"};
+                    if (line.Peek()[0] == tk_LeftBracket) {
+                        // v{i}:=value: the element of the variable's array
+                        // takes the value as the interpreter assigns one.
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        s.fBound = VariableElements(Variable(target), line);
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Peek()[0] == tk_Member) {
                         // v.a.b:=value: the variable's object, the members
                         // before the last read, the last one set.
@@ -1610,6 +1852,10 @@ public:
                     ExpectEnd(line);
                     s.fKind = Stmt::Kind::kRepeat;
                     const int32_t opened = fLine;
+                    // The loop of a For each with Until as the method files
+                    // keep it, right after its first item was taken.
+                    std::optional<fe_UntilLoop> forEach;
+                    forEach.swap(fUntilLoop);
                     if (Block(inLines, ioLine, s.fThen) != tk_Until) {
                         fLine = opened;
                         throw fe_Refusal{"a Repeat without its Until"};
@@ -1617,11 +1863,61 @@ public:
                     s.fEndLine = fLine = LineNumber(inLines, fClosingLine);
                     fe_Line until(inLines.fLines[fClosingLine]);
                     (void)until.Next();
-                    s.fValue = fe_Boolean(Expression(until));
+                    if (forEach) {
+                        // Until (condition | Not(next element(it;$item;
+                        // Not(condition)))): the next item taken at the top
+                        // of the next pass when the loop goes on.
+                        fUntilStep = forEach;
+                        s.fValue = fe_Boolean(Expression(until));
+                        const bool stepped = !fUntilStep;
+                        fUntilStep.reset();
+                        if (!stepped)
+                            throw fe_Refusal{"a For each with Until whose step this compiler does not read"};
+                        s.fThen.insert(s.fThen.begin(),
+                                       TakeItem(BooleanOf(forEach->fAgain), forEach->fItem, forEach->fAny, opened));
+                        // The method files end its If on the same line.
+                        if (until.Peek()[0] == tk_EndIf) {
+                            (void)until.Next();
+                            fClosedIf = true;
+                        }
+                    } else {
+                        s.fValue = fe_Boolean(Expression(until));
+                    }
                     ExpectEnd(until);
                     break;
                 }
                 case tk_If: {
+                    fe_Line probe = line;
+                    (void)probe.Next();
+                    if (probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
+                        fe_I16(probe.Peek() + 2) == kNextElementCommand) {
+                        // If (next element(it;$item)) Repeat ... Until ...
+                        // End if: a For each with Until as the method files
+                        // keep it.
+                        fe_UntilLoop loop;
+                        const uint8_t* item = nullptr;
+                        std::unique_ptr<Expr> keepFlag;
+                        const int32_t kept = NextElementCall(probe, loop.fAny, item, keepFlag);
+                        if (keepFlag || probe.Next()[0] != tk_CloseParen)
+                            throw fe_Refusal{"a For each whose first step this compiler does not read"};
+                        ExpectEnd(probe);
+                        loop.fKept = kept;
+                        loop.fItem = item;
+                        loop.fAgain = BooleanLocal();
+                        const int32_t came = BooleanLocal();
+                        outBody.push_back(AssignBoolean(came, NextItem(kept, loop.fAny), fLine));
+                        s = TakeItem(BooleanOf(came), item, loop.fAny, fLine);
+                        s.fThen.push_back(AssignBoolean(loop.fAgain, Expr::Const(0), fLine));
+                        fUntilLoop = loop;
+                        const int32_t opened = fLine;
+                        const uint8_t closing = Block(inLines, ioLine, s.fThen);
+                        fUntilLoop.reset();
+                        if (closing != tk_EndIf) {
+                            fLine = opened;
+                            throw fe_Refusal{"a For each without its End for each"};
+                        }
+                        break;
+                    }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kIf;
                     s.fValue = fe_Boolean(Expression(line));
@@ -1642,12 +1938,15 @@ public:
                     const bool nextElement = probe.Next()[0] == tk_OpenParen && probe.Peek()[0] == tk_Command &&
                                              fe_I16(probe.Peek() + 2) == kNextElementCommand;
                     if (nextElement) {
-                        NextElementLoop(probe, s);
+                        std::vector<Stmt> next;
+                        NextElementLoop(probe, outBody, s, next);
                         const int32_t opened = fLine;
                         if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
                             fLine = opened;
                             throw fe_Refusal{"a For each without its End for each"};
                         }
+                        for (Stmt& step : next)
+                            s.fThen.push_back(std::move(step));
                         break;
                     }
                     (void)line.Next();
@@ -1663,6 +1962,20 @@ public:
                 }
                 case tk_Local: {
                     const uint8_t* target = line.Next();
+                    if (IsBoxed(target)) {
+                        // $x:=value or $a{i}{j}:=value for a local of the
+                        // interpreter's.
+                        if (line.Peek()[0] == tk_End)
+                            continue;
+                        s.fBound = VariableElements(BoxedLocal(target), line);
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a member or pointer of a local a pointer points to, which this "
+                                             "compiler does not type yet"};
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     const int32_t array = ArrayIndex(target);
                     if (line.Peek()[0] == tk_LeftBracket) {
                         if (array < 0)
@@ -1687,6 +2000,13 @@ public:
                         const int32_t index = LocalIndex(target, false, Type::kReal, true);
                         if (fMethod.fLocals[size_t(index)] != Type::kPointer)
                             throw fe_Refusal{"-> after something other than a local that holds a pointer"};
+                        // $p->{i}:=value
+                        if (line.Peek()[0] == tk_LeftBracket) {
+                            s.fStep = ElementIndex(line);
+                            if (line.Peek()[0] == tk_LeftBracket)
+                                throw fe_Refusal{"an element of two dimensions through a pointer, which this "
+                                                 "compiler does not type yet"};
+                        }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fKind = Stmt::Kind::kAssignThrough;
@@ -1725,24 +2045,35 @@ public:
                     s.fValue = Expression(line);
                     ExpectEnd(line);
                     if (fMadeIterator) {
-                        // The iterator of a For each holds its collection;
-                        // its counter starts at 0.
+                        // The iterator of a For each, made over its
+                        // collection between its bounds; each item comes
+                        // into a local of any kind of the compiler's own.
                         fMadeIterator = false;
                         s.fLocal = LocalIndex(target, false, Type::kObject);
                         if (fMethod.fLocals[size_t(s.fLocal)] != Type::kObject)
                             throw fe_Refusal{"a For each iterator that holds no object"};
-                        const int32_t counter = HiddenLocal();
-                        fIteratorCounters[fe_Upper(target + 2)] = counter;
-                        outBody.push_back(std::move(s));
-                        s = Stmt();
-                        s.fKind = Stmt::Kind::kAssignLocal;
-                        s.fLine = fLine;
-                        s.fLocal = counter;
-                        s.fValue = Expr::Const(0);
+                        s.fKind = Stmt::Kind::kIterate;
+                        s.fBound = std::move(fIteratorBounds[0]);
+                        s.fStep = std::move(fIteratorBounds[1]);
+                        fIteratorItems[fe_Upper(target + 2)] = AnyLocal();
                         break;
                     }
                     const auto knownLocal = fLocals.find(fe_Upper(target + 2));
                     const bool known = knownLocal != fLocals.end();
+                    if (s.fValue->fDate) {
+                        // A date: the local holds it as a value of its own
+                        // kind (a local typed a number by default only is
+                        // typed again so).
+                        if (known && fMethod.fLocals[size_t(knownLocal->second)] != Type::kAny) {
+                            if (fLooseLocals.count(knownLocal->second) != 0)
+                                throw fe_Refusal{"a date assigned to a local that holds a number", 0, false,
+                                                 knownLocal->second, Type::kAny};
+                            throw fe_Refusal{"a date assigned to a local that holds a value of another type"};
+                        }
+                        s.fLocal = known ? knownLocal->second : LocalIndex(target, false, Type::kAny);
+                        fDateLocals.insert(s.fLocal);
+                        break;
+                    }
                     if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
                         // It takes the value as it is.
                         if (fMadeIterator)
@@ -1762,6 +2093,7 @@ public:
                                    : known && fBooleanLocals.count(knownLocal->second) != 0
                                        ? fe_Boolean(std::move(s.fValue))
                                        : fe_Number(std::move(s.fValue));
+                        fe_Undefined(*s.fValue, kUndefinedAsEmpty);
                     }
                     const bool text = s.fValue->fType == Type::kText;
                     const bool object = s.fValue->fType == Type::kObject;
@@ -1789,16 +2121,46 @@ public:
                     break;
                 }
                 case tk_Parameter: {
-                    const int16_t n = fe_I16(line.Next() + 2);
+                    const uint8_t* target = line.Next();
+                    const int16_t n = fe_I16(target + 2);
+                    if (n > 0 && line.Peek()[0] == tk_Pointer) {
+                        // $1->:=value
+                        (void)line.Next();
+                        auto pointer = std::move(Dereference(ParameterOf(n))->fLeft);
+                        if (line.Peek()[0] == tk_LeftBracket) {
+                            s.fStep = ElementIndex(line);
+                            if (line.Peek()[0] == tk_LeftBracket)
+                                throw fe_Refusal{"an element of two dimensions through a pointer, which this "
+                                                 "compiler does not type yet"};
+                        }
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fKind = Stmt::Kind::kAssignThrough;
+                        s.fBound = std::move(pointer);
+                        s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Next()[0] != tk_Assign || n != 0)
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
+                    if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
+                        // A date result, kept as the value it is.
+                        fAssignedDate = fAssignedDate || s.fValue->fDate;
+                        if (fMethod.fResult != Type::kAny)
+                            throw fe_Refusal{"a date assigned to a result that holds another type"};
+                        if (!s.fValue->fDate)
+                            throw fe_Refusal{"a value that is not a date assigned to a date result"};
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (s.fValue->fAnyValue)
                         s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
                                    : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
                                    : fMethod.fBooleanResult           ? fe_Boolean(std::move(s.fValue))
                                                                       : fe_Number(std::move(s.fValue));
+                    fe_Undefined(*s.fValue, kUndefinedAsEmpty);
                     if (s.fValue->fType == Type::kObject) {
                         fAssignedObject = true;
                         if (fMethod.fResult != Type::kObject)
@@ -1833,14 +2195,39 @@ public:
                     Type element = Type::kReal;
                     bool booleans = false;
                     if (fe_DeclaredType(fe_I16(first + 2)) != 0) {
-                        Declare(line);
-                        continue;   // a declaration makes no code
+                        // A declaration makes no code, but for the locals
+                        // pointers point to and dates.
+                        Declare(line, outBody);
+                        continue;
                     }
                     fe_Line probe = line;
                     (void)probe.Next();
                     const bool handed = probe.Next()[0] == tk_OpenParen &&
                                         (probe.Peek()[0] == tk_Variable || probe.Peek()[0] == tk_Interprocess);
                     if (fe_ArrayDeclaration(fe_I16(first + 2), element, booleans) && !handed) {
+                        if (probe.Peek()[0] == tk_Local && IsBoxed(probe.Peek())) {
+                            // An array of the interpreter's locals, made by its
+                            // declaration command there, with its sizes.
+                            const int16_t command = fe_I16(line.Next() + 2);
+                            (void)line.Next();
+                            std::vector<std::unique_ptr<Expr>> args;
+                            auto handed = std::make_unique<Expr>();
+                            handed->fKind = Expr::Kind::kReference;
+                            handed->fValue = kHandedBoxed;
+                            handed->fName = BoxedName(line.Next());
+                            args.push_back(std::move(handed));
+                            const uint8_t* next = line.Next();
+                            while (next[0] == tk_Comma) {
+                                args.push_back(fe_Number(Expression(line)));
+                                next = line.Next();
+                            }
+                            if (next[0] != tk_CloseParen || args.size() > 3)
+                                throw fe_Refusal{"an array declaration whose parameters are not closed"};
+                            ExpectEnd(line);
+                            s.fKind = Stmt::Kind::kEvaluate;
+                            s.fValue = Expr::Command(command, std::move(args), false);
+                            break;
+                        }
                         DeclareArray(line, element, booleans, s);
                         break;
                     }
@@ -1871,6 +2258,10 @@ public:
                     throw fe_Refusal{"a statement this compiler does not type yet"};
             }
             outBody.push_back(std::move(s));
+            if (fClosedIf) {
+                fClosedIf = false;
+                return tk_EndIf;
+            }
         }
         return tk_End;
     }
@@ -1889,6 +2280,11 @@ public:
     }
     // The locals typed a number only by default.
     std::set<int32_t> fLooseLocals;
+    // The locals that pointers point to (upper case), found before the
+    // typing.
+    std::set<std::string> fBoxedLocals;
+    // The locals of any kind that hold dates.
+    std::set<int32_t> fDateLocals;
     // The name of local inIndex (upper case), empty when none.
     std::string LocalName(int32_t inIndex) const
     {
@@ -1898,10 +2294,24 @@ public:
         return std::string();
     }
     // The iterators of the method files' For each: the local (upper case)
-    // and the counter of its elements.
-    std::map<std::string, int32_t> fIteratorCounters;
-    // The statement being typed assigns an iterator its collection.
+    // and the local of any kind each item comes into.
+    std::map<std::string, int32_t> fIteratorItems;
+    // The statement being typed assigns an iterator its collection, with
+    // these bounds (null where not given).
     bool fMadeIterator = false;
+    std::unique_ptr<Expr> fIteratorBounds[2];
+    // A For each with Until as the method files keep it: its iterator's
+    // object local, the local of any kind its items come into, its item's
+    // token and the Boolean local saying that the Until's step took an item
+    // for the next pass. fUntilLoop: from its first step to its Repeat;
+    // fUntilStep: while its Until condition is typed, until its step.
+    struct fe_UntilLoop {
+        int32_t fKept = 0, fAny = 0, fAgain = 0;
+        const uint8_t* fItem = nullptr;
+    };
+    std::optional<fe_UntilLoop> fUntilLoop, fUntilStep;
+    // The statement just typed ended the If around it.
+    bool fClosedIf = false;
 
 private:
     const MethodDirectory& fDirectory;
@@ -1919,6 +2329,8 @@ public:
     bool fAssignedText = false;
     // Likewise for an object.
     bool fAssignedObject = false;
+    // A date was.
+    bool fAssignedDate = false;
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
@@ -1963,16 +2375,26 @@ private:
         ExpectEnd(ioLine);
     }
 
-    // For each ($item;container) ... End for each, over the elements of a
-    // collection (or the entities of a selection) in order, the count read
-    // again before each pass as the interpreter reads it: the container
-    // kept in an object local of the compiler's own, then
-    //   counter:=0
-    //   While (counter<kept.length)
-    //     $item:=kept[counter]    (taken as the item's type)
+    // For each ($item;container{;start{;end}}) {Until|While (condition)}
+    // ... End for each, as the interpreter runs it: an iterator over the
+    // collection's elements or the object's property names made between
+    // the bounds by the runtime (kept in an object local of the compiler's
+    // own), each item coming into a local of any kind and then into the
+    // item taken as its type:
+    //   kept:=iterator(container;start;end)
+    //   came:=next(kept;any)  If (came) $item:=any
+    //   While (came {& condition})
     //     ...
-    //     counter:=counter+1      (on the End for each line)
-    // Bounds and an Until or While condition are refused.
+    //     came:=next(kept;any)  If (came) $item:=any   (on End for each)
+    // With Until, the condition is tested after each pass (twice, as the
+    // interpreter tests it: once to stop, once to keep the item):
+    //   came:=next(kept;any)
+    //   If (came)  $item:=any
+    //     Repeat
+    //       ...
+    //       stop:=condition  keep:=Not(condition)
+    //       came:=next(kept;any)  If (came & keep) $item:=any
+    //     Until (stop | Not(came))
     void ForEach(const MethodLines& inLines, size_t& ioLine, fe_Line& ioFirst, std::vector<Stmt>& outBody)
     {
         (void)ioFirst.Next();
@@ -1985,58 +2407,172 @@ private:
             throw fe_Refusal{"a For each whose item is an array"};
         if (ioFirst.Next()[0] != tk_Comma)
             throw fe_Refusal{"a For each without its collection"};
-        auto container = fe_Object(Expression(ioFirst));
+        const int32_t opened = fLine;
+        Stmt keep;
+        keep.fKind = Stmt::Kind::kIterate;
+        keep.fLine = opened;
+        keep.fLocal = int32_t(fMethod.fLocals.size());
+        fMethod.fLocals.push_back(Type::kObject);
+        keep.fValue = Container(Expression(ioFirst));
         const uint8_t* next = ioFirst.Next();
-        if (next[0] == tk_Comma)
-            throw fe_Refusal{"a For each with bounds, which this compiler does not type yet"};
+        for (std::unique_ptr<Expr>* bound : {&keep.fBound, &keep.fStep}) {
+            if (next[0] != tk_Comma)
+                break;
+            *bound = fe_Number(Expression(ioFirst));
+            next = ioFirst.Next();
+        }
         if (next[0] != tk_CloseParen)
             throw fe_Refusal{"the parameters of For each are not closed"};
-        if (ioFirst.Peek()[0] == tk_Until || ioFirst.Peek()[0] == tk_While)
-            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
+        const uint8_t form = ioFirst.Peek()[0];
+        if (form == tk_Until || form == tk_While)
+            (void)ioFirst.Next();
+        const fe_Line condition = ioFirst;
+        if (form == tk_Until || form == tk_While)
+            (void)fe_Boolean(Expression(ioFirst));   // typed here, built where it is tested
         ExpectEnd(ioFirst);
-        const int32_t opened = fLine;
-        const auto kept = int32_t(fMethod.fLocals.size());
-        fMethod.fLocals.push_back(Type::kObject);
-        const int32_t counter = HiddenLocal();
-
-        Stmt keep;
-        keep.fKind = Stmt::Kind::kAssignLocal;
-        keep.fLine = opened;
-        keep.fLocal = kept;
-        keep.fValue = std::move(container);
-        Stmt start;
-        start.fKind = Stmt::Kind::kAssignLocal;
-        start.fLine = opened;
-        start.fLocal = counter;
-        start.fValue = Expr::Const(0);
+        const int32_t kept = keep.fLocal, any = AnyLocal();
+        outBody.push_back(std::move(keep));
+        if (form == tk_Until) {
+            // The item is typed before the statements that use it.
+            const int32_t came = BooleanLocal(), stop = BooleanLocal(), keepItem = BooleanLocal();
+            outBody.push_back(AssignBoolean(came, NextItem(kept, any), opened));
+            Stmt first_ = TakeItem(BooleanOf(came), item, any, opened);
+            Stmt repeat;
+            repeat.fKind = Stmt::Kind::kRepeat;
+            repeat.fLine = opened;
+            if (Block(inLines, ioLine, repeat.fThen) != tk_EndForEach) {
+                fLine = opened;
+                throw fe_Refusal{"a For each without its End for each"};
+            }
+            const int32_t closed = fLine;
+            fLine = opened;
+            fe_Line first = condition, second = condition;
+            repeat.fThen.push_back(AssignBoolean(stop, fe_Boolean(Expression(first)), closed));
+            repeat.fThen.push_back(AssignBoolean(
+                keepItem, Expr::Binary(Expr::Op::kEqual, fe_Boolean(Expression(second)), Expr::Const(0)), closed));
+            repeat.fThen.push_back(AssignBoolean(came, NextItem(kept, any), closed));
+            repeat.fThen.push_back(
+                TakeItem(Expr::Binary(Expr::Op::kAnd, BooleanOf(came), BooleanOf(keepItem)), item, any, closed));
+            repeat.fEndLine = closed;
+            repeat.fValue = Expr::Binary(Expr::Op::kOr, BooleanOf(stop),
+                                         Expr::Binary(Expr::Op::kEqual, BooleanOf(came), Expr::Const(0)));
+            first_.fThen.push_back(std::move(repeat));
+            outBody.push_back(std::move(first_));
+            fLine = closed;
+            return;
+        }
         Stmt loop;
-        Iteration(kept, counter, item, opened, loop, false);
+        const int32_t came = BooleanLocal();
+        outBody.push_back(AssignBoolean(came, NextItem(kept, any), opened));
+        outBody.push_back(TakeItem(BooleanOf(came), item, any, opened));
+        loop.fKind = Stmt::Kind::kWhile;
+        loop.fLine = opened;
         if (Block(inLines, ioLine, loop.fThen) != tk_EndForEach) {
             fLine = opened;
             throw fe_Refusal{"a For each without its End for each"};
         }
-        loop.fThen.push_back(Step(counter, fLine));
-        outBody.push_back(std::move(keep));
-        outBody.push_back(std::move(start));
+        const int32_t closed = fLine;
+        fLine = opened;
+        if (form == tk_While) {
+            fe_Line tested = condition;
+            loop.fValue = Expr::Binary(Expr::Op::kAnd, BooleanOf(came), fe_Boolean(Expression(tested)));
+        } else {
+            loop.fValue = BooleanOf(came);
+        }
+        fLine = closed;
+        loop.fThen.push_back(AssignBoolean(came, NextItem(kept, any), closed));
+        loop.fThen.push_back(TakeItem(BooleanOf(came), item, any, closed));
         outBody.push_back(std::move(loop));
     }
 
-    // counter:=counter+1 on line inLine.
-    static Stmt Step(int32_t inCounter, int32_t inLine)
+    // An operator with a date on one side (inOp, of the token's operator
+    // code inCode): applied by the runtime as the interpreter applies it. A
+    // date plus or minus a number is a date, the difference of two dates a
+    // number, a comparison a Boolean; the other side is a date, a number or
+    // a value of any kind.
+    static std::unique_ptr<Expr> DateOperation(Expr::Op inOp, uint8_t inCode, std::unique_ptr<Expr> inLeft,
+                                               std::unique_ptr<Expr> inRight)
     {
-        Stmt step;
-        step.fKind = Stmt::Kind::kAssignLocal;
-        step.fLine = inLine;
-        step.fLocal = inCounter;
-        step.fValue = Expr::Binary(Expr::Op::kAdd, Expr::Local(inCounter, Type::kReal), Expr::Const(1));
-        return step;
+        const bool comparison = inOp >= Expr::Op::kLess;
+        if (!comparison && inOp != Expr::Op::kAdd && inOp != Expr::Op::kSub)
+            throw fe_Refusal{"a date with an operator other than +, - and the comparisons"};
+        for (const auto* side : {&inLeft, &inRight}) {
+            const Expr& e = **side;
+            if (!e.fDate && !e.fAnyValue && (e.fBoolean || (e.fType != Type::kReal && e.fType != Type::kLong)))
+                throw fe_Refusal{"a date with a value that is neither a date nor a number"};
+        }
+        const bool dates = inLeft->fDate && inRight->fDate;
+        if (inOp == Expr::Op::kAdd && dates)
+            throw fe_Refusal{"two dates added"};
+        auto operation = std::make_unique<Expr>();
+        operation->fKind = Expr::Kind::kAnyOperation;
+        operation->fOp = inOp;
+        operation->fValue = inCode;
+        operation->fAnyValue = true;
+        operation->fType = Type::kReal;
+        operation->fLeft = std::move(inLeft);
+        operation->fRight = std::move(inRight);
+        if (comparison)
+            return fe_Boolean(std::move(operation));
+        if (dates)
+            return fe_Number(std::move(operation));
+        operation->fDate = true;
+        return operation;
     }
 
-    // The loop over the elements of the collection in the object local
-    // inKept: While (counter<kept.length) taking $item:=kept[counter]
-    // first (and stepping the counter at once when inStepFirst).
-    void Iteration(int32_t inKept, int32_t inCounter, const uint8_t* inItem, int32_t inLine, Stmt& outLoop,
-                   bool inStepFirst)
+    // What a For each goes over: an object or collection, or a value whose
+    // kind is known only when the code runs, which the runtime's iterator
+    // takes or refuses as the interpreter's does.
+    static std::unique_ptr<Expr> Container(std::unique_ptr<Expr> inExpr)
+    {
+        return inExpr->fAnyValue ? std::move(inExpr) : fe_Object(std::move(inExpr));
+    }
+
+    // A local of any kind of the compiler's own.
+    int32_t AnyLocal()
+    {
+        fMethod.fLocals.push_back(Type::kAny);
+        return int32_t(fMethod.fLocals.size()) - 1;
+    }
+    // A Boolean local of the compiler's own.
+    int32_t BooleanLocal()
+    {
+        fMethod.fLocals.push_back(Type::kLong);
+        const auto index = int32_t(fMethod.fLocals.size()) - 1;
+        fBooleanLocals.insert(index);
+        return index;
+    }
+    static std::unique_ptr<Expr> BooleanOf(int32_t inLocal)
+    {
+        auto local = Expr::Local(inLocal, Type::kLong);
+        local->fBoolean = true;
+        return local;
+    }
+    static Stmt AssignBoolean(int32_t inLocal, std::unique_ptr<Expr> inValue, int32_t inLine)
+    {
+        Stmt s;
+        s.fKind = Stmt::Kind::kAssignLocal;
+        s.fLine = inLine;
+        s.fLocal = inLocal;
+        s.fValue = std::move(inValue);
+        return s;
+    }
+    // Whether the iterator in the object local inKept gave its next item
+    // (into the local of any kind inAny), as a Boolean.
+    static std::unique_ptr<Expr> NextItem(int32_t inKept, int32_t inAny)
+    {
+        auto next = std::make_unique<Expr>();
+        next->fKind = Expr::Kind::kNextItem;
+        next->fType = Type::kLong;
+        next->fBoolean = true;
+        next->fValue = inKept;
+        next->fMethod = uint32_t(inAny);
+        return next;
+    }
+
+    // If (inWhen) $item:=any, the item taken as the type of its uses (one
+    // that nothing types holds it as it is).
+    Stmt TakeItem(std::unique_ptr<Expr> inWhen, const uint8_t* inItem, int32_t inAny, int32_t inLine)
     {
         if (inItem[0] != tk_Local)
             throw fe_Refusal{"a For each whose item is not a local variable"};
@@ -2050,67 +2586,102 @@ private:
         }
         const Type itemType = fMethod.fLocals[size_t(itemLocal)];
         const bool itemBoolean = fBooleanLocals.count(itemLocal) != 0;
-        auto memberOfKept = [inKept](std::unique_ptr<Expr> inKey) {
-            auto member = std::make_unique<Expr>();
-            member->fKind = Expr::Kind::kMember;
-            member->fAnyValue = true;
-            member->fType = Type::kReal;
-            member->fLeft = Expr::Local(inKept, Type::kObject);
-            member->fRight = std::move(inKey);
-            return member;
-        };
-        outLoop.fKind = Stmt::Kind::kWhile;
-        outLoop.fLine = inLine;
-        outLoop.fValue = Expr::Binary(Expr::Op::kLess, Expr::Local(inCounter, Type::kReal),
-                                      fe_Number(memberOfKept(Expr::TextConst(u"length"))));
+        auto element = std::make_unique<Expr>();
+        element->fKind = Expr::Kind::kAnyLocal;
+        element->fAnyValue = true;
+        element->fType = Type::kReal;
+        element->fValue = inAny;
         Stmt take;
         take.fKind = Stmt::Kind::kAssignLocal;
         take.fLine = inLine;
         take.fLocal = itemLocal;
-        auto element = memberOfKept(Expr::Local(inCounter, Type::kReal));
         take.fValue = itemType == Type::kAny      ? std::move(element)
                       : itemType == Type::kText   ? fe_Text(std::move(element))
                       : itemType == Type::kObject ? fe_Object(std::move(element))
                       : itemBoolean               ? fe_Boolean(std::move(element))
                                                   : fe_Number(std::move(element));
-        outLoop.fThen.push_back(std::move(take));
-        if (inStepFirst)
-            outLoop.fThen.push_back(Step(inCounter, inLine));
+        Stmt when;
+        when.fKind = Stmt::Kind::kIf;
+        when.fLine = inLine;
+        when.fValue = std::move(inWhen);
+        when.fThen.push_back(std::move(take));
+        return when;
     }
 
-    // While (next element(iterator;$item)): the loop the method files keep
-    // a For each as (the iterator a local assigned its collection on the
-    // same line), over its elements as For each goes.
-    void NextElementLoop(fe_Line& ioLine, Stmt& outLoop)
+    // next element(iterator;$item{;flag}) from its command token (read
+    // already when inRead): the iterator's object local (its items' local
+    // of any kind in outAny), the item's token and the flag (null when not
+    // given).
+    int32_t NextElementCall(fe_Line& ioLine, int32_t& outAny, const uint8_t*& outItem, std::unique_ptr<Expr>& outFlag,
+                            bool inRead = false)
     {
-        (void)ioLine.Next();
+        if (!inRead)
+            (void)ioLine.Next();
         if (ioLine.Next()[0] != tk_OpenParen)
             throw fe_Refusal{"a For each without its parameters"};
         const uint8_t* iterator = ioLine.Next();
-        const auto found =
-            iterator[0] == tk_Local ? fIteratorCounters.find(fe_Upper(iterator + 2)) : fIteratorCounters.end();
-        if (found == fIteratorCounters.end())
+        const auto found = iterator[0] == tk_Local ? fIteratorItems.find(fe_Upper(iterator + 2)) : fIteratorItems.end();
+        if (found == fIteratorItems.end())
             throw fe_Refusal{"a For each step of something other than its own iterator"};
         if (ioLine.Next()[0] != tk_Comma)
             throw fe_Refusal{"a For each without its item"};
-        const uint8_t* item = ioLine.Next();
+        outItem = ioLine.Next();
+        if (outItem[0] != tk_Local)
+            throw fe_Refusal{"a For each whose item is not a local variable"};
         const uint8_t* closing = ioLine.Next();
-        if (closing[0] == tk_Comma)
-            throw fe_Refusal{"a For each with a condition, which this compiler does not type yet"};
-        if (closing[0] != tk_CloseParen || ioLine.Next()[0] != tk_CloseParen)
+        if (closing[0] == tk_Comma) {
+            outFlag = fe_Boolean(Expression(ioLine));
+            closing = ioLine.Next();
+        }
+        if (closing[0] != tk_CloseParen)
+            throw fe_Refusal{"the parameters of For each are not closed"};
+        outAny = found->second;
+        return fLocals.at(found->first);
+    }
+
+    // While (next element(iterator;$item){ & condition}): the loop the
+    // method files keep a For each as (the iterator a local made on the
+    // line before), over its items as For each goes: the first item taken
+    // into outBody before the loop, each next one into outNext at the end
+    // of its passes.
+    void NextElementLoop(fe_Line& ioLine, std::vector<Stmt>& outBody, Stmt& outLoop, std::vector<Stmt>& outNext)
+    {
+        int32_t any = 0;
+        const uint8_t* item = nullptr;
+        std::unique_ptr<Expr> flag;
+        const int32_t kept = NextElementCall(ioLine, any, item, flag);
+        if (flag)
+            throw fe_Refusal{"a For each step whose flag this compiler does not read"};
+        const int32_t came = BooleanLocal();
+        outBody.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
+        outBody.push_back(TakeItem(BooleanOf(came), item, any, fLine));
+        outLoop.fKind = Stmt::Kind::kWhile;
+        outLoop.fLine = fLine;
+        const uint8_t* after = ioLine.Peek();
+        if (after[0] == tk_Operation && after[2] == op_And) {
+            // The While condition of a For each, tested with each item.
+            (void)ioLine.Next();
+            outLoop.fValue = Expr::Binary(Expr::Op::kAnd, BooleanOf(came), fe_Boolean(Expression(ioLine)));
+        } else {
+            outLoop.fValue = BooleanOf(came);
+        }
+        if (ioLine.Next()[0] != tk_CloseParen)
             throw fe_Refusal{"the parameters of For each are not closed"};
         ExpectEnd(ioLine);
-        Iteration(fLocals.at(found->first), found->second, item, fLine, outLoop, true);
+        outNext.push_back(AssignBoolean(came, NextItem(kept, any), fLine));
+        outNext.push_back(TakeItem(BooleanOf(came), item, any, fLine));
     }
 
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
     // so far were typed otherwise.
-    void Declare(fe_Line& ioLine)
+    void Declare(fe_Line& ioLine, std::vector<Stmt>& outBody)
     {
         const int16_t command = fe_I16(ioLine.Next() + 2);
+        std::vector<std::unique_ptr<Expr>> boxed;
         const uint8_t declared = fe_DeclaredType(command);
+        const int32_t line = fLine;
         const bool boolean = declared == kDeclaredBoolean;
         const Type type = declared == kDeclaredReal      ? Type::kReal
                           : declared == kDeclaredText    ? Type::kText
@@ -2121,7 +2692,48 @@ private:
             throw fe_Refusal{"a declaration without its variables"};
         for (;;) {
             const uint8_t* t = ioLine.Next();
-            if (t[0] == tk_Local) {
+            if (t[0] == tk_Local && IsBoxed(t)) {
+                // Declared by the declaration's own command, run by the
+                // runtime on the interpreter's local.
+                auto handed = std::make_unique<Expr>();
+                handed->fKind = Expr::Kind::kReference;
+                handed->fValue = kHandedBoxed;
+                handed->fName = BoxedLocal(t)->fName;
+                boxed.push_back(std::move(handed));
+            } else if (t[0] == tk_Local && declared == kDeclaredDate) {
+                // A date local, held as a value of any kind: the empty date
+                // unless it holds a date already, as the declaration leaves
+                // it.
+                const std::string name = fe_Upper(t + 2);
+                const auto found = fLocals.find(name);
+                if (found != fLocals.end() && fMethod.fLocals[size_t(found->second)] != Type::kAny)
+                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+                Stmt empty;
+                empty.fKind = Stmt::Kind::kAssignLocal;
+                empty.fLine = line;
+                empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(t, false, Type::kAny);
+                empty.fCommand = kUnlessDate;
+                auto date = std::make_unique<Expr>();
+                date->fKind = Expr::Kind::kDateConst;
+                date->fAnyValue = true;
+                date->fDate = true;
+                date->fType = Type::kReal;
+                date->fName.assign(6, '\0');
+                empty.fValue = std::move(date);
+                fDateLocals.insert(empty.fLocal);
+                outBody.push_back(std::move(empty));
+            } else if (declared == kDeclaredDate && t[0] == tk_Parameter) {
+                // Its callers pass dates once the method is typed so.
+                const int16_t n = fe_I16(t + 2);
+                if (n <= 0 || n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (fMethod.fParameters[size_t(n - 1)] != Type::kAny)
+                    throw fe_Refusal{
+                        "a date parameter its callers do not know of", n, false, -1, Type::kReal, false, true};
+                fDeclaredParameters.insert(n);
+            } else if (declared == kDeclaredDate) {
+                throw fe_Refusal{"a date declaration of something other than locals and parameters"};
+            } else if (t[0] == tk_Local) {
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
                 if (found == fLocals.end()) {
@@ -2134,13 +2746,18 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
-                if (n > 0)
+                if (n > 0 && (type != Type::kPointer || fMethod.fParameters[size_t(n - 1)] == Type::kPointer))
                     fDeclaredParameters.insert(n);
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
                     // result keeps what is assigned to it, a real here.
-                } else if (type == Type::kObject || type == Type::kPointer) {
-                    throw fe_Refusal{"an object or pointer parameter, which this compiler does not type yet"};
+                } else if (type == Type::kPointer) {
+                    // Its callers pass pointers once the method is typed so.
+                    if (fMethod.fParameters[size_t(n - 1)] != Type::kPointer)
+                        throw fe_Refusal{
+                            "a pointer parameter its callers do not know of", n, false, -1, Type::kReal, true};
+                } else if (type == Type::kObject) {
+                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.
@@ -2170,6 +2787,13 @@ private:
                 throw fe_Refusal{"a declaration whose variables are not closed"};
         }
         ExpectEnd(ioLine);
+        if (boxed.empty())
+            return;
+        Stmt run;
+        run.fKind = Stmt::Kind::kEvaluate;
+        run.fLine = line;
+        run.fValue = Expr::Command(command, std::move(boxed), false);
+        outBody.push_back(std::move(run));
     }
 };
 
@@ -2288,7 +2912,7 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType, bool* outAssignedObject)
+                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -2321,6 +2945,14 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 const uint8_t* t = tokens.data() + at;
                 if (t[0] == tk_Member && previous != nullptr && previous[0] == tk_Local)
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_Pointer)
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
+                // A local array of two dimensions lives among the
+                // interpreter's locals too.
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_Command &&
+                    fe_CountsTwoDimensions(tokens, at + size, fe_I16(beforePrevious + 2)))
+                    typer.fBoxedLocals.insert(fe_Upper(t + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_Command) {
                     const int16_t command = fe_I16(beforePrevious + 2);
@@ -2334,6 +2966,28 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 }
                 at += size;
             }
+        }
+        // The locals pointers point to live in the interpreter's frame of
+        // the method, which the code opens at entry, as it does for the
+        // debug log.
+        ioMethod.fPointedLocals = !typer.fBoxedLocals.empty();
+        ioMethod.fOpensFrame = true;
+        // A date parameter is copied at the start into a local of any kind,
+        // which its reads read.
+        for (size_t p = 0; p < ioMethod.fParameters.size(); ++p) {
+            if (ioMethod.fParameters[p] != Type::kAny)
+                continue;
+            const auto local = int32_t(ioMethod.fLocals.size());
+            ioMethod.fLocals.push_back(Type::kAny);
+            typer.fDateParameterLocals[int16_t(p + 1)] = local;
+            Stmt copy;
+            copy.fKind = Stmt::Kind::kAssignLocal;
+            copy.fLine = 1;
+            copy.fLocal = local;
+            copy.fValue = Expr::Param(int32_t(p + 1), Type::kAny);
+            copy.fValue->fAnyValue = true;
+            copy.fValue->fDate = true;
+            ioMethod.fBody.push_back(std::move(copy));
         }
         if (ioMethod.fHasResult) {
             // $0 read back reads a local of the result's type.
@@ -2366,7 +3020,10 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 !typer.IsDeclaredParameter(refusal.fTextParameter)) {
                 *outTextParameter = refusal.fTextParameter;
                 if (outParameterType != nullptr)
-                    *outParameterType = refusal.fObjectParameter ? Type::kObject : Type::kText;
+                    *outParameterType = refusal.fPointerParameter  ? Type::kPointer
+                                        : refusal.fDateParameter   ? Type::kAny
+                                        : refusal.fObjectParameter ? Type::kObject
+                                                                   : Type::kText;
             }
         }
         if (outAssignedBoolean != nullptr)
@@ -2375,6 +3032,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             *outAssignedText = typer.fAssignedText;
         if (outAssignedObject != nullptr)
             *outAssignedObject = typer.fAssignedObject;
+        if (outAssignedDate != nullptr)
+            *outAssignedDate = typer.fAssignedDate;
         return typed;
     }
 }

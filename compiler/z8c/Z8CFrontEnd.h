@@ -18,16 +18,27 @@
 // their length); objects and collections (made by their commands, in
 // locals, parameters and results, their members read and set, member
 // functions called; a member takes the type of its use); process and
-// interprocess variables, the elements and counts of their arrays, fields
-// of the current record and what pointers to those variables point to,
-// each of the kind it holds when the code runs and taken as the type of
-// its use; For each over a collection (as the method files keep it, an
+// interprocess variables, the elements and counts of their arrays (their
+// elements assigned too), fields of the current record and what pointers
+// to those variables and to fields point to, each of the kind it holds when the code
+// runs and taken as the type of its use; locals that pointers point to and
+// local arrays of two dimensions, kept among the interpreter's locals of
+// the method's frame and reached as those variables are; pointer parameters
+// (followed as pointers, or declared so); elements of arrays
+// of two dimensions; For each over a collection or an
+// object's names, between its bounds, with Until or While conditions, as
+// the interpreter's iterator gives them (as the method files keep it, an
 // iterator local and a loop over its next elements, or as one statement);
 // tables, fields, operators and process or interprocess variables handed
 // to commands (which reach the variable by its name; a local goes as a cell
 // holding its value, which comes back into it after the command), the
 // parameters of commands whose tables have groups and alternatives matched
-// by what the call gives, values of any kind and dates passed on, the item
+// by what the call gives, values of any kind and dates passed on, dates
+// held in locals, parameters and results (a parameter declared a date, or
+// handed to a command where it takes one; a method assigned a date gives
+// dates; a date plus or minus days, the days between
+// two dates and their comparisons applied by the runtime as the
+// interpreter applies them), the item
 // of a For each that nothing types held as it is,
 // commands whose last parameter repeats; a local typed by its use (a
 // member read or set on it makes it an object; one assigned a value of any
@@ -61,11 +72,18 @@ struct MethodDirectory {
     std::map<uint32_t, std::vector<bool>> fTextParameters;
     // The parameters each method uses as objects.
     std::map<uint32_t, std::vector<bool>> fObjectParameters;
+    // The parameters each method follows as pointers.
+    std::map<uint32_t, std::vector<bool>> fPointerParameters;
+    // The parameters each method takes dates in (as values of any kind).
+    std::map<uint32_t, std::vector<bool>> fDateParameters;
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
     // The methods whose result is an object (outAssignedObject).
     std::map<uint32_t, bool> fObjectResults;
+    // The methods whose result is a date, held as a value of any kind
+    // (outAssignedDate).
+    std::map<uint32_t, bool> fDateResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -100,11 +118,15 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // text assigned to $0. *outTextParameter: a parameter not declared a
 // number that the typing met where a text is expected (0 for none); the
 // method then types with a text parameter there (*outParameterType: a
-// text, or an object for a parameter met where an object is expected).
-// *outAssignedObject: an object was assigned to $0.
+// text, an object for a parameter met where an object is expected, a
+// pointer for one followed as a pointer, a value of any kind for one used
+// or declared as a date).
+// *outAssignedObject: an object was assigned to $0; *outAssignedDate: a
+// date was.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
-                              Type* outParameterType = nullptr, bool* outAssignedObject = nullptr);
+                              Type* outParameterType = nullptr, bool* outAssignedObject = nullptr,
+                              bool* outAssignedDate = nullptr);
 
 }   // namespace z8c

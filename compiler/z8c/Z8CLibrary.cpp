@@ -170,8 +170,8 @@ public:
             method.fResult = typed[inMethod].fResult;
             return method;
         };
-        // A parameter used as a text (or an object) takes texts (objects)
-        // from its callers.
+        // A parameter used as a text (an object, a pointer) takes texts
+        // (objects, pointers) from its callers.
         auto takeParameter = [&typed, &directory](size_t inMethod, int16_t inParameter, Type inType) {
             if (inParameter <= 0 || size_t(inParameter) > typed[inMethod].fParameters.size())
                 return false;
@@ -179,7 +179,10 @@ public:
             const size_t count = typed[inMethod].fParameters.size();
             typed[inMethod].fParameters[size_t(inParameter - 1)] = inType;
             typed[inMethod].fBooleanParameters[size_t(inParameter - 1)] = false;
-            auto& marks = inType == Type::kObject ? directory.fObjectParameters : directory.fTextParameters;
+            auto& marks = inType == Type::kObject    ? directory.fObjectParameters
+                          : inType == Type::kPointer ? directory.fPointerParameters
+                          : inType == Type::kAny     ? directory.fDateParameters
+                                                     : directory.fTextParameters;
             marks[number].resize(count, false);
             marks[number][size_t(inParameter - 1)] = true;
             return true;
@@ -192,13 +195,14 @@ public:
             for (size_t m = 0; m < fMethods.size(); ++m) {
                 const uint32_t number = uint32_t(m + 1);
                 if (directory.fBooleanResults[number] || directory.fTextResults[number] ||
-                    directory.fObjectResults[number]) {
+                    directory.fObjectResults[number] || directory.fDateResults[number]) {
                     // Known by its result; its parameters may still turn
                     // out texts.
                     Method method = trial(m);
                     method.fBooleanResult = directory.fBooleanResults[number];
                     method.fResult = method.fBooleanResult              ? Type::kLong
                                      : directory.fObjectResults[number] ? Type::kObject
+                                     : directory.fDateResults[number]   ? Type::kAny
                                                                         : Type::kText;
                     int32_t line = 0;
                     std::string error;
@@ -212,12 +216,15 @@ public:
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false, text = false, object = false;
+                bool boolean = false, text = false, object = false, date = false;
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
                 (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
-                                 &object);
+                                 &object, &date);
                 if (takeParameter(m, parameter, parameterType)) {
+                    found = true;
+                } else if (date) {
+                    directory.fDateResults[number] = true;
                     found = true;
                 } else if (object) {
                     directory.fObjectResults[number] = true;
@@ -246,6 +253,8 @@ public:
                 typed[m].fResult = Type::kText;
             if (directory.fObjectResults[uint32_t(m + 1)])
                 typed[m].fResult = Type::kObject;
+            if (directory.fDateResults[uint32_t(m + 1)])
+                typed[m].fResult = Type::kAny;
             if (!TypeMethod(lines[m], directory, typed[m], line, error)) {
                 Error(fMethods[m], line, error);
                 continue;

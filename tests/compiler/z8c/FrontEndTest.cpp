@@ -92,7 +92,10 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
-        {"$a:=Current date", 1, "a date where another value is expected"},
+        {"$d:=Current date\n$n:=$d*2", 2, "a date with an operator other than"},
+        {"$d:=Current date\n$n:=$d+\"a\"", 2, "neither a date nor a number"},
+        {"$n:=1\n$n:=Current date", 2, "a date assigned to a local that holds a value of another type"},
+        {"$d:=Current date\n$n:=Length of a text($d)", 2, "a date where another value is expected"},
         // A local keeps what its first assignment gave it.
         {"$b:=(1<2)\n$b:=3", 2, "number assigned to a local that holds a Boolean"},
         {"$n:=1\n$n:=(1<2)", 2, "Boolean assigned to a local that holds a number"},
@@ -120,7 +123,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"LOG EVENT(\"x\")", 1, "text where a number is expected"},
         // Arrays are local, of one dimension, declared before their use.
         {"$a{1}:=2", 1, "not an array declared before"},
-        {"Declare longint array($a;2;3)", 1, "two dimensions"},
         {"Declare longint array($a;2)\n$x:=$a", 2, "whole array"},
         {"Declare longint array($a;2)\nDeclare real array($a;2)", 2, "another element type"},
         {"$a:=1\nDeclare text array($a;2)", 2, "which holds a value"},
@@ -131,21 +133,23 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$o:=Object new\nIf ($o)\nEnd if", 2, "not a comparison"},
         {"$o:=Object new(\"a\")", 1, "name without its value"},
         {"$t:=\"a\"\n$b:=($t<2)", 2, "text where a number"},
-        // For each over a collection, into a local, without bounds or
-        // condition; process arrays are read, not assigned.
-        {"$s:=0\nFor each ($e;New json array;1;2)\nEnd for each", 2, "bounds"},
+        // For each into a local, its bounds numbers; elements of process
+        // arrays of one dimension.
+        {"$s:=0\nFor each ($e;New json array;\"a\")\nEnd for each", 2, "text where a number is expected"},
         {"For each ($e;New json array(1))\n$a:=1", 1, "without its End for each"},
         {"For each (vE;New json array(1))\nEnd for each", 1, "item is not a local"},
         {"$n:=1\nFor each ($e;$n)\nEnd for each", 2, "where an object is expected"},
-        {"aNumbers{1}:=2", 1, "element of a process or interprocess array"},
-        // Pointers to process and interprocess variables, followed from
-        // locals.
-        {"$x:=1\n$p:=->$x", 2, "pointer to something other than a process or interprocess variable"},
-        {"$p:=->vA{1}", 1, "pointer to an element"},
-        {"$n:=1\n$m:=$n->", 2, "-> after something other than a local that holds a pointer"},
+        {"aNumbers{1}{2}{3}:=2", 1, "more than two dimensions"},
+        // Pointers to variables and locals (not to arrays, elements or
+        // parameters), followed from locals.
+        {"$p:=->$1", 1, "pointer to something other than a variable"},
+        {"Declare longint array($a;2;2;2)", 1, "parameters are not closed"},
+        {"Declare longint array($a;2;2)\n$x:=$a{1}{1}{1}", 2, "more than two dimensions"},
+        {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
+        {"$p:=->vA{1}{2}", 1, "pointer to an element of two dimensions"},
+        {"$n:=1\n$m:=$n->", 2, "-> after something other than a local or parameter that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
         {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},
-        {"$x:=vA{1}{2}", 1, "two-dimensional"},
         {"Declare real($t)\nFor each ($t;New json array(\"a\"))\n$u:=\"<\"+$t\nEnd for each", 3,
          "text where a number is expected"},
     };
@@ -268,6 +272,31 @@ TEST(CompilerFrontEnd, StatementsArithmeticAndComparisonsGiveTheInterpretersValu
         // For each over the elements in order; none over an empty one.
         "$c:=New json array(3;1;4)\n$v:=0\nFor each ($e;$c)\n$v:=($v*10)+$e\nEnd for each\n"
         "For each ($e;New json array)\n$v:=-1\nEnd for each",
+        // Between bounds (from the end too), with Until and While (the item
+        // as the loop leaves it), over an object's names.
+        "$c:=New json array(1;2;3;4;5)\n$v:=0\nFor each ($e;$c;1;4) Until ($e>=3)\n$v:=($v*10)+$e\nEnd for each\n"
+        "$v:=$v*10+$e",
+        "$c:=New json array(1;2;3;4;5)\n$v:=0\nFor each ($e;$c;-3) While ($e<5)\n$v:=($v*10)+$e\nEnd for each\n"
+        "$v:=$v*10+$e",
+        "$o:=Object new(\"a\";1;\"bb\";2)\n$v:=0\nFor each ($k;$o)\n$v:=$v*10+Length of a text($k)\nEnd for each",
+        // Dates in locals: a date plus or minus days, the days between two,
+        // compared, handed to commands and taken back from them.
+        "$d:=!2020-02-27!\n$e:=$d+3\n$e:=$e-1\n$v:=($e-$d)*1000000+(Month of a date($e)*10000)+"
+        "(Day of a date($e)*100)\nIf ($e>$d)\n$v:=$v+1\nEnd if\nIf ($d=!2020-02-27!)\n$v:=$v+10\nEnd if",
+        "Declare date($d;$e)\n$v:=0\nIf ($d=!00-00-00!)\n$v:=1\nEnd if\n$e:=!2020-01-05!\nDeclare date($e)\n"
+        "$v:=$v+Day of a date($e)*10",
+        "$d:=Add to date(!2021-01-31!;0;1;0)\n$v:=Day of a date($d)+(Year of a date($d+1)*100)\n"
+        "$b:=($d<=!2021-02-28!)\nIf ($b)\n$v:=-$v\nEnd if",
+        // Arrays of two dimensions, local and process ones, elements read
+        // and assigned (converted to the array's kind); a local array a
+        // pointer points to.
+        "Declare longint array($a;2;3)\n$a{1}{2}:=5.6\n$a{2}{3}:=$a{1}{2}*2\n$v:=$a{2}{3}+(Array length($a)*100)",
+        "Declare text array(vGrid;2;2)\nvGrid{2}{1}:=\"ab\"\nvGrid{2}{2}:=vGrid{2}{1}+\"c\"\n"
+        "$v:=Length of a text(vGrid{2}{2})+(Array length(vGrid)*10)",
+        "Declare real array($r;3)\n$r{2}:=4\n$p:=->$r\n$r{3}:=$r{2}/8\n$v:=$r{2}+$r{3}+Array length($r)",
+        "Declare real array($r;3)\n$p:=->$r\n$p->{2}:=4\n$p->{3}:=$p->{2}+0.5\n$v:=$r{3}+(Array length($r)*10)",
+        "Declare real array($r;3)\n$p:=->$r{2}\n$p->:=6\nDeclare longint array(vArr;3)\n$q:=->vArr{3}\n"
+        "$q->:=4.4\n$q->:=$q->*2\n$v:=$r{2}+$p->+(vArr{3}*100)",
         // Modulo by constants of both signs, small and large, of both
         // signs and the extremes of the left side, a real divisor rounded.
         "$v:=0\nFor ($i;-60;60)\n$v:=$v+(($i%7)*3)+(($i%-5)*100)+(($i%2)*10000)+(($i%1000000007)*7)+($i%2.5)\n"
@@ -382,8 +411,9 @@ TEST(CompilerFrontEnd, ADamagedTokenStreamIsRefused)
 }   // namespace
 
 // Fields of the current record in compiled code: read as the interpreter
-// reads them (numbers, texts), stored as it stores them, tables and fields
-// handed to commands; a value the field refuses is the interpreter's error.
+// reads them (numbers, texts), stored as it stores them, through pointers
+// too, tables and fields handed to commands; a value the field refuses is
+// the interpreter's error.
 class CompiledFields : public datatest::DataFixture {};
 
 TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
@@ -411,6 +441,17 @@ TEST_F(CompiledFields, FieldsReadStoreAndGoToCommandsAsInterpreted)
     EXPECT_EQ(RunTyped(*fHarness, typed), interpreted);
     EXPECT_GT(interpreted, 3000);
     EXPECT_EQ(CurrentName(), "Bob/x");
+
+    // Pointers to fields of the current record: read and assigned through.
+    fHarness->AddMethod("m", "Select all records([Clients])\nGo to last record([Clients])\n$p:=->[Clients]Code\n"
+                             "$q:=->[Clients]Name\n$p->:=7\n$q->:=\"Q\"\n$0:=($p->*10)+Length of a text($q->+\"ab\")");
+    ASSERT_EQ(fHarness->Run("vI:=m"), 0);
+    EXPECT_EQ(fHarness->Real("vI"), 73);
+    z8c::Method pointers;
+    ASSERT_TRUE(Type(*fHarness, pointers, line, error)) << line << ": " << error;
+    fHarness->Run("[Clients]Code:=0\n[Clients]Name:=\"\"");
+    EXPECT_EQ(RunTyped(*fHarness, pointers), 73);
+    EXPECT_EQ(CurrentName(), "Q");
 
     fHarness->AddMethod("m", refused);
     const int interpretedError = fHarness->Run("vI:=m");

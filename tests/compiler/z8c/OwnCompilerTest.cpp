@@ -32,6 +32,7 @@
 #include "compiler/runtime/VCompiledRuntime.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/VDebugLogger.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -478,6 +479,8 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
         outOfRange = h.Text("<>vLog");
         EXPECT_EQ(outOfRange, "53 OutOfRange 3;");
+        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), 53);
+        EXPECT_EQ(h.Run("vD:=OutOfRange(-3)"), 53);
         ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
         EXPECT_EQ(h.Text("<>vLog"), "-10713 PastTheEnd 3;");
         EXPECT_EQ(h.Run("vS:=-1\nvS:=Stopper"), ovak::kLangErr_Aborted);
@@ -538,13 +541,13 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
             << last.back()->GetMessage().ToStdString();
         ASSERT_EQ(h.Run("vB:=Fib(10)"), 0);
         EXPECT_EQ(h.Real("vB"), 55);
-        // An index outside a compiled array is runtime error 1 of the
-        // compiled code, at the method and line where the interpreter
-        // stops with its own error.
+        // An index outside a compiled array is the interpreter's error, at
+        // the same method and line.
         h.AddMethod("catcher", kCatcher);
         ASSERT_EQ(h.Run(kCaughtOutOfRange), 0);
-        EXPECT_EQ(h.Text("<>vLog"), "-20001" + outOfRange.substr(2));
-        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), -20001);
+        EXPECT_EQ(h.Text("<>vLog"), outOfRange);
+        EXPECT_EQ(h.Run("vD:=OutOfRange(4)"), 53);
+        EXPECT_EQ(h.Run("vD:=OutOfRange(-3)"), 53);
         ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
         EXPECT_EQ(h.Real("vD"), 5);
         // A member read as a number that holds a text: runtime error 8 at
@@ -904,6 +907,254 @@ TEST_F(OwnCompiler, ProcessVariablesAndForEachRunCompiledAsInterpreted)
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
+// Elements of process and interprocess arrays assigned (converted to the
+// array's kind, past the end), dates in locals, For each between bounds (from
+// the end too), with Until and While conditions (the item left as the
+// interpreter leaves it), over an object's names and over what is neither.
+const std::vector<std::pair<std::string, std::string>> kIterationMethods = {
+    {"SetElements", "aNumbers{$1}:=$1*3\naTexts{1}:=\"x\"+aTexts{1}\n<>aShared{2}:=\"7\"+\"5\"\naLongs{1}:=2.6\n"
+                    "$0:=aNumbers{$1}+aNumbers{1}+aLongs{1}\n"},
+    {"Bounded", "$s:=\"\"\nFor each ($t;$1;1;3)\n$s:=$s+$t\nEnd for each\nFor each ($t;$1;-2)\n$s:=$s+\"/\"+$t\n"
+                "End for each\nFor each ($t;$1;2;-1)\n$s:=$s+\"|\"+$t\nEnd for each\n$0:=$s+\"=\"+$t\n"},
+    {"Conditions", "$n:=0\nFor each ($x;$1) Until ($x>2)\n$n:=$n+$x\nEnd for each\n$m:=0\n"
+                   "For each ($y;$1) While ($y<3)\n$m:=$m+$y\nEnd for each\n$k:=0\nFor each ($z;$1;1) Until ($k>=0)\n"
+                   "$k:=$k+$z\nEnd for each\n$0:=($n*1000)+($m*100)+($x*10)+$y+($k*10000)+($z*100000)\n"},
+    {"Names", "$s:=\"\"\nFor each ($k;$1)\n$s:=$s+$k+\",\"\nEnd for each\n$0:=$s\n"},
+    {"SetPastTheEnd", "$n:=1\naNumbers{$1}:=$n\n"},
+    {"NotIterable", "$n:=0\nFor each ($x;vNumber)\n$n:=$n+1\nEnd for each\n$0:=$n\n"},
+    {"NeverSum", "$n:=0\n$n:=vNeverSet+1\n$0:=$n\n"},
+    {"NeverCopy", "$m:=2\n$m:=vNeverSet\n$0:=$m\n"},
+    {"NeverText", "$t:=\"a\"\n$t:=$t+vNeverSet\n$0:=$t\n"},
+    {"NeverCompared", "$b:=(vNeverSet=0)\n$0:=$b\n"},
+    {"MissingMember", "$o:=Object new\n$n:=$o.missing\n$n:=$n+$o.missing\n$0:=$n\n"},
+    {"Dates", "$d:=!2020-02-27!+$1\n$e:=Add to date($d;0;1;0)\nvDate:=$e\n$0:=Day of a date($d)+(($e-$d)*100)\n"
+              "If ($e>=!2020-03-29!)\n$0:=-$0\nEnd if\n"},
+    {"PointToLocal", "Declare longint($n)\n$n:=2\n$p:=->$n\n$p->:=$p->+1.6\n$t:=\"a\"\n$q:=->$t\n$q->:=$q->+\"b\"\n"
+                     "$name:=\"before\"\n$pn:=->$name\n$ignored:=Get database setting(108;$name)\nvPointed:=$p\n"
+                     "vName:=$pn->\n$0:=($n*100)+Length of a text($t)\n"},
+    {"Outer", "$a:=1\n$p:=->$a\n$b:=Inner\n$0:=$p->+$b+$a\n"},
+    {"Inner", "$a:=10\n$p:=->$a\n$p->:=$p->+5\n$0:=$a\n"},
+    {"AddThrough", "$1->:=$1->+$2\n"},
+    {"DayAfter", "Declare date($1)\n$0:=Day of a date($1+1)\n"},
+    {"DayOf", "$0:=Day of a date($1)\n"},
+    {"NextDay", "Declare date($1)\n$0:=$1+1\n$0:=$0+0\n"},
+    {"DatesReturned", "$d:=NextDay(!2020-02-28!)\n$0:=Day of a date($d)+Day of a date(NextDay($d))\n"},
+    {"DeclaredMonth", "Declare date($1)\n$0:=Month of a date($1)\n"},
+    {"DatesPassed",
+     "$d:=!2021-03-04!\n$0:=(DayAfter(!2020-02-28!)*100)+DeclaredMonth($d)+DeclaredMonth($d+30)+DayOf($d)\n"},
+    {"FillFirst", "$1->{1}:=$2\n$0:=$1->{1}+$1->{2}\n"},
+    {"DeclaredThrough", "Declare pointer($1)\n$1->:=\"x\"+$1->\n"},
+    {"PassPointers", "$x:=1\nAddThrough(->$x;5)\n$q:=->vTarget\nAddThrough($q;2)\n$t:=\"a\"\nDeclaredThrough(->$t)\n"
+                     "$0:=$x+Length of a text($t)\n"},
+    {"Grid", "Declare longint array($g;2;2)\n$g{2}{1}:=$1\nvGrid{1}{1}:=$g{2}{1}+1\n$p:=->$g\n"
+             "$0:=($g{2}{1}*Array length($g))+vGrid{1}{1}\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kIterationMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    // Each run: its error and what it leaves.
+    const std::vector<std::string> runs = {
+        "Declare real array(aNumbers;3)\naNumbers{1}:=1\nDeclare text array(aTexts;1)\naTexts{1}:=\"a\"\n"
+        "Declare text array(<>aShared;2)\nDeclare longint array(aLongs;1)\n"
+        "vR:=SetElements(2)\n"
+        "vS:=aTexts{1}+<>aShared{2}+Value to text(aNumbers{2})+Value to text(aLongs{1})",
+        "vS:=Bounded(New json array(\"a\";\"b\";\"c\";\"d\"))",
+        "vR:=Conditions(New json array(1;2;3;4))",
+        "vS:=Names(Object new(\"one\";1;\"two\";2;\"three\";3))",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nSetPastTheEnd(9)\nOn error call(\"\")\nvS:=<>vLog",
+        "SetPastTheEnd(-5)",
+        "vNumber:=3\nvR:=NotIterable",
+        "vR:=NeverSum",
+        "vR:=NeverCopy",
+        "vS:=NeverText",
+        "If (NeverCompared)\nvR:=1\nEnd if",
+        "vR:=MissingMember",
+        "vR:=Dates(2)\nvS:=Value to text(Year of a date(vDate))+\"-\"+Value to text(Month of a date(vDate))+\"-\"+"
+        "Value to text(Day of a date(vDate))",
+        "vR:=PointToLocal\nvS:=vName",
+        "vR:=PointToLocal\nvPointed->:=1",
+        "vR:=Outer",
+        "Declare real array(vGrid;1;1)\nvR:=Grid(7)",
+        "Declare real array(vGrid;1;1)\nvR:=Grid(7)\nvR:=vGrid{1}{2}",
+        "vTarget:=1\nvR:=PassPointers\nvS:=Value to text(vTarget)",
+        "vTarget:=1\nAddThrough(->vTarget;4)\n$loc:=2\nAddThrough(->$loc;3)\nvR:=vTarget+($loc*10)",
+        "Declare longint array(aFilled;2)\naFilled{2}:=5\nvR:=FillFirst(->aFilled;9.6)\nvS:=Value to text(aFilled{1})",
+        "vTarget:=1\nvR:=FillFirst(->vTarget;1)",
+        "vR:=DatesPassed+(DayAfter(!2020-12-31!)*1000)",
+        "vR:=DatesReturned+(Day of a date(NextDay(!2020-12-31!))*100)",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kIterationMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kIterationMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vR:=0\nvS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 " + std::to_string(6.0 + 1 + 3) + " xa7563");
+    EXPECT_EQ(interpreted[1], "0 0.000000 bc/c/d|c=c");
+    EXPECT_EQ(interpreted[2], "0 " + std::to_string(200000 + 20000 + 6000 + 300 + 30 + 3.0) + " ");
+    EXPECT_EQ(interpreted[3], "0 0.000000 one,two,three,");
+    EXPECT_EQ(interpreted[4], "0 0.000000 53 SetPastTheEnd 2;");
+    EXPECT_EQ(interpreted[5].substr(0, 3), "53 ");
+    EXPECT_EQ(interpreted[6].substr(0, 4), "314 ");
+    // A variable never assigned: the error of an operator on an undefined
+    // value beside an operator, nothing where it is assigned; a member that
+    // is not there likewise.
+    EXPECT_EQ(interpreted[7], "15 0.000000 ");
+    EXPECT_EQ(interpreted[8], "0 0.000000 ");
+    EXPECT_EQ(interpreted[9], "15 0.000000 ");
+    EXPECT_EQ(interpreted[10], "15 0.000000 ");
+    EXPECT_EQ(interpreted[11], "15 0.000000 ");
+    // Dates held in locals, counted between, compared, handed to commands
+    // and to a process variable.
+    EXPECT_EQ(interpreted[12], "0 " + std::to_string(-2929.0) + " 2020-3-29");
+    // Pointers to locals: assigned through as the local's declaration
+    // wants, the local handed to a command that writes it, pointing
+    // nowhere once the method has returned, each method's locals its own.
+    EXPECT_EQ(interpreted[13].substr(0, 2 + std::to_string(402.0).size()), "0 " + std::to_string(402.0));
+    EXPECT_EQ(interpreted[13].find("before"), std::string::npos);
+    EXPECT_EQ(interpreted[14].substr(0, 3), "85 ");
+    EXPECT_EQ(interpreted[15], "0 " + std::to_string(17.0) + " ");
+    // Arrays of two dimensions, a local one and a process one, and an
+    // element past a row's end.
+    EXPECT_EQ(interpreted[16], "0 " + std::to_string(7.0 * 2 + 8) + " ");
+    EXPECT_EQ(interpreted[17].substr(0, 3), "53 ");
+    // Pointers passed to compiled methods that follow them (to locals, to
+    // a process variable; declared or not).
+    EXPECT_EQ(interpreted[18], "0 " + std::to_string(8.0) + " 3");
+    // From interpreted code: pointers to its own variable and local.
+    EXPECT_EQ(interpreted[19], "0 " + std::to_string(55.0) + " ");
+    // Elements of the array a pointer parameter points to; a pointer to
+    // something else followed with an index.
+    EXPECT_EQ(interpreted[20], "0 " + std::to_string(15.0) + " 10");
+    EXPECT_NE(interpreted[21].substr(0, 2), "0 ");
+    // Dates passed to compiled methods, from compiled and interpreted code.
+    EXPECT_EQ(interpreted[22], "0 " + std::to_string(1000 + 2900 + 3 + 4 + 4.0) + " ");
+    // Dates given back by compiled methods, to compiled and interpreted
+    // callers.
+    EXPECT_EQ(interpreted[23], "0 " + std::to_string(29 + 1 + 100.0) + " ");
+    // Every method ran compiled.
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
+}
+
+// The debug log takes each call between compiled methods as it takes the
+// interpreted ones: a method line and an end line per call, in order, the
+// method a pointer's local belongs to among them.
+TEST_F(OwnCompiler, CallsBetweenCompiledMethodsAreInTheDebugLogAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"LogOuter", "$0:=LogInner(2)+LogInner(3)\n$0:=$0+LogPointed\n"},
+        {"LogInner", "$0:=$1*2\n"},
+        {"LogPointed", "$a:=5\n$p:=->$a\n$0:=$p->+LogInner(1)\n"},
+        // The log stopped and started again inside a method it logs.
+        {"LogSwitch", "$0:=LogInner(1)\nSet database setting(34;0)\n$0:=$0+LogInner(2)\nSet database setting(34;1)\n"
+                      "$0:=$0+LogInner(3)\n"},
+        {"LogSwitching", "$0:=LogSwitch+LogInner(4)\n"},
+        // A compiled run inside another, through interpreted code.
+        {"LogNested", "$r:=0\nExecute method(\"LogInner\";$r;6)\n$0:=$r+LogInner(1)\n"}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    ASSERT_TRUE(compiled);
+
+    static std::string sFolder;
+    sFolder = (fProject / "Logs").string();
+    VDebugLogger::SetLogsFolderFinder([](ovak::V8ZDatabase*, std::string& outFolder) {
+        outFolder = sFolder;
+        std::error_code error;
+        return std::filesystem::create_directories(outFolder, error) || !error;
+    });
+    // The method lines of the log, without their times.
+    auto run = [&](bool inCompiled, uint32_t inOptions = 1) {
+        std::error_code ignored;
+        std::filesystem::remove_all(sFolder, ignored);
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        VDebugLogger::GlobalStartLog(&h.Root(), inOptions);
+        EXPECT_EQ(h.Run("vR:=LogOuter"), 0);
+        EXPECT_EQ(h.Real("vR"), 4 + 6 + 5 + 2);
+        EXPECT_EQ(h.Run("vR:=LogSwitching"), 0);
+        EXPECT_EQ(h.Real("vR"), 2 + 4 + 6 + 8);
+        EXPECT_EQ(h.Run("vR:=LogNested"), 0);
+        EXPECT_EQ(h.Real("vR"), 12 + 2);
+        VDebugLogger::GlobalStopLog(&h.Root());
+        std::ifstream in(sFolder + "/8ZDebugLog_1.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("meth: ");
+            if (at == std::string::npos)
+                continue;
+            const size_t name = inOptions == 1 ? line.find_first_of(" .", at + 6) : line.find(". ", at + 6);
+            lines.push_back(line.substr(at >= 4 ? at - 4 : 0, 4) + line.substr(at, name - at));
+        }
+        return lines;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    EXPECT_EQ(run(true), interpreted);
+    std::string all;
+    for (const std::string& line : interpreted)
+        all += line + "\n";
+    EXPECT_NE(all.find("LogSwitching"), std::string::npos) << all;
+    EXPECT_EQ(all.substr(0, all.find("0)  meth: main", 1)),
+              "0)  meth: main\n1)  meth: LogOuter\n2)  meth: LogInner\nend_meth: LogInner\n2)  meth: LogInner\n"
+              "end_meth: LogInner\n2)  meth: LogPointed\n3)  meth: LogInner\nend_meth: LogInner\n"
+              "end_meth: LogPointed\nend_meth: LogOuter\nend_meth: main\n");
+    // With the parameters: each call's as interpreted.
+    const std::vector<std::string> withParameters = run(false, 3);
+    EXPECT_EQ(run(true, 3), withParameters);
+    std::string listed;
+    for (const std::string& line : withParameters)
+        listed += line + "\n";
+    EXPECT_NE(listed.find("meth: LogInner(3)\nend_meth: LogInner(3)"), std::string::npos) << listed;
+    VDebugLogger::SetLogsFolderFinder(nullptr);
+}
+
 // The sample project compiles, and run by the product's executable with
 // its data made afresh it gives the same report line for line compiled as
 // interpreted; a step added to its start-up method says which mode ran.
@@ -985,7 +1236,7 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
              Case{"$0:=1\n$0:=\"a\"+\"b\"\n", 1, "number or a Boolean assigned to a text result"},
              Case{"Declare text($1)\n$0:=Length of a text($1)\n$n:=Greeting(2)\n", 3, "where a text is expected"},
              Case{"$n:=$1+1\nDeclare text($1)\n", 1, "text where a number is expected"},
-             Case{"$o:=Object new\nvA:=1\naX{1}:=$o\n", 3, "element of a process or interprocess array"},
+             Case{"$o:=Object new\nvA:=1\n$p:=->$1\n", 3, "pointer to something other than a variable"},
              Case{"$o:=Object new\n$n:=$o+1\n", 2, "an object with an operator"},
              Case{"$o:=Object new\n$o:=1\n", 2, "a value assigned to a local that holds an object"},
              Case{"$n:=$1*2\n$t:=\"a\"+$1\n", 1, "text where a number is expected"},
