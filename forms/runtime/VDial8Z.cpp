@@ -10,6 +10,7 @@
 #include "interpreter/V8ZTask.h"
 #include "language/definition/V8ZProcessStatus.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "platform/core/VTime.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -537,6 +538,57 @@ void Dial8ZSetStr(Dial8ZRec* inRecord, const VString& inName, const VString& inV
     Dial8ZSetString(inRecord, inName, Truncated(inValue, 255));
 }
 
+namespace {
+
+VJSONValue DateValue(const datum& inDate)
+{
+    if (inDate.day == 0 && inDate.month == 0 && inDate.year == 0)
+        return VJSONValue(JSON_date);
+    VTime time;
+    time.FromUTCTime(inDate.year, inDate.month, inDate.day);
+    return VJSONValue(time);
+}
+
+datum DateOf(const VJSONValue& inValue)
+{
+    datum date{0, 0, 0};
+    if (!inValue.IsDate())
+        return date;
+    VTime time;
+    inValue.GetTime(time);
+    if (time.IsNullDate())
+        return date;
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    time.GetUTCTime(year, month, day, hour, minute, second, millisecond);
+    return datum{int16_t(day), int16_t(month), int16_t(year)};
+}
+
+}   // namespace
+
+datum Dial8ZGetDate(Dial8ZRec* inRecord, const VString& inName)
+{
+    VJSONValue value;
+    return Dial8ZGetVar(inRecord, inName, value) ? DateOf(value) : datum{0, 0, 0};
+}
+
+void Dial8ZSetDate(Dial8ZRec* inRecord, const VString& inName, const datum& inDate)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetValue(inName, DateValue(inDate));
+}
+
+int32_t Dial8ZGetTime(Dial8ZRec* inRecord, const VString& inName)
+{
+    VJSONValue value;
+    return Dial8ZGetVar(inRecord, inName, value) && value.IsNumber() ? int32_t(value.GetNumber()) : 0;
+}
+
+void Dial8ZSetTime(Dial8ZRec* inRecord, const VString& inName, int32_t inSeconds)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetValue(inName, VJSONValue(double(inSeconds)));
+}
+
 bool Dial8ZGetVar(Dial8ZRec* inRecord, const VString& inName, VJSONValue& outValue)
 {
     return inRecord != nullptr && inRecord->fDialog != nullptr && inRecord->fDialog->GetValue(inName, outValue);
@@ -600,6 +652,22 @@ void Dial8ZSetArrayReal(Dial8ZRec* inRecord, const VString& inName, int32_t inIn
 void Dial8ZSetArrayBoolean(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, bool inValue)
 {
     SetElement(inRecord, inName, inIndex, VJSONValue::Bool(inValue));
+}
+
+void Dial8ZNewArrayDate(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+
+void Dial8ZSetArrayDate(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const datum& inDate)
+{
+    SetElement(inRecord, inName, inIndex, DateValue(inDate));
+}
+
+datum Dial8ZGetArrayDate(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex)
+{
+    VJSONValue value;
+    if (inRecord != nullptr && inRecord->fDialog != nullptr &&
+        inRecord->fDialog->GetArrayElement(inName, inIndex, value))
+        return DateOf(value);
+    return datum{0, 0, 0};
 }
 
 VString Dial8ZGetArrayString(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex)

@@ -18,6 +18,7 @@
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "toolbox/VRefPtr.h"
+#include "values/ChampVar.h"
 
 class V8ZDialog;
 class VDBLanguageContext;
@@ -171,6 +172,12 @@ void Dial8ZSetString(Dial8ZRec* inRecord, const ovak::VString& inName, const ova
 // The same as length-prefixed strings: 255 characters at most.
 ovak::VString Dial8ZGetStr(Dial8ZRec* inRecord, const ovak::VString& inName);
 void Dial8ZSetStr(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VString& inValue);
+// Dates are kept as date values (all three fields 0: the empty date, as
+// is anything that is not a date); times as their number of seconds.
+datum Dial8ZGetDate(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetDate(Dial8ZRec* inRecord, const ovak::VString& inName, const datum& inDate);
+int32_t Dial8ZGetTime(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetTime(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inSeconds);
 bool Dial8ZGetVar(Dial8ZRec* inRecord, const ovak::VString& inName, ovak::VJSONValue& outValue);
 void Dial8ZSetVar(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VJSONValue& inValue, bool inCreate);
 int32_t Dial8ZGetArrayCurrentIndex(Dial8ZRec* inRecord, const ovak::VString& inName);
@@ -185,6 +192,9 @@ void Dial8ZSetArrayString(Dial8ZRec* inRecord, const ovak::VString& inName, int3
 void Dial8ZSetArrayLong(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, int32_t inValue);
 void Dial8ZSetArrayReal(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, double inValue);
 void Dial8ZSetArrayBoolean(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, bool inValue);
+void Dial8ZNewArrayDate(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetArrayDate(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, const datum& inDate);
+datum Dial8ZGetArrayDate(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex);
 ovak::VString Dial8ZGetArrayString(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex);
 void Dial8ZDeleteArrayElems(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inStart, int32_t inCount);
 // Makes the variable a text array of the ordered strings of a localization

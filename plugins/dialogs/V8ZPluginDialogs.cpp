@@ -299,6 +299,100 @@ void ServeSetStringEx(int, parmex& ioBlock, bool)
                         plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits));
 }
 
+// 230, 231: dates in dateValue (day, month, year); 338, 339: times, in
+// seconds, in longValue.
+void ServeSetDate(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetDate(record, NameOf(ioBlock), datum{ioBlock.dateValue[0], ioBlock.dateValue[1], ioBlock.dateValue[2]});
+}
+void ServeGetDate(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock)) {
+        const datum date = Dial8ZGetDate(record, NameOf(ioBlock));
+        ioBlock.dateValue[0] = date.day;
+        ioBlock.dateValue[1] = date.month;
+        ioBlock.dateValue[2] = date.year;
+    }
+}
+void ServeSetTime(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetTime(record, NameOf(ioBlock), ioBlock.longValue);
+}
+void ServeGetTime(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.longValue = Dial8ZGetTime(record, NameOf(ioBlock));
+}
+
+// Texts of the short form travel in legacy text handles.
+VString HandleText(char** inHandle)
+{
+    const int32_t size = inHandle != nullptr ? GetHandleSize(inHandle) : 0;
+    return size > 0 ? LegacyText(reinterpret_cast<const unsigned char*>(*inHandle), size_t(size)) : VString();
+}
+// The text into the handle (a new one when none is given); null when the
+// memory is missing.
+char** PutHandleText(const VString& inText, char** ioHandle)
+{
+    std::string bytes;
+    if (!VStringToMacBytes(inText, bytes))
+        bytes.clear();
+    char** handle = ioHandle != nullptr ? ioHandle : nouvhandle(0);
+    if (handle == nullptr)
+        return nullptr;
+    if (sethsize(handle, int32_t(bytes.size())) != 0) {
+        if (ioHandle == nullptr)
+            effhandle(handle);
+        return nullptr;
+    }
+    if (!bytes.empty())
+        std::memcpy(*handle, bytes.data(), bytes.size());
+    return handle;
+}
+VString InlineText(const EightZInlineString& inText)
+{
+    return inText.fString != nullptr && inText.fLength > 0
+               ? VString(reinterpret_cast<const UniChar*>(inText.fString), VIndex(inText.fLength))
+               : VString();
+}
+
+// 308: the text of the object from the handle, which is then the
+// dialog's to dispose of (no handle: an empty text).
+void ServeSetText(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    auto** handle = static_cast<char**>(ioBlock.handle);
+    Dial8ZSetString(record, NameOf(ioBlock), HandleText(handle));
+    if (handle != nullptr) {
+        effhandle(handle);
+        ioBlock.handle = nullptr;
+    }
+}
+// 309: the text as a new legacy text handle.
+void ServeGetText(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.handle = PutHandleText(Dial8ZGetString(record, NameOf(ioBlock)), nullptr);
+}
+// The extended forms: the object named by uniName2, the text in uniText.
+void ServeSetTextEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        Dial8ZSetString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                        InlineText(ioBlock.uniText));
+}
+void ServeGetTextEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        plugins_detail::sys_SetUniText(
+            Dial8ZGetString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits)), ioBlock.uniText);
+}
+
 // ---------------------------------------------------------------------------
 // Arrays
 
@@ -409,6 +503,54 @@ void ServeSetArrayBoolean(int, parm& ioBlock)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock))
         Dial8ZSetArrayBoolean(record, NameOf(ioBlock), int32_t(ioBlock.value2), ioBlock.flagC != 0);
+}
+// 332: element value2 of a text array to the text of the handle (an
+// index outside the array appends it); the handle stays the plug-in's.
+void ServeSetArrayText(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetArrayString(record, NameOf(ioBlock), int32_t(ioBlock.value2),
+                             HandleText(static_cast<char**>(ioBlock.handle)));
+}
+void ServeSetArrayTextEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        Dial8ZSetArrayString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                             int32_t(ioBlock.shortBlock.value2), InlineText(ioBlock.uniText));
+}
+// 333: element value2 into the plug-in's handle, or uniText.
+void ServeGetArrayText(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    auto** handle = static_cast<char**>(ioBlock.handle);
+    if (record == nullptr)
+        return;
+    if (handle == nullptr) {
+        ioBlock.error = -2;
+        return;
+    }
+    if (PutHandleText(Dial8ZGetArrayString(record, NameOf(ioBlock), int32_t(ioBlock.value2)), handle) == nullptr)
+        ioBlock.error = -108;   // no memory for the text
+}
+void ServeGetArrayTextEx(int, parmex& ioBlock, bool)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        plugins_detail::sys_SetUniText(
+            Dial8ZGetArrayString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits),
+                                 int32_t(ioBlock.shortBlock.value2)),
+            ioBlock.uniText);
+}
+// 587, 588: date arrays, their elements in dateValue.
+void ServeNewDateArray(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZNewArrayDate(record, NameOf(ioBlock));
+}
+void ServeSetArrayDate(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetArrayDate(record, NameOf(ioBlock), int32_t(ioBlock.value2),
+                           datum{ioBlock.dateValue[0], ioBlock.dateValue[1], ioBlock.dateValue[2]});
 }
 // 331 (short form): a new string array named by shortString.
 void ServeNewStringArray(int, parm& ioBlock)
@@ -782,6 +924,16 @@ void plugins_InstallDialogCallbacks()
         {"cbDialSetReal", &ServeSetReal, nullptr},
         {"cbDialGetString", &ServeGetString, &ServeGetStringEx},
         {"cbDialSetString", &ServeSetString, &ServeSetStringEx},
+        {"cbDialSetDate", &ServeSetDate, nullptr},
+        {"cbDialGetDate", &ServeGetDate, nullptr},
+        {"cbDialSetTime", &ServeSetTime, nullptr},
+        {"cbDialGetTime", &ServeGetTime, nullptr},
+        {"cbDialSetText", &ServeSetText, &ServeSetTextEx},
+        {"cbDialGetText", &ServeGetText, &ServeGetTextEx},
+        {"cbDialSetArrayText", &ServeSetArrayText, &ServeSetArrayTextEx},
+        {"cbDialGetArrayText", &ServeGetArrayText, &ServeGetArrayTextEx},
+        {"cbDialNewDateArray", &ServeNewDateArray, nullptr},
+        {"cbDialSetArrayDate", &ServeSetArrayDate, nullptr},
         {"cbDialArraySize", &ServeArraySize, nullptr},
         {"cbDialGetArrayString", &ServeGetArrayString, &ServeGetArrayStringEx},
         {"cbDialGetArrayLong", &ServeGetArrayLong, nullptr},

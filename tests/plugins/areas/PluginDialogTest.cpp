@@ -24,6 +24,7 @@
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "plugins/dialogs/V8ZPluginDialogs.h"
+#include "platform/mac/MacHandles.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/context/VApplicationDatabases.h"
@@ -264,6 +265,134 @@ TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
     parm close = block("");
     run(cbDialClose, close);
     EXPECT_EQ(close.error, 0);
+}
+
+// Dates, times and texts through both entries: a date set is read back
+// as set, an empty date as empty; a time in seconds; a text from a legacy
+// handle that the dialog then owns, read back as a new handle and through
+// the extended entry in UTF-16; text array elements set from handles
+// (an index outside the array appends) and read into the plug-in's handle.
+TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
+{
+    PluginDialogUser user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    parm made{};
+    std::strcpy(reinterpret_cast<char*>(made.name), "PlugAsk");
+    made.wordValue = 1;
+    entreeexterne(cbDialNew, &made);
+    ASSERT_NE(made.value1, 0);
+    const int64_t dialog = made.value1;
+    auto block = [&](const char* inName) {
+        parm b{};
+        b.value1 = dialog;
+        std::strcpy(reinterpret_cast<char*>(b.shortString), inName);
+        return b;
+    };
+    auto run = [](int inSelector, parm& ioBlock) { entreeexterne(-inSelector, &ioBlock); };
+    auto handleOf = [](const std::string& inBytes) {
+        char** h = nouvhandle(int32_t(inBytes.size()));
+        std::memcpy(*h, inBytes.data(), inBytes.size());
+        return h;
+    };
+    auto bytesOf = [](char** inHandle) { return std::string(*inHandle, size_t(GetHandleSize(inHandle))); };
+
+    const struct {
+        int16_t fDay, fMonth, fYear;
+    } dates[] = {{29, 2, 2024}, {31, 12, 1999}, {0, 0, 0}};
+    for (const auto& d : dates) {
+        parm set = block("vWhen");
+        set.dateValue[0] = d.fDay;
+        set.dateValue[1] = d.fMonth;
+        set.dateValue[2] = d.fYear;
+        run(cbDialSetDate, set);
+        parm get = block("vWhen");
+        get.dateValue[0] = 7;
+        run(cbDialGetDate, get);
+        EXPECT_EQ(get.error, 0);
+        EXPECT_EQ((std::vector<int16_t>{get.dateValue[0], get.dateValue[1], get.dateValue[2]}),
+                  (std::vector<int16_t>{d.fDay, d.fMonth, d.fYear}));
+    }
+    // A variable that holds no date reads as the empty date.
+    parm notDate = block("vName");
+    notDate.dateValue[0] = 5;
+    run(cbDialGetDate, notDate);
+    EXPECT_EQ(notDate.dateValue[0], 0);
+
+    parm setTime = block("vAt");
+    setTime.longValue = 3 * 3600 + 25;
+    run(cbDialSetTime, setTime);
+    parm getTime = block("vAt");
+    run(cbDialGetTime, getTime);
+    EXPECT_EQ(getTime.longValue, 3 * 3600 + 25);
+
+    // A text of two lines in the legacy encoding (an e with an acute
+    // accent is byte 0x8E there).
+    const int64_t before = MacHandle_GetLiveCount();
+    parm setText = block("vNote");
+    setText.handle = handleOf("Caf\x8E\rdeux");
+    run(cbDialSetText, setText);
+    EXPECT_EQ(setText.handle, nullptr);
+    EXPECT_EQ(MacHandle_GetLiveCount(), before);
+    parm getText = block("vNote");
+    run(cbDialGetText, getText);
+    ASSERT_NE(getText.handle, nullptr);
+    EXPECT_EQ(bytesOf(static_cast<char**>(getText.handle)), "Caf\x8E\rdeux");
+    effhandle(static_cast<char**>(getText.handle));
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    EXPECT_EQ(Dial8ZGetString(record, VString("vNote")).ToStdString(), "Caf\xC3\xA9\rdeux");
+
+    parmex ex{};
+    ex.shortBlock.value1 = dialog;
+    const std::u16string noteName = u"vNote";
+    std::memcpy(ex.uniName2, noteName.data(), noteName.size() * 2);
+    entreeexterneex(-cbDialGetText, &ex);
+    ASSERT_NE(ex.uniText.fString, nullptr);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(ex.uniText.fString), size_t(ex.uniText.fLength)),
+              u"Caf\u00E9\rdeux");
+    entreeexterneex(-cbReleaseText, &ex);
+    const std::u16string other = u"autre";
+    parmex setEx{};
+    setEx.shortBlock.value1 = dialog;
+    std::memcpy(setEx.uniName2, noteName.data(), noteName.size() * 2);
+    setEx.uniText.fString = reinterpret_cast<uint16_t*>(const_cast<char16_t*>(other.data()));
+    setEx.uniText.fLength = int32_t(other.size());
+    entreeexterneex(-cbDialSetText, &setEx);
+    EXPECT_EQ(Dial8ZGetString(record, VString("vNote")).ToStdString(), "autre");
+
+    parm texts = block("aTexts");
+    run(cbDialNewStringArray, texts);
+    for (const char* t : {"one", "two"}) {
+        parm set = block("aTexts");
+        set.value2 = 9;   // outside the array: appended
+        set.handle = handleOf(t);
+        run(cbDialSetArrayText, set);
+        ASSERT_NE(set.handle, nullptr);   // still the plug-in's
+        effhandle(static_cast<char**>(set.handle));
+    }
+    parm second = block("aTexts");
+    second.value2 = 2;
+    second.handle = nouvhandle(0);
+    run(cbDialGetArrayText, second);
+    EXPECT_EQ(bytesOf(static_cast<char**>(second.handle)), "two");
+    effhandle(static_cast<char**>(second.handle));
+    parm noHandle = block("aTexts");
+    noHandle.value2 = 1;
+    run(cbDialGetArrayText, noHandle);
+    EXPECT_EQ(noHandle.error, -2);
+
+    parm days = block("aDays");
+    run(cbDialNewDateArray, days);
+    parm day = block("aDays");
+    day.value2 = -1;
+    day.dateValue[0] = 1;
+    day.dateValue[1] = 1;
+    day.dateValue[2] = 2027;
+    run(cbDialSetArrayDate, day);
+    const datum first = Dial8ZGetArrayDate(record, VString("aDays"), 1);
+    EXPECT_EQ((std::vector<int16_t>{first.day, first.month, first.year}), (std::vector<int16_t>{1, 1, 2027}));
+
+    parm close = block("");
+    run(cbDialClose, close);
 }
 
 TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
