@@ -15,6 +15,9 @@
 #include <set>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBVirtualNames.h"
+#include "database/VDBVirtualStructure.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/VStandardDialogs.h"
@@ -35,6 +38,7 @@ constexpr size_t kUniNameUnits = 256;
 constexpr int64_t kUrlMark = 0x55524C20;       // 'URL '
 constexpr int64_t kStrListKind = 0x53545223;   // 'STR#'
 constexpr int32_t kWindowOptionMark = 0x36353635;
+constexpr int64_t kVirtualNumbering = 911;
 
 // The dialogs made through these services and not yet closed.
 std::mutex& LiveMutex()
@@ -646,6 +650,68 @@ void ServeArrayFromResource(int, parm& ioBlock)
     Dial8ZSetArrayTextFromStrList(record, NameOf(ioBlock), list, false);
 }
 
+// 224: the array of the names of the host's tables in table order; with
+// 911 in value4 those of the virtual structure it shows. Trashed tables
+// are left out.
+void ServeArrayFromTableList(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const bool useVirtual = ioBlock.value4 == kVirtualNumbering;
+    const VVirtualStructure* structure = useVirtual ? db_GetHostVirtualStructure(false) : nullptr;
+    const VString name = NameOf(ioBlock);
+    Dial8ZNewArrayString(record, name);
+    for (VVirtualTableIterator it(structure); it.GetTable() != nullptr; ++it) {
+        VDB8ZTableProxy* table = it.GetTable();
+        if (table->IsTrashed() || (useVirtual && !IsVirtualTableVisible(table, false)))
+            continue;
+        VString tableName;
+        it.GetTableName(tableName);
+        Dial8ZSetArrayString(record, name, -1, tableName);
+    }
+}
+
+// 225: the array of the names of the fields of table tableNum (a virtual
+// position with 911, listing the fields the virtual structure shows), in
+// field order, leaving out the kinds of the NUL-terminated byte list at
+// the address in value2.
+void ServeArrayFromFieldList(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const bool useVirtual = ioBlock.value4 == kVirtualNumbering;
+    const VVirtualStructure* structure = useVirtual ? db_GetHostVirtualStructure(false) : nullptr;
+    short tableNumber = ioBlock.tableNum;
+    if (useVirtual && structure != nullptr && structure->AreTablesDefined()) {
+        if (const int16_t error = _ConvertFromVirtualFieldNum(structure, tableNumber, nullptr); error != 0) {
+            ioBlock.error = error;
+            return;
+        }
+    }
+    std::string skipped;
+    if (ioBlock.value2 != 0)
+        skipped = reinterpret_cast<const char*>(static_cast<intptr_t>(ioBlock.value2));
+    const VString name = NameOf(ioBlock);
+    Dial8ZNewArrayString(record, name);
+    VDB8ZTableProxy* table = tableNumber >= 1 && tableNumber <= GetLastTableNo() ? GetCritHandle(tableNumber) : nullptr;
+    if (table == nullptr)
+        return;
+    for (VVirtualFieldIterator it(table, structure); it.GetField() != 0; ++it) {
+        const short field = it.GetField();
+        if (useVirtual && !IsVirtualFieldValid(table, field))
+            continue;
+        short length = 0;
+        const unsigned char kind = VDB8ZTableProxy::GetFieldKind(table, field, &length, false);
+        if (skipped.find(char(kind)) != std::string::npos)
+            continue;
+        VString fieldName;
+        it.GetFieldName(fieldName);
+        Dial8ZSetArrayString(record, name, -1, fieldName);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Objects
 
@@ -960,6 +1026,8 @@ void plugins_InstallDialogCallbacks()
         {"cbDialRestoreVariables", &ServeRestoreVariables, nullptr},
         {"cbDialArrayFromText", &ServeArrayFromText, nullptr},
         {"cbDialArrayFromResource", &ServeArrayFromResource, nullptr},
+        {"cbDialArrayFromFileList", &ServeArrayFromTableList, nullptr},
+        {"cbDialArrayFromFieldList", &ServeArrayFromFieldList, nullptr},
         {"cbDialSetEnable", &ServeSetEnable, nullptr},
         {"cbDialGetEnable", &ServeGetEnable, nullptr},
         {"cbDialSetEnterable", &ServeSetEnterable, nullptr},

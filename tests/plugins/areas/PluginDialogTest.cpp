@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -80,6 +81,41 @@ private:
     I8ZDialogPresenter* fPrevious;
 };
 
+// The C11 test plug-in copied into the Plugins folder under inRoot, with
+// the PlugAsk form in its own database, loaded and initialised.
+void LoadDialogPlugin(const fs::path& inRoot, std::unique_ptr<V8ZLoadedPluginList>& outList)
+{
+    const fs::path bundle = inRoot / "Plugins" / "TestPluginC.bundle";
+    fs::create_directories(bundle.parent_path());
+    fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", bundle, fs::copy_options::recursive);
+    const fs::path forms = bundle / "Contents/Resources/Internal Components/Tools/Forms";
+    fs::create_directories(forms);
+    std::ofstream(forms / "PlugAsk.json") << kPlugAskForm;
+    outList = std::make_unique<V8ZLoadedPluginList>();
+    ASSERT_TRUE(LoadPluginsFromFolder(*outList, VFilePath(VString((inRoot / "Plugins").string().c_str())), 3));
+    outList->SetReady();
+    (void)callpacks(*outList, kPluginMsg_ClientInit, 0, 0);
+}
+
+// A new PlugAsk dialog made through the short entry; 0 when none.
+int64_t NewPlugAskDialog()
+{
+    parm made{};
+    std::strcpy(reinterpret_cast<char*>(made.name), "PlugAsk");
+    made.wordValue = 1;
+    entreeexterne(cbDialNew, &made);
+    return made.value1;
+}
+
+// A short block for the dialog and the name in shortString.
+parm DialogBlock(int64_t inDialog, const char* inName)
+{
+    parm block{};
+    block.value1 = inDialog;
+    std::strncpy(reinterpret_cast<char*>(block.shortString), inName, sizeof block.shortString - 1);
+    return block;
+}
+
 class PluginDialogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { plugins_InstallPluginAreas(); }
@@ -88,16 +124,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "ovak-plugin-dialog-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
-        const fs::path bundle = fRoot / "Plugins" / "TestPluginC.bundle";
-        fs::create_directories(bundle.parent_path());
-        fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", bundle, fs::copy_options::recursive);
-        const fs::path forms = bundle / "Contents/Resources/Internal Components/Tools/Forms";
-        fs::create_directories(forms);
-        std::ofstream(forms / "PlugAsk.json") << kPlugAskForm;
-        fList = std::make_unique<V8ZLoadedPluginList>();
-        ASSERT_TRUE(LoadPluginsFromFolder(*fList, VFilePath(VString((fRoot / "Plugins").string().c_str())), 3));
-        fList->SetReady();
-        (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(LoadDialogPlugin(fRoot, fList));
         fHarness = std::make_unique<interp_test::Harness>();
         fHarness->SetPlugins(fList.get());
         // The harness's database is the application's: the plug-in's own
@@ -276,18 +303,9 @@ TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
 {
     PluginDialogUser user;
     V8ZPluginContext call(1, &fHarness->Context());
-    parm made{};
-    std::strcpy(reinterpret_cast<char*>(made.name), "PlugAsk");
-    made.wordValue = 1;
-    entreeexterne(cbDialNew, &made);
-    ASSERT_NE(made.value1, 0);
-    const int64_t dialog = made.value1;
-    auto block = [&](const char* inName) {
-        parm b{};
-        b.value1 = dialog;
-        std::strcpy(reinterpret_cast<char*>(b.shortString), inName);
-        return b;
-    };
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto block = [dialog](const char* inName) { return DialogBlock(dialog, inName); };
     auto run = [](int inSelector, parm& ioBlock) { entreeexterne(-inSelector, &ioBlock); };
     auto handleOf = [](const std::string& inBytes) {
         char** h = nouvhandle(int32_t(inBytes.size()));
@@ -416,4 +434,74 @@ TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
     EXPECT_EQ(cut("\ra\tb", 3), V{});
     // A short line in the columns runs on into the next line for its field.
     EXPECT_EQ(cut("a\tb\tc\rd\re\tf\tg", 2), (V{"a\td\te\t", "b\tf\t", "c\tg\t"}));
+}
+
+// The names of the host's tables and of a table's fields fill a dialog's
+// text arrays, leaving out the kinds the plug-in lists.
+class PluginDialogStructureTest : public datatest::DataFixture {
+protected:
+    static void SetUpTestSuite() { plugins_InstallPluginAreas(); }
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(LoadDialogPlugin(fs::path(fDir), fList));
+        fHarness->SetPlugins(fList.get());
+        sHarness = fHarness.get();
+        VApplicationDatabaseHooks hooks;
+        hooks.fApplicationDatabase = [] { return sHarness != nullptr ? sHarness->ApplicationDatabase() : nullptr; };
+        SetApplicationDatabaseHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+        sHarness = nullptr;
+        DataFixture::TearDown();
+        fList.reset();
+    }
+    std::vector<std::string> Elements(int64_t inDialog, const char* inName)
+    {
+        auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(inDialog));
+        std::vector<std::string> elements;
+        VJSONValue value;
+        if (Dial8ZGetVar(record, VString(inName), value) && value.GetArray() != nullptr)
+            for (VIndex i = 1; i <= VIndex(value.GetArray()->GetCount()); ++i)
+                elements.push_back(Dial8ZGetArrayString(record, VString(inName), int32_t(i)).ToStdString());
+        return elements;
+    }
+    static interp_test::Harness* sHarness;
+    std::unique_ptr<V8ZLoadedPluginList> fList;
+};
+interp_test::Harness* PluginDialogStructureTest::sHarness = nullptr;
+
+TEST_F(PluginDialogStructureTest, TableAndFieldNamesFillTheDialogsArrays)
+{
+    PluginDialogUser user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    using V = std::vector<std::string>;
+    parm tables = DialogBlock(dialog, "aTables");
+    entreeexterne(-cbDialArrayFromFileList, &tables);
+    EXPECT_EQ(tables.error, 0);
+    EXPECT_EQ(Elements(dialog, "aTables"), (V{"Clients", "Orders"}));
+
+    // Every field of Clients, then without its real fields (kind 1).
+    parm fields = DialogBlock(dialog, "aFields");
+    fields.tableNum = kClients;
+    entreeexterne(-cbDialArrayFromFieldList, &fields);
+    EXPECT_EQ(Elements(dialog, "aFields"), (V{"Name", "Code", "Amount"}));
+    const char noReals[] = {1, 0};
+    parm someFields = DialogBlock(dialog, "aFields");
+    someFields.tableNum = kClients;
+    someFields.value2 = int64_t(reinterpret_cast<intptr_t>(noReals));
+    entreeexterne(-cbDialArrayFromFieldList, &someFields);
+    EXPECT_EQ(Elements(dialog, "aFields"), (V{"Name", "Code"}));
+    // A table that does not exist leaves the array empty.
+    parm none = DialogBlock(dialog, "aFields");
+    none.tableNum = 9;
+    entreeexterne(-cbDialArrayFromFieldList, &none);
+    EXPECT_EQ(Elements(dialog, "aFields"), V{});
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
 }
