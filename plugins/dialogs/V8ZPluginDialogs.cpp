@@ -26,7 +26,11 @@
 #include "platform/mac/ShellServices.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/callbacks/DataCallbacks.h"
+#include "plugins/callbacks/PluginCV_GarbageCollector.h"
+#include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
+#include "values/JSONMapping.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 
 namespace ovak {
@@ -39,6 +43,7 @@ constexpr int64_t kUrlMark = 0x55524C20;       // 'URL '
 constexpr int64_t kStrListKind = 0x53545223;   // 'STR#'
 constexpr int32_t kWindowOptionMark = 0x36353635;
 constexpr int64_t kVirtualNumbering = 911;
+constexpr size_t kLongestVariableName = 31;
 
 // The dialogs made through these services and not yet closed.
 std::mutex& LiveMutex()
@@ -328,6 +333,109 @@ void ServeGetTime(int, parm& ioBlock)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock))
         ioBlock.longValue = Dial8ZGetTime(record, NameOf(ioBlock));
+}
+
+// 205: the variable into the plug-in's value cell at handle, in the
+// caller's form (legacy texts and picture handles for the short entry,
+// Unicode texts for the extended one); the cell's payload is then the
+// plug-in's, to give back with the clearing service. A variable the
+// dialog does not have comes as an undefined value.
+void ServeGetVariable(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    auto* cell = static_cast<champvar_template<256>*>(ioBlock.handle);
+    if (cell == nullptr) {
+        ioBlock.error = -2;
+        return;
+    }
+    const VJSONValue value = VariableOf(record, NameOf(ioBlock));
+    if (value.IsUndefined() || VJSONValueToCV_uninitialized(value, *cell, 0) != 0) {
+        BuildEmptyCV(CV_Undefined, 0, cell);
+        return;
+    }
+    bool converted = false;
+    champvar_template<256> held = *cell;
+    if (plugins_detail::var_ConvertForPlugin(*cell, plugins_detail::data_IsExtendedCall(), ioBlock.nativeReals == 0,
+                                             converted) != 0) {
+        effcv(&held);
+        BuildEmptyCV(CV_Undefined, 0, cell);
+        ioBlock.error = -108;
+        return;
+    }
+    if (converted)
+        effcv(&held);   // the cell holds the converted copy
+}
+
+// The dialog's variable set from a value cell in the plug-in's form.
+void SetVariableFromCell(Dial8ZRec* inRecord, const VString& inName, const champvar_template<256>& inCell,
+                         bool inExtended, parm& ioBlock)
+{
+    champvar_template<256> cell = inCell;
+    bool converted = false;
+    if (plugins_detail::var_ConvertFromPlugin(cell, inExtended, ioBlock.nativeReals == 0, true, converted, false) !=
+        0) {
+        ioBlock.error = -108;
+        return;
+    }
+    VJSONValue value;
+    const int result = CVToVJSONValue(cell, value, 0);
+    if (converted)
+        effcv(&cell);
+    if (result != 0) {
+        ioBlock.error = -2;
+        return;
+    }
+    Dial8ZSetVar(inRecord, inName, value, true);
+}
+// 206: the short entry names the variable by shortString, the extended
+// one by uniName (31 bytes of the legacy encoding at most); the value cell
+// stays the plug-in's.
+void ServeSetVariable(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const auto* cell = static_cast<const champvar_template<256>*>(ioBlock.handle);
+    if (cell == nullptr) {
+        ioBlock.error = -2;
+        return;
+    }
+    SetVariableFromCell(record, NameOf(ioBlock), *cell, false, ioBlock);
+}
+void ServeSetVariableEx(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    Dial8ZRec* record = DialogOf(block);
+    if (record == nullptr)
+        return;
+    const auto* cell = static_cast<const champvar_template<256>*>(block.handle);
+    if (cell == nullptr) {
+        block.error = -2;
+        return;
+    }
+    std::string bytes;
+    if (!VStringToMacBytes(plugins_detail::sys_UniField(ioBlock.uniName, kUniNameUnits), bytes))
+        bytes.clear();
+    bytes.resize(std::min<size_t>(bytes.size(), kLongestVariableName));
+    SetVariableFromCell(record, LegacyText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), *cell,
+                        true, block);
+}
+
+// 410: the payload of the plug-in's value cell at the address in value1
+// freed, unless the process's keeper of converted values holds it (it
+// frees it itself).
+void ServeClearVariable(int, parm& ioBlock)
+{
+    auto* cell = reinterpret_cast<champvar_template<256>*>(static_cast<intptr_t>(ioBlock.value1));
+    if (cell == nullptr)
+        return;
+    PluginCV_GarbageCollector* keeper = PluginCV_GarbageCollector::GetGarbageCollector(1);
+    PluginCV_GarbageCollector::_PluginCV* entry = nullptr;
+    if (keeper != nullptr && keeper->Find(*cell, &entry))
+        return;
+    PluginCV_GarbageCollector::EffaceChampVar_Now(cell, plugins_detail::data_IsExtendedCall());
 }
 
 // Texts of the short form travel in legacy text handles.
@@ -990,6 +1098,9 @@ void plugins_InstallDialogCallbacks()
         {"cbDialSetReal", &ServeSetReal, nullptr},
         {"cbDialGetString", &ServeGetString, &ServeGetStringEx},
         {"cbDialSetString", &ServeSetString, &ServeSetStringEx},
+        {"cbDialGetVariable", &ServeGetVariable, nullptr},
+        {"cbDialSetVariable", &ServeSetVariable, &ServeSetVariableEx},
+        {"cbClearVariable", &ServeClearVariable, nullptr},
         {"cbDialSetDate", &ServeSetDate, nullptr},
         {"cbDialGetDate", &ServeGetDate, nullptr},
         {"cbDialSetTime", &ServeSetTime, nullptr},

@@ -27,6 +27,8 @@
 #include "plugins/dialogs/V8ZPluginDialogs.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/context/VApplicationDatabases.h"
 
@@ -411,6 +413,72 @@ TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
 
     parm close = block("");
     run(cbDialClose, close);
+}
+
+// Any variable through value cells: a real and a text set from the
+// plug-in's cells and read back into new ones, the text as a legacy text in
+// the short form and in UTF-16 in the extended one; the extended entry
+// names the variable by uniName, cut to 31 bytes; the clearing service
+// frees a cell the plug-in was given.
+TEST_F(PluginDialogTest, VariablesOfAnyKindTravelInValueCells)
+{
+    PluginDialogUser user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+
+    champvar_template<256> real{};
+    BuildEmptyCV(CV_Real, 0, &real);
+    cv_Set<double>(real, kCVOffPayload, 2.5);
+    parm setReal = DialogBlock(dialog, "vRatio");
+    setReal.handle = &real;
+    entreeexterne(-cbDialSetVariable, &setReal);
+    EXPECT_EQ(setReal.error, 0);
+    EXPECT_EQ(Dial8ZGetReal(record, VString("vRatio")), 2.5);
+    champvar_template<256> back{};
+    parm getReal = DialogBlock(dialog, "vRatio");
+    getReal.handle = &back;
+    entreeexterne(-cbDialGetVariable, &getReal);
+    EXPECT_EQ(back.fKind, CV_Real);
+    EXPECT_EQ(cv_Get<double>(back, kCVOffPayload), 2.5);
+
+    // The extended entry: a Unicode text, named past its 31st byte.
+    champvar_template<256> text{};
+    ASSERT_EQ(VStringToCV(VString("Caf\xC3\xA9"), &text), 0);
+    parmex setText{};
+    setText.shortBlock.value1 = dialog;
+    setText.shortBlock.handle = &text;
+    const std::u16string longName = u"vAVeryLongVariableNameOfMoreThan31Bytes";
+    std::memcpy(setText.uniName, longName.data(), longName.size() * 2);
+    entreeexterneex(-cbDialSetVariable, &setText);
+    EXPECT_EQ(setText.shortBlock.error, 0);
+    effcv(&text);
+    const std::string cut = "vAVeryLongVariableNameOfMoreTha";
+    EXPECT_EQ(Dial8ZGetString(record, VString(cut.c_str())).ToStdString(), "Caf\xC3\xA9");
+
+    champvar_template<256> legacy{};
+    parm getShort = DialogBlock(dialog, cut.c_str());
+    getShort.handle = &legacy;
+    entreeexterne(-cbDialGetVariable, &getShort);
+    VString seen;
+    ASSERT_TRUE(CVToString(legacy, seen));
+    EXPECT_EQ(seen.ToStdString(), "Caf\xC3\xA9");
+    EXPECT_EQ(legacy.fKind, CV_Text);   // the short form's 8-bit text
+    parm clear{};
+    clear.value1 = int64_t(reinterpret_cast<intptr_t>(&legacy));
+    entreeexterne(-cbClearVariable, &clear);
+    EXPECT_EQ(legacy.fKind, CV_Undefined);
+
+    // A variable the dialog does not have comes undefined.
+    champvar_template<256> missing{};
+    parm getMissing = DialogBlock(dialog, "vNothing");
+    getMissing.handle = &missing;
+    entreeexterne(-cbDialGetVariable, &getMissing);
+    EXPECT_EQ(missing.fKind, CV_Undefined);
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
 }
 
 TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
