@@ -219,6 +219,57 @@ void ServeCloseKeepWindow(int, parm& ioBlock)
     }
 }
 
+// 363: the dialog's window closes; the dialog stays served.
+void ServeCloseWindow(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        CloseDial8ZWindow(record);
+}
+
+// 449: a new empty dialog for the language context at handle (the calling
+// plug-in's when none is given), with no window.
+void ServeNewEmptyInContext(int, parm& ioBlock)
+{
+    auto* context = static_cast<VDBLanguageContext*>(ioBlock.handle);
+    if (context == nullptr)
+        if (const V8ZPluginContext* call = V8ZPluginContext::GetCurrent())
+            context = call->fLanguageContext;
+    Dial8ZRec* record = NewEmptyDial8Z(DatabaseOfCaller(), context);
+    if (record != nullptr)
+        Remember(record);
+    ioBlock.value1 = ReferenceOf(record);
+}
+
+// 262: the number of the dialog's window into value2 (0 before it shows).
+void ServeWindowFromDialog(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    ioBlock.value2 = record != nullptr && record->GetDialog() != nullptr ? record->GetDialog()->GetWindowNumber() : 0;
+}
+
+// 261: the dialog, among those the plug-ins made, whose window has the
+// number in value2, into value1; 0 when none has.
+void ServeDialogFromWindow(int, parm& ioBlock)
+{
+    ioBlock.value1 = 0;
+    if (ioBlock.value2 == 0)
+        return;
+    std::lock_guard<std::mutex> lock(LiveMutex());
+    for (const Dial8ZRec* record : LiveDialogs())
+        if (record->GetDialog() != nullptr && record->GetDialog()->GetWindowNumber() == ioBlock.value2) {
+            ioBlock.value1 = ReferenceOf(record);
+            return;
+        }
+}
+
+// 409: the form's timer: a period of value2 ticks counted from the tick
+// count value3 (0: now); a period of 0 stops it.
+void ServeStartTimer(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZStartTimer(record, int32_t(ioBlock.value2), uint32_t(ioBlock.value3));
+}
+
 // 203: one turn of the modal loop: the name of the object hit into
 // shortString (a Pascal string), the accepted mark into flagA, the closed
 // mark into flagB. The plug-in's own calls stay aside while the dialog's
@@ -1089,6 +1140,12 @@ void plugins_InstallDialogCallbacks()
         {"cbDialNew", &ServeNew, nullptr},
         {"cbDialClose", &ServeClose, nullptr},
         {"cbDialCloseKeepWindow", &ServeCloseKeepWindow, nullptr},
+        {"cbDialCloseAlt", &ServeClose, nullptr},
+        {"cbDialCloseWindow", &ServeCloseWindow, nullptr},
+        {"cbDialNewEmptyInContext", &ServeNewEmptyInContext, nullptr},
+        {"cbDialFromWindow", &ServeDialogFromWindow, nullptr},
+        {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},
+        {"cbDialStartTimer", &ServeStartTimer, nullptr},
         {"cbDialModal", &ServeModal, nullptr},
         {"cbDialLastObject", &ServeLastObject, nullptr},
         {"cbDialVariableSelected", &ServeVariableSelected, nullptr},

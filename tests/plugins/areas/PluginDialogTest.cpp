@@ -146,6 +146,17 @@ protected:
         fs::remove_all(fRoot, ec);
     }
 
+    // Opens the plug-in's own database, which installs the application's
+    // hooks, then puts the harness's back: dialogs made after a modal run
+    // find the plug-in's database again.
+    void OpenPluginDatabase()
+    {
+        ASSERT_NE(GetPluginDatabase(1, true), nullptr);
+        VApplicationDatabaseHooks hooks;
+        hooks.fApplicationDatabase = [] { return sHarness != nullptr ? sHarness->ApplicationDatabase() : nullptr; };
+        SetApplicationDatabaseHooks(hooks);
+    }
+
     static interp_test::Harness* sHarness;
     fs::path fRoot;
     std::unique_ptr<V8ZLoadedPluginList> fList;
@@ -481,6 +492,49 @@ TEST_F(PluginDialogTest, VariablesOfAnyKindTravelInValueCells)
     entreeexterne(-cbDialClose, &close);
 }
 
+// A dialog and its window find each other by the window's number; a window that no plug-in's dialog shows finds none. A dialog made
+// for the caller's context has no window; closing by the second selector
+// ends the dialog as the first does.
+TEST_F(PluginDialogTest, DialogsAndTheirWindowsFindEachOther)
+{
+    PluginDialogUser user;
+    user.fSteps.push_back([](V8ZDialog* d) { d->DoObjectAction(VString("bOK")); });
+    V8ZPluginContext call(1, &fHarness->Context());
+    ASSERT_NO_FATAL_FAILURE(OpenPluginDatabase());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    parm modal = DialogBlock(dialog, "");
+    entreeexterne(-cbDialModal, &modal);
+    EXPECT_EQ(modal.flagA, 1);
+    parm window = DialogBlock(dialog, "");
+    entreeexterne(-cbWindowFromDial, &window);
+    EXPECT_NE(window.value2, 0);
+    parm found{};
+    found.value2 = window.value2;
+    entreeexterne(-cbDialFromWindow, &found);
+    EXPECT_EQ(found.value1, dialog);
+    parm other{};
+    other.value2 = window.value2 + 1000;
+    entreeexterne(-cbDialFromWindow, &other);
+    EXPECT_EQ(other.value1, 0);
+
+    parm inContext{};
+    entreeexterne(-cbDialNewEmptyInContext, &inContext);
+    ASSERT_NE(inContext.value1, 0) << inContext.error;
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(inContext.value1));
+    EXPECT_EQ(record->GetLanguageContext(), &fHarness->Context());
+    parm closeAlt = DialogBlock(inContext.value1, "");
+    entreeexterne(-cbDialCloseAlt, &closeAlt);
+    EXPECT_EQ(closeAlt.error, 0);
+    // Its reference is no longer served.
+    parm again = DialogBlock(inContext.value1, "");
+    entreeexterne(-cbWindowFromDial, &again);
+    EXPECT_EQ(again.error, -1);
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
 TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
 {
     auto cut = [](const std::string& inText, int inMode) {
@@ -517,6 +571,10 @@ protected:
         sHarness = fHarness.get();
         VApplicationDatabaseHooks hooks;
         hooks.fApplicationDatabase = [] { return sHarness != nullptr ? sHarness->ApplicationDatabase() : nullptr; };
+        SetApplicationDatabaseHooks(hooks);
+        // Opening the plug-in's own database installs the application's
+        // hooks: opened first, the harness's come back after it.
+        ASSERT_NE(GetPluginDatabase(1, true), nullptr);
         SetApplicationDatabaseHooks(hooks);
     }
     void TearDown() override
