@@ -44,6 +44,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "platform/gui/VToolTip.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "resources/VResourceChain.h"
@@ -709,6 +710,31 @@ void sys_ServeSystemFolderPath(int, parmex& ioBlock, bool inExtended)
 }
 
 // 403: the current user's name.
+// 400: the current user's id in value1.
+void sys_ServeCurrentUserId(int, parm& ioBlock)
+{
+    ioBlock.value1 = V8ZCurrentUser(GetAppSecurity()).GetCurrentUserID();
+}
+
+// 256: whether help tips show, in value1; 257 turns them on (value1 not 0)
+// or off for the whole application.
+void sys_ServeTips(int inSelector, parm& ioBlock)
+{
+    VToolTipManager& tips = VToolTipManager::Get();
+    if (inSelector == cbEnableTips)
+        tips.SetEnabled(ioBlock.value1 != 0);
+    else
+        ioBlock.value1 = tips.IsEnabled() ? 1 : 0;
+}
+
+// 362: the plug-in's 20-byte event record at handle cleared.
+void sys_ServeClearEvent(int, parm& ioBlock)
+{
+    if (ioBlock.handle != nullptr)
+        std::memset(ioBlock.handle, 0, sizeof(EightZEventRecord));
+    ioBlock.flagA = 0;
+}
+
 void sys_ServeUserName(int, parmex& ioBlock, bool)
 {
     VString name;

@@ -52,10 +52,17 @@ void VToolTipManager::MouseOverItem(const void* inItem, const VString& inText, c
     fSince = VTickClock::GetTicks();
 }
 
+void VToolTipManager::SetEnabled(bool inEnabled)
+{
+    fEnabled = inEnabled;
+    if (!inEnabled && fShown)
+        Hide();
+}
+
 void VToolTipManager::RelaunchTip(const void* inItem, const VString& inText, const VPoint& inGlobal)
 {
     Hide();
-    if (inItem == nullptr || inText.IsEmpty())
+    if (!fEnabled || inItem == nullptr || inText.IsEmpty())
         return;
     fItem = inItem;
     fItemText = fText = inText;
@@ -72,7 +79,7 @@ void VToolTipManager::ForgetItem(const void* inItem)
 
 void VToolTipManager::Idle()
 {
-    if (fShown || (fView == nullptr && fItem == nullptr))
+    if (!fEnabled || fShown || (fView == nullptr && fItem == nullptr))
         return;
     if (VTickClock::GetTicks() - fSince >= fDelay) {
         fShown = true;
@@ -111,6 +118,7 @@ void VToolTipManager::Reset()
     fPosition = {};
     fDelay = kDefaultDelayTicks;
     fDuration = kDefaultDurationTicks;
+    fEnabled = true;
 }
 
 }  // namespace ovak

@@ -19,6 +19,10 @@ public:
     static constexpr uint32_t kDefaultDelayTicks = 60;
     static constexpr uint32_t kDefaultDurationTicks = 600;
 
+    // Help tips can be turned off for the whole application: none shows
+    // then, and the one shown hides.
+    void SetEnabled(bool inEnabled);
+    bool IsEnabled() const { return fEnabled; }
     void SetDelay(uint32_t inTicks) { fDelay = inTicks; }
     uint32_t GetDelay() const { return fDelay; }
     // How long a shown tip stays, in ticks (kept for the settings that ask).
@@ -69,6 +73,7 @@ private:
     uint32_t fDelay = kDefaultDelayTicks;
     uint32_t fDuration = kDefaultDurationTicks;
     bool fShown = false;
+    bool fEnabled = true;
 };
 
 }  // namespace ovak

@@ -20,6 +20,7 @@
 #include "platform/mac/MacScriptConverter.h"
 #include "InterpreterHarness.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/gui/VToolTip.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
@@ -545,6 +546,31 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
         EXPECT_EQ(reset.value1, clear ? 0 : 5);
         EXPECT_EQ(reset.handle == nullptr, clear != 0);
     }
+
+    // Help tips turned off for the application and on again; an event
+    // record cleared.
+    parm tips{};
+    entreeexterne(-cbTipsEnabled, &tips);
+    EXPECT_EQ(tips.value1, 1);
+    parm off{};
+    entreeexterne(-cbEnableTips, &off);
+    EXPECT_FALSE(VToolTipManager::Get().IsEnabled());
+    entreeexterne(-cbTipsEnabled, &tips);
+    EXPECT_EQ(tips.value1, 0);
+    parm on{};
+    on.value1 = 1;
+    entreeexterne(-cbEnableTips, &on);
+    EXPECT_TRUE(VToolTipManager::Get().IsEnabled());
+    EightZEventRecord event{};
+    event.what = 3;
+    event.message = 65;
+    parm clearEvent{};
+    clearEvent.handle = &event;
+    clearEvent.flagA = 1;
+    entreeexterne(-cbClearEvent, &clearEvent);
+    EXPECT_EQ(event.what, 0);
+    EXPECT_EQ(event.message, 0);
+    EXPECT_EQ(clearEvent.flagA, 0);
     SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
 }
 

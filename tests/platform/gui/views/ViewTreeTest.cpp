@@ -429,6 +429,21 @@ TEST_F(ViewTreeTest, CursorAndTipFollowTheFrameUnderTheMouse)
     (void)server.PostMouse(kEventSub_MouseDown, Global(110, 70));
     EXPECT_FALSE(tips.IsShown());
     (void)server.PostMouse(kEventSub_MouseUp, Global(110, 70));
+
+    // Tips turned off for the application show no more, however long the
+    // mouse rests; turned on, they show again.
+    (void)server.PostMouse(kEventSub_MouseMoved, Global(25, 15));
+    (void)server.PostMouse(kEventSub_MouseMoved, Global(110, 70));
+    tips.SetEnabled(false);
+    clock.Advance(120);
+    mgr.Idle();
+    EXPECT_FALSE(tips.IsShown());
+    tips.SetEnabled(true);
+    mgr.Idle();
+    EXPECT_TRUE(tips.IsShown());
+    tips.SetEnabled(false);
+    EXPECT_FALSE(tips.IsShown());
+    tips.SetEnabled(true);
 }
 
 TEST_F(ViewTreeTest, ClosingOrRemovingDropsEveryPointerToTheViews)
