@@ -44,6 +44,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "platform/gui/VToolTip.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -710,6 +711,38 @@ void sys_ServeSystemFolderPath(int, parmex& ioBlock, bool inExtended)
 }
 
 // 403: the current user's name.
+// 169: the plug-in of index value1 (from 1) in the application's list: its
+// entry point in value2, its id in value1, its name in uniName, 3 in
+// value3; private data and resource file are not kept (0). An index out
+// of the list clears the answers and leaves value1.
+void sys_ServePluginInfo(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.handle = nullptr;
+    block.value2 = block.value3 = block.value4 = 0;
+    ioBlock.uniName[0] = 0;
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    if (list == nullptr || block.value1 < 1 || block.value1 > list->GetPluginCount())
+        return;
+    const V8ZPlugin* plugin = list->GetNthPlugin(int32_t(block.value1));
+    block.value2 = int64_t(reinterpret_cast<intptr_t>(plugin->GetEntryPoint()));
+    block.value3 = 3;
+    block.value1 = plugin->GetID();
+    sysc_SetUniField(plugin->GetName(), ioBlock.uniName, kSysUniNameUnits);
+}
+
+// 178: whether the tool bar shows (value1) and its height (value2); 179
+// answers without changing it: plug-ins do not drive the tool bar.
+void sys_ServeToolbar(int inSelector, parm& ioBlock)
+{
+    ioBlock.error = 0;
+    if (inSelector != cbToolbarInfo)
+        return;
+    const V8ZToolbar* toolbar = V8ZToolbar::Get();
+    ioBlock.value1 = toolbar != nullptr && toolbar->IsVisible() ? 1 : 0;
+    ioBlock.value2 = toolbar != nullptr ? toolbar->GetToolBarHeight() : 0;
+}
+
 // 400: the current user's id in value1.
 void sys_ServeCurrentUserId(int, parm& ioBlock)
 {

@@ -47,6 +47,8 @@ void sys_ServeRovEzidiz(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeSystemFolderPath(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeUserName(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeCurrentUserId(int inSelector, parm& ioBlock);
+void sys_ServePluginInfo(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeToolbar(int inSelector, parm& ioBlock);
 void sys_ServeTips(int inSelector, parm& ioBlock);
 void sys_ServeClearEvent(int inSelector, parm& ioBlock);
 void sys_ServeUserOrGroupList(int inSelector, parmex& ioBlock, bool inExtended);

@@ -3,6 +3,10 @@
 // close them.
 #include "plugins/windows/V8ZPluginExternalWindows.h"
 
+#include "platform/gui/VWindowServer.h"
+
+#include "plugins/detail/SystemCallbacks.h"
+
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VDataEntry.h"
@@ -166,6 +170,22 @@ void ServeAreaFullScreen(int, parmex& ioBlock, bool)
     block.error = 0;
 }
 
+// 66: the title uniName (one space for an empty one) given to the calling
+// process's external window of the area reference in handle; nothing when
+// there is none.
+void ServeSetWindowTitle(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.wordValue = 0;
+    const VWindow window = findextwindarea(processid(), int32_t(reinterpret_cast<intptr_t>(block.handle)));
+    if (window.IsNull())
+        return;
+    VString title = plugins_detail::sys_UniField(ioBlock.uniName, 256);
+    if (title.IsEmpty())
+        title = VString(" ");
+    VWindowServer::Get().SetTitle(window, title);
+}
+
 }   // namespace
 
 bool plugins_CloseExternalWindow(int32_t inReference)
@@ -184,6 +204,7 @@ void plugins_InstallExternalWindows()
     services.fClose = &CloseForCallback;
     plugins_SetWindowServices(services);
     plugins_AddCallbackService("cbAreaFullScreen", nullptr, &ServeAreaFullScreen);
+    plugins_AddCallbackService("cbSetWindowTitle", nullptr, &ServeSetWindowTitle);
 }
 
 }   // namespace ovak

@@ -687,6 +687,7 @@ struct ExternalWindowRun {
     int16_t fCloseError = -99;
     bool fGoneAfterClose = false;
     int16_t fSecondCloseError = 0;
+    std::string fTitle, fEmptyTitle;
 };
 ExternalWindowRun sExternal;
 V8ZDatabase* sExternalDatabase = nullptr;
@@ -703,6 +704,15 @@ void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
     sExternal.fFoundElsewhere = !findextwindarea(processid() + 1, int32_t(sExternal.fReference)).IsNull();
     sExternal.fUnknownKindRefused =
         addextwind(VString("%NoSuchArea"), V8ZLegacyRect{100, 100, 300, 400}, VString("None"), 8, 1, 0) == nullptr;
+    // The plug-in retitles its window; an empty title leaves one space.
+    const VWindow window = findextwindarea(processid(), int32_t(sExternal.fReference));
+    for (const char16_t* title : {u"Palette", u""}) {
+        parmex retitle{};
+        retitle.shortBlock.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
+        std::memcpy(retitle.uniName, title, std::char_traits<char16_t>::length(title) * 2);
+        entreeexterneex(-cbSetWindowTitle, &retitle);
+        (*title != 0 ? sExternal.fTitle : sExternal.fEmptyTitle) = window.GetTitle().ToStdString();
+    }
     parm block{};
     block.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
     entreeexterne(-cbCloseExternalWindow, &block);
@@ -745,6 +755,8 @@ TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
     EXPECT_TRUE(sExternal.fFound);
     EXPECT_FALSE(sExternal.fFoundElsewhere) << "another process does not see it";
     EXPECT_TRUE(sExternal.fUnknownKindRefused);
+    EXPECT_EQ(sExternal.fTitle, "Palette");
+    EXPECT_EQ(sExternal.fEmptyTitle, " ");
     EXPECT_EQ(sExternal.fCloseError, 0);
     EXPECT_TRUE(sExternal.fGoneAfterClose);
     EXPECT_EQ(sExternal.fSecondCloseError, -1) << "no window of that reference is left";

@@ -547,6 +547,26 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
         EXPECT_EQ(reset.handle == nullptr, clear != 0);
     }
 
+    // The plug-ins of the list described by index; one past the list
+    // clears the answers.
+    parmex info{};
+    info.shortBlock.value1 = 1;
+    entreeexterneex(-cbPluginInfo, &info);
+    EXPECT_EQ(info.shortBlock.value1, 12500);
+    EXPECT_EQ(info.shortBlock.value3, 3);
+    EXPECT_NE(info.shortBlock.value2, 0);
+    EXPECT_NE(info.uniName[0], 0);
+    parmex past{};
+    past.shortBlock.value1 = 99;
+    past.shortBlock.value3 = 5;
+    entreeexterneex(-cbPluginInfo, &past);
+    EXPECT_EQ(past.shortBlock.value1, 99);
+    EXPECT_EQ(past.shortBlock.value3, 0);
+    parm toolbar{};
+    toolbar.value1 = 7;
+    entreeexterne(-cbToolbarInfo, &toolbar);
+    EXPECT_EQ(toolbar.value1, 0) << "no tool bar here";
+
     // Help tips turned off for the application and on again; an event
     // record cleared.
     parm tips{};
