@@ -1044,6 +1044,7 @@ void QR_CommandStatus(runtime8zLink* inLink) { returnLong(inLink, 0); }
 
 void quickreport_InstallCommands()
 {
+    quickreport_InstallPluginServices();
     // Each number is the command's line in gram.8zsyntax and its row of the
     // core command table.
     static const VCommandHandlerEntry kHandlers[] = {

@@ -10,3 +10,8 @@
 // Installs the handlers in the language's command table (before the
 // language definition is built).
 void quickreport_InstallCommands();
+
+// Installs the quick report services of the plug-in callbacks (new,
+// stored and released reports, a column of a field, changes of rows,
+// columns and breaks, the run into the older spreadsheet plug-in's text).
+void quickreport_InstallPluginServices();

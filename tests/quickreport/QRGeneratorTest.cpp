@@ -24,6 +24,11 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "quickreport/QRCommands.h"
+#include "platform/ipc/VTask.h"
+#include "platform/core/VStream.h"
+#include "platform/mac/MacHandles.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "values/VLocalizedStrings.h"
 #include "quickreport/VQRController.h"
 #include "quickreport/VQRCrossTable.h"
@@ -958,6 +963,109 @@ TEST_F(QRSpreadsheetTest, CarriageReturnsAndRepeatsInCells)
             names.push_back(records[i + 1].substr(records[i + 1].find('K') + 1));
     // A hidden repeat still writes its cell, empty.
     EXPECT_EQ(names, (std::vector<std::string>{"x\x1b :y", "b", "a", "", ""}));
+}
+
+// A plug-in makes a report of the clients through its callback entry:
+// columns of two fields (the second its sort), a title and a hidden row
+// changed by code, a run into the spreadsheet plug-in's text, a copy read
+// from the stored report, and both released; references these services
+// did not make, or released ones, are refused.
+TEST_F(QRSpreadsheetTest, APluginBuildsRunsAndReleasesAReport)
+{
+    // Plug-ins are served on the application's tasks.
+    if (ovak::VTask::GetCurrent() == nullptr)
+        ASSERT_TRUE(ovak::VTaskMgr::Init());
+    ovak::V8ZPluginContext call(1, &fHarness->Context());
+    parm made{};
+    made.tableNum = kClients;
+    ovak::entreeexterne(-cbReportNew, &made);
+    ASSERT_NE(made.handle, nullptr) << made.error;
+    void* report = made.handle;
+    for (int16_t field : {1, 2}) {
+        parm add{};
+        add.handle = report;
+        add.tableNum = kClients;
+        add.fieldNum = field;
+        add.flagA = field == 2 ? 1 : 0;
+        ovak::entreeexterne(-cbReportAddField, &add);
+        EXPECT_EQ(add.error, 0);
+    }
+    struct Change {
+        int64_t fCode, fValue2, fValue3;
+        const char* fName;
+        int16_t fError;
+    } changes[] = {
+        {0x5449544C, 1, -1, "Who", 0},     // TITL: the title of column 1
+        {0x48494445, -3, 0, "", 0},        // HIDE the grand total row
+        {0x5449544C, 9, -1, "None", -1},   // no column 9
+        {0x48494445, 0, 0, "", -1},        // no row 0
+        {0x57484154, 1, 0, "", -1},        // no such change
+    };
+    for (const Change& c : changes) {
+        parm change{};
+        change.handle = report;
+        change.value1 = c.fCode;
+        change.value2 = c.fValue2;
+        change.value3 = c.fValue3;
+        change.name[0] = uint8_t(std::strlen(c.fName));
+        std::memcpy(change.name + 1, c.fName, change.name[0]);
+        ovak::entreeexterne(-cbQuickReportSet, &change);
+        EXPECT_EQ(change.error, c.fError) << std::hex << c.fCode << " " << c.fValue2;
+    }
+    parm run{};
+    run.handle = report;
+    ovak::entreeexterne(-cbReportRunSylk, &run);
+    EXPECT_EQ(run.error, 4001) << "the process has no default table";
+    run.tableNum = kClients;
+    ovak::entreeexterne(-cbReportRunSylk, &run);
+    ASSERT_EQ(run.error, 0);
+    auto** handle = reinterpret_cast<char**>(static_cast<intptr_t>(run.value1));
+    ASSERT_NE(handle, nullptr);
+    const std::string sylk(*handle, strnlen(*handle, size_t(GetHandleSize(handle))));
+    EXPECT_LT(sylk.size(), size_t(GetHandleSize(handle))) << "a NUL ends the text";
+    effhandle(handle);
+    const std::vector<std::string> records = SylkRecords(ovak::VString(sylk.c_str()));
+    std::vector<std::string> values;
+    for (const std::string& r : records)
+        if (r.rfind("C;K", 0) == 0)
+            values.push_back(r.substr(3));
+    // The title given and the empty one of an added column, then the
+    // clients by code.
+    EXPECT_EQ(values, (std::vector<std::string>{"Who", "", "a", "1", "a", "2", "a", "3", "b", "4"}));
+
+    // The stored report read into a new one.
+    auto* controller = *reinterpret_cast<VQRController**>(static_cast<char*>(report) + 8);
+    ovak::VPtrStream stored;
+    ASSERT_TRUE(controller->SaveToStream(&stored));
+    parm loaded{};
+    loaded.handle = const_cast<void*>(stored.GetDataPtr());
+    loaded.value1 = int64_t(stored.GetDataSize());
+    ovak::entreeexterne(-cbReportLoadFromData, &loaded);
+    ASSERT_NE(loaded.handle, nullptr);
+    auto* copy = *reinterpret_cast<VQRController**>(static_cast<char*>(loaded.handle) + 8);
+    EXPECT_EQ(copy->GetDocument()->CountColumns(), 2);
+
+    // A block with the right words that these services did not make.
+    struct {
+        uint32_t zero = 0, mark = 0x4E515220;
+        void* controller;
+    } forged{0, 0x4E515220, controller};
+    parm bad{};
+    bad.handle = &forged;
+    bad.value1 = 0x48494445;
+    bad.value2 = -3;
+    ovak::entreeexterne(-cbQuickReportSet, &bad);
+    EXPECT_EQ(bad.error, -1);
+    for (void* reference : {report, loaded.handle}) {
+        parm release{};
+        release.handle = reference;
+        ovak::entreeexterne(-cbReportDelete, &release);
+        EXPECT_EQ(release.error, 0);
+        parm again{};
+        again.handle = reference;
+        ovak::entreeexterne(-cbReportDelete, &again);
+        EXPECT_EQ(again.error, -1) << "released already";
+    }
 }
 
 }   // namespace
