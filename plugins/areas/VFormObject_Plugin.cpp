@@ -862,19 +862,27 @@ int16_t DropPoint(const VDropInfo& inInfo, size_t inOffset)
     return value;
 }
 
+// The event of a drag question or of the drop: the drop information of the
+// drag (cleared without one) in message, its point in where.
+Event8ZRecord DropEvent(int16_t inWhat, VFormDragContext* inContext, VDropInfo& outInfo)
+{
+    if (inContext != nullptr)
+        inContext->UpdateDropInfoStruct(outInfo);
+    else
+        ClearDropInfoStruct(outInfo);
+    Event8ZRecord event = ZeroEvent(inWhat);
+    event.message = uint64_t(reinterpret_cast<uintptr_t>(&outInfo));
+    event.wherev = DropPoint(outInfo, VDropInfo::kPointV);
+    event.whereh = DropPoint(outInfo, VDropInfo::kPointH);
+    return event;
+}
+
 }   // namespace
 
 bool VFormObject_Plugin::DragCanAccept(VFormDragContext* inContext)
 {
     VDropInfo info;
-    if (inContext != nullptr)
-        inContext->UpdateDropInfoStruct(info);
-    else
-        ClearDropInfoStruct(info);
-    Event8ZRecord event = ZeroEvent(areaCanAcceptDrag);
-    event.message = uint64_t(reinterpret_cast<uintptr_t>(&info));
-    event.wherev = DropPoint(info, VDropInfo::kPointV);
-    event.whereh = DropPoint(info, VDropInfo::kPointH);
+    Event8ZRecord event = DropEvent(areaCanAcceptDrag, inContext, info);
     if (!CallPlugin(event, false))
         return false;
     return event.modifiers == 0 || event.modifiers == areaAnswerOK;
@@ -922,14 +930,7 @@ bool VFormObject_Plugin::DragPassOver(VFormDragContext* inContext, int16_t inHig
 void VFormObject_Plugin::DragReceive(VFormDragContext* inContext)
 {
     VDropInfo info;
-    if (inContext != nullptr)
-        inContext->UpdateDropInfoStruct(info);
-    else
-        ClearDropInfoStruct(info);
-    Event8ZRecord event = ZeroEvent(areaDrop);
-    event.message = uint64_t(reinterpret_cast<uintptr_t>(&info));
-    event.wherev = DropPoint(info, VDropInfo::kPointV);
-    event.whereh = DropPoint(info, VDropInfo::kPointH);
+    Event8ZRecord event = DropEvent(areaDrop, inContext, info);
     (void)CallPlugin(event, true);
 }
 

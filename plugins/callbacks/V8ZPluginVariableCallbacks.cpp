@@ -360,20 +360,33 @@ void var_ServePointerValue(int inSelector, parm& block)
     source->Release();
 }
 
-// 662: the kind of the value a legacy pointer record (at value1) designates,
-// and its element count when it is an array.
-void var_ServePointerValueProperties(int, parm& ioBlock)
+namespace {
+
+// The data source (retained) of what the legacy pointer record at the
+// address designates, in the calling plug-in's context; null when there is
+// no record, no call or nothing designated.
+VDataSource* SourceOfLegacyPointer(int64_t inAddress)
 {
-    ioBlock.error = kVarErrNotPossible;
-    const auto* record = reinterpret_cast<const pointeurrec*>(intptr_t(ioBlock.value1));
+    const auto* record = reinterpret_cast<const pointeurrec*>(intptr_t(inAddress));
     const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
     if (record == nullptr || context == nullptr)
-        return;
+        return nullptr;
     V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(*record);
     VDataSource* source =
         pointer != nullptr ? CreateDataSourceFromPointer(pointer, context->fLanguageContext, 0) : nullptr;
     if (pointer != nullptr)
         pointer->Release();
+    return source;
+}
+
+}   // namespace
+
+// 662: the kind of the value a legacy pointer record (at value1) designates,
+// and its element count when it is an array.
+void var_ServePointerValueProperties(int, parm& ioBlock)
+{
+    ioBlock.error = kVarErrNotPossible;
+    VDataSource* source = SourceOfLegacyPointer(ioBlock.value1);
     if (source == nullptr)
         return;
     int16_t length = 0;
@@ -396,15 +409,7 @@ void var_ServePointerValueProperties(int, parm& ioBlock)
 void var_ServeIsDeprecatedPicture(int, parm& ioBlock)
 {
     ioBlock.value2 = 0;
-    const auto* record = reinterpret_cast<const pointeurrec*>(intptr_t(ioBlock.value1));
-    const V8ZPluginContext* context = V8ZPluginContext::GetCurrent();
-    if (record == nullptr || context == nullptr)
-        return;
-    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(*record);
-    VDataSource* source =
-        pointer != nullptr ? CreateDataSourceFromPointer(pointer, context->fLanguageContext, 0) : nullptr;
-    if (pointer != nullptr)
-        pointer->Release();
+    VDataSource* source = SourceOfLegacyPointer(ioBlock.value1);
     if (source == nullptr)
         return;
     Cell value{};
