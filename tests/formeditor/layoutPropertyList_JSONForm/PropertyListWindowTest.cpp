@@ -935,18 +935,18 @@ TEST_F(PropertyListWindow, EachKindShowsItsOwnRowsAndSeveralKindsTheRowsTheyAllH
         std::vector<int32_t> shown;
         std::vector<int32_t> hidden;
     };
-    // 210 left, 222 fill, 224 line colour, 226 line width, 231 font,
-    // 237 alignment, 241 data source, 242 text, 249 dragging, 273 entry
+    // 201 name, 210 left, 222 fill, 224 line colour, 226 line width, 231 font,
+    // 237 alignment, 241 data source, 242 text, 246 help tip, 249 dragging, 273 entry
     // filter, 355 first event, 500 button style, 592 text angle, 632 radio
     // group, 633 vertical ruler.
     const Case kCases[] = {
-        {{"Btn"}, {210, 231, 241, 242, 355, 500}, {222, 224, 226, 237, 273, 592, 632, 633}},
+        {{"Btn"}, {201, 210, 231, 241, 242, 246, 355, 500}, {222, 224, 226, 237, 273, 592, 632, 633}},
         {{"In"}, {210, 222, 231, 237, 241, 249, 273, 355, 592}, {224, 242, 500, 632}},
         {{"LB"}, {210, 231, 237, 241, 249, 355}, {222, 224, 242, 273, 500}},
-        {{"Ln"}, {210, 224, 226}, {222, 231, 237, 241, 242, 355, 500}},
+        {{"Ln"}, {201, 210, 224, 226}, {222, 231, 237, 241, 242, 246, 355, 500}},
         {{"Tx"}, {210, 222, 231, 237, 242, 592}, {224, 241, 355, 500, 273}},
         // Several kinds: only what each of them has.
-        {{"Btn", "In"}, {210, 231, 241, 355}, {222, 237, 242, 273, 500}},
+        {{"Btn", "In"}, {210, 231, 241, 246, 355}, {201, 222, 237, 242, 273, 500}},
         {{"Btn", "Tx"}, {210, 231, 242}, {222, 241, 355, 500, 592}},
         {{"Ln", "Tx", "In"}, {210}, {222, 224, 231, 237, 242}},
     };
