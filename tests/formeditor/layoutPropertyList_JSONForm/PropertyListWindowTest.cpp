@@ -913,3 +913,59 @@ TEST_F(PropertyListWindow, AHeadlessRunMakesNoWindow)
     EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr);
     I8ZDialogPresenter::Current() = previous;
 }
+
+// One object of each of several kinds: each shows the rows of its kind
+// only, and several selected together the rows they all have.
+constexpr const char* kPlwKindsForm =
+    R"({"width":400,"height":300,"pages":[null,{"objects":{)"
+    R"("Btn":{"type":"button","left":10,"top":10,"width":80,"height":20,"text":"OK"},)"
+    R"("In":{"type":"input","left":10,"top":40,"width":120,"height":20,"dataSource":"vText"},)"
+    R"("LB":{"type":"listbox","left":10,"top":70,"width":200,"height":100,)"
+    R"("columns":[{"name":"C1","header":{"name":"H1","text":"A"},"footer":{"name":"F1"}}]},)"
+    R"("Ln":{"type":"line","left":220,"top":10,"width":100,"height":0},)"
+    R"("Tx":{"type":"text","left":220,"top":40,"width":100,"height":20,"text":"Label"}}}]})";
+
+TEST_F(PropertyListWindow, EachKindShowsItsOwnRowsAndSeveralKindsTheRowsTheyAllHave)
+{
+    fForm = std::make_unique<editortests::EditorForm>(kPlwKindsForm);
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        std::vector<const char*> objects;
+        std::vector<int32_t> shown;
+        std::vector<int32_t> hidden;
+    };
+    // 201 name, 210 left, 222 fill, 224 line colour, 226 line width, 231 font,
+    // 237 alignment, 241 data source, 242 text, 246 help tip, 249 dragging, 273 entry
+    // filter, 355 first event, 500 button style, 592 text angle, 632 radio
+    // group, 633 vertical ruler.
+    const Case kCases[] = {
+        {{"Btn"}, {201, 210, 231, 241, 242, 246, 355, 500}, {222, 224, 226, 237, 273, 592, 632, 633}},
+        {{"In"}, {210, 222, 231, 237, 241, 249, 273, 355, 592}, {224, 242, 500, 632}},
+        {{"LB"}, {210, 231, 237, 241, 249, 355}, {222, 224, 242, 273, 500}},
+        {{"Ln"}, {201, 210, 224, 226}, {222, 231, 237, 241, 242, 246, 355, 500}},
+        {{"Tx"}, {210, 222, 231, 237, 242, 592}, {224, 241, 355, 500, 273}},
+        // Several kinds: only what each of them has.
+        {{"Btn", "In"}, {210, 231, 241, 246, 355}, {201, 222, 237, 242, 273, 500}},
+        {{"Btn", "Tx"}, {210, 231, 242}, {222, 241, 355, 500, 592}},
+        {{"Ln", "Tx", "In"}, {210}, {222, 224, 231, 237, 242}},
+    };
+    for (const Case& c : kCases) {
+        std::string names;
+        fForm->fEditor->DeselectObjects(nullptr);
+        for (const char* name : c.objects) {
+            ASSERT_NE(fForm->Object(name), nullptr) << name;
+            if (names.empty())
+                fForm->fEditor->SelectObject(fForm->Object(name));
+            else
+                fForm->Object(name)->SelectObject(fForm->fEditor.get(), true);
+            names += std::string(name) + " ";
+        }
+        fForm->fEditor->UpdateProperties(false, true);
+        SCOPED_TRACE(names);
+        for (int32_t id : c.shown)
+            EXPECT_GT(list->FindRow(id), 0) << "row " << id << " missing";
+        for (int32_t id : c.hidden)
+            EXPECT_EQ(list->FindRow(id), 0) << "row " << id << " shown";
+    }
+}

@@ -109,6 +109,9 @@ TEST_F(PropertyListCheck, TheShippedDescriptionsAreJSONAndReportNoFaultOfTheirOw
     const std::string binary = fHarness->Text("vBinary");
     plc_ExpectGolden(binary, "check-binary.txt");
     plc_ExpectGolden(fHarness->Text("vProject"), "check-project.txt");
+    // The project editor's description names the valid properties of
+    // every kind, each one a row of its themes: nothing to report.
+    EXPECT_EQ(fHarness->Text("vProject"), "");
     EXPECT_EQ(fHarness->Text("vNone"), "");
     // What the binary editor's report holds is the legacy comparison only.
     for (const char* fault : {"not found", "not fond", "already", "localize", "Thems", "lastProp", "does not exist"})
