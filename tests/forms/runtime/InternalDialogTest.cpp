@@ -19,6 +19,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
 #include "values/calling/VDialogPresenter.h"
+#include "tests/support/StepPresenter.h"
 
 using namespace ovak;
 
@@ -38,51 +39,6 @@ constexpr const char* kChooseForm = R"({
     {"name": "bCancel", "type": "button", "title": "Cancel", "action": "cancel"}
   ]
 })";
-
-// Plays the user one action per call, from a queue; not headless unless
-// told.
-class StepPresenter : public I8ZDialogPresenter {
-public:
-    StepPresenter() : fPrevious(Current()) { Current() = this; }
-    ~StepPresenter() override { Current() = fPrevious; }
-
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString&) override { return fHeadless; }
-    bool IsHeadless() const override { return fHeadless; }
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        VString name;
-        (void)inDialog->GetString(VString("vName"), name);
-        std::vector<VString> items;
-        (void)inDialog->GetTextArray(VString("aItems"), items);
-        fOpened.push_back(inDialog->GetFormName().ToStdString() + " " + name.ToStdString() + " " +
-                          std::to_string(items.size()));
-        return true;
-    }
-    bool PlayNextEvent(V8ZDialog* inDialog) override
-    {
-        ++fPlayed;
-        if (fSteps.empty())
-            return false;
-        auto step = std::move(fSteps.front());
-        fSteps.pop_front();
-        step(inDialog);
-        return true;
-    }
-
-    void Click(const char* inObject)
-    {
-        fSteps.push_back([name = std::string(inObject)](V8ZDialog* d) { d->DoObjectAction(VString(name.c_str())); });
-    }
-
-    bool fHeadless = false;
-    int fPlayed = 0;
-    std::deque<std::function<void(V8ZDialog*)>> fSteps;
-    std::vector<std::string> fOpened;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
 
 class InternalDialogTest : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/calling/VDialogPresenter.h"
+#include "tests/support/StepPresenter.h"
 #include "values/context/VApplicationDatabases.h"
 
 using namespace ovak;
@@ -48,40 +49,6 @@ const char* kPlugAskForm = R"({
     {"name": "bCancel", "type": "button", "title": "Cancel", "action": "cancel"}
   ]
 })";
-
-// Plays the user one step per event of the modal loop and notes what each
-// opened window showed.
-class PluginDialogUser : public I8ZDialogPresenter {
-public:
-    PluginDialogUser() : fPrevious(Current()) { Current() = this; }
-    ~PluginDialogUser() override { Current() = fPrevious; }
-
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString&) override { return false; }
-    bool IsHeadless() const override { return false; }
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        VString name;
-        (void)inDialog->GetString(VString("vName"), name);
-        fOpened.push_back(inDialog->GetFormName().ToStdString() + " " + name.ToStdString());
-        return true;
-    }
-    bool PlayNextEvent(V8ZDialog* inDialog) override
-    {
-        if (fSteps.empty())
-            return false;
-        auto step = std::move(fSteps.front());
-        fSteps.pop_front();
-        step(inDialog);
-        return true;
-    }
-
-    std::deque<std::function<void(V8ZDialog*)>> fSteps;
-    std::vector<std::string> fOpened;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
 
 // The C11 test plug-in copied into the Plugins folder under inRoot, with
 // the PlugAsk form in its own database, loaded and initialised.
@@ -168,7 +135,7 @@ interp_test::Harness* PluginDialogTest::sHarness = nullptr;
 
 TEST_F(PluginDialogTest, APluginRunsADialogOfItsOwnDatabaseAndReadsBackWhatTheUserDid)
 {
-    PluginDialogUser user;
+    StepPresenter user;
     std::string seen;
     user.fSteps.push_back([&seen](V8ZDialog* d) {
         VString name;
@@ -186,7 +153,7 @@ TEST_F(PluginDialogTest, APluginRunsADialogOfItsOwnDatabaseAndReadsBackWhatTheUs
     EXPECT_EQ(fHarness->Real("vErr"), 0);
     // One window of the plug-in's form; the user met the name the plug-in
     // set once the dialog was open.
-    EXPECT_EQ(user.fOpened, std::vector<std::string>{"PlugAsk "});
+    EXPECT_EQ(user.fOpened, std::vector<std::string>{"PlugAsk  0"});
     EXPECT_EQ(seen, "Ann");
     const std::string out = fHarness->Text("vOut");
     EXPECT_EQ(out.substr(0, out.find('.')), "Bob|bOK|1|2|a\tc\t");
@@ -210,7 +177,7 @@ TEST_F(PluginDialogTest, AFormTheDatabaseDoesNotHaveOpensNoDialog)
 // a batch of changes shown at once; a reference no service made is refused.
 TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
 {
-    PluginDialogUser user;
+    StepPresenter user;
     V8ZPluginContext call(1, &fHarness->Context());
     auto name = [](parm& ioBlock, const char* inName) {
         std::memset(ioBlock.shortString, 0, sizeof ioBlock.shortString);
@@ -314,7 +281,7 @@ TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
 // (an index outside the array appends) and read into the plug-in's handle.
 TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
 {
-    PluginDialogUser user;
+    StepPresenter user;
     V8ZPluginContext call(1, &fHarness->Context());
     const int64_t dialog = NewPlugAskDialog();
     ASSERT_NE(dialog, 0);
@@ -433,7 +400,7 @@ TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
 // frees a cell the plug-in was given.
 TEST_F(PluginDialogTest, VariablesOfAnyKindTravelInValueCells)
 {
-    PluginDialogUser user;
+    StepPresenter user;
     V8ZPluginContext call(1, &fHarness->Context());
     const int64_t dialog = NewPlugAskDialog();
     ASSERT_NE(dialog, 0);
@@ -497,7 +464,7 @@ TEST_F(PluginDialogTest, VariablesOfAnyKindTravelInValueCells)
 // ends the dialog as the first does.
 TEST_F(PluginDialogTest, DialogsAndTheirWindowsFindEachOther)
 {
-    PluginDialogUser user;
+    StepPresenter user;
     user.fSteps.push_back([](V8ZDialog* d) { d->DoObjectAction(VString("bOK")); });
     V8ZPluginContext call(1, &fHarness->Context());
     ASSERT_NO_FATAL_FAILURE(OpenPluginDatabase());
@@ -601,7 +568,7 @@ interp_test::Harness* PluginDialogStructureTest::sHarness = nullptr;
 
 TEST_F(PluginDialogStructureTest, TableAndFieldNamesFillTheDialogsArrays)
 {
-    PluginDialogUser user;
+    StepPresenter user;
     V8ZPluginContext call(1, &fHarness->Context());
     const int64_t dialog = NewPlugAskDialog();
     ASSERT_NE(dialog, 0);
