@@ -3,6 +3,12 @@
 // keys, wheel, idle, drawing and the editing actions.
 #include "plugins/areas/VFormObject_Plugin.h"
 
+#include "platform/graphics/VPrintSettings.h"
+
+#include "platform/graphics/VPrintJob.h"
+
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -1046,6 +1052,22 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 130: the print job under way, as opaque objects that stay the job's: its
+// print settings in value1, their paper in value2 and the job in value3;
+// all 0 without a job.
+void ServePrintData(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    ioBlock.value1 = ioBlock.value2 = ioBlock.value3 = ioBlock.value4 = 0;
+    const VRefPtr<VPrintJob> job = V8ZPrintManager_OVAK::Get().RetainPrintJob();
+    if (!job)
+        return;
+    const VPrintSettings& settings = job->GetSettings();
+    ioBlock.value1 = int64_t(reinterpret_cast<intptr_t>(&settings));
+    ioBlock.value2 = int64_t(reinterpret_cast<intptr_t>(settings.GetPaper()));
+    ioBlock.value3 = int64_t(reinterpret_cast<intptr_t>(job.Get()));
+}
+
 }   // namespace
 
 void plugins_InstallPluginAreas()
@@ -1057,4 +1079,5 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaInvalidate", &ServeAreaInvalidate, nullptr);
     plugins_AddCallbackService("cbAreaWindowSize", &ServeAreaWindowSize, nullptr);
     plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
+    plugins_AddCallbackService("cbPrintData", &ServePrintData, nullptr);
 }

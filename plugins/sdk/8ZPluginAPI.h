@@ -396,7 +396,8 @@ enum {
     cbGetInterprocessVariable = 125,
     cbSetInterprocessVariable = 126,
     cbFileExists = 127,
-    cbPrintData = 130,
+    cbPrintData = 130, /* the print job under way: value1 its print settings, value2 their paper, value3 the
+                          job, opaque objects that stay the job's (0 without a job) */
     cbRelations = 131,
     cbPaletteWindows = 134,
     cbCallForms = 135,

@@ -177,3 +177,27 @@ TEST_F(PluginAreaPrinting, ABandCutByThePageGoesOnAndAFixedAreaPrintsItsOwnHeigh
     EXPECT_EQ(Pages(text).size(), 1u);
     EXPECT_LT(text.find("PLUGIN BAND 1"), text.find("END OF DETAIL"));
 }
+
+// While a print job is open, a plug-in gets its settings, their paper and
+// the job as opaque objects; without a job, zeros.
+TEST_F(PluginAreaPrinting, APluginAsksForThePrintJobUnderWay)
+{
+    V8ZPluginContext call(1, &fHarness->Context());
+    parm none{};
+    none.value1 = 5;
+    entreeexterne(-cbPrintData, &none);
+    EXPECT_EQ(none.value1, 0);
+    EXPECT_EQ(none.value3, 0);
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    ASSERT_TRUE(manager.OpenPrinter());
+    ASSERT_TRUE(manager.OpenPrinterDoc());
+    parm open{};
+    entreeexterne(-cbPrintData, &open);
+    const VRefPtr<VPrintJob> job = manager.RetainPrintJob();
+    manager.ClosePrinterDoc();
+    manager.ClosePrinter();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(open.value3, int64_t(reinterpret_cast<intptr_t>(job.Get())));
+    EXPECT_EQ(open.value1, int64_t(reinterpret_cast<intptr_t>(&job->GetSettings())));
+    EXPECT_EQ(open.value2, int64_t(reinterpret_cast<intptr_t>(job->GetSettings().GetPaper())));
+}
