@@ -8,6 +8,8 @@
 #include "platform/graphics/VPrintJob.h"
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "values/context/V8ZPointer.h"
+#include "interpreter/V8ZTask.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -1052,6 +1054,33 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 545: the pointer to the variable of the area whose private data is in
+// value1, as a legacy pointer record at the address in handle (the null
+// pointer for an area without a variable); nothing without an area or an
+// address.
+void ServeAreaPointer(int, parm& ioBlock)
+{
+    ioBlock.error = 0;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormObject_Plugin* area =
+        VFormObject_Plugin::FindByPrivateData(call != nullptr ? call->fBlock : nullptr, ioBlock.value1);
+    if (area == nullptr || ioBlock.handle == nullptr)
+        return;
+    pointeurrec record{};
+    const VString name = area->GetDataSourceName();
+    VDBLanguageContext* language = call != nullptr ? call->fLanguageContext : nullptr;
+    if (language == nullptr)
+        if (V8ZTaskConcrete* task = GetCurrent8ZTask())
+            language = task->GetLanguageContext();
+    int16_t error = 0;
+    V8ZPointer* pointer = name.IsEmpty() ? nullptr : V8ZPointer::CreateFromString(language, name, error);
+    if (pointer != nullptr) {
+        pointer->GetLegacyPointer(record);
+        pointer->Release();
+    }
+    std::memcpy(ioBlock.handle, &record, sizeof record);
+}
+
 // 130: the print job under way, as opaque objects that stay the job's: its
 // print settings in value1, their paper in value2 and the job in value3;
 // all 0 without a job.
@@ -1080,4 +1109,5 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaWindowSize", &ServeAreaWindowSize, nullptr);
     plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
     plugins_AddCallbackService("cbPrintData", &ServePrintData, nullptr);
+    plugins_AddCallbackService("cbAreaPointer", &ServeAreaPointer, nullptr);
 }

@@ -501,6 +501,11 @@ TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
         entreeexterne(cbAreaWindowSize, &outside);
         EXPECT_EQ(rect[2], 0);
         EXPECT_EQ(rect[3], 0);
+        // The area's pointer to its variable, as a legacy variable pointer
+        // record naming it.
+        clear();
+        area->MenuCommand(73);
+        EXPECT_NE(EventLog().find("545:0:1:vArea"), std::string::npos) << EventLog();
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
     });

@@ -252,6 +252,20 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                 }
                 LogEvent(text);
             }
+            /* Item 73 asks for the pointer to the area's variable (545)
+             * and logs the variable's name the pointer record holds. */
+            if ((int64_t)ioEvent->message == 73) {
+                unsigned char record[42];
+                parm block;
+                memset(record, 0, sizeof record);
+                memset(&block, 0, sizeof block);
+                block.value1 = (int64_t)*ioPrivate;
+                block.handle = record;
+                sShortEntry(cbAreaPointer, &block);
+                snprintf(text, sizeof text, "545:%d:%d:%.*s", (int)block.error, record[0],
+                         record[2] < 31 ? record[2] : 31, (const char*)record + 3);
+                LogEvent(text);
+            }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
                 parmex block;
