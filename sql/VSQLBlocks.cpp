@@ -599,7 +599,11 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
         return VE_OK;
     };
     // What each execution gave: its counts, and the current SQL base when
-    // the statement changed it; the process yields every ten executions.
+    // the statement changed it; a cooperative process yields every ten
+    // executions (a preemptive one, or a thread outside the scheduler,
+    // shares the cores without it: its yield would only ask the system).
+    VTask* task = VTask::GetCurrent();
+    const bool yields = task != nullptr && !task->IsPreemptive();
     auto rowDone = [&](int32_t i, SQLSExecution& ioExecution) -> VError {
         outRows = ioExecution.fRowCount;
         outColumns = ioExecution.fColumnCount;
@@ -615,7 +619,7 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
             ioExecution.fNewBase = nullptr;
             ioExecution.fNewContext = nullptr;
         }
-        if (i % 10 == 0)
+        if (yields && i % 10 == 0)
             VTaskMgr::Yield();
         return VE_OK;
     };

@@ -1388,9 +1388,15 @@ VError CSQLServer::ExecuteStatementRows(int64_t inSession, int32_t inIndex, int3
     std::vector<VString>* const names = ioExecution.fColumnNames;
     std::vector<const VValueSingle*> values;
     for (int32_t r = 0; r < inRows; ++r) {
-        // Each row's execution starts afresh, as a call of its own does.
-        ioExecution = SQLSExecution();
+        // Each row's execution starts afresh, as a call of its own does
+        // (the caller took the bases a row's execution gave).
+        ioExecution.fRowCount = 0;
+        ioExecution.fColumnCount = 0;
+        if (!ioExecution.fErrorText.IsEmpty())
+            ioExecution.fErrorText.Clear();
         ioExecution.fColumnNames = names;
+        ioExecution.fNewBase = nullptr;
+        ioExecution.fNewContext = nullptr;
         values.clear();
         if (VError err = inValues(r, values); err != VE_OK)
             return err;
