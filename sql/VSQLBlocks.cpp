@@ -570,9 +570,11 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
     if (inParameters.fArrays && !records)
         arrays.Read(inParameters, n);
     std::vector<std::unique_ptr<VValueSingle>> values(inParameters.fBound.size());
-    std::vector<const VValueSingle*> row(inParameters.fBound.size());
     VDBLanguageContext* context = ContextOf(inLink);
-    for (int32_t i = 0; i < n; ++i) {
+    // Row i's values: its record's fields (the record let go before the
+    // execution), else its elements and the other names' values.
+    auto rowValues = [&](int32_t i, std::vector<const VValueSingle*>& ioRow) -> VError {
+        ioRow.resize(inParameters.fBound.size());
         VRefPtr<CDB8ZRecord> record;
         if (records) {
             VError loadErr = VE_OK;
@@ -583,45 +585,53 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
         }
         if (i == arrays.fFailedRow)
             return arrays.fFailure;
-        VError err = VE_OK;
         for (size_t c = 0; c < inParameters.fBound.size(); ++c) {
             if (c < arrays.fColumns.size() && !arrays.fColumns[c].fRows.empty()) {
-                row[c] = arrays.fColumns[c].fRows[size_t(i)];
+                ioRow[c] = arrays.fColumns[c].fRows[size_t(i)];
                 continue;
             }
-            if ((err = GatherOne(inParameters.fBound[c], i, record.Get(), values[c])) != VE_OK)
+            if (VError err = GatherOne(inParameters.fBound[c], i, record.Get(), values[c]); err != VE_OK)
                 return err;
-            row[c] = values[c].get();
+            ioRow[c] = values[c].get();
         }
-        record = nullptr;
-        SQLSExecution x;
-        if (outColumnNames != nullptr) {
+        if (outColumnNames != nullptr)
             outColumnNames->clear();
-            x.fColumnNames = outColumnNames;
-        }
-        err = inServer->ExecuteStatement(inSession, inIndex, row, VString(), inParameters.fTable,
-                                         records ? records->GetRecordID(i + 1) : -1,
-                                         inServer->GetDefaultExecutionFlag(), inQueryBySQL, progress.Get(), x);
-        if (err != VE_OK) {
-            ioText += x.fErrorText;
-            return err;
-        }
-        outRows = x.fRowCount;
-        outColumns = x.fColumnCount;
-        if (x.fNewBase != nullptr) {
+        return VE_OK;
+    };
+    // What each execution gave: its counts, and the current SQL base when
+    // the statement changed it; a cooperative process yields every ten
+    // executions (a preemptive one, or a thread outside the scheduler,
+    // shares the cores without it: its yield would only ask the system).
+    VTask* task = VTask::GetCurrent();
+    const bool yields = task != nullptr && !task->IsPreemptive();
+    auto rowDone = [&](int32_t i, SQLSExecution& ioExecution) -> VError {
+        outRows = ioExecution.fRowCount;
+        outColumns = ioExecution.fColumnCount;
+        if (ioExecution.fNewBase != nullptr) {
             // Back on the application's own base: no current SQL base.
-            if (own != nullptr && own->GetBase() == x.fNewBase)
+            if (own != nullptr && own->GetBase() == ioExecution.fNewBase)
                 sql_SetCurrentSQLBase(context, nullptr, nullptr);
             else
-                sql_SetCurrentSQLBase(context, x.fNewBase, x.fNewContext);
-            x.fNewBase->Release(nullptr);
-            if (x.fNewContext != nullptr)
-                x.fNewContext->Release(nullptr);
+                sql_SetCurrentSQLBase(context, ioExecution.fNewBase, ioExecution.fNewContext);
+            ioExecution.fNewBase->Release(nullptr);
+            if (ioExecution.fNewContext != nullptr)
+                ioExecution.fNewContext->Release(nullptr);
+            ioExecution.fNewBase = nullptr;
+            ioExecution.fNewContext = nullptr;
         }
-        if (i % 10 == 0)
+        if (yields && i % 10 == 0)
             VTaskMgr::Yield();
-    }
-    return VE_OK;
+        return VE_OK;
+    };
+    // The statement runs once per row, the session and statement found once.
+    SQLSExecution x;
+    x.fColumnNames = outColumnNames;
+    const VError err =
+        inServer->ExecuteStatementRows(inSession, inIndex, n, rowValues, rowDone, inServer->GetDefaultExecutionFlag(),
+                                       inQueryBySQL, progress.Get(), x);
+    if (err != VE_OK)
+        ioText += x.fErrorText;
+    return err;
 }
 
 VError Worker(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,

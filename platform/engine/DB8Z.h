@@ -52,6 +52,14 @@ class DB8ZNetworkManager;
 namespace db8z {
 struct DataOperation;
 class Connection;
+// A prepared statement of a connection's cache as a caller keeps it between
+// its uses of one text (Connection::PrepareKept), with the stamp of the
+// cache it was found in.
+struct KeptStatement {
+    sqlite3_stmt* fStmt = nullptr;
+    bool fRead = false;
+    uint64_t fStamp = 0;
+};
 class ReadScope;
 class JournalWriter;
 struct Cell;
@@ -669,6 +677,8 @@ private:
         bool fCells = false;
         std::vector<int16_t> fFields;
     } fApplyKey;
+    // The statement of fApplySQL, while the connection's cache keeps it.
+    db8z::KeptStatement fApplyStatement;
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     // The cells of the change being applied, kept between changes.

@@ -1086,6 +1086,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
                           key.fFields == ioOp.fFields;
     if (!sameText) {
         key.fKind = -1;   // until the text is whole
+        fApplyStatement = db8z::KeptStatement();
         sql.clear();
         switch (ioOp.fKind) {
             case db8z::DataOperation::kInsert: {
@@ -1125,7 +1126,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // old bindings need no clearing.
     const bool shortCells = ioOp.fCells != nullptr && ioOp.fCells->size() < ioOp.fFields.size();
     VError err;
-    sqlite3_stmt* st = c->Prepare(sql, err, shortCells);
+    sqlite3_stmt* st = c->PrepareKept(sql, fApplyStatement, err, shortCells);
     if (st == nullptr)
         return err;
     int idx = 1;

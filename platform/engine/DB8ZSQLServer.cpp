@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/core/VBlob.h"
@@ -125,6 +126,9 @@ struct Session {
     std::vector<Statement> fStatements;
     std::vector<Result> fResults;
     VRefPtr<CDB8ZSelection> fSelection;
+    // Set when the session is closed while a run of rows holds it: its next
+    // row fails as a call on a closed session does.
+    std::atomic<bool> fClosed{false};
 };
 
 }  // namespace sqls
@@ -546,6 +550,7 @@ void CSQLServer::CloseSession(int64_t inSession)
     if (it == fSessions.end())
         return;
     gone = std::move(it->second);
+    gone->fClosed.store(true, std::memory_order_relaxed);
     fSessions.erase(it);
 }
 
@@ -953,6 +958,33 @@ VError PlanInsert(ExecContext& ioExec, sqls::InsertPlan& outPlan)
     return VE_OK;
 }
 
+// One record of an INSERT: a record of the plan's table (the plan's spare
+// one when it can be), its fields set from inValueAt(column), saved.
+template <class ValueAt>
+VError AddRecord(sqls::InsertPlan& ioPlan, const std::vector<int16_t>& inFields, CDB8ZBaseContext* inContext,
+                 const ValueAt& inValueAt, VString& outText)
+{
+    StErrorMark errorMark;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZRecord> rec = std::move(ioPlan.fSpare);
+    if (!rec || rec->_GetContext() != inContext)
+        rec = VRefPtr<CDB8ZRecord>(ioPlan.fTable->NewRecord(inContext, err), false);
+    if (!rec)
+        return FailEngine(err, errorMark, outText);
+    for (size_t c = 0; c < inFields.size(); ++c) {
+        err = SetFieldFromValue(rec.Get(), inFields[c], inValueAt(c), outText);
+        if (err != VE_OK)
+            return err;
+    }
+    err = SaveRecord(rec.Get(), outText);
+    if (err != VE_OK)
+        return err;
+    // Done with at once, as its release would be.
+    if (rec->MakeNewAgain())
+        ioPlan.fSpare = std::move(rec);
+    return VE_OK;
+}
+
 VError RunInsert(ExecContext& ioExec)
 {
     const std::string& sql = ioExec.fStatement.fSQL;
@@ -966,7 +998,6 @@ VError RunInsert(ExecContext& ioExec)
             return err;
         plan = std::move(fresh);
     }
-    CDB8ZTable* table = plan->fTable.Get();
     static const std::vector<int16_t> kNoFields;
     const std::vector<int16_t>& fields = plan->fDefault ? kNoFields : plan->fFields;
     const bool isDirect = plan->fDirect;
@@ -999,27 +1030,32 @@ VError RunInsert(ExecContext& ioExec)
     for (size_t r = 0; r < count; ++r) {
         if (VError stopped = progress.Step(r, text); stopped != VE_OK)
             return stopped;
-        StErrorMark errorMark;
-        VError err = VE_OK;
-        VRefPtr<CDB8ZRecord> rec = std::move(plan->fSpare);
-        if (!rec || rec->_GetContext() != context)
-            rec = VRefPtr<CDB8ZRecord>(table->NewRecord(context, err), false);
-        if (!rec)
-            return FailEngine(err, errorMark, text);
-        for (size_t c = 0; c < fields.size(); ++c) {
-            const VValueSingle* v = isDirect ? direct[c] : rows[r][c].get();
-            err = SetFieldFromValue(rec.Get(), fields[c], v, text);
-            if (err != VE_OK)
-                return err;
-        }
-        err = SaveRecord(rec.Get(), text);
+        VError err = AddRecord(
+            *plan, fields, context, [&](size_t c) { return isDirect ? direct[c] : rows[r][c].get(); }, text);
         if (err != VE_OK)
             return err;
-        // Done with at once, as its release would be.
-        if (rec->MakeNewAgain())
-            plan->fSpare = std::move(rec);
     }
     return count > 1 ? scope.Commit(text) : VE_OK;
+}
+
+// The next row of an INSERT whose plan holds and takes one row of
+// references (the values as they are): added as RunInsert adds its one row,
+// without reading the tokens or the plan again. False, with nothing done,
+// when the statement is of another kind or form, or its plan no longer
+// holds: ExecuteStatement's path then runs it.
+bool AddDirectRow(Session& ioSession, Statement& ioStatement, const std::vector<const VValueSingle*>& inValues,
+                  SQLSExecution& ioExecution, VError& outError)
+{
+    sqls::InsertPlan* plan = ioStatement.fInsertPlan.get();
+    if (ioStatement.fKind != SQLS_Kind_Insert || plan == nullptr || !plan->fDirect || plan->fDefault ||
+        !ioSession.fContext || ioSession.fContext->_GetConnection() == nullptr ||
+        ioStatement.fParameters.size() != inValues.size() || plan->fFields.size() != inValues.size() ||
+        !PlanHolds(plan, ioSession.fBase.Get()))
+        return false;
+    // The statement's result stays empty, as an INSERT leaves it.
+    outError = AddRecord(
+        *plan, plan->fFields, ioSession.fContext.Get(), [&](size_t c) { return inValues[c]; }, ioExecution.fErrorText);
+    return true;
 }
 
 // Loads a record for writing; a record another context holds fails.
@@ -1341,6 +1377,49 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex,
     auto s = _Find(inSession);
     if (!s)
         return Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
+    return _ExecuteInSession(*s, inIndex, inValues, inQueryBySQL, inProgress, ioExecution);
+}
+
+VError CSQLServer::ExecuteStatementRows(int64_t inSession, int32_t inIndex, int32_t inRows, const RowValues& inValues,
+                                        const RowDone& inDone, bool /*inExecutionFlag*/, bool inQueryBySQL,
+                                        VProgressIndicator* inProgress, SQLSExecution& ioExecution)
+{
+    auto s = _Find(inSession);
+    std::vector<VString>* const names = ioExecution.fColumnNames;
+    std::vector<const VValueSingle*> values;
+    for (int32_t r = 0; r < inRows; ++r) {
+        // Each row's execution starts afresh, as a call of its own does
+        // (the caller took the bases a row's execution gave).
+        ioExecution.fRowCount = 0;
+        ioExecution.fColumnCount = 0;
+        if (!ioExecution.fErrorText.IsEmpty())
+            ioExecution.fErrorText.Clear();
+        ioExecution.fColumnNames = names;
+        ioExecution.fNewBase = nullptr;
+        ioExecution.fNewContext = nullptr;
+        values.clear();
+        if (VError err = inValues(r, values); err != VE_OK)
+            return err;
+        VError err = VE_OK;
+        if (!s || s->fClosed.load(std::memory_order_relaxed)) {
+            err = Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
+        } else if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size() ||
+                   !AddDirectRow(*s, s->fStatements[size_t(inIndex)], values, ioExecution, err)) {
+            err = _ExecuteInSession(*s, inIndex, values, inQueryBySQL, inProgress, ioExecution);
+        }
+        if (err != VE_OK)
+            return err;
+        if (VError done = inDone(r, ioExecution); done != VE_OK)
+            return done;
+    }
+    return VE_OK;
+}
+
+VError CSQLServer::_ExecuteInSession(Session& ioSession, int32_t inIndex,
+                                     const std::vector<const VValueSingle*>& inValues, bool inQueryBySQL,
+                                     VProgressIndicator* inProgress, SQLSExecution& ioExecution)
+{
+    Session* s = &ioSession;
     if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size())
         return Fail(SQLS_ERR_STATEMENT_INDEX, ioExecution.fErrorText);
     if (!s->fContext)

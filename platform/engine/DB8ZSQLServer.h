@@ -204,6 +204,21 @@ public:
                                           const VString& inDatabaseID, int16_t inParameterTable,
                                           int32_t inRecordID, bool inExecutionFlag, bool inQueryBySQL,
                                           VProgressIndicator* inProgress, SQLSExecution& ioExecution);
+    // Runs statement inIndex once for each of inRows rows, as that many
+    // ExecuteStatement calls without a parameter table would: inValues(r,
+    // row) fills row r's values (one per parameter reference), then the
+    // statement runs with them, then inDone(r, execution) takes that
+    // execution's outputs. The first error (of either function or of an
+    // execution, whose text ioExecution then holds) ends the run; the
+    // executions before it stay done. The session and statement are found
+    // once, and an INSERT of one row of references adds every row through
+    // its one plan and record, without the steps of a call for each.
+    using RowValues = std::function<VError(int32_t inRow, std::vector<const VValueSingle*>& ioValues)>;
+    using RowDone = std::function<VError(int32_t inRow, SQLSExecution& ioExecution)>;
+    [[nodiscard]] VError ExecuteStatementRows(int64_t inSession, int32_t inIndex, int32_t inRows,
+                                              const RowValues& inValues, const RowDone& inDone, bool inExecutionFlag,
+                                              bool inQueryBySQL, VProgressIndicator* inProgress,
+                                              SQLSExecution& ioExecution);
     // The default of the execution flag (database parameter 52).
     bool GetDefaultExecutionFlag() const { return false; }
 
@@ -267,6 +282,10 @@ public:
 
 private:
     std::shared_ptr<sqls::Session> _Find(int64_t inSession) const;
+    // ExecuteStatement on a session found.
+    VError _ExecuteInSession(sqls::Session& ioSession, int32_t inIndex,
+                             const std::vector<const VValueSingle*>& inValues, bool inQueryBySQL,
+                             VProgressIndicator* inProgress, SQLSExecution& ioExecution);
 
     mutable std::mutex fMutex;
     std::map<int64_t, std::shared_ptr<sqls::Session>> fSessions;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VDefended.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONObjectValue.h"
 #include "platform/core/VPictureValue.h"
@@ -309,6 +310,38 @@ bool IsSelectText(const std::string& inSQL)
 
 }   // namespace
 
+namespace {
+
+std::atomic<uint64_t> sCacheStamps{0};
+
+uint64_t NextCacheStamp() { return sCacheStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+}   // namespace
+
+sqlite3_stmt* Connection::PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError, bool inClearBindings)
+{
+    if (fCacheStamp == 0)
+        fCacheStamp = NextCacheStamp();
+    if (ioKept.fStmt != nullptr && ioKept.fStamp == fCacheStamp) {
+        outError = VE_OK;
+        sqlite3_reset(ioKept.fStmt);
+        if (inClearBindings)
+            sqlite3_clear_bindings(ioKept.fStmt);
+        if (fSnapshotHolds > 0 && (outError = _BeforeStatement(ioKept.fRead)) != VE_OK)
+            return nullptr;
+        return ioKept.fStmt;
+    }
+    ioKept = Kept();
+    sqlite3_stmt* stmt = Prepare(inSQL, outError, inClearBindings);
+    if (stmt == nullptr)
+        return nullptr;
+    auto it = fCache.find(inSQL);
+    if (OVAK_NEVER(it == fCache.end() || it->second.fStmt != stmt))
+        return stmt;
+    ioKept = Kept{stmt, it->second.fRead, fCacheStamp};
+    return stmt;
+}
+
 sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError, bool inClearBindings)
 {
     outError = VE_OK;
@@ -331,6 +364,7 @@ sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError, bo
     // statement still stepping (a query whose expression loads records)
     // belongs to a caller up the stack and stays.
     if (fCache.size() > 256) {
+        fCacheStamp = NextCacheStamp();   // kept statements may be gone
         for (auto it = fCache.begin(); it != fCache.end();) {
             if (sqlite3_stmt_busy(it->second.fStmt) != 0) {
                 ++it;

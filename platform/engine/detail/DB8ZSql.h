@@ -13,6 +13,7 @@
 
 #include "platform/core/VString.h"
 #include "platform/core/VValue.h"
+#include "platform/engine/DB8Z.h"
 
 namespace ovak {
 class CDB8ZField;
@@ -41,6 +42,13 @@ public:
     // A cached prepared statement, reset and with bindings cleared (kept
     // with inClearBindings false, for a caller that binds every parameter).
     sqlite3_stmt* Prepare(const std::string& inSQL, VError& outError, bool inClearBindings = true);
+    using Kept = KeptStatement;
+    // Prepare for a caller that runs one text again and again: while the
+    // cache has finalized nothing since ioKept was found (no connection
+    // shares a stamp), the kept statement is taken as Prepare takes it,
+    // without looking its text up. A caller whose text changes empties
+    // ioKept first.
+    sqlite3_stmt* PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError, bool inClearBindings);
     // Runs statements without results.
     [[nodiscard]] VError Exec(const std::string& inSQL);
     // Maps the last SQLite failure to an engine error and pushes it.
@@ -93,6 +101,9 @@ private:
     // This connection's page cache budget, counted while it is open.
     uint64_t fCacheBudget = 0;
     std::unordered_map<std::string, Cached> fCache;
+    // Taken anew, unique among connections, whenever the cache finalizes
+    // statements (Kept).
+    uint64_t fCacheStamp = 0;
     // The cursors of the snapshot, each on the row it last gave (-1 when
     // reset): kept apart from the cache, whose users reset what they take.
     struct Cursor {

@@ -134,6 +134,24 @@ TEST_F(SQLBlocksTest, ArrayParametersOfEachKindInsertTheirElementsUnchanged)
               "'s1',-5,NULL|'s2',32767,NULL\n");
 }
 
+TEST_F(SQLBlocksTest, AnArrayInsertStopsAtItsFirstFailingElement)
+{
+    // Code is unique: the third element fails, the two before it stay (no
+    // transaction holds them), the fourth is not run; in a transaction
+    // rolled back afterwards none stays.
+    const std::string block = "Declare longint array(aCode;4)\naCode{1}:=1\naCode{2}:=2\naCode{3}:=1\naCode{4}:=4\n"
+                              "Begin SQL\nINSERT INTO Clients (Code) VALUES (:aCode);\nEnd SQL\nvOK:=OK\n";
+    ASSERT_EQ(Run(block), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(LastError().first, int64_t(ovak::MakeSQLSError(1251)));
+    EXPECT_FALSE(HasSession());
+    EXPECT_EQ(Tool("SELECT group_concat(Code) FROM Clients;"), "1,2\n");
+    ASSERT_EQ(Run("Begin SQL\nDELETE FROM Clients;\nEnd SQL\nStart transaction\n" + block + "Roll back transaction\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "0\n");
+}
+
 TEST_F(SQLBlocksTest, ScalarsNullsAndAnEmptyResult)
 {
     AddClient("ann", 1, 2.5);

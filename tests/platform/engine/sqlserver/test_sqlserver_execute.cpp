@@ -375,6 +375,130 @@ TEST_F(SQLServerTest, AnInsertRunAgainFollowsStructureChanges)
     EXPECT_EQ(run("d"), uint32_t(SQLS_ERR_TABLE_NOT_FOUND));
 }
 
+// A statement run once per row of values (a block's arrays) behaves as one
+// call a row: each row's record, triggers and locks as its own execution
+// makes them, and the first failure ends the run with the rows before it
+// kept, whether it comes from a row's values, its execution, a structure
+// changed between rows or the session closed meanwhile.
+TEST_F(SQLServerTest, RowsRunOneExecutionEachUntilTheFirstFailure)
+{
+    CountingTriggers triggers;
+    ASSERT_EQ(DB8ZSetTriggerManager(fBase.Get(), &triggers), nullptr);
+    struct Case {
+        const char* fStatement;
+        std::vector<const char*> fNames;   // the rows' names, the row number their quantity
+        int32_t fFailingValues;            // the row whose values cannot be read (-1: none)
+        const char* fBetweenRows;          // done after the first row: "rename", "close" or ""
+        uint32_t fNumber;
+        int32_t fDone;    // the executions taken by the caller
+        int32_t fSaves;   // the new records' save triggers run
+        const char* fData;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {"a", "b", "c"}, -1, "", 0, 3, 3, "a0,b1,c2"},
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)",
+         {"a", "b", "a", "c"},
+         -1,
+         "",
+         SQLS_ERR_CONSTRAINT,
+         2,
+         3,
+         "a0,b1"},
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {"a", "b", "c"}, 1, "", SQLS_ERR_EXECUTION, 1, 1, "a0"},
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)",
+         {"a", "b"},
+         -1,
+         "rename",
+         SQLS_ERR_FIELD_NOT_FOUND,
+         1,
+         1,
+         "a0"},
+        {"INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {"a", "b"}, -1, "close", SQLS_ERR_NO_SESSION, 1, 1, "a0"},
+        // Not an insert: the statement's own path for each row.
+        {"UPDATE Item SET Qty = :q + 10 WHERE Name = :n", {"z", "y"}, -1, "", 0, 2, 0, "z10,y11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStatement + std::string(" ") + c.fBetweenRows);
+        ASSERT_EQ(Run("DELETE FROM Item"), 0u);
+        if (std::string(c.fStatement).rfind("UPDATE", 0) == 0) {
+            ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES ('z', 0), ('y', 0)"), 0u);
+        }
+        SQLSDescription d;
+        ASSERT_EQ(fServer->ParseStatements(fSession, VString(c.fStatement), d), VE_OK);
+        const bool nameFirst = std::string(c.fStatement).find(":n") < std::string(c.fStatement).find(":q");
+        std::vector<VString> names;
+        std::vector<VLong> quantities;
+        for (size_t i = 0; i < c.fNames.size(); ++i) {
+            names.emplace_back(c.fNames[i]);
+            quantities.emplace_back(int32_t(i));
+        }
+        const int saves = triggers.fCalls[DB8Z_Trigger_SaveNew];
+        int32_t done = 0;
+        SQLSExecution x;
+        const VError err = fServer->ExecuteStatementRows(
+            fSession, 0, int32_t(names.size()),
+            [&](int32_t inRow, std::vector<const VValueSingle*>& ioValues) -> VError {
+                if (inRow == c.fFailingValues)
+                    return MakeSQLSError(SQLS_ERR_EXECUTION);
+                const VValueSingle* n = &names[size_t(inRow)];
+                const VValueSingle* q = &quantities[size_t(inRow)];
+                ioValues = nameFirst ? std::vector<const VValueSingle*>{n, q} : std::vector<const VValueSingle*>{q, n};
+                return VE_OK;
+            },
+            [&](int32_t inRow, SQLSExecution& ioExecution) -> VError {
+                EXPECT_EQ(inRow, done);
+                EXPECT_EQ(ioExecution.fRowCount, 0);
+                ++done;
+                if (inRow == 0 && std::string(c.fBetweenRows) == "rename") {
+                    EXPECT_EQ(fTable->GetField(kQty)->SetName(VString("Quantity"), fContext.Get()), VE_OK);
+                }
+                if (inRow == 0 && std::string(c.fBetweenRows) == "close") {
+                    fServer->CloseSession(fSession);
+                }
+                return VE_OK;
+            },
+            false, false, nullptr, x);
+        EXPECT_EQ(ErrorNumber(err), c.fNumber);
+        if (c.fNumber != 0 && c.fFailingValues < 0) {
+            EXPECT_FALSE(x.fErrorText.ToStdString().empty());
+        }
+        EXPECT_EQ(done, c.fDone);
+        if (std::string(c.fBetweenRows) == "rename") {
+            ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Qty"), fContext.Get()), VE_OK);
+        }
+        if (std::string(c.fBetweenRows) == "close") {
+            ASSERT_EQ(fServer->OpenSession(fBase.Get(), fContext.Get(), true, 0, fSession), VE_OK);
+        }
+        EXPECT_EQ(Tool("SELECT group_concat(Name || Qty, ',') FROM Item;"), std::string(c.fData) + "\n");
+        EXPECT_EQ(triggers.fCalls[DB8Z_Trigger_SaveNew] - saves, c.fSaves);
+    }
+    // Each added record gave its lock back: another process takes them all.
+    auto other = Adopt(fBase->NewContext());
+    ASSERT_EQ(Run("DELETE FROM Item"), 0u);
+    SQLSDescription d;
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("INSERT INTO Item (Name) VALUES (:n)"), d), VE_OK);
+    const VString rowNames[] = {VString("p"), VString("q"), VString("r")};
+    SQLSExecution x;
+    ASSERT_EQ(fServer->ExecuteStatementRows(
+                  fSession, 0, 3,
+                  [&](int32_t inRow, std::vector<const VValueSingle*>& ioValues) {
+                      ioValues = {&rowNames[inRow]};
+                      return VE_OK;
+                  },
+                  [](int32_t, SQLSExecution&) { return VE_OK; }, false, false, nullptr, x),
+              VE_OK);
+    VError err = VE_OK;
+    auto all = Adopt(fTable->AllRecords(fContext.Get(), err));
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->CountRecords(), 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        auto r = Adopt(fTable->LoadRecord(all->GetRecordID(i), DB8Z_Lock, other.Get(), err));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->IsReadOnly()) << i;
+    }
+    EXPECT_EQ(DB8ZSetTriggerManager(fBase.Get(), nullptr), &triggers);
+}
+
 // An indicator whose user asks to stop as soon as a session begins.
 class StoppedProgress : public VProgressIndicator {
 public:
