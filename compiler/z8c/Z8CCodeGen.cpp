@@ -748,7 +748,17 @@ private:
         if (inTo == z8c::Type::kReal)
             cvtsi2sd(xmm0, eax);
         else
-            cvtsd2si(eax, xmm0);
+            RoundToLongint();
+    }
+
+    // The real in xmm0 as a longint in eax (the upper half of rax
+    // cleared), as the language converts one: rounded to nearest, half to
+    // even, then cut to 32 bits (0 for a value past 64 bits or not a
+    // number).
+    void RoundToLongint()
+    {
+        cvtsd2si(rax, xmm0);
+        mov(eax, eax);
     }
 
     // Writes the value (of type inType) into the value cell at rcx.
@@ -2633,16 +2643,27 @@ private:
         movq(inRegister, rax);
     }
 
+    // A For over a real counter, or a longint one: the longint counter
+    // takes its start rounded as an assignment rounds it, is stepped by
+    // the step rounded so at each pass (wrapping as longints do) and is
+    // compared as a real with the bound, as the interpreter steps a
+    // counter of its kind.
     void ForLoop(const Stmt& inStmt)
     {
-        if (LocalType(inStmt.fLocal) != z8c::Type::kReal || LocalType(inStmt.fBoundSlot) != z8c::Type::kReal ||
-            LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
-            throw cg_Refusal{fLine, "a For counter that is not a real local"};
+        const bool longint = LocalType(inStmt.fLocal) == z8c::Type::kLong;
+        if ((!longint && LocalType(inStmt.fLocal) != z8c::Type::kReal) ||
+            LocalType(inStmt.fBoundSlot) != z8c::Type::kReal || LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
+            throw cg_Refusal{fLine, "a For counter that is neither a real nor a longint local"};
         const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot),
                       step = LocalAt(inStmt.fStepSlot);
         Value(*inStmt.fValue);
-        Convert(inStmt.fValue->fType, z8c::Type::kReal);
-        movsd(qword[rbp + counter], xmm0);
+        if (longint) {
+            Convert(inStmt.fValue->fType, z8c::Type::kLong);
+            mov(dword[rbp + counter], eax);
+        } else {
+            Convert(inStmt.fValue->fType, z8c::Type::kReal);
+            movsd(qword[rbp + counter], xmm0);
+        }
         Value(*inStmt.fBound);
         Convert(inStmt.fBound->fType, z8c::Type::kReal);
         movsd(qword[rbp + bound], xmm0);
@@ -2660,13 +2681,22 @@ private:
             Statement(s);
         fLine = inStmt.fEndLine;
         mov(dword[rbp + kRecordLine], inStmt.fEndLine);
-        movsd(xmm0, qword[rbp + counter]);
-        addsd(xmm0, qword[rbp + step]);
-        movsd(qword[rbp + counter], xmm0);
+        if (longint) {
+            movsd(xmm0, qword[rbp + step]);
+            RoundToLongint();
+            add(dword[rbp + counter], eax);
+        } else {
+            movsd(xmm0, qword[rbp + counter]);
+            addsd(xmm0, qword[rbp + step]);
+            movsd(qword[rbp + counter], xmm0);
+        }
         L(check);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
-        movsd(xmm0, qword[rbp + counter]);
+        if (longint)
+            cvtsi2sd(xmm0, dword[rbp + counter]);
+        else
+            movsd(xmm0, qword[rbp + counter]);
         movsd(xmm1, qword[rbp + bound]);
         RealConstantTo(xmm3, kForTolerance);
         // A step of 0 or more counts upward (an unordered step downward).

@@ -57,6 +57,7 @@ enum : uint8_t {
     op_NotEqual = 7,
     op_And = 8,
     op_Or = 9,
+    op_Power = 10,
     op_LessEqual = 11,
     op_GreaterEqual = 12,
     op_IntDivide = 16,
@@ -1581,6 +1582,24 @@ public:
                 return left;
             (void)ioLine.Next();
             Expr::Op op = Expr::Op::kAdd;
+            if (t[2] == op_Power) {
+                // A number raised to a number: a real, the runtime applying
+                // the operator as the interpreter does.
+                auto base = fe_Number(std::move(left));
+                auto exponent = fe_Number(Operand(ioLine));
+                fe_Undefined(*base, kUndefinedOperand);
+                fe_Undefined(*exponent, kUndefinedOperand);
+                auto power = std::make_unique<Expr>();
+                power->fKind = Expr::Kind::kAnyOperation;
+                power->fOp = Expr::Op::kMul;
+                power->fValue = op_Power;
+                power->fAnyValue = true;
+                power->fType = Type::kReal;
+                power->fLeft = std::move(base);
+                power->fRight = std::move(exponent);
+                left = fe_Number(std::move(power));
+                continue;
+            }
             switch (t[2]) {
                 case op_Plus:
                     op = Expr::Op::kAdd;
@@ -1759,8 +1778,11 @@ public:
                     s.fLocal = LocalIndex(counter);
                     if (fBooleanLocals.count(s.fLocal) != 0)
                         throw fe_Refusal{"a For counter that holds a Boolean"};
-                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal)
-                        throw fe_Refusal{"a For counter declared longint (For counters are reals here)"};
+                    // A real counter, or one declared longint (stepped
+                    // as a longint, compared as a real).
+                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal &&
+                        fMethod.fLocals[size_t(s.fLocal)] != Type::kLong)
+                        throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
                     if (line.Next()[0] != tk_Comma)
                         throw fe_Refusal{"a For without its start"};
                     s.fValue = fe_Number(Expression(line));
@@ -2746,7 +2768,8 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
-                if (n > 0 && (type != Type::kPointer || fMethod.fParameters[size_t(n - 1)] == Type::kPointer))
+                if (n > 0 &&
+                    ((type != Type::kPointer && type != Type::kObject) || fMethod.fParameters[size_t(n - 1)] == type))
                     fDeclaredParameters.insert(n);
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
@@ -2757,7 +2780,9 @@ private:
                         throw fe_Refusal{
                             "a pointer parameter its callers do not know of", n, false, -1, Type::kReal, true};
                 } else if (type == Type::kObject) {
-                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
+                    // Its callers pass objects once the method is typed so.
+                    if (fMethod.fParameters[size_t(n - 1)] != Type::kObject)
+                        throw fe_Refusal{"an object parameter its callers do not know of", n, true};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.

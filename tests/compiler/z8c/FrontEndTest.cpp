@@ -104,13 +104,13 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$0:=(1<2)", 1, "Boolean where a number"},
         // Declarations come before the uses they type.
         {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
-        {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
+        {"Declare text($i)\nFor ($i;1;2)\nEnd for", 2, "neither a real nor a longint"},
         {"$a:=nowhere(1)", 1, "neither a command nor a project method"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
         {"$a:=1\nEnd while", 2, "closing keyword"},
-        {"$a:=2^3", 1, "operator"},
+        {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to
         // multiply.
         {"If (5>2*3)\nEnd if", 1, "Boolean"},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -1069,6 +1070,109 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     EXPECT_EQ(interpreted[23], "0 " + std::to_string(29 + 1 + 100.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
+}
+
+// For loops over counters declared longint (upward, downward, by steps
+// that round, a counter changed in its body, the value it keeps after the
+// loop, an element it indexes past the array's end), reals rounded into
+// longints past their range, parameters declared objects and collections,
+// and the power operator, each run compiled and interpreted alike.
+const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
+    {"LongFor", "Declare longint($i;$s)\n$s:=0\nFor ($i;1;$1)\n$s:=$s+Square($i)\nIf ($i=3)\n$i:=$i+2\nEnd if\n"
+                "End for\n$0:=$s+($i*1000)\n"},
+    {"Square", "$0:=$1*$1\n"},
+    {"LongSteps", "Declare longint($i;$n)\n$n:=0\nFor ($i;$1;1;-2)\n$n:=$n+$i\nEnd for\n$n:=($n*100)+$i\n"
+                  "For ($i;2.5;7.4;1.6)\n$n:=$n+$i\nEnd for\nFor ($i;5;1)\n$n:=$n+1000\nEnd for\n"
+                  "For ($i;1;3;0.4)\n$n:=$n+1\nIf ($n>100000)\n$i:=99\nEnd if\nEnd for\n$0:=($n*100)+$i\n"},
+    {"LongBounds", "Declare longint($i;$n)\n$n:=0\nFor ($i;Length of a text(\"ab\");$1/2)\n$n:=$n+$i\nEnd for\n"
+                   "For ($i;$1;Square(2)-1;-1)\n$n:=$n+($i*10)\nEnd for\n$0:=($n*10)+$i\n"},
+    {"BigLong", "Declare longint($n)\n$n:=$1*1000000000\n$0:=$n\n"},
+    {"LoopOutOfRange", "Declare longint array($a;3)\nDeclare longint($i)\nFor ($i;1;$1)\n$a{$i}:=$i\nEnd for\n"
+                       "$0:=$a{3}\n"},
+    {"Area", "Declare object($1)\n$0:=$1.w*$1.h\n"},
+    {"Grow", "Declare object($1)\nDeclare real($2)\n$1.w:=$1.w+$2\n"},
+    {"Count", "Declare collection($1)\n$0:=$1.length\n"},
+    {"UsesArea", "$o:=Object new(\"w\";$1;\"h\";3)\nGrow($o;2)\n$c:=New json array(1;2;3)\n"
+                 "$0:=Area($o)+(Area(Object new(\"w\";1;\"h\";1))*100)+(Count($c)*1000)\n"},
+    {"Power",
+     "$o:=Object new(\"e\";3)\nDeclare longint($l)\n$l:=$1^2\n$0:=($1^2)+(2^0.5)+(10^-1)+(2^$o.e)+$l+(2^3^2)\n"},
+    {"PowerOfNothing", "$o:=Object new\n$0:=2^$o.missing\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, LongintForCountersObjectParametersAndPowersRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kLongintLoopMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::vector<std::string> runs = {
+        "vR:=LongFor(0)",
+        "vR:=LongFor(10)",
+        "vR:=LongSteps(9)",
+        "vR:=LongSteps(-3)",
+        "vR:=LongBounds(9)",
+        "vR:=BigLong(3)",
+        "vR:=BigLong(-2.5)",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvR:=LoopOutOfRange(3)\nvR:=LoopOutOfRange(5)\n"
+        "On error call(\"\")\nvS:=<>vLog",
+        "vR:=UsesArea(4)",
+        "$o:=Object new(\"w\";2;\"h\";5)\nGrow($o;0.5)\nvR:=Area($o)+Count(New json array)",
+        "vR:=Power(3)",
+        "vR:=PowerOfNothing",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kLongintLoopMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kLongintLoopMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vR:=0\nvS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    // The counter past its end after the loop, changed in the body.
+    EXPECT_EQ(interpreted[0], "0 " + std::to_string(1000.0) + " ");
+    EXPECT_EQ(interpreted[1], "0 " + std::to_string(1 + 4 + 9 + 36 + 49 + 64 + 81 + 100 + 11000.0) + " ");
+    // Rounded steps (a step of 0.4 adds nothing), no pass when the start
+    // is past the end.
+    EXPECT_EQ(interpreted[2], "0 " + std::to_string(100001 * 100.0 + 99) + " ");
+    EXPECT_EQ(interpreted[4], "0 " + std::to_string((9 + 90 + 80 + 70 + 60 + 50 + 40 + 30) * 10.0 + 2) + " ");
+    // A real past the longint range cut to 32 bits, as the language
+    // converts it.
+    EXPECT_EQ(interpreted[5], "0 " + std::to_string(3000000000.0 - 4294967296.0) + " ");
+    EXPECT_EQ(interpreted[7], "0 " + std::to_string(3.0) + " 53 LoopOutOfRange 4;53 LoopOutOfRange 4;");
+    EXPECT_EQ(interpreted[8], "0 " + std::to_string(18 + 100 + 3000.0) + " ");
+    EXPECT_EQ(interpreted[10], "0 " + std::to_string(9 + std::sqrt(2.0) + 0.1 + 8 + 9 + 64) + " ");
+    EXPECT_EQ(interpreted[11].substr(0, 3), "15 ");
+    // Every method ran compiled.
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kLongintLoopMethods.size());
 }
 
 // The debug log takes each call between compiled methods as it takes the
