@@ -43,6 +43,7 @@ enum : uint8_t {
     tk_Repeat = 31,
     tk_Until = 32,
     tk_Interprocess = 35,
+    tk_NamedConstant = 36,
     tk_ForEach = 46,
     tk_EndForEach = 47,
 };
@@ -649,6 +650,41 @@ public:
         return int32_t(fMethod.fLocals.size()) - 1;
     }
 
+    // A named constant of the database: the value the compile was told of,
+    // held by the code as a constant of its kind. The token names it by its
+    // group and index (a numbered group) or by its name.
+    std::unique_ptr<Expr> NamedConstantValue(const uint8_t* inToken) const
+    {
+        const uint8_t* payload = inToken + 2;
+        const NamedConstant* constant = nullptr;
+        if (payload[0] == 5 && payload[1] == 2) {
+            const auto found = fDirectory.fNumberedConstants.find((uint32_t(uint16_t(fe_I16(payload + 2))) << 16) |
+                                                                  uint16_t(fe_I16(payload + 4)));
+            if (found != fDirectory.fNumberedConstants.end())
+                constant = &found->second;
+        } else {
+            const auto found = fDirectory.fNamedConstants.find(fe_Upper(payload));
+            if (found != fDirectory.fNamedConstants.end())
+                constant = &found->second;
+        }
+        if (constant == nullptr)
+            throw fe_Refusal{"a constant the database does not declare"};
+        switch (constant->fKind) {
+            case NamedConstant::Kind::kReal:
+                return Expr::RealConst(constant->fReal);
+            case NamedConstant::Kind::kText:
+                return Expr::TextConst(constant->fText);
+            case NamedConstant::Kind::kBoolean: {
+                auto flag = Expr::Const(constant->fLongint);
+                flag->fBoolean = true;
+                return flag;
+            }
+            case NamedConstant::Kind::kLongint:
+                break;
+        }
+        return Expr::Const(constant->fLongint);
+    }
+
     // An operand with the members read after it ($o.a.b).
     std::unique_ptr<Expr> Operand(fe_Line& ioLine)
     {
@@ -727,6 +763,8 @@ public:
                 }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
+            case tk_NamedConstant:
+                return NamedConstantValue(t);
             case tk_Local: {
                 if (IsBoxed(t))
                     return VariableElements(BoxedLocal(t), ioLine);

@@ -22,6 +22,7 @@
 #include "interpreter/VDebugLogger.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -166,6 +167,29 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         EXPECT_EQ(line, c.fLine) << error;
         EXPECT_NE(error.find(c.fMessage), std::string::npos) << error;
     }
+}
+
+// A named constant the compile was not told of (the database declared
+// none) is refused at its line, never read some other way.
+TEST(CompilerFrontEnd, AConstantTheCompileWasNotToldOfIsRefused)
+{
+    ovak::VRefPtr<ovak::V8ZConstantList> list = ovak::AdoptRef(new ovak::V8ZConstantList);
+    auto* named = new ovak::V8ZConstantGroup;
+    EXPECT_TRUE(list->_AddOneConstant(*named, 15000, 1, ovak::VString("Answer constant"), ovak::VString("42"), false));
+    list->_AddGroup(named, ovak::VString("Named"), 15000);
+    ovak::V8ZConstantsManager constants;
+    constants.Register(list.Get());
+    interp_test::Harness h;
+    h.SetConstants(&constants);
+    h.DeclareMethods({"m", "other"});
+    h.AddMethod("other", "$0:=$1");
+    h.AddMethod("m", "$a:=1\n$b:=Answer constant+$a");
+    z8c::Method method;
+    int32_t line = 0;
+    std::string error;
+    EXPECT_FALSE(Type(h, method, line, error));
+    EXPECT_EQ(line, 2) << error;
+    EXPECT_NE(error.find("a constant the database does not declare"), std::string::npos) << error;
 }
 
 // A leading optional parameter given, object declarations, member reads

@@ -35,6 +35,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VDebugLogger.h"
 #include "values/context/VLanguageErrors.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
@@ -1173,6 +1174,81 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersAndPowersRunCompiledAsInte
     EXPECT_EQ(interpreted[11].substr(0, 3), "15 ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kLongintLoopMethods.size());
+}
+
+// The database's own constants (a numbered group of a longint and a real,
+// a named group of a text, a Boolean), compiled into the code of the host
+// database's methods: opened compiled, the methods give what the
+// interpreter gives with the same constants.
+TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
+{
+    WriteText(fRoot / "Lib/Resources/en.lproj/constants.xlf",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" xmlns:z8=\"urn:8z:constants\">"
+              "<file original=\"t\" source-language=\"en\" datatype=\"plaintext\"><body>"
+              "<group resname=\"k1\" restype=\"x-8ZK#\" z8:groupID=\"40\">"
+              "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
+              "<trans-unit resname=\"1\" z8:value=\"7:L\"><source>Size small</source></trans-unit>"
+              "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size medium</source></trans-unit>"
+              "</group>"
+              "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
+              "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
+              "<trans-unit resname=\"2\" z8:value=\"true\"><source>Shop open</source></trans-unit>"
+              "</group>"
+              "<trans-unit resname=\"shop.group\"><source>Shop</source></trans-unit>"
+              "<trans-unit resname=\"shop.tax\"><source>twenty \xC3\xA9</source></trans-unit>"
+              "</body></file></xliff>\n");
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Sizes", "$0:=(Size small*100)+Size medium+$1\n"},
+        {"Shop", "$t:=Shop tax+\"!\"\n$0:=Length of a text($t)+(Code of character(Shop tax)*100)\nIf (Shop open)\n"
+                 "$0:=-$0\nEnd if\n$b:=Shop open & (Size small>$1)\nIf ($b)\n$0:=$0-1000000\nEnd if\n"},
+        {"Looped", "Declare longint($i)\n$s:=0\nFor ($i;1;Size small)\n$s:=$s+Size medium\nEnd for\n$0:=$s\n"}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    ovak::V8ZDatabase_application* db = OpenHost(1);
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(db->GetConstantsManager(), nullptr);
+    ASSERT_NE(db->GetConstantsManager()->GetValue(ovak::VString("Size small")), nullptr);
+    {
+        interp_test::Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        ASSERT_TRUE(h.Bool("vOk")) << h.Text("vText");
+    }
+    ovak::compiler_InstallCompiledMode();
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> runs = {"vR:=Sizes(0.25)", "vR:=Shop(3)", "vR:=Shop(9)", "vR:=Looped"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        h.SetConstants(db->GetConstantsManager());
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vR:=0");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 " + std::to_string(703.75));
+    EXPECT_EQ(interpreted[1], "0 " + std::to_string(-(9 + 116 * 100.0) - 1000000));
+    EXPECT_EQ(interpreted[2], "0 " + std::to_string(-(9 + 116 * 100.0)));
+    EXPECT_EQ(interpreted[3], "0 " + std::to_string(7 * 3.5));
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
 // The debug log takes each call between compiled methods as it takes the
