@@ -570,9 +570,43 @@ private:
                 lea(rax, qword[rbp + temp]);
                 return;
             }
+            case Expr::Kind::kCharacter:
+                CharacterOf(inExpr);
+                return;
             default:
                 throw cg_Refusal{fLine, "a text this code generator does not make yet"};
         }
+    }
+
+    // text[[position]]: the text, then its position, checked against the
+    // text's length (the language's index error outside it, after which
+    // the reference reads as an empty text); the character made a text of
+    // its own in a text slot by the runtime's routine.
+    void CharacterOf(const Expr& inExpr)
+    {
+        if (!inExpr.fLeft || !inExpr.fRight)
+            throw cg_Refusal{fLine, "a character reference without its text or position"};
+        const int32_t temp = NextTemp(), empty = NextTemp();
+        TextValue(*inExpr.fLeft);
+        push(rax);
+        ++fDepth;
+        Value(*inExpr.fRight);
+        Convert(inExpr.fRight->fType, z8c::Type::kLong);
+        pop(r8);
+        --fDepth;
+        Xbyak::Label refused, done;
+        test(eax, eax);
+        jle(refused, T_NEAR);
+        cmp(eax, dword[r8 + kTextLengthAt]);
+        jg(refused, T_NEAR);
+        CallRoutine(
+            kCharacterOfTextSlot, [&] { mov(edx, eax); }, [&] { lea(r9, qword[rbp + temp]); });
+        lea(rax, qword[rbp + temp]);
+        jmp(done, T_NEAR);
+        L(refused);
+        RaiseLanguageError(kIndexOutOfRangeError);
+        lea(rax, qword[rbp + empty]);
+        L(done);
     }
 
     // left + right into the text slot at inTarget (which either may be).
@@ -684,6 +718,10 @@ private:
         }
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
+        // A character reference: its character and the empty text it reads
+        // as after an index error.
+        if (inExpr->fKind == Expr::Kind::kCharacter)
+            fTextTemps += 2;
         if ((inExpr->fKind == Expr::Kind::kParam || inExpr->fKind == Expr::Kind::kElement) &&
             inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
@@ -1251,6 +1289,7 @@ private:
                 break;
             }
             case Expr::Kind::kTextConst:
+            case Expr::Kind::kCharacter:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
             case Expr::Kind::kReference:
                 throw cg_Refusal{fLine, "a table or field reference where a value is expected"};

@@ -65,8 +65,12 @@ struct Expr {
         kDateConst,
         kAnyLocal,
         kNextItem,
-        kAnyOperation
+        kAnyOperation,
+        kCharacter
     };
+    // kCharacter: the character at position fRight (a number, 1 for the
+    // first) of the text fLeft, a text of one character; a position outside
+    // the text is the language's index error, as the interpreter raises it.
     // kAnyOperation: the operator of token code fValue (fOp) applied by
     // the runtime, as the interpreter applies it, to fLeft and fRight
     // passed on as they are (a date and a number, two dates); its result

@@ -42,6 +42,8 @@ enum : uint8_t {
     tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
+    tk_LeftString = 33,
+    tk_RightString = 34,
     tk_Interprocess = 35,
     tk_NamedConstant = 36,
     tk_ForEach = 46,
@@ -702,6 +704,25 @@ public:
                         throw fe_Refusal{"an element of two dimensions through a pointer, which this compiler does "
                                          "not type yet"};
                 }
+            } else if (ioLine.Peek()[0] == tk_LeftString) {
+                // t[[i]]: a character of the text, once (what follows it is
+                // no operand of its own). The interpreter takes the
+                // character of a call's result from the whole expression
+                // before it, which compiled code does not follow.
+                const Expr::Kind base = operand->fKind;
+                if (base != Expr::Kind::kLocal && base != Expr::Kind::kParam && base != Expr::Kind::kTextConst &&
+                    base != Expr::Kind::kElement && base != Expr::Kind::kVariable)
+                    throw fe_Refusal{"a character of something other than a variable, a parameter, an element or a "
+                                     "constant, which this compiler does not take"};
+                (void)ioLine.Next();
+                auto character = std::make_unique<Expr>();
+                character->fKind = Expr::Kind::kCharacter;
+                character->fType = Type::kText;
+                character->fLeft = fe_Text(std::move(operand));
+                character->fRight = fe_Number(Expression(ioLine));
+                if (ioLine.Next()[0] != tk_RightString)
+                    throw fe_Refusal{"a character reference that is not closed"};
+                return character;
             } else {
                 return operand;
             }

@@ -1077,7 +1077,10 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
 // that round, a counter changed in its body, the value it keeps after the
 // loop, an element it indexes past the array's end), reals rounded into
 // longints past their range, parameters declared objects and collections,
-// and the power operator, each run compiled and interpreted alike.
+// the power operator, and characters of texts (of locals, parameters,
+// constants and variables, a position rounded, one outside the text the
+// interpreter's error at its line), each run compiled and interpreted
+// alike.
 const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
     {"LongFor", "Declare longint($i;$s)\n$s:=0\nFor ($i;1;$1)\n$s:=$s+Square($i)\nIf ($i=3)\n$i:=$i+2\nEnd if\n"
                 "End for\n$0:=$s+($i*1000)\n"},
@@ -1098,9 +1101,12 @@ const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
     {"Power",
      "$o:=Object new(\"e\";3)\nDeclare longint($l)\n$l:=$1^2\n$0:=($1^2)+(2^0.5)+(10^-1)+(2^$o.e)+$l+(2^3^2)\n"},
     {"PowerOfNothing", "$o:=Object new\n$0:=2^$o.missing\n"},
+    {"Reversed", "Declare text($1)\n$r:=\"\"\nFor ($i;Length of a text($1);1;-1)\n$r:=$r+$1[[$i]]\nEnd for\n"
+                 "$0:=$r+\"/\"+$r[[1.6]]+\"\xC3\xA9t\xC3\xA9\"[[1]]+vWord[[2]]\n"},
+    {"CharacterPast", "$t:=\"abc\"\n$c:=\"x\"\n$c:=$t[[$1]]\n$0:=\"<\"+$c+\">\"\n"},
     {"catcher", kCatcher}};
 
-TEST_F(OwnCompiler, LongintForCountersObjectParametersAndPowersRunCompiledAsInterpreted)
+TEST_F(OwnCompiler, LongintForCountersObjectParametersPowersAndCharactersRunCompiledAsInterpreted)
 {
     for (const auto& [name, text] : kLongintLoopMethods)
         Method(name, text);
@@ -1135,6 +1141,11 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersAndPowersRunCompiledAsInte
         "$o:=Object new(\"w\";2;\"h\";5)\nGrow($o;0.5)\nvR:=Area($o)+Count(New json array)",
         "vR:=Power(3)",
         "vR:=PowerOfNothing",
+        "vWord:=\"ab\"\nvS:=Reversed(\"h\xC3\xA9llo\")",
+        "vS:=CharacterPast(3)",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nCharacterPast(4)\nCharacterPast(0)\nOn error call(\"\")\n"
+        "vS:=<>vLog",
+        "vS:=CharacterPast(-1)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1172,6 +1183,14 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersAndPowersRunCompiledAsInte
     EXPECT_EQ(interpreted[8], "0 " + std::to_string(18 + 100 + 3000.0) + " ");
     EXPECT_EQ(interpreted[10], "0 " + std::to_string(9 + std::sqrt(2.0) + 0.1 + 8 + 9 + 64) + " ");
     EXPECT_EQ(interpreted[11].substr(0, 3), "15 ");
+    // Characters of texts, of a call's result and of a constant; a position
+    // outside the text is the interpreter's index error at its line.
+    EXPECT_EQ(interpreted[12], "0 " + std::to_string(0.0) +
+                                   " oll\xC3\xA9h/l\xC3\xA9"
+                                   "b");
+    EXPECT_EQ(interpreted[13], "0 " + std::to_string(0.0) + " <c>");
+    EXPECT_EQ(interpreted[14], "0 " + std::to_string(0.0) + " 53 CharacterPast 3;53 CharacterPast 3;");
+    EXPECT_EQ(interpreted[15].substr(0, 3), "53 ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kLongintLoopMethods.size());
 }
