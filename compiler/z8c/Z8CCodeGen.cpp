@@ -1273,6 +1273,8 @@ private:
                     movzx(eax, al);
                 } else if (inExpr.fType == z8c::Type::kReal) {
                     movsd(xmm0, qword[rax + kCVPayload]);
+                } else if (inExpr.fType == z8c::Type::kLong && inExpr.fKind == Expr::Kind::kAnyOperation) {
+                    mov(eax, dword[rax + kCVPayload]);   // a bitwise operator's longint
                 } else {
                     throw cg_Refusal{fLine, "a member read as a value of no known kind"};
                 }
@@ -1419,6 +1421,7 @@ private:
                              : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
                              : inExpr.fType == z8c::Type::kObject ? kObjectKind
                              : inExpr.fType == z8c::Type::kReal   ? kRealKind
+                             : inExpr.fType == z8c::Type::kLong   ? kLongintKind
                                                                   : kUndefinedKind;
         if (kind == kUndefinedKind)
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};

@@ -65,6 +65,12 @@ enum : uint8_t {
     op_GreaterEqual = 12,
     op_IntDivide = 16,
     op_Modulo = 17,
+    op_Xor = 18,
+    op_ShiftRight = 20,
+    op_ShiftLeft = 21,
+    op_BitSet = 22,
+    op_BitClear = 23,
+    op_BitTest = 24,
 };
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
@@ -1631,6 +1637,29 @@ public:
         return command;
     }
 
+    // The operator of code inCode on two numbers, applied by the runtime:
+    // a power is a real, a bit tested a Boolean, the others longints (read
+    // as the longints the interpreter gives).
+    static std::unique_ptr<Expr> NumberOperation(uint8_t inCode, std::unique_ptr<Expr> inLeft,
+                                                 std::unique_ptr<Expr> inRight)
+    {
+        auto left = fe_Number(std::move(inLeft));
+        auto right = fe_Number(std::move(inRight));
+        fe_Undefined(*left, kUndefinedOperand);
+        fe_Undefined(*right, kUndefinedOperand);
+        auto operation = std::make_unique<Expr>();
+        operation->fKind = Expr::Kind::kAnyOperation;
+        operation->fOp = Expr::Op::kMul;
+        operation->fValue = inCode;
+        operation->fAnyValue = true;
+        operation->fType = Type::kReal;
+        operation->fLeft = std::move(left);
+        operation->fRight = std::move(right);
+        if (inCode == op_BitTest)
+            return fe_Boolean(std::move(operation));
+        return inCode == op_Power ? fe_Number(std::move(operation)) : fe_Taken(std::move(operation), Type::kLong);
+    }
+
     // Operands joined by operators, strictly left to right.
     std::unique_ptr<Expr> Expression(fe_Line& ioLine)
     {
@@ -1641,22 +1670,11 @@ public:
                 return left;
             (void)ioLine.Next();
             Expr::Op op = Expr::Op::kAdd;
-            if (t[2] == op_Power) {
-                // A number raised to a number: a real, the runtime applying
-                // the operator as the interpreter does.
-                auto base = fe_Number(std::move(left));
-                auto exponent = fe_Number(Operand(ioLine));
-                fe_Undefined(*base, kUndefinedOperand);
-                fe_Undefined(*exponent, kUndefinedOperand);
-                auto power = std::make_unique<Expr>();
-                power->fKind = Expr::Kind::kAnyOperation;
-                power->fOp = Expr::Op::kMul;
-                power->fValue = op_Power;
-                power->fAnyValue = true;
-                power->fType = Type::kReal;
-                power->fLeft = std::move(base);
-                power->fRight = std::move(exponent);
-                left = fe_Number(std::move(power));
+            if (t[2] == op_Power || t[2] == op_Xor || (t[2] >= op_ShiftRight && t[2] <= op_BitTest)) {
+                // A number raised to a number (a real), and the bitwise
+                // operators on numbers (longints; a bit tested, a Boolean):
+                // the runtime applies them as the interpreter does.
+                left = NumberOperation(t[2], std::move(left), Operand(ioLine));
                 continue;
             }
             switch (t[2]) {
@@ -1706,6 +1724,15 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
+            // & and | of two numbers are bitwise.
+            auto number = [](const Expr& inExpr) {
+                return !inExpr.fAnyValue && !inExpr.fDate && !fe_IsBoolean(inExpr) &&
+                       (inExpr.fType == Type::kReal || inExpr.fType == Type::kLong);
+            };
+            if ((op == Expr::Op::kAnd || op == Expr::Op::kOr) && number(*left) && number(*right)) {
+                left = NumberOperation(t[2], std::move(left), std::move(right));
+                continue;
+            }
             const bool comparison = op >= Expr::Op::kLess;
             if (left->fDate || right->fDate) {
                 left = DateOperation(op, t[2], std::move(left), std::move(right));

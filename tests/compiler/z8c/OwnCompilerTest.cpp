@@ -1077,7 +1077,7 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
 // that round, a counter changed in its body, the value it keeps after the
 // loop, an element it indexes past the array's end), reals rounded into
 // longints past their range, parameters declared objects and collections,
-// the power operator, and characters of texts (of locals, parameters,
+// the power and bitwise operators, and characters of texts (of locals, parameters,
 // constants and variables, a position rounded, one outside the text the
 // interpreter's error at its line), each run compiled and interpreted
 // alike.
@@ -1103,10 +1103,13 @@ const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
     {"PowerOfNothing", "$o:=Object new\n$0:=2^$o.missing\n"},
     {"Reversed", "Declare text($1)\n$r:=\"\"\nFor ($i;Length of a text($1);1;-1)\n$r:=$r+$1[[$i]]\nEnd for\n"
                  "$0:=$r+\"/\"+$r[[1.6]]+\"\xC3\xA9t\xC3\xA9\"[[1]]+vWord[[2]]\n"},
+    {"Bits", "$0:=(12&10)+((12|3)*100)+((5^|1)*10000)+((1<<4)*100000)+(256>>2)+((0?+3)*10)+((15?-0)*1000)\n"
+             "$n:=(0-7)&(0-1)\n$0:=$0+(($n\\2)*10000000)+(2.6|0)\nIf (8??3)\n$0:=-$0\nEnd if\n$b:=(1??0) & ($1>0)\n"
+             "If ($b)\n$0:=$0+0.5\nEnd if\n"},
     {"CharacterPast", "$t:=\"abc\"\n$c:=\"x\"\n$c:=$t[[$1]]\n$0:=\"<\"+$c+\">\"\n"},
     {"catcher", kCatcher}};
 
-TEST_F(OwnCompiler, LongintForCountersObjectParametersPowersAndCharactersRunCompiledAsInterpreted)
+TEST_F(OwnCompiler, LongintForCountersObjectParametersOperatorsAndCharactersRunCompiledAsInterpreted)
 {
     for (const auto& [name, text] : kLongintLoopMethods)
         Method(name, text);
@@ -1146,6 +1149,7 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersPowersAndCharactersRunComp
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nCharacterPast(4)\nCharacterPast(0)\nOn error call(\"\")\n"
         "vS:=<>vLog",
         "vS:=CharacterPast(-1)",
+        "vR:=Bits(1)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1191,6 +1195,9 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersPowersAndCharactersRunComp
     EXPECT_EQ(interpreted[13], "0 " + std::to_string(0.0) + " <c>");
     EXPECT_EQ(interpreted[14], "0 " + std::to_string(0.0) + " 53 CharacterPast 3;53 CharacterPast 3;");
     EXPECT_EQ(interpreted[15].substr(0, 3), "53 ");
+    // Bitwise operators on longints, reals rounded first.
+    EXPECT_EQ(interpreted[16],
+              "0 " + std::to_string(-(8 + 1500 + 40000 + 1600000 + 64 + 80 + 14000 - 40000000 + 3.0) + 0.5) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kLongintLoopMethods.size());
 }
