@@ -1102,7 +1102,8 @@ const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
      "$o:=Object new(\"e\";3)\nDeclare longint($l)\n$l:=$1^2\n$0:=($1^2)+(2^0.5)+(10^-1)+(2^$o.e)+$l+(2^3^2)\n"},
     {"PowerOfNothing", "$o:=Object new\n$0:=2^$o.missing\n"},
     {"Reversed", "Declare text($1)\n$r:=\"\"\nFor ($i;Length of a text($1);1;-1)\n$r:=$r+$1[[$i]]\nEnd for\n"
-                 "$0:=$r+\"/\"+$r[[1.6]]+\"\xC3\xA9t\xC3\xA9\"[[1]]+vWord[[2]]\n"},
+                 "Declare text array($w;1)\n$w{1}:=\"xyz\"\n"
+                 "$0:=$r+\"/\"+$r[[1.6]]+\"\xC3\xA9t\xC3\xA9\"[[1]]+vWord[[2]]+$w{1}[[3]]\n"},
     {"Bits", "$0:=(12&10)+((12|3)*100)+((5^|1)*10000)+((1<<4)*100000)+(256>>2)+((0?+3)*10)+((15?-0)*1000)\n"
              "$n:=(0-7)&(0-1)\n$0:=$0+(($n\\2)*10000000)+(2.6|0)\nIf (8??3)\n$0:=-$0\nEnd if\n$b:=(1??0) & ($1>0)\n"
              "If ($b)\n$0:=$0+0.5\nEnd if\n"},
@@ -1187,11 +1188,12 @@ TEST_F(OwnCompiler, LongintForCountersObjectParametersOperatorsAndCharactersRunC
     EXPECT_EQ(interpreted[8], "0 " + std::to_string(18 + 100 + 3000.0) + " ");
     EXPECT_EQ(interpreted[10], "0 " + std::to_string(9 + std::sqrt(2.0) + 0.1 + 8 + 9 + 64) + " ");
     EXPECT_EQ(interpreted[11].substr(0, 3), "15 ");
-    // Characters of texts, of a call's result and of a constant; a position
+    // Characters of a parameter, a local, a constant, a variable and an
+    // element (a position rounded); a position
     // outside the text is the interpreter's index error at its line.
     EXPECT_EQ(interpreted[12], "0 " + std::to_string(0.0) +
                                    " oll\xC3\xA9h/l\xC3\xA9"
-                                   "b");
+                                   "bz");
     EXPECT_EQ(interpreted[13], "0 " + std::to_string(0.0) + " <c>");
     EXPECT_EQ(interpreted[14], "0 " + std::to_string(0.0) + " 53 CharacterPast 3;53 CharacterPast 3;");
     EXPECT_EQ(interpreted[15].substr(0, 3), "53 ");
