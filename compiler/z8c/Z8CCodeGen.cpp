@@ -570,9 +570,43 @@ private:
                 lea(rax, qword[rbp + temp]);
                 return;
             }
+            case Expr::Kind::kCharacter:
+                CharacterOf(inExpr);
+                return;
             default:
                 throw cg_Refusal{fLine, "a text this code generator does not make yet"};
         }
+    }
+
+    // text[[position]]: the text, then its position, checked against the
+    // text's length (the language's index error outside it, after which
+    // the reference reads as an empty text); the character made a text of
+    // its own in a text slot by the runtime's routine.
+    void CharacterOf(const Expr& inExpr)
+    {
+        if (!inExpr.fLeft || !inExpr.fRight)
+            throw cg_Refusal{fLine, "a character reference without its text or position"};
+        const int32_t temp = NextTemp(), empty = NextTemp();
+        TextValue(*inExpr.fLeft);
+        push(rax);
+        ++fDepth;
+        Value(*inExpr.fRight);
+        Convert(inExpr.fRight->fType, z8c::Type::kLong);
+        pop(r8);
+        --fDepth;
+        Xbyak::Label refused, done;
+        test(eax, eax);
+        jle(refused, T_NEAR);
+        cmp(eax, dword[r8 + kTextLengthAt]);
+        jg(refused, T_NEAR);
+        CallRoutine(
+            kCharacterOfTextSlot, [&] { mov(edx, eax); }, [&] { lea(r9, qword[rbp + temp]); });
+        lea(rax, qword[rbp + temp]);
+        jmp(done, T_NEAR);
+        L(refused);
+        RaiseLanguageError(kIndexOutOfRangeError);
+        lea(rax, qword[rbp + empty]);
+        L(done);
     }
 
     // left + right into the text slot at inTarget (which either may be).
@@ -684,6 +718,10 @@ private:
         }
         if (inExpr->fKind == Expr::Kind::kBinary && inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
+        // A character reference: its character and the empty text it reads
+        // as after an index error.
+        if (inExpr->fKind == Expr::Kind::kCharacter)
+            fTextTemps += 2;
         if ((inExpr->fKind == Expr::Kind::kParam || inExpr->fKind == Expr::Kind::kElement) &&
             inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
@@ -748,7 +786,17 @@ private:
         if (inTo == z8c::Type::kReal)
             cvtsi2sd(xmm0, eax);
         else
-            cvtsd2si(eax, xmm0);
+            RoundToLongint();
+    }
+
+    // The real in xmm0 as a longint in eax (the upper half of rax
+    // cleared), as the language converts one: rounded to nearest, half to
+    // even, then cut to 32 bits (0 for a value past 64 bits or not a
+    // number).
+    void RoundToLongint()
+    {
+        cvtsd2si(rax, xmm0);
+        mov(eax, eax);
     }
 
     // Writes the value (of type inType) into the value cell at rcx.
@@ -1225,6 +1273,8 @@ private:
                     movzx(eax, al);
                 } else if (inExpr.fType == z8c::Type::kReal) {
                     movsd(xmm0, qword[rax + kCVPayload]);
+                } else if (inExpr.fType == z8c::Type::kLong && inExpr.fKind == Expr::Kind::kAnyOperation) {
+                    mov(eax, dword[rax + kCVPayload]);   // a bitwise operator's longint
                 } else {
                     throw cg_Refusal{fLine, "a member read as a value of no known kind"};
                 }
@@ -1241,6 +1291,7 @@ private:
                 break;
             }
             case Expr::Kind::kTextConst:
+            case Expr::Kind::kCharacter:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
             case Expr::Kind::kReference:
                 throw cg_Refusal{fLine, "a table or field reference where a value is expected"};
@@ -1370,6 +1421,7 @@ private:
                              : inExpr.fType == z8c::Type::kText   ? kUnicodeTextKind
                              : inExpr.fType == z8c::Type::kObject ? kObjectKind
                              : inExpr.fType == z8c::Type::kReal   ? kRealKind
+                             : inExpr.fType == z8c::Type::kLong   ? kLongintKind
                                                                   : kUndefinedKind;
         if (kind == kUndefinedKind)
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
@@ -2633,16 +2685,27 @@ private:
         movq(inRegister, rax);
     }
 
+    // A For over a real counter, or a longint one: the longint counter
+    // takes its start rounded as an assignment rounds it, is stepped by
+    // the step rounded so at each pass (wrapping as longints do) and is
+    // compared as a real with the bound, as the interpreter steps a
+    // counter of its kind.
     void ForLoop(const Stmt& inStmt)
     {
-        if (LocalType(inStmt.fLocal) != z8c::Type::kReal || LocalType(inStmt.fBoundSlot) != z8c::Type::kReal ||
-            LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
-            throw cg_Refusal{fLine, "a For counter that is not a real local"};
+        const bool longint = LocalType(inStmt.fLocal) == z8c::Type::kLong;
+        if ((!longint && LocalType(inStmt.fLocal) != z8c::Type::kReal) ||
+            LocalType(inStmt.fBoundSlot) != z8c::Type::kReal || LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
+            throw cg_Refusal{fLine, "a For counter that is neither a real nor a longint local"};
         const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot),
                       step = LocalAt(inStmt.fStepSlot);
         Value(*inStmt.fValue);
-        Convert(inStmt.fValue->fType, z8c::Type::kReal);
-        movsd(qword[rbp + counter], xmm0);
+        if (longint) {
+            Convert(inStmt.fValue->fType, z8c::Type::kLong);
+            mov(dword[rbp + counter], eax);
+        } else {
+            Convert(inStmt.fValue->fType, z8c::Type::kReal);
+            movsd(qword[rbp + counter], xmm0);
+        }
         Value(*inStmt.fBound);
         Convert(inStmt.fBound->fType, z8c::Type::kReal);
         movsd(qword[rbp + bound], xmm0);
@@ -2660,13 +2723,22 @@ private:
             Statement(s);
         fLine = inStmt.fEndLine;
         mov(dword[rbp + kRecordLine], inStmt.fEndLine);
-        movsd(xmm0, qword[rbp + counter]);
-        addsd(xmm0, qword[rbp + step]);
-        movsd(qword[rbp + counter], xmm0);
+        if (longint) {
+            movsd(xmm0, qword[rbp + step]);
+            RoundToLongint();
+            add(dword[rbp + counter], eax);
+        } else {
+            movsd(xmm0, qword[rbp + counter]);
+            addsd(xmm0, qword[rbp + step]);
+            movsd(qword[rbp + counter], xmm0);
+        }
         L(check);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
-        movsd(xmm0, qword[rbp + counter]);
+        if (longint)
+            cvtsi2sd(xmm0, dword[rbp + counter]);
+        else
+            movsd(xmm0, qword[rbp + counter]);
         movsd(xmm1, qword[rbp + bound]);
         RealConstantTo(xmm3, kForTolerance);
         // A step of 0 or more counts upward (an unordered step downward).

@@ -65,12 +65,17 @@ struct Expr {
         kDateConst,
         kAnyLocal,
         kNextItem,
-        kAnyOperation
+        kAnyOperation,
+        kCharacter
     };
+    // kCharacter: the character at position fRight (a number, 1 for the
+    // first) of the text fLeft, a text of one character; a position outside
+    // the text is the language's index error, as the interpreter raises it.
     // kAnyOperation: the operator of token code fValue (fOp) applied by
     // the runtime, as the interpreter applies it, to fLeft and fRight
-    // passed on as they are (a date and a number, two dates); its result
-    // a value of any kind, or taken as fType.
+    // passed on as they are (a date and a number, two dates, two numbers
+    // raised to a power or joined bitwise); its result a value of any
+    // kind, or taken as fType (a bitwise operator's as a longint).
     // kNextItem: whether the For each iterator in the object local fValue
     // gave its next item, a Boolean; the item goes into the local of any
     // kind fMethod.
@@ -185,11 +190,11 @@ constexpr uint32_t kVariableValue = 0, kVariableElement = 1, kVariableCount = 2;
 
 struct Stmt {
     // kEvaluate: a call made for its effect, its result dropped. kRepeat:
-    // fThen until fValue holds, tested on fEndLine. kFor: the real local
-    // fLocal from fValue to fBound by fStep (1 when null), both computed
-    // once into the real locals fBoundSlot and fStepSlot; the counter is
-    // tested before each pass with a tolerance of 1e-6 and stepped at
-    // fEndLine.
+    // fThen until fValue holds, tested on fEndLine. kFor: the real or
+    // longint local fLocal from fValue to fBound by fStep (1 when null),
+    // both computed once into the real locals fBoundSlot and fStepSlot;
+    // the counter is tested before each pass with a tolerance of 1e-6 and
+    // stepped at fEndLine (a longint counter by the step rounded).
     // kAssignElement: element fBound (the index) of the local array fLocal
     // takes fValue. kDeclareArray: the local array fLocal made or resized
     // to fValue elements by its declaration command fCommand, run by the

@@ -42,7 +42,10 @@ enum : uint8_t {
     tk_EndFor = 30,
     tk_Repeat = 31,
     tk_Until = 32,
+    tk_LeftString = 33,
+    tk_RightString = 34,
     tk_Interprocess = 35,
+    tk_NamedConstant = 36,
     tk_ForEach = 46,
     tk_EndForEach = 47,
 };
@@ -57,10 +60,17 @@ enum : uint8_t {
     op_NotEqual = 7,
     op_And = 8,
     op_Or = 9,
+    op_Power = 10,
     op_LessEqual = 11,
     op_GreaterEqual = 12,
     op_IntDivide = 16,
     op_Modulo = 17,
+    op_Xor = 18,
+    op_ShiftRight = 20,
+    op_ShiftLeft = 21,
+    op_BitSet = 22,
+    op_BitClear = 23,
+    op_BitTest = 24,
 };
 constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
@@ -648,6 +658,41 @@ public:
         return int32_t(fMethod.fLocals.size()) - 1;
     }
 
+    // A named constant of the database: the value the compile was told of,
+    // held by the code as a constant of its kind. The token names it by its
+    // group and index (a numbered group) or by its name.
+    std::unique_ptr<Expr> NamedConstantValue(const uint8_t* inToken) const
+    {
+        const uint8_t* payload = inToken + 2;
+        const NamedConstant* constant = nullptr;
+        if (payload[0] == 5 && payload[1] == 2) {
+            const auto found = fDirectory.fNumberedConstants.find((uint32_t(uint16_t(fe_I16(payload + 2))) << 16) |
+                                                                  uint16_t(fe_I16(payload + 4)));
+            if (found != fDirectory.fNumberedConstants.end())
+                constant = &found->second;
+        } else {
+            const auto found = fDirectory.fNamedConstants.find(fe_Upper(payload));
+            if (found != fDirectory.fNamedConstants.end())
+                constant = &found->second;
+        }
+        if (constant == nullptr)
+            throw fe_Refusal{"a constant the database does not declare"};
+        switch (constant->fKind) {
+            case NamedConstant::Kind::kReal:
+                return Expr::RealConst(constant->fReal);
+            case NamedConstant::Kind::kText:
+                return Expr::TextConst(constant->fText);
+            case NamedConstant::Kind::kBoolean: {
+                auto flag = Expr::Const(constant->fLongint);
+                flag->fBoolean = true;
+                return flag;
+            }
+            case NamedConstant::Kind::kLongint:
+                break;
+        }
+        return Expr::Const(constant->fLongint);
+    }
+
     // An operand with the members read after it ($o.a.b).
     std::unique_ptr<Expr> Operand(fe_Line& ioLine)
     {
@@ -665,6 +710,25 @@ public:
                         throw fe_Refusal{"an element of two dimensions through a pointer, which this compiler does "
                                          "not type yet"};
                 }
+            } else if (ioLine.Peek()[0] == tk_LeftString) {
+                // t[[i]]: a character of the text, once (what follows it is
+                // no operand of its own). The interpreter takes the
+                // character of a call's result from the whole expression
+                // before it, which compiled code does not follow.
+                const Expr::Kind base = operand->fKind;
+                if (base != Expr::Kind::kLocal && base != Expr::Kind::kParam && base != Expr::Kind::kTextConst &&
+                    base != Expr::Kind::kElement && base != Expr::Kind::kVariable)
+                    throw fe_Refusal{"a character of something other than a variable, a parameter, an element or a "
+                                     "constant, which this compiler does not take"};
+                (void)ioLine.Next();
+                auto character = std::make_unique<Expr>();
+                character->fKind = Expr::Kind::kCharacter;
+                character->fType = Type::kText;
+                character->fLeft = fe_Text(std::move(operand));
+                character->fRight = fe_Number(Expression(ioLine));
+                if (ioLine.Next()[0] != tk_RightString)
+                    throw fe_Refusal{"a character reference that is not closed"};
+                return character;
             } else {
                 return operand;
             }
@@ -726,6 +790,8 @@ public:
                 }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
+            case tk_NamedConstant:
+                return NamedConstantValue(t);
             case tk_Local: {
                 if (IsBoxed(t))
                     return VariableElements(BoxedLocal(t), ioLine);
@@ -1571,6 +1637,29 @@ public:
         return command;
     }
 
+    // The operator of code inCode on two numbers, applied by the runtime:
+    // a power is a real, a bit tested a Boolean, the others longints (read
+    // as the longints the interpreter gives).
+    static std::unique_ptr<Expr> NumberOperation(uint8_t inCode, std::unique_ptr<Expr> inLeft,
+                                                 std::unique_ptr<Expr> inRight)
+    {
+        auto left = fe_Number(std::move(inLeft));
+        auto right = fe_Number(std::move(inRight));
+        fe_Undefined(*left, kUndefinedOperand);
+        fe_Undefined(*right, kUndefinedOperand);
+        auto operation = std::make_unique<Expr>();
+        operation->fKind = Expr::Kind::kAnyOperation;
+        operation->fOp = Expr::Op::kMul;
+        operation->fValue = inCode;
+        operation->fAnyValue = true;
+        operation->fType = Type::kReal;
+        operation->fLeft = std::move(left);
+        operation->fRight = std::move(right);
+        if (inCode == op_BitTest)
+            return fe_Boolean(std::move(operation));
+        return inCode == op_Power ? fe_Number(std::move(operation)) : fe_Taken(std::move(operation), Type::kLong);
+    }
+
     // Operands joined by operators, strictly left to right.
     std::unique_ptr<Expr> Expression(fe_Line& ioLine)
     {
@@ -1581,6 +1670,13 @@ public:
                 return left;
             (void)ioLine.Next();
             Expr::Op op = Expr::Op::kAdd;
+            if (t[2] == op_Power || t[2] == op_Xor || (t[2] >= op_ShiftRight && t[2] <= op_BitTest)) {
+                // A number raised to a number (a real), and the bitwise
+                // operators on numbers (longints; a bit tested, a Boolean):
+                // the runtime applies them as the interpreter does.
+                left = NumberOperation(t[2], std::move(left), Operand(ioLine));
+                continue;
+            }
             switch (t[2]) {
                 case op_Plus:
                     op = Expr::Op::kAdd;
@@ -1628,6 +1724,15 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
+            // & and | of two numbers are bitwise.
+            auto number = [](const Expr& inExpr) {
+                return !inExpr.fAnyValue && !inExpr.fDate && !fe_IsBoolean(inExpr) &&
+                       (inExpr.fType == Type::kReal || inExpr.fType == Type::kLong);
+            };
+            if ((op == Expr::Op::kAnd || op == Expr::Op::kOr) && number(*left) && number(*right)) {
+                left = NumberOperation(t[2], std::move(left), std::move(right));
+                continue;
+            }
             const bool comparison = op >= Expr::Op::kLess;
             if (left->fDate || right->fDate) {
                 left = DateOperation(op, t[2], std::move(left), std::move(right));
@@ -1759,8 +1864,11 @@ public:
                     s.fLocal = LocalIndex(counter);
                     if (fBooleanLocals.count(s.fLocal) != 0)
                         throw fe_Refusal{"a For counter that holds a Boolean"};
-                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal)
-                        throw fe_Refusal{"a For counter declared longint (For counters are reals here)"};
+                    // A real counter, or one declared longint (stepped
+                    // as a longint, compared as a real).
+                    if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal &&
+                        fMethod.fLocals[size_t(s.fLocal)] != Type::kLong)
+                        throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
                     if (line.Next()[0] != tk_Comma)
                         throw fe_Refusal{"a For without its start"};
                     s.fValue = fe_Number(Expression(line));
@@ -2746,7 +2854,8 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n < 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
-                if (n > 0 && (type != Type::kPointer || fMethod.fParameters[size_t(n - 1)] == Type::kPointer))
+                if (n > 0 &&
+                    ((type != Type::kPointer && type != Type::kObject) || fMethod.fParameters[size_t(n - 1)] == type))
                     fDeclaredParameters.insert(n);
                 if (n == 0) {
                     // The interpreter redefines parameters from $1 on: the
@@ -2757,7 +2866,9 @@ private:
                         throw fe_Refusal{
                             "a pointer parameter its callers do not know of", n, false, -1, Type::kReal, true};
                 } else if (type == Type::kObject) {
-                    throw fe_Refusal{"an object parameter, which this compiler does not type yet"};
+                    // Its callers pass objects once the method is typed so.
+                    if (fMethod.fParameters[size_t(n - 1)] != Type::kObject)
+                        throw fe_Refusal{"an object parameter its callers do not know of", n, true};
                 } else if (type == Type::kText) {
                     // Text parameters are known before the typing
                     // (ScanDeclaredTexts), their callers' too.

@@ -57,6 +57,16 @@
 
 namespace z8c {
 
+// A named constant of the database, as the compile is told of it: a
+// longint, a real, a text or a Boolean (a longint 1 or 0).
+struct NamedConstant {
+    enum class Kind { kLongint, kReal, kText, kBoolean };
+    Kind fKind = Kind::kLongint;
+    int32_t fLongint = 0;
+    double fReal = 0;
+    std::u16string fText;
+};
+
 // The project methods a compile knows: compiled method number by upper-case
 // name, and each method's declared parameter count and result.
 struct MethodDirectory {
@@ -87,6 +97,11 @@ struct MethodDirectory {
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
+    // The database's constants, the first of each kept, as the running
+    // code looks them up: those of numbered groups by group and index (the
+    // group in the high half), every one by its upper-case name.
+    std::map<uint32_t, NamedConstant> fNumberedConstants;
+    std::map<std::string, NamedConstant> fNamedConstants;
 };
 
 // One method's statements, each the tokens of one statement, and the

@@ -25,6 +25,10 @@ constexpr int32_t kOptCodeGeneration = 1;
 constexpr int32_t kOptRangeChecking = 8;
 constexpr int32_t kOptIntel64 = 19;
 constexpr int32_t kOptionCount = 32;
+// The value kinds of a declared constant (AddConstant).
+constexpr int32_t kConstantBoolean = 10, kConstantLongint = 4, kConstantReal = 3, kConstantText = 55;
+// The first group of constants that are named, not numbered.
+constexpr int16_t kFirstNamedGroup = 15000;
 
 // A relocatable block: the pointer to the bytes, with their size before them.
 Z8CHandle lib_NewHandle(int32_t inSize, const void* inData)
@@ -114,9 +118,14 @@ public:
             return false;
         // The commands' parameter tables, which calls of them are typed by.
         fCallbacks->GetCommands();
+        // The constants, whose values the code holds.
+        fDirectory = MethodDirectory();
+        (void)fCallbacks->GetConstants();
         // The methods' tokens and what each declares by its use.
         MethodDirectory directory;
         directory.fCommands = fCommands;
+        directory.fNumberedConstants = std::move(fDirectory.fNumberedConstants);
+        directory.fNamedConstants = std::move(fDirectory.fNamedConstants);
         std::vector<MethodLines> lines(fMethods.size());
         std::vector<Method> typed(fMethods.size());
         for (size_t m = 0; m < fMethods.size(); ++m) {
@@ -305,7 +314,51 @@ public:
         return true;
     }
     bool AddExternalVariable(const unsigned char*, bool) override { return true; }
-    bool AddConstant(const unsigned char*, int16_t, int16_t, int32_t, const void*, int32_t) override { return true; }
+    bool AddConstant(const unsigned char* inName, int16_t inList, int16_t inIndex, int32_t inType, const void* inValue,
+                     int32_t inLength) override
+    {
+        NamedConstant constant;
+        switch (inType) {
+            case kConstantBoolean:
+            case kConstantLongint:
+                if (inValue == nullptr || inLength != 4)
+                    return true;
+                std::memcpy(&constant.fLongint, inValue, 4);
+                constant.fKind =
+                    inType == kConstantBoolean ? NamedConstant::Kind::kBoolean : NamedConstant::Kind::kLongint;
+                if (inType == kConstantBoolean)
+                    constant.fLongint = constant.fLongint != 0 ? 1 : 0;
+                break;
+            case kConstantReal:
+                if (inValue == nullptr || inLength != 8)
+                    return true;
+                std::memcpy(&constant.fReal, inValue, 8);
+                constant.fKind = NamedConstant::Kind::kReal;
+                break;
+            case kConstantText:
+                if (inLength < 0 || (inLength > 0 && inValue == nullptr))
+                    return true;
+                constant.fText.resize(size_t(inLength));
+                if (inLength > 0)
+                    std::memcpy(constant.fText.data(), inValue, size_t(inLength) * 2);
+                constant.fKind = NamedConstant::Kind::kText;
+                break;
+            default:
+                return true;   // a kind the code does not hold: its uses are refused
+        }
+        // Constants of named groups are found by their names only.
+        if (inList >= 0 && inList < kFirstNamedGroup)
+            (void)fDirectory.fNumberedConstants.emplace((uint32_t(uint16_t(inList)) << 16) | uint16_t(inIndex),
+                                                        constant);
+        if (inName != nullptr && inName[0] > 0) {
+            std::string upper(reinterpret_cast<const char*>(inName + 1), inName[0]);
+            for (char& c : upper)
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 32);
+            (void)fDirectory.fNamedConstants.emplace(std::move(upper), std::move(constant));
+        }
+        return true;
+    }
     bool AddVariable(const unsigned char*, int32_t) override { return true; }
     bool AddTable(int16_t, const unsigned char*, int32_t, int32_t) override { return true; }
     bool AddField(int16_t, int16_t, int16_t, const unsigned char*, int32_t, int16_t) override { return true; }
@@ -343,6 +396,8 @@ private:
     I8ZCto8Z* fCallbacks;
     std::vector<lib_Method> fMethods;
     std::map<int16_t, std::vector<uint8_t>> fCommands;
+    // The constants the callbacks declare, gathered for the compile.
+    MethodDirectory fDirectory;
     int32_t fErrors = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "interpreter/VDebugLogger.h"
 #include "compiler/z8c/Z8CBlocks.h"
 #include "compiler/z8c/Z8CFrontEnd.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -104,13 +105,18 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$0:=(1<2)", 1, "Boolean where a number"},
         // Declarations come before the uses they type.
         {"$n:=1\nDeclare longint($n)", 2, "after a use of another type"},
-        {"Declare longint($i)\nFor ($i;1;2)\nEnd for", 2, "For counter declared longint"},
+        {"Declare text($i)\nFor ($i;1;2)\nEnd for", 2, "neither a real nor a longint"},
         {"$a:=nowhere(1)", 1, "neither a command nor a project method"},
         {"$a:=other(1;2)", 1, "more parameters"},
         {"$1:=3", 1, "parameter other than $0"},
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
         {"$a:=1\nEnd while", 2, "closing keyword"},
-        {"$a:=2^3", 1, "operator"},
+        {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
+        // Characters of texts that variables, parameters, elements and
+        // constants hold, not of calls' results.
+        {"$t:=\"ab\"\n$t:=Character of code(65)[[1]]", 2, "a character of something other than"},
+        {"$t:=\"ab\"\n$t:=$t[[1]][[1]]", 2, "more after the end of the statement"},
+        {"$t:=\"ab\"\n$t:=$t[[1;2]]", 2, "not closed"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to
         // multiply.
         {"If (5>2*3)\nEnd if", 1, "Boolean"},
@@ -166,6 +172,29 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         EXPECT_EQ(line, c.fLine) << error;
         EXPECT_NE(error.find(c.fMessage), std::string::npos) << error;
     }
+}
+
+// A named constant the compile was not told of (the database declared
+// none) is refused at its line, never read some other way.
+TEST(CompilerFrontEnd, AConstantTheCompileWasNotToldOfIsRefused)
+{
+    ovak::VRefPtr<ovak::V8ZConstantList> list = ovak::AdoptRef(new ovak::V8ZConstantList);
+    auto* named = new ovak::V8ZConstantGroup;
+    EXPECT_TRUE(list->_AddOneConstant(*named, 15000, 1, ovak::VString("Answer constant"), ovak::VString("42"), false));
+    list->_AddGroup(named, ovak::VString("Named"), 15000);
+    ovak::V8ZConstantsManager constants;
+    constants.Register(list.Get());
+    interp_test::Harness h;
+    h.SetConstants(&constants);
+    h.DeclareMethods({"m", "other"});
+    h.AddMethod("other", "$0:=$1");
+    h.AddMethod("m", "$a:=1\n$b:=Answer constant+$a");
+    z8c::Method method;
+    int32_t line = 0;
+    std::string error;
+    EXPECT_FALSE(Type(h, method, line, error));
+    EXPECT_EQ(line, 2) << error;
+    EXPECT_NE(error.find("a constant the database does not declare"), std::string::npos) << error;
 }
 
 // A leading optional parameter given, object declarations, member reads

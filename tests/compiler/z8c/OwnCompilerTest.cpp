@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VDebugLogger.h"
 #include "values/context/VLanguageErrors.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "methods/VFileMethodRepository.h"
@@ -1069,6 +1071,212 @@ TEST_F(OwnCompiler, ArrayElementsForEachDatesAndPointersToLocalsRunCompiledAsInt
     EXPECT_EQ(interpreted[23], "0 " + std::to_string(29 + 1 + 100.0) + " ");
     // Every method ran compiled.
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kIterationMethods.size());
+}
+
+// For loops over counters declared longint (upward, downward, by steps
+// that round, a counter changed in its body, the value it keeps after the
+// loop, an element it indexes past the array's end), reals rounded into
+// longints past their range, parameters declared objects and collections,
+// the power and bitwise operators, and characters of texts (of locals, parameters,
+// constants and variables, a position rounded, one outside the text the
+// interpreter's error at its line), each run compiled and interpreted
+// alike.
+const std::vector<std::pair<std::string, std::string>> kLongintLoopMethods = {
+    {"LongFor", "Declare longint($i;$s)\n$s:=0\nFor ($i;1;$1)\n$s:=$s+Square($i)\nIf ($i=3)\n$i:=$i+2\nEnd if\n"
+                "End for\n$0:=$s+($i*1000)\n"},
+    {"Square", "$0:=$1*$1\n"},
+    {"LongSteps", "Declare longint($i;$n)\n$n:=0\nFor ($i;$1;1;-2)\n$n:=$n+$i\nEnd for\n$n:=($n*100)+$i\n"
+                  "For ($i;2.5;7.4;1.6)\n$n:=$n+$i\nEnd for\nFor ($i;5;1)\n$n:=$n+1000\nEnd for\n"
+                  "For ($i;1;3;0.4)\n$n:=$n+1\nIf ($n>100000)\n$i:=99\nEnd if\nEnd for\n$0:=($n*100)+$i\n"},
+    {"LongBounds", "Declare longint($i;$n)\n$n:=0\nFor ($i;Length of a text(\"ab\");$1/2)\n$n:=$n+$i\nEnd for\n"
+                   "For ($i;$1;Square(2)-1;-1)\n$n:=$n+($i*10)\nEnd for\n$0:=($n*10)+$i\n"},
+    {"BigLong", "Declare longint($n)\n$n:=$1*1000000000\n$0:=$n\n"},
+    {"LoopOutOfRange", "Declare longint array($a;3)\nDeclare longint($i)\nFor ($i;1;$1)\n$a{$i}:=$i\nEnd for\n"
+                       "$0:=$a{3}\n"},
+    {"Area", "Declare object($1)\n$0:=$1.w*$1.h\n"},
+    {"Grow", "Declare object($1)\nDeclare real($2)\n$1.w:=$1.w+$2\n"},
+    {"Count", "Declare collection($1)\n$0:=$1.length\n"},
+    {"UsesArea", "$o:=Object new(\"w\";$1;\"h\";3)\nGrow($o;2)\n$c:=New json array(1;2;3)\n"
+                 "$0:=Area($o)+(Area(Object new(\"w\";1;\"h\";1))*100)+(Count($c)*1000)\n"},
+    {"Power",
+     "$o:=Object new(\"e\";3)\nDeclare longint($l)\n$l:=$1^2\n$0:=($1^2)+(2^0.5)+(10^-1)+(2^$o.e)+$l+(2^3^2)\n"},
+    {"PowerOfNothing", "$o:=Object new\n$0:=2^$o.missing\n"},
+    {"Reversed", "Declare text($1)\n$r:=\"\"\nFor ($i;Length of a text($1);1;-1)\n$r:=$r+$1[[$i]]\nEnd for\n"
+                 "Declare text array($w;1)\n$w{1}:=\"xyz\"\n"
+                 "$0:=$r+\"/\"+$r[[1.6]]+\"\xC3\xA9t\xC3\xA9\"[[1]]+vWord[[2]]+$w{1}[[3]]\n"},
+    {"Bits", "$0:=(12&10)+((12|3)*100)+((5^|1)*10000)+((1<<4)*100000)+(256>>2)+((0?+3)*10)+((15?-0)*1000)\n"
+             "$n:=(0-7)&(0-1)\n$0:=$0+(($n\\2)*10000000)+(2.6|0)\nIf (8??3)\n$0:=-$0\nEnd if\n$b:=(1??0) & ($1>0)\n"
+             "If ($b)\n$0:=$0+0.5\nEnd if\n"},
+    {"CharacterPast", "$t:=\"abc\"\n$c:=\"x\"\n$c:=$t[[$1]]\n$0:=\"<\"+$c+\">\"\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, LongintForCountersObjectParametersOperatorsAndCharactersRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kLongintLoopMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::vector<std::string> runs = {
+        "vR:=LongFor(0)",
+        "vR:=LongFor(10)",
+        "vR:=LongSteps(9)",
+        "vR:=LongSteps(-3)",
+        "vR:=LongBounds(9)",
+        "vR:=BigLong(3)",
+        "vR:=BigLong(-2.5)",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvR:=LoopOutOfRange(3)\nvR:=LoopOutOfRange(5)\n"
+        "On error call(\"\")\nvS:=<>vLog",
+        "vR:=UsesArea(4)",
+        "$o:=Object new(\"w\";2;\"h\";5)\nGrow($o;0.5)\nvR:=Area($o)+Count(New json array)",
+        "vR:=Power(3)",
+        "vR:=PowerOfNothing",
+        "vWord:=\"ab\"\nvS:=Reversed(\"h\xC3\xA9llo\")",
+        "vS:=CharacterPast(3)",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nCharacterPast(4)\nCharacterPast(0)\nOn error call(\"\")\n"
+        "vS:=<>vLog",
+        "vS:=CharacterPast(-1)",
+        "vR:=Bits(1)",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kLongintLoopMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kLongintLoopMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vR:=0\nvS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    // The counter past its end after the loop, changed in the body.
+    EXPECT_EQ(interpreted[0], "0 " + std::to_string(1000.0) + " ");
+    EXPECT_EQ(interpreted[1], "0 " + std::to_string(1 + 4 + 9 + 36 + 49 + 64 + 81 + 100 + 11000.0) + " ");
+    // Rounded steps (a step of 0.4 adds nothing), no pass when the start
+    // is past the end.
+    EXPECT_EQ(interpreted[2], "0 " + std::to_string(100001 * 100.0 + 99) + " ");
+    EXPECT_EQ(interpreted[4], "0 " + std::to_string((9 + 90 + 80 + 70 + 60 + 50 + 40 + 30) * 10.0 + 2) + " ");
+    // A real past the longint range cut to 32 bits, as the language
+    // converts it.
+    EXPECT_EQ(interpreted[5], "0 " + std::to_string(3000000000.0 - 4294967296.0) + " ");
+    EXPECT_EQ(interpreted[7], "0 " + std::to_string(3.0) + " 53 LoopOutOfRange 4;53 LoopOutOfRange 4;");
+    EXPECT_EQ(interpreted[8], "0 " + std::to_string(18 + 100 + 3000.0) + " ");
+    EXPECT_EQ(interpreted[10], "0 " + std::to_string(9 + std::sqrt(2.0) + 0.1 + 8 + 9 + 64) + " ");
+    EXPECT_EQ(interpreted[11].substr(0, 3), "15 ");
+    // Characters of a parameter, a local, a constant, a variable and an
+    // element (a position rounded); a position
+    // outside the text is the interpreter's index error at its line.
+    EXPECT_EQ(interpreted[12], "0 " + std::to_string(0.0) +
+                                   " oll\xC3\xA9h/l\xC3\xA9"
+                                   "bz");
+    EXPECT_EQ(interpreted[13], "0 " + std::to_string(0.0) + " <c>");
+    EXPECT_EQ(interpreted[14], "0 " + std::to_string(0.0) + " 53 CharacterPast 3;53 CharacterPast 3;");
+    EXPECT_EQ(interpreted[15].substr(0, 3), "53 ");
+    // Bitwise operators on longints, reals rounded first.
+    EXPECT_EQ(interpreted[16],
+              "0 " + std::to_string(-(8 + 1500 + 40000 + 1600000 + 64 + 80 + 14000 - 40000000 + 3.0) + 0.5) + " ");
+    // Every method ran compiled.
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, kLongintLoopMethods.size());
+}
+
+// The database's own constants (a numbered group of a longint and a real,
+// a named group of a text, a Boolean), compiled into the code of the host
+// database's methods: opened compiled, the methods give what the
+// interpreter gives with the same constants.
+TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
+{
+    WriteText(fRoot / "Lib/Resources/en.lproj/constants.xlf",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" xmlns:z8=\"urn:8z:constants\">"
+              "<file original=\"t\" source-language=\"en\" datatype=\"plaintext\"><body>"
+              "<group resname=\"k1\" restype=\"x-8ZK#\" z8:groupID=\"40\">"
+              "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
+              "<trans-unit resname=\"1\" z8:value=\"7:L\"><source>Size small</source></trans-unit>"
+              "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size medium</source></trans-unit>"
+              "</group>"
+              "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
+              "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
+              "<trans-unit resname=\"2\" z8:value=\"true\"><source>Shop open</source></trans-unit>"
+              "</group>"
+              "<trans-unit resname=\"shop.group\"><source>Shop</source></trans-unit>"
+              "<trans-unit resname=\"shop.tax\"><source>twenty \xC3\xA9</source></trans-unit>"
+              "</body></file></xliff>\n");
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Sizes", "$0:=(Size small*100)+Size medium+$1\n"},
+        {"Shop", "$t:=Shop tax+\"!\"\n$0:=Length of a text($t)+(Code of character(Shop tax)*100)\nIf (Shop open)\n"
+                 "$0:=-$0\nEnd if\n$b:=Shop open & (Size small>$1)\nIf ($b)\n$0:=$0-1000000\nEnd if\n"},
+        {"Looped", "Declare longint($i)\n$s:=0\nFor ($i;1;Size small)\n$s:=$s+Size medium\nEnd for\n$0:=$s\n"}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    ovak::V8ZDatabase_application* db = OpenHost(1);
+    ASSERT_NE(db, nullptr);
+    ASSERT_NE(db->GetConstantsManager(), nullptr);
+    ASSERT_NE(db->GetConstantsManager()->GetValue(ovak::VString("Size small")), nullptr);
+    {
+        interp_test::Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        ASSERT_TRUE(h.Bool("vOk")) << h.Text("vText");
+    }
+    ovak::compiler_InstallCompiledMode();
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> runs = {"vR:=Sizes(0.25)", "vR:=Shop(3)", "vR:=Shop(9)", "vR:=Looped"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        h.SetConstants(db->GetConstantsManager());
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vR:=0");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 " + std::to_string(703.75));
+    EXPECT_EQ(interpreted[1], "0 " + std::to_string(-(9 + 116 * 100.0) - 1000000));
+    EXPECT_EQ(interpreted[2], "0 " + std::to_string(-(9 + 116 * 100.0)));
+    EXPECT_EQ(interpreted[3], "0 " + std::to_string(7 * 3.5));
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
 }
 
 // The debug log takes each call between compiled methods as it takes the
