@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/V8ZTask.h"
 #include "platform/core/VStream.h"
@@ -21,6 +22,7 @@
 #include "quickreport/VQRDataRef.h"
 #include "quickreport/VQRDocument.h"
 #include "quickreport/VQROutputSettings.h"
+#include "quickreport/VQRReportEntry.h"
 #include "values/context/VDBLanguageContext.h"
 
 using namespace ovak;
@@ -132,6 +134,28 @@ void ServeReportLoadFromData(int inSelector, parm& ioBlock)
         return;
     VConstPtrStream stream(bytes, size_t(length));
     (void)controller->LoadFromStream(&stream);
+}
+
+// 519: the quick report editor on table tableNum; the report the user
+// accepted comes back as a new handle of its stored bytes in handle. -1
+// when the user cancels (or the editor cannot show), -108 when no report
+// came back.
+void ServeReportLoadFromDialog(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    const VQREditorResult result =
+        semiautoreport(ioBlock.tableNum, true, VQREditorOptions(), CallerContext(), db_GetHostDatabase());
+    if (!result.fValidated) {
+        ioBlock.error = kErrBadReport;
+        return;
+    }
+    char** handle = result.fDocument.empty() ? nullptr : nouvhandle(int32_t(result.fDocument.size()));
+    if (handle == nullptr) {
+        ioBlock.error = kErrNoMemory;
+        return;
+    }
+    std::memcpy(*handle, result.fDocument.data(), result.fDocument.size());
+    ioBlock.handle = handle;
 }
 
 // 527: a column of field fieldNum of table tableNum after the last one,
@@ -263,6 +287,7 @@ void quickreport_InstallPluginServices()
     plugins_AddCallbackService("cbReportNew", &ServeReportNew, nullptr);
     plugins_AddCallbackService("cbReportDelete", &ServeReportDelete, nullptr);
     plugins_AddCallbackService("cbReportLoadFromData", &ServeReportLoadFromData, nullptr);
+    plugins_AddCallbackService("cbReportLoadFromDialog", &ServeReportLoadFromDialog, nullptr);
     plugins_AddCallbackService("cbReportAddField", &ServeReportAddField, nullptr);
     plugins_AddCallbackService("cbReportRunSylk", &ServeReportRunSylk, nullptr);
     plugins_AddCallbackService("cbQuickReportSet", &ServeQuickReportSet, nullptr);

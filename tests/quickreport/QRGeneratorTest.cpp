@@ -1045,6 +1045,18 @@ TEST_F(QRSpreadsheetTest, APluginBuildsRunsAndReleasesAReport)
     auto* copy = *reinterpret_cast<VQRController**>(static_cast<char*>(loaded.handle) + 8);
     EXPECT_EQ(copy->GetDocument()->CountColumns(), 2);
 
+    // Without the editor's component the editor cannot show: the user is
+    // told, and the plug-in gets no report.
+    {
+        InterceptingPresenter presenter;
+        parm edited{};
+        edited.tableNum = kClients;
+        ovak::entreeexterne(-cbReportLoadFromDialog, &edited);
+        EXPECT_EQ(edited.error, -1);
+        EXPECT_EQ(edited.handle, nullptr);
+        EXPECT_FALSE(presenter.Texts().empty());
+    }
+
     // A block with the right words that these services did not make.
     struct {
         uint32_t zero = 0, mark = 0x4E515220;
