@@ -1058,8 +1058,16 @@ namespace {
 std::atomic<MirroredCodePolicy> sMirroredCodePolicy{nullptr};
 }
 
+namespace {
+std::atomic<int32_t> sToolWindowCount{0};
+}
+
+int32_t plugins_GetToolWindowCount() { return sToolWindowCount.load(); }
+void plugins_CountToolWindow() { ++sToolWindowCount; }
+
 int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* inList)
 {
+    sToolWindowCount = 0;
     VMenuItem* item = ioBar != nullptr ? ioBar->GetMenuItemByCommandID(VString("ExtraTools")) : nullptr;
     if (item == nullptr)
         return 0;

@@ -386,7 +386,13 @@ VFolder* RetainPlugInsFolder(int32_t inPlace, const V8ZDatabase_application& inD
 // command an item titled with its name less a leading "_" and with the
 // command id "ExtraTools_" followed by the full name. Answers the number
 // of command items; a bar without that item is left as it is.
+// The count of the tool windows opened since the plug-ins were last loaded
+// starts again at 0.
 int32_t plugins_BuildExtraToolsMenu(VMenuBar* ioBar, const V8ZLoadedPluginList* inList);
+// The tool windows of plug-in commands opened since the plug-ins were
+// loaded: each new one cascades by that count.
+int32_t plugins_GetToolWindowCount();
+void plugins_CountToolWindow();
 
 // Whether a remote client may run the plug-ins of its mirrored Plugins
 // folder (code the server sent): the client/server layer installs the

@@ -10,6 +10,7 @@
 #include "toolbox/VMemoryBuffer.h"
 #include "platform/core/VValueBag.h"
 #include "platform/xml/VXMLReader.h"
+#include "plugins/V8ZPlugins.h"
 
 namespace ovak {
 
@@ -450,6 +451,8 @@ OsType VAppCommandMap::Get8ZCommandFromMenuCommand(int32_t inMenuItemID, const V
     return Get8ZCommandFromCommandID(commandID, outParam1, outParam2);
 }
 
+VAppCommandMap::PluginCommandFinder VAppCommandMap::DefaultPluginCommandFinder() { return &FindPluginCommandByName; }
+
 OsType VAppCommandMap::Get8ZCommandFromCommandID(const VString& inCommandID, int16_t& outParam1,
                                                  int32_t& outParam2) const
 {
@@ -466,6 +469,17 @@ OsType VAppCommandMap::Get8ZCommandFromCommandID(const VString& inCommandID, int
         {"SelectRecentTable", FourCC("oFRM"), 1}, {"SelectWindow", FourCC("WSEL"), 0},
         {"Macro", FourCC("mEXM"), 0},          {"ExtraHelpFiles", FourCC("HELP"), 0},
     };
+    // A plug-in's tool window: the command named after the prefix.
+    const VString tools("ExtraTools_");
+    if (inCommandID.BeginsWith(tools, true) && fPluginCommandFinder != nullptr) {
+        VString name = inCommandID;
+        name.Remove(1, tools.GetLength());
+        const int32_t command = fPluginCommandFinder(name);
+        if (command <= 0 || command > INT16_MAX)
+            return 0;
+        outParam1 = int16_t(command);
+        return FourCC("OpTl");
+    }
     for (const PrefixRow& row : kRows) {
         VString prefix(row.fPrefix);
         if (!inCommandID.BeginsWith(prefix, true))

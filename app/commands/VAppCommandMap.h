@@ -91,6 +91,11 @@ public:
     void SetRecentDatabases(const IAppRecentDatabases* inRecent) { fRecent = inRecent; }
     // Whether a host database is open (the "SelectRecentTable" items need one).
     void SetHasHostDatabase(bool inOpen) { fHasHostDatabase = inOpen; }
+    // How an "ExtraTools_" item finds its plug-in command's number (0: none);
+    // the application's plug-in list by default.
+    using PluginCommandFinder = int32_t (*)(const VString& inName);
+    void SetPluginCommandFinder(PluginCommandFinder inFinder) { fPluginCommandFinder = inFinder; }
+    static PluginCommandFinder DefaultPluginCommandFinder();
 
     // The command for a menu selection; 0 when none. The context may carry
     // "__command_ID__".
@@ -105,6 +110,7 @@ private:
     VFilePath fDefaultShortcuts;
     const IAppRecentDatabases* fRecent = nullptr;
     bool fHasHostDatabase = false;
+    PluginCommandFinder fPluginCommandFinder = DefaultPluginCommandFinder();
 };
 
 }  // namespace ovak

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "plugins/windows/V8ZPluginExternalWindows.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
@@ -971,6 +972,11 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         const bool trace = is("EXDN") || is("EXEM");
         const bool newProcess = is("EXDN") || is("EXEN");
         ExecOneProc_FromUserMode(inCommand.fParam1, inCommand.fParam2, trace, newProcess);
+        return true;
+    }
+    if (is("OpTl")) {
+        // A plug-in command's tool window, from the Extra tools menu.
+        (void)plugins_OpenToolWindow(inCommand.fParam1);
         return true;
     }
     if (is("NREC")) {

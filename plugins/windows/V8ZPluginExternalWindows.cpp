@@ -100,6 +100,10 @@ VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRec
     int32_t error = 0;
     if (!RunModelessDialog(CallerLanguageContext(), database, form.Get(), &error))
         return nullptr;
+    // The window keeps the rectangle asked for: the form's area grows or
+    // shrinks with it.
+    if (inRect.right > inRect.left && inRect.bottom > inRect.top)
+        VWindowServer::Get().ResizeTo(window, double(inRect.right - inRect.left), double(inRect.bottom - inRect.top));
     auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
     VFormObject_Plugin* area = entry != nullptr ? FirstPluginArea(*entry) : nullptr;
     V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
@@ -187,6 +191,29 @@ void ServeSetWindowTitle(int, parmex& ioBlock, bool)
 }
 
 }   // namespace
+
+VFormObject_Plugin* plugins_OpenToolWindow(int32_t inCommand)
+{
+    constexpr double kToolWidth = 350, kToolHeight = 220, kCascade = 20, kFirstOffset = 10;
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    const V8ZPluginCommand* command = list != nullptr ? list->GetCommand(inCommand) : nullptr;
+    if (command == nullptr)
+        return nullptr;
+    VRect screen{0, 0, 1024, 768};
+    VWindowServer& server = VWindowServer::Get();
+    (void)server.GetScreenWorkingArea(server.GetMainScreenIndex(), screen);
+    // Each side: at the offset from the start, or against the far edge when
+    // the window would not fit there.
+    const double offset = double(plugins_GetToolWindowCount()) * kCascade + kFirstOffset;
+    const double left = kToolWidth + offset > screen.width ? screen.x + screen.width - kToolWidth : screen.x + offset;
+    const double top =
+        kToolHeight + offset > screen.height ? screen.y + screen.height - kToolHeight : screen.y + offset;
+    const V8ZLegacyRect rect{int16_t(top), int16_t(left), int16_t(top + kToolHeight), int16_t(left + kToolWidth)};
+    VFormObject_Plugin* area = addextwind(command->fName, rect, command->fName, 8, 1, 0);
+    if (area != nullptr)
+        plugins_CountToolWindow();
+    return area;
+}
 
 bool plugins_CloseExternalWindow(int32_t inReference)
 {

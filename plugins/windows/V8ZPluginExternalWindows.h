@@ -33,6 +33,13 @@ VJSONForm* CreateExternalWindowForm(V8ZDatabase* inDatabase, const VString& inKi
 VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRect, const VString& inTitle,
                                int32_t inWindowKind, uint32_t inOptions, int32_t inLevel);
 
+// Opens the tool window of plug-in command inCommand (its number in the
+// application's list): an external window of 350 by 220 titled with the
+// command's name, cascading by 20 points for each tool window opened since
+// the plug-ins were loaded, kept on the main screen's working area. Null
+// for a number that names no plug-in command or a window not made.
+VFormObject_Plugin* plugins_OpenToolWindow(int32_t inCommand);
+
 // Closes the external window of the calling process whose reference it is;
 // false when there is none.
 bool plugins_CloseExternalWindow(int32_t inReference);

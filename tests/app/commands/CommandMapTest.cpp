@@ -124,6 +124,8 @@ TEST_F(CommandMapTest, MenuSelectionToCommand)
 {
     ThreeLocal recent;
     fMap.SetRecentDatabases(&recent);
+    // The plug-ins have one command, number 7.
+    fMap.SetPluginCommandFinder([](const VString& inName) { return inName.ToStdString() == "%Tool" ? 7 : 0; });
     struct Row {
         const char* fCommandID;
         bool fHostDatabase;
@@ -143,6 +145,8 @@ TEST_F(CommandMapTest, MenuSelectionToCommand)
         {"SelectWindow7", false, FourCC("WSEL"), 7, 0},
         {"Macro1", false, FourCC("mEXM"), 1, 0},
         {"ExtraHelpFiles5", false, FourCC("HELP"), 5, 0},
+        {"ExtraTools_%Tool", false, FourCC("OpTl"), 7, 0},
+        {"ExtraTools_%Other", false, 0, 0, 0},   // no such plug-in command
         {"Nothing", false, 0, 0, 0},
     };
     for (const Row& r : rows) {

@@ -693,6 +693,9 @@ struct ExternalWindowRun {
     bool fGoneAfterClose = false;
     int16_t fSecondCloseError = 0;
     std::string fTitle, fEmptyTitle;
+    std::vector<std::string> fTools;
+    bool fNoTool = false;
+    std::string fSizes;
 };
 ExternalWindowRun sExternal;
 V8ZDatabase* sExternalDatabase = nullptr;
@@ -705,6 +708,11 @@ void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
         addextwind(VString("%AP_Area"), V8ZLegacyRect{100, 100, 300, 400}, VString("Tools"), 8, 1, 0);
     sExternal.fOpened = area != nullptr;
     sExternal.fReference = area != nullptr ? area->GetPrivateData() : 0;
+    if (area != nullptr) {
+        // The window keeps the rectangle asked for, not the form's size.
+        const VRect content = findextwindarea(processid(), int32_t(sExternal.fReference)).GetContentRect();
+        sExternal.fSizes = std::to_string(int(content.width)) + "x" + std::to_string(int(content.height));
+    }
     sExternal.fFound = !findextwindarea(processid(), int32_t(sExternal.fReference)).IsNull();
     sExternal.fFoundElsewhere = !findextwindarea(processid() + 1, int32_t(sExternal.fReference)).IsNull();
     sExternal.fUnknownKindRefused =
@@ -727,6 +735,20 @@ void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
     again.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
     entreeexterne(-cbCloseExternalWindow, &again);
     sExternal.fSecondCloseError = again.error;
+    // Tool windows of the area command (number 1) cascade; a number that
+    // names no command opens none.
+    (void)plugins_BuildExtraToolsMenu(nullptr, nullptr);
+    for (int i = 0; i < 2; ++i)
+        if (VFormObject_Plugin* tool = plugins_OpenToolWindow(1)) {
+            const VWindow window = findextwindarea(processid(), int32_t(tool->GetPrivateData()));
+            const VRect bounds = window.GetContentRect();
+            sExternal.fTools.push_back(window.GetTitle().ToStdString() + "@" + std::to_string(int(bounds.x)) + "," +
+                                       std::to_string(int(bounds.width)) + "x" + std::to_string(int(bounds.height)));
+            parm close{};
+            close.handle = reinterpret_cast<void*>(intptr_t(tool->GetPrivateData()));
+            entreeexterne(-cbCloseExternalWindow, &close);
+        }
+    sExternal.fNoTool = plugins_OpenToolWindow(99) == nullptr;
     sExternal.fDone = true;
 }
 
@@ -760,6 +782,17 @@ TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
     EXPECT_TRUE(sExternal.fFound);
     EXPECT_FALSE(sExternal.fFoundElsewhere) << "another process does not see it";
     EXPECT_TRUE(sExternal.fUnknownKindRefused);
+    EXPECT_EQ(sExternal.fSizes, "300x200");
+    EXPECT_EQ(sExternal.fTools.size(), 2u);
+    if (sExternal.fTools.size() == 2) {
+        EXPECT_EQ(sExternal.fTools[0].substr(0, sExternal.fTools[0].find('@')), "%AP_Area");
+        const auto x = [](const std::string& inTool) {
+            return std::stoi(inTool.substr(inTool.find('@') + 1, inTool.find(',') - inTool.find('@') - 1));
+        };
+        EXPECT_EQ(x(sExternal.fTools[1]) - x(sExternal.fTools[0]), 20) << "the second cascades";
+        EXPECT_NE(sExternal.fTools[0].find(",350x220"), std::string::npos) << sExternal.fTools[0];
+    }
+    EXPECT_TRUE(sExternal.fNoTool);
     EXPECT_EQ(sExternal.fTitle, "Palette");
     EXPECT_EQ(sExternal.fEmptyTitle, " ");
     EXPECT_EQ(sExternal.fCloseError, 0);
