@@ -407,7 +407,7 @@ void VGridColumn::Duplicate(const VGridColumn& inOther)
 
 ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
-    outKind = VString("column");
+    outKind = G::column.GetKeyString();
     if (!ioBag.SetString(G::object_name, fName))
         return ovak::VE_MEMORY_FULL;
     ovak::VError err = VGridData::SaveDataToBagElement(fData.Get(), G::datasource, ioBag);

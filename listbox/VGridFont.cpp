@@ -83,7 +83,7 @@ ovak::VError VGridFont::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind
     G::vertical_alignment.Set(&ioBag, fVAlign);
     if (!AddColorElement(ioBag, G::dynColor, fColor))
         return ovak::VE_MEMORY_FULL;
-    outKind = ovak::VString("font");
+    outKind = G::font.GetKeyString();
     return ovak::VE_OK;
 }
 
@@ -118,7 +118,7 @@ ovak::VError VGridColor::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKin
 {
     if (!AddColorElement(ioBag, G::even_ovak, fEven) || !AddColorElement(ioBag, G::odd_ovak, fOdd))
         return ovak::VE_MEMORY_FULL;
-    outKind = ovak::VString("back_color");
+    outKind = G::back_color.GetKeyString();
     return ovak::VE_OK;
 }
 

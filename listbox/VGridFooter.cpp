@@ -201,7 +201,7 @@ void VGridFooter::Duplicate(const VGridFooter& inOther)
 
 ovak::VError VGridFooter::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
-    outKind = VString("footer");
+    outKind = G::footer.GetKeyString();
     if (!ioBag.SetString(G::object_name, GetName()))
         return ovak::VE_MEMORY_FULL;
     G::footercontent.Set(&ioBag, fContentType);

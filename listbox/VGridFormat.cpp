@@ -113,7 +113,7 @@ ovak::VError VGridFormat::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKi
     G::truncate_with_ellipsis.Set(&ioBag, fEllipsis);
     G::storewithdefault.Set(&ioBag, fStoreWithDefault);
     G::isPassword.Set(&ioBag, fPassword);
-    outKind = ovak::VString("format");
+    outKind = G::format.GetKeyString();
     return ovak::VE_OK;
 }
 

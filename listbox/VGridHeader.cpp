@@ -103,7 +103,7 @@ void VGridHeader::Duplicate(const VGridHeader& inOther)
 
 ovak::VError VGridHeader::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
-    outKind = VString("header");
+    outKind = G::header.GetKeyString();
     if (!ioBag.SetString(G::object_name, GetName()) || !ioBag.SetString(G::title, fTitle))
         return ovak::VE_MEMORY_FULL;
     ovak::VError err = SaveVariable(ioBag);

@@ -301,7 +301,7 @@ void VGridListDataProvider::Duplicate(const VGridListDataProvider& inOther)
 
 ovak::VError VGridListDataProvider::SaveToBag(ovak::VValueBag& ioBag, VString& outKind) const
 {
-    outKind = VString("list_data_provider");
+    outKind = G::list_data_provider.GetKeyString();
     G::choice_list.Set(&ioBag, fChoice.fNumber);
     G::required_list.Set(&ioBag, fRequired.fNumber);
     G::choice_list_savemode.Set(&ioBag, int16_t(fSaveMode));

@@ -41,7 +41,7 @@ const VString kGeoFooterHidden("lb_footerhidden");
 
 void VGridView::_SaveGridSettingsToBag(VValueBag& ioBag, VString& outKind) const
 {
-    outKind = VString("grid");
+    outKind = G::grid.GetKeyString();
     struct Line {
         const ovak::StPackedDictionaryKey* key;
         bool visible;
@@ -80,7 +80,7 @@ void VGridView::_LoadGridSettingsFromBag(const VValueBag& inBag)
 
 ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
-    outKind = VString("view");
+    outKind = G::view.GetKeyString();
     if (!ioBag.SetLong(G::bag_version, 1) || !ioBag.SetLong(G::columns, GetColumnCount()))
         return ovak::VE_MEMORY_FULL;
     G::fixed_columns.Set(&ioBag, fFixedColumnCount);

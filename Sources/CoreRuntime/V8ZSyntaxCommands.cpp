@@ -276,9 +276,11 @@ void do_DataSourceGetValue(runtime8zLink* inLink)
         int16_t length = 0;
         (void)ReportDataSourceError(inLink->fBlock, error, source->GetValueKind(length), false, 0);
     }
+    // The cell is a shallow copy of what the source holds (a variable's own
+    // value, an expression's kept result): the result gets a copy of its
+    // own, and the source keeps its storage.
     if (inLink->fResult != nullptr)
         (void)DataSourceSetValue(inLink->fResult, &value, false, 4);
-    DisposeCV(&value);
     source->Release();
 }
 

@@ -285,7 +285,7 @@ VValueBag* VJSONForm::CreateObjGridFontBag(const VJSONObject* inJSON, const VJSO
     if (align.IsString())
         G::SetForced(bag, G::vertical_alignment, GetObjGridAlignStyle(align));
     Bag colour(CreateObjGridColorBag(inJSON, K::stroke, V8ZColor::sAutomaticLineColor, inFallback), false);
-    Add(bag, VValueBag::StKey("dynColor"), colour.Get());
+    Add(bag, G::dynColor, colour.Get());
     return bag;
 }
 
@@ -618,7 +618,7 @@ VValueBag* VJSONForm::CreateObjGridViewBag(const VJSONObject* inListbox, int inK
     G::SetForced(display.Get(), G::has_headers, true);
     if (BoolOf(inListbox, K::showHeaders, flag))
         G::SetForced(display.Get(), G::show_headers, flag);
-    (void)display->SetBool(VValueBag::StKey("has_footers"), true);
+    G::SetForced(display.Get(), G::has_footers, true);
     G::SetForced(display.Get(), G::show_footers, BoolOf(inListbox, K::showFooters, flag) && flag);
     Bag headers(CreateObjGridHeightBag(Property(inListbox, L::headerHeight)), false);
     Bag footers(CreateObjGridHeightBag(Property(inListbox, L::footerHeight)), false);
@@ -730,8 +730,8 @@ VValueBag* VJSONForm::CreateObjGridBag(const VString& inName, const VJSONObject*
     Bag view(CreateObjGridViewBag(inListbox, kind, ioTrees), false);
 
     Add(bag, G::rows_heights_array, rowsHeights.Get());
-    Add(bag, VValueBag::StKey("automaticMin"), automaticMin.Get());
-    Add(bag, VValueBag::StKey("automaticMax"), automaticMax.Get());
+    Add(bag, G::automaticMin, automaticMin.Get());
+    Add(bag, G::automaticMax, automaticMax.Get());
     if (kind == kGrid_CurrentSelection || kind == kGrid_NamedSelection)
         Add(bag, G::database, database.Get());
     else if (kind == kGrid_Collection)

@@ -284,6 +284,42 @@ TEST_F(FormCommands, PropertiesKeepOnlyWhatTheyAccept)
     EXPECT_EQ(fHarness.Real("vBorder"), 2);
 }
 
+// Each kind of object a form defines reports its own object type, the
+// entries, pictures, lists, web areas and combo boxes among them.
+TEST_F(FormCommands, EveryKindOfObjectReportsItsObjectType)
+{
+    struct Case {
+        const char* fType;   // the object's "type" in the form, also its name
+        int fExpected;
+    } kCases[] = {
+        {"text", 1},           {"input", 3},    {"button", 15},     {"checkbox", 25},  {"radio", 22},
+        {"dropdown", 12},      {"combo", 11},   {"groupBox", 30},   {"rectangle", 31}, {"line", 32},
+        {"oval", 34},          {"picture", 2},  {"webArea", 40},    {"list", 6},       {"progress", 27},
+        {"ruler", 29},         {"stepper", 29}, {"buttonGrid", 20}, {"splitter", 36},  {"picturePopup", 14},
+        {"pictureButton", 19},
+    };
+    std::string objects;
+    int top = 0;
+    for (const Case& c : kCases) {
+        objects += std::string(objects.empty() ? "" : ",") + "\"o" + c.fType + "\":{\"type\":\"" + c.fType +
+                   "\",\"left\":10,\"top\":" + std::to_string(top) + ",\"width\":60,\"height\":20}";
+        top += 25;
+    }
+    VJSONValue definition;
+    ASSERT_EQ(
+        VJSONImporter::ParseString(VString(("{\"pages\":[null,{\"objects\":{" + objects + "}}]}").c_str()), definition),
+        VE_OK);
+    VRefPtr<VJSONForm> json =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Kinds"), nullptr, definition.GetObject()));
+    VFormContext_runtime form(nullptr, nullptr, &fHarness.Context());
+    ASSERT_TRUE(form.LoadForm(json.Get()));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fType);
+        ASSERT_NE(form.FindObjectByName(VString((std::string("o") + c.fType).c_str())), nullptr);
+        ASSERT_EQ(RunInForm(std::string("vType:=Object get type(*;\"o") + c.fType + "\")", &form), 0);
+        EXPECT_EQ(fHarness.Real("vType"), c.fExpected);
+    }
+}
 TEST_F(FormCommands, ActionsByNameOrLegacyCode)
 {
     ASSERT_EQ(RunInForm("Object set action(*;\"bPlain\";\"cancel\")\nvName1:=Object get action ex(*;\"bPlain\")\n"

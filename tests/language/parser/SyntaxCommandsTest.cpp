@@ -217,4 +217,40 @@ TEST(SyntaxDataSources, ExpressionsAreReadWrittenAndStamped)
     EXPECT_NE(h.Run("_8Z SET DATASOURCE VALUE(\"vX+1\";1)"), 0);
 }
 
+// Reading a source leaves its value where it is: a text, a BLOB, an array
+// element and a computed text read twice each, and the variables they
+// come from still hold their values afterwards (reading once freed the
+// variable's storage).
+TEST(SyntaxDataSources, ReadingAValueLeavesItsVariableWhole)
+{
+    interp_test::Harness h;
+    ASSERT_EQ(h.Run("vText:=\"a longer text than fits inline\"\nDeclare blob(vBlob)\nSet blob length(vBlob;40;65)\n"
+                    "Declare text array(aT;2)\naT{2}:=\"second element of the array\""),
+              0);
+    const struct {
+        const char* fSource;
+        const char* fShown;
+    } kCases[] = {
+        {"vText", "a longer text than fits inline"},
+        {"aT{2}", "second element of the array"},
+        {"vText+vText", "a longer text than fits inlinea longer text than fits inline"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fSource);
+        const std::string quoted = std::string("\"") + c.fSource + "\"";
+        ASSERT_EQ(h.Run("vOne:=_8Z Get datasource value(" + quoted + ")\nvTwo:=_8Z Get datasource value(" + quoted +
+                        ")\nvText:=vText\naT{2}:=aT{2}"),
+                  0);
+        EXPECT_EQ(h.Text("vOne"), c.fShown);
+        EXPECT_EQ(h.Text("vTwo"), c.fShown);
+        EXPECT_EQ(h.Text("vText"), "a longer text than fits inline");
+    }
+    ASSERT_EQ(h.Run("vB1:=_8Z Get datasource value(\"vBlob\")\nvB2:=_8Z Get datasource value(\"vBlob\")\n"
+                    "vSize:=Blob length(vBlob)\nvByte:=vBlob{39}\nvCopied:=Blob length(vB2)"),
+              0);
+    EXPECT_EQ(h.Real("vSize"), 40);
+    EXPECT_EQ(h.Real("vByte"), 65);
+    EXPECT_EQ(h.Real("vCopied"), 40);
+}
+
 }  // namespace
