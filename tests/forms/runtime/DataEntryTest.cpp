@@ -2472,7 +2472,10 @@ const char* kLongListForm = R"({"pages": [null, {"objects": {
   "lb": {"type": "listbox", "left": 10, "top": 10, "width": 160, "height": 200, "dataSource": "aSel",
          "rowHeight": "20px", "headerHeight": "20px", "scrollbarHorizontal": "hidden",
          "columns": [{"name": "cRow", "dataSource": "aRows", "width": 140, "header": {"text": "Row"}}]},
-  "colour": {"type": "dropdown", "left": 200, "top": 10, "width": 100, "height": 22, "dataSource": "aColours"}
+  "colour": {"type": "dropdown", "left": 200, "top": 10, "width": 100, "height": 22, "dataSource": "aColours"},
+  "short": {"type": "listbox", "left": 320, "top": 10, "width": 100, "height": 100, "dataSource": "aShort",
+            "rowHeight": "20px", "headerHeight": "20px",
+            "columns": [{"name": "cShort", "dataSource": "aColours", "width": 80}]}
 }}]})";
 const char* kLongListSetup = "vEvents:=\"\"\nDeclare text array(aRows;40)\nFor ($i;1;40)\n"
                              "aRows{$i}:=\"row \"+Value to text($i)\nEnd for\nDeclare text array(aColours;3)\n"
@@ -2481,23 +2484,45 @@ const char* kLongListSetup = "vEvents:=\"\"\nDeclare text array(aRows;40)\nFor (
 }   // namespace
 
 // A list box whose rows do not all fit and that names no vertical scroll
-// bar mode gets the automatic one: the bar shows, the wheel scrolls to the
-// end, and there the last row lies whole inside the list.
+// bar mode gets the automatic one: the bar shows at the right of its rows
+// (one whose rows fit shows none), a press below its thumb shows the next
+// page, its thumb dragged to the bottom the last rows, the wheel scrolls to
+// the end, and there the last row lies whole inside the list.
 TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
 {
+    namespace fs = std::filesystem;
+    const fs::path shot = fs::temp_directory_path() / ("ovak-list-bar-" + std::to_string(::getpid()) + ".png");
     Session s;
     s.fForm = kLongListForm;
     s.fSetup = kLongListSetup;
-    int32_t mode = -1, topBefore = 0, topAfter = 0;
-    bool lastInside = false;
+    int32_t mode = -1, topBefore = 0, topAfter = 0, topAfterPage = 0, topAfterDrag = 0;
+    bool lastInside = false, barShown = false, shortBar = true;
+    VRect bar;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        auto* fits =
+            entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("short"))) : nullptr;
         ASSERT_NE(grid, nullptr);
+        ASSERT_NE(fits, nullptr);
         ASSERT_NE(grid->GetGridView(), nullptr);
         mode = int32_t(grid->GetGridView()->GetVScrollBarMode());
+        barShown = grid->ShowsVerticalScrollBar();
+        shortBar = fits->ShowsVerticalScrollBar();
+        bar = grid->GetVerticalScrollBarRect();
+        VWindowServer::Get().Update(w);
+        EXPECT_TRUE(VWindowServer::Get().TakeScreenshot(w, shot));
         topBefore = grid->GetTopRow();
+        // Nine rows show of 40: a page down, then the thumb to the bottom.
+        d.Click(w, {162, 150});
+        Pass();
+        topAfterPage = grid->GetTopRow();
+        d.Drag(w, {162, 90}, {162, 209});
+        Pass();
+        topAfterDrag = grid->GetTopRow();
+        d.Drag(w, {162, 190}, {162, 20});
+        Pass();
         for (int i = 0; i < 20; ++i) {
             (void)d.Wheel(w, {60, 100}, 0, -3);   // turned down
             Pass();
@@ -2512,7 +2537,23 @@ TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
     };
     Run(s);
     EXPECT_EQ(mode, int32_t(kGridScrollBar_Auto));
+    EXPECT_TRUE(barShown);
+    EXPECT_FALSE(shortBar);
+    EXPECT_EQ(bar, (VRect{155, 30, 15, 180}));
+    // The drawn bar: its track, and its thumb at the top.
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    auto pixel = [&](int inX, int inY) {
+        const unsigned char* row = cairo_image_surface_get_data(image) + inY * cairo_image_surface_get_stride(image);
+        return *reinterpret_cast<const uint32_t*>(row + inX * 4) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(pixel(162, 40), 0xA0A0A0u);    // the thumb
+    EXPECT_EQ(pixel(156, 150), 0xECECECu);   // the track
+    cairo_surface_destroy(image);
+    fs::remove(shot);
     EXPECT_EQ(topBefore, 1);
+    EXPECT_EQ(topAfterPage, 10);
+    EXPECT_EQ(topAfterDrag, 32);   // the last row shows whole at the bottom
     EXPECT_GT(topAfter, 30);
     EXPECT_TRUE(lastInside);
 }
