@@ -2754,11 +2754,13 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsEachViewTheWayItIsTurned)
             const double start = view.fPosition();
             xvfb::Run({"xdotool", "click", "5"}, &status);
             EXPECT_EQ(status, 0);
-            (void)serve([&] { return view.fPosition() != start; });
+            // A wheel turned the wrong way moves nothing: a few hundred
+            // rounds are plenty.
+            (void)serve([&] { return view.fPosition() != start; }, 300);
             view.fDown = view.fPosition() - start;
             xvfb::Run({"xdotool", "click", "4"}, &status);
             EXPECT_EQ(status, 0);
-            (void)serve([&] { return view.fPosition() == start; });
+            (void)serve([&] { return view.fPosition() == start; }, 300);
             view.fUp = view.fPosition() - start;
         }
         d.Key(kEscape, 0, VString(), w);
