@@ -2593,7 +2593,7 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
     s.fAfter = "vChosen:=aColours{aColours}";
     s.fRead = {"vChosen"};
     int32_t topDown = 0, topUp = 0, chosen = -2;
-    bool listClosed = false, closedByEscape = false;
+    bool listClosed = false, closedByEscape = false, focusBefore = false, focusAfter = false;
     s.fPlay = [&](VGuiDriver&, VWindow w) {
         ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
         (void)serve([] { return false; }, 20);
@@ -2649,6 +2649,14 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
         closedByEscape = dropDown != nullptr &&
                          (dropDown->GetDropDown() == nullptr || !dropDown->GetDropDown()->IsDropped()) &&
                          dropDown->GetSelectedIndex() == 1;
+        // The next click goes where it is made: the list box takes the
+        // focus from the drop-down.
+        focusBefore = entry->GetFocus() == dropDown;
+        const VPoint row = w.LocalToGlobal({60, 45});
+        xvfb::Run(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(row.x)), std::to_string(int(row.y)), "click", "1"},
+            &status);
+        focusAfter = serve([&] { return entry->GetFocus() == grid; }, 300);
         xvfb::Run({"xdotool", "windowfocus", "--sync", xid}, &status);
         xvfb::Run({"xdotool", "key", "Return"}, &status);
         ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
@@ -2659,6 +2667,8 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
     EXPECT_TRUE(listClosed);
     EXPECT_EQ(chosen, 1);   // "green"
     EXPECT_TRUE(closedByEscape);
+    EXPECT_TRUE(focusBefore);
+    EXPECT_TRUE(focusAfter);
     EXPECT_EQ(s.fValues["vChosen"], "green");
     SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
     server.Reset();
