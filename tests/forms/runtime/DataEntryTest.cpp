@@ -2498,6 +2498,7 @@ TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
     s.fForm = kLongListForm;
     s.fSetup = kLongListSetup;
     int32_t mode = -1, topBefore = 0, topAfter = 0, topAfterPage = 0, topAfterDrag = 0;
+    double scrolledSideways = -1;
     bool lastInside = false, barShown = false, shortBar = true;
     VRect bar;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
@@ -2523,6 +2524,13 @@ TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
         d.Drag(w, {162, 90}, {162, 209});
         Pass();
         topAfterDrag = grid->GetTopRow();
+        // Sideways, a column wider than the list scrolls up to the bar's
+        // left.
+        grid->GetColumn(1)->SetWidth(300);
+        (void)grid->DoScrollWheel(-1000, 0);
+        scrolledSideways = grid->GetHorizontalScroll();
+        (void)grid->DoScrollWheel(1000, 0);
+        grid->GetColumn(1)->SetWidth(140);
         d.Drag(w, {162, 190}, {162, 20});
         Pass();
         for (int i = 0; i < 20; ++i) {
@@ -2556,6 +2564,7 @@ TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
     EXPECT_EQ(topBefore, 1);
     EXPECT_EQ(topAfterPage, 10);
     EXPECT_EQ(topAfterDrag, 32);   // the last row shows whole at the bottom
+    EXPECT_EQ(scrolledSideways, 300 - (160 - 15));
     EXPECT_GT(topAfter, 30);
     EXPECT_TRUE(lastInside);
 }
