@@ -45,6 +45,7 @@ struct listboxobj;
 namespace ovak {
 class IScrollable;
 class VScrap;
+class VScrollBar;
 class VValueSingle;
 class VGraphicContext;
 class VColor;
@@ -590,6 +591,12 @@ public:
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // Whether the rows do not all fit the body.
     bool HasMoreRowsThanShown() const { return GetDataRowCount() > GetVisibleRowCount(); }
+    // The vertical scroll bar shows when its mode says so, or in the
+    // automatic mode while rows lie below the body; it lies at the right
+    // of the body, under the headers, and takes the presses there: above
+    // or below its thumb a page, on the thumb a drag until the release.
+    bool ShowsVerticalScrollBar() const;
+    ovak::VRect GetVerticalScrollBarRect() const;
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);
@@ -1155,6 +1162,13 @@ private:
     // the mouse moves until the release, from its width at the press.
     int32_t fSizingColumn = 0;
     std::unique_ptr<VGridColumnSizer> fSizer;   // while a border is dragged
+    // The vertical bar as it stands now (range, page and thumb from the
+    // rows), and the one whose thumb is dragged until the release.
+    void _SetUpVerticalScrollBar(ovak::VScrollBar& ioBar) const;
+    bool _PressVerticalScrollBar(const ovak::VPoint& inLocal);
+    void _TrackVerticalScrollBar(const ovak::VPoint& inLocal, bool inRelease);
+    void _ScrollRowsBy(ovak::EScrollUnit inUnit, int32_t inRows);
+    std::unique_ptr<ovak::VScrollBar> fDraggedBar;
     // The header icons, built again when their source or name changes.
     struct HeaderIcon {
         uint8_t fSource = 0;

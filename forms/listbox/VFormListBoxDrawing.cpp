@@ -31,6 +31,7 @@
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VScrollView.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VPictureValue.h"
 
@@ -516,8 +517,12 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         x += column->GetWidth();
     }
     x -= fScrollX;
-    if (!IsFakeColumnHidden() && x < rect.x + rect.width)
-        (fScrollX > 0 ? scrolled : columns).push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
+    // The vertical bar takes the right of the body: the filler column
+    // ends at its left.
+    const VRect bar = GetVerticalScrollBarRect();
+    const double cellsRight = rect.x + rect.width - bar.width;
+    if (!IsFakeColumnHidden() && x < cellsRight)
+        (fScrollX > 0 ? scrolled : columns).push_back({GetColumnCount() + 1, x, cellsRight - x});
     double y = rect.y + headerHeight;
     // A hierarchy's shown grid rows: its breaks and its data rows.
     for (int32_t row = std::max(1, fTopRow); IsHierarchical() && row <= GetGridRowCount() && y < bodyBottom; ++row) {
@@ -549,6 +554,15 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         (void)ioContext.RestoreContext();
     }
     DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
+    if (!bar.IsEmpty()) {
+        VScrollBar drawn(bar, false);
+        _SetUpVerticalScrollBar(drawn);
+        ioContext.SaveContext();
+        ioContext.Translate(bar.x, bar.y);
+        ioContext.ClipRect(drawn.GetLocalBounds());
+        drawn.DrawSelf(ioContext, VRegion(drawn.GetLocalBounds()));
+        (void)ioContext.RestoreContext();
+    }
     if (footerHeight > 0) {
         (void)ioContext.RestoreContext();
         // The footers' grid lines in the grid's colours, the horizontal one

@@ -11,6 +11,7 @@
 #include "listbox/VGridView.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/gui/VCursor.h"
+#include "platform/gui/VScrollView.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -40,6 +41,10 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
         return;
     if (fSizingColumn != 0) {
         _TrackColumnSize(inLocal);
+        return;
+    }
+    if (fDraggedBar) {
+        _TrackVerticalScrollBar(inLocal, false);
         return;
     }
     _ShowResizeCursor(IsOverColumnSeparator(inLocal));
@@ -98,6 +103,95 @@ bool VFormListBox::DoScrollWheel(const VPoint& inLocal, double inDeltaX, double 
         return true;
     }
     return DoScrollWheel(inDeltaX, inDeltaY);
+}
+
+bool VFormListBox::ShowsVerticalScrollBar() const
+{
+    // Printed rows go on over the pages: print shows no bar.
+    const VFormContext* context = GetFormContext();
+    if (!fView || (context != nullptr && context->IsPrinting()))
+        return false;
+    switch (fView->GetVScrollBarMode()) {
+        case kGridScrollBar_Shown:
+            return true;
+        case kGridScrollBar_Auto:
+            return HasMoreRowsThanShown();
+        default:
+            return false;
+    }
+}
+
+VRect VFormListBox::GetVerticalScrollBarRect() const
+{
+    if (!ShowsVerticalScrollBar())
+        return VRect{};
+    const VRect rect = GetViewRect(-1);
+    const double top = HeaderHeight();
+    const double height = std::max(0.0, rect.height - top - FooterHeight());
+    const double width = std::min(VScrollBar::kThickness, rect.width);
+    return VRect{rect.x + rect.width - width, rect.y + top, width, height};
+}
+
+void VFormListBox::_SetUpVerticalScrollBar(VScrollBar& ioBar) const
+{
+    // Its values are top rows: from the first to the last that still
+    // shows the last row whole; a page is the rows the body shows.
+    ioBar.SetRange(1, std::max(1, _LastTopRow()), GetVisibleRowCount());
+    ioBar.SetValue(std::max(1, fTopRow), false);
+}
+
+void VFormListBox::_ScrollRowsBy(EScrollUnit inUnit, int32_t inRows)
+{
+    if (inRows == 0)
+        return;
+    // Linked list boxes scroll together.
+    if (fLinkManager != nullptr)
+        fLinkManager->Scroll(inUnit, 0, inRows);
+    else
+        ScrollLinked(inUnit, 0, inRows);
+}
+
+bool VFormListBox::_PressVerticalScrollBar(const VPoint& inLocal)
+{
+    const VRect place = GetVerticalScrollBarRect();
+    if (place.IsEmpty() || !place.Contains(inLocal))
+        return false;
+    auto bar = std::make_unique<VScrollBar>(place, false);
+    _SetUpVerticalScrollBar(*bar);
+    const VRect thumb = bar->GetThumbRect();
+    const double at = inLocal.y - place.y;
+    if (thumb.IsEmpty())
+        return true;
+    const int32_t before = fTopRow;
+    if (at < thumb.y)
+        _ScrollRowsBy(kScrollUnit_Page, -1);
+    else if (at >= thumb.GetBottom())
+        _ScrollRowsBy(kScrollUnit_Page, 1);
+    else {
+        (void)bar->DoMouseDown(VPoint{inLocal.x - place.x, at}, VMouseInfo{});
+        fDraggedBar = std::move(bar);
+    }
+    if (fTopRow != before)
+        SendEvent(59);   // onScroll: the user scrolled
+    return true;
+}
+
+void VFormListBox::_TrackVerticalScrollBar(const VPoint& inLocal, bool inRelease)
+{
+    if (!fDraggedBar)
+        return;
+    const VRect place = fDraggedBar->GetBounds();
+    const VPoint local{inLocal.x - place.x, inLocal.y - place.y};
+    if (inRelease)
+        fDraggedBar->DoMouseUp(local, VMouseInfo{});
+    else
+        fDraggedBar->DoMouseMove(local, VMouseInfo{});
+    const int32_t before = fTopRow;
+    _ScrollRowsBy(kScrollUnit_Line, int32_t(std::lround(fDraggedBar->GetValue())) - std::max(1, fTopRow));
+    if (fTopRow != before)
+        SendEvent(59);
+    if (inRelease)
+        fDraggedBar.reset();
 }
 
 bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)

@@ -49,7 +49,11 @@ double VFormListBox::_LockedWidth() const
     return width;
 }
 
-double VFormListBox::_ScrollingViewWidth() const { return std::max(0.0, GetViewRect(-1).width - _LockedWidth()); }
+// The vertical bar takes its room from the scrolling columns.
+double VFormListBox::_ScrollingViewWidth() const
+{
+    return std::max(0.0, GetViewRect(-1).width - _LockedWidth() - GetVerticalScrollBarRect().width);
+}
 
 double VFormListBox::_ColumnLeft(int32_t inColumn) const
 {

@@ -48,6 +48,11 @@ bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& in
     }
     if (inEvent.GetSubKind() != kEventSub_MouseDown)
         return false;
+    // A press on the vertical scroll bar scrolls the rows, nothing else.
+    if (!inEvent.IsContextualClick() && _PressVerticalScrollBar(inLocal)) {
+        fLastPressValid = false;
+        return true;
+    }
     // A press inside the cell editor goes to the editor alone.
     VRect edited;
     if (fCellEditor && IsCurEdited() && GetCellRect(fFocusedColumn, fFocusedRow, edited) == kGridCtl_Done &&
@@ -553,6 +558,10 @@ void VFormListBox::_TrackColumnSize(const VPoint& inLocal)
 void VFormListBox::DoMouseUp(const VPoint& inLocal)
 {
     fLastMouse = inLocal;
+    if (fDraggedBar) {
+        _TrackVerticalScrollBar(inLocal, true);
+        return;
+    }
     if (fSizingColumn != 0) {
         _TrackColumnSize(inLocal);
         const int32_t sized = fSizingColumn;

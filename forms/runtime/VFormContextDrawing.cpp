@@ -34,14 +34,6 @@ const VColor kEntryFrame(128, 128, 128);
 const VColor kWebAreaBackground(255, 255, 255);
 const VColor kText(0, 0, 0);
 
-VString DefinitionText(const VFormObject_runtime& inObject)
-{
-    VString text;
-    if (const VJSONObject* definition = inObject.GetDefinition())
-        (void)definition->GetPropertyAsString(VString("text"), text);
-    return text;
-}
-
 bool IsRecordHidden(const VFormObject_runtime& inObject)
 {
     obj** record = inObject.GetRecord();
@@ -266,31 +258,14 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
             record->picture->Draw(ioContext, rect, false);
         return;
     }
-    const lienobj* active = inObject.GetActiveRecord();
     // The other controls (indicators, rulers, menus, tabs, ...) draw
-    // themselves through their description by kind.
+    // themselves through their description by kind: each control has this
+    // one drawing, in the window, in a screenshot and in print.
     if (auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
-        control != nullptr && active != nullptr && !inObject.IsButton() && VI_Manager::GetScreenHandler() != nullptr) {
+        control != nullptr && inObject.GetActiveRecord() != nullptr && VI_Manager::GetScreenHandler() != nullptr) {
         control->Paint(&ioContext, IsPrinting());
         return;
     }
-    VIObj description;
-    description.SetVRect(rect);
-    description.SetFormObject(&inObject);
-    if (active != nullptr && inObject.IsButton()) {
-        static constexpr uint16_t kKinds[] = {kVI_PushButton, kVI_CheckBox, kVI_Radio};
-        static constexpr int8_t kTypes[] = {2, 4, 3};
-        const int index = std::clamp(int(active->controlKind) - 2, 0, 2);
-        description.fKind = kKinds[index];
-        description.fObjectType = kTypes[index];
-        description.fTitle = DefinitionText(inObject);
-    } else {
-        return;
-    }
-    description.fFlags |= kVI_FlagEnabled;
-    saisierec* entry = GetZ();
-    const VI_ActivateState state = entry == nullptr || WindowLooksActive() ? 1 : 2;
-    description.VIDraw(&ioContext, state);
 }
 
 void VFormContext_runtime::BeginPaint(VGraphicContext* inContext)

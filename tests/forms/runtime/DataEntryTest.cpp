@@ -51,6 +51,8 @@
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/objects/framed/VTreeViewArea.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
@@ -2472,7 +2474,10 @@ const char* kLongListForm = R"({"pages": [null, {"objects": {
   "lb": {"type": "listbox", "left": 10, "top": 10, "width": 160, "height": 200, "dataSource": "aSel",
          "rowHeight": "20px", "headerHeight": "20px", "scrollbarHorizontal": "hidden",
          "columns": [{"name": "cRow", "dataSource": "aRows", "width": 140, "header": {"text": "Row"}}]},
-  "colour": {"type": "dropdown", "left": 200, "top": 10, "width": 100, "height": 22, "dataSource": "aColours"}
+  "colour": {"type": "dropdown", "left": 200, "top": 10, "width": 100, "height": 22, "dataSource": "aColours"},
+  "short": {"type": "listbox", "left": 320, "top": 10, "width": 100, "height": 100, "dataSource": "aShort",
+            "rowHeight": "20px", "headerHeight": "20px",
+            "columns": [{"name": "cShort", "dataSource": "aColours", "width": 80}]}
 }}]})";
 const char* kLongListSetup = "vEvents:=\"\"\nDeclare text array(aRows;40)\nFor ($i;1;40)\n"
                              "aRows{$i}:=\"row \"+Value to text($i)\nEnd for\nDeclare text array(aColours;3)\n"
@@ -2481,23 +2486,53 @@ const char* kLongListSetup = "vEvents:=\"\"\nDeclare text array(aRows;40)\nFor (
 }   // namespace
 
 // A list box whose rows do not all fit and that names no vertical scroll
-// bar mode gets the automatic one: the bar shows, the wheel scrolls to the
-// end, and there the last row lies whole inside the list.
+// bar mode gets the automatic one: the bar shows at the right of its rows
+// (one whose rows fit shows none), a press below its thumb shows the next
+// page, its thumb dragged to the bottom the last rows, the wheel scrolls to
+// the end, and there the last row lies whole inside the list.
 TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
 {
+    namespace fs = std::filesystem;
+    const fs::path shot = fs::temp_directory_path() / ("ovak-list-bar-" + std::to_string(::getpid()) + ".png");
     Session s;
     s.fForm = kLongListForm;
     s.fSetup = kLongListSetup;
-    int32_t mode = -1, topBefore = 0, topAfter = 0;
-    bool lastInside = false;
+    int32_t mode = -1, topBefore = 0, topAfter = 0, topAfterPage = 0, topAfterDrag = 0;
+    double scrolledSideways = -1;
+    bool lastInside = false, barShown = false, shortBar = true;
+    VRect bar;
     s.fPlay = [&](VGuiDriver& d, VWindow w) {
         Pass();
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
         auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+        auto* fits =
+            entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("short"))) : nullptr;
         ASSERT_NE(grid, nullptr);
+        ASSERT_NE(fits, nullptr);
         ASSERT_NE(grid->GetGridView(), nullptr);
         mode = int32_t(grid->GetGridView()->GetVScrollBarMode());
+        barShown = grid->ShowsVerticalScrollBar();
+        shortBar = fits->ShowsVerticalScrollBar();
+        bar = grid->GetVerticalScrollBarRect();
+        VWindowServer::Get().Update(w);
+        EXPECT_TRUE(VWindowServer::Get().TakeScreenshot(w, shot));
         topBefore = grid->GetTopRow();
+        // Nine rows show of 40: a page down, then the thumb to the bottom.
+        d.Click(w, {162, 150});
+        Pass();
+        topAfterPage = grid->GetTopRow();
+        d.Drag(w, {162, 90}, {162, 209});
+        Pass();
+        topAfterDrag = grid->GetTopRow();
+        // Sideways, a column wider than the list scrolls up to the bar's
+        // left.
+        grid->GetColumn(1)->SetWidth(300);
+        (void)grid->DoScrollWheel(-1000, 0);
+        scrolledSideways = grid->GetHorizontalScroll();
+        (void)grid->DoScrollWheel(1000, 0);
+        grid->GetColumn(1)->SetWidth(140);
+        d.Drag(w, {162, 190}, {162, 20});
+        Pass();
         for (int i = 0; i < 20; ++i) {
             (void)d.Wheel(w, {60, 100}, 0, -3);   // turned down
             Pass();
@@ -2512,7 +2547,24 @@ TEST_F(DataEntryTest, AListBoxOfMoreRowsThanItShowsReachesItsLastRowWhole)
     };
     Run(s);
     EXPECT_EQ(mode, int32_t(kGridScrollBar_Auto));
+    EXPECT_TRUE(barShown);
+    EXPECT_FALSE(shortBar);
+    EXPECT_EQ(bar, (VRect{155, 30, 15, 180}));
+    // The drawn bar: its track, and its thumb at the top.
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    auto pixel = [&](int inX, int inY) {
+        const unsigned char* row = cairo_image_surface_get_data(image) + inY * cairo_image_surface_get_stride(image);
+        return *reinterpret_cast<const uint32_t*>(row + inX * 4) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(pixel(162, 40), 0xA0A0A0u);    // the thumb
+    EXPECT_EQ(pixel(156, 150), 0xECECECu);   // the track
+    cairo_surface_destroy(image);
+    fs::remove(shot);
     EXPECT_EQ(topBefore, 1);
+    EXPECT_EQ(topAfterPage, 10);
+    EXPECT_EQ(topAfterDrag, 32);   // the last row shows whole at the bottom
+    EXPECT_EQ(scrolledSideways, 300 - (160 - 15));
     EXPECT_GT(topAfter, 30);
     EXPECT_TRUE(lastInside);
 }
@@ -2546,8 +2598,11 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
     Session s;
     s.fForm = kLongListForm;
     s.fSetup = kLongListSetup;
+    // The variable reads the choice once the dialog is over.
+    s.fAfter = "vChosen:=aColours{aColours}";
+    s.fRead = {"vChosen"};
     int32_t topDown = 0, topUp = 0, chosen = -2;
-    bool listClosed = false, closedByEscape = false;
+    bool listClosed = false, closedByEscape = false, focusBefore = false, focusAfter = false;
     s.fPlay = [&](VGuiDriver&, VWindow w) {
         ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
         (void)serve([] { return false; }, 20);
@@ -2603,6 +2658,14 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
         closedByEscape = dropDown != nullptr &&
                          (dropDown->GetDropDown() == nullptr || !dropDown->GetDropDown()->IsDropped()) &&
                          dropDown->GetSelectedIndex() == 1;
+        // The next click goes where it is made: the list box takes the
+        // focus from the drop-down.
+        focusBefore = entry->GetFocus() == dropDown;
+        const VPoint row = w.LocalToGlobal({60, 45});
+        xvfb::Run(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(row.x)), std::to_string(int(row.y)), "click", "1"},
+            &status);
+        focusAfter = serve([&] { return entry->GetFocus() == grid; }, 300);
         xvfb::Run({"xdotool", "windowfocus", "--sync", xid}, &status);
         xvfb::Run({"xdotool", "key", "Return"}, &status);
         ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
@@ -2613,8 +2676,248 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheListAndTheDropDownOpensAsAP
     EXPECT_TRUE(listClosed);
     EXPECT_EQ(chosen, 1);   // "green"
     EXPECT_TRUE(closedByEscape);
+    EXPECT_TRUE(focusBefore);
+    EXPECT_TRUE(focusAfter);
+    EXPECT_EQ(s.fValues["vChosen"], "green");
     SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
     server.Reset();
+}
+
+// Under a private Xvfb, in a real GTK window, the wheel turned down (button
+// 5 through XTEST) over each view that scrolls shows what lies below, and
+// turned up (button 4) comes back: one sign for the list box, the
+// hierarchical list, a multi-line entry, a styled-document area and a page
+// subform.
+TEST_F(DataEntryTest, InARealWindowTheWheelScrollsEachViewTheWayItIsTurned)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    xvfb::Server& x = SharedDisplay();
+    UseRealWindowsOn(x);
+    if (HasFatalFailure())
+        return;
+    auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
+        for (int i = 0; i < inRounds && !inDone(); ++i) {
+            scanprocess(true, true);
+            (void)server.ServePlatformEvents();
+            server.UpdateAll();
+            SyncGtkDisplay();
+        }
+        return inDone();
+    };
+    ::mkdir((fRoot + "Project/Sources/Forms/Tall").c_str(), 0755);
+    Write("Project/Sources/Forms/Tall/form.8ZForm", R"({"width": 150, "pages": [null, {"objects": {
+      "top": {"type": "text", "text": "Top words", "left": 5, "top": 5, "width": 80, "height": 20},
+      "deep": {"type": "text", "text": "Deep words", "left": 5, "top": 300, "width": 80, "height": 20}}}]})");
+    std::string items;
+    for (int i = 1; i <= 40; ++i)
+        items += (i > 1 ? ",\"item " : "\"item ") + std::to_string(i) + "\"";
+    Session s;
+    s.fForm = R"({"width": 560, "height": 140, "pages": [null, {"objects": {
+      "lb": {"type": "listbox", "left": 10, "top": 10, "width": 100, "height": 120, "dataSource": "aSel",
+             "rowHeight": "20px", "headerHeight": "20px", "scrollbarHorizontal": "hidden",
+             "columns": [{"name": "cRow", "dataSource": "aRows", "width": 80, "header": {"text": "Row"}}]},
+      "tree": {"type": "list", "left": 120, "top": 10, "width": 100, "height": 120, "list": [)" +
+              items + R"(]},
+      "notes": {"type": "input", "dataSource": "vNotes", "multiline": "yes", "scrollbarVertical": "automatic",
+                "left": 230, "top": 10, "width": 100, "height": 60},
+      "doc": {"type": "write", "left": 340, "top": 10, "width": 100, "height": 60,
+              "scrollbarVertical": "automatic"},
+      "sub": {"type": "subform", "detailForm": "Tall", "left": 450, "top": 10, "width": 100, "height": 120,
+              "scrollbarVertical": "visible"}
+    }}]})";
+    std::string notes = "L1";
+    for (int i = 2; i <= 30; ++i)
+        notes += "\\rL" + std::to_string(i);
+    s.fSetup = "vEvents:=\"\"\nvNotes:=\"" + notes +
+               "\"\nDeclare text array(aRows;40)\nFor ($i;1;40)\n"
+               "aRows{$i}:=\"row \"+Value to text($i)\nEnd for";
+    struct View {
+        const char* fName;
+        double fX, fY;                       // the mouse over it
+        std::function<double()> fPosition;   // how far it is scrolled
+        double fDown = -1, fUp = -1;
+    };
+    std::vector<View> views;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
+        (void)serve([] { return false; }, 20);
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* grid = dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb")));
+        auto* tree = dynamic_cast<VFormObject_Tree*>(entry->FindObjectByName(VString("tree")));
+        auto* text = dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString("notes")));
+        auto* area = dynamic_cast<VFormObject_Write*>(entry->FindObjectByName(VString("doc")));
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_TRUE(grid != nullptr && tree != nullptr && tree->GetTreeView() != nullptr && text != nullptr &&
+                    text->HasTextEdit() && area != nullptr && inner != nullptr);
+        VString lines("1");
+        for (int i = 2; i <= 30; ++i)
+            lines.AppendString(VString(("\r" + std::to_string(i)).c_str()));
+        area->GetBoundDocument()->GetDocument()->ReplaceText(0, 0, lines);
+        (void)serve([] { return false; }, 5);
+        views = {
+            {"list box", 60, 80, [&] { return double(grid->GetTopRow() - 1); }},
+            {"hierarchical list", 170, 70, [&] { return tree->GetTreeView()->GetScrollPos().y; }},
+            {"multi-line entry", 280, 40, [&] { return text->GetVFrameTextEdit()->GetScrollPosition().y; }},
+            {"styled-document area", 390, 40, [&] { return area->GetVFrameTextEdit()->GetScrollPosition().y; }},
+            {"page subform", 490, 70, [&] { return double(inner->GetVerticalScroll()); }},
+        };
+        int status = -1;
+        for (View& view : views) {
+            const VPoint over = w.LocalToGlobal({view.fX, view.fY});
+            xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(over.x)), std::to_string(int(over.y))},
+                      &status);
+            EXPECT_EQ(status, 0);
+            (void)serve([] { return false; }, 5);
+            const double start = view.fPosition();
+            xvfb::Run({"xdotool", "click", "5"}, &status);
+            EXPECT_EQ(status, 0);
+            // A wheel turned the wrong way moves nothing: a few hundred
+            // rounds are plenty.
+            (void)serve([&] { return view.fPosition() != start; }, 300);
+            view.fDown = view.fPosition() - start;
+            xvfb::Run({"xdotool", "click", "4"}, &status);
+            EXPECT_EQ(status, 0);
+            (void)serve([&] { return view.fPosition() == start; }, 300);
+            view.fUp = view.fPosition() - start;
+        }
+        d.Key(kEscape, 0, VString(), w);
+        ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
+    };
+    Run(s);
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
+    ASSERT_EQ(views.size(), 5u);
+    for (const View& view : views) {
+        EXPECT_GT(view.fDown, 0) << view.fName;
+        EXPECT_EQ(view.fUp, 0) << view.fName;
+    }
+}
+
+// Under a private Xvfb, a form holding a control of each kind, drawn off
+// screen as a screenshot of a form by name draws it, gives the pixels the
+// display shows in its real GTK window: the window, the screenshot and
+// print draw each control the one way.
+TEST_F(DataEntryTest, AScreenshotOfEveryControlKindShowsWhatTheRealWindowShows)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/import"))
+        GTEST_SKIP() << "Xvfb or import is not installed";
+    (void)VI_Manager::Init();   // the controls draw as in the application
+    xvfb::Server& x = SharedDisplay();
+    UseRealWindowsOn(x);
+    if (HasFatalFailure())
+        return;
+    auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
+        for (int i = 0; i < inRounds && !inDone(); ++i) {
+            scanprocess(true, true);
+            (void)server.ServePlatformEvents();
+            server.UpdateAll();
+            SyncGtkDisplay();
+        }
+        return inDone();
+    };
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ovak-every-control-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Session s;
+    s.fForm = R"({"width": 420, "height": 340, "pages": [null, {"objects": {
+      "l1": {"type": "text", "text": "Name", "left": 10, "top": 10, "width": 60, "height": 18},
+      "e1": {"type": "input", "dataSource": "vName", "left": 80, "top": 10, "width": 120, "height": 20},
+      "e2": {"type": "input", "dataSource": "vCity", "left": 80, "top": 36, "width": 120, "height": 20},
+      "notes": {"type": "input", "dataSource": "vNotes", "multiline": "yes", "scrollbarVertical": "automatic",
+                "left": 210, "top": 10, "width": 200, "height": 46},
+      "c": {"type": "checkbox", "text": "Member", "dataSource": "vMember",
+            "left": 10, "top": 64, "width": 100, "height": 20},
+      "g": {"type": "groupBox", "text": "Size", "left": 120, "top": 62, "width": 170, "height": 50},
+      "r1": {"type": "radio", "text": "Small", "radioGroup": "sz", "dataSource": "vSmall",
+             "left": 130, "top": 80, "width": 70, "height": 20},
+      "r2": {"type": "radio", "text": "Large", "radioGroup": "sz", "dataSource": "vLarge",
+             "left": 205, "top": 80, "width": 70, "height": 20},
+      "d": {"type": "dropdown", "dataSource": "aColours", "left": 10, "top": 120, "width": 120, "height": 22},
+      "combo": {"type": "combo", "dataSource": "vCombo", "choiceList": ["One", "Two"],
+                "left": 140, "top": 120, "width": 120, "height": 22},
+      "tabs": {"type": "tab", "labels": ["One", "Two"], "left": 270, "top": 118, "width": 140, "height": 26},
+      "lb": {"type": "listbox", "dataSource": "vRows", "left": 10, "top": 150, "width": 150, "height": 70,
+             "columns": [{"name": "col", "dataSource": "aColours"}]},
+      "tree": {"type": "list", "list": [{"value": "a", "children": ["a1"]}, "b"],
+               "left": 170, "top": 150, "width": 100, "height": 70},
+      "notes2": {"type": "write", "dataSource": "vDoc", "left": 280, "top": 150, "width": 130, "height": 70},
+      "level": {"type": "progress", "dataSource": "vLevel", "max": 100,
+                "left": 10, "top": 230, "width": 100, "height": 16},
+      "scale": {"type": "ruler", "dataSource": "vScale", "left": 120, "top": 230, "width": 100, "height": 16},
+      "count": {"type": "stepper", "dataSource": "vCount", "left": 230, "top": 228, "width": 16, "height": 22},
+      "keys": {"type": "buttonGrid", "columnCount": 4, "rowCount": 3,
+               "left": 260, "top": 228, "width": 90, "height": 40},
+      "split": {"type": "splitter", "left": 360, "top": 228, "width": 5, "height": 40},
+      "box": {"type": "rectangle", "left": 10, "top": 256, "width": 60, "height": 30},
+      "disc": {"type": "oval", "left": 80, "top": 256, "width": 30, "height": 30},
+      "rule": {"type": "line", "left": 120, "top": 270, "width": 120, "height": 0},
+      "ok": {"type": "button", "text": "OK", "action": "accept",
+             "left": 10, "top": 300, "width": 60, "height": 24},
+      "cancel": {"type": "button", "text": "Cancel", "action": "cancel",
+                 "left": 80, "top": 300, "width": 60, "height": 24}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvName:=\"Ana\"\nvCity:=\"Oslo\"\nvNotes:=\"First line\\rSecond\"\n"
+               "vCombo:=\"Two\"\nDeclare text array(aColours;3)\naColours{1}:=\"Red\"\n"
+               "aColours{2}:=\"Green\"\naColours{3}:=\"Blue\"\naColours:=2";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
+        // The values a form gives its controls at load, then everything
+        // drawn.
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        (void)serve([] { return false; }, 20);
+        int status = -1;
+        xvfb::Run({"import", "-display", x.GetDisplay(), "-window", std::to_string(GetGtkWindowXID(w)),
+                   "png24:" + (dir / "x11.png").string()},
+                  &status);
+        EXPECT_EQ(status, 0);
+        // The same form loaded off screen in the process, as a screenshot of
+        // a form by name loads it.
+        VFormContext_runtime offscreen(entry->GetDatabase(), nullptr, entry->GetLanguageContext());
+        ASSERT_TRUE(offscreen.LoadForm(entry->GetForm()));
+        std::unique_ptr<VPicture> picture(offscreen.TakeScreenshot());
+        ASSERT_TRUE(picture);
+        std::ofstream(dir / "offscreen.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(picture->GetDataPtr()), std::streamsize(picture->GetDataSize()));
+        d.Key(kEscape, 0, VString(), w);
+        ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
+    };
+    Run(s);
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
+    cairo_surface_t* window = cairo_image_surface_create_from_png((dir / "x11.png").c_str());
+    cairo_surface_t* shot = cairo_image_surface_create_from_png((dir / "offscreen.png").c_str());
+    ASSERT_EQ(cairo_surface_status(window), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+    const int width = std::min(cairo_image_surface_get_width(window), cairo_image_surface_get_width(shot));
+    const int height = std::min(cairo_image_surface_get_height(window), cairo_image_surface_get_height(shot));
+    EXPECT_GE(width, 410);
+    EXPECT_GE(height, 330);
+    // The first entry has the focus in the window, its text selected and
+    // its caret blinking: it is left out. The default look of the window's
+    // buttons is the window's own.
+    size_t differing = 0;
+    auto pixel = [](cairo_surface_t* inImage, int inX, int inY) {
+        const unsigned char* row =
+            cairo_image_surface_get_data(inImage) + inY * cairo_image_surface_get_stride(inImage);
+        return *reinterpret_cast<const uint32_t*>(row + inX * 4);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int px = 0; px < width; ++px) {
+            const uint32_t a = pixel(window, px, y), b = pixel(shot, px, y);
+            int distance = 0;
+            for (int channel = 0; channel < 24; channel += 8)
+                distance = std::max(distance, std::abs(int((a >> channel) & 0xFF) - int((b >> channel) & 0xFF)));
+            const bool focused = px >= 78 && px < 202 && y >= 8 && y < 32;
+            differing += distance > 16 && !focused;
+        }
+    cairo_surface_destroy(window);
+    cairo_surface_destroy(shot);
+    EXPECT_LE(double(differing) / double(width * height), 0.001) << differing << " pixels differ, in " << dir;
+    if (!HasFailure())
+        fs::remove_all(dir);
 }
 
 // Numeric controls bound to variables start at 0 when their form loads,

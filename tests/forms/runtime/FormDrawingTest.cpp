@@ -15,6 +15,7 @@
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/V8ZColor.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VJSONImporter.h"
@@ -267,4 +268,37 @@ TEST(FormDrawingEntries, AnEntryWithoutBorderDrawsNoFrame)
     }
     EXPECT_GE(framed, 1) << log.GetLog();
     EXPECT_EQ(bare, 0) << log.GetLog();
+}
+
+// A size of the object's own holds without a family: the theme's family
+// draws at that size, on screen (the label's text and the entry's font) and
+// printed (the label; an empty entry prints nothing).
+TEST(FormDrawingFonts, AFontSizeWithoutAFamilyDrawsAtThatSize)
+{
+    (void)VI_Manager::Init();
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages": [null, {"objects": {
+      "label": {"type": "text", "text": "Big", "fontSize": 24, "left": 10, "top": 10, "width": 100, "height": 30},
+      "entry": {"type": "input", "dataSource": "vA", "fontSize": 24, "left": 10, "top": 50, "width": 100,
+                "height": 30}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Sized"), nullptr, definition.GetObject()));
+    VFormContext_runtime screen(nullptr, nullptr, nullptr);
+    VPrintingFormContext printed(nullptr, nullptr, nullptr);
+    for (VFormContext_runtime* context : {&screen, static_cast<VFormContext_runtime*>(&printed)}) {
+        SCOPED_TRACE(context == &screen ? "screen" : "print");
+        ASSERT_TRUE(context->LoadForm(form.Get()));
+        VRecordingGraphicContext log;
+        context->DrawRegion(&log, VRegion(VRect{0, 0, 200, 100}));
+        int label = 0, entry = 0;
+        for (const std::string& line : log.GetLines()) {
+            label += line.rfind("text-box 10,10,", 0) == 0 && line.find("\"DejaVu Sans\"/24/") != std::string::npos;
+            entry += line.rfind("font \"DejaVu Sans\"/24/", 0) == 0;
+        }
+        EXPECT_EQ(label, 1) << log.GetLog();
+        if (context == &screen)
+            EXPECT_GE(entry, 1) << log.GetLog();
+    }
 }

@@ -819,3 +819,53 @@ TEST_F(GtkBackendTest, APopUpMenuShowsItsItemPictures)
     else
         std::printf("The swatch menu as the display shows it: %s\n", sShot.fFile.c_str());
 }
+
+namespace {
+
+// Runs xdotool with inArgs 800 ms from now, from the display's own loop
+// (a pop-up holds the caller until it closes).
+void XdotoolSoon(std::vector<std::string> inArgs)
+{
+    static std::vector<std::string> sArgs;
+    sArgs = std::move(inArgs);
+    sArgs.insert(sArgs.begin(), "xdotool");
+    (void)g_timeout_add(
+        800,
+        +[](gpointer) -> gboolean {
+            int status = -1;
+            xvfb::Run(sArgs, &status);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+}   // namespace
+
+// A pop-up menu on a display is a real pop-up window that takes the keys and
+// the mouse: from the current first item Down and Return choose the second;
+// Escape, or a click outside the menu, closes it without a choice.
+TEST_F(GtkBackendTest, APopUpMenuTakesTheKeysAndClosesOnEscapeOrAClickOutside)
+{
+    VWindow w = mgr.CreateWindow({100, 100, 300, 200}, VString("Menu"));
+    w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(240, 240, 240));
+    ShowAndPaint(w);
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Pick")));
+    for (const char* title : {"First", "Second", "Third"})
+        (void)menu->Append(VMenuItem(VString(title)));
+    const VPoint outside = w.LocalToGlobal({280, 190});
+    struct Case {
+        std::vector<std::string> fInput;
+        const char* fChosen;
+    } cases[] = {
+        {{"key", "--delay", "200", "Down", "Return"}, "Second"},
+        {{"key", "Escape"}, nullptr},
+        {{"mousemove", std::to_string(int(outside.x)), std::to_string(int(outside.y)), "click", "1"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fInput.front());
+        XdotoolSoon(c.fInput);
+        VMenuItem* chosen = menu->TrackPopUp(w.LocalToGlobal({20, 20}), w, 0);
+        EXPECT_EQ(chosen != nullptr ? chosen->GetTitle().ToStdString() : std::string(),
+                  c.fChosen != nullptr ? c.fChosen : "");
+    }
+}
