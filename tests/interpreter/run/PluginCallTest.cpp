@@ -16,6 +16,7 @@
 #include "platform/core/VPictureValue.h"
 #include "language/definition/V8ZPluginList.h"
 #include "values/LegacyForms.h"
+#include "values/PluginPictures.h"
 
 using interp_test::Harness;
 
@@ -159,8 +160,8 @@ public:
                 *static_cast<char***>(outResult) = h;
                 return true;
             }
-            case 14: {   // PL_PictOut -> P: a picture of 3 bytes, handed over
-                auto* picture = new ovak::VPicture();
+            case 14: {   // PL_PictOut -> P: a picture of 3 bytes lent as the picture services lend one, handed over
+                auto* picture = LendPictureToPlugin(new ovak::VPicture());
                 (void)picture->FromPtr("GIF", 3, ovak::VString("image/gif"));
                 *static_cast<ovak::VPicture**>(outResult) = picture;
                 return true;
