@@ -30,6 +30,7 @@
 #include "language/definition/V8ZPluginList.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
+#include "values/PluginPictures.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ pl_Param::~pl_Param()
     interp_cells::cell_Dispose(&fValue);
     if (fHandle != nullptr)
         effhandle(fHandle);
+    (void)ForgetPluginPicture(fMadePicture);
     delete fMadePicture;
 }
 
@@ -261,8 +263,8 @@ bool pl_ToBuffer(pl_Param& p, bool inUnicode)
             if (inUnicode) {
                 const ovak::VPicture* source =
                     v.fKind == CV_Picture ? cv_Get<ovak::VPicture*>(v, kCVOffPayload) : nullptr;
-                p.fMadePicture = source != nullptr ? new (std::nothrow) ovak::VPicture(*source)
-                                                   : new (std::nothrow) ovak::VPicture();
+                p.fMadePicture = LendPictureToPlugin(source != nullptr ? new (std::nothrow) ovak::VPicture(*source)
+                                                                       : new (std::nothrow) ovak::VPicture());
                 p.fPicture = p.fMadePicture;
                 return p.fMadePicture != nullptr;
             }
@@ -379,13 +381,18 @@ bool pl_FromBuffer(pl_Param& p, bool inUnicode, bool inResult, Cell* outValue)
         }
         case 9: {
             // The picture the plug-in left: the object in its slot (a result
-            // object is handed over to us), or its handle's bytes.
+            // object is handed over to us), or its handle's bytes. Only a
+            // picture lent to the plug-in is read: any other pointer gives
+            // the empty picture.
             ovak::VPicture* picture = nullptr;
             if (inUnicode) {
-                picture = p.fPicture != nullptr ? new (std::nothrow) ovak::VPicture(*p.fPicture)
-                                                : new (std::nothrow) ovak::VPicture();
-                if (inResult && p.fPicture != p.fMadePicture)
-                    delete p.fPicture;
+                ovak::VPicture* left = FindPluginPicture(p.fPicture);
+                picture =
+                    left != nullptr ? new (std::nothrow) ovak::VPicture(*left) : new (std::nothrow) ovak::VPicture();
+                if (inResult && left != nullptr && left != p.fMadePicture) {
+                    (void)ForgetPluginPicture(left);
+                    delete left;
+                }
                 p.fPicture = nullptr;
             } else {
                 Cell handle;

@@ -39,8 +39,12 @@ namespace ovak::plugins_detail {
 void pb_ServePublicPasteboard(int inSelector, parmex& ioBlock, bool inExtended);
 void pb_ServeClearPasteboard(int inSelector, parmex& ioBlock, bool inExtended);
 void pb_ServePasteboardData(int inSelector, parmex& ioBlock, bool inExtended);
-// 620, 676: the picture object of `picture` deleted, or the slot cleared;
-// 654 with value1: a copy of it.
+// 638, 646: the pasteboard's picture into a new picture object, and the
+// plug-in's picture put on the pasteboard.
+void pb_ServePasteboardPicture(int inSelector, parmex& ioBlock, bool inExtended);
+// The picture objects of `picture` (617-620, 639-645, 647-649, 654, 668,
+// 671, 676): made from bytes or handles, copied, measured, drawn, saved and
+// deleted. Only pictures lent to plug-ins are taken from the slot.
 void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool inExtended);
 // 666: blocks of memory the plug-in allocates and frees; 700: handle 0.
 void mem_ServeMemory(int inSelector, parmex& ioBlock, bool inExtended);

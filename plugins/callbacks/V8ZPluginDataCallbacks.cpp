@@ -42,6 +42,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/LegacyForms.h"
+#include "values/PluginPictures.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/context/VDBLanguageServices.h"
 
@@ -261,7 +262,7 @@ int16_t CopyFieldToParm(VDBRecord* inRecord, int16_t inField, uint8_t inKind, pa
                 BuildEmptyCV(CV_Undefined, 0, &copy);
                 if (!copycv(&cell, &copy))
                     return kErrNoMemory;
-                ioBlock.picture = cv_Get<void*>(copy, kCVOffPayload);
+                ioBlock.picture = LendPictureToPlugin(cv_Get<VPicture*>(copy, kCVOffPayload));
                 break;
             }
             // The picture's encoded bytes in a handle the keeper holds.
@@ -348,7 +349,10 @@ int16_t xacces_Write(VDBRecord* inRecord, int16_t inField, uint8_t inKind, parme
         case CV_Picture: {
             if (inExtended) {
                 // The plug-in's picture object (none: an empty picture),
-                // which stays the plug-in's.
+                // which stays the plug-in's; a pointer that is no picture
+                // lent to the plug-in is refused.
+                if (ioBlock.picture != nullptr && FindPluginPicture(ioBlock.picture) == nullptr)
+                    return kErrNotPossible;
                 BuildEmptyCV(CV_Picture, 0, &cell);
                 cv_Set<void*>(cell, kCVOffPayload, ioBlock.picture);
                 break;

@@ -1,5 +1,5 @@
-// The extended services of the pasteboard, of the picture slot and of the
-// plug-in's memory blocks.
+// The extended services of the pasteboard (with the pictures it carries)
+// and of the plug-in's memory blocks.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "plugins/callbacks/LanguageCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "values/PluginPictures.h"
 
 namespace ovak::plugins_detail {
 
@@ -81,29 +82,28 @@ void pb_ServePasteboardData(int inSelector, parmex& ioBlock, bool)
     }
 }
 
-void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool)
+void pb_ServePasteboardPicture(int inSelector, parmex& ioBlock, bool)
 {
-    auto* picture = static_cast<VPicture*>(ioBlock.picture);
-    switch (inSelector) {
-        case cbDeletePicture:
-            delete picture;
-            ioBlock.picture = nullptr;
+    parm& block = ioBlock.shortBlock;
+    VScrap* pasteboard = PasteboardOf(ioBlock);
+    if (inSelector == cbPasteboardPicture) {
+        // A new picture object the plug-in owns, of the pasteboard's first
+        // picture (0 without a pasteboard or a picture on it).
+        ioBlock.picture = nullptr;
+        VPicture found;
+        if (pasteboard == nullptr || !pasteboard->GetPicture(found))
             return;
-        case cbClearPicture:
-            ioBlock.picture = nullptr;
+        auto* made = new (std::nothrow) VPicture(found);
+        if (made == nullptr) {
+            block.error = -108;
             return;
-        case cbPictureValueOrCopy:
-            // A copy the plug-in then owns; the copied picture stays its own.
-            // The retained form (value1 0) is the picture-value service's,
-            // which is not available.
-            if (ioBlock.shortBlock.value1 == 0)
-                ioBlock.shortBlock.error = -1;
-            else if (picture != nullptr)
-                ioBlock.picture = new (std::nothrow) VPicture(*picture);
-            return;
-        default:
-            return;
+        }
+        ioBlock.picture = LendPictureToPlugin(made);
+        return;
     }
+    // 646: the plug-in's picture put on the pasteboard.
+    const VPicture* picture = FindPluginPicture(ioBlock.picture);
+    block.error = pasteboard != nullptr && picture != nullptr && pasteboard->PutPicture(*picture) ? 0 : -1;
 }
 
 void mem_ServeMemory(int, parmex& ioBlock, bool)

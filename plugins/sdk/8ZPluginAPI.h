@@ -671,9 +671,14 @@ enum {
     cbReleaseText = 614,
     cbValueToText = 615,
     cbAreaKeyEvent = 616,
-    cbPictureFromData = 617,
-    cbNativePictureForScreen = 618,
-    cbPictureForPrinting = 619,
+    /* Pictures. `picture` holds a picture object that these services made
+     * or that the application lent (a picture field read, a picture
+     * parameter); any other pointer, or one deleted with 620, is refused
+     * with error -1. A legacy picture handle holds a picture file's bytes. */
+    cbPictureFromData = 617,        /* value1 bytes at object into a new picture */
+    cbNativePictureForScreen = 618, /* handle: a cairo_surface_t* (an ARGB32 image surface) of the
+                                       picture at its own size; destroy it with cairo_surface_destroy */
+    cbPictureForPrinting = 619,     /* handle: the picture drawn for printing, as PNG bytes */
     cbDeletePicture = 620,
     cbPasteboardHasData = 621,
     cbPasteboardGetData = 622,
@@ -695,14 +700,19 @@ enum {
     cbPictureToHandle = 639,
     cbPictureReadData = 640,
     cbPictureSize = 641,
-    cbDrawPicture = 642,
+    cbDrawPicture = 642, /* into the cairo_t* at object, in the rectangle value1 (left), value2 (top),
+                            value3 (width), value4 (height); longValue the display mode (1 truncated top
+                            left, 2 truncated centred, 3 tiled, 4 proportional top left, 5 scaled to
+                            fit, 6 proportional centred, 7 shrunk top left, 8 shrunk centred; other
+                            values 1); flagA: the context's y axis goes up (drawn upside down in
+                            place); flagB: drawn for printing */
     cbPictureToPict = 643,
     cbPictureFromHandle = 644,
     cbRetainPictureValue = 645,
     cbPasteboardPutPicture = 646,
     cbSetPictureExtraData = 647,
     cbGetPictureExtraData = 648,
-    cbPictureForRtf = 649,
+    cbPictureForRtf = 649, /* uniName: the MIME type of the bytes (image/png or image/jpeg) */
     cbCurrentEvent = 650,
     cbReleaseEvent = 651,
     cbWebAreaReference = 653,
@@ -719,10 +729,12 @@ enum {
     cbClearPasteboard = 665,
     cbMemory = 666,
     cbPluginResourceFiles = 667,
-    cbEncodePictureToFile = 668,
+    cbEncodePictureToFile = 668, /* uniName2: the MIME type of the format, uniText: the file's path */
     cbRunCommandNoBlock = 669,
     cbCallMethodNative = 670,
-    cbPictureData = 671,
+    cbPictureData = 671, /* value1: the representation, from 0 (the forms of a picture in the
+                            application's own container, else the picture itself); uniText: its
+                            extensions, then its MIME types, separated by ";" */
     cbConvertToCharSet = 673,
     cbConvertFromCharSet = 674,
     cbConvertCharSet = 675,

@@ -16,6 +16,7 @@
 #include "platform/core/VPictureValue.h"
 #include "language/definition/V8ZPluginList.h"
 #include "values/LegacyForms.h"
+#include "values/PluginPictures.h"
 
 using interp_test::Harness;
 
@@ -159,8 +160,13 @@ public:
                 *static_cast<char***>(outResult) = h;
                 return true;
             }
-            case 14: {   // PL_PictOut -> P: a picture of 3 bytes, handed over
-                auto* picture = new ovak::VPicture();
+            case 14: {   // PL_PictOut -> P: a picture of 3 bytes lent as the picture services lend one, handed over
+                if (fForeignResult) {   // or a picture object of its own, which is not taken
+                    (void)fForeign.FromPtr("GIF", 3, ovak::VString("image/gif"));
+                    *static_cast<ovak::VPicture**>(outResult) = &fForeign;
+                    return true;
+                }
+                auto* picture = LendPictureToPlugin(new ovak::VPicture());
                 (void)picture->FromPtr("GIF", 3, ovak::VString("image/gif"));
                 *static_cast<ovak::VPicture**>(outResult) = picture;
                 return true;
@@ -191,6 +197,8 @@ public:
     mutable int fLastCount = -1;
     mutable std::string fSeenName;
     mutable char fSeenByte = 0;
+    bool fForeignResult = false;
+    mutable ovak::VPicture fForeign;
 
 private:
     const FakeCommand& Command(int inCommand) const { return fCommands[size_t(inCommand - 1)]; }
@@ -387,6 +395,13 @@ TEST(PluginCalls, PicturesAndBlobs)
     EXPECT_EQ(h.Real("vB3"), 3);
     EXPECT_EQ(h.Real("vB4"), 4);
     EXPECT_EQ(plugins.fSeenByte, 'z');   // the byte appended by the call before
+
+    // A result pointer that is no picture lent to the plug-in gives the
+    // empty picture, and the plug-in's object is left alone.
+    plugins.fForeignResult = true;
+    EXPECT_EQ(h.Run("vF:=PL_PictOut\nvSF:=PL_Pict(vF)\n"), 0);
+    EXPECT_EQ(h.Real("vSF"), 0);
+    EXPECT_EQ(plugins.fForeign.GetDataSize(), 3u);
 }
 
 class PluginFieldCalls : public datatest::DataFixture {};

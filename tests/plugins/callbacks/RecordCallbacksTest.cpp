@@ -28,6 +28,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBVirtualStructure.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -1134,10 +1135,26 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
     readExtended.Extended(cbGetFieldValue);
     EXPECT_EQ(readExtended.Short().error, 0);
     ASSERT_NE(readExtended.block->picture, nullptr);
-    datatest::Cell owned{};
-    BuildEmptyCV(CV_Picture, 0, &owned);
-    cv_Set<void*>(owned, kCVOffPayload, readExtended.block->picture);
-    DisposeCV(&owned);   // the plug-in's copy
+    // The plug-in's copy goes back into the field, and is then deleted; a
+    // picture pointer the services did not lend is refused.
+    DirectCall writeBack(*fHarness);
+    writeBack.Short().tableNum = kNotes;
+    writeBack.Short().fieldNum = 7;
+    writeBack.block->picture = readExtended.block->picture;
+    writeBack.Extended(cbSetFieldValue);
+    EXPECT_EQ(writeBack.Short().error, 0);
+    writeBack.Extended(cbDeletePicture);
+    EXPECT_EQ(writeBack.Short().error, 0);
+    VPicture foreign;
+    writeBack.block->picture = &foreign;
+    writeBack.Extended(cbSetFieldValue);
+    EXPECT_EQ(writeBack.Short().error, -1);
+    DirectCall readAgain(*fHarness);
+    readAgain.Short().tableNum = kNotes;
+    readAgain.Short().fieldNum = 7;
+    readAgain.ShortForm(cbGetFieldValue);
+    ASSERT_NE(readAgain.Short().textHandle, nullptr);
+    EXPECT_EQ(GetHandleSize(readAgain.Short().textHandle), int32_t(sizeof kPNG)) << "the field keeps its picture";
 
     DirectCall object(*fHarness);
     object.Short().tableNum = kNotes;

@@ -243,15 +243,17 @@ TEST(ExtendedCallbacks, ThePasteboardTakesAndGivesDataOfAKind)
     EXPECT_EQ(block->shortBlock.error, -1) << "no pasteboard";
 }
 
-// The picture slot: a copy the plug-in owns, a slot cleared, a picture
-// deleted; the plug-in's memory blocks.
+// The picture slot: a picture made from bytes, a copy the plug-in owns, a
+// slot cleared, a picture deleted; the plug-in's memory blocks.
 TEST(ExtendedCallbacks, PicturesAndMemoryBlocksOfThePlugin)
 {
-    auto* picture = new VPicture();
     const uint8_t png[] = {0x89, 'P', 'N', 'G'};
-    ASSERT_EQ(picture->FromPtr(png, sizeof png, VString("png")), VE_OK);
     auto block = std::make_unique<parmex>();
-    block->picture = picture;
+    block->object = const_cast<uint8_t*>(png);
+    block->shortBlock.value1 = int64_t(sizeof png);
+    entreeexterneex(cbPictureFromData, block.get());
+    auto* picture = static_cast<VPicture*>(block->picture);
+    ASSERT_NE(picture, nullptr);
     block->shortBlock.value1 = 1;
     entreeexterneex(cbPictureValueOrCopy, block.get());
     auto* copy = static_cast<VPicture*>(block->picture);
@@ -264,7 +266,9 @@ TEST(ExtendedCallbacks, PicturesAndMemoryBlocksOfThePlugin)
     entreeexterneex(cbClearPicture, block.get());
     EXPECT_EQ(block->picture, nullptr) << "cleared, not deleted";
     EXPECT_EQ(picture->GetDataSize(), sizeof png);
-    delete picture;
+    block->picture = picture;
+    entreeexterneex(cbDeletePicture, block.get());
+    EXPECT_EQ(block->shortBlock.error, 0);
 
     block = std::make_unique<parmex>();
     block->shortBlock.value1 = 2;
