@@ -27,6 +27,30 @@ namespace ovak {
 
 namespace {
 
+// The list of a kind of design object among a holder's four lists; null for
+// any other kind (subforms are forms).
+Object8ZList* ListOfKind(int32_t inKind, Object8ZList& ioTables, Object8ZList& ioMethods, Object8ZList& ioGroups,
+                         Object8ZList& ioForms)
+{
+    switch (inKind) {
+        case eGroupObj_Table:
+            return &ioTables;
+        case eGroupObj_Method:
+            return &ioMethods;
+        case eGroupObj_Group:
+            return &ioGroups;
+        case eGroupObj_Form:
+        case eGroupObj_SubForm:
+            return &ioForms;
+        default:
+            return nullptr;
+    }
+}
+
+}   // namespace
+
+namespace {
+
 GroupMgr::ConfirmProc sConfirmProc = nullptr;
 GroupMgr::TreesProc sTreesProc = nullptr;
 
@@ -332,22 +356,7 @@ Object8ZGroup::~Object8ZGroup()
     ClearGroup();
 }
 
-Object8ZList* Object8ZGroup::GetList(int32_t inKind)
-{
-    switch (inKind) {
-        case eGroupObj_Table:
-            return &fTables;
-        case eGroupObj_Method:
-            return &fMethods;
-        case eGroupObj_Group:
-            return &fGroups;
-        case eGroupObj_Form:
-        case eGroupObj_SubForm:
-            return &fForms;
-        default:
-            return nullptr;
-    }
-}
+Object8ZList* Object8ZGroup::GetList(int32_t inKind) { return ListOfKind(inKind, fTables, fMethods, fGroups, fForms); }
 
 const Object8ZList* Object8ZGroup::GetList(int32_t inKind) const
 {
@@ -689,22 +698,7 @@ void GroupMgr::Init()
     fGroupsModified = false;
 }
 
-Object8ZList* GroupMgr::GetList(int32_t inKind)
-{
-    switch (inKind) {
-        case eGroupObj_Table:
-            return &fTables;
-        case eGroupObj_Method:
-            return &fMethods;
-        case eGroupObj_Group:
-            return &fGroups;
-        case eGroupObj_Form:
-        case eGroupObj_SubForm:
-            return &fForms;
-        default:
-            return nullptr;
-    }
-}
+Object8ZList* GroupMgr::GetList(int32_t inKind) { return ListOfKind(inKind, fTables, fMethods, fGroups, fForms); }
 
 Object8Z* GroupMgr::GetObjFromObjType(int32_t inKind, int32_t inID) const
 {
