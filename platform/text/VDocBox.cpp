@@ -594,6 +594,8 @@ VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocPara
         box.fTabOffset = std::clamp(ToPoints(length), 0.0, 1e4);
     if (GetNumber(merged, kDOC_PROP_TAB_STOP_TYPE, number) && number >= 0 && number <= 4)
         box.fTabType = int32_t(number);
+    if (GetNumber(merged, kDOC_PROP_BOX_VERTICAL_ALIGN, number) && (number == 2 || number == 3))
+        box.fVerticalAlign = int32_t(number);
     for (size_t i = 0; i < 2; ++i) {
         if (GetNumber(merged, kDOC_PROP_BACKGROUND_POSITION, number, i))
             box.fBackgroundPosition[i] = int32_t(number);

@@ -26,6 +26,7 @@ namespace ovak {
 class VGraphicContext;
 class VPictureData;
 struct VDocParagraphBox;
+struct VDocRunShadow;
 class VJSONObject;
 class VPrintJob;
 class VTextLayout;
@@ -160,8 +161,9 @@ private:
                                       const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
     // The header or footer of a page, laid out with its numbers (null when
-    // the page has none).
-    std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader);
+    // the page has none), with its runs' shadows in outShadows.
+    std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader,
+                                                std::vector<VDocRunShadow>* outShadows = nullptr);
     VDocContainer* RetainPageFlow(int32_t inPage, bool inHeader);
     void DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin);
     // The first slice of each block and of each page (one more entry: the
