@@ -52,6 +52,11 @@ constexpr DocBoxEntry kDocBoxEntries[] = {
     {kDOC_PROP_BOX_VERTICAL_ALIGN, VDocBox::kNumber, "vertical-align"},
     {kDOC_PROP_PAGE_BREAK_INSIDE, VDocBox::kNumber, "page-break-inside"},
     {kDOC_PROP_WIDOWS_ORPHANS, VDocBox::kNumber, "widows-orphans"},
+    {kDOC_PROP_COLUMN_COUNT, VDocBox::kNumber, "column-count"},
+    {kDOC_PROP_COLUMN_GAP, VDocBox::kLength, "column-gap"},
+    {kDOC_PROP_COLUMN_RULE_STYLE, VDocBox::kNumber, "column-rule-style"},
+    {kDOC_PROP_COLUMN_RULE_COLOR, VDocBox::kColor, "column-rule-color"},
+    {kDOC_PROP_COLUMN_RULE_WIDTH, VDocBox::kLength, "column-rule-width"},
 };
 
 const char* const kDocBoxSideNames[4] = {"left", "top", "right", "bottom"};

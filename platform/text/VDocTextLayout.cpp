@@ -286,6 +286,7 @@ struct VDocTextLayout::Block {
     int32_t fSection = 1;
     bool fStartsSection = false;
     bool fBreakBefore = false;   // starts a new page of its section
+    bool fBreakColumn = false;   // or a new column of its page
     std::vector<int32_t> fCellStarts;   // a row's cells: the body position each starts at
     // A paragraph's box: where its text lies in the block, its marker.
     DocLayoutBox fBox;
@@ -305,6 +306,7 @@ struct VDocTextLayout::Slice {
     double fTop = 0;
     double fHeight = 0;
     double fY = 0;
+    double fX = 0;   // the column's left, in the page's body
 };
 
 VDocTextLayout::VDocTextLayout(VDocText* inDoc) : fDoc(inDoc) {}
@@ -398,6 +400,45 @@ VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
             std::max(height - margins[1] - margins[3], 1.0)};
 }
 
+VDocTextLayout::Columns VDocTextLayout::GetSectionColumns(int32_t inSection) const
+{
+    Columns columns;
+    const double width = GetSectionContentRect(inSection).width;
+    columns.fWidth = width;
+    if (!fDoc || fPageMode != kLayoutPageMode_Page)
+        return columns;
+    VDocClassStyle merged;
+    for (const int32_t section : {0, inSection}) {
+        VRefPtr<VDocClassStyle> style(
+            fDoc->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                    VDocText::GetClassPageSection(kPageSection_All, section)),
+            false);
+        if (style)
+            (void)VDocBox::Merge(merged, *style);
+    }
+    double number = 0;
+    if (VDocBox::GetNumber(merged, kDOC_PROP_COLUMN_COUNT, number) && number >= 1)
+        columns.fCount = int32_t(std::min(number, 20.0));
+    // A gap of one em of the standard text unless stated.
+    columns.fGap = 12;
+    VDimensionCSS length;
+    if (VDocBox::GetLength(merged, kDOC_PROP_COLUMN_GAP, length) && length.GetUnit() != kCSSUNIT_NONE)
+        columns.fGap = std::clamp(VDocBox::ToPoints(length, width), 0.0, 1e4);
+    if (VDocBox::GetNumber(merged, kDOC_PROP_COLUMN_RULE_STYLE, number) && number >= 0 && number <= 9)
+        columns.fRuleStyle = int32_t(number);
+    if (VDocBox::GetNumber(merged, kDOC_PROP_COLUMN_RULE_COLOR, number) && number >= 0 && number < 4294967296.0)
+        columns.fRuleColor = uint32_t(number);
+    if (VDocBox::GetLength(merged, kDOC_PROP_COLUMN_RULE_WIDTH, length) && length.GetUnit() != kCSSUNIT_NONE)
+        columns.fRuleWidth = std::clamp(VDocBox::ToPoints(length), 0.0, 1e3);
+    // Columns never narrower than a point: fewer of them, or no gap.
+    while (columns.fCount > 1 && (width - columns.fGap * (columns.fCount - 1)) / columns.fCount < 1)
+        --columns.fCount;
+    if (columns.fCount == 1)
+        columns.fGap = 0;
+    columns.fWidth = std::max((width - columns.fGap * (columns.fCount - 1)) / columns.fCount, 1.0);
+    return columns;
+}
+
 void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHeight)
 {
     Update();
@@ -449,7 +490,7 @@ void VDocTextLayout::LayOutBlocks()
     fBlocks.clear();
     // In page mode each section's blocks take the width of its pages.
     const bool paged = fPageMode == kLayoutPageMode_Page;
-    double width = GetSectionContentRect(1).width;
+    double width = paged ? GetSectionColumns(1).fWidth : GetSectionContentRect(1).width;
     int32_t at = 0;
     int32_t section = 1;
     // The number of the next item of the list going on (0: none).
@@ -465,10 +506,11 @@ void VDocTextLayout::LayOutBlocks()
             if (block->fStartsSection) {
                 ++section;
                 if (paged)
-                    width = GetSectionContentRect(section).width;
+                    width = GetSectionColumns(section).fWidth;
             }
             block->fSection = section;
             block->fBreakBefore = i > 0 && para->GetBreakBefore() != VDocParagraph::kBreakBefore_None;
+            block->fBreakColumn = block->fBreakBefore && para->GetBreakBefore() == VDocParagraph::kBreakBefore_Column;
             LayOutParagraph(*block, *para, width, listNumber);
             block->fStart = at;
             at += para->GetText().GetLength() + 1;
@@ -790,6 +832,7 @@ void VDocTextLayout::Paginate()
     fPageSections.clear();
     fPageStartsSection.clear();
     fBodyOrigins.clear();
+    fPageColumns.clear();
     fFlowHeight = 0;
     for (const auto& block : fBlocks)
         fFlowHeight += block->fHeight;
@@ -805,6 +848,10 @@ void VDocTextLayout::Paginate()
     int32_t page = 0;
     double y = 0;
     double room = 0;
+    // The column being filled on the page, and the page's section's
+    // columns.
+    int32_t column = 0;
+    Columns columns;
     // A new page of a section: its header and footer take their room from
     // the body (measured before the page count is known: the numbers do not
     // change the height of a line).
@@ -820,7 +867,21 @@ void VDocTextLayout::Paginate()
         fBodyOrigins.push_back({content.x, content.y + fHeaderHeights.back()});
         room = std::max(content.height - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
         y = 0;
+        column = 0;
+        columns = GetSectionColumns(inSection);
+        fPageColumns.push_back(1);
     };
+    // The next column of the page, or a new page after its last.
+    auto nextColumn = [&](int32_t inSection) {
+        if (column + 1 >= columns.fCount) {
+            beginPage(inSection, false);
+            return;
+        }
+        ++column;
+        fPageColumns.back() = column + 1;
+        y = 0;
+    };
+    auto columnX = [&]() { return double(column) * (columns.fWidth + columns.fGap); };
     auto dropPage = [&]() {
         --page;
         fPageSections.pop_back();
@@ -828,6 +889,7 @@ void VDocTextLayout::Paginate()
         fHeaderHeights.pop_back();
         fFooterHeights.pop_back();
         fBodyOrigins.pop_back();
+        fPageColumns.pop_back();
     };
     beginPage(fBlocks.empty() ? 1 : fBlocks.front()->fSection, true);
     for (size_t i = 0; i < fBlocks.size(); ++i) {
@@ -839,17 +901,22 @@ void VDocTextLayout::Paginate()
                 dropPage();
             beginPage(block.fSection, true);
         } else if (block.fBreakBefore && y > 0) {
-            beginPage(block.fSection, false);
+            // A column break goes on in the next column, a page break on
+            // the next page.
+            if (block.fBreakColumn)
+                nextColumn(block.fSection);
+            else
+                beginPage(block.fSection, false);
         }
         // A paragraph that avoids a break inside starts a page when it
         // does not fit on this one but would on an empty one.
         if (!block.fRow && block.fBox.fAvoidBreakInside && y > 0 && block.fHeight > room - y && block.fHeight <= room)
-            beginPage(block.fSection, false);
+            nextColumn(block.fSection);
         double top = 0;
         while (top < block.fHeight) {
             const double left = block.fHeight - top;
             if (left <= room - y) {
-                fSlices.push_back({i, page, top, left, y});
+                fSlices.push_back({i, page, top, left, y, columnX()});
                 y += left;
                 break;
             }
@@ -879,10 +946,10 @@ void VDocTextLayout::Paginate()
             if (part <= 0 && y == 0)
                 part = room;
             if (part > 0) {
-                fSlices.push_back({i, page, top, part, y});
+                fSlices.push_back({i, page, top, part, y, columnX()});
                 top += part;
             }
-            beginPage(block.fSection, false);
+            nextColumn(block.fSection);
         }
     }
 }
@@ -1064,7 +1131,7 @@ VRect VDocTextLayout::GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t
         const double bottom = std::min(rect.y + rect.height, slice.fTop + slice.fHeight);
         if (bottom < top || (bottom == top && rect.height > 0))
             continue;
-        rect = {origin.x + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top};
+        rect = {origin.x + slice.fX + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top};
         if (!any) {
             united = rect;
             any = true;
@@ -1124,16 +1191,18 @@ VString VDocTextLayout::GetFooterText(int32_t inPage)
 void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin)
 {
     ePageSection kind = kPageSection_All;
-    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionContentRect(GetPageSection(inPage, kind)).width
+    // In page mode the width of a column of the page's section.
+    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionColumns(GetPageSection(inPage, kind)).fWidth
                                                            : GetContentRect().width;
     for (const Slice& slice : fSlices) {
         if (slice.fPage != inPage || slice.fHeight <= 0)
             continue;
         const Block& block = *fBlocks[slice.fBlock];
+        const double left = inOrigin.x + slice.fX;
         inContext.SaveContext();
-        inContext.ClipRect({inOrigin.x, inOrigin.y + slice.fY, width, slice.fHeight});
+        inContext.ClipRect({left, inOrigin.y + slice.fY, width, slice.fHeight});
         if (!block.fRow) {
-            const VPoint top{inOrigin.x, inOrigin.y + slice.fY - slice.fTop};
+            const VPoint top{left, inOrigin.y + slice.fY - slice.fTop};
             DrawParagraphBox(inContext, block, top, width);
             const VPoint text{top.x + block.fTextX, top.y + block.fTextY};
             doclayout_DrawText(inContext, *block.fLayouts.front(), block.fShadows.front(), text);
@@ -1158,7 +1227,7 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
         } else {
             const double cellWidth = width / double(block.fLayouts.size());
             for (size_t c = 0; c < block.fLayouts.size(); ++c) {
-                const VRect cell{inOrigin.x + cellWidth * double(c), inOrigin.y + slice.fY, cellWidth, block.fHeight};
+                const VRect cell{left + cellWidth * double(c), inOrigin.y + slice.fY, cellWidth, block.fHeight};
                 inContext.FrameRect(cell);
                 doclayout_DrawText(
                     inContext, *block.fLayouts[c], block.fShadows[c],
@@ -1193,6 +1262,26 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     if (std::unique_ptr<VTextLayout> header = LayOutPageFlow(inPage, true, &shadows))
         doclayout_DrawText(inContext, *header, shadows, {inTopLeft.x + content.x, inTopLeft.y + content.y});
     DrawSlices(inContext, inPage, {inTopLeft.x + content.x, inTopLeft.y + content.y + headerHeight});
+    // The rules between the page's columns, down its body.
+    const Columns columns = GetSectionColumns(GetPageSection(inPage, kind));
+    if (columns.fCount > 1 && columns.fRuleStyle >= kDocBorder_Dotted && columns.fRuleWidth > 0 &&
+        (columns.fRuleColor >> 24) != 0) {
+        inContext.SaveContext();
+        inContext.SetLineColor(doclayout_Color(columns.fRuleColor));
+        inContext.SetLineWidth(columns.fRuleWidth);
+        if (columns.fRuleStyle == kDocBorder_Dotted)
+            inContext.SetLineDashPattern(0, {columns.fRuleWidth, columns.fRuleWidth});
+        else if (columns.fRuleStyle == kDocBorder_Dashed)
+            inContext.SetLineDashPattern(0, {3 * columns.fRuleWidth, 2 * columns.fRuleWidth});
+        const double top = inTopLeft.y + content.y + headerHeight;
+        const double bottom = inTopLeft.y + content.GetBottom() - footerHeight;
+        const int32_t used = size_t(inPage) <= fPageColumns.size() ? fPageColumns[size_t(inPage - 1)] : 1;
+        for (int32_t c = 1; c < used; ++c) {
+            const double x = inTopLeft.x + content.x + double(c) * (columns.fWidth + columns.fGap) - columns.fGap / 2;
+            inContext.DrawLine({x, top}, {x, bottom});
+        }
+        (void)inContext.RestoreContext();   // balanced with the save above
+    }
     if (std::unique_ptr<VTextLayout> footer = LayOutPageFlow(inPage, false, &shadows))
         doclayout_DrawText(inContext, *footer, shadows,
                            {inTopLeft.x + content.x, inTopLeft.y + content.GetBottom() - footerHeight});

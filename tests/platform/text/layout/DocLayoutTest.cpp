@@ -768,4 +768,89 @@ TEST(DocLayout, TabKindsAlignmentsAndShadowsDrawTheSameAfterTheStoredForm)
     EXPECT_EQ(drawn(*back), written);
 }
 
+// Columns of all sections, or of one: its text runs down the first column
+// of the page, then the next, each as wide as the page's body less the
+// gaps shares; a column break goes on in the next column, after the last
+// on the next page; the rule is drawn in the gaps of the columns used.
+TEST(DocLayout, ASectionsColumnsCarryItsTextAcrossThePage)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(80);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const int32_t onePerPage = layout->GetPageCount();
+    const VRect content = layout->GetContentRect();
+    {
+        VRefPtr<VDocClassStyle> all(doc->RetainSection(0, kPageSection_All, true), false);
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_COUNT, 2);
+        VDocBox::SetLength(*all, kDOC_PROP_COLUMN_GAP, VDimensionCSS(20, kCSSUNIT_PT));
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_RULE_STYLE, kDocBorder_Solid);
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_RULE_COLOR, double(0xFFFF0000));
+        VDocBox::SetLength(*all, kDOC_PROP_COLUMN_RULE_WIDTH, VDimensionCSS(2, kCSSUNIT_PT));
+        doc->Touch();
+    }
+    const double columnWidth = (content.width - 20) / 2;
+    // Each paragraph takes two of the narrower lines, and the two columns
+    // hold them on as many pages.
+    EXPECT_LE(layout->GetPageCount(), onePerPage + 1);
+    // A paragraph lies in the first or the second column, never wider.
+    int32_t inSecond = 0;
+    for (size_t i = 0; i < 80; ++i) {
+        const int32_t start = ParagraphStart(*doc, i);
+        const int32_t page = layout->GetPageIndexAt(start);
+        const VRect rect = layout->GetRangeRectOnPage(start, start + 20, page);
+        const bool second = rect.x > content.x + 1;
+        if (second) {
+            ++inSecond;
+            EXPECT_NEAR(rect.x, content.x + columnWidth + 20, 0.01) << i;
+        } else {
+            EXPECT_NEAR(rect.x, content.x, 0.01) << i;
+        }
+        EXPECT_LE(rect.width, columnWidth + 0.01) << i;
+    }
+    EXPECT_GT(inSecond, 10);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    std::string log = gc.GetLog();
+    EXPECT_EQ(CountOf(log, "\nline "), 1u) << log;
+    const size_t rule = log.find("\nline ");
+    ASSERT_NE(rule, std::string::npos);
+    EXPECT_NEAR(std::stod(log.substr(rule + 6)), content.x + columnWidth + 10, 0.01) << log;
+    EXPECT_NE(log.find("width=" + std::to_string(int(columnWidth))), std::string::npos) << log;
+
+    // A column break: the paragraph starts the second column's top; the
+    // next one, a column break after the last column, the next page.
+    VRefPtr<VDocText> broken = MakeParagraphs(4);
+    {
+        VRefPtr<VDocClassStyle> all(broken->RetainSection(0, kPageSection_All, true), false);
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_COUNT, 2);
+        VDocBox::SetLength(*all, kDOC_PROP_COLUMN_GAP, VDimensionCSS(20, kCSSUNIT_PT));
+    }
+    ASSERT_TRUE(broken->BreakBeforeAt(ParagraphStart(*broken, 1), VDocParagraph::kBreakBefore_Column));
+    ASSERT_TRUE(broken->BreakBeforeAt(ParagraphStart(*broken, 2), VDocParagraph::kBreakBefore_Column));
+    VRefPtr<VDocTextLayout> columns(new VDocTextLayout(broken.Get()), false);
+    const int32_t second = ParagraphStart(*broken, 1), third = ParagraphStart(*broken, 2);
+    const VRect first = columns->GetRangeRectOnPage(0, 0, 1);
+    const VRect next = columns->GetRangeRectOnPage(second, second, 1);
+    EXPECT_NEAR(next.y, first.y, 0.01);
+    EXPECT_NEAR(next.x, first.x + columnWidth + 20, 0.01);
+    EXPECT_EQ(columns->GetPageIndexAt(third), 2);
+    EXPECT_EQ(columns->GetPageCount(), 2);
+    // No rule is drawn without a style, nor in one column.
+    gc.ClearLog();
+    columns->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(CountOf(gc.GetLog(), "\nline "), 0u) << gc.GetLog();
+    // The stored form keeps the columns: the document read back is paged
+    // and drawn the same.
+    VRefPtr<VDocText> back(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)),
+                           false);
+    ASSERT_TRUE(back);
+    VRefPtr<VDocTextLayout> again(new VDocTextLayout(back.Get()), false);
+    EXPECT_EQ(again->GetPageCount(), layout->GetPageCount());
+    gc.ClearLog();
+    again->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(gc.GetLog(), log);
+    // Draft mode has one column.
+    layout->SetLayoutPageMode(kLayoutPageMode_Draft);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(ParagraphStart(*doc, 79), ParagraphStart(*doc, 79), 1).x, content.x, 0.01);
+}
+
 }   // namespace doclayout_test
