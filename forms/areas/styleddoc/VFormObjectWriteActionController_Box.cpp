@@ -628,6 +628,20 @@ bool VFormObjectWriteActionController::_InvokeBoxPlainAction(const stCompositeAc
         (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, 2, 0, *style);
         return true;
     }
+    // The paragraphs of the selection joined into one (their ends line
+    // breaks), or their line breaks made paragraph ends.
+    const bool merge = WriteBoxNameIs(name, "merge"), split = WriteBoxNameIs(name, "split");
+    if (merge || split) {
+        if (!inCall.fEnterable || fArea == nullptr)
+            return true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            (void)(merge ? ioDoc.MergeParagraphs(inCall.fStart, inCall.fEnd)
+                         : ioDoc.SplitParagraphs(inCall.fStart, inCall.fEnd));
+        });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
     if (WriteBoxNameIs(name, "borderCollapse")) {
         if (!inCall.fEnterable)
             return true;

@@ -1337,6 +1337,10 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
                 (void)list.Append(startNumber);
             }
         }
+        // The selection's paragraphs joined into one, or split at their
+        // line breaks.
+        WriteAddActionItem(paragraph, WriteMenuTitle(84), "merge");
+        WriteAddActionItem(paragraph, WriteMenuTitle(85), "split");
         _AddMenuClass(paragraph, 46, doc, start, end);
         WriteAddActionItem(paragraph, WriteMenuTitle(91), "widowAndOrphanControlEnabled");
         WriteAddCommonItems(paragraph, "Paragraph", "paragraph/", 46, wysiwyg);

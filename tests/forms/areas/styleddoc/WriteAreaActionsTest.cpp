@@ -1168,3 +1168,38 @@ TEST_F(WriteAreaActions, ColumnActionsSetTheSectionsColumns)
     VColorPanel::Get()->Hide();
     VScriptedAnswers::Get().Reset();
 }
+
+// "merge" joins the selection's paragraphs into one and "split" cuts them
+// at their line breaks, each one undo step and one edit; a caret merges
+// nothing, and a locked area changes nothing.
+TEST_F(WriteAreaActions, MergeAndSplitTheSelectionsParagraphs)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    area->SetEditedTextDirty(false);
+    const std::string before = Stored(*fDoc);
+    area->Select(3, 3);
+    ASSERT_TRUE(Invoke(area, "merge"));
+    EXPECT_FALSE(view->CanUndo());
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    area->Select(6, 15);
+    ASSERT_TRUE(Invoke(area, "merge"));
+    const VDocText& doc = *fDoc->GetDocument();
+    EXPECT_EQ(doc.GetParagraphs().size(), 1u);
+    EXPECT_EQ(doc.GetPlainText(0, doc.GetLength()).ToStdString(), "Hello world\nSecond\r");
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    const std::string merged = Stored(*fDoc);
+    area->Select(2, 2);
+    ASSERT_TRUE(Invoke(area, "split"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), merged);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_FALSE(view->CanUndo());
+    const std::string locked = Stored(*fLocked);
+    Area("r")->Select(0, 15);
+    EXPECT_TRUE(Invoke(Area("r"), "merge"));
+    EXPECT_EQ(Stored(*fLocked), locked);
+}
