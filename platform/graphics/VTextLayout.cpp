@@ -64,7 +64,8 @@ VTextLayout::VTextLayout(const VTextLayout& inOther)
     : VObject(inOther), fText(inOther.fText), fFont(inOther.fFont), fColor(inOther.fColor),
       fAlignment(inOther.fAlignment), fMaxWidth(inOther.fMaxWidth), fWrap(inOther.fWrap), fRuns(inOther.fRuns),
       fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation), fIndent(inOther.fIndent),
-      fLineFactor(inOther.fLineFactor), fLineAbsolute(inOther.fLineAbsolute), fTabWidth(inOther.fTabWidth)
+      fLineFactor(inOther.fLineFactor), fLineAbsolute(inOther.fLineAbsolute), fTabWidth(inOther.fTabWidth),
+      fTabAlign(inOther.fTabAlign)
 {}
 
 VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
@@ -84,6 +85,7 @@ VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
         fLineFactor = inOther.fLineFactor;
         fLineAbsolute = inOther.fLineAbsolute;
         fTabWidth = inOther.fTabWidth;
+        fTabAlign = inOther.fTabAlign;
     }
     return *this;
 }
@@ -140,9 +142,10 @@ void VTextLayout::SetIndent(double inIndent)
     Invalidate();
 }
 
-void VTextLayout::SetTabWidth(double inWidth)
+void VTextLayout::SetTabWidth(double inWidth, ETabAlign inAlign)
 {
     fTabWidth = std::isfinite(inWidth) && inWidth >= 1 ? std::min(inWidth, 1e4) : 0;
+    fTabAlign = inAlign;
     Invalidate();
 }
 
@@ -286,10 +289,22 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
     if (fIndent != 0)
         pango_layout_set_indent(layout, ToPango(fIndent));
     if (fTabWidth > 0) {
-        // Two stops: the text engine goes on at the same distance.
-        PangoTabArray* tabs = pango_tab_array_new(2, FALSE);
-        pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, ToPango(fTabWidth));
-        pango_tab_array_set_tab(tabs, 1, PANGO_TAB_LEFT, ToPango(2 * fTabWidth));
+        // Left stops: two, the text engine goes on at the same distance.
+        // Other kinds: every stop of the width (or of a page's), so that
+        // each aligns as it says; the decimal point is '.' whatever the
+        // machine's locale.
+        const PangoTabAlign align = fTabAlign == ETabAlign::kRight     ? PANGO_TAB_RIGHT
+                                    : fTabAlign == ETabAlign::kCenter  ? PANGO_TAB_CENTER
+                                    : fTabAlign == ETabAlign::kDecimal ? PANGO_TAB_DECIMAL
+                                                                       : PANGO_TAB_LEFT;
+        const double span = fMaxWidth > 0 ? fMaxWidth : 2000;
+        const int count = align == PANGO_TAB_LEFT ? 2 : int(std::clamp(std::ceil(span / fTabWidth), 2.0, 256.0));
+        PangoTabArray* tabs = pango_tab_array_new(count, FALSE);
+        for (int i = 0; i < count; ++i) {
+            pango_tab_array_set_tab(tabs, i, align, ToPango(double(i + 1) * fTabWidth));
+            if (align == PANGO_TAB_DECIMAL)
+                pango_tab_array_set_decimal_point(tabs, i, gunichar('.'));
+        }
         pango_layout_set_tabs(layout, tabs);
         pango_tab_array_free(tabs);
     }

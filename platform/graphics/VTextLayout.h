@@ -85,8 +85,12 @@ public:
     // Each line as high as inFactor times its natural height (inAbsolute
     // 0), or inAbsolute points; 0 and 0: the natural height.
     void SetLineHeight(double inFactor, double inAbsolute);
-    // Tab stops every inWidth points (0: the text engine's own).
-    void SetTabWidth(double inWidth);
+    // Tab stops every inWidth points (0: the text engine's own), the text
+    // after a tab starting at its stop (left), ending there (right), centred
+    // on it, or with its first '.' there (decimal).
+    enum class ETabAlign : uint8_t { kLeft, kRight, kCenter, kDecimal };
+    void SetTabWidth(double inWidth, ETabAlign inAlign = ETabAlign::kLeft);
+    ETabAlign GetTabAlign() const { return fTabAlign; }
 
     // Runs are applied in order, a later one over an earlier one; the parts
     // outside the text are ignored.
@@ -161,6 +165,7 @@ private:
     double fLineFactor = 0;
     double fLineAbsolute = 0;
     double fTabWidth = 0;
+    ETabAlign fTabAlign = ETabAlign::kLeft;
     mutable _PangoLayout* fMeasured = nullptr;
     mutable double fMeasuredShift = 0;
 };

@@ -52,6 +52,11 @@ constexpr DocBoxEntry kDocBoxEntries[] = {
     {kDOC_PROP_BOX_VERTICAL_ALIGN, VDocBox::kNumber, "vertical-align"},
     {kDOC_PROP_PAGE_BREAK_INSIDE, VDocBox::kNumber, "page-break-inside"},
     {kDOC_PROP_WIDOWS_ORPHANS, VDocBox::kNumber, "widows-orphans"},
+    {kDOC_PROP_COLUMN_COUNT, VDocBox::kNumber, "column-count"},
+    {kDOC_PROP_COLUMN_GAP, VDocBox::kLength, "column-gap"},
+    {kDOC_PROP_COLUMN_RULE_STYLE, VDocBox::kNumber, "column-rule-style"},
+    {kDOC_PROP_COLUMN_RULE_COLOR, VDocBox::kColor, "column-rule-color"},
+    {kDOC_PROP_COLUMN_RULE_WIDTH, VDocBox::kLength, "column-rule-width"},
 };
 
 const char* const kDocBoxSideNames[4] = {"left", "top", "right", "bottom"};
@@ -594,6 +599,8 @@ VDocParagraphBox VDocBox::ResolveParagraph(const VDocText& inDoc, const VDocPara
         box.fTabOffset = std::clamp(ToPoints(length), 0.0, 1e4);
     if (GetNumber(merged, kDOC_PROP_TAB_STOP_TYPE, number) && number >= 0 && number <= 4)
         box.fTabType = int32_t(number);
+    if (GetNumber(merged, kDOC_PROP_BOX_VERTICAL_ALIGN, number) && (number == 2 || number == 3))
+        box.fVerticalAlign = int32_t(number);
     for (size_t i = 0; i < 2; ++i) {
         if (GetNumber(merged, kDOC_PROP_BACKGROUND_POSITION, number, i))
             box.fBackgroundPosition[i] = int32_t(number);

@@ -80,7 +80,9 @@ struct VDocParagraphBox {
     VString fBackgroundImage;
     VString fListImage;   // a list's bullet picture ("#n"), or none
     double fTabOffset = 0;   // the distance between tab stops (0: the text engine's)
-    int32_t fTabType = 0;
+    int32_t fTabType = 0;    // 0 left, 1 right, 2 centred, 3 decimal, 4 bar
+    // Where the text lies in a box higher than it: 0 top, 3 centred, 2 bottom.
+    int32_t fVerticalAlign = 0;
     int32_t fBackgroundPosition[2] = {0, 0};
     int32_t fBackgroundRepeat = 0;
     VDimensionCSS fBackgroundSize[2];

@@ -90,6 +90,11 @@ void VDocNode::Init()
             {kDOC_PROP_TEXT_EXTENSION, "8z-text-extension"},
             {kDOC_PROP_TAB_STOP_OFFSET, "8z-tab-stop-offset"},
             {kDOC_PROP_TAB_STOP_TYPE, "8z-tab-stop-type"},
+            {kDOC_PROP_COLUMN_COUNT, "column-count"},
+            {kDOC_PROP_COLUMN_GAP, "column-gap"},
+            {kDOC_PROP_COLUMN_RULE_STYLE, "column-rule-style"},
+            {kDOC_PROP_COLUMN_RULE_COLOR, "column-rule-color"},
+            {kDOC_PROP_COLUMN_RULE_WIDTH, "column-rule-width"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

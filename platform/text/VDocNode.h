@@ -85,6 +85,13 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_TEXT_EXTENSION,    // a style sheet's character style extension, as span text
     kDOC_PROP_TAB_STOP_OFFSET,   // the distance between a paragraph's tab stops
     kDOC_PROP_TAB_STOP_TYPE,     // 0 left, 1 right, 2 centred, 3 decimal, 4 bar
+    // A section's columns: their number, the gap between them and the rule
+    // drawn in it (a border style, a colour, a width).
+    kDOC_PROP_COLUMN_COUNT,
+    kDOC_PROP_COLUMN_GAP,
+    kDOC_PROP_COLUMN_RULE_STYLE,
+    kDOC_PROP_COLUMN_RULE_COLOR,
+    kDOC_PROP_COLUMN_RULE_WIDTH,
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

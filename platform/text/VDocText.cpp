@@ -448,6 +448,44 @@ std::vector<VDocFlow::ParaAt> VDocFlow::GetParagraphs() const
     return out;
 }
 
+bool VDocFlow::MergeParagraphs(int32_t inStart, int32_t inEnd)
+{
+    const std::vector<ParaAt> paras = GetParagraphs();
+    // The ends of the paragraphs the range meets whose next one it meets
+    // too, in the same parent (a cell's paragraphs stay in their cell).
+    std::vector<int32_t> ends;
+    for (size_t i = 0; i + 1 < paras.size(); ++i) {
+        const int32_t end = paras[i + 1].fStart - 1;
+        if (paras[i + 1].fStart >= inEnd)
+            break;
+        if (end >= inStart && paras[i].fParagraph->GetParent() == paras[i + 1].fParagraph->GetParent())
+            ends.push_back(end);
+    }
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it)
+        ReplaceText(*it, *it + 1, VString("\n"));
+    return !ends.empty();
+}
+
+bool VDocFlow::SplitParagraphs(int32_t inStart, int32_t inEnd)
+{
+    const std::vector<ParaAt> paras = GetParagraphs();
+    std::vector<int32_t> breaks;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        const int32_t start = paras[i].fStart;
+        const int32_t length = paras[i].fParagraph->GetText().GetLength();
+        // A caret meets the paragraph that holds it.
+        if (start > std::max(inStart, inEnd) ||
+            (inEnd > inStart ? start + length < inStart || start >= inEnd : start + length < inStart))
+            continue;
+        for (int32_t p = start; p < start + length; ++p)
+            if (GetCharAt(p) == UniChar('\n'))
+                breaks.push_back(p);
+    }
+    for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
+        ReplaceText(*it, *it + 1, VString("\r"));
+    return !breaks.empty();
+}
+
 int32_t VDocFlow::GetLength() const
 {
     int32_t length = 0;

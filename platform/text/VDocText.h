@@ -194,6 +194,12 @@ public:
     bool ApplyBoxStyle(int32_t inStart, int32_t inEnd, const VDocClassStyle& inStyle);
     // The paragraphs a range meets (a caret: the one that holds it).
     std::vector<VDocParagraph*> GetParagraphsOfRange(int32_t inStart, int32_t inEnd) const;
+    // Merging: the paragraphs a range meets that follow one another in one
+    // flow (the body, a cell) become one, the ends between them line
+    // breaks; splitting: the line breaks of the paragraphs a range meets
+    // end paragraphs. Positions stay; true when the text changed.
+    bool MergeParagraphs(int32_t inStart, int32_t inEnd);
+    bool SplitParagraphs(int32_t inStart, int32_t inEnd);
 
     // The references that meet a range (an end below 0: the length), in
     // positions of this flow.

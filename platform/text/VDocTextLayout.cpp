@@ -20,6 +20,13 @@
 
 namespace ovak {
 
+// The shadow of one style run of a layout.
+struct VDocRunShadow {
+    bool fOn = false;
+    VColor fColor;
+    double fOffset = 0;
+};
+
 namespace {
 
 constexpr double kDocLayoutDefaultSize = 12;
@@ -87,9 +94,16 @@ void doclayout_Transform(std::u16string& ioText, int8_t inTransform, bool inWord
     }
 }
 
+// The shadow of each style run of a layout, in the runs' order (empty
+// when no run has one).
+using DocRunShadow = VDocRunShadow;
+using DocShadows = std::vector<DocRunShadow>;
+
 // Appends a styled text to a layout's text and runs; the first text gives
-// the layout its font, colour and alignment.
-void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyledText& inText, bool inFirst)
+// the layout its font, colour and alignment. The runs' shadows go to
+// ioShadows.
+void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyledText& inText, bool inFirst,
+                            DocShadows& ioShadows)
 {
     const VTextStyle& base = inText.GetBaseStyle();
     if (inFirst) {
@@ -124,20 +138,61 @@ void doclayout_AppendStyled(VTextLayout& ioLayout, VString& ioText, const VStyle
             doclayout_Transform(shown, style.fTransform, ioText.IsEmpty() || ioText[ioText.GetLength() - 1] == ' ');
         ioText.AppendUniChars(reinterpret_cast<const UniChar*>(shown.data()), VIndex(shown.size()));
         ioLayout.AddStyleRun(styleRun);
+        DocRunShadow shadow;
+        if (style.Has(VTextStyle::kShadow) && (style.fShadowColor >> 24) != 0 && std::isfinite(style.fShadowOffset)) {
+            shadow.fOn = true;
+            shadow.fColor = doclayout_Color(style.fShadowColor);
+            shadow.fOffset = std::clamp(style.fShadowOffset, -100.0, 100.0);
+        }
+        ioShadows.push_back(shadow);
     }
+}
+
+// Draws a text with its runs' shadows under it: for each offset met, the
+// same layout with the shadowed runs in their shadow's colour (their
+// decorations too) and the others not drawn, moved by the offset.
+void doclayout_DrawText(VGraphicContext& inContext, const VTextLayout& inLayout, const DocShadows& inShadows,
+                        const VPoint& inAt)
+{
+    std::vector<double> offsets;
+    for (const DocRunShadow& shadow : inShadows)
+        if (shadow.fOn && std::find(offsets.begin(), offsets.end(), shadow.fOffset) == offsets.end())
+            offsets.push_back(shadow.fOffset);
+    const std::vector<VTextStyleRun>& runs = inLayout.GetStyleRuns();
+    const VColor none(0, 0, 0, 0);
+    for (const double offset : offsets) {
+        VTextLayout shade(inLayout);
+        shade.SetColor(none);
+        shade.ClearStyleRuns();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            VTextStyleRun run = runs[i];
+            const bool on = i < inShadows.size() && inShadows[i].fOn && inShadows[i].fOffset == offset;
+            const VColor color = on ? inShadows[i].fColor : none;
+            run.color = color;
+            run.underlineColor = color;
+            run.strikeColor = color;
+            shade.AddStyleRun(run);
+        }
+        inContext.DrawTextLayout(shade, {inAt.x + offset, inAt.y + offset});
+    }
+    inContext.DrawTextLayout(inLayout, inAt);
 }
 
 // A flow of paragraphs (a cell, a header) as one text layout, each
 // paragraph end a line break.
-std::unique_ptr<VTextLayout> doclayout_LayOutParagraphs(const std::vector<const VStyledText*>& inTexts, double inWidth)
+std::unique_ptr<VTextLayout> doclayout_LayOutParagraphs(const std::vector<const VStyledText*>& inTexts, double inWidth,
+                                                        DocShadows& outShadows)
 {
     auto layout = std::make_unique<VTextLayout>();
     VString text;
+    outShadows.clear();
     for (size_t i = 0; i < inTexts.size(); ++i) {
         if (i > 0)
             text.AppendUniChar(UniChar('\n'));
-        doclayout_AppendStyled(*layout, text, *inTexts[i], i == 0);
+        doclayout_AppendStyled(*layout, text, *inTexts[i], i == 0, outShadows);
     }
+    if (std::none_of(outShadows.begin(), outShadows.end(), [](const DocRunShadow& inShadow) { return inShadow.fOn; }))
+        outShadows.clear();
     layout->SetText(text);
     layout->SetMaxWidth(inWidth, true);
     return layout;
@@ -221,6 +276,9 @@ VString doclayout_ListMarker(int32_t inType, int32_t inNumber)
 // cell), with its body range and whether it starts a section.
 struct VDocTextLayout::Block {
     std::vector<std::unique_ptr<VTextLayout>> fLayouts;
+    std::vector<DocShadows> fShadows;   // each layout's runs' shadows
+    std::vector<double> fCellOffsets;   // a row's cells: their text below the cell's top padding
+    std::vector<VRect> fBars;           // a paragraph's bar tab stops, from its text's top left
     bool fRow = false;
     double fHeight = 0;
     int32_t fStart = 0;
@@ -228,6 +286,7 @@ struct VDocTextLayout::Block {
     int32_t fSection = 1;
     bool fStartsSection = false;
     bool fBreakBefore = false;   // starts a new page of its section
+    bool fBreakColumn = false;   // or a new column of its page
     std::vector<int32_t> fCellStarts;   // a row's cells: the body position each starts at
     // A paragraph's box: where its text lies in the block, its marker.
     DocLayoutBox fBox;
@@ -247,6 +306,7 @@ struct VDocTextLayout::Slice {
     double fTop = 0;
     double fHeight = 0;
     double fY = 0;
+    double fX = 0;   // the column's left, in the page's body
 };
 
 VDocTextLayout::VDocTextLayout(VDocText* inDoc) : fDoc(inDoc) {}
@@ -340,6 +400,45 @@ VRect VDocTextLayout::GetSectionContentRect(int32_t inSection) const
             std::max(height - margins[1] - margins[3], 1.0)};
 }
 
+VDocTextLayout::Columns VDocTextLayout::GetSectionColumns(int32_t inSection) const
+{
+    Columns columns;
+    const double width = GetSectionContentRect(inSection).width;
+    columns.fWidth = width;
+    if (!fDoc || fPageMode != kLayoutPageMode_Page)
+        return columns;
+    VDocClassStyle merged;
+    for (const int32_t section : {0, inSection}) {
+        VRefPtr<VDocClassStyle> style(
+            fDoc->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                    VDocText::GetClassPageSection(kPageSection_All, section)),
+            false);
+        if (style)
+            (void)VDocBox::Merge(merged, *style);
+    }
+    double number = 0;
+    if (VDocBox::GetNumber(merged, kDOC_PROP_COLUMN_COUNT, number) && number >= 1)
+        columns.fCount = int32_t(std::min(number, 20.0));
+    // A gap of one em of the standard text unless stated.
+    columns.fGap = 12;
+    VDimensionCSS length;
+    if (VDocBox::GetLength(merged, kDOC_PROP_COLUMN_GAP, length) && length.GetUnit() != kCSSUNIT_NONE)
+        columns.fGap = std::clamp(VDocBox::ToPoints(length, width), 0.0, 1e4);
+    if (VDocBox::GetNumber(merged, kDOC_PROP_COLUMN_RULE_STYLE, number) && number >= 0 && number <= 9)
+        columns.fRuleStyle = int32_t(number);
+    if (VDocBox::GetNumber(merged, kDOC_PROP_COLUMN_RULE_COLOR, number) && number >= 0 && number < 4294967296.0)
+        columns.fRuleColor = uint32_t(number);
+    if (VDocBox::GetLength(merged, kDOC_PROP_COLUMN_RULE_WIDTH, length) && length.GetUnit() != kCSSUNIT_NONE)
+        columns.fRuleWidth = std::clamp(VDocBox::ToPoints(length), 0.0, 1e3);
+    // Columns never narrower than a point: fewer of them, or no gap.
+    while (columns.fCount > 1 && (width - columns.fGap * (columns.fCount - 1)) / columns.fCount < 1)
+        --columns.fCount;
+    if (columns.fCount == 1)
+        columns.fGap = 0;
+    columns.fWidth = std::max((width - columns.fGap * (columns.fCount - 1)) / columns.fCount, 1.0);
+    return columns;
+}
+
 void VDocTextLayout::GetPageSize(int32_t inPage, double& outWidth, double& outHeight)
 {
     Update();
@@ -391,7 +490,7 @@ void VDocTextLayout::LayOutBlocks()
     fBlocks.clear();
     // In page mode each section's blocks take the width of its pages.
     const bool paged = fPageMode == kLayoutPageMode_Page;
-    double width = GetSectionContentRect(1).width;
+    double width = paged ? GetSectionColumns(1).fWidth : GetSectionContentRect(1).width;
     int32_t at = 0;
     int32_t section = 1;
     // The number of the next item of the list going on (0: none).
@@ -407,10 +506,11 @@ void VDocTextLayout::LayOutBlocks()
             if (block->fStartsSection) {
                 ++section;
                 if (paged)
-                    width = GetSectionContentRect(section).width;
+                    width = GetSectionColumns(section).fWidth;
             }
             block->fSection = section;
             block->fBreakBefore = i > 0 && para->GetBreakBefore() != VDocParagraph::kBreakBefore_None;
+            block->fBreakColumn = block->fBreakBefore && para->GetBreakBefore() == VDocParagraph::kBreakBefore_Column;
             LayOutParagraph(*block, *para, width, listNumber);
             block->fStart = at;
             at += para->GetText().GetLength() + 1;
@@ -441,9 +541,22 @@ void VDocTextLayout::LayOutBlocks()
                     texts.push_back(&static_cast<const VDocParagraph*>(para.Get())->GetText());
                     at += texts.back()->GetLength() + 1;
                 }
+                DocShadows shadows;
                 block->fLayouts.push_back(
-                    doclayout_LayOutParagraphs(texts, std::max(cellWidth - 2 * kDocLayoutCellPadding, 1.0)));
+                    doclayout_LayOutParagraphs(texts, std::max(cellWidth - 2 * kDocLayoutCellPadding, 1.0), shadows));
+                block->fShadows.push_back(std::move(shadows));
                 block->fHeight = std::max(block->fHeight, block->fLayouts.back()->GetHeight());
+            }
+            // A cell's text centred or at the bottom of a row higher than it.
+            for (size_t c = 0; c < block->fLayouts.size(); ++c) {
+                VRefPtr<VDocNode> cell(row->RetainChild(int32_t(c)), false);
+                double align = 0;
+                if (cell)
+                    if (const auto found = cell->GetProperties().find(kDOC_PROP_VERTICAL_ALIGN);
+                        found != cell->GetProperties().end() && !found->second.GetNumbers().empty())
+                        align = found->second.GetNumbers().front();
+                const double room = block->fHeight - block->fLayouts[c]->GetHeight();
+                block->fCellOffsets.push_back(align == 3 ? room / 2 : align == 2 ? room : 0);
             }
             block->fHeight += 2 * kDocLayoutCellPadding;
             block->fEnd = at;
@@ -462,15 +575,19 @@ void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara
         boxWidth = std::min(boxWidth, std::max(box.fWidth, box.fMinWidth));
     const double textWidth =
         std::max(boxWidth - box.fBorder[0] - box.fPadding[0] - box.fBorder[2] - box.fPadding[2], 1.0);
-    std::unique_ptr<VTextLayout> layout = doclayout_LayOutParagraphs({&inPara.GetText()}, textWidth);
+    DocShadows shadows;
+    std::unique_ptr<VTextLayout> layout = doclayout_LayOutParagraphs({&inPara.GetText()}, textWidth, shadows);
     if (box.fIndent != 0)
         layout->SetIndent(box.fIndent);
     if (box.fLineFactor > 0 || box.fLineAbsolute > 0)
         layout->SetLineHeight(box.fLineFactor, box.fLineAbsolute);
-    // Tab stops at their distance (all of them left stops: the text engine
-    // aligns no other kind).
+    // Tab stops at their distance, of the paragraph's kind; bar stops are
+    // left stops with a line drawn at each stop a tab reaches.
     if (box.fTabOffset > 0)
-        layout->SetTabWidth(box.fTabOffset);
+        layout->SetTabWidth(box.fTabOffset, box.fTabType == 1   ? VTextLayout::ETabAlign::kRight
+                                            : box.fTabType == 2 ? VTextLayout::ETabAlign::kCenter
+                                            : box.fTabType == 3 ? VTextLayout::ETabAlign::kDecimal
+                                                                : VTextLayout::ETabAlign::kLeft);
     // Right to left, a paragraph of no alignment of its own starts right.
     if (box.fRightToLeft && !inPara.GetText().GetBaseStyle().Has(VTextStyle::kAlign))
         layout->SetAlignment(AL_RIGHT);
@@ -501,15 +618,26 @@ void VDocTextLayout::LayOutParagraph(Block& ioBlock, const VDocParagraph& inPara
     ioBlock.fBackground = decode(box.fBackgroundImage);
     if (box.fListType != 0)
         ioBlock.fMarkerPicture = decode(box.fListImage);
+    if (box.fTabOffset > 0 && box.fTabType == 4) {
+        const VString& text = layout->GetText();
+        for (VIndex i = 0; i < text.GetLength(); ++i)
+            if (text[i] == UniChar('\t')) {
+                const VRect caret = layout->GetCaretRect(i + 1);
+                ioBlock.fBars.push_back({caret.x, caret.y, 0, caret.height});
+            }
+    }
+    // A box higher than its text (its least height) places the text at its
+    // top, centred or at its bottom.
+    const double textHeight = layout->GetHeight();
+    const double contentHeight =
+        std::max(textHeight, box.fMinHeight - box.fBorder[1] - box.fPadding[1] - box.fBorder[3] - box.fPadding[3]);
+    const double room = contentHeight - textHeight;
     ioBlock.fTextX = box.Inset(0);
-    ioBlock.fTextY = box.Inset(1);
+    ioBlock.fTextY = box.Inset(1) + (box.fVerticalAlign == 3 ? room / 2 : box.fVerticalAlign == 2 ? room : 0);
     ioBlock.fBoxWidth = boxWidth;
-    ioBlock.fHeight = std::max(box.Inset(1) +
-                                   std::max(layout->GetHeight(), box.fMinHeight - box.fBorder[1] - box.fPadding[1] -
-                                                                     box.fBorder[3] - box.fPadding[3]) +
-                                   box.Inset(3),
-                               0.0);
+    ioBlock.fHeight = std::max(box.Inset(1) + contentHeight + box.Inset(3), 0.0);
     ioBlock.fLayouts.push_back(std::move(layout));
+    ioBlock.fShadows.push_back(std::move(shadows));
 }
 
 void VDocTextLayout::DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
@@ -637,7 +765,8 @@ VDocContainer* VDocTextLayout::RetainPageFlow(int32_t inPage, bool inHeader)
     return flow;
 }
 
-std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool inHeader)
+std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool inHeader,
+                                                            std::vector<VDocRunShadow>* outShadows)
 {
     VRefPtr<VDocContainer> flow(RetainPageFlow(inPage, inHeader), false);
     if (!flow)
@@ -671,7 +800,12 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     for (const VStyledText& text : texts)
         pointers.push_back(&text);
     ePageSection kind = kPageSection_All;
-    return doclayout_LayOutParagraphs(pointers, GetSectionContentRect(GetPageSection(inPage, kind)).width);
+    DocShadows shadows;
+    std::unique_ptr<VTextLayout> layout =
+        doclayout_LayOutParagraphs(pointers, GetSectionContentRect(GetPageSection(inPage, kind)).width, shadows);
+    if (outShadows != nullptr)
+        *outShadows = std::move(shadows);
+    return layout;
 }
 
 int32_t VDocTextLayout::GetPageSection(int32_t inPage, ePageSection& outKind)
@@ -698,6 +832,7 @@ void VDocTextLayout::Paginate()
     fPageSections.clear();
     fPageStartsSection.clear();
     fBodyOrigins.clear();
+    fPageColumns.clear();
     fFlowHeight = 0;
     for (const auto& block : fBlocks)
         fFlowHeight += block->fHeight;
@@ -713,6 +848,10 @@ void VDocTextLayout::Paginate()
     int32_t page = 0;
     double y = 0;
     double room = 0;
+    // The column being filled on the page, and the page's section's
+    // columns.
+    int32_t column = 0;
+    Columns columns;
     // A new page of a section: its header and footer take their room from
     // the body (measured before the page count is known: the numbers do not
     // change the height of a line).
@@ -728,7 +867,21 @@ void VDocTextLayout::Paginate()
         fBodyOrigins.push_back({content.x, content.y + fHeaderHeights.back()});
         room = std::max(content.height - fHeaderHeights.back() - fFooterHeights.back(), 1.0);
         y = 0;
+        column = 0;
+        columns = GetSectionColumns(inSection);
+        fPageColumns.push_back(1);
     };
+    // The next column of the page, or a new page after its last.
+    auto nextColumn = [&](int32_t inSection) {
+        if (column + 1 >= columns.fCount) {
+            beginPage(inSection, false);
+            return;
+        }
+        ++column;
+        fPageColumns.back() = column + 1;
+        y = 0;
+    };
+    auto columnX = [&]() { return double(column) * (columns.fWidth + columns.fGap); };
     auto dropPage = [&]() {
         --page;
         fPageSections.pop_back();
@@ -736,6 +889,7 @@ void VDocTextLayout::Paginate()
         fHeaderHeights.pop_back();
         fFooterHeights.pop_back();
         fBodyOrigins.pop_back();
+        fPageColumns.pop_back();
     };
     beginPage(fBlocks.empty() ? 1 : fBlocks.front()->fSection, true);
     for (size_t i = 0; i < fBlocks.size(); ++i) {
@@ -747,17 +901,22 @@ void VDocTextLayout::Paginate()
                 dropPage();
             beginPage(block.fSection, true);
         } else if (block.fBreakBefore && y > 0) {
-            beginPage(block.fSection, false);
+            // A column break goes on in the next column, a page break on
+            // the next page.
+            if (block.fBreakColumn)
+                nextColumn(block.fSection);
+            else
+                beginPage(block.fSection, false);
         }
         // A paragraph that avoids a break inside starts a page when it
         // does not fit on this one but would on an empty one.
         if (!block.fRow && block.fBox.fAvoidBreakInside && y > 0 && block.fHeight > room - y && block.fHeight <= room)
-            beginPage(block.fSection, false);
+            nextColumn(block.fSection);
         double top = 0;
         while (top < block.fHeight) {
             const double left = block.fHeight - top;
             if (left <= room - y) {
-                fSlices.push_back({i, page, top, left, y});
+                fSlices.push_back({i, page, top, left, y, columnX()});
                 y += left;
                 break;
             }
@@ -787,10 +946,10 @@ void VDocTextLayout::Paginate()
             if (part <= 0 && y == 0)
                 part = room;
             if (part > 0) {
-                fSlices.push_back({i, page, top, part, y});
+                fSlices.push_back({i, page, top, part, y, columnX()});
                 top += part;
             }
-            beginPage(block.fSection, false);
+            nextColumn(block.fSection);
         }
     }
 }
@@ -972,7 +1131,7 @@ VRect VDocTextLayout::GetRangeRectOnPage(int32_t inStart, int32_t inEnd, int32_t
         const double bottom = std::min(rect.y + rect.height, slice.fTop + slice.fHeight);
         if (bottom < top || (bottom == top && rect.height > 0))
             continue;
-        rect = {origin.x + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top};
+        rect = {origin.x + slice.fX + rect.x, origin.y + slice.fY + (top - slice.fTop), rect.width, bottom - top};
         if (!any) {
             united = rect;
             any = true;
@@ -1032,18 +1191,27 @@ VString VDocTextLayout::GetFooterText(int32_t inPage)
 void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin)
 {
     ePageSection kind = kPageSection_All;
-    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionContentRect(GetPageSection(inPage, kind)).width
+    // In page mode the width of a column of the page's section.
+    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionColumns(GetPageSection(inPage, kind)).fWidth
                                                            : GetContentRect().width;
     for (const Slice& slice : fSlices) {
         if (slice.fPage != inPage || slice.fHeight <= 0)
             continue;
         const Block& block = *fBlocks[slice.fBlock];
+        const double left = inOrigin.x + slice.fX;
         inContext.SaveContext();
-        inContext.ClipRect({inOrigin.x, inOrigin.y + slice.fY, width, slice.fHeight});
+        inContext.ClipRect({left, inOrigin.y + slice.fY, width, slice.fHeight});
         if (!block.fRow) {
-            const VPoint top{inOrigin.x, inOrigin.y + slice.fY - slice.fTop};
+            const VPoint top{left, inOrigin.y + slice.fY - slice.fTop};
             DrawParagraphBox(inContext, block, top, width);
-            inContext.DrawTextLayout(*block.fLayouts.front(), {top.x + block.fTextX, top.y + block.fTextY});
+            const VPoint text{top.x + block.fTextX, top.y + block.fTextY};
+            doclayout_DrawText(inContext, *block.fLayouts.front(), block.fShadows.front(), text);
+            if (!block.fBars.empty()) {
+                inContext.SetLineColor(block.fLayouts.front()->GetColor());
+                inContext.SetLineWidth(1);
+                for (const VRect& bar : block.fBars)
+                    inContext.DrawLine({text.x + bar.x, text.y + bar.y}, {text.x + bar.x, text.y + bar.GetBottom()});
+            }
             if (block.fMarkerPicture) {
                 // The bullet picture, as high as the first line's font.
                 const double side = std::min(block.fLayouts.front()->GetFirstBaseline(), kDocLayoutListInset - 4);
@@ -1059,10 +1227,11 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
         } else {
             const double cellWidth = width / double(block.fLayouts.size());
             for (size_t c = 0; c < block.fLayouts.size(); ++c) {
-                const VRect cell{inOrigin.x + cellWidth * double(c), inOrigin.y + slice.fY, cellWidth, block.fHeight};
+                const VRect cell{left + cellWidth * double(c), inOrigin.y + slice.fY, cellWidth, block.fHeight};
                 inContext.FrameRect(cell);
-                inContext.DrawTextLayout(*block.fLayouts[c],
-                                         {cell.x + kDocLayoutCellPadding, cell.y + kDocLayoutCellPadding});
+                doclayout_DrawText(
+                    inContext, *block.fLayouts[c], block.fShadows[c],
+                    {cell.x + kDocLayoutCellPadding, cell.y + kDocLayoutCellPadding + block.fCellOffsets[c]});
             }
         }
         (void)inContext.RestoreContext();   // balanced with the save above
@@ -1089,11 +1258,33 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     }
     const double headerHeight = fHeaderHeights[size_t(inPage - 1)];
     const double footerHeight = fFooterHeights[size_t(inPage - 1)];
-    if (std::unique_ptr<VTextLayout> header = LayOutPageFlow(inPage, true))
-        inContext.DrawTextLayout(*header, {inTopLeft.x + content.x, inTopLeft.y + content.y});
+    DocShadows shadows;
+    if (std::unique_ptr<VTextLayout> header = LayOutPageFlow(inPage, true, &shadows))
+        doclayout_DrawText(inContext, *header, shadows, {inTopLeft.x + content.x, inTopLeft.y + content.y});
     DrawSlices(inContext, inPage, {inTopLeft.x + content.x, inTopLeft.y + content.y + headerHeight});
-    if (std::unique_ptr<VTextLayout> footer = LayOutPageFlow(inPage, false))
-        inContext.DrawTextLayout(*footer, {inTopLeft.x + content.x, inTopLeft.y + content.GetBottom() - footerHeight});
+    // The rules between the page's columns, down its body.
+    const Columns columns = GetSectionColumns(GetPageSection(inPage, kind));
+    if (columns.fCount > 1 && columns.fRuleStyle >= kDocBorder_Dotted && columns.fRuleWidth > 0 &&
+        (columns.fRuleColor >> 24) != 0) {
+        inContext.SaveContext();
+        inContext.SetLineColor(doclayout_Color(columns.fRuleColor));
+        inContext.SetLineWidth(columns.fRuleWidth);
+        if (columns.fRuleStyle == kDocBorder_Dotted)
+            inContext.SetLineDashPattern(0, {columns.fRuleWidth, columns.fRuleWidth});
+        else if (columns.fRuleStyle == kDocBorder_Dashed)
+            inContext.SetLineDashPattern(0, {3 * columns.fRuleWidth, 2 * columns.fRuleWidth});
+        const double top = inTopLeft.y + content.y + headerHeight;
+        const double bottom = inTopLeft.y + content.GetBottom() - footerHeight;
+        const int32_t used = size_t(inPage) <= fPageColumns.size() ? fPageColumns[size_t(inPage - 1)] : 1;
+        for (int32_t c = 1; c < used; ++c) {
+            const double x = inTopLeft.x + content.x + double(c) * (columns.fWidth + columns.fGap) - columns.fGap / 2;
+            inContext.DrawLine({x, top}, {x, bottom});
+        }
+        (void)inContext.RestoreContext();   // balanced with the save above
+    }
+    if (std::unique_ptr<VTextLayout> footer = LayOutPageFlow(inPage, false, &shadows))
+        doclayout_DrawText(inContext, *footer, shadows,
+                           {inTopLeft.x + content.x, inTopLeft.y + content.GetBottom() - footerHeight});
 }
 
 void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLeft)
@@ -1129,7 +1320,7 @@ int32_t VDocTextLayout::GetFlowPositionAt(const VPoint& inPoint)
             const size_t cell =
                 std::min(block.fLayouts.size() - 1, size_t(std::max(0.0, cellWidth > 0 ? inPoint.x / cellWidth : 0)));
             const VPoint inCell{inPoint.x - cellWidth * double(cell) - kDocLayoutCellPadding,
-                                inPoint.y - slice.fY - kDocLayoutCellPadding};
+                                inPoint.y - slice.fY - kDocLayoutCellPadding - block.fCellOffsets[cell]};
             position = block.fCellStarts[cell] + int32_t(block.fLayouts[cell]->GetCharIndexAt(inCell));
         }
         break;

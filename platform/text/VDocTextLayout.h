@@ -26,6 +26,7 @@ namespace ovak {
 class VGraphicContext;
 class VPictureData;
 struct VDocParagraphBox;
+struct VDocRunShadow;
 class VJSONObject;
 class VPrintJob;
 class VTextLayout;
@@ -160,8 +161,9 @@ private:
                                       const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
     // The header or footer of a page, laid out with its numbers (null when
-    // the page has none).
-    std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader);
+    // the page has none), with its runs' shadows in outShadows.
+    std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader,
+                                                std::vector<VDocRunShadow>* outShadows = nullptr);
     VDocContainer* RetainPageFlow(int32_t inPage, bool inHeader);
     void DrawSlices(VGraphicContext& inContext, int32_t inPage, const VPoint& inOrigin);
     // The first slice of each block and of each page (one more entry: the
@@ -178,6 +180,18 @@ private:
     // The page size and content rectangle of a section's pages.
     void GetSectionPageSize(int32_t inSection, double& outWidth, double& outHeight) const;
     VRect GetSectionContentRect(int32_t inSection) const;
+    // A section's columns in page mode (those of all sections, then its
+    // own): their number (1 to 20), the gap between them, each one's width,
+    // and the rule drawn in the gap (a border style, a colour, a width).
+    struct Columns {
+        int32_t fCount = 1;
+        double fGap = 0;
+        double fWidth = 1;
+        int32_t fRuleStyle = 0;
+        uint32_t fRuleColor = 0xFF000000;
+        double fRuleWidth = 1;
+    };
+    Columns GetSectionColumns(int32_t inSection) const;
 
     VRefPtr<VDocText> fDoc;
     eLayoutPageMode fPageMode = kLayoutPageMode_Page;
@@ -199,6 +213,7 @@ private:
     std::vector<int32_t> fPageSections;   // the section of each page
     std::vector<bool> fPageStartsSection;
     std::vector<VPoint> fBodyOrigins;   // where each page's body starts on it
+    std::vector<int32_t> fPageColumns;   // how many columns each page's body fills
     std::vector<size_t> fBlockFirstSlice;
     std::vector<size_t> fPageFirstSlice;
     int32_t fPageCount = 1;

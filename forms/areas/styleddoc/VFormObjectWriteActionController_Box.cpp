@@ -6,6 +6,7 @@
 // VFormObjectWriteActionController.h).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -56,6 +57,18 @@ bool WriteBoxLength(const VString& inValue, bool inPercent, VDimensionCSS& outLe
     if (!outLength.FromStringCSS(inValue, 96, mask, 0))
         return false;
     outWhole = outLength.GetIntegerAmount(96);
+    return true;
+}
+
+// A whole number within [inMin, inMax].
+bool WriteActionNumberIn(const VString& inValue, int32_t inMin, int32_t inMax, int32_t& outNumber)
+{
+    const std::string text = inValue.ToStdString();
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || *end != 0 || number < inMin || number > inMax)
+        return false;
+    outNumber = int32_t(number);
     return true;
 }
 
@@ -179,7 +192,9 @@ bool VFormObjectWriteActionController::_ApplyBoxStyle(int32_t inStart, int32_t i
                 give(&ioDoc);
                 break;
             case 1: {
-                const int32_t section = ioDoc.GetSectionIndexAt(inStart);
+                // Target 6: all sections ("section0"); else the one of the
+                // range.
+                const int32_t section = inTarget == 6 ? 0 : ioDoc.GetSectionIndexAt(inStart);
                 if (inTarget == 3 || inTarget == 4) {
                     // A header or footer the section has.
                     VRefPtr<VDocContainer> flow =
@@ -232,6 +247,10 @@ bool VFormObjectWriteActionController::ApplyNodeColor(uint32_t inARGB, bool inFo
         style->SetOptions(uint32_t(inScope) | VDocClassStyle::kOptions_Border);
     } else if (!inForeground && inSides == nullptr) {
         VDocBox::SetNumber(*style, kDOC_PROP_BOX_BACKGROUND_COLOR, double(inARGB));
+    } else if (inNodeType == 1 && (inTarget == 5 || inTarget == 6)) {
+        // The rule between the columns of the section (5) or of all (6).
+        VDocBox::SetNumber(*style, kDOC_PROP_COLUMN_RULE_COLOR, double(inARGB));
+        return _ApplyBoxStyle(start, end, 1, inTarget == 5 ? 2 : 6, *style);
     } else {
         return false;
     }
@@ -283,6 +302,51 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         if (inNodeType >= 0)
             (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, inNodeType, _TargetOfContext(inAction), *style);
     };
+
+    // The columns of the section in its context, of all sections without
+    // one: their count (1 to 20), the gap and the rule between them.
+    const bool columnCount = is("columnCount"), columnSpacing = is("columnSpacing");
+    const bool ruleStyle = is("columnRuleStyle"), ruleColor = is("columnRuleColor"), ruleWidth = is("columnRuleWidth");
+    if (columnCount || columnSpacing || ruleStyle || ruleColor || ruleWidth) {
+        const bool section = target == stCompositeAction::kTarget_Section;
+        if (!inCall.fEnterable || _GetNodeTypeFromActionContext(inAction, 1) != 1 ||
+            (!section && target != stCompositeAction::kTarget_None))
+            return true;
+        const int32_t columnsTarget = section ? 2 : 6;
+        if (columnCount) {
+            int32_t count = 0;
+            if (!WriteActionNumberIn(value, 1, 20, count))
+                return true;
+            VDocBox::SetNumber(*style, kDOC_PROP_COLUMN_COUNT, count);
+        } else if (columnSpacing || ruleWidth) {
+            VDimensionCSS length;
+            if (!WriteBoxLengthIn(value, 0, 200000, length))
+                return true;
+            VDocBox::SetLength(*style, columnSpacing ? kDOC_PROP_COLUMN_GAP : kDOC_PROP_COLUMN_RULE_WIDTH, length);
+        } else if (ruleStyle) {
+            VDocBox::SetNumber(*style, kDOC_PROP_COLUMN_RULE_STYLE, _ParseBorderStyle(value));
+        } else {
+            if (value.EqualToString(VString("?"), false)) {
+                // The colour panel for the rule, closed when it shows for it.
+                const int32_t chooser = section ? 5 : 6;
+                const VFormObject_Write::ColorChooserState& last = fArea->GetColorChooserState();
+                if (VColorPanel::Get()->IsVisible() && !last.fWholeObject && last.fForeground && !last.fHasSides &&
+                    last.fNodeType == 1 && last.fTarget == chooser) {
+                    VColorPanel::Get()->Hide();
+                    return true;
+                }
+                fArea->OpenColorChooser(true, false, nullptr, 1, chooser);
+                inCall.fStamp = inCall.fView->GetChangeStamp();
+                return true;
+            }
+            uint32_t argb = 0xFF000000;
+            if (!VFormObjectTextActionController::_ParseFontColorFromCSS(value, argb, true))
+                return true;
+            VDocBox::SetNumber(*style, kDOC_PROP_COLUMN_RULE_COLOR, double(argb));
+        }
+        (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, 1, columnsTarget, *style);
+        return true;
+    }
 
     // A paragraph's width ("auto": the flow's); a paragraph has no height
     // of its own. Pictures' sizes are the picture actions'.
@@ -562,6 +626,20 @@ bool VFormObjectWriteActionController::_InvokeBoxPlainAction(const stCompositeAc
         else
             VDocBox::SetNumber(*style, kDOC_PROP_WIDOWS_ORPHANS, state.IsChecked() ? 0 : 1);
         (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, 2, 0, *style);
+        return true;
+    }
+    // The paragraphs of the selection joined into one (their ends line
+    // breaks), or their line breaks made paragraph ends.
+    const bool merge = WriteBoxNameIs(name, "merge"), split = WriteBoxNameIs(name, "split");
+    if (merge || split) {
+        if (!inCall.fEnterable || fArea == nullptr)
+            return true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
+            (void)(merge ? ioDoc.MergeParagraphs(inCall.fStart, inCall.fEnd)
+                         : ioDoc.SplitParagraphs(inCall.fStart, inCall.fEnd));
+        });
+        inCall.fView->EndGroupUndo();
         return true;
     }
     if (WriteBoxNameIs(name, "borderCollapse")) {

@@ -215,7 +215,8 @@ struct VFormObjectWriteActionController::NodeStyle {
     // Pages: width and height in twips (0: none stated), orientation.
     int32_t fPageWidth = 0, fPageHeight = 0, fOrientation = 0;
     int32_t fColumnCount = 1;
-    VDimensionCSS fColumnSpacing{0, kCSSUNIT_PT}, fColumnRuleWidth{0, kCSSUNIT_PT};
+    // Unstated, the layout's: a gap of 12 points, a rule of 1.
+    VDimensionCSS fColumnSpacing{12, kCSSUNIT_PT}, fColumnRuleWidth{1, kCSSUNIT_PT};
     int32_t fColumnRuleStyle = 0;
     uint32_t fColumnRuleColor = 0;
     // Pictures.
@@ -364,6 +365,21 @@ private:
     NodeStyle& fStyle;
     bool fSeen[64] = {};
 };
+
+// The columns a section style states (one column, no gap and no rule
+// otherwise).
+void WriteReadColumns(VFormObjectWriteActionController::NodeStyle& ioStyle, const VDocNode& inNode)
+{
+    double number = 0;
+    if (VDocBox::GetNumber(inNode, kDOC_PROP_COLUMN_COUNT, number) && number >= 1 && number <= 20)
+        ioStyle.fColumnCount = int32_t(number);
+    (void)VDocBox::GetLength(inNode, kDOC_PROP_COLUMN_GAP, ioStyle.fColumnSpacing);
+    (void)VDocBox::GetLength(inNode, kDOC_PROP_COLUMN_RULE_WIDTH, ioStyle.fColumnRuleWidth);
+    if (VDocBox::GetNumber(inNode, kDOC_PROP_COLUMN_RULE_STYLE, number))
+        ioStyle.fColumnRuleStyle = int32_t(number);
+    if (VDocBox::GetNumber(inNode, kDOC_PROP_COLUMN_RULE_COLOR, number) && number >= 0 && number < 4294967296.0)
+        ioStyle.fColumnRuleColor = uint32_t(number);
+}
 
 }   // namespace
 
@@ -583,6 +599,8 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         // The orientation of the document is its first section's.
         c.fDocument.fOrientation = WriteOrientationOf(WriteSectionStyleOf(*doc, 1, kPageSection_All).Get());
         WriteBoxReader(c.fDocument).Read(*doc);
+        if (VRefPtr<VDocClassStyle> all = WriteSectionStyleOf(*doc, 0, kPageSection_All))
+            WriteReadColumns(c.fDocument, *all);
     }
     return c.fDocument;
 }
@@ -760,6 +778,7 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
             if (VRefPtr<VDocClassStyle> style = WriteSectionStyleOf(*doc, section, kPageSection_All))
                 (void)VDocBox::Merge(merged, *style);
         WriteBoxReader(c.fSection).Read(merged);
+        WriteReadColumns(c.fSection, merged);
     }
     c.fHasFirstPage = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_First));
     c.fHasLeftRight = bool(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_Left));

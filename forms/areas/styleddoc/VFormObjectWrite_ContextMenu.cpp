@@ -988,6 +988,88 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
     return menu;
 }
 
+// The section's columns ("#section/columns"): their count, spacing, and
+// the style, colour and width of the rule between them, each item an
+// action marked from its state.
+void WriteAddColumnsMenu(ovak::VMenu& ioSection)
+{
+    auto localized = [](const char* inKey) {
+        VString title;
+        VFormObjectWriteActionController::LocalizeString(VString(inKey), title);
+        return title;
+    };
+    auto submenu = [](ovak::VMenu& ioParent, const VString& inTitle, const VString& inID) -> ovak::VMenu& {
+        ovak::VRefPtr<ovak::VMenu> sub = ovak::AdoptRef(new ovak::VMenu(inTitle));
+        ovak::VMenuItem item(inTitle);
+        item.SetCommandID(inID);
+        item.SetSubMenu(sub.Get());
+        return *ioParent.Append(item).GetSubMenu();
+    };
+    ovak::VMenu& columns = submenu(ioSection, localized("TE_Columns"), VString("#section/columns"));
+    ovak::VMenu& count = submenu(columns, localized("TE_ColumnCount"), VString());
+    for (int32_t n = 1; n <= 10; ++n)
+        WriteAddActionItem(count, VString(std::to_string(n).c_str()), "section/columnCount?value=" + std::to_string(n));
+    // Lengths: the title, then the value; "-" a separator.
+    auto lengths = [&](const char* inKey, const char* inAction,
+                       std::initializer_list<std::pair<const char*, const char*>> inValues) {
+        ovak::VMenu& menu = submenu(columns, localized(inKey), VString());
+        for (const auto& [title, value] : inValues) {
+            if (std::string(title) == "-")
+                WriteAddSeparator(menu);
+            else
+                WriteAddActionItem(menu, VString(title), std::string("section/") + inAction + "?value=" + value);
+        }
+    };
+    lengths("TE_ColumnSpacing", "columnSpacing",
+            {{"0", "0pt"},
+             {"12 pt", "12pt"},
+             {"0.5 in", "0.5in"},
+             {"1 in", "1in"},
+             {"1.5 in", "1.5in"},
+             {"-", ""},
+             {"1 cm", "1cm"},
+             {"2 cm", "2cm"},
+             {"3 cm", "3cm"}});
+    ovak::VMenu& style = submenu(columns, localized("TE_ColumnRuleStyle"), VString());
+    for (const auto& [key, word] : {std::pair{"TE_TokenNone", "none"},
+                                    {"TE_TokenSolid", "solid"},
+                                    {"TE_TokenDotted", "dotted"},
+                                    {"TE_TokenDashed", "dashed"},
+                                    {"TE_TokenDouble", "double"},
+                                    {"TE_TokenGroove", "groove"},
+                                    {"TE_TokenRidge", "ridge"},
+                                    {"TE_TokenInset", "inset"},
+                                    {"TE_TokenOutset", "outset"}})
+        WriteAddActionItem(style, localized(key), std::string("section/columnRuleStyle?value=") + word);
+    // The rule's colours, with the text colours' swatches, then the panel.
+    static const char* const kRuleColors[17] = {"#000000", "#AA753F", "#CC7A02", "#EF6B00", "#D81E05", "#BF30B5",
+                                                "#6607A5", "#0051BA", "#0099B5", "#009E60", "#4BB51E", "#BAD80A",
+                                                "#877530", "#66594C", "#777772", "#3F6075", "#66746B"};
+    ovak::VMenu& color = submenu(columns, localized("TE_ColumnRuleColor"), VString());
+    for (int32_t i = 0; i < 17; ++i)
+        WriteAddActionItem(color, localized(("FrontColor_" + std::to_string(i)).c_str()),
+                           std::string("section/columnRuleColor?value=") + kRuleColors[i]);
+    WriteAddActionItem(color, localized("FrontColor_17"), "section/columnRuleColor/showDialog");
+    // This submenu is built for each showing: its swatches now.
+    std::vector<ovak::VRefPtr<ovak::VMenu>> swatched{ovak::VRefPtr<ovak::VMenu>(&color)};
+    WriteAttachSwatches(swatched, "FrontColor_");
+    lengths("TE_ColumnRuleWidth", "columnRuleWidth",
+            {{"1 pt", "1pt"},
+             {"2 pt", "2pt"},
+             {"2.5 pt", "2.5pt"},
+             {"4 pt", "4pt"},
+             {"6 pt", "6pt"},
+             {"12 pt", "12pt"},
+             {"0.5 in", "0.5in"},
+             {"1 in", "1in"},
+             {"-", ""},
+             {"0.5 cm", "0.5cm"},
+             {"1 cm", "1cm"},
+             {"1.25 cm", "1.25cm"},
+             {"1.5 cm", "1.5cm"},
+             {"2 cm", "2cm"}});
+}
+
 // Every "#" item of a menu and its submenus (with ioGroups, those of the
 // value groups go there instead).
 void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>& ioItems,
@@ -1166,6 +1248,7 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             VString title;
             VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
             WriteAddActionItem(section, title, "insertColumnBreak");
+            WriteAddColumnsMenu(section);
         }
         // The section's page margins, paddings, background and borders.
         if (fEditable)
@@ -1254,6 +1337,10 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
                 (void)list.Append(startNumber);
             }
         }
+        // The selection's paragraphs joined into one, or split at their
+        // line breaks.
+        WriteAddActionItem(paragraph, WriteMenuTitle(84), "merge");
+        WriteAddActionItem(paragraph, WriteMenuTitle(85), "split");
         _AddMenuClass(paragraph, 46, doc, start, end);
         WriteAddActionItem(paragraph, WriteMenuTitle(91), "widowAndOrphanControlEnabled");
         WriteAddCommonItems(paragraph, "Paragraph", "paragraph/", 46, wysiwyg);

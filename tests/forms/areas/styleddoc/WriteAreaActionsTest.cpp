@@ -1049,3 +1049,157 @@ TEST_F(WriteAreaActions, CharacterDecorationsShadowTransformAndPosition)
     VColorPanel::Get()->Hide();
     VScriptedAnswers::Get().Reset();
 }
+
+namespace {
+
+std::string AllSectionsBox(const IWriteIntf& inIntf, const char* inPrefix)
+{
+    VRefPtr<VDocClassStyle> section =
+        AdoptRef(const_cast<VDocText*>(inIntf.GetDocument())->RetainSection(0, kPageSection_All, false));
+    return section ? BoxOf(*section, inPrefix) : std::string();
+}
+
+}   // namespace
+
+// The column actions: in the section context they change the section's
+// columns, without a context those of all sections; each is one undo step
+// and one edit, kept by the stored form and shown by its state. Counts
+// outside 1 to 20, values that do not read, other contexts and a locked
+// area change nothing. The rule's colour panel colours the section's rule.
+TEST_F(WriteAreaActions, ColumnActionsSetTheSectionsColumns)
+{
+    struct Case {
+        const char* fAction;
+        const char* fStored;
+        bool fAll = false;   // of all sections
+    };
+    const Case cases[] = {
+        {"section/columnCount?value=2", "column-count:2"},
+        {"section/columnCount?value=20", "column-count:20"},
+        {"section/columnSpacing?value=1cm", "column-gap:1cm"},
+        {"section/columnRuleStyle?value=dashed", "column-rule-style:3"},
+        {"section/columnRuleColor?value=#FF0000", "column-rule-color:4294901760"},
+        {"section/columnRuleWidth?value=2.5pt", "column-rule-width:2.5pt"},
+        {"columnCount?value=3", "column-count:3", true},
+        {"columnSpacing?value=2cm", "column-gap:2cm", true},
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    auto state = [&](const char* inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second.State();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(6, 11);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        ASSERT_TRUE(Invoke(area, c.fAction));
+        EXPECT_EQ(c.fAll ? AllSectionsBox(*fDoc, "column") : SectionBox(*fDoc, "column"), c.fStored);
+        EXPECT_EQ(c.fAll ? SectionBox(*fDoc, "column") : AllSectionsBox(*fDoc, "column"), "");
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        EXPECT_TRUE(state(c.fAction).IsChecked());
+        const std::string changed = Stored(*fDoc);
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(changed.c_str())));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(VDocHTMLParserSerializer::SerializeDocument(*back).ToStdString(), changed);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_FALSE(state(c.fAction).IsChecked());
+    }
+
+    const char* const kRefused[] = {
+        "section/columnCount?value=21",
+        "section/columnCount?value=0",
+        "section/columnCount?value=two",
+        "columnCount?value=2.5",
+        "section/columnSpacing?value=x",
+        "section/columnSpacing?value=-1pt",
+        "columnRuleWidth?value=10001pt",
+        "paragraph/columnCount?value=2",
+        "doc/columnCount?value=2",
+        "header/columnCount?value=2",
+        "section/columnRuleColor?value=notacolour",
+    };
+    area->SetEditedTextDirty(false);
+    view->ResetUndoRedo();
+    const std::string before = Stored(*fDoc);
+    for (const char* action : kRefused) {
+        SCOPED_TRACE(action);
+        EXPECT_TRUE(Invoke(area, action));
+        EXPECT_EQ(Stored(*fDoc), before);
+    }
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    EXPECT_FALSE(view->CanUndo());
+    const std::string locked = Stored(*fLocked);
+    EXPECT_TRUE(Invoke(Area("r"), "section/columnCount?value=2"));
+    EXPECT_EQ(Stored(*fLocked), locked);
+
+    // The rule's colour through the panel: opening it is no edit; the same
+    // action again closes it; the colour chosen goes to the section's rule.
+    VScriptedAnswers::Get().Reset();
+    VColorPanel::Get()->Hide();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    ASSERT_TRUE(Invoke(area, "section/columnRuleColor?value=?"));
+    EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_TRUE(state("section/columnRuleColor?value=?").IsChecked());
+    ASSERT_TRUE(Invoke(area, "section/columnRuleColor?value=?"));
+    EXPECT_FALSE(VColorPanel::Get()->IsVisible());
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    ASSERT_TRUE(Invoke(area, "section/columnRuleColor?value=?"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_FALSE(view->CanUndo());
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0x11, 0x22, 0x33)));
+    EXPECT_EQ(SectionBox(*fDoc, "column"), "column-rule-color:4279312947");
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // Without a context the panel colours the rule of all sections.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    ASSERT_TRUE(Invoke(area, "columnRuleColor?value=?"));
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0, 0, 0xFF)));
+    EXPECT_EQ(AllSectionsBox(*fDoc, "column"), "column-rule-color:4278190335");
+    VColorPanel::Get()->Hide();
+    VScriptedAnswers::Get().Reset();
+}
+
+// "merge" joins the selection's paragraphs into one and "split" cuts them
+// at their line breaks, each one undo step and one edit; a caret merges
+// nothing, and a locked area changes nothing.
+TEST_F(WriteAreaActions, MergeAndSplitTheSelectionsParagraphs)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    view->ResetUndoRedo();
+    area->SetEditedTextDirty(false);
+    const std::string before = Stored(*fDoc);
+    area->Select(3, 3);
+    ASSERT_TRUE(Invoke(area, "merge"));
+    EXPECT_FALSE(view->CanUndo());
+    EXPECT_FALSE(area->IsEditedTextDirty());
+    area->Select(6, 15);
+    ASSERT_TRUE(Invoke(area, "merge"));
+    const VDocText& doc = *fDoc->GetDocument();
+    EXPECT_EQ(doc.GetParagraphs().size(), 1u);
+    EXPECT_EQ(doc.GetPlainText(0, doc.GetLength()).ToStdString(), "Hello world\nSecond\r");
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    const std::string merged = Stored(*fDoc);
+    area->Select(2, 2);
+    ASSERT_TRUE(Invoke(area, "split"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), merged);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_FALSE(view->CanUndo());
+    const std::string locked = Stored(*fLocked);
+    Area("r")->Select(0, 15);
+    EXPECT_TRUE(Invoke(Area("r"), "merge"));
+    EXPECT_EQ(Stored(*fLocked), locked);
+}

@@ -513,6 +513,52 @@ TEST_F(WriteAreaMenu, TheSectionMenuTurnsItsOwnPages)
     EXPECT_FALSE(Item(*menu, "#section/pageOrientation?value=portrait")->IsChecked());
 }
 
+// The section menu's columns: a choice changes the columns of the section
+// of the selection only, and the next showing marks the values it states;
+// the rule's colour swatches are attached to the submenu.
+TEST_F(WriteAreaMenu, TheColumnsMenuSetsTheSectionsColumns)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(13, 13);
+    ASSERT_TRUE(area->IAH_InvokeAction(VString("insertSectionBreak")));
+    ASSERT_EQ(Doc().GetSectionCount(), 2);
+    area->Select(0, 0);
+    Choose(area, "#section/columnCount?value=3");
+    Choose(area, "#section/columnSpacing?value=1cm");
+    Choose(area, "#section/columnRuleStyle?value=dotted");
+    Choose(area, "#section/columnRuleColor?value=#0051BA");
+    Choose(area, "#section/columnRuleWidth?value=2.5pt");
+    auto columns = [this](int32_t inSection) {
+        VRefPtr<VDocClassStyle> style = AdoptRef(Doc().RetainSection(inSection, kPageSection_All, false));
+        if (!style)
+            return std::string();
+        double count = 0;
+        return VDocBox::GetNumber(*style, kDOC_PROP_COLUMN_COUNT, count) ? VDocBox::ToCSS(*style).ToStdString()
+                                                                         : std::string();
+    };
+    EXPECT_EQ(columns(1), "column-count:3;column-gap:1cm;column-rule-style:2;column-rule-color:4278211002;"
+                          "column-rule-width:2.5pt");
+    EXPECT_EQ(columns(2), "");
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* id :
+         {"#section/columnCount?value=3", "#section/columnSpacing?value=1cm", "#section/columnRuleStyle?value=dotted",
+          "#section/columnRuleColor?value=#0051BA", "#section/columnRuleWidth?value=2.5pt"}) {
+        ASSERT_NE(Item(*menu, id), nullptr) << id;
+        EXPECT_TRUE(Item(*menu, id)->IsChecked()) << id;
+    }
+    EXPECT_FALSE(Item(*menu, "#section/columnCount?value=1")->IsChecked());
+    // In the second section nothing is stated: one column.
+    area->Select(20, 20);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#section/columnCount?value=1")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#section/columnCount?value=3")->IsChecked());
+    // Undone one step at a time, the section has no columns again.
+    area->Select(0, 0);
+    for (int i = 0; i < 5; ++i)
+        area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(columns(1), "");
+}
+
 // The references item shows the references' expressions, then their values
 // again, in the area's view only; it is checked while they show.
 TEST_F(WriteAreaMenu, TheReferencesItemTogglesTheirDisplay)

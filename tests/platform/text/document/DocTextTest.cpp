@@ -336,3 +336,48 @@ TEST(DocText, EveryEditRaisesTheChangeStamp)
 }
 
 }   // namespace
+
+// Merging joins the paragraphs a range meets (within their flow: a cell's
+// stay in the cell) with line breaks; splitting makes the line breaks of
+// the paragraphs a range meets paragraph ends again. Positions stay.
+TEST(DocText, ParagraphsMergeIntoOneAndSplitAtTheirLineBreaks)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("one\rtwo\rthree\rfour"));
+    ASSERT_EQ(doc->GetParagraphs().size(), 4u);
+    const uint32_t stamp = doc->GetDocStamp();
+    // A caret, and a range ending at the next paragraph's start, merge nothing.
+    EXPECT_FALSE(doc->MergeParagraphs(5, 5));
+    EXPECT_FALSE(doc->MergeParagraphs(4, 8));
+    EXPECT_EQ(doc->GetDocStamp(), stamp);
+    // From inside "two" to inside "three"... and "four" not met.
+    ASSERT_TRUE(doc->MergeParagraphs(5, 10));
+    EXPECT_EQ(doc->GetPlainText(0, doc->GetLength()).ToStdString(), "one\rtwo\nthree\rfour\r");
+    ASSERT_EQ(doc->GetParagraphs().size(), 3u);
+    ASSERT_TRUE(doc->MergeParagraphs(0, doc->GetLength()));
+    EXPECT_EQ(doc->GetParagraphs().size(), 1u);
+    EXPECT_EQ(doc->GetPlainText(0, doc->GetLength()).ToStdString(), "one\ntwo\nthree\nfour\r");
+    // Split at a caret: the paragraph that holds it.
+    ASSERT_TRUE(doc->SplitParagraphs(2, 2));
+    EXPECT_EQ(doc->GetPlainText(0, doc->GetLength()).ToStdString(), "one\rtwo\rthree\rfour\r");
+    EXPECT_FALSE(doc->SplitParagraphs(0, doc->GetLength()));
+
+    // In a table: the paragraphs of one cell merge, never across cells.
+    VRefPtr<VDocText> table(new VDocText(), false);
+    table->EnsureParagraph();
+    VRefPtr<VDocTable> grid(table->InsertTable(0, 1, 2), false);
+    ASSERT_TRUE(grid);
+    table->ReplaceText(1, 1, VString("c\rd"));
+    table->ReplaceText(0, 0, VString("a\rb"));
+    const std::string before = table->GetPlainText(0, table->GetLength()).ToStdString();
+    ASSERT_EQ(before, "a\rb\rc\rd\r\r");
+    ASSERT_TRUE(table->MergeParagraphs(0, table->GetLength()));
+    EXPECT_EQ(table->GetPlainText(0, table->GetLength()).ToStdString(), "a\nb\rc\nd\r\r");
+    VRefPtr<VDocTableCell> first(grid->RetainCell(0, 0), false), second(grid->RetainCell(0, 1), false);
+    EXPECT_EQ(first->GetChildCount(), 1u);
+    EXPECT_EQ(second->GetChildCount(), 1u);
+    ASSERT_TRUE(table->SplitParagraphs(0, table->GetLength()));
+    EXPECT_EQ(table->GetPlainText(0, table->GetLength()).ToStdString(), before);
+    EXPECT_EQ(first->GetChildCount(), 2u);
+}

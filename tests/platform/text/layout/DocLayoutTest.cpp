@@ -18,6 +18,7 @@
 
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
@@ -561,6 +562,295 @@ TEST(DocLayout, TabsStopAtTheParagraphsDistance)
     const double left = layout->GetContentRect().x;
     EXPECT_NEAR(layout->GetRangeRectOnPage(2, 2, 1).x - left, 100, 0.5);
     EXPECT_NEAR(layout->GetRangeRectOnPage(4, 4, 1).x - left, 200, 0.5);
+}
+
+// Each kind of tab stop places the text after a tab by its stop: its start
+// (left, bar), its end (right), its middle (centred) or its first '.'
+// (decimal, whatever the machine's locale), at every stop of the paragraph's distance; a bar stop draws a
+// line where a tab reaches it.
+TEST(DocLayout, TabStopKindsAlignTheTextAfterEachTab)
+{
+    struct Case {
+        int32_t fKind;
+        const char* fText;
+        int32_t fFrom, fTo;   // the part that the stop places
+        double fAt;           // where in it: 0 its start, 0.5 its middle, 1 its end
+                              // (a decimal stop: the middle of the point)
+        double fStop;
+    };
+    const Case cases[] = {
+        {0, "a\tWORD", 2, 6, 0, 100},    {1, "a\tWORD", 2, 6, 1, 100},      {2, "a\tWORD", 2, 6, 0.5, 100},
+        {3, "a\t123.5", 5, 6, 0.5, 100}, {3, "a\t7.25", 3, 4, 0.5, 100},    {4, "a\tWORD", 2, 6, 0, 100},
+        {1, "a\tx\tWORD", 4, 8, 1, 200}, {2, "a\tx\tWORD", 4, 8, 0.5, 200}, {3, "a\tx\t42.0", 6, 7, 0.5, 200},
+    };
+    for (const Case& c : cases) {
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, 0, VString(c.fText));
+        VDocClassStyle tabs;
+        VDocBox::SetLength(tabs, kDOC_PROP_TAB_STOP_OFFSET, VDimensionCSS(100, kCSSUNIT_PT));
+        VDocBox::SetNumber(tabs, kDOC_PROP_TAB_STOP_TYPE, c.fKind);
+        ASSERT_TRUE(doc->ApplyBoxStyle(0, 0, tabs));
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+        const VRect content = layout->GetContentRect();
+        const double from = layout->GetRangeRectOnPage(c.fFrom, c.fFrom, 1).x - content.x;
+        const double to = layout->GetRangeRectOnPage(c.fTo, c.fTo, 1).x - content.x;
+        EXPECT_NEAR(from + (to - from) * c.fAt, c.fStop, 1.0) << c.fKind << " " << c.fText;
+        EXPECT_GT(to - from, 2) << c.fKind << " " << c.fText;
+        // Only a bar stop draws a line, one for the one tab, at its stop.
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        const std::string log = gc.GetLog();
+        EXPECT_EQ(CountOf(log, "\nline "), c.fKind == 4 ? 1u : 0u) << log;
+        if (c.fKind == 4) {
+            const size_t line = log.find("\nline ");
+            ASSERT_NE(line, std::string::npos);
+            EXPECT_NEAR(std::stod(log.substr(line + 6)) - content.x, 100, 1.0) << log;
+        }
+    }
+}
+
+// Where the recording context drew the text layout that shows inText.
+VPoint DrawnAt(const std::string& inLog, const std::string& inText)
+{
+    const size_t quoted = inLog.find("\"" + inText + "\"");
+    if (quoted == std::string::npos)
+        return {-1, -1};
+    const size_t at = inLog.rfind("text-layout ", quoted);
+    const std::string rest = inLog.substr(at + 12);
+    return {std::stod(rest), std::stod(rest.substr(rest.find(',') + 1))};
+}
+
+// A text's shadow is the same text drawn first in the shadow's colour,
+// moved right and down by its offset; the runs without one are not drawn
+// in it. The pixels show it in its colour.
+TEST(DocLayout, ShadowedTextIsDrawnOverItsShadow)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, 0, VString("SHADOW plain"));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    auto redPixels = [&layout]() {
+        VImageGraphicContext image(300, 120);
+        layout->DrawPage(image, 1, {0, 0});
+        int count = 0;
+        for (int32_t y = 0; y < 120; ++y)
+            for (int32_t x = 0; x < 300; ++x) {
+                const VColor pixel = image.GetPixel(x, y);
+                count += pixel.GetRed() > 180 && pixel.GetGreen() < 90 && pixel.GetBlue() < 90;
+            }
+        return count;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(CountOf(gc.GetLog(), "text-layout "), 1u) << gc.GetLog();
+
+    VTextStyle shadow;
+    shadow.fSet = VTextStyle::kShadow;
+    shadow.fShadowColor = 0xFFFF0000;
+    shadow.fShadowOffset = 2;
+    doc->ApplyStyle(0, 6, shadow);
+    EXPECT_GT(redPixels(), 20);
+    gc.ClearLog();
+    layout->DrawPage(gc, 1, {0, 0});
+    const std::string log = gc.GetLog();
+    ASSERT_EQ(CountOf(log, "text-layout "), 2u) << log;
+    const size_t first = log.find("text-layout ");
+    EXPECT_NE(log.substr(first, log.find('\n', first) - first).find("color=#00000000"), std::string::npos) << log;
+    const VRect content = layout->GetContentRect();
+    EXPECT_NEAR(std::stod(log.substr(first + 12)), content.x + 2, 0.01) << log;
+    // The text itself comes last, where it was.
+    const size_t second = log.find("text-layout ", first + 1);
+    EXPECT_NEAR(std::stod(log.substr(second + 12)), content.x, 0.01) << log;
+}
+
+// A paragraph higher than its text (its least height) places it at the top,
+// centred or at the bottom, where a click finds it too; a cell's text lies
+// the same way in a row higher than it.
+TEST(DocLayout, VerticalAlignmentPlacesTheTextInItsBoxAndCell)
+{
+    double offsets[4] = {-1, -1, -1, -1};
+    for (const int32_t align : {0, 3, 2}) {
+        VRefPtr<VDocText> doc = MakeParagraphs(3);
+        GiveBox(*doc, 1, [align](VDocNode& ioStyle) {
+            VDocBox::SetLength(ioStyle, kDOC_PROP_MIN_HEIGHT, VDimensionCSS(100, kCSSUNIT_PT));
+            VDocBox::SetNumber(ioStyle, kDOC_PROP_BOX_VERTICAL_ALIGN, align);
+        });
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+        const VRect content = layout->GetContentRect();
+        const int32_t second = ParagraphStart(*doc, 1), third = ParagraphStart(*doc, 2);
+        const VRect first = layout->GetRangeRectOnPage(0, 0, 1);
+        const VRect caret = layout->GetRangeRectOnPage(second, second, 1);
+        const double top = first.y + first.height;
+        offsets[align] = caret.y - top;
+        EXPECT_NEAR(layout->GetRangeRectOnPage(third, third, 1).y - top, 100, 0.01) << align;
+        EXPECT_EQ(layout->GetFlowPositionAt({caret.x - content.x + 1, caret.y - content.y + 2}), second) << align;
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        EXPECT_NEAR(DrawnAt(gc.GetLog(), S(doc->GetPlainText(second, third - 1))).y, caret.y, 0.01) << gc.GetLog();
+    }
+    EXPECT_NEAR(offsets[0], 0, 0.01);
+    EXPECT_GT(offsets[3], 30);
+    EXPECT_NEAR(offsets[2], 2 * offsets[3], 0.01);
+
+    double cellOffsets[4] = {-1, -1, -1, -1};
+    for (const int32_t align : {0, 3, 2}) {
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        VRefPtr<VDocTable> table(doc->InsertTable(0, 1, 2), false);
+        ASSERT_TRUE(table);
+        doc->ReplaceText(1, 1, VString("short"));
+        doc->ReplaceText(0, 0, VString("one\rtwo\rthree"));
+        VRefPtr<VDocTableCell> cell(table->RetainCell(0, 1), false);
+        ASSERT_TRUE(cell);
+        if (align != 0) {
+            VDocProperty prop;
+            prop.GetNumbers().push_back(double(align));
+            cell->GetProperties()[kDOC_PROP_VERTICAL_ALIGN] = std::move(prop);
+        }
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        const VPoint tall = DrawnAt(gc.GetLog(), "one\\ntwo\\nthree");
+        const VPoint small = DrawnAt(gc.GetLog(), "short");
+        ASSERT_GE(tall.y, 0) << gc.GetLog();
+        ASSERT_GE(small.y, 0) << gc.GetLog();
+        cellOffsets[align] = small.y - tall.y;
+        // A click on the moved text finds it.
+        const VRect content = layout->GetContentRect();
+        EXPECT_EQ(layout->GetFlowPositionAt({small.x - content.x + 2, small.y - content.y + 3}), 14) << align;
+    }
+    EXPECT_NEAR(cellOffsets[0], 0, 0.01);
+    EXPECT_GT(cellOffsets[3], 10);
+    EXPECT_NEAR(cellOffsets[2], 2 * cellOffsets[3], 0.01);
+}
+
+// The tab stops' kind, the vertical alignments and shadows are kept by the
+// stored form: the document read back is drawn as the one written.
+TEST(DocLayout, TabKindsAlignmentsAndShadowsDrawTheSameAfterTheStoredForm)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(2);
+    GiveBox(*doc, 0, [](VDocNode& ioStyle) {
+        VDocBox::SetLength(ioStyle, kDOC_PROP_TAB_STOP_OFFSET, VDimensionCSS(80, kCSSUNIT_PT));
+        VDocBox::SetNumber(ioStyle, kDOC_PROP_TAB_STOP_TYPE, 4);
+        VDocBox::SetLength(ioStyle, kDOC_PROP_MIN_HEIGHT, VDimensionCSS(60, kCSSUNIT_PT));
+        VDocBox::SetNumber(ioStyle, kDOC_PROP_BOX_VERTICAL_ALIGN, 2);
+    });
+    doc->ReplaceText(9, 9, VString("\t"));
+    VTextStyle shadow;
+    shadow.fSet = VTextStyle::kShadow;
+    shadow.fShadowColor = 0xFF0000FF;
+    shadow.fShadowOffset = 1.5;
+    doc->ApplyStyle(0, 5, shadow);
+    const int32_t cells = ParagraphStart(*doc, 1);
+    VRefPtr<VDocTable> table(doc->InsertTable(cells, 1, 2), false);
+    ASSERT_TRUE(table);
+    doc->ReplaceText(cells + 1, cells + 1, VString("low"));
+    doc->ReplaceText(cells, cells, VString("a\rb"));
+    VRefPtr<VDocTableCell> cell(table->RetainCell(0, 1), false);
+    VDocProperty prop;
+    prop.GetNumbers().push_back(3);
+    cell->GetProperties()[kDOC_PROP_VERTICAL_ALIGN] = std::move(prop);
+
+    VRefPtr<VDocText> back(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)),
+                           false);
+    ASSERT_TRUE(back);
+    auto drawn = [](VDocText& inDoc) {
+        VRefPtr<VDocTextLayout> layout(new VDocTextLayout(&inDoc), false);
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        return gc.GetLog();
+    };
+    const std::string written = drawn(*doc);
+    EXPECT_EQ(CountOf(written, "\nline "), 1u) << written;   // the bar
+    EXPECT_EQ(CountOf(written, "color=#00000000"), 1u) << written;
+    EXPECT_EQ(drawn(*back), written);
+}
+
+// Columns of all sections, or of one: its text runs down the first column
+// of the page, then the next, each as wide as the page's body less the
+// gaps shares; a column break goes on in the next column, after the last
+// on the next page; the rule is drawn in the gaps of the columns used.
+TEST(DocLayout, ASectionsColumnsCarryItsTextAcrossThePage)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(80);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const int32_t onePerPage = layout->GetPageCount();
+    const VRect content = layout->GetContentRect();
+    {
+        VRefPtr<VDocClassStyle> all(doc->RetainSection(0, kPageSection_All, true), false);
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_COUNT, 2);
+        VDocBox::SetLength(*all, kDOC_PROP_COLUMN_GAP, VDimensionCSS(20, kCSSUNIT_PT));
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_RULE_STYLE, kDocBorder_Solid);
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_RULE_COLOR, double(0xFFFF0000));
+        VDocBox::SetLength(*all, kDOC_PROP_COLUMN_RULE_WIDTH, VDimensionCSS(2, kCSSUNIT_PT));
+        doc->Touch();
+    }
+    const double columnWidth = (content.width - 20) / 2;
+    // Each paragraph takes two of the narrower lines, and the two columns
+    // hold them on as many pages.
+    EXPECT_LE(layout->GetPageCount(), onePerPage + 1);
+    // A paragraph lies in the first or the second column, never wider.
+    int32_t inSecond = 0;
+    for (size_t i = 0; i < 80; ++i) {
+        const int32_t start = ParagraphStart(*doc, i);
+        const int32_t page = layout->GetPageIndexAt(start);
+        const VRect rect = layout->GetRangeRectOnPage(start, start + 20, page);
+        const bool second = rect.x > content.x + 1;
+        if (second) {
+            ++inSecond;
+            EXPECT_NEAR(rect.x, content.x + columnWidth + 20, 0.01) << i;
+        } else {
+            EXPECT_NEAR(rect.x, content.x, 0.01) << i;
+        }
+        EXPECT_LE(rect.width, columnWidth + 0.01) << i;
+    }
+    EXPECT_GT(inSecond, 10);
+    VRecordingGraphicContext gc;
+    layout->DrawPage(gc, 1, {0, 0});
+    std::string log = gc.GetLog();
+    EXPECT_EQ(CountOf(log, "\nline "), 1u) << log;
+    const size_t rule = log.find("\nline ");
+    ASSERT_NE(rule, std::string::npos);
+    EXPECT_NEAR(std::stod(log.substr(rule + 6)), content.x + columnWidth + 10, 0.01) << log;
+    EXPECT_NE(log.find("width=" + std::to_string(int(columnWidth))), std::string::npos) << log;
+
+    // A column break: the paragraph starts the second column's top; the
+    // next one, a column break after the last column, the next page.
+    VRefPtr<VDocText> broken = MakeParagraphs(4);
+    {
+        VRefPtr<VDocClassStyle> all(broken->RetainSection(0, kPageSection_All, true), false);
+        VDocBox::SetNumber(*all, kDOC_PROP_COLUMN_COUNT, 2);
+        VDocBox::SetLength(*all, kDOC_PROP_COLUMN_GAP, VDimensionCSS(20, kCSSUNIT_PT));
+    }
+    ASSERT_TRUE(broken->BreakBeforeAt(ParagraphStart(*broken, 1), VDocParagraph::kBreakBefore_Column));
+    ASSERT_TRUE(broken->BreakBeforeAt(ParagraphStart(*broken, 2), VDocParagraph::kBreakBefore_Column));
+    VRefPtr<VDocTextLayout> columns(new VDocTextLayout(broken.Get()), false);
+    const int32_t second = ParagraphStart(*broken, 1), third = ParagraphStart(*broken, 2);
+    const VRect first = columns->GetRangeRectOnPage(0, 0, 1);
+    const VRect next = columns->GetRangeRectOnPage(second, second, 1);
+    EXPECT_NEAR(next.y, first.y, 0.01);
+    EXPECT_NEAR(next.x, first.x + columnWidth + 20, 0.01);
+    EXPECT_EQ(columns->GetPageIndexAt(third), 2);
+    EXPECT_EQ(columns->GetPageCount(), 2);
+    // No rule is drawn without a style, nor in one column.
+    gc.ClearLog();
+    columns->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(CountOf(gc.GetLog(), "\nline "), 0u) << gc.GetLog();
+    // The stored form keeps the columns: the document read back is paged
+    // and drawn the same.
+    VRefPtr<VDocText> back(VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)),
+                           false);
+    ASSERT_TRUE(back);
+    VRefPtr<VDocTextLayout> again(new VDocTextLayout(back.Get()), false);
+    EXPECT_EQ(again->GetPageCount(), layout->GetPageCount());
+    gc.ClearLog();
+    again->DrawPage(gc, 1, {0, 0});
+    EXPECT_EQ(gc.GetLog(), log);
+    // Draft mode has one column.
+    layout->SetLayoutPageMode(kLayoutPageMode_Draft);
+    EXPECT_NEAR(layout->GetRangeRectOnPage(ParagraphStart(*doc, 79), ParagraphStart(*doc, 79), 1).x, content.x, 0.01);
 }
 
 }   // namespace doclayout_test
