@@ -2189,6 +2189,9 @@ TEST_F(ListFormRunTest, ModifyCurrentRecordOpensNoFormWithoutARecordItMayEnter)
     fCode = "Select record by number([Clients];2)\nOK:=1\nModify current record([Clients])";
     shown = false;
     Run([&](VGuiDriver&) {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (presenter.fShown.empty() && VTaskMgr::GetMilliseconds() < deadline)
+            Pass(20);
         Pass(200);
         shown = Shown<saisierec_runtime>() != nullptr;
     });
@@ -2216,6 +2219,17 @@ TEST_F(ListFormRunTest, ModifyCurrentRecordOpensNoFormWithoutARecordItMayEnter)
     shown = false;
     std::vector<std::string> alerts;
     Run([&](VGuiDriver& d) {
+        // Until the alert comes (a loaded machine may take longer), then a
+        // little more for a form that would open after it.
+        const auto alerted = [&d] {
+            for (const VScriptedQuestion& q : d.GetQuestions())
+                if (q.fKind == EQuestionKind::kAlert)
+                    return true;
+            return false;
+        };
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!alerted() && VTaskMgr::GetMilliseconds() < deadline)
+            Pass(20);
         Pass(200);
         shown = Shown<saisierec_runtime>() != nullptr;
         for (const VScriptedQuestion& q : d.GetQuestions())
