@@ -299,6 +299,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     idle.Work();
     web->DoCallOnExit(inProcess);
     web->fExitEvent->Unlock();
+    web->fEnded.store(true);
     web->_Cleanup(inProcess);
     ClearWebSession(context);
 }
