@@ -110,8 +110,9 @@ void V8ZScheduler::CreateProcess(int32_t inNumber, VTask* inTask, int32_t inSlic
     // A thread that is no task (a connection thread of a server making a
     // web process for its request) takes no turn of the processes: the
     // process starts at once, without waiting for a pass of the main task.
-    // Only the main task's passes drop the records of ended processes, so a
-    // number whose old record is still there waits for the next pass.
+    // The record an ended process left is dropped by a pass of the main
+    // task, which may be reading it: a number whose old record is still
+    // there waits for the next pass.
     if (VTask::GetCurrent() == nullptr && _ActivateInFreeSlot(r))
         return;
     {
