@@ -448,10 +448,11 @@ TEST_F(WebProcessRun, EvictedSessionsCountAgainstTheLimitUntilTheirProcessesEnd)
         all200 += "200 ";
     for (int c = 0; c < kClients; ++c)
         EXPECT_EQ(codes[size_t(c)], all200) << "client " << c;
-    // Two sessions beside the returning client's, and one process that has
-    // run its last method and is about to go; ending ones waited out, the
+    // Two sessions beside the returning client's, and for each client at
+    // most one process that has run its last method and is about to go
+    // (its end gave the client its room); ending ones not waited out, the
     // flood made about one more process for each of its requests.
-    EXPECT_LE(most.load(), before + 3) << "processes before the flood: " << before;
+    EXPECT_LE(most.load(), before + 2 + kClients) << "processes before the flood: " << before;
 }
 
 // With preemptive web processes a session's process hands the triggers of
