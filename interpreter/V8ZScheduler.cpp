@@ -107,6 +107,14 @@ void V8ZScheduler::CreateProcess(int32_t inNumber, VTask* inTask, int32_t inSlic
         (void)ActivateProcess(r);
         return;
     }
+    // A thread that is no task (a connection thread of a server making a
+    // web process for its request) takes no turn of the processes: the
+    // process starts at once, without waiting for a pass of the main task.
+    // The record an ended process left is dropped by a pass of the main
+    // task, which may be reading it: a number whose old record is still
+    // there waits for the next pass.
+    if (VTask::GetCurrent() == nullptr && _ActivateInFreeSlot(r))
+        return;
     {
         std::lock_guard<std::mutex> lock(fLock);
         fPending.push_back(r);
@@ -153,6 +161,22 @@ int32_t V8ZScheduler::ActivateProcess(processinfo* inRecord)
         return -1;
     }
     return n;
+}
+
+bool V8ZScheduler::_ActivateInFreeSlot(processinfo* inRecord)
+{
+    const int32_t n = inRecord->fNumber;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (n < 1 || (size_t(n) < fRecords.size() && fRecords[n] != nullptr))
+            return false;
+        if (fRecords.size() <= size_t(n))
+            fRecords.resize(size_t(n) + 1, nullptr);
+        fRecords[n] = inRecord;
+    }
+    if (!inRecord->fTask->Run())
+        _DeleteRecord(n, inRecord);
+    return true;
 }
 
 void V8ZScheduler::DeleteProcess(int32_t inNumber) { _DeleteRecord(inNumber, nullptr); }

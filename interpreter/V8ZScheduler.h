@@ -7,7 +7,8 @@
 // the toolbox's fiber scheduler. Settings conversions are plain functions.
 // Thread rule: everything runs on the main task or in the cooperative
 // processes (which never run at the same time), except CreateProcess from
-// other tasks (pending list under the lock).
+// other tasks (pending list under the lock) and from threads that are no
+// task (the record added under the lock, the process started at once).
 #pragma once
 
 #include <atomic>
@@ -139,6 +140,9 @@ private:
     // Hands the turn back and waits for the next one; then, unless told
     // otherwise, runs the window work the main task handed to the process.
     void _Park(processinfo* inRecord, bool inServeDirect = true);
+    // Starts the process at once when its number has no record (true);
+    // false leaves it to the caller.
+    bool _ActivateInFreeSlot(processinfo* inRecord);
     // Drops the record of a number (only when it is still inExpected, if given).
     void _DeleteRecord(int32_t inNumber, processinfo* inExpected);
     void _RunFiber(processinfo* inRecord);

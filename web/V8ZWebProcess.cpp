@@ -28,14 +28,10 @@ constexpr int32_t kMinimumAnswerWaitSeconds = 300;
 // A wait for a process's end gives up after this long (ms) so that a
 // process that cannot run any more never blocks the server's stop.
 constexpr int32_t kExitWaitLimitMs = 15000;
-// Requests of one session follow each other within microseconds: the web
-// process watches its queue this long after a message before it sleeps (the
-// next request of a client that waited for this answer comes about a
-// network round trip later), and a sender watches for the answer of a short
-// method this long once its message runs or is next, so that neither
-// hand-over needs a thread woken.
-constexpr int32_t kNextMessageSpinMicroseconds = 200;
-constexpr int32_t kAnswerSpinMicroseconds = 300;
+// The hand-over of a request to a web process and of its answer back is a
+// sleep and one wake-up each way: watching without sleeping costs more
+// than it saves once many connections share the processors (every watcher
+// takes a processor from the work it waits for).
 
 uint32_t SystemTicks()
 {
@@ -263,7 +259,6 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // half-second looks at the clock never queue it behind the processes
     // that have work (hundreds of closed sessions may be waiting to end).
     StIdleWithoutRunToken idle;
-    bool worked = true;   // the first message follows the start within microseconds
     // The expiry counts in ticks: after work it is set again once a tick,
     // not after every message of a line served back to back.
     uint32_t resetTick = WebGetCurrentTicks() - 1;
@@ -276,17 +271,12 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed == 0) {
             idle.Idle();
-            // Watching the queue pays right after a message only: a process
-            // that woke to look at the clock sleeps again at once (hundreds
-            // of closed sessions may be waiting out their last second).
-            queue->SetWaitSpin(worked ? kNextMessageSpinMicroseconds : 0);
             (void)queue->Wait(500, seen);
             if (queue->IsAnyMessagePending()) {
                 idle.Work();
                 executed = queue->ExecuteDue(true);
             }
         }
-        worked = executed > 0;
         if (executed > 0 && !web->fWorked.load(std::memory_order_relaxed))
             web->fWorked.store(true);
         if (executed > 0 && WebGetCurrentTicks() != resetTick) {
@@ -309,6 +299,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     idle.Work();
     web->DoCallOnExit(inProcess);
     web->fExitEvent->Unlock();
+    web->fEnded.store(true);
     web->_Cleanup(inProcess);
     ClearWebSession(context);
 }
@@ -348,7 +339,6 @@ VError V8ZWebProcess::DoSendMessage(VWebMessage* inMessage)
     VWebSettings* settings = SettingsOf(GetManager());
     const int32_t limit =
         std::max(settings != nullptr ? settings->GetWebProcessTimeout() : 0, kMinimumAnswerWaitSeconds);
-    inMessage->SetAnswerSpin(kAnswerSpinMicroseconds);
     // Each request the process takes moves its task's stamp, so that the
     // server monitor shows it as a new row rather than the old one's.
     task->BumpRequestStamp();

@@ -114,6 +114,9 @@ public:
     // The manager forgets its processes when it goes.
     void _DetachManager() { fManager.store(nullptr); }
     bool HasWorked() const { return fWorked.load(); }
+    // Its body has left its loop and run its last method: what is left of
+    // the process ends at once.
+    bool HasEnded() const { return fEnded.load(); }
 
     // The lending state the manager keeps on the process.
     VCriticalSection& GetInUseLock() { return fInUseLock; }
@@ -166,6 +169,7 @@ protected:
     bool fSOAP;
     std::atomic<int32_t> fProcessNumber{0};
     std::atomic<bool> fWorked{false};
+    std::atomic<bool> fEnded{false};
     std::atomic<bool> fStartFailed{false};
 };
 

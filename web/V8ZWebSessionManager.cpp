@@ -54,6 +54,12 @@ void Close(V8ZWebProcess* inProcess) { inProcess->AskToExit(1, false); }
 // under a flood of clients without cookies, sessions waiting out a second
 // each would keep thousands of processes alive past the session limit.
 void Evict(V8ZWebProcess* inProcess) { inProcess->AskToExit(0, false); }
+// A new session waits at most this long for the room that the end of an
+// evicted session's process gives (a suspension method may run first).
+constexpr int32_t kEndingWaitLimitMs = 5000;
+// Its wait looks again at least this often: a process that ended without
+// its last steps (killed) never says so.
+constexpr int32_t kEndingWaitSliceMs = 50;
 
 }   // namespace
 
@@ -395,7 +401,34 @@ VError V8ZWebSessionManager::_PurgeSessions()
     VWebSettings* settings = SettingsOf(fServer);
     if (settings == nullptr)
         return MakeHTTPError(503);
-    StLocker lock(&fSessionsLock);
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + kEndingWaitLimitMs;
+    for (;;) {
+        uint64_t ended = 0;
+        {
+            StLocker lock(&fSessionsLock);
+            bool waitForEnd = false;
+            const VError error = _EvictForRoom(*settings, waitForEnd);
+            if (!waitForEnd)
+                return error;
+            ended = fEndedStamp.load();
+        }
+        // Full with the processes of evicted sessions that have not ended
+        // yet: the room comes when one of them ends.
+        if (VTaskMgr::GetMilliseconds() >= deadline)
+            return MakeHTTPError(503);
+        StBlockingWait blocking;   // a cooperative caller gives up its run token meanwhile
+        std::unique_lock<std::mutex> lock(fEndedMutex);
+        ++fEndedWaiters;
+        fEndedCond.wait_for(lock, std::chrono::milliseconds(kEndingWaitSliceMs),
+                            [&] { return fEndedStamp.load() != ended; });
+        --fEndedWaiters;
+    }
+}
+
+VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWaitForEnd)
+{
+    VWebSettings* settings = &inSettings;
+    outWaitForEnd = false;
     // The sessions being made count: each has its room already.
     const auto count = [this] { return fSessions.size() + fSessionsInMaking; };
     const auto keepRoom = [this] {
@@ -437,13 +470,40 @@ VError V8ZWebSessionManager::_PurgeSessions()
             if (evicted->IsReusableRemote())
                 fReusableSessions.Remove(evicted.Get());
             fSessions.erase(evictable);
+            fEnding.push_back(evicted);
             Evict(evicted.Get());
-            if (count() >= maximum)
-                VTaskMgr::Yield();
         }
-        return count() < maximum ? keepRoom() : MakeHTTPError(503);
+        if (count() >= maximum)
+            return MakeHTTPError(503);
+        // The processes of evicted sessions live until they end: counted
+        // with the sessions, they never outnumber the limit.
+        if (count() + _CountEnding() >= maximum) {
+            outWaitForEnd = true;
+            return MakeHTTPError(503);
+        }
+        return keepRoom();
     }
     return count() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? keepRoom() : MakeHTTPError(503);
+}
+
+size_t V8ZWebSessionManager::_CountEnding()
+{
+    std::erase_if(fEnding, [](const VRefPtr<V8ZWebSession>& s) { return s->HasEnded() || !s->IsTaskAlive(); });
+    return fEnding.size();
+}
+
+void V8ZWebSessionManager::_NoteSessionEnded()
+{
+    // A waiter counts itself before it reads the stamp, and this reads the
+    // count after the stamp moved: a waiter that could miss the move is
+    // counted here, and woken under the mutex it waits with.
+    fEndedStamp.fetch_add(1);
+    if (fEndedWaiters.load() == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fEndedMutex);
+    }
+    fEndedCond.notify_all();
 }
 
 void V8ZWebSessionManager::SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession)
@@ -532,9 +592,10 @@ void V8ZWebSessionManager::_RemoveSession(const VString& inSessionID)
             if (removed->IsReusableRemote())
                 fReusableSessions.Remove(removed.Get());
             fSessions.erase(it);
-            return;
+            break;
         }
     }
+    _NoteSessionEnded();
 }
 
 // ---------------------------------------------------------------- pooled processes
@@ -715,6 +776,7 @@ void V8ZWebSessionManager::_CloseAllSessions(bool inWait)
     {
         StLocker lock(&fSessionsLock);
         sessions.swap(fSessions);
+        fEnding.clear();
         fReusableSessions.Clear();
         StLocker processesLock(&fProcessesLock);
         processes.swap(fProcesses);

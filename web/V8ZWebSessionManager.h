@@ -13,8 +13,11 @@
 // process's exit or a message's answer is awaited.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include "database/services/VComponentBridgeDB8Z.h"
@@ -30,6 +33,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class VWebServer;
+class VWebSettings;
 struct VWebSessionSettings;
 
 // The session cookie's name when the settings give none.
@@ -126,7 +130,8 @@ public:
     void ResetResponseSessionID(IHTTPResponse* inResponse);
     void SetResponseSessionID(IHTTPResponse* inResponse, V8ZWebSession* inSession);
 
-    // Called by the objects when they end.
+    // Called by the objects when they end (a session's process too when
+    // its session was evicted before).
     void _RemoveSession(const VString& inSessionID);
     void _RemoveWebProcess(V8ZWebProcess* inProcess);
 
@@ -157,7 +162,15 @@ private:
     // Evicts idle sessions until there is room for one more; on success the
     // room is kept for the session the caller makes next, which
     // _CreateAndRetainSession takes (or gives back when it fails).
+    // The processes of evicted sessions count until they end: when only
+    // they fill the sessions' room, the purge waits for one to end.
     [[nodiscard]] VError _PurgeSessions();
+    // Under the sessions lock: evicts and keeps the room as above, or tells
+    // that the room is there once evicted sessions' processes end.
+    VError _EvictForRoom(VWebSettings& inSettings, bool& outWaitForEnd);
+    // Under the sessions lock: the evicted sessions whose processes still run.
+    size_t _CountEnding();
+    void _NoteSessionEnded();
     void _CloseAllSessions(bool inWait);
     static void _Lend(V8ZWebProcess* inProcess, int32_t inType);
     static void _GiveBack(V8ZWebProcess* inProcess);
@@ -170,6 +183,11 @@ private:
 
     std::vector<VRefPtr<V8ZWebSession>> fSessions;
     size_t fSessionsInMaking = 0;   // rooms kept by a purge for sessions being made; under fSessionsLock
+    std::vector<VRefPtr<V8ZWebSession>> fEnding;   // evicted, their processes not ended yet; under fSessionsLock
+    std::mutex fEndedMutex;
+    std::condition_variable fEndedCond;   // with fEndedMutex: a session's process ended
+    std::atomic<uint64_t> fEndedStamp{0};
+    std::atomic<int32_t> fEndedWaiters{0};
     VQueue<V8ZWebSession> fReusableSessions;
     mutable VCriticalSection fSessionsLock;
     std::vector<VRefPtr<V8ZWebProcess>> fProcesses;

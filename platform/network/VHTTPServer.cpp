@@ -54,7 +54,6 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VRegexMatcher.h"
-#include "platform/core/VSpinWait.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/core/VXMLEscape.h"
 #include "platform/network/HTTPServerTools.h"
@@ -93,12 +92,6 @@ constexpr uint16_t kIdleConnectionThreads = 8;
 // up another connection's exchange. Requests beyond them wait for one.
 constexpr uint16_t kMaxHandlerThreads = 64;
 constexpr uint16_t kConnectionThreadIdleSeconds = 60;
-// How long a connection's thread looks for the next request after an
-// answer before it sleeps; it looks only when the client's last request
-// came within kPromptClientMicroseconds of the answer before it (a
-// program, not a person).
-constexpr int32_t kNextRequestSpinMicroseconds = 100;
-constexpr int32_t kPromptClientMicroseconds = 1000;
 // The fields an answer has room for from the start: the handler's and
 // those the server adds (Server, Date, Connection, Keep-Alive, ...).
 constexpr size_t kAnswerFieldsRoom = 12;
@@ -115,8 +108,6 @@ class VDeadlineSocket {
 public:
     explicit VDeadlineSocket(tcp::socket& inSocket) : fSocket(inSocket) {}
     void SetTimeout(int inSeconds) { fDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(inSeconds); }
-    // The next read looks for data for about this long before it sleeps.
-    void SetReadSpin(int32_t inMicroseconds) { fReadSpin = inMicroseconds; }
 
     template <class Buffers>
     size_t read_some(const Buffers& inBuffers, beast::error_code& outError)
@@ -156,15 +147,6 @@ private:
         const auto wouldBlock = [&outError] {
             return outError == net::error::would_block || outError == net::error::try_again;
         };
-        if (inEvents == POLLIN && fReadSpin > 0) {
-            const int32_t spin = std::exchange(fReadSpin, 0);
-            size_t n = 0;
-            if (SpinForData(spin, [&] {
-                    n = inOperation();
-                    return !wouldBlock();
-                }))
-                return n;
-        }
         for (;;) {
             const size_t n = inOperation();
             if (!wouldBlock())
@@ -184,41 +166,8 @@ private:
         }
     }
 
-    // Tries inRead for about inMicroseconds, keeping the processor for the
-    // first part of the watch and yielding it between looks after that (as
-    // SpinUntil does); true once it read. Only so many threads watch at
-    // once, two processors fewer than there are (one on a machine of two):
-    // the others sleep at once, leaving room for the work they wait for.
-    template <class Read>
-    static bool SpinForData(int32_t inMicroseconds, Read&& inRead)
-    {
-        static std::atomic<int32_t> sWatching{0};
-        static const auto sMaxWatching = int32_t(std::max(3u, std::thread::hardware_concurrency()) - 2);
-        if (sWatching.fetch_add(1, std::memory_order_relaxed) >= sMaxWatching) {
-            sWatching.fetch_sub(1, std::memory_order_relaxed);
-            return false;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const auto keep = start + std::chrono::microseconds(kSpinKeepMicroseconds);
-        const auto end = start + std::chrono::microseconds(inMicroseconds);
-        bool read = false;
-        for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
-            if ((read = inRead()))
-                break;
-            if (now >= keep) {
-                sched_yield();
-            } else {
-                for (int i = 0; i < 16; ++i)
-                    CPURelax();
-            }
-        }
-        sWatching.fetch_sub(1, std::memory_order_relaxed);
-        return read;
-    }
-
     tcp::socket& fSocket;
     std::chrono::steady_clock::time_point fDeadline = std::chrono::steady_clock::now();
-    int32_t fReadSpin = 0;
 };
 
 // The Date header of an answer given now: a date to the second, formatted
@@ -1669,16 +1618,8 @@ private:
         fBytesBefore = fBuffer.size();
         if (Blocking()) {
             VDeadlineSocket& direct = Direct(timeout);
-            // A client that sends its next request right after an answer
-            // (a program, not a person) finds this thread still looking: it
-            // need not wake it, which costs the client more than the
-            // request itself on a virtual machine.
-            if (fSpinForNext)
-                direct.SetReadSpin(kNextRequestSpinMicroseconds);
             beast::error_code ec;
             const size_t n = http::read_header(direct, fBuffer, *fParser, ec);
-            fSpinForNext = !ec && std::chrono::steady_clock::now() - fStart <=
-                                      std::chrono::microseconds(kPromptClientMicroseconds);
             return OnHeader(ec, n);
         }
         beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(timeout));
@@ -1946,7 +1887,6 @@ private:
     bool fClosed = false;
     std::optional<VDeadlineSocket> fDirect;   // a blocking connection's stream
     bool fNext = false;                       // a blocking connection reads another request
-    bool fSpinForNext = true;                 // its last request came promptly after the answer before it
     bool fKeepStreaming = false;
     std::atomic<bool> fServing{false};   // a pool thread runs the handler of a worker-served connection
     uint64_t fSent = 0;

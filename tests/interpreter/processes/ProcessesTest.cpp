@@ -184,6 +184,31 @@ std::vector<int32_t> WalkedNumbers()
     return numbers;
 }
 
+std::atomic<bool> gRanFromThread{false};
+
+void NoteRan(V8ZTaskConcrete*, IRefCountable*) { gRanFromThread.store(true); }
+
+// A thread that is no task (a server's connection thread making a web
+// process for its request) starts a cooperative process at once: the
+// process runs while the main task waits without a pass of the scheduler.
+TEST(Processes, AProcessMadeByAThreadThatIsNoTaskStartsWithoutAPassOfTheMainTask)
+{
+    ASSERT_TRUE(RunUntilIdle());
+    gRanFromThread.store(false);
+    int32_t number = 0;
+    std::thread maker([&] { number = New8ZTask(&NoteRan, 0, VString("made"), 4, uint32_t(0), nullptr, nullptr); });
+    maker.join();
+    ASSERT_GT(number, 0);
+    {
+        StReleaseRunToken released;   // the main task waits, running no pass
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!gRanFromThread.load() && VTaskMgr::GetMilliseconds() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(gRanFromThread.load());
+    ASSERT_TRUE(RunUntilIdle());
+}
+
 TEST(Processes, NumbersAreReusedAndDeadNamesKept)
 {
     ASSERT_TRUE(RunUntilIdle());

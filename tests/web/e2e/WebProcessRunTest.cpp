@@ -5,6 +5,8 @@
 // commands in web processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -396,6 +398,61 @@ TEST_F(WebProcessRun, EvictedSessionsEndAtOnceSoProcessesStayNearTheLimit)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < deadline);
     EXPECT_LE(after, before + 3) << "processes before the flood: " << before;
+}
+
+// The process of an evicted session counts against the session limit until
+// it has ended: while evicted sessions take their time to end (their
+// suspension method waits), a flood of clients without cookies waits for
+// them rather than making more processes than the limit allows.
+TEST_F(WebProcessRun, EvictedSessionsCountAgainstTheLimitUntilTheirProcessesEnd)
+{
+    Start({{"Methods/Who", kWho},
+           {"Methods/Count", "//%attributes = {\"publishedWeb\":true}\n"
+                             "Send html text(Value to text(Count of processes))\n"},
+           {"DatabaseMethods/onWebSessionSuspend", "Delay process(Current process number; 12)\n"}},
+          "Web set session option(71; 3)\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    const auto count = [&] {
+        return std::atoi(Body(nettest::Curl({"-s", "-i", "-b", jar, "-c", jar, URL("/8zaction/Count")}).fOut).c_str());
+    };
+    // The returning client's session is among the three.
+    (void)count();
+    const int before = count();
+    ASSERT_GT(before, 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (!done.load()) {
+            most.store(std::max(most.load(), count()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    constexpr int kClients = 2;
+    constexpr int kRequests = 6;
+    std::vector<std::string> codes(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            std::vector<std::string> args = {"-s", "-w", "%{http_code} "};
+            for (int r = 0; r < kRequests; ++r)
+                args.insert(args.end(), {"-o", "/dev/null", URL("/8zaction/Who")});
+            codes[size_t(c)] = nettest::Curl(args).fOut;
+        });
+    for (std::thread& t : clients)
+        t.join();
+    done.store(true);
+    watcher.join();
+    std::string all200;
+    for (int r = 0; r < kRequests; ++r)
+        all200 += "200 ";
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_EQ(codes[size_t(c)], all200) << "client " << c;
+    // Two sessions beside the returning client's, and for each client at
+    // most one process that has run its last method and is about to go
+    // (its end gave the client its room); ending ones not waited out, the
+    // flood made about one more process for each of its requests.
+    EXPECT_LE(most.load(), before + 2 + kClients) << "processes before the flood: " << before;
 }
 
 // With preemptive web processes a session's process hands the triggers of
