@@ -454,16 +454,17 @@ void DigestBatchRecords(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCo
     }
 }
 
-// ioTarget ^= inSource over inSize bytes, eight at a time.
+// ioTarget ^= inSource over inSize bytes, sixteen at a time in a vector.
 void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
 {
+    using XorWords = uint64_t __attribute__((vector_size(16)));
     size_t i = 0;
-    for (; i + 8 <= inSize; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, ioTarget + i, 8);
-        std::memcpy(&b, inSource + i, 8);
+    for (; i + sizeof(XorWords) <= inSize; i += sizeof(XorWords)) {
+        XorWords a, b;
+        std::memcpy(&a, ioTarget + i, sizeof a);
+        std::memcpy(&b, inSource + i, sizeof b);
         a ^= b;
-        std::memcpy(ioTarget + i, &a, 8);
+        std::memcpy(ioTarget + i, &a, sizeof a);
     }
     for (; i < inSize; ++i)
         ioTarget[i] ^= inSource[i];

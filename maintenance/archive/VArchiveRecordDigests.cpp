@@ -46,7 +46,7 @@ inline uint32_t LoadWord(const uint8_t* inBytes)
     return v;
 }
 
-// Word inAt of each lane's bytes, one lane per record.
+// The word at byte offset at of each lane's bytes p[l], one lane per record.
 #define OVAK_LANE_WORDS(p, at)                                                                                         \
     DigestLanes                                                                                                        \
     {                                                                                                                  \
