@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "maintenance/archive/VArchiveErrors.h"
+#include "maintenance/archive/VArchiveRecordDigests.h"
 #include "maintenance/archive/VArchiveStream.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VFileError.h"
@@ -416,17 +417,16 @@ bool RecordUsed(const uint8_t* inRecord, uint32_t& outUsed, bool& outOld)
     return false;
 }
 
-bool RecordSound(const uint8_t* inRecord)
+// Whether a record is of a known form, with a used count in bounds and the
+// digest inDigest made of it. Both forms sum the 4 bytes after the tag: the
+// used count, or the older sequence number and used count.
+bool RecordSound(const uint8_t* inRecord, const uint8_t* inDigest)
 {
     uint32_t used = 0;
     bool old = false;
     if (!RecordUsed(inRecord, used, old) || used > uint32_t(VRedundancyStream::kPayloadSize))
         return false;
-    // Both forms sum the 4 bytes after the tag: the used count, or the
-    // older sequence number and used count.
-    uint8_t digest[16];
-    VChecksumMD5::GetChecksumFromTwoRuns(inRecord + 8, VRedundancyStream::kPayloadSize, inRecord + 4, 4, digest);
-    return std::memcmp(digest, inRecord + 2032, 16) == 0;
+    return std::memcmp(inDigest, inRecord + 2032, 16) == 0;
 }
 
 // The digest of a record whose tag, used count and payload are in place:
@@ -437,16 +437,34 @@ void DigestRecord(uint8_t* ioRecord)
                                          ioRecord + 2032);
 }
 
-// ioTarget ^= inSource over inSize bytes, eight at a time.
+// The digests of the records at inBatch + inOffsets[0 .. inCount), each
+// into the record's last 16 bytes, eight records side by side.
+void DigestBatchRecords(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
+{
+    constexpr size_t kChunk = 64;
+    const uint8_t* records[kChunk];
+    uint8_t* digests[kChunk];
+    for (size_t at = 0; at < inCount; at += kChunk) {
+        const size_t n = std::min(kChunk, inCount - at);
+        for (size_t i = 0; i < n; ++i) {
+            records[i] = inBatch + inOffsets[at + i];
+            digests[i] = inBatch + inOffsets[at + i] + 2032;
+        }
+        DigestArchiveRecords(records, digests, n);
+    }
+}
+
+// ioTarget ^= inSource over inSize bytes, sixteen at a time in a vector.
 void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
 {
+    using XorWords = uint64_t __attribute__((vector_size(16)));
     size_t i = 0;
-    for (; i + 8 <= inSize; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, ioTarget + i, 8);
-        std::memcpy(&b, inSource + i, 8);
+    for (; i + sizeof(XorWords) <= inSize; i += sizeof(XorWords)) {
+        XorWords a, b;
+        std::memcpy(&a, ioTarget + i, sizeof a);
+        std::memcpy(&b, inSource + i, sizeof b);
         a ^= b;
-        std::memcpy(ioTarget + i, &a, 8);
+        std::memcpy(ioTarget + i, &a, sizeof a);
     }
     for (; i < inSize; ++i)
         ioTarget[i] ^= inSource[i];
@@ -458,9 +476,9 @@ constexpr size_t kRedundancyBatchBytes = size_t(256) * VRedundancyStream::kRecor
 }   // namespace
 
 // Makes the digests of a batch's records on the calling thread and a few
-// helper threads kept for the stream's life: each takes the next record by
-// an atomic counter, and Run returns once every helper is done with the
-// batch. Digests are most of the time of writing redundancy records.
+// helper threads kept for the stream's life: each takes the next run of
+// records by an atomic counter, and Run returns once every helper is done
+// with the batch. Digests are most of the time of writing redundancy records.
 class VRecordDigester {
 public:
     explicit VRecordDigester(unsigned inHelpers)
@@ -485,9 +503,8 @@ public:
 
     void Run(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
     {
-        if (fThreads.empty() || inCount < 16) {
-            for (size_t i = 0; i < inCount; ++i)
-                DigestRecord(inBatch + inOffsets[i]);
+        if (fThreads.empty() || inCount < 2 * kRun) {
+            DigestBatchRecords(inBatch, inOffsets, inCount);
             return;
         }
         {
@@ -506,11 +523,14 @@ public:
     }
 
 private:
+    // Records are taken by runs of a few digest lanes' worth.
+    static constexpr size_t kRun = 32;
+
     void Take()
     {
-        for (size_t i = fNext.fetch_add(1, std::memory_order_relaxed); i < fCount;
-             i = fNext.fetch_add(1, std::memory_order_relaxed))
-            DigestRecord(fBatch + fOffsets[i]);
+        for (size_t i = fNext.fetch_add(kRun, std::memory_order_relaxed); i < fCount;
+             i = fNext.fetch_add(kRun, std::memory_order_relaxed))
+            DigestBatchRecords(fBatch, fOffsets + i, std::min(kRun, fCount - i));
     }
 
     void Work()
@@ -563,7 +583,6 @@ VError VRedundancyStream::DoOpenWriting()
     if (VError err = OpenLowerWriting(); err != VE_OK)
         return err;
     try {
-        fPending.assign(kPayloadSize, 0);
         fParity.assign(kPayloadSize, 0);
         // Room for a full batch and the tag, record and parity that may
         // end it past the mark.
@@ -594,6 +613,9 @@ VError VRedundancyStream::DoOpenReading()
     try {
         fGroup.assign(4 + VSize(kRecordSize) * (fRecords + 1), 0);
         fGroupPayload.assign(VSize(kPayloadSize) * fRecords, 0);
+        fDigests.assign(VSize(16) * (fRecords + 1), 0);
+        fReadRecords.assign(fRecords + 1, nullptr);
+        fReadDigests.assign(fRecords + 1, nullptr);
     } catch (const std::bad_alloc&) {
         return VE_MEMORY_FULL;
     }
@@ -606,6 +628,9 @@ VError VRedundancyStream::DoCloseReading()
 {
     fGroup = {};
     fGroupPayload = {};
+    fDigests = {};
+    fReadRecords = {};
+    fReadDigests = {};
     return CloseLower();
 }
 
@@ -615,7 +640,6 @@ VError VRedundancyStream::DoCloseWriting()
     if (err == VE_OK)
         err = _WriteBatch();
     VError closeErr = CloseLower();
-    fPending = {};
     fParity = {};
     fBatch = {};
     fUndigested = {};
@@ -623,30 +647,42 @@ VError VRedundancyStream::DoCloseWriting()
     return err != VE_OK ? err : closeErr;
 }
 
-// The record goes to the batch without its digest, made with the batch's.
-void VRedundancyStream::_AppendRecord(const uint8_t* inPayload, uint32_t inUsed)
-{
-    const size_t at = fBatchUsed;
-    fBatchUsed += kRecordSize;
-    uint8_t* record = fBatch.data() + at;
-    StoreU32(record, kRecordTag);
-    StoreU32(record + 4, inUsed);
-    std::memcpy(record + 8, inPayload, kPayloadSize);
-    fUndigested.push_back(uint32_t(at));
-}
-
-VError VRedundancyStream::_WriteRecord(const uint8_t* inPayload, uint32_t inUsed)
+// A record's place in the batch, behind the group tag when it begins a
+// group; its payload is then filled there.
+uint8_t* VRedundancyStream::_OpenRecord()
 {
     if (fWrittenInGroup == 0) {
         // The group tag in the lower stream's byte order, as a Put of it writes.
         StoreU32(fBatch.data() + fBatchUsed, fLower->NeedSwap() ? ByteSwapValue(kGroupTag) : kGroupTag);
         fBatchUsed += 4;
     }
-    _AppendRecord(inPayload, inUsed);
-    XorInto(fParity.data(), inPayload, kPayloadSize);
+    fOpenRecord = fBatchUsed;
+    fBatchUsed += kRecordSize;
+    return fBatch.data() + fOpenRecord;
+}
+
+// The record goes to the batch without its digest, made with the batch's.
+void VRedundancyStream::_SealRecord(size_t inAt, uint32_t inUsed)
+{
+    uint8_t* record = fBatch.data() + inAt;
+    StoreU32(record, kRecordTag);
+    StoreU32(record + 4, inUsed);
+    fUndigested.push_back(uint32_t(inAt));
+}
+
+// The open record, whose payload is in place, ends; so does its group
+// (with the parity record) when it is the group's last.
+VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
+{
+    const uint8_t* payload = fBatch.data() + fOpenRecord + 8;
+    _SealRecord(fOpenRecord, inUsed);
+    XorInto(fParity.data(), payload, kPayloadSize);
     fParityUsed ^= inUsed;
     if (++fWrittenInGroup == fRecords) {
-        _AppendRecord(fParity.data(), fParityUsed);
+        const size_t at = fBatchUsed;
+        fBatchUsed += kRecordSize;
+        std::memcpy(fBatch.data() + at + 8, fParity.data(), kPayloadSize);
+        _SealRecord(at, fParityUsed);
         std::fill(fParity.begin(), fParity.end(), 0);
         fParityUsed = 0;
         fWrittenInGroup = 0;
@@ -667,18 +703,19 @@ VError VRedundancyStream::_WriteBatch()
 
 VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
 {
-    if (fPending.empty())
+    if (fBatch.empty())
         return VE_ARCHIVE_NO_STREAM;
     auto* src = static_cast<const uint8_t*>(inBuffer);
     while (inLength > 0) {
+        uint8_t* record = fPendingCount == 0 ? _OpenRecord() : fBatch.data() + fOpenRecord;
         VSize n = std::min<VSize>(inLength, VSize(kPayloadSize) - fPendingCount);
-        std::memcpy(fPending.data() + fPendingCount, src, n);
+        std::memcpy(record + 8 + fPendingCount, src, n);
         fPendingCount += uint32_t(n);
         src += n;
         inLength -= n;
         if (fPendingCount == uint32_t(kPayloadSize)) {
             fPendingCount = 0;
-            if (VError err = _WriteRecord(fPending.data(), kPayloadSize); err != VE_OK)
+            if (VError err = _CloseRecord(kPayloadSize); err != VE_OK)
                 return err;
         }
     }
@@ -687,18 +724,21 @@ VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
 
 VError VRedundancyStream::_EndGroup()
 {
-    if (fPending.empty())
+    if (fBatch.empty())
         return VE_OK;
     VError err = VE_OK;
     if (fPendingCount > 0) {
-        std::fill(fPending.begin() + fPendingCount, fPending.end(), 0);
+        // Filler after the used count.
+        uint8_t* payload = fBatch.data() + fOpenRecord + 8;
+        std::memset(payload + fPendingCount, 0, kPayloadSize - fPendingCount);
         uint32_t used = fPendingCount;
         fPendingCount = 0;
-        err = _WriteRecord(fPending.data(), used);
+        err = _CloseRecord(used);
     }
-    std::vector<uint8_t> zero(kPayloadSize, 0);
-    while (err == VE_OK && fWrittenInGroup > 0)
-        err = _WriteRecord(zero.data(), 0);
+    while (err == VE_OK && fWrittenInGroup > 0) {
+        std::memset(_OpenRecord() + 8, 0, kPayloadSize);
+        err = _CloseRecord(0);
+    }
     return err;
 }
 
@@ -719,14 +759,25 @@ VError VRedundancyStream::_ReadGroup()
         return err;
     // The group tag carries nothing the records do not check themselves.
     uint8_t* records = fGroup.data() + 4;
+    // The digests of the group's records, parity included, side by side.
+    const uint32_t all = fRecords + 1;
+    for (uint32_t i = 0; i < all; ++i) {
+        fReadRecords[i] = records + VSize(i) * kRecordSize;
+        fReadDigests[i] = fDigests.data() + VSize(i) * 16;
+    }
+    DigestArchiveRecords(fReadRecords.data(), fReadDigests.data(), all);
     uint32_t damaged = fRecords;
     for (uint32_t i = 0; i < fRecords; ++i) {
-        if (RecordSound(records + VSize(i) * kRecordSize))
+        if (RecordSound(fReadRecords[i], fReadDigests[i]))
             continue;
         if (damaged != fRecords)
             return VE_ARCHIVE_FORMAT;   // two damaged records in one group
         damaged = i;
     }
+    // A record is rebuilt from a sound parity record only: a damaged one
+    // would give wrong bytes with nothing to tell them.
+    if (damaged != fRecords && !RecordSound(fReadRecords[fRecords], fReadDigests[fRecords]))
+        return VE_ARCHIVE_FORMAT;
     if (damaged != fRecords) {
         // The payload is the parity's XOR the other records', and so is the used count.
         uint8_t* bad = records + VSize(damaged) * kRecordSize;
@@ -809,8 +860,7 @@ VError VInterlacingStream::DoOpenWriting()
     if (VError err = OpenLowerWriting(); err != VE_OK)
         return err;
     try {
-        fGroup.assign(VSize(kSlotSize) * fSlots, 0);
-        fSlot.assign(kSlotSize, 0);
+        fGroup.assign(kGroupHead + VSize(kSlotSize) * fSlots, 0);
     } catch (const std::bad_alloc&) {
         return VE_MEMORY_FULL;
     }
@@ -848,19 +898,28 @@ VError VInterlacingStream::DoCloseWriting()
     VError err = DoFlush();
     VError closeErr = CloseLower();
     fGroup = {};
-    fSlot = {};
     return err != VE_OK ? err : closeErr;
 }
 
+// The group goes down in one write behind its head (tag, number and
+// payload length in the lower stream's order). A group cut short by a
+// flush gets zeros in the slots and the part of a slot not filled; a full
+// group's slots are all overwritten by the next, so they are not cleared.
 VError VInterlacingStream::_WriteGroup(uint32_t inPayloadLength)
 {
-    fLower->Put<uint32_t>(kInterlaceTag);
-    fLower->Put<uint32_t>(++fGroupNumber);
-    fLower->Put<uint32_t>(inPayloadLength);
-    VError err = fLower->PutData(fGroup.data(), fGroup.size());
-    std::fill(fGroup.begin(), fGroup.end(), 0);
+    if (inPayloadLength < uint32_t(kSlotSize) * fSlots) {
+        uint8_t* const slots = fGroup.data() + kGroupHead;
+        const uint32_t full = inPayloadLength / uint32_t(kSlotSize), part = inPayloadLength % uint32_t(kSlotSize);
+        for (uint32_t k = full; k < fSlots; ++k) {
+            const uint32_t from = k == full ? part : 0;
+            std::memset(slots + VSize(fPositions[k]) * kSlotSize + from, 0, VSize(kSlotSize) - from);
+        }
+    }
+    const uint32_t head[3] = {kInterlaceTag, ++fGroupNumber, inPayloadLength};
+    for (int i = 0; i < 3; ++i)
+        StoreU32(fGroup.data() + 4 * i, fLower->NeedSwap() ? ByteSwapValue(head[i]) : head[i]);
     fPlaced = 0;
-    return err;
+    return fLower->PutData(fGroup.data(), fGroup.size());
 }
 
 VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
@@ -869,7 +928,7 @@ VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
         return VE_ARCHIVE_NO_STREAM;
     auto* src = static_cast<const uint8_t*>(inBuffer);
     while (inLength > 0) {
-        uint8_t* slot = fGroup.data() + VSize(fPositions[fPlaced]) * kSlotSize;
+        uint8_t* slot = fGroup.data() + kGroupHead + VSize(fPositions[fPlaced]) * kSlotSize;
         VSize n = std::min<VSize>(inLength, VSize(kSlotSize) - fSlotCount);
         std::memcpy(slot + fSlotCount, src, n);   // slots are filled in place
         fSlotCount += uint32_t(n);

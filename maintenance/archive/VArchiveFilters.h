@@ -150,8 +150,9 @@ protected:
     [[nodiscard]] VError DoFlush() override;
 
 private:
-    [[nodiscard]] VError _WriteRecord(const uint8_t* inPayload, uint32_t inUsed);
-    void _AppendRecord(const uint8_t* inPayload, uint32_t inUsed);
+    uint8_t* _OpenRecord();
+    void _SealRecord(size_t inAt, uint32_t inUsed);
+    [[nodiscard]] VError _CloseRecord(uint32_t inUsed);
     [[nodiscard]] VError _EndGroup();
     [[nodiscard]] VError _WriteBatch();
     [[nodiscard]] VError _ReadGroup();
@@ -163,15 +164,20 @@ private:
     size_t fBatchUsed = 0;
     std::vector<uint32_t> fUndigested;   // offsets of the batch's records
     std::unique_ptr<VRecordDigester> fDigester;
-    // Writing: the pending payload, the parity payload and used count, and
-    // how many records of the current group were written.
-    std::vector<uint8_t> fPending;
+    // Writing: the record being filled in the batch and its byte count, the
+    // parity payload and used count, and how many records of the current
+    // group were written.
+    size_t fOpenRecord = 0;
     uint32_t fPendingCount = 0;
     std::vector<uint8_t> fParity;
     uint32_t fParityUsed = 0;
     uint32_t fWrittenInGroup = 0;
-    // Reading: the group's payload and what was handed out of it.
+    // Reading: the group's records with their digests as made, the
+    // group's payload and what was handed out of it.
     std::vector<uint8_t> fGroup;
+    std::vector<uint8_t> fDigests;
+    std::vector<const uint8_t*> fReadRecords;
+    std::vector<uint8_t*> fReadDigests;
     std::vector<uint8_t> fGroupPayload;
     VSize fGroupCount = 0;
     VSize fGroupTaken = 0;
@@ -208,8 +214,9 @@ private:
     uint32_t fSlots;
     std::vector<uint32_t> fPositions;
     uint32_t fGroupNumber = 0;
-    std::vector<uint8_t> fGroup;   // the group as written (positions)
-    std::vector<uint8_t> fSlot;    // writing: the slot being filled
+    // The group as written (positions); writing, behind room for its head.
+    static constexpr VSize kGroupHead = 12;
+    std::vector<uint8_t> fGroup;
     uint32_t fSlotCount = 0;
     uint32_t fPlaced = 0;
     std::vector<uint8_t> fPayload;   // reading: the group in input order

@@ -220,6 +220,16 @@ TEST(ArchiveFilters, RedundancyRepairsOneRecordAndRefusesTwo)
     twice[4 + 100] ^= 0x01;
     twice[4 + 2048 + 100] ^= 0x01;
     EXPECT_EQ(Decode(kRedundancy, twice, data.size(), back), VE_ARCHIVE_FORMAT);
+    // A damaged parity record is not used to rebuild a damaged record; alone,
+    // it does not keep the group's sound records from being read.
+    std::string parityToo = encoded;
+    parityToo[4 + 100] ^= 0x01;
+    parityToo[4 + 3 * 2048 + 100] ^= 0x01;
+    EXPECT_EQ(Decode(kRedundancy, parityToo, data.size(), back), VE_ARCHIVE_FORMAT);
+    std::string parityOnly = encoded;
+    parityOnly[4 + 3 * 2048 + 100] ^= 0x01;
+    ASSERT_EQ(Decode(kRedundancy, parityOnly, data.size(), back), VE_OK);
+    EXPECT_EQ(back, data);
     // A group cut short ends with the end of the data.
     EXPECT_EQ(Decode(kRedundancy, encoded.substr(0, group - 1), data.size(), back), VE_STREAM_EOF);
 }
@@ -330,5 +340,66 @@ TEST(ArchiveFilters, RedundancyBatchesGiveTheGroupsRecordByRecord)
             EXPECT_TRUE(back == data);
             (void)reader.CloseReading();
         }
+    }
+}
+
+// The bytes the redundancy and interlacing filters write for a fixed input
+// stay those of the first implementation: each case's stream (input put in
+// uneven pieces, flushed or not partway) has the MD5 pinned from it.
+TEST(ArchiveFilters, ParityAndInterlacingWriteThePinnedBytes)
+{
+    std::string data = RandomBytes(2024 * 8 * 37 + 1001, 11);
+    for (size_t at = 0; at < data.size(); at += 7000)   // runs of zeros and of text
+        data.replace(at, 1500, at % 14000 ? std::string(1500, '\0') : std::string(1500, 't'));
+    data.resize(2024 * 8 * 37 + 1001);
+    struct Case {
+        uint32_t redundancy, interlacing;
+        bool swapped, flush;
+        const char* md5;
+    };
+    const Case cases[] = {
+        {8, 16, false, false, "8c7a9ca63bce0da8b70af85bd7886fff"},
+        {8, 16, false, true, "c5bd3196d75609f196ba02abd7e39bd8"},
+        {8, 16, true, true, "8a10501a8c1c18e7d43d206f6103cf66"},
+        {1, 1, false, true, "cfad9da73d0b83cf84ef414e6bccc505"},
+        {3, 0, true, false, "86f2b759dcd3b3903616aba995ce85ad"},
+        {5, 0, false, true, "c80a0e5a8e1ba056d79951f4a7581a82"},
+        {0, 16, false, true, "5e56bbb237b38b247a561eaacd6621d3"},
+        {0, 2, true, false, "29e96a8a60c563b51c85221b25e681ca"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "parity " << c.redundancy << " interlacing " << c.interlacing
+                                          << " swapped " << c.swapped << " flush " << c.flush);
+        VPtrStream memory;
+        memory.SetNeedSwap(c.swapped);
+        VStream* top = &memory;
+        std::unique_ptr<VInterlacingStream> interlacing;
+        std::unique_ptr<VRedundancyStream> redundancy;
+        if (c.interlacing > 0) {
+            interlacing = std::make_unique<VInterlacingStream>(top, c.interlacing);
+            interlacing->SetNeedSwap(c.swapped);
+            top = interlacing.get();
+        }
+        if (c.redundancy > 0) {
+            redundancy = std::make_unique<VRedundancyStream>(top, c.redundancy);
+            redundancy->SetNeedSwap(c.swapped);
+            top = redundancy.get();
+        }
+        auto* filter = static_cast<VArchiveFilter*>(top);
+        ASSERT_EQ(filter->OpenWriting(), VE_OK);
+        const size_t flushAt = 2024 * 8 * 11 + 333;
+        for (size_t at = 0, piece = 5; at < data.size(); at += piece, piece = piece * 11 % 30011 + 1) {
+            piece = std::min(piece, data.size() - at);
+            if (c.flush && at <= flushAt && flushAt < at + piece) {
+                ASSERT_EQ(filter->PutData(data.data() + at, flushAt - at), VE_OK);
+                ASSERT_EQ(filter->Flush(), VE_OK);
+                ASSERT_EQ(filter->PutData(data.data() + flushAt, at + piece - flushAt), VE_OK);
+            } else {
+                ASSERT_EQ(filter->PutData(data.data() + at, piece), VE_OK);
+            }
+        }
+        ASSERT_EQ(filter->CloseWriting(), VE_OK);
+        EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(memory.GetDataPtr(), memory.GetDataSize()).ToStdString(),
+                  c.md5);
     }
 }

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/core/VChecksum.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/maintenance/support/RandomBytes.h"
 
@@ -153,6 +156,30 @@ TEST_F(ArchiveTree, LargeFileAcrossSegmentsRestoresWhole)
     // Without its second segment the read fails with the error of opening it.
     std::filesystem::remove(archive + ".1");
     EXPECT_EQ(ReadArchive(archive, t.P("big-out2")), VE_FILE_NOT_FOUND);
+}
+
+// An archive of one file with parity and interlacing, across segments, has
+// the bytes pinned from the first implementation of the filters.
+TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("pin/data.bin", TextBytes(400000) + RandomBytes(300007, 12));
+    for (const auto& [compression, md5] : {std::pair<int32_t, const char*>{0, "3fb8ab44b84251303228669fd0202d1d"},
+                                           {1, "bf8602e0910c8bf56c3d52881c765555"}}) {
+        SCOPED_TRACE(compression);
+        std::string archive = t.P("pin" + std::to_string(compression) + ".8BK");
+        ASSERT_EQ(WriteArchive(t.P("pin"), archive, compression, 8, 16, 262144), VE_OK);
+        std::string all;
+        for (int n = 0;; ++n) {
+            const std::string segment = n == 0 ? archive : archive + "." + std::to_string(n);
+            if (!std::filesystem::exists(segment))
+                break;
+            std::ifstream in(segment, std::ios::binary);
+            all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_GT(all.size(), 262144u);
+        EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(all.data(), all.size()).ToStdString(), md5);
+    }
 }
 
 TEST_F(ArchiveTree, EmptyArchivesAndForeignFiles)
