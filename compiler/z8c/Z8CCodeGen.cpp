@@ -137,6 +137,8 @@ constexpr uint32_t kAssignTextSlot = 4;
 constexpr uint32_t kClearTextSlot = 48;
 constexpr uint32_t kJoinTextsSlot = 7;
 constexpr uint32_t kCharacterOfTextSlot = 16;
+// A character of a text replaced by the first of another.
+constexpr uint32_t kSetCharacterSlot = 33;
 constexpr uint32_t kDisposeTextSlot = 47;
 // The special operations: selector 2060 applies the language's operator
 // (the byte of operand word 3) to the cells of words 1 and 2 into the cell
@@ -1026,6 +1028,39 @@ private:
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
                 break;
+            case Stmt::Kind::kAssignCharacter: {
+                // $t[[i]]:=value: the position, then the value; a position
+                // outside the text or an empty value is the language's
+                // index error, the text left as it was.
+                if (LocalType(inStmt.fLocal) != z8c::Type::kText)
+                    throw cg_Refusal{fLine, "a character of a local that holds no text"};
+                const int32_t target = LocalAt(inStmt.fLocal);
+                Value(*inStmt.fBound);
+                Convert(inStmt.fBound->fType, z8c::Type::kLong);
+                push(rax);
+                ++fDepth;
+                TextValue(*inStmt.fValue);
+                pop(rcx);
+                --fDepth;
+                Xbyak::Label refused, done;
+                test(ecx, ecx);
+                jle(refused, T_NEAR);
+                cmp(ecx, dword[rbp + target + kTextLengthAt]);
+                jg(refused, T_NEAR);
+                cmp(dword[rax + kTextLengthAt], 0);
+                jle(refused, T_NEAR);
+                CallRoutine(
+                    kSetCharacterSlot, [&] { mov(edx, ecx); },
+                    [&] {
+                        mov(r8, rax);
+                        lea(r9, qword[rbp + target]);
+                    });
+                jmp(done, T_NEAR);
+                L(refused);
+                RaiseLanguageError(kIndexOutOfRangeError);
+                L(done);
+                break;
+            }
             case Stmt::Kind::kAssignElement:
                 AssignElement(inStmt);
                 break;

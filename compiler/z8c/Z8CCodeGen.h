@@ -214,8 +214,13 @@ struct Stmt {
         kAssignVariable,
         kAssignField,
         kAssignThrough,
-        kIterate
+        kIterate,
+        kAssignCharacter
     };
+    // kAssignCharacter: the character at position fBound (a number) of the
+    // text local fLocal becomes the first character of the text fValue; a
+    // position outside the text or an empty fValue is the language's index
+    // error, as the interpreter raises it.
     // kIterate: the object local fLocal takes a For each iterator made by
     // the runtime over the collection or object fValue, from position
     // fBound up to before fStep (each null when not given), as the

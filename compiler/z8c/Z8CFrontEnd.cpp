@@ -712,14 +712,14 @@ public:
                 }
             } else if (ioLine.Peek()[0] == tk_LeftString) {
                 // t[[i]]: a character of the text, once (what follows it is
-                // no operand of its own). The interpreter takes the
-                // character of a call's result from the whole expression
-                // before it, which compiled code does not follow.
+                // no operand of its own), of the operand alone: a call's
+                // result too.
                 const Expr::Kind base = operand->fKind;
                 if (base != Expr::Kind::kLocal && base != Expr::Kind::kParam && base != Expr::Kind::kTextConst &&
-                    base != Expr::Kind::kElement && base != Expr::Kind::kVariable)
-                    throw fe_Refusal{"a character of something other than a variable, a parameter, an element or a "
-                                     "constant, which this compiler does not take"};
+                    base != Expr::Kind::kElement && base != Expr::Kind::kVariable && base != Expr::Kind::kCall &&
+                    base != Expr::Kind::kCommand)
+                    throw fe_Refusal{"a character of something other than a variable, a parameter, an element, a "
+                                     "call or a constant, which this compiler does not take"};
                 (void)ioLine.Next();
                 auto character = std::make_unique<Expr>();
                 character->fKind = Expr::Kind::kCharacter;
@@ -2102,6 +2102,23 @@ public:
                     }
                     if (array >= 0)
                         throw fe_Refusal{"an assignment to a whole array"};
+                    if (line.Peek()[0] == tk_LeftString) {
+                        // $t[[i]]:=value, of a local known to hold a text.
+                        (void)line.Next();
+                        const auto known = fLocals.find(fe_Upper(target + 2));
+                        if (known == fLocals.end() || fMethod.fLocals[size_t(known->second)] != Type::kText)
+                            throw fe_Refusal{"a character of a local that holds no text"};
+                        s.fKind = Stmt::Kind::kAssignCharacter;
+                        s.fLocal = known->second;
+                        s.fBound = fe_Number(Expression(line));
+                        if (line.Next()[0] != tk_RightString)
+                            throw fe_Refusal{"a character reference that is not closed"};
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = fe_Text(Expression(line));
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Peek()[0] == tk_Pointer) {
                         // $p->:=value
                         (void)line.Next();

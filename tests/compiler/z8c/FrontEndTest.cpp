@@ -112,9 +112,8 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
         {"$a:=1\nEnd while", 2, "closing keyword"},
         {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
-        // Characters of texts that variables, parameters, elements and
-        // constants hold, not of calls' results.
-        {"$t:=\"ab\"\n$t:=Character of code(65)[[1]]", 2, "a character of something other than"},
+        // Characters of texts, not of members' values.
+        {"$o:=Object new\n$t:=$o.a[[1]]", 2, "a character of something other than"},
         {"$t:=\"ab\"\n$t:=$t[[1]][[1]]", 2, "more after the end of the statement"},
         {"$t:=\"ab\"\n$t:=$t[[1;2]]", 2, "not closed"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to

@@ -1480,4 +1480,77 @@ TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
         << errors.dump();
 }
 
+// Characters of text locals assigned (a shared text copied first, the
+// text its own source, a position rounded, one outside the text or an
+// empty value the interpreter's index error at its line, the text left
+// as it was) and characters of calls' results, run compiled and
+// interpreted alike.
+const std::vector<std::pair<std::string, std::string>> kCharacterMethods = {
+    {"SetChars", "Declare text($1)\n$t:=$1\n$t[[1]]:=Upper case($t[[1]])\n$u:=$t\n"
+                 "$u[[Length of a text($u)]]:=\"!?\"\n$t[[2.6]]:=$u\n$t[[2]]:=$t\n$0:=$t+\"/\"+$u\n"},
+    {"SetCharPast", "Declare text($2)\n$t:=\"abc\"\n$t[[$1]]:=$2\n$0:=\"<\"+$t+\">\"\n"},
+    {"Shout", "Declare text($1)\n$0:=Upper case($1)+\"!\"\n"},
+    {"OfCalls", "Declare text($1)\n$0:=\"<\"+Shout($1)[[2]]+Upper case($1)[[1]]+Shout($1)[[3]]\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kCharacterMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::vector<std::string> runs = {
+        "vS:=SetChars(\"h\xC3\xA9llo\")",
+        "vS:=SetCharPast(3;\"xy\")",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=SetCharPast(4;\"x\")+SetCharPast(0;\"x\")+SetCharPast(1;\"\")\n"
+        "On error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=SetCharPast(-1;\"x\")",
+        "vS:=OfCalls(\"xy\")",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kCharacterMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kCharacterMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 HHHlo/H\xC3\xA9ll!");
+    EXPECT_EQ(interpreted[1], "0 <abx>");
+    EXPECT_EQ(interpreted[2], "0 <abc><abc><abc>53 SetCharPast 3;53 SetCharPast 3;53 SetCharPast 3;");
+    EXPECT_EQ(interpreted[3].substr(0, 3), "53 ");
+    EXPECT_EQ(interpreted[4], "0 <YX!");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
+}
+
 }   // namespace
