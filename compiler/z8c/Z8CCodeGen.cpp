@@ -116,6 +116,7 @@ using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
 constexpr uint8_t kDateKind = 4;
+constexpr uint8_t kTimeKind = 11;
 constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
@@ -867,8 +868,8 @@ private:
                     // The local takes the value as it is (a declared date
                     // keeps the date it holds).
                     Xbyak::Label kept;
-                    if (inStmt.fCommand == kUnlessDate) {
-                        cmp(byte[rbp + LocalAt(inStmt.fLocal)], kDateKind);
+                    if (inStmt.fCommand == kUnlessDate || inStmt.fCommand == kUnlessTime) {
+                        cmp(byte[rbp + LocalAt(inStmt.fLocal)], inStmt.fCommand == kUnlessDate ? kDateKind : kTimeKind);
                         je(kept, T_NEAR);
                     }
                     const int32_t value = CellAt(fNextCell++);
@@ -1333,7 +1334,7 @@ private:
             case Expr::Kind::kPointerTo:
                 throw cg_Refusal{fLine, "a pointer where a number is expected"};
             case Expr::Kind::kDateConst:
-                throw cg_Refusal{fLine, "a date where a number is expected"};
+                throw cg_Refusal{fLine, "a date or a time where a number is expected"};
         }
     }
 
@@ -1896,12 +1897,12 @@ private:
                 return;
             }
             case Expr::Kind::kDateConst: {
-                // A date cell of this frame.
-                if (inExpr.fName.size() != 6)
-                    throw cg_Refusal{fLine, "a date constant of another form"};
+                // A date (a time) cell of this frame.
+                if (inExpr.fName.size() != (inExpr.fTime ? 4u : 6u))
+                    throw cg_Refusal{fLine, "a date or time constant of another form"};
                 const int32_t cell = CellAt(fNextCell++);
-                uint8_t bytes[16] = {kDateKind, kCellWithoutHeader};
-                std::memcpy(bytes + 2, inExpr.fName.data(), 6);
+                uint8_t bytes[16] = {inExpr.fTime ? kTimeKind : kDateKind, kCellWithoutHeader};
+                std::memcpy(bytes + 2, inExpr.fName.data(), inExpr.fName.size());
                 for (int32_t at = 0; at < 16; at += 8) {
                     uint64_t word = 0;
                     std::memcpy(&word, bytes + at, 8);

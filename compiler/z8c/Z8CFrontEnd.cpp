@@ -76,6 +76,7 @@ constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
 constexpr uint8_t kConstText = 0;
 constexpr uint8_t kConstDate = 4;
+constexpr uint8_t kConstTime = 11;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
@@ -256,7 +257,7 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 
 // The declaration commands the compiler types by (0: not one).
 constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5,
-                  kDeclaredPointer = 6, kDeclaredDate = 7;
+                  kDeclaredPointer = 6, kDeclaredDate = 7, kDeclaredTime = 8;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -277,6 +278,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredPointer;
         case 307:   // Declare date
             return kDeclaredDate;
+        case 306:   // Declare time
+            return kDeclaredTime;
         default:
             return 0;
     }
@@ -297,6 +300,8 @@ bool fe_IsObjectType(int16_t inType) { return inType == kObjectType || inType ==
 // A date ("D"): passed and given as a value of any kind, since the code
 // holds no dates of its own.
 constexpr int16_t kDateType = 15;
+// A time ("T"), likewise.
+constexpr int16_t kTimeType = 8;
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
@@ -306,6 +311,7 @@ struct fe_CommandTable {
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
     std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
     std::vector<bool> fDates;      // by parameter: a date (15 "D")
+    std::vector<bool> fTimes;      // by parameter: a time (8 "T")
     // By parameter: a reference to a field (1: 21 "C", 32 "W"), to a table
     // or a field (2: 23 "F", "f"), to a variable (3: 37 "V", "$", "v") or
     // to a variable or a field (4: 38 "Y", "y"), 0 for a value.
@@ -369,7 +375,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         if (reference != 0)
             alternatives = false;
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&
-             type != kDateType && !fe_IsObjectType(type) && reference == 0) ||
+             type != kDateType && type != kTimeType && !fe_IsObjectType(type) && reference == 0) ||
             alternatives || ((flags & 0x13) != 0 && !repeatsItself) || (flags & 0x40) == 0) {
             // An optional parameter of another kind, and what follows it,
             // is never passed: a call giving it is refused by its count.
@@ -383,6 +389,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         outTable.fTexts.push_back(type == kTextType);
         outTable.fObjects.push_back(fe_IsObjectType(type));
         outTable.fDates.push_back(type == kDateType);
+        outTable.fTimes.push_back(type == kTimeType);
         outTable.fReferences.push_back(reference);
         outTable.fOptionalReference = outTable.fOptionalReference || (reference != 0 && optional);
         outTable.fRepeatsLast = repeatsItself;
@@ -788,6 +795,17 @@ public:
                     date->fName.assign(reinterpret_cast<const char*>(t + 4), 6);
                     return date;
                 }
+                if (t[2] == kConstTime) {
+                    // A time (seconds), passed on as a value of its own kind.
+                    auto time = std::make_unique<Expr>();
+                    time->fKind = Expr::Kind::kDateConst;
+                    time->fAnyValue = true;
+                    time->fDate = true;
+                    time->fTime = true;
+                    time->fType = Type::kReal;
+                    time->fName.assign(reinterpret_cast<const char*>(t + 4), 4);
+                    return time;
+                }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_NamedConstant:
@@ -815,6 +833,7 @@ public:
                     any->fKind = Expr::Kind::kAnyLocal;
                     any->fAnyValue = true;
                     any->fDate = fDateLocals.count(index) != 0;
+                    any->fTime = fTimeLocals.count(index) != 0;
                     any->fType = Type::kReal;
                     any->fValue = index;
                     return any;
@@ -1098,6 +1117,8 @@ public:
                                       dates->second[args.size()];
                     if (date) {
                         // Passed on as it is.
+                        if (arg->fTime)
+                            throw fe_Refusal{"a time where " + name + " takes a date"};
                         DateParameterMet(*arg);
                         if (!arg->fAnyValue)
                             throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
@@ -1357,7 +1378,8 @@ public:
         // A command giving any value gives one whose kind is known when the
         // code runs: its use decides the type it is read as (the runtime
         // refuses another kind, runtime error 8, rather than misread it).
-        const bool anyResult = table.fResult == kAnyValueType || table.fResult == kDateType;
+        const bool anyResult =
+            table.fResult == kAnyValueType || table.fResult == kDateType || table.fResult == kTimeType;
         const bool numberResult = table.fResult == 3 || table.fResult == 4;
         if (!numberResult && !booleanResult && !textResult && !objectResult && !anyResult &&
             (!inStatement || table.fResult != 2))
@@ -1416,7 +1438,13 @@ public:
                     const bool text = at < table.fTexts.size() && table.fTexts[at];
                     const bool object = at < table.fObjects.size() && table.fObjects[at];
                     const bool date = at < table.fDates.size() && table.fDates[at];
-                    if (date) {
+                    const bool time = at < table.fTimes.size() && table.fTimes[at];
+                    if (time) {
+                        // A time, or a value whose kind the runtime knows.
+                        if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
+                            throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
+                        args.push_back(std::move(arg));
+                    } else if (date) {
                         DateParameterMet(*arg);
                         if (!arg->fAnyValue)
                             throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
@@ -1448,7 +1476,8 @@ public:
         if (objectResult)
             command->fType = Type::kObject;
         command->fAnyValue = anyResult;
-        command->fDate = table.fResult == kDateType;
+        command->fDate = table.fResult == kDateType || table.fResult == kTimeType;
+        command->fTime = table.fResult == kTimeType;
         return command;
     }
 
@@ -1482,7 +1511,8 @@ public:
         auto valid = [count](int inEntry) { return inEntry >= 1 && inEntry <= count; };
         auto role = [&entries](int inEntry) { return entries[size_t(inEntry)].fFlags & 0x03; };
         const bool booleanResult = result == 10, textResult = result == kTextType;
-        const bool objectResult = fe_IsObjectType(result), anyResult = result == kAnyValueType || result == kDateType;
+        const bool objectResult = fe_IsObjectType(result),
+                   anyResult = result == kAnyValueType || result == kDateType || result == kTimeType;
         if (result != 3 && result != 4 && !booleanResult && !textResult && !objectResult && !anyResult &&
             (!inStatement || result != 2))
             throw fe_Refusal{"a call of " + inName + ", whose result is not a number, a Boolean, a text or an object"};
@@ -1556,14 +1586,16 @@ public:
                 for (const int c : candidates) {
                     const int16_t type = entries[size_t(c)].fType;
                     if (type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType &&
-                        type != kAnyValueType && type != kDateType && !fe_IsObjectType(type))
+                        type != kAnyValueType && type != kDateType && type != kTimeType && !fe_IsObjectType(type))
                         continue;
                     auto value = Expression(ioLine);
+                    if (type == kTimeType && (!value->fAnyValue || (value->fDate && !value->fTime)))
+                        throw fe_Refusal{"a value that is not a time where " + inName + " takes a time"};
                     if (type == kDateType)
                         DateParameterMet(*value);
                     if (type == kDateType && !value->fAnyValue)
                         throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
-                    if (type == kDateType)
+                    if (type == kDateType || type == kTimeType)
                         arg = std::move(value);
                     else if (type == 10)
                         arg = fe_Boolean(std::move(value));
@@ -1633,7 +1665,8 @@ public:
         if (objectResult)
             command->fType = Type::kObject;
         command->fAnyValue = anyResult;
-        command->fDate = result == kDateType;
+        command->fDate = result == kDateType || result == kTimeType;
+        command->fTime = result == kTimeType;
         return command;
     }
 
@@ -2196,7 +2229,12 @@ public:
                             throw fe_Refusal{"a date assigned to a local that holds a value of another type"};
                         }
                         s.fLocal = known ? knownLocal->second : LocalIndex(target, false, Type::kAny);
+                        // A time, likewise; a local keeps dates or times.
+                        if (fDateLocals.count(s.fLocal) != 0 && (fTimeLocals.count(s.fLocal) != 0) != s.fValue->fTime)
+                            throw fe_Refusal{"a date and a time assigned to one local"};
                         fDateLocals.insert(s.fLocal);
+                        if (s.fValue->fTime)
+                            fTimeLocals.insert(s.fLocal);
                         break;
                     }
                     if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
@@ -2270,6 +2308,8 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
+                    if (s.fValue->fTime)
+                        throw fe_Refusal{"a time assigned to the result, which this compiler does not type yet"};
                     if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
                         // A date result, kept as the value it is.
                         fAssignedDate = fAssignedDate || s.fValue->fDate;
@@ -2410,6 +2450,8 @@ public:
     std::set<std::string> fBoxedLocals;
     // The locals of any kind that hold dates.
     std::set<int32_t> fDateLocals;
+    // Those of them that hold times.
+    std::set<int32_t> fTimeLocals;
     // The name of local inIndex (upper case), empty when none.
     std::string LocalName(int32_t inIndex) const
     {
@@ -2620,14 +2662,21 @@ private:
     {
         const bool comparison = inOp >= Expr::Op::kLess;
         if (!comparison && inOp != Expr::Op::kAdd && inOp != Expr::Op::kSub)
-            throw fe_Refusal{"a date with an operator other than +, - and the comparisons"};
+            throw fe_Refusal{"a date or a time with an operator other than +, - and the comparisons"};
+        if ((inLeft->fDate && inRight->fDate && inLeft->fTime != inRight->fTime))
+            throw fe_Refusal{"a date with a time"};
+        // Times: two of them added or subtracted give a time, a time and a
+        // number a number (seconds), as the interpreter's operators give.
+        const bool times = inLeft->fTime || inRight->fTime;
         for (const auto* side : {&inLeft, &inRight}) {
             const Expr& e = **side;
             if (!e.fDate && !e.fAnyValue && (e.fBoolean || (e.fType != Type::kReal && e.fType != Type::kLong)))
-                throw fe_Refusal{"a date with a value that is neither a date nor a number"};
+                throw fe_Refusal{inLeft->fTime || inRight->fTime
+                                     ? "a time with a value that is neither a time nor a number"
+                                     : "a date with a value that is neither a date nor a number"};
         }
         const bool dates = inLeft->fDate && inRight->fDate;
-        if (inOp == Expr::Op::kAdd && dates)
+        if (inOp == Expr::Op::kAdd && dates && !times)
             throw fe_Refusal{"two dates added"};
         auto operation = std::make_unique<Expr>();
         operation->fKind = Expr::Kind::kAnyOperation;
@@ -2639,7 +2688,12 @@ private:
         operation->fRight = std::move(inRight);
         if (comparison)
             return fe_Boolean(std::move(operation));
-        if (dates)
+        if (times && dates) {
+            operation->fDate = true;
+            operation->fTime = true;
+            return operation;
+        }
+        if (dates || times)
             return fe_Number(std::move(operation));
         operation->fDate = true;
         return operation;
@@ -2825,13 +2879,43 @@ private:
                 handed->fValue = kHandedBoxed;
                 handed->fName = BoxedLocal(t)->fName;
                 boxed.push_back(std::move(handed));
+            } else if (t[0] == tk_Local && declared == kDeclaredTime) {
+                // A time local, held as a value of any kind: the empty time
+                // unless it holds a time already, as the declaration leaves
+                // it.
+                const std::string name = fe_Upper(t + 2);
+                const auto found = fLocals.find(name);
+                if (found != fLocals.end() &&
+                    (fMethod.fLocals[size_t(found->second)] != Type::kAny ||
+                     (fDateLocals.count(found->second) != 0 && fTimeLocals.count(found->second) == 0)))
+                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+                Stmt empty;
+                empty.fKind = Stmt::Kind::kAssignLocal;
+                empty.fLine = line;
+                empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(t, false, Type::kAny);
+                empty.fCommand = kUnlessTime;
+                auto time = std::make_unique<Expr>();
+                time->fKind = Expr::Kind::kDateConst;
+                time->fAnyValue = true;
+                time->fDate = true;
+                time->fTime = true;
+                time->fType = Type::kReal;
+                time->fName.assign(4, '\0');
+                empty.fValue = std::move(time);
+                fDateLocals.insert(empty.fLocal);
+                fTimeLocals.insert(empty.fLocal);
+                outBody.push_back(std::move(empty));
+            } else if (declared == kDeclaredTime) {
+                throw fe_Refusal{"a time declaration of something other than locals, which this compiler does not "
+                                 "type yet"};
             } else if (t[0] == tk_Local && declared == kDeclaredDate) {
                 // A date local, held as a value of any kind: the empty date
                 // unless it holds a date already, as the declaration leaves
                 // it.
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
-                if (found != fLocals.end() && fMethod.fLocals[size_t(found->second)] != Type::kAny)
+                if (found != fLocals.end() &&
+                    (fMethod.fLocals[size_t(found->second)] != Type::kAny || fTimeLocals.count(found->second) != 0))
                     throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
                 Stmt empty;
                 empty.fKind = Stmt::Kind::kAssignLocal;

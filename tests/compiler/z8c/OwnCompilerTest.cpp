@@ -1491,6 +1491,13 @@ const std::vector<std::pair<std::string, std::string>> kCharacterMethods = {
     {"SetCharPast", "Declare text($2)\n$t:=\"abc\"\n$t[[$1]]:=$2\n$0:=\"<\"+$t+\">\"\n"},
     {"Shout", "Declare text($1)\n$0:=Upper case($1)+\"!\"\n"},
     {"OfCalls", "Declare text($1)\n$0:=\"<\"+Shout($1)[[2]]+Upper case($1)[[1]]+Shout($1)[[3]]\n"},
+    // Times in locals: constants, declared (empty, then kept), two added
+    // or subtracted a time, a time and a number a number, compared, handed
+    // to commands and given by them.
+    {"Times", "Declare time($t)\n$a:=?01:00:00?\n$b:=$a+?00:30:15?\n$n:=$b-$a\n$s:=$b+1\n"
+              "$c:=Value to time(\"02:00:00\")\nDeclare time($c)\n$0:=Time to text($b)+\"/\"+Time to text($n)+\"/\"+"
+              "Value to text($s)+\"/\"+Time to text($t)+\"/\"+Time to text($c)\nIf ($c>$b)\n$0:=$0+\"/later\"\nEnd if\n"
+              "If ($a=?01:00:00?)\n$0:=$0+\"/same\"\nEnd if\nIf ($s<$a)\n$0:=$0+\"/less\"\nEnd if\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
@@ -1521,6 +1528,7 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
         "On error call(\"\")\nvS:=vS+<>vLog",
         "vS:=SetCharPast(-1;\"x\")",
         "vS:=OfCalls(\"xy\")",
+        "vS:=Times",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1549,6 +1557,7 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[2], "0 <abc><abc><abc>53 SetCharPast 3;53 SetCharPast 3;53 SetCharPast 3;");
     EXPECT_EQ(interpreted[3].substr(0, 3), "53 ");
     EXPECT_EQ(interpreted[4], "0 <YX!");
+    EXPECT_EQ(interpreted[5], "0 01:30:15/00:30:15/5416/00:00:00/02:00:00/later/same");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
 }
