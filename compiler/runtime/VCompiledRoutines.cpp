@@ -360,6 +360,32 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (words != nullptr)
                 rtr_Fault(inRt, inPg, int16_t(words[1]));
             break;
+        case 2078: {
+            // The value cell of word 1 (a parameter's copy) redefined as the
+            // kind of word 2, as a declaration redefines a parameter the
+            // method received: converted, or the kind's empty value when it
+            // cannot be; one not received stays as it is.
+            if (words == nullptr || words[1] == 0)
+                break;
+            using Cell = champvar_template<256>;
+            auto* cell = reinterpret_cast<Cell*>(words[1]);
+            const auto kind = uint8_t(words[2]);
+            if (cell->fKind == CV_Undefined || cell->fKind == kind)
+                break;
+            const uint8_t spare = cell->fSpare;
+            Cell converted;
+            std::memset(&converted, 0, sizeof converted);
+            converted.fKind = CV_Undefined;
+            if (!copycv_adjustetype_uninitialized(cell, &converted, kind, 0, 0) || converted.fKind != kind) {
+                if (converted.fKind == kind)
+                    DisposeCV(&converted);
+                BuildEmptyCV(kind, 0, &converted);
+            }
+            DisposeCV(cell);
+            std::memcpy(cell, &converted, sizeof converted);
+            cell->fSpare = spare;
+            break;
+        }
         case 2049: {
             // The field of the current record named by the token of word 1
             // read into the result cell (word 0, the kind read in its

@@ -183,6 +183,9 @@ constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
+// A value cell redefined as a kind (word 2), as a declaration redefines a
+// parameter.
+constexpr uint32_t kRedefineSelector = 2078;
 constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // The interpreted code's own variables, by name: read (their value, an
 // element of their array, their array's count) into a result cell marked
@@ -1029,6 +1032,27 @@ private:
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
                 break;
+            case Stmt::Kind::kRedefineLocal: {
+                if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
+                    throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
+                const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+                if (pad != 0)
+                    sub(rsp, pad);
+                push(0);
+                push(int32_t(uint8_t(inStmt.fCommand)));
+                lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
+                push(rax);
+                push(0);
+                mov(rdi, r12);
+                mov(rsi, r13);
+                mov(edx, kRedefineSelector);
+                mov(rcx, r13);
+                mov(r8, rsp);
+                xor_(r9d, r9d);
+                call(qword[r12 + Routine(kSpecialOperationSlot)]);
+                add(rsp, 32 + pad);
+                break;
+            }
             case Stmt::Kind::kAssignCharacter: {
                 // $t[[i]]:=value: the position, then the value; a position
                 // outside the text or an empty value is the language's

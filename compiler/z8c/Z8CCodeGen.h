@@ -219,8 +219,12 @@ struct Stmt {
         kAssignField,
         kAssignThrough,
         kIterate,
-        kAssignCharacter
+        kAssignCharacter,
+        kRedefineLocal
     };
+    // kRedefineLocal: the local of any kind fLocal (a parameter's copy)
+    // redefined as the value kind fCommand by the runtime, as the
+    // interpreter's declaration redefines a parameter it received.
     // kAssignCharacter: the character at position fBound (a number) of the
     // text local fLocal becomes the first character of the text fValue; a
     // position outside the text or an empty fValue is the language's index

@@ -77,6 +77,8 @@ constexpr uint8_t kConstReal = 1;
 constexpr uint8_t kConstText = 0;
 constexpr uint8_t kConstDate = 4;
 constexpr uint8_t kConstTime = 11;
+// The value kind of a time.
+constexpr int16_t kTimeValueKind = 11;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
@@ -850,6 +852,7 @@ public:
                     any->fKind = Expr::Kind::kAnyLocal;
                     any->fAnyValue = true;
                     any->fDate = true;
+                    any->fTime = TimeResult(fMethod.fNumber);
                     any->fType = Type::kReal;
                     any->fValue = fMethod.fResultLocal;
                     return any;
@@ -957,6 +960,7 @@ public:
             any->fKind = Expr::Kind::kAnyLocal;
             any->fAnyValue = true;
             any->fDate = true;
+            any->fTime = TimeParameter(fMethod.fNumber, inNumber);
             any->fType = Type::kReal;
             any->fValue = found->second;
             return any;
@@ -1115,7 +1119,12 @@ public:
                     const auto dates = fDirectory.fDateParameters.find(number);
                     const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
                                       dates->second[args.size()];
-                    if (date) {
+                    if (date && TimeParameter(number, int16_t(args.size() + 1))) {
+                        // A time, passed on as it is.
+                        if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
+                            throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
+                        args.push_back(std::move(arg));
+                    } else if (date) {
                         // Passed on as it is.
                         if (arg->fTime)
                             throw fe_Refusal{"a time where " + name + " takes a date"};
@@ -1189,6 +1198,7 @@ public:
             // A date, passed on as it is and taken as the type of its use.
             call->fAnyValue = true;
             call->fDate = true;
+            call->fTime = TimeResult(number);
             call->fType = Type::kReal;
         }
         return call;
@@ -2308,13 +2318,17 @@ public:
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
-                    if (s.fValue->fTime)
-                        throw fe_Refusal{"a time assigned to the result, which this compiler does not type yet"};
                     if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
-                        // A date result, kept as the value it is.
+                        // A date (time) result, kept as the value it is.
                         fAssignedDate = fAssignedDate || s.fValue->fDate;
+                        fAssignedTime = fAssignedTime || s.fValue->fTime;
+                        if (fMethod.fResult == Type::kAny && s.fValue->fDate &&
+                            s.fValue->fTime != TimeResult(fMethod.fNumber))
+                            throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds dates"
+                                                             : "a date assigned to a result that holds times"};
                         if (fMethod.fResult != Type::kAny)
-                            throw fe_Refusal{"a date assigned to a result that holds another type"};
+                            throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds another type"
+                                                             : "a date assigned to a result that holds another type"};
                         if (!s.fValue->fDate)
                             throw fe_Refusal{"a value that is not a date assigned to a date result"};
                         ExpectEnd(line);
@@ -2498,6 +2512,20 @@ public:
     bool fAssignedObject = false;
     // A date was.
     bool fAssignedDate = false;
+    bool fAssignedTime = false;
+    // Whether parameter $n (1 or more) of a method, or its result, holds
+    // times rather than dates.
+    bool TimeParameter(uint32_t inMethod, int16_t inNumber) const
+    {
+        const auto found = fDirectory.fTimeParameters.find(inMethod);
+        return inNumber > 0 && found != fDirectory.fTimeParameters.end() && size_t(inNumber) <= found->second.size() &&
+               found->second[size_t(inNumber - 1)];
+    }
+    bool TimeResult(uint32_t inMethod) const
+    {
+        const auto found = fDirectory.fTimeResults.find(inMethod);
+        return found != fDirectory.fTimeResults.end() && found->second;
+    }
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
@@ -2905,9 +2933,28 @@ private:
                 fDateLocals.insert(empty.fLocal);
                 fTimeLocals.insert(empty.fLocal);
                 outBody.push_back(std::move(empty));
+            } else if (declared == kDeclaredTime && t[0] == tk_Parameter) {
+                // Time parameters are known before the typing
+                // (ScanDeclaredTimes), their callers' too.
+                const int16_t n = fe_I16(t + 2);
+                if (n <= 0 || n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"a time declaration of a parameter the method does not use, or of its result"};
+                if (fMethod.fParameters[size_t(n - 1)] != Type::kAny || !TimeParameter(fMethod.fNumber, n))
+                    throw fe_Refusal{"a time parameter its callers do not know of"};
+                const auto copy = fDateParameterLocals.find(n);
+                if (copy == fDateParameterLocals.end())
+                    throw fe_Refusal{"a time parameter without its copy"};
+                fDeclaredParameters.insert(n);
+                // What the caller passed becomes a time, as the interpreter
+                // redefines the parameter.
+                Stmt redefine;
+                redefine.fKind = Stmt::Kind::kRedefineLocal;
+                redefine.fLine = line;
+                redefine.fLocal = copy->second;
+                redefine.fCommand = kTimeValueKind;
+                outBody.push_back(std::move(redefine));
             } else if (declared == kDeclaredTime) {
-                throw fe_Refusal{"a time declaration of something other than locals, which this compiler does not "
-                                 "type yet"};
+                throw fe_Refusal{"a time declaration of something other than locals and parameters"};
             } else if (t[0] == tk_Local && declared == kDeclaredDate) {
                 // A date local, held as a value of any kind: the empty date
                 // unless it holds a date already, as the declaration leaves
@@ -2936,6 +2983,8 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n <= 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (TimeParameter(fMethod.fNumber, n))
+                    throw fe_Refusal{"a date declaration of a parameter declared a time"};
                 if (fMethod.fParameters[size_t(n - 1)] != Type::kAny)
                     throw fe_Refusal{
                         "a date parameter its callers do not know of", n, false, -1, Type::kReal, false, true};
@@ -3122,9 +3171,14 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
     return fe_ScanDeclared(inLines, inParameters, kDeclaredText);
 }
 
+std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParameters)
+{
+    return fe_ScanDeclared(inLines, inParameters, kDeclaredTime);
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate)
+                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -3246,6 +3300,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             *outAssignedObject = typer.fAssignedObject;
         if (outAssignedDate != nullptr)
             *outAssignedDate = typer.fAssignedDate;
+        if (outAssignedTime != nullptr)
+            *outAssignedTime = typer.fAssignedTime;
         return typed;
     }
 }

@@ -94,13 +94,13 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
         {"$d:=Current date\n$n:=$d*2", 2, "a date or a time with an operator other than"},
-        // Times are kept in locals, never mixed with dates; results and
-        // parameters do not hold them yet.
+        // Times are never mixed with dates; a parameter declared a time
+        // is known to its callers before the typing.
         {"$t:=?01:00:00?\n$b:=($t=Current date)", 2, "a date with a time"},
         {"$t:=?01:00:00?\n$t:=Current date", 2, "a date and a time assigned to one local"},
         {"$d:=Current date\nDeclare time($d)", 2, "after a use of another type"},
-        {"$0:=?01:00:00?", 1, "a time assigned to the result"},
-        {"Declare time($1)", 1, "a time declaration of something other than locals"},
+        {"$0:=?01:00:00?", 1, "a time assigned to a result that holds another type"},
+        {"Declare time($1)", 1, "a time parameter its callers do not know of"},
         {"$d:=Current date\n$n:=$d+\"a\"", 2, "neither a date nor a number"},
         {"$n:=1\n$n:=Current date", 2, "a date assigned to a local that holds a value of another type"},
         {"$d:=Current date\n$n:=Length of a text($d)", 2, "a date where another value is expected"},

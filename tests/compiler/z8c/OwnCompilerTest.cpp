@@ -1498,9 +1498,14 @@ const std::vector<std::pair<std::string, std::string>> kCharacterMethods = {
               "$c:=Value to time(\"02:00:00\")\nDeclare time($c)\n$0:=Time to text($b)+\"/\"+Time to text($n)+\"/\"+"
               "Value to text($s)+\"/\"+Time to text($t)+\"/\"+Time to text($c)\nIf ($c>$b)\n$0:=$0+\"/later\"\nEnd if\n"
               "If ($a=?01:00:00?)\n$0:=$0+\"/same\"\nEnd if\nIf ($s<$a)\n$0:=$0+\"/less\"\nEnd if\n"},
+    // Times as parameters and results, between compiled methods and from
+    // interpreted code.
+    {"Later", "Declare time($1)\n$0:=$1+?00:00:10?\n"},
+    {"UsesLater", "$t:=?10:00:00?\n$l:=Later($t)\n$0:=Time to text($l)+\"/\"+Time to text(Later(Later($l)))\n"
+                  "If (Later($t)>$t)\n$0:=$0+\"/later\"\nEnd if\n"},
     {"catcher", kCatcher}};
 
-TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
+TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsAndTimesRunCompiledAsInterpreted)
 {
     for (const auto& [name, text] : kCharacterMethods)
         Method(name, text);
@@ -1529,6 +1534,10 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
         "vS:=SetCharPast(-1;\"x\")",
         "vS:=OfCalls(\"xy\")",
         "vS:=Times",
+        "vS:=UsesLater",
+        // A date or a number passed from interpreted code becomes a time,
+        // as the declaration redefines the parameter.
+        "vS:=Time to text(Later(?23:59:55?))+\"/\"+Time to text(Later(Current date))+\"/\"+Time to text(Later(50))",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1558,6 +1567,8 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[3].substr(0, 3), "53 ");
     EXPECT_EQ(interpreted[4], "0 <YX!");
     EXPECT_EQ(interpreted[5], "0 01:30:15/00:30:15/5416/00:00:00/02:00:00/later/same");
+    EXPECT_EQ(interpreted[6], "0 10:00:10/10:00:30/later");
+    EXPECT_EQ(interpreted[7].substr(0, 2), "0 ");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
 }
