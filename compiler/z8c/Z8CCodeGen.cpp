@@ -1607,6 +1607,18 @@ private:
             return;
         const int32_t local = inArg.fLeft->fValue;
         const z8c::Type type = LocalType(local);
+        if (inArg.fLeft->fBoolean) {
+            // True when the command left a Boolean cell holding true.
+            Xbyak::Label other;
+            xor_(eax, eax);
+            cmp(byte[rbp + inCell], kBooleanKind);
+            jne(other, T_NEAR);
+            cmp(byte[rbp + inCell + kCVPayload], 0);
+            setne(al);
+            L(other);
+            mov(dword[rbp + LocalAt(local)], eax);
+            return;
+        }
         switch (type) {
             case z8c::Type::kText: {
                 Xbyak::Label other, done;

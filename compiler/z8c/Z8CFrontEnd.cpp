@@ -1010,11 +1010,12 @@ public:
             return handed;
         }
         const int32_t index = LocalIndex(inToken);
-        if (fBooleanLocals.count(index) != 0 || fMethod.fLocals[size_t(index)] == Type::kAny)
-            throw fe_Refusal{"a Boolean local, or one of any kind, handed to a command, which this compiler does not "
-                             "hand yet"};
+        if (fMethod.fLocals[size_t(index)] == Type::kAny)
+            throw fe_Refusal{"a local of any kind handed to a command, which this compiler does not hand yet"};
         handed->fValue = kHandedLocal;
         handed->fLeft = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+        // A Boolean local goes as a Boolean cell and comes back from it.
+        handed->fLeft->fBoolean = fBooleanLocals.count(index) != 0;
         return handed;
     }
 

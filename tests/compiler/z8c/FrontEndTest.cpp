@@ -89,7 +89,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$b:=(1<2)\nExpand blob($b)", 2, "a Boolean local, or one of any kind, handed to a command"},
+        {"$d:=Current date\nClear variable($d)", 2, "a local of any kind handed to a command"},
         {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},

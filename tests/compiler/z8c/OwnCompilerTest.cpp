@@ -1503,9 +1503,12 @@ const std::vector<std::pair<std::string, std::string>> kCharacterMethods = {
     {"Later", "Declare time($1)\n$0:=$1+?00:00:10?\n"},
     {"UsesLater", "$t:=?10:00:00?\n$l:=Later($t)\n$0:=Time to text($l)+\"/\"+Time to text(Later(Later($l)))\n"
                   "If (Later($t)>$t)\n$0:=$0+\"/later\"\nEnd if\n"},
+    // A Boolean local handed to commands: read, and written back.
+    {"Flagged", "$b:=($1>0)\n$0:=Value to text($b)\nClear variable($b)\nIf ($b)\n$0:=$0+\"/still\"\nElse\n"
+                "$0:=$0+\"/cleared\"\nEnd if\n$c:=True\n$0:=$0+\"/\"+Value to text($c)+\"/\"+Value to text(Not($c))\n"},
     {"catcher", kCatcher}};
 
-TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsAndTimesRunCompiledAsInterpreted)
+TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRunCompiledAsInterpreted)
 {
     for (const auto& [name, text] : kCharacterMethods)
         Method(name, text);
@@ -1535,6 +1538,7 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsAndTimesRunCompiledAsInte
         "vS:=OfCalls(\"xy\")",
         "vS:=Times",
         "vS:=UsesLater",
+        "vS:=Flagged(1)+\";\"+Flagged(-1)",
         // A date or a number passed from interpreted code becomes a time,
         // as the declaration redefines the parameter.
         "vS:=Time to text(Later(?23:59:55?))+\"/\"+Time to text(Later(Current date))+\"/\"+Time to text(Later(50))",
@@ -1568,7 +1572,8 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsAndTimesRunCompiledAsInte
     EXPECT_EQ(interpreted[4], "0 <YX!");
     EXPECT_EQ(interpreted[5], "0 01:30:15/00:30:15/5416/00:00:00/02:00:00/later/same");
     EXPECT_EQ(interpreted[6], "0 10:00:10/10:00:30/later");
-    EXPECT_EQ(interpreted[7].substr(0, 2), "0 ");
+    EXPECT_EQ(interpreted[7], "0 True/cleared/True/False;False/cleared/True/False");
+    EXPECT_EQ(interpreted[8].substr(0, 2), "0 ");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
 }
