@@ -555,6 +555,9 @@ void calculLink::ApplyAfterCall(Cell* ioValue)
     }
     ApplyDereference(ioValue);
     ApplyMembers(ioValue);
+    // A character of the call's result, taken before the result joins the
+    // expression around it.
+    ApplyCharacterReference(ioValue);
 }
 
 void calculLink::ApplyCharacterReference(Cell* ioValue)
@@ -2232,6 +2235,10 @@ bool calculLink::ReadAssignedValue(int32_t* ioCharIndex, Cell* outValue)
         Next();
         if (!ReadIndex(ioCharIndex))
             return false;
+        // -1 says "no character" to the callers: position -1 is outside
+        // every text, as 0 is.
+        if (*ioCharIndex == -1)
+            *ioCharIndex = 0;
     }
     Next();
     if (fToken->kind != assigne) {

@@ -454,6 +454,9 @@ void calculLink::AssignMember()
             fail(0);
             return;
         }
+        // Outside every text, and not the "no character" of -1.
+        if (charIndex == -1)
+            charIndex = 0;
     }
     Next();
     if (fToken->kind != assigne || !haveKey) {

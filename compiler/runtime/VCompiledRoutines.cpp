@@ -360,6 +360,32 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (words != nullptr)
                 rtr_Fault(inRt, inPg, int16_t(words[1]));
             break;
+        case 2078: {
+            // The value cell of word 1 (a parameter's copy) redefined as the
+            // kind of word 2, as a declaration redefines a parameter the
+            // method received: converted, or the kind's empty value when it
+            // cannot be; one not received stays as it is.
+            if (words == nullptr || words[1] == 0)
+                break;
+            using Cell = champvar_template<256>;
+            auto* cell = reinterpret_cast<Cell*>(words[1]);
+            const auto kind = uint8_t(words[2]);
+            if (cell->fKind == CV_Undefined || cell->fKind == kind)
+                break;
+            const uint8_t spare = cell->fSpare;
+            Cell converted;
+            std::memset(&converted, 0, sizeof converted);
+            converted.fKind = CV_Undefined;
+            if (!copycv_adjustetype_uninitialized(cell, &converted, kind, 0, 0) || converted.fKind != kind) {
+                if (converted.fKind == kind)
+                    DisposeCV(&converted);
+                BuildEmptyCV(kind, 0, &converted);
+            }
+            DisposeCV(cell);
+            std::memcpy(cell, &converted, sizeof converted);
+            cell->fSpare = spare;
+            break;
+        }
         case 2049: {
             // The field of the current record named by the token of word 1
             // read into the result cell (word 0, the kind read in its
@@ -1097,6 +1123,33 @@ int64_t rt_GetCharT_unicode(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t in
     return 0;
 }
 
+// The unit at position (1-based) of the target becomes the first unit of
+// the source: in the target's own buffer when nobody shares it, otherwise
+// in a private copy of it. An empty source is error 6, a position outside
+// the target error 5; the target is then unchanged.
+int64_t rt_SetChar_unicode(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inPosition, tProcessGlobals*,
+                           uint64_t inSource, uint64_t inTarget)
+{
+    const VInlineString* source = rtr_Text(inSource);
+    VInlineString* target = rtr_Text(inTarget);
+    if (source->fLength < 1 || source->fString == nullptr) {
+        rtr_RangeError(inRt, inPg, 6);
+        return 0;
+    }
+    const auto position = int32_t(inPosition);
+    if (position < 1 || position > target->fLength || target->fString == nullptr) {
+        rtr_RangeError(inRt, inPg, 5);
+        return 0;
+    }
+    // Read before the copy: the source may share the target's buffer.
+    const UniChar unit = source->fString[0];
+    if (ovak::VStringBuffer::GetCount(target->fString, target->fMaxLength) > 1 && !target->_Copy())
+        return 0;
+    target->fString[position - 1] = unit;
+    target->fTag = VInlineString::NextTag();
+    return 0;
+}
+
 // The first unit of a text, 0 for an empty one.
 int64_t rt_DoAsciiText_unicode(tRtGlobals*, tProcessGlobals*, uint64_t, tProcessGlobals*, uint64_t inText, uint64_t)
 {
@@ -1200,7 +1253,7 @@ const SlotRoutine kSlots[] = {
     {"rt_CopyPict", kLater, kLater, 0},
     {"rt_DispAnyT", &rt_DispAnyT, &rt_DispAnyT, 0},
     {"rt_DoAbort", &rt_DoAbort, &rt_DoAbort, 0},
-    {"rt_SetChar", kLater, kLater, 0},
+    {"rt_SetChar", kLater, &rt_SetChar_unicode, 0, "rt_SetChar_unicode"},
     {"rt_RTCallExt", kLater, kLater, 0},
     {"rt_CopyTabPict", kLater, kLater, 0},
     {"rt_CopyTPictTab", kLater, kLater, 0},

@@ -116,6 +116,7 @@ using namespace Xbyak::util;
 
 constexpr uint8_t kLongintKind = 9;
 constexpr uint8_t kDateKind = 4;
+constexpr uint8_t kTimeKind = 11;
 constexpr uint8_t kRealKind = 1;
 constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
@@ -137,6 +138,8 @@ constexpr uint32_t kAssignTextSlot = 4;
 constexpr uint32_t kClearTextSlot = 48;
 constexpr uint32_t kJoinTextsSlot = 7;
 constexpr uint32_t kCharacterOfTextSlot = 16;
+// A character of a text replaced by the first of another.
+constexpr uint32_t kSetCharacterSlot = 33;
 constexpr uint32_t kDisposeTextSlot = 47;
 // The special operations: selector 2060 applies the language's operator
 // (the byte of operand word 3) to the cells of words 1 and 2 into the cell
@@ -180,6 +183,9 @@ constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
+// A value cell redefined as a kind (word 2), as a declaration redefines a
+// parameter.
+constexpr uint32_t kRedefineSelector = 2078;
 constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // The interpreted code's own variables, by name: read (their value, an
 // element of their array, their array's count) into a result cell marked
@@ -865,8 +871,8 @@ private:
                     // The local takes the value as it is (a declared date
                     // keeps the date it holds).
                     Xbyak::Label kept;
-                    if (inStmt.fCommand == kUnlessDate) {
-                        cmp(byte[rbp + LocalAt(inStmt.fLocal)], kDateKind);
+                    if (inStmt.fCommand == kUnlessDate || inStmt.fCommand == kUnlessTime) {
+                        cmp(byte[rbp + LocalAt(inStmt.fLocal)], inStmt.fCommand == kUnlessDate ? kDateKind : kTimeKind);
                         je(kept, T_NEAR);
                     }
                     const int32_t value = CellAt(fNextCell++);
@@ -1026,6 +1032,60 @@ private:
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
                 break;
+            case Stmt::Kind::kRedefineLocal: {
+                if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
+                    throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
+                const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
+                if (pad != 0)
+                    sub(rsp, pad);
+                push(0);
+                push(int32_t(uint8_t(inStmt.fCommand)));
+                lea(rax, qword[rbp + LocalAt(inStmt.fLocal)]);
+                push(rax);
+                push(0);
+                mov(rdi, r12);
+                mov(rsi, r13);
+                mov(edx, kRedefineSelector);
+                mov(rcx, r13);
+                mov(r8, rsp);
+                xor_(r9d, r9d);
+                call(qword[r12 + Routine(kSpecialOperationSlot)]);
+                add(rsp, 32 + pad);
+                break;
+            }
+            case Stmt::Kind::kAssignCharacter: {
+                // $t[[i]]:=value: the position, then the value; a position
+                // outside the text or an empty value is the language's
+                // index error, the text left as it was.
+                if (LocalType(inStmt.fLocal) != z8c::Type::kText)
+                    throw cg_Refusal{fLine, "a character of a local that holds no text"};
+                const int32_t target = LocalAt(inStmt.fLocal);
+                Value(*inStmt.fBound);
+                Convert(inStmt.fBound->fType, z8c::Type::kLong);
+                push(rax);
+                ++fDepth;
+                TextValue(*inStmt.fValue);
+                pop(rcx);
+                --fDepth;
+                Xbyak::Label refused, done;
+                test(ecx, ecx);
+                jle(refused, T_NEAR);
+                cmp(ecx, dword[rbp + target + kTextLengthAt]);
+                jg(refused, T_NEAR);
+                cmp(dword[rax + kTextLengthAt], 0);
+                jle(refused, T_NEAR);
+                CallRoutine(
+                    kSetCharacterSlot, [&] { mov(edx, ecx); },
+                    [&] {
+                        mov(r8, rax);
+                        lea(r9, qword[rbp + target]);
+                    });
+                jmp(done, T_NEAR);
+                L(refused);
+                RaiseLanguageError(kIndexOutOfRangeError);
+                L(done);
+                break;
+            }
             case Stmt::Kind::kAssignElement:
                 AssignElement(inStmt);
                 break;
@@ -1298,7 +1358,7 @@ private:
             case Expr::Kind::kPointerTo:
                 throw cg_Refusal{fLine, "a pointer where a number is expected"};
             case Expr::Kind::kDateConst:
-                throw cg_Refusal{fLine, "a date where a number is expected"};
+                throw cg_Refusal{fLine, "a date or a time where a number is expected"};
         }
     }
 
@@ -1547,6 +1607,18 @@ private:
             return;
         const int32_t local = inArg.fLeft->fValue;
         const z8c::Type type = LocalType(local);
+        if (inArg.fLeft->fBoolean) {
+            // True when the command left a Boolean cell holding true.
+            Xbyak::Label other;
+            xor_(eax, eax);
+            cmp(byte[rbp + inCell], kBooleanKind);
+            jne(other, T_NEAR);
+            cmp(byte[rbp + inCell + kCVPayload], 0);
+            setne(al);
+            L(other);
+            mov(dword[rbp + LocalAt(local)], eax);
+            return;
+        }
         switch (type) {
             case z8c::Type::kText: {
                 Xbyak::Label other, done;
@@ -1861,12 +1933,12 @@ private:
                 return;
             }
             case Expr::Kind::kDateConst: {
-                // A date cell of this frame.
-                if (inExpr.fName.size() != 6)
-                    throw cg_Refusal{fLine, "a date constant of another form"};
+                // A date (a time) cell of this frame.
+                if (inExpr.fName.size() != (inExpr.fTime ? 4u : 6u))
+                    throw cg_Refusal{fLine, "a date or time constant of another form"};
                 const int32_t cell = CellAt(fNextCell++);
-                uint8_t bytes[16] = {kDateKind, kCellWithoutHeader};
-                std::memcpy(bytes + 2, inExpr.fName.data(), 6);
+                uint8_t bytes[16] = {inExpr.fTime ? kTimeKind : kDateKind, kCellWithoutHeader};
+                std::memcpy(bytes + 2, inExpr.fName.data(), inExpr.fName.size());
                 for (int32_t at = 0; at < 16; at += 8) {
                     uint64_t word = 0;
                     std::memcpy(&word, bytes + at, 8);

@@ -81,7 +81,8 @@ struct Expr {
     // kind fMethod.
     // kAnyLocal: the local fValue of kind kAny, taken as fType like a
     // member (passed on as it is while fAnyValue holds).
-    // kDateConst: the date of the 6 bytes fName, a value passed on as it
+    // kDateConst: the date of the 6 bytes fName (the time of the 4 bytes
+    // fName, seconds, with fTime), a value passed on as it
     // is (dates are held in locals of any kind, their operators applied
     // by the runtime: kAnyOperation).
     // kPointerTo: a pointer to the process or interprocess variable fName
@@ -143,6 +144,9 @@ struct Expr {
     // A date (of any value, kept so): passed on as it is, never taken as
     // a value of a type of the code's own.
     bool fDate = false;
+    // With fDate: a time (the language's seconds since midnight) rather
+    // than a date, passed on as it is too.
+    bool fTime = false;
     // A value read by the runtime as a type (fAnyValue taken) that may be
     // undefined (a variable never assigned, a member not there): an
     // assignment takes the empty value of the type (kUndefinedAsEmpty),
@@ -175,7 +179,7 @@ struct Expr {
                                          bool inBooleanResult = false);
 };
 
-constexpr int16_t kUnlessDate = 1;
+constexpr int16_t kUnlessDate = 1, kUnlessTime = 2;
 
 // What an undefined value read as a type gives (Expr::fUndefined).
 constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2;
@@ -214,8 +218,17 @@ struct Stmt {
         kAssignVariable,
         kAssignField,
         kAssignThrough,
-        kIterate
+        kIterate,
+        kAssignCharacter,
+        kRedefineLocal
     };
+    // kRedefineLocal: the local of any kind fLocal (a parameter's copy)
+    // redefined as the value kind fCommand by the runtime, as the
+    // interpreter's declaration redefines a parameter it received.
+    // kAssignCharacter: the character at position fBound (a number) of the
+    // text local fLocal becomes the first character of the text fValue; a
+    // position outside the text or an empty fValue is the language's index
+    // error, as the interpreter raises it.
     // kIterate: the object local fLocal takes a For each iterator made by
     // the runtime over the collection or object fValue, from position
     // fBound up to before fStep (each null when not given), as the

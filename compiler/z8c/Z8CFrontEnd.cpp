@@ -76,6 +76,9 @@ constexpr uint8_t kConstLongint = 9;
 constexpr uint8_t kConstReal = 1;
 constexpr uint8_t kConstText = 0;
 constexpr uint8_t kConstDate = 4;
+constexpr uint8_t kConstTime = 11;
+// The value kind of a time.
+constexpr int16_t kTimeValueKind = 11;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
@@ -256,7 +259,7 @@ bool fe_ArrayDeclaration(int16_t inCommand, Type& outType, bool& outBoolean)
 
 // The declaration commands the compiler types by (0: not one).
 constexpr uint8_t kDeclaredLongint = 1, kDeclaredReal = 2, kDeclaredBoolean = 3, kDeclaredText = 4, kDeclaredObject = 5,
-                  kDeclaredPointer = 6, kDeclaredDate = 7;
+                  kDeclaredPointer = 6, kDeclaredDate = 7, kDeclaredTime = 8;
 uint8_t fe_DeclaredType(int16_t inCommand)
 {
     switch (inCommand) {
@@ -277,6 +280,8 @@ uint8_t fe_DeclaredType(int16_t inCommand)
             return kDeclaredPointer;
         case 307:   // Declare date
             return kDeclaredDate;
+        case 306:   // Declare time
+            return kDeclaredTime;
         default:
             return 0;
     }
@@ -297,6 +302,8 @@ bool fe_IsObjectType(int16_t inType) { return inType == kObjectType || inType ==
 // A date ("D"): passed and given as a value of any kind, since the code
 // holds no dates of its own.
 constexpr int16_t kDateType = 15;
+// A time ("T"), likewise.
+constexpr int16_t kTimeType = 8;
 
 struct fe_CommandTable {
     size_t fRequired = 0, fTotal = 0;
@@ -306,6 +313,7 @@ struct fe_CommandTable {
     std::vector<bool> fTexts;      // by parameter: a text (type 14 "a")
     std::vector<bool> fObjects;    // by parameter: an object or a collection (56 "o", 57 "j")
     std::vector<bool> fDates;      // by parameter: a date (15 "D")
+    std::vector<bool> fTimes;      // by parameter: a time (8 "T")
     // By parameter: a reference to a field (1: 21 "C", 32 "W"), to a table
     // or a field (2: 23 "F", "f"), to a variable (3: 37 "V", "$", "v") or
     // to a variable or a field (4: 38 "Y", "y"), 0 for a value.
@@ -369,7 +377,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         if (reference != 0)
             alternatives = false;
         if ((type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType && type != kAnyValueType &&
-             type != kDateType && !fe_IsObjectType(type) && reference == 0) ||
+             type != kDateType && type != kTimeType && !fe_IsObjectType(type) && reference == 0) ||
             alternatives || ((flags & 0x13) != 0 && !repeatsItself) || (flags & 0x40) == 0) {
             // An optional parameter of another kind, and what follows it,
             // is never passed: a call giving it is refused by its count.
@@ -383,6 +391,7 @@ bool fe_NumbersOnly(const std::vector<uint8_t>& inTable, fe_CommandTable& outTab
         outTable.fTexts.push_back(type == kTextType);
         outTable.fObjects.push_back(fe_IsObjectType(type));
         outTable.fDates.push_back(type == kDateType);
+        outTable.fTimes.push_back(type == kTimeType);
         outTable.fReferences.push_back(reference);
         outTable.fOptionalReference = outTable.fOptionalReference || (reference != 0 && optional);
         outTable.fRepeatsLast = repeatsItself;
@@ -712,14 +721,14 @@ public:
                 }
             } else if (ioLine.Peek()[0] == tk_LeftString) {
                 // t[[i]]: a character of the text, once (what follows it is
-                // no operand of its own). The interpreter takes the
-                // character of a call's result from the whole expression
-                // before it, which compiled code does not follow.
+                // no operand of its own), of the operand alone: a call's
+                // result too.
                 const Expr::Kind base = operand->fKind;
                 if (base != Expr::Kind::kLocal && base != Expr::Kind::kParam && base != Expr::Kind::kTextConst &&
-                    base != Expr::Kind::kElement && base != Expr::Kind::kVariable)
-                    throw fe_Refusal{"a character of something other than a variable, a parameter, an element or a "
-                                     "constant, which this compiler does not take"};
+                    base != Expr::Kind::kElement && base != Expr::Kind::kVariable && base != Expr::Kind::kCall &&
+                    base != Expr::Kind::kCommand)
+                    throw fe_Refusal{"a character of something other than a variable, a parameter, an element, a "
+                                     "call or a constant, which this compiler does not take"};
                 (void)ioLine.Next();
                 auto character = std::make_unique<Expr>();
                 character->fKind = Expr::Kind::kCharacter;
@@ -788,6 +797,17 @@ public:
                     date->fName.assign(reinterpret_cast<const char*>(t + 4), 6);
                     return date;
                 }
+                if (t[2] == kConstTime) {
+                    // A time (seconds), passed on as a value of its own kind.
+                    auto time = std::make_unique<Expr>();
+                    time->fKind = Expr::Kind::kDateConst;
+                    time->fAnyValue = true;
+                    time->fDate = true;
+                    time->fTime = true;
+                    time->fType = Type::kReal;
+                    time->fName.assign(reinterpret_cast<const char*>(t + 4), 4);
+                    return time;
+                }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
             case tk_NamedConstant:
@@ -815,6 +835,7 @@ public:
                     any->fKind = Expr::Kind::kAnyLocal;
                     any->fAnyValue = true;
                     any->fDate = fDateLocals.count(index) != 0;
+                    any->fTime = fTimeLocals.count(index) != 0;
                     any->fType = Type::kReal;
                     any->fValue = index;
                     return any;
@@ -831,6 +852,7 @@ public:
                     any->fKind = Expr::Kind::kAnyLocal;
                     any->fAnyValue = true;
                     any->fDate = true;
+                    any->fTime = TimeResult(fMethod.fNumber);
                     any->fType = Type::kReal;
                     any->fValue = fMethod.fResultLocal;
                     return any;
@@ -938,6 +960,7 @@ public:
             any->fKind = Expr::Kind::kAnyLocal;
             any->fAnyValue = true;
             any->fDate = true;
+            any->fTime = TimeParameter(fMethod.fNumber, inNumber);
             any->fType = Type::kReal;
             any->fValue = found->second;
             return any;
@@ -987,11 +1010,12 @@ public:
             return handed;
         }
         const int32_t index = LocalIndex(inToken);
-        if (fBooleanLocals.count(index) != 0 || fMethod.fLocals[size_t(index)] == Type::kAny)
-            throw fe_Refusal{"a Boolean local, or one of any kind, handed to a command, which this compiler does not "
-                             "hand yet"};
+        if (fMethod.fLocals[size_t(index)] == Type::kAny)
+            throw fe_Refusal{"a local of any kind handed to a command, which this compiler does not hand yet"};
         handed->fValue = kHandedLocal;
         handed->fLeft = Expr::Local(index, fMethod.fLocals[size_t(index)]);
+        // A Boolean local goes as a Boolean cell and comes back from it.
+        handed->fLeft->fBoolean = fBooleanLocals.count(index) != 0;
         return handed;
     }
 
@@ -1096,8 +1120,15 @@ public:
                     const auto dates = fDirectory.fDateParameters.find(number);
                     const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
                                       dates->second[args.size()];
-                    if (date) {
+                    if (date && TimeParameter(number, int16_t(args.size() + 1))) {
+                        // A time, passed on as it is.
+                        if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
+                            throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
+                        args.push_back(std::move(arg));
+                    } else if (date) {
                         // Passed on as it is.
+                        if (arg->fTime)
+                            throw fe_Refusal{"a time where " + name + " takes a date"};
                         DateParameterMet(*arg);
                         if (!arg->fAnyValue)
                             throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
@@ -1168,6 +1199,7 @@ public:
             // A date, passed on as it is and taken as the type of its use.
             call->fAnyValue = true;
             call->fDate = true;
+            call->fTime = TimeResult(number);
             call->fType = Type::kReal;
         }
         return call;
@@ -1357,7 +1389,8 @@ public:
         // A command giving any value gives one whose kind is known when the
         // code runs: its use decides the type it is read as (the runtime
         // refuses another kind, runtime error 8, rather than misread it).
-        const bool anyResult = table.fResult == kAnyValueType || table.fResult == kDateType;
+        const bool anyResult =
+            table.fResult == kAnyValueType || table.fResult == kDateType || table.fResult == kTimeType;
         const bool numberResult = table.fResult == 3 || table.fResult == 4;
         if (!numberResult && !booleanResult && !textResult && !objectResult && !anyResult &&
             (!inStatement || table.fResult != 2))
@@ -1416,7 +1449,13 @@ public:
                     const bool text = at < table.fTexts.size() && table.fTexts[at];
                     const bool object = at < table.fObjects.size() && table.fObjects[at];
                     const bool date = at < table.fDates.size() && table.fDates[at];
-                    if (date) {
+                    const bool time = at < table.fTimes.size() && table.fTimes[at];
+                    if (time) {
+                        // A time, or a value whose kind the runtime knows.
+                        if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
+                            throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
+                        args.push_back(std::move(arg));
+                    } else if (date) {
                         DateParameterMet(*arg);
                         if (!arg->fAnyValue)
                             throw fe_Refusal{"a value that is not a date where " + name + " takes a date"};
@@ -1448,7 +1487,8 @@ public:
         if (objectResult)
             command->fType = Type::kObject;
         command->fAnyValue = anyResult;
-        command->fDate = table.fResult == kDateType;
+        command->fDate = table.fResult == kDateType || table.fResult == kTimeType;
+        command->fTime = table.fResult == kTimeType;
         return command;
     }
 
@@ -1482,7 +1522,8 @@ public:
         auto valid = [count](int inEntry) { return inEntry >= 1 && inEntry <= count; };
         auto role = [&entries](int inEntry) { return entries[size_t(inEntry)].fFlags & 0x03; };
         const bool booleanResult = result == 10, textResult = result == kTextType;
-        const bool objectResult = fe_IsObjectType(result), anyResult = result == kAnyValueType || result == kDateType;
+        const bool objectResult = fe_IsObjectType(result),
+                   anyResult = result == kAnyValueType || result == kDateType || result == kTimeType;
         if (result != 3 && result != 4 && !booleanResult && !textResult && !objectResult && !anyResult &&
             (!inStatement || result != 2))
             throw fe_Refusal{"a call of " + inName + ", whose result is not a number, a Boolean, a text or an object"};
@@ -1556,14 +1597,16 @@ public:
                 for (const int c : candidates) {
                     const int16_t type = entries[size_t(c)].fType;
                     if (type != 3 && type != 4 && type != 6 && type != 10 && type != kTextType &&
-                        type != kAnyValueType && type != kDateType && !fe_IsObjectType(type))
+                        type != kAnyValueType && type != kDateType && type != kTimeType && !fe_IsObjectType(type))
                         continue;
                     auto value = Expression(ioLine);
+                    if (type == kTimeType && (!value->fAnyValue || (value->fDate && !value->fTime)))
+                        throw fe_Refusal{"a value that is not a time where " + inName + " takes a time"};
                     if (type == kDateType)
                         DateParameterMet(*value);
                     if (type == kDateType && !value->fAnyValue)
                         throw fe_Refusal{"a value that is not a date where " + inName + " takes a date"};
-                    if (type == kDateType)
+                    if (type == kDateType || type == kTimeType)
                         arg = std::move(value);
                     else if (type == 10)
                         arg = fe_Boolean(std::move(value));
@@ -1633,7 +1676,8 @@ public:
         if (objectResult)
             command->fType = Type::kObject;
         command->fAnyValue = anyResult;
-        command->fDate = result == kDateType;
+        command->fDate = result == kDateType || result == kTimeType;
+        command->fTime = result == kTimeType;
         return command;
     }
 
@@ -2102,6 +2146,23 @@ public:
                     }
                     if (array >= 0)
                         throw fe_Refusal{"an assignment to a whole array"};
+                    if (line.Peek()[0] == tk_LeftString) {
+                        // $t[[i]]:=value, of a local known to hold a text.
+                        (void)line.Next();
+                        const auto known = fLocals.find(fe_Upper(target + 2));
+                        if (known == fLocals.end() || fMethod.fLocals[size_t(known->second)] != Type::kText)
+                            throw fe_Refusal{"a character of a local that holds no text"};
+                        s.fKind = Stmt::Kind::kAssignCharacter;
+                        s.fLocal = known->second;
+                        s.fBound = fe_Number(Expression(line));
+                        if (line.Next()[0] != tk_RightString)
+                            throw fe_Refusal{"a character reference that is not closed"};
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = fe_Text(Expression(line));
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Peek()[0] == tk_Pointer) {
                         // $p->:=value
                         (void)line.Next();
@@ -2179,7 +2240,12 @@ public:
                             throw fe_Refusal{"a date assigned to a local that holds a value of another type"};
                         }
                         s.fLocal = known ? knownLocal->second : LocalIndex(target, false, Type::kAny);
+                        // A time, likewise; a local keeps dates or times.
+                        if (fDateLocals.count(s.fLocal) != 0 && (fTimeLocals.count(s.fLocal) != 0) != s.fValue->fTime)
+                            throw fe_Refusal{"a date and a time assigned to one local"};
                         fDateLocals.insert(s.fLocal);
+                        if (s.fValue->fTime)
+                            fTimeLocals.insert(s.fLocal);
                         break;
                     }
                     if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kAny) {
@@ -2254,10 +2320,16 @@ public:
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
                     if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
-                        // A date result, kept as the value it is.
+                        // A date (time) result, kept as the value it is.
                         fAssignedDate = fAssignedDate || s.fValue->fDate;
+                        fAssignedTime = fAssignedTime || s.fValue->fTime;
+                        if (fMethod.fResult == Type::kAny && s.fValue->fDate &&
+                            s.fValue->fTime != TimeResult(fMethod.fNumber))
+                            throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds dates"
+                                                             : "a date assigned to a result that holds times"};
                         if (fMethod.fResult != Type::kAny)
-                            throw fe_Refusal{"a date assigned to a result that holds another type"};
+                            throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds another type"
+                                                             : "a date assigned to a result that holds another type"};
                         if (!s.fValue->fDate)
                             throw fe_Refusal{"a value that is not a date assigned to a date result"};
                         ExpectEnd(line);
@@ -2393,6 +2465,8 @@ public:
     std::set<std::string> fBoxedLocals;
     // The locals of any kind that hold dates.
     std::set<int32_t> fDateLocals;
+    // Those of them that hold times.
+    std::set<int32_t> fTimeLocals;
     // The name of local inIndex (upper case), empty when none.
     std::string LocalName(int32_t inIndex) const
     {
@@ -2439,6 +2513,20 @@ public:
     bool fAssignedObject = false;
     // A date was.
     bool fAssignedDate = false;
+    bool fAssignedTime = false;
+    // Whether parameter $n (1 or more) of a method, or its result, holds
+    // times rather than dates.
+    bool TimeParameter(uint32_t inMethod, int16_t inNumber) const
+    {
+        const auto found = fDirectory.fTimeParameters.find(inMethod);
+        return inNumber > 0 && found != fDirectory.fTimeParameters.end() && size_t(inNumber) <= found->second.size() &&
+               found->second[size_t(inNumber - 1)];
+    }
+    bool TimeResult(uint32_t inMethod) const
+    {
+        const auto found = fDirectory.fTimeResults.find(inMethod);
+        return found != fDirectory.fTimeResults.end() && found->second;
+    }
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
 
 private:
@@ -2603,14 +2691,21 @@ private:
     {
         const bool comparison = inOp >= Expr::Op::kLess;
         if (!comparison && inOp != Expr::Op::kAdd && inOp != Expr::Op::kSub)
-            throw fe_Refusal{"a date with an operator other than +, - and the comparisons"};
+            throw fe_Refusal{"a date or a time with an operator other than +, - and the comparisons"};
+        if ((inLeft->fDate && inRight->fDate && inLeft->fTime != inRight->fTime))
+            throw fe_Refusal{"a date with a time"};
+        // Times: two of them added or subtracted give a time, a time and a
+        // number a number (seconds), as the interpreter's operators give.
+        const bool times = inLeft->fTime || inRight->fTime;
         for (const auto* side : {&inLeft, &inRight}) {
             const Expr& e = **side;
             if (!e.fDate && !e.fAnyValue && (e.fBoolean || (e.fType != Type::kReal && e.fType != Type::kLong)))
-                throw fe_Refusal{"a date with a value that is neither a date nor a number"};
+                throw fe_Refusal{inLeft->fTime || inRight->fTime
+                                     ? "a time with a value that is neither a time nor a number"
+                                     : "a date with a value that is neither a date nor a number"};
         }
         const bool dates = inLeft->fDate && inRight->fDate;
-        if (inOp == Expr::Op::kAdd && dates)
+        if (inOp == Expr::Op::kAdd && dates && !times)
             throw fe_Refusal{"two dates added"};
         auto operation = std::make_unique<Expr>();
         operation->fKind = Expr::Kind::kAnyOperation;
@@ -2622,7 +2717,12 @@ private:
         operation->fRight = std::move(inRight);
         if (comparison)
             return fe_Boolean(std::move(operation));
-        if (dates)
+        if (times && dates) {
+            operation->fDate = true;
+            operation->fTime = true;
+            return operation;
+        }
+        if (dates || times)
             return fe_Number(std::move(operation));
         operation->fDate = true;
         return operation;
@@ -2808,13 +2908,62 @@ private:
                 handed->fValue = kHandedBoxed;
                 handed->fName = BoxedLocal(t)->fName;
                 boxed.push_back(std::move(handed));
+            } else if (t[0] == tk_Local && declared == kDeclaredTime) {
+                // A time local, held as a value of any kind: the empty time
+                // unless it holds a time already, as the declaration leaves
+                // it.
+                const std::string name = fe_Upper(t + 2);
+                const auto found = fLocals.find(name);
+                if (found != fLocals.end() &&
+                    (fMethod.fLocals[size_t(found->second)] != Type::kAny ||
+                     (fDateLocals.count(found->second) != 0 && fTimeLocals.count(found->second) == 0)))
+                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+                Stmt empty;
+                empty.fKind = Stmt::Kind::kAssignLocal;
+                empty.fLine = line;
+                empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(t, false, Type::kAny);
+                empty.fCommand = kUnlessTime;
+                auto time = std::make_unique<Expr>();
+                time->fKind = Expr::Kind::kDateConst;
+                time->fAnyValue = true;
+                time->fDate = true;
+                time->fTime = true;
+                time->fType = Type::kReal;
+                time->fName.assign(4, '\0');
+                empty.fValue = std::move(time);
+                fDateLocals.insert(empty.fLocal);
+                fTimeLocals.insert(empty.fLocal);
+                outBody.push_back(std::move(empty));
+            } else if (declared == kDeclaredTime && t[0] == tk_Parameter) {
+                // Time parameters are known before the typing
+                // (ScanDeclaredTimes), their callers' too.
+                const int16_t n = fe_I16(t + 2);
+                if (n <= 0 || n > int32_t(fMethod.fParameters.size()))
+                    throw fe_Refusal{"a time declaration of a parameter the method does not use, or of its result"};
+                if (fMethod.fParameters[size_t(n - 1)] != Type::kAny || !TimeParameter(fMethod.fNumber, n))
+                    throw fe_Refusal{"a time parameter its callers do not know of"};
+                const auto copy = fDateParameterLocals.find(n);
+                if (copy == fDateParameterLocals.end())
+                    throw fe_Refusal{"a time parameter without its copy"};
+                fDeclaredParameters.insert(n);
+                // What the caller passed becomes a time, as the interpreter
+                // redefines the parameter.
+                Stmt redefine;
+                redefine.fKind = Stmt::Kind::kRedefineLocal;
+                redefine.fLine = line;
+                redefine.fLocal = copy->second;
+                redefine.fCommand = kTimeValueKind;
+                outBody.push_back(std::move(redefine));
+            } else if (declared == kDeclaredTime) {
+                throw fe_Refusal{"a time declaration of something other than locals and parameters"};
             } else if (t[0] == tk_Local && declared == kDeclaredDate) {
                 // A date local, held as a value of any kind: the empty date
                 // unless it holds a date already, as the declaration leaves
                 // it.
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
-                if (found != fLocals.end() && fMethod.fLocals[size_t(found->second)] != Type::kAny)
+                if (found != fLocals.end() &&
+                    (fMethod.fLocals[size_t(found->second)] != Type::kAny || fTimeLocals.count(found->second) != 0))
                     throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
                 Stmt empty;
                 empty.fKind = Stmt::Kind::kAssignLocal;
@@ -2835,6 +2984,8 @@ private:
                 const int16_t n = fe_I16(t + 2);
                 if (n <= 0 || n > int32_t(fMethod.fParameters.size()))
                     throw fe_Refusal{"a declaration of a parameter the method does not use"};
+                if (TimeParameter(fMethod.fNumber, n))
+                    throw fe_Refusal{"a date declaration of a parameter declared a time"};
                 if (fMethod.fParameters[size_t(n - 1)] != Type::kAny)
                     throw fe_Refusal{
                         "a date parameter its callers do not know of", n, false, -1, Type::kReal, false, true};
@@ -3021,9 +3172,14 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
     return fe_ScanDeclared(inLines, inParameters, kDeclaredText);
 }
 
+std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParameters)
+{
+    return fe_ScanDeclared(inLines, inParameters, kDeclaredTime);
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate)
+                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -3145,6 +3301,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             *outAssignedObject = typer.fAssignedObject;
         if (outAssignedDate != nullptr)
             *outAssignedDate = typer.fAssignedDate;
+        if (outAssignedTime != nullptr)
+            *outAssignedTime = typer.fAssignedTime;
         return typed;
     }
 }

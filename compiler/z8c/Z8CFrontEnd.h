@@ -86,6 +86,8 @@ struct MethodDirectory {
     std::map<uint32_t, std::vector<bool>> fPointerParameters;
     // The parameters each method takes dates in (as values of any kind).
     std::map<uint32_t, std::vector<bool>> fDateParameters;
+    // Those of them declared times (ScanDeclaredTimes): they take times.
+    std::map<uint32_t, std::vector<bool>> fTimeParameters;
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
@@ -94,6 +96,8 @@ struct MethodDirectory {
     // The methods whose result is a date, held as a value of any kind
     // (outAssignedDate).
     std::map<uint32_t, bool> fDateResults;
+    // Those of them whose result is a time (outAssignedTime).
+    std::map<uint32_t, bool> fTimeResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -125,6 +129,9 @@ std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inPa
 // The parameters a method declares text ("Declare text($n)"); its callers
 // pass them texts.
 std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParameters);
+// The parameters a method declares time ("Declare time($n)"); its callers
+// pass them times, as values of any kind.
+std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
 // cannot be compiled. *outAssignedBoolean (when given) tells whether a
@@ -137,11 +144,11 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // pointer for one followed as a pointer, a value of any kind for one used
 // or declared as a date).
 // *outAssignedObject: an object was assigned to $0; *outAssignedDate: a
-// date was.
+// date or a time was; *outAssignedTime: a time was.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
                               Type* outParameterType = nullptr, bool* outAssignedObject = nullptr,
-                              bool* outAssignedDate = nullptr);
+                              bool* outAssignedDate = nullptr, bool* outAssignedTime = nullptr);
 
 }   // namespace z8c

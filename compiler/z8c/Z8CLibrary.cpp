@@ -159,6 +159,16 @@ public:
                     typed[m].fParameters[p] = Type::kText;
                     typed[m].fBooleanParameters[p] = false;
                 }
+            // Times are passed on as values of any kind, as dates are.
+            const std::vector<bool> times = ScanDeclaredTimes(lines[m], parameters);
+            for (uint16_t p = 0; p < parameters; ++p)
+                if (times[p]) {
+                    typed[m].fParameters[p] = Type::kAny;
+                    typed[m].fBooleanParameters[p] = false;
+                    directory.fDateParameters[number].resize(parameters, false);
+                    directory.fDateParameters[number][p] = true;
+                }
+            directory.fTimeParameters[number] = times;
             directory.fBooleanParameters[number] = typed[m].fBooleanParameters;
             directory.fTextParameters[number] = texts;
             typed[m].fResult = Type::kReal;
@@ -225,15 +235,16 @@ public:
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false, text = false, object = false, date = false;
+                bool boolean = false, text = false, object = false, date = false, time = false;
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
                 (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
-                                 &object, &date);
+                                 &object, &date, &time);
                 if (takeParameter(m, parameter, parameterType)) {
                     found = true;
                 } else if (date) {
                     directory.fDateResults[number] = true;
+                    directory.fTimeResults[number] = time;
                     found = true;
                 } else if (object) {
                     directory.fObjectResults[number] = true;

@@ -470,6 +470,54 @@ TEST(CompiledRuntime, CharacterOfATextChecksItsPosition)
     EXPECT_EQ(self.Units(), u"e");
 }
 
+TEST(CompiledRuntime, SettingACharacterChecksItsSourceAndPositionAndNeverChangesASharedBuffer)
+{
+    struct Case {
+        const char* fWhat;
+        bool fRangeChecking;
+        int64_t fPosition;
+        std::u16string fSource, fResult;
+        int32_t fError;
+    };
+    const std::vector<Case> cases = {
+        {"the first", true, 1, u"Jx", u"Jello", 0},          {"the last", true, 5, u"!", u"hell!", 0},
+        {"position 0", true, 0, u"x", u"hello", -20005},     {"past the end", true, 6, u"x", u"hello", -20005},
+        {"an empty source", true, 2, u"", u"hello", -20006}, {"past the end, unchecked", false, 6, u"x", u"hello", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        auto runtime = MakeRuntime(CompiledBlocks());
+        ASSERT_TRUE(runtime);
+        auto process = runtime->NewProcess();
+        process->GetGlobals()->fRangeChecking = c.fRangeChecking ? 1 : 0;
+        crt_Text target(u"hello"), source(c.fSource);
+        (void)Call(*runtime, *process, 33, uint64_t(c.fPosition), source.At(), target.At());
+        EXPECT_EQ(target.Units(), c.fResult);
+        if (c.fError == 0) {
+            EXPECT_TRUE(process->GetFaults().empty());
+        } else {
+            ASSERT_EQ(process->GetFaults().size(), 1u);
+            EXPECT_EQ(process->GetFaults()[0].fError, c.fError);
+        }
+    }
+    auto runtime = MakeRuntime(CompiledBlocks());
+    auto process = runtime->NewProcess();
+    EXPECT_STREQ(ovak::GetRoutineNameForSlot(33, true), "rt_SetChar_unicode");
+    // A target sharing its buffer gets a copy of its own; one alone is
+    // changed in place; the source may be the target itself.
+    crt_Text original(u"abc"), shared, with(u"Z");
+    (void)Call(*runtime, *process, 4, original.At(), shared.At());
+    (void)Call(*runtime, *process, 33, 2, with.At(), shared.At());
+    EXPECT_EQ(shared.Units(), u"aZc");
+    EXPECT_EQ(original.Units(), u"abc");
+    EXPECT_NE(shared.fText.fString, original.fText.fString);
+    const ovak::UniChar* own = shared.fText.fString;
+    (void)Call(*runtime, *process, 33, 3, shared.At(), shared.At());
+    EXPECT_EQ(shared.Units(), u"aZa");
+    EXPECT_EQ(shared.fText.fString, own);
+    EXPECT_TRUE(process->GetFaults().empty());
+}
+
 }   // namespace
 
 namespace {

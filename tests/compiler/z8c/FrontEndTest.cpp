@@ -89,11 +89,18 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$b:=(1<2)\nExpand blob($b)", 2, "a Boolean local, or one of any kind, handed to a command"},
+        {"$d:=Current date\nClear variable($d)", 2, "a local of any kind handed to a command"},
         {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
-        {"$d:=Current date\n$n:=$d*2", 2, "a date with an operator other than"},
+        {"$d:=Current date\n$n:=$d*2", 2, "a date or a time with an operator other than"},
+        // Times are never mixed with dates; a parameter declared a time
+        // is known to its callers before the typing.
+        {"$t:=?01:00:00?\n$b:=($t=Current date)", 2, "a date with a time"},
+        {"$t:=?01:00:00?\n$t:=Current date", 2, "a date and a time assigned to one local"},
+        {"$d:=Current date\nDeclare time($d)", 2, "after a use of another type"},
+        {"$0:=?01:00:00?", 1, "a time assigned to a result that holds another type"},
+        {"Declare time($1)", 1, "a time parameter its callers do not know of"},
         {"$d:=Current date\n$n:=$d+\"a\"", 2, "neither a date nor a number"},
         {"$n:=1\n$n:=Current date", 2, "a date assigned to a local that holds a value of another type"},
         {"$d:=Current date\n$n:=Length of a text($d)", 2, "a date where another value is expected"},
@@ -112,9 +119,8 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
         {"$a:=1\nEnd while", 2, "closing keyword"},
         {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
-        // Characters of texts that variables, parameters, elements and
-        // constants hold, not of calls' results.
-        {"$t:=\"ab\"\n$t:=Character of code(65)[[1]]", 2, "a character of something other than"},
+        // Characters of texts, not of members' values.
+        {"$o:=Object new\n$t:=$o.a[[1]]", 2, "a character of something other than"},
         {"$t:=\"ab\"\n$t:=$t[[1]][[1]]", 2, "more after the end of the statement"},
         {"$t:=\"ab\"\n$t:=$t[[1;2]]", 2, "not closed"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to

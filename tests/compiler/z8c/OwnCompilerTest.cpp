@@ -1480,4 +1480,102 @@ TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
         << errors.dump();
 }
 
+// Characters of text locals assigned (a shared text copied first, the
+// text its own source, a position rounded, one outside the text or an
+// empty value the interpreter's index error at its line, the text left
+// as it was) and characters of calls' results, run compiled and
+// interpreted alike.
+const std::vector<std::pair<std::string, std::string>> kCharacterMethods = {
+    {"SetChars", "Declare text($1)\n$t:=$1\n$t[[1]]:=Upper case($t[[1]])\n$u:=$t\n"
+                 "$u[[Length of a text($u)]]:=\"!?\"\n$t[[2.6]]:=$u\n$t[[2]]:=$t\n$0:=$t+\"/\"+$u\n"},
+    {"SetCharPast", "Declare text($2)\n$t:=\"abc\"\n$t[[$1]]:=$2\n$0:=\"<\"+$t+\">\"\n"},
+    {"Shout", "Declare text($1)\n$0:=Upper case($1)+\"!\"\n"},
+    {"OfCalls", "Declare text($1)\n$0:=\"<\"+Shout($1)[[2]]+Upper case($1)[[1]]+Shout($1)[[3]]\n"},
+    // Times in locals: constants, declared (empty, then kept), two added
+    // or subtracted a time, a time and a number a number, compared, handed
+    // to commands and given by them.
+    {"Times", "Declare time($t)\n$a:=?01:00:00?\n$b:=$a+?00:30:15?\n$n:=$b-$a\n$s:=$b+1\n"
+              "$c:=Value to time(\"02:00:00\")\nDeclare time($c)\n$0:=Time to text($b)+\"/\"+Time to text($n)+\"/\"+"
+              "Value to text($s)+\"/\"+Time to text($t)+\"/\"+Time to text($c)\nIf ($c>$b)\n$0:=$0+\"/later\"\nEnd if\n"
+              "If ($a=?01:00:00?)\n$0:=$0+\"/same\"\nEnd if\nIf ($s<$a)\n$0:=$0+\"/less\"\nEnd if\n"},
+    // Times as parameters and results, between compiled methods and from
+    // interpreted code.
+    {"Later", "Declare time($1)\n$0:=$1+?00:00:10?\n"},
+    {"UsesLater", "$t:=?10:00:00?\n$l:=Later($t)\n$0:=Time to text($l)+\"/\"+Time to text(Later(Later($l)))\n"
+                  "If (Later($t)>$t)\n$0:=$0+\"/later\"\nEnd if\n"},
+    // A Boolean local handed to commands: read, and written back.
+    {"Flagged", "$b:=($1>0)\n$0:=Value to text($b)\nClear variable($b)\nIf ($b)\n$0:=$0+\"/still\"\nElse\n"
+                "$0:=$0+\"/cleared\"\nEnd if\n$c:=True\n$0:=$0+\"/\"+Value to text($c)+\"/\"+Value to text(Not($c))\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kCharacterMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::vector<std::string> runs = {
+        "vS:=SetChars(\"h\xC3\xA9llo\")",
+        "vS:=SetCharPast(3;\"xy\")",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=SetCharPast(4;\"x\")+SetCharPast(0;\"x\")+SetCharPast(1;\"\")\n"
+        "On error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=SetCharPast(-1;\"x\")",
+        "vS:=OfCalls(\"xy\")",
+        "vS:=Times",
+        "vS:=UsesLater",
+        "vS:=Flagged(1)+\";\"+Flagged(-1)",
+        // A date or a number passed from interpreted code becomes a time,
+        // as the declaration redefines the parameter.
+        "vS:=Time to text(Later(?23:59:55?))+\"/\"+Time to text(Later(Current date))+\"/\"+Time to text(Later(50))",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kCharacterMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kCharacterMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 HHHlo/H\xC3\xA9ll!");
+    EXPECT_EQ(interpreted[1], "0 <abx>");
+    EXPECT_EQ(interpreted[2], "0 <abc><abc><abc>53 SetCharPast 3;53 SetCharPast 3;53 SetCharPast 3;");
+    EXPECT_EQ(interpreted[3].substr(0, 3), "53 ");
+    EXPECT_EQ(interpreted[4], "0 <YX!");
+    EXPECT_EQ(interpreted[5], "0 01:30:15/00:30:15/5416/00:00:00/02:00:00/later/same");
+    EXPECT_EQ(interpreted[6], "0 10:00:10/10:00:30/later");
+    EXPECT_EQ(interpreted[7], "0 True/cleared/True/False;False/cleared/True/False");
+    EXPECT_EQ(interpreted[8].substr(0, 2), "0 ");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
+}
+
 }   // namespace

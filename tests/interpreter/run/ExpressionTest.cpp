@@ -40,6 +40,28 @@ TEST(Expressions, TextsAndCharacters)
     EXPECT_TRUE(h.Bool("vEq"));
     EXPECT_TRUE(h.Bool("vLt"));
     EXPECT_EQ(h.Run("vT:=\"ab\"\nvC:=vT[[3]]"), 53);
+    // A position outside the text changes nothing, -1 as well as 0.
+    for (const char* position : {"0", "-1", "3"}) {
+        EXPECT_EQ(h.Run(std::string("vT:=\"ab\"\nvT[[") + position + "]]:=\"X\""), 53) << position;
+        EXPECT_EQ(h.Text("vT"), "ab") << position;
+        EXPECT_EQ(h.Run(std::string("vO:=Object new(\"t\";\"ab\")\nvO.t[[") + position + "]]:=\"X\"\nvT:=vO.t"), 53)
+            << position;
+    }
+}
+
+// A character of a call's result is taken from that result, not from the
+// expression before the call.
+TEST(Expressions, CharacterOfACallsResult)
+{
+    Harness h;
+    h.AddMethod("Shout", "$0:=Upper case($1)+\"!\"");
+    EXPECT_EQ(h.Run("vA:=\"<\"+Shout(\"ab\")[[2]]\nvB:=\"<\"+Upper case(\"xy\")[[1]]+\">\"\n"
+                    "vC:=Shout(\"ab\")[[3]]+Shout(\"cd\")[[1]]"),
+              0);
+    EXPECT_EQ(h.Text("vA"), "<B");
+    EXPECT_EQ(h.Text("vB"), "<X>");
+    EXPECT_EQ(h.Text("vC"), "!C");
+    EXPECT_EQ(h.Run("vA:=\"<<<\"+Shout(\"ab\")[[4]]"), 53);
 }
 
 TEST(Expressions, RealToleranceAndDates)
