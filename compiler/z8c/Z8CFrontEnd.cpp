@@ -2880,6 +2880,39 @@ private:
         outNext.push_back(TakeItem(BooleanOf(came), item, any, fLine));
     }
 
+    // The declaration of a date or time local, held as a value of any kind:
+    // the empty date or time unless it holds one already, as the
+    // declaration leaves it. A local used before with another type (a time
+    // for a date, a date for a time) is refused.
+    Stmt DeclareDateOrTimeLocal(const uint8_t* inToken, int32_t inLine, bool inTime)
+    {
+        const std::string name = fe_Upper(inToken + 2);
+        const auto found = fLocals.find(name);
+        if (found != fLocals.end()) {
+            const bool isDate = fDateLocals.count(found->second) != 0;
+            const bool isTime = fTimeLocals.count(found->second) != 0;
+            if (fMethod.fLocals[size_t(found->second)] != Type::kAny || (inTime ? isDate && !isTime : isTime))
+                throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
+        }
+        Stmt empty;
+        empty.fKind = Stmt::Kind::kAssignLocal;
+        empty.fLine = inLine;
+        empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(inToken, false, Type::kAny);
+        empty.fCommand = inTime ? kUnlessTime : kUnlessDate;
+        auto value = std::make_unique<Expr>();
+        value->fKind = Expr::Kind::kDateConst;
+        value->fAnyValue = true;
+        value->fDate = true;
+        value->fTime = inTime;
+        value->fType = Type::kReal;
+        value->fName.assign(inTime ? 4 : 6, '\0');
+        empty.fValue = std::move(value);
+        fDateLocals.insert(empty.fLocal);
+        if (inTime)
+            fTimeLocals.insert(empty.fLocal);
+        return empty;
+    }
+
     // A declaration ("Declare longint", "Declare real", "Declare boolean"):
     // the locals and parameters it names take its type. A local or
     // parameter used before with another type is refused, since its uses
@@ -2909,31 +2942,7 @@ private:
                 handed->fName = BoxedLocal(t)->fName;
                 boxed.push_back(std::move(handed));
             } else if (t[0] == tk_Local && declared == kDeclaredTime) {
-                // A time local, held as a value of any kind: the empty time
-                // unless it holds a time already, as the declaration leaves
-                // it.
-                const std::string name = fe_Upper(t + 2);
-                const auto found = fLocals.find(name);
-                if (found != fLocals.end() &&
-                    (fMethod.fLocals[size_t(found->second)] != Type::kAny ||
-                     (fDateLocals.count(found->second) != 0 && fTimeLocals.count(found->second) == 0)))
-                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
-                Stmt empty;
-                empty.fKind = Stmt::Kind::kAssignLocal;
-                empty.fLine = line;
-                empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(t, false, Type::kAny);
-                empty.fCommand = kUnlessTime;
-                auto time = std::make_unique<Expr>();
-                time->fKind = Expr::Kind::kDateConst;
-                time->fAnyValue = true;
-                time->fDate = true;
-                time->fTime = true;
-                time->fType = Type::kReal;
-                time->fName.assign(4, '\0');
-                empty.fValue = std::move(time);
-                fDateLocals.insert(empty.fLocal);
-                fTimeLocals.insert(empty.fLocal);
-                outBody.push_back(std::move(empty));
+                outBody.push_back(DeclareDateOrTimeLocal(t, line, true));
             } else if (declared == kDeclaredTime && t[0] == tk_Parameter) {
                 // Time parameters are known before the typing
                 // (ScanDeclaredTimes), their callers' too.
@@ -2957,28 +2966,7 @@ private:
             } else if (declared == kDeclaredTime) {
                 throw fe_Refusal{"a time declaration of something other than locals and parameters"};
             } else if (t[0] == tk_Local && declared == kDeclaredDate) {
-                // A date local, held as a value of any kind: the empty date
-                // unless it holds a date already, as the declaration leaves
-                // it.
-                const std::string name = fe_Upper(t + 2);
-                const auto found = fLocals.find(name);
-                if (found != fLocals.end() &&
-                    (fMethod.fLocals[size_t(found->second)] != Type::kAny || fTimeLocals.count(found->second) != 0))
-                    throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
-                Stmt empty;
-                empty.fKind = Stmt::Kind::kAssignLocal;
-                empty.fLine = line;
-                empty.fLocal = found != fLocals.end() ? found->second : LocalIndex(t, false, Type::kAny);
-                empty.fCommand = kUnlessDate;
-                auto date = std::make_unique<Expr>();
-                date->fKind = Expr::Kind::kDateConst;
-                date->fAnyValue = true;
-                date->fDate = true;
-                date->fType = Type::kReal;
-                date->fName.assign(6, '\0');
-                empty.fValue = std::move(date);
-                fDateLocals.insert(empty.fLocal);
-                outBody.push_back(std::move(empty));
+                outBody.push_back(DeclareDateOrTimeLocal(t, line, false));
             } else if (declared == kDeclaredDate && t[0] == tk_Parameter) {
                 // Its callers pass dates once the method is typed so.
                 const int16_t n = fe_I16(t + 2);
