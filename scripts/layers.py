@@ -99,8 +99,9 @@ SAME_FLOOR_ORDER = {
     "design/resources": {"clientserver"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
-    # A web area's history menu is made with the application's menu manager.
-    "web": {"design/toolbox"},
+    # A web area's history menu is made with the application's menu manager;
+    # the web server answers the plug-ins' questions about it.
+    "web": {"design/toolbox", "plugins"},
     # Shared-folder archives are written over the backup archive's compression
     # filter; the server's notices of changed lists reload the design lists
     # and of a changed method the prototypes of web service methods.

@@ -23,6 +23,7 @@ void web_InstallCommands()
     web_InstallPHPCommands();
     web_InstallMobileCommands();
     web_InstallWebAreaCommands();
+    web_InstallPluginServices();
     // The web services settings follow every change of the database settings.
     AddApplicationSettingsApplier([](VPreferences* inSettings) { LoadWebServicesSettings(inSettings); });
 }

@@ -23,6 +23,9 @@
 #include "web/V8ZAuthenticationManager.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
+#include "web/VWebCommands.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VHTTPClient.h"
@@ -538,6 +541,38 @@ TEST_F(WebServerTest, OutgoingRequestsPresentTheClientCertificatesFolderNotTheSe
     fServer->GetSettings().SetCertificatesFolder(empty.Get());
     EXPECT_NE(fetch().second, "client web-client");
     EXPECT_TRUE(fServer->GetSettings().GetSSLCertificatesFolderPath().IsEmpty());
+}
+
+// Plug-ins ask the host database's web server for its port and read and set
+// the web process time-out; without a server the port is 80.
+TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
+{
+    if (VTask::GetCurrent() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    web_InstallPluginServices();
+    parm none{};
+    entreeexterne(-cbWebServerInfo, &none);
+    EXPECT_EQ(none.value1, 80);
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::listening_address, VString("127.0.0.1"));
+    prefs.SetValue(SettingsWeb::port_number, int32_t(fPort));
+    SettingsDatabase database(&prefs);
+    InitHostWebServer(&database, VString(fRoot.fPath.c_str()));
+    parm port{};
+    entreeexterne(-cbWebServerInfo, &port);
+    EXPECT_EQ(port.value1, fPort);
+    EXPECT_EQ(port.value2, 0);
+    const struct {
+        int64_t fSet;
+        int64_t fBefore;
+    } steps[] = {{-1, 28800}, {600, 28800}, {-1, 600}, {0, 600}, {-1, 0}};
+    for (const auto& step : steps) {
+        parm timeout{};
+        timeout.value1 = step.fSet;
+        entreeexterne(-cbWebTimeout, &timeout);
+        EXPECT_EQ(timeout.value2, step.fBefore) << step.fSet;
+    }
+    CloseHostWebServer();
 }
 
 }  // namespace
