@@ -312,6 +312,27 @@ VString Object8ZForm::GetName() const
     return name;
 }
 
+VString Object8ZSubForm::GetTableName() const
+{
+    VString table;
+    VString field;
+    VDB8ZTableProxy::GetName(fMaster, table);
+    VDB8ZTableProxy::GetFieldName(fMaster, fField, field);
+    VString name("[");
+    name += table;
+    name += "]";
+    name += field;
+    return name;
+}
+
+VString Object8ZSubForm::GetName() const
+{
+    VString name = GetTableName();
+    name += "'";
+    name += GetFormName();
+    return name;
+}
+
 bool Object8ZForm::Deletable() const
 {
     if (IsTrashed())
@@ -652,6 +673,23 @@ void GroupMgr::DestroyGroupMgr(const V8ZDatabase* inDatabase)
     delete manager;
 }
 
+// The forms of a table's subtables: (subtable field, form identifier).
+static std::vector<std::pair<int16_t, int32_t>> SubTableForms(const VDB8ZTableProxy* inTable)
+{
+    std::vector<std::pair<int16_t, int32_t>> out;
+    for (short field = 1; inTable != nullptr && field <= inTable->GetFieldCount(); ++field) {
+        const VDB8ZTableProxy* subTable = inTable->IsFieldSubTable(field) ? inTable->GetSubTable(field) : nullptr;
+        const VFormList* forms = subTable != nullptr ? subTable->GetFormList() : nullptr;
+        if (forms == nullptr)
+            continue;
+        std::vector<VFormInfoMinimal> infos;
+        forms->GetFormInfos(infos, kFormInfos_WithTrashed);
+        for (const VFormInfoMinimal& info : infos)
+            out.emplace_back(field, info.fID);
+    }
+    return out;
+}
+
 void GroupMgr::Init()
 {
     if (fTrash == nullptr) {
@@ -815,18 +853,41 @@ void GroupMgr::AddTableForm(VDB8ZTableProxy* inTable, int32_t inID, bool inNotif
     _AddForm(inTable, inID, inNotify);
 }
 
+void GroupMgr::AddSubForm(VDB8ZTableProxy* inTable, int16_t inField, int32_t inID, bool inNotify)
+{
+    StBusy busy(*this);
+    VDB8ZTableProxy* subTable = inTable != nullptr ? inTable->GetSubTable(inField) : nullptr;
+    if (subTable == nullptr)
+        return;
+    // A subtable's forms are those of the table it was converted into: one
+    // of them already listed is that same form, and keeps its group.
+    if (auto* listed = dynamic_cast<Object8ZForm*>(fForms.FindByID(inID));
+        listed != nullptr && listed->GetFormList() == subTable->GetFormList())
+        return;
+    auto* form = new Object8ZSubForm(this, inTable, inField, subTable, inID);
+    fForms.Add(form);
+    fFormsChanged = true;
+    if (inNotify)
+        SendNotice(0x60003, inID, fTargetForms != nullptr ? fTargetForms->GetID() : -1, 0, 0);
+    if (fTargetForms != nullptr)
+        (void)Group(form, fTargetForms, true, false, false);
+}
+
 void GroupMgr::AddTable(int16_t inTable)
 {
     StBusy busy(*this);
     auto* table = new Object8ZTable(this, inTable);
     fTables.Add(table);
-    if (VDB8ZTableProxy* proxy = table->GetCritHandle())
+    if (VDB8ZTableProxy* proxy = table->GetCritHandle()) {
         if (const VFormList* forms = proxy->GetFormList()) {
             std::vector<VFormInfoMinimal> infos;
             forms->GetFormInfos(infos, kFormInfos_WithTrashed);
             for (const VFormInfoMinimal& info : infos)
                 fForms.Add(new Object8ZForm(this, proxy, info.fID));
         }
+        for (const auto& [field, id] : SubTableForms(proxy))
+            AddSubForm(proxy, field, id, false);
+    }
     fTablesChanged = fFormsChanged = true;
     if (fTargetTables != nullptr)
         (void)Group(table, fTargetTables, true, false, false);

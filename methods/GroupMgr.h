@@ -185,7 +185,8 @@ public:
     bool Deletable() const override;
     bool Editable() const override { return !IsTrashed(); }
     void BuildTreeItem(VTree* ioTree) override;
-    VString GetTableName() const;
+    // The table's name; for a subform the decorated name of its field.
+    virtual VString GetTableName() const;
     // The form's own name in its list (empty when the list lost it).
     VString GetFormName() const;
     VFormList* GetFormList() const;
@@ -193,6 +194,29 @@ public:
 
 private:
     VDB8ZTableProxy* fTable;
+};
+
+// A form of a subtable: kept with the forms, its list is the subtable's.
+class Object8ZSubForm : public Object8ZForm {
+public:
+    // inSubTable: the subtable of inMaster's field inField.
+    Object8ZSubForm(GroupMgr* inOwner, VDB8ZTableProxy* inMaster, int16_t inField, VDB8ZTableProxy* inSubTable,
+                    int32_t inID)
+        : Object8ZForm(inOwner, inSubTable, inID), fMaster(inMaster), fField(inField)
+    {}
+    // "[" table "]" field "'" form.
+    VString GetName() const override;
+    int32_t GetObjType() const override { return eGroupObj_SubForm; }
+    // "[" table "]" field.
+    VString GetTableName() const override;
+    // Only a table form's item is labelled as a default form.
+    void BuildTreeItem(VTree* ioTree) override { Object8Z::BuildTreeItem(ioTree); }
+    VDB8ZTableProxy* GetMaster() const { return fMaster; }
+    int16_t GetField() const { return fField; }
+
+private:
+    VDB8ZTableProxy* fMaster;
+    int16_t fField;
 };
 
 class Object8ZGroup : public Object8Z {
@@ -338,6 +362,9 @@ public:
     void AddMethod(int32_t inID, bool inNotify);
     void AddProjectForm(int32_t inID, bool inNotify);
     void AddTableForm(VDB8ZTableProxy* inTable, int32_t inID, bool inNotify);
+    // A form of the subtable of inTable's field inField; nothing when that
+    // field has no subtable.
+    void AddSubForm(VDB8ZTableProxy* inTable, int16_t inField, int32_t inID, bool inNotify);
     void AddTable(int16_t inTable);
     void DelMethod(int32_t inID);
     void DelForm(int32_t inID);

@@ -574,6 +574,29 @@ void GroupMgr::UpdateFromInfoStructFromControllerTask(int32_t inAction, int32_t 
             fTargetForms = target;
             break;
         }
+        case 0x60003: {
+            // The subform lands ungrouped too; the notice names no table, so
+            // the subtable whose form list holds it is looked for.
+            if (fDatabase == nullptr || GetObjFromObjType(eGroupObj_SubForm, inID) != nullptr)
+                break;
+            Object8ZGroup* target = fTargetForms;
+            fTargetForms = nullptr;
+            bool added = false;
+            for (short n = 1; n <= fDatabase->GetLastTableNo() && !added; ++n) {
+                VDB8ZTableProxy* table = fDatabase->GetCritHandle(n);
+                for (short field = 1; table != nullptr && field <= table->GetFieldCount() && !added; ++field) {
+                    const VDB8ZTableProxy* sub = table->IsFieldSubTable(field) ? table->GetSubTable(field) : nullptr;
+                    VString name;
+                    if (sub != nullptr && sub->GetFormList() != nullptr &&
+                        sub->GetFormList()->GetFormNameFromID(inID, name)) {
+                        AddSubForm(table, field, inID, false);
+                        added = true;
+                    }
+                }
+            }
+            fTargetForms = target;
+            break;
+        }
         case 0x60005: {
             if (fStore == nullptr || inID <= 0 || GetGroup(inID) != nullptr)
                 break;

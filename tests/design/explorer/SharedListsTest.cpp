@@ -6,6 +6,7 @@
 // pictures from the application's resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -15,11 +16,13 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBStructureNotices.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "values/context/VMethodInfo.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VObjectsLists.h"
+#include "methods/GroupMgr.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
@@ -514,6 +517,119 @@ TEST_F(SharedListsTest, CatalogueListsAreEmptyWithoutTheirStores)
     EXPECT_EQ(fLists->GetSharedTree(0), nullptr);
     EXPECT_EQ(fLists->GetSharedTree(20), nullptr);
     EXPECT_EQ(fLists->GetSharedTree(8)->GetKind(), 0);
+}
+
+// Forms by table number: Invoices has "Entry" (10), Lines "LineEntry" (20)
+// and "LineList" (21); the sub-table mirror shares the list of Lines.
+class SubFormsDatabase : public V8ZDatabase_engine {
+public:
+    using V8ZDatabase_engine::V8ZDatabase_engine;
+    bool IsRemote() const override { return fRemote; }
+    bool fRemote = false;
+    VFormList* _CreateTableFormList(VDB8ZTableProxy* inProxy) override
+    {
+        auto* forms = new TestFormList();
+        if (inProxy->GetTableNo() == 2)
+            forms->fForms[10] = "Entry";
+        else if (inProxy->GetTableNo() == 3)
+            forms->fForms = {{20, "LineEntry"}, {21, "LineList"}};
+        return forms;
+    }
+};
+
+TEST_F(SharedListsTest, SubFormsAreFiledWithTheFormsUnderTheirField)
+{
+    VRefPtr<SubFormsDatabase> database = AdoptRef(new SubFormsDatabase(fBase.Get(), true));
+    ASSERT_TRUE(database->_Init_CritHandles());
+    VDB8ZTableProxy* invoices = database->GetCritHandle(2);
+    VDB8ZTableProxy* lines = invoices->GetSubTable(2);
+    ASSERT_NE(lines, nullptr);
+    {
+        GroupMgr groups(database.Get());
+        // Opening lists the forms of the table behind the sub-table as its
+        // own forms.
+        Object8Z* entry = groups.GetObjFromObjType(eGroupObj_Form, 20);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetObjType(), eGroupObj_Form);
+        EXPECT_EQ(Str(entry->GetName()), "[Lines]LineEntry");
+        EXPECT_EQ(groups.GetList(eGroupObj_SubForm), groups.GetList(eGroupObj_Form));
+        Object8ZGroup* kept = groups.NewGroup(VString("Kept"), false);
+        // (Moves answer false here: this database has no groups file.)
+        (void)groups.Group(entry, kept, false, false, true);
+        ASSERT_EQ(entry->GetParent(), kept);
+
+        // A form of the sub-table not listed yet comes as a subform, named
+        // by its field, into the forms target.
+        Object8ZGroup* folder = groups.NewGroup(VString("Lines"), false);
+        groups.SetTargetGroup(folder, eGroupObj_SubForm);
+        EXPECT_EQ(groups.GetTargetGroup(eGroupObj_Form), folder);
+        groups.DelForm(21);
+        groups.DelTable(2);
+        groups.AddTable(2);
+        auto* list = dynamic_cast<Object8ZSubForm*>(groups.GetObjFromObjType(eGroupObj_SubForm, 21));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetObjType(), eGroupObj_SubForm);
+        EXPECT_EQ(Str(list->GetName()), "[Invoices]Lines'LineList");
+        EXPECT_EQ(Str(list->GetTableName()), "[Invoices]Lines");
+        EXPECT_EQ(list->GetCritHandle(), lines);
+        EXPECT_EQ(list->GetMaster(), invoices);
+        EXPECT_EQ(list->GetField(), 2);
+        EXPECT_EQ(Str(list->GetFormName()), "LineList");
+        EXPECT_EQ(list->GetParent(), folder);
+        // The form already listed stays what and where it was.
+        EXPECT_EQ(groups.GetObjFromObjType(eGroupObj_Form, 20), entry);
+        EXPECT_EQ(entry->GetParent(), kept);
+        groups.AddSubForm(invoices, 2, 20, false);
+        EXPECT_EQ(groups.GetObjFromObjType(eGroupObj_Form, 20), entry);
+
+        // A group holds subforms in its forms list; asked by kind it names
+        // only them.
+        (void)groups.Group(groups.GetObjFromObjType(eGroupObj_Form, 10), folder, false, false, true);
+        std::vector<VString> names;
+        folder->GetMemberNames(eGroupObj_SubForm, names);
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(Str(names[0]), "[Invoices]Lines'LineList");
+        folder->GetMemberNames(eGroupObj_Form, names);
+        EXPECT_EQ(names.size(), 2u);
+
+        // A field without a sub-table has no subforms.
+        groups.AddSubForm(database->GetCritHandle(1), 1, 30, false);
+        EXPECT_EQ(groups.GetObjFromObjType(eGroupObj_SubForm, 30), nullptr);
+        groups.AddSubForm(nullptr, 2, 31, false);
+        EXPECT_EQ(groups.GetObjFromObjType(eGroupObj_SubForm, 31), nullptr);
+
+        // On a remote client a new subform is announced with its target
+        // group; another client's notice of one lists it ungrouped.
+        database->fRemote = true;
+        static std::vector<VStructInfo> sSent;
+        sSent.clear();
+        VStructInfo::SetSender([](const VStructInfo& inInfo) {
+            sSent.push_back(inInfo);
+            return true;
+        });
+        groups.DelForm(21);
+        groups.AddSubForm(invoices, 2, 21, true);
+        VStructInfo::SetSender(nullptr);
+        auto notice = std::find_if(sSent.begin(), sSent.end(),
+                                   [](const VStructInfo& inInfo) { return inInfo.fAction == 0x60003; });
+        ASSERT_NE(notice, sSent.end());
+        EXPECT_EQ(notice->fID, 21);
+        EXPECT_EQ(notice->fGroupID, folder->GetID());
+        EXPECT_EQ(notice->fTableID, 0);
+        GroupMgr other(database.Get());
+        other.DelForm(21);
+        other.UpdateFromInfoStructFromControllerTask(0x60003, 21, folder->GetID(), 0, 0);
+        Object8Z* received = other.GetObjFromObjType(eGroupObj_SubForm, 21);
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(received->GetObjType(), eGroupObj_SubForm);
+        EXPECT_EQ(Str(received->GetName()), "[Invoices]Lines'LineList");
+        EXPECT_EQ(received->GetParent(), nullptr);
+        // A form no sub-table holds is not made up.
+        other.UpdateFromInfoStructFromControllerTask(0x60003, 99, 0, 0, 0);
+        EXPECT_EQ(other.GetObjFromObjType(eGroupObj_SubForm, 99), nullptr);
+        database->fRemote = false;
+    }
+    VErrorContext::Current().Clear();
 }
 
 }   // namespace
