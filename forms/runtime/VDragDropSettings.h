@@ -1,7 +1,8 @@
 // VDragDropSettings: how a form object takes part in drag and drop: whether
 // it can be dragged and dropped on, whether the drag or the drop is
 // automatic, the data types it offers when dragged and accepts when
-// dropped on, and the mask of content kinds it accepts.
+// dropped on, the mask of content kinds it accepts, and the drag action a
+// plug-in area keeps for itself.
 // Thread rule: owned by one form object, used by the task of its form.
 #pragma once
 
@@ -25,6 +26,7 @@ public:
     uint8_t fAutomaticDrag = 0;
     uint8_t fAutomaticDrop = 0;
     uint32_t fAcceptedContent = 0;
+    int32_t fDragAction = 0;
 
     // An empty signature is ignored; one already listed is added again.
     void AddDragSignature(const VString& inSignature);

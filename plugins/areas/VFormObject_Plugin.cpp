@@ -39,6 +39,9 @@
 #include "plugins/V8ZPlugins.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VFormContext.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 
 using namespace ovak;
 
@@ -1097,6 +1100,186 @@ void ServePrintData(int, parm& ioBlock)
     ioBlock.value3 = int64_t(reinterpret_cast<intptr_t>(job.Get()));
 }
 
+// ---------------------------------------------------------------------------
+// Drag and drop services
+
+// The drag context a plug-in names, when it is the one its drag event
+// handed it (the drag context installed for the event); null otherwise,
+// so that a stale or foreign address is never used.
+VFormDragContext* PluginDragContext(const void* inObject)
+{
+    VFormDragContext* current = GetCurrentFormDragContext();
+    return inObject != nullptr && inObject == static_cast<const void*>(current) ? current : nullptr;
+}
+
+VFormObject_Plugin* AreaOfValue1(const parm& inBlock)
+{
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    return VFormObject_Plugin::FindByPrivateData(call != nullptr ? call->fBlock : nullptr, inBlock.value1);
+}
+
+bool IsTextArrayCell(const champvar_template<256>& inCell)
+{
+    return inCell.fKind == CV_StrArray || inCell.fKind == CV_StrFixArray || inCell.fKind == CV_StrUnicodeArray;
+}
+
+// The cell made an empty array of 255-character strings holding the
+// texts; a failure's result code otherwise.
+int FillSignatureArray(champvar_template<256>* ioCell, const std::vector<VString>& inTexts)
+{
+    int result = NewStrFixArray(ioCell, 255, 0);
+    for (size_t i = 0; result == 0 && i < inTexts.size(); ++i)
+        result = AddStringToArray(ioCell, inTexts[i]);
+    return result;
+}
+
+// 540: the drag (value2 1) or drop (2) signatures of the area whose data is
+// in value1 replaced by the strings of the text array at handle.
+void ServeSetDragSignatures(int, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    auto* cell = static_cast<champvar_template<256>*>(ioBlock.handle);
+    VFormObject_Plugin* area = AreaOfValue1(ioBlock);
+    VDragDropSettings* settings = area != nullptr ? area->GetAreaDragSettings(true) : nullptr;
+    if (settings == nullptr || cell == nullptr || !IsTextArrayCell(*cell) ||
+        (ioBlock.value2 != 1 && ioBlock.value2 != 2))
+        return;
+    // Every element is read before the list changes: a bad array leaves it
+    // as it was.
+    std::vector<VString> signatures;
+    for (int32_t i = 1; i <= cv_ArrayCount(*cell); ++i) {
+        champvar_template<256> element;
+        bool owns = false;
+        VString text;
+        if (GetArrayCVElem(cell, i, 0, &element, &owns, false) != 0 || !CVToString(element, text))
+            return;
+        signatures.push_back(text);
+    }
+    if (ioBlock.value2 == 1) {
+        settings->ClearDragSignatures();
+        for (const VString& signature : signatures)
+            settings->AddDragSignature(signature);
+    } else {
+        settings->ClearDropSignatures();
+        for (const VString& signature : signatures)
+            settings->AddDropSignature(signature);
+    }
+    ioBlock.error = 0;
+}
+
+// 541: the drag (value2 1) or drop (2) signatures of the area into the
+// cell at handle, made a text array first.
+void ServeGetDragSignatures(int, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    auto* cell = static_cast<champvar_template<256>*>(ioBlock.handle);
+    VFormObject_Plugin* area = AreaOfValue1(ioBlock);
+    if (area == nullptr || cell == nullptr || (ioBlock.value2 != 1 && ioBlock.value2 != 2))
+        return;
+    std::vector<VString> signatures;
+    if (const VDragDropSettings* settings = area->GetAreaDragSettings(false)) {
+        if (ioBlock.value2 == 1)
+            settings->GetDragSignatures(signatures);
+        else
+            settings->GetDropSignatures(signatures);
+    }
+    if (FillSignatureArray(cell, signatures) == 0)
+        ioBlock.error = 0;
+}
+
+// 542 and 543: the drag action the area keeps, set from and read into
+// value2.
+void ServeAreaDragAction(int inSelector, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    VFormObject_Plugin* area = AreaOfValue1(ioBlock);
+    if (area == nullptr)
+        return;
+    if (inSelector == cbSetAreaDragAction) {
+        if (VDragDropSettings* settings = area->GetAreaDragSettings(true)) {
+            settings->fDragAction = int32_t(ioBlock.value2);
+            ioBlock.error = 0;
+        }
+        return;
+    }
+    if (const VDragDropSettings* settings = area->GetAreaDragSettings(false)) {
+        ioBlock.value2 = settings->fDragAction;
+        ioBlock.error = 0;
+    }
+}
+
+// 544: value3 1 when the area takes the content kind of the drag in
+// value2 and at least one of its signatures.
+void ServeCanAcceptDrag(int, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    ioBlock.value3 = 0;
+    VFormDragContext* context = PluginDragContext(reinterpret_cast<const void*>(static_cast<intptr_t>(ioBlock.value2)));
+    VFormObject_Plugin* area = AreaOfValue1(ioBlock);
+    const VDragDropSettings* settings = area != nullptr ? area->GetAreaDragSettings(false) : nullptr;
+    if (context == nullptr || settings == nullptr)
+        return;
+    uint32_t content = 0;
+    std::vector<VString> signatures;
+    GetDragContent(&context->GetScrap(), &content, &signatures);
+    if (!settings->CanAcceptDragContent(content))
+        return;
+    for (const VString& signature : signatures)
+        if (settings->CanAcceptDragSignature(signature)) {
+            ioBlock.value3 = 1;
+            return;
+        }
+}
+
+// 631: the pasteboard of the drag context in object into object2.
+void ServeDragPasteboard(int, parmex& ioBlock, bool)
+{
+    ioBlock.object2 = nullptr;
+    ioBlock.shortBlock.error = -1;
+    if (VFormDragContext* context = PluginDragContext(ioBlock.object)) {
+        ioBlock.object2 = static_cast<VScrap*>(&context->GetScrap());
+        ioBlock.shortBlock.error = 0;
+    }
+}
+
+// 632: the signatures of the dragged content into the cell at handle (an
+// array of 255-character strings), its kind mask into value2.
+void ServeDragContent(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.error = -1;
+    VFormDragContext* context = PluginDragContext(ioBlock.object);
+    auto* cell = static_cast<champvar_template<256>*>(block.handle);
+    if (context == nullptr || cell == nullptr)
+        return;
+    uint32_t content = 0;
+    std::vector<VString> signatures;
+    GetDragContent(&context->GetScrap(), &content, &signatures);
+    if (FillSignatureArray(cell, signatures) != 0)
+        return;
+    block.value2 = int64_t(content);
+    block.error = 0;
+}
+
+// 633 and 634: the drag context's action read into and set from value2.
+// Plug-ins number the actions as the toolbox does in the low two bits
+// (1 move, 2 copy); the higher bits are not theirs.
+void ServeDragAction(int inSelector, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    VFormDragContext* context = PluginDragContext(ioBlock.object);
+    if (inSelector == cbGetDragAction)
+        block.value2 = 0;
+    block.error = -1;
+    if (context == nullptr)
+        return;
+    if (inSelector == cbGetDragAction)
+        block.value2 = int64_t(context->GetDragAndDropAction() & 3u);
+    else
+        context->SetDragAndDropAction(uint32_t(block.value2) & 3u);
+    block.error = 0;
+}
+
 }   // namespace
 
 void plugins_InstallPluginAreas()
@@ -1110,4 +1293,13 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
     plugins_AddCallbackService("cbPrintData", &ServePrintData, nullptr);
     plugins_AddCallbackService("cbAreaPointer", &ServeAreaPointer, nullptr);
+    plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);
+    plugins_AddCallbackService("cbGetDragSignatures", &ServeGetDragSignatures, nullptr);
+    plugins_AddCallbackService("cbSetAreaDragAction", &ServeAreaDragAction, nullptr);
+    plugins_AddCallbackService("cbGetAreaDragAction", &ServeAreaDragAction, nullptr);
+    plugins_AddCallbackService("cbCanAcceptDrag", &ServeCanAcceptDrag, nullptr);
+    plugins_AddCallbackService("cbDragPasteboard", nullptr, &ServeDragPasteboard);
+    plugins_AddCallbackService("cbDragContent", nullptr, &ServeDragContent);
+    plugins_AddCallbackService("cbGetDragAction", nullptr, &ServeDragAction);
+    plugins_AddCallbackService("cbSetDragAction", nullptr, &ServeDragAction);
 }

@@ -103,6 +103,9 @@ public:
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
     int64_t GetPrivateData() const { return fPrivateData; }
+    // The area's drag-and-drop settings, made empty when it has none and
+    // inCreate is set.
+    ovak::VDragDropSettings* GetAreaDragSettings(bool inCreate) const { return _GetDragDropSettings(inCreate); }
     // The area whose private data is given: among the objects of the
     // block's form first, then among the calling task's areas (full-screen
     // copies first with inPreferCopy); null when none.

@@ -630,11 +630,11 @@ enum {
     cbCurrentMode = 535, /* value1: 1 user mode, 2 otherwise, 0 from the structure process */
     cbAutoRelations = 537,
     cbSyncNotifier = 539,
-    cbSetDragSignatures = 540,
-    cbGetDragSignatures = 541,
-    cbSetAreaDragAction = 542,
-    cbGetAreaDragAction = 543,
-    cbCanAcceptDrag = 544,
+    cbSetDragSignatures = 540, /* area value1: drag (value2 1) or drop (2) signatures from the text array at handle */
+    cbGetDragSignatures = 541, /* ... appended to the cell at handle, made a text array */
+    cbSetAreaDragAction = 542, /* area value1: its kept drag action from value2 */
+    cbGetAreaDragAction = 543, /* ... into value2 */
+    cbCanAcceptDrag = 544,     /* value3 1: area value1 takes the drag context in value2 */
     cbAreaPointer = 545,
     cbAreaCapabilities = 546,
     cbSystemFolderPath = 551, /* extended entry: folder kind value1's path in uniText */
@@ -689,6 +689,11 @@ enum {
     cbEngineObjectRun = 627,
     cbEngineObjectApply = 628,
     cbEngineObjectList = 629,
+    /* 631-634, extended entry: `object` is the drag context a drag event
+     * gave (valid only during that event). 631: its pasteboard in object2;
+     * 632: its signatures into the cell at handle, its content kinds in
+     * value2; 633, 634: its action read into, set from value2 (low two
+     * bits: 1 move, 2 copy). */
     cbDragPasteboard = 631,
     cbDragContent = 632,
     cbGetDragAction = 633,

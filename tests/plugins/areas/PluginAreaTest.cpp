@@ -30,6 +30,8 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "values/context/V8ZPointer.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -834,6 +836,89 @@ TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
     EXPECT_GE(moves, 1);
     EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
     EXPECT_NE(resized.find("25"), std::string::npos) << resized;
+}
+
+namespace {
+
+// The strings of a text array cell, joined with commas.
+std::string JoinTextArray(const champvar_template<256>& inCell)
+{
+    std::string joined;
+    for (int32_t i = 1; i <= cv_ArrayCount(inCell); ++i) {
+        champvar_template<256> element;
+        bool owns = false;
+        VString text;
+        if (GetArrayCVElem(&inCell, i, 0, &element, &owns, false) != 0 || !CVToString(element, text))
+            return "?";
+        joined += (i > 1 ? "," : "") + text.ToStdString();
+    }
+    return joined;
+}
+
+}   // namespace
+
+// A plug-in that sets its drop signatures takes a drag from the form only
+// when the drag carries one of them and a content kind it accepts; during
+// the question it reads the drag's pasteboard, content and action, and sets
+// the action (in the low two bits) and its own kept action.
+TEST_F(PluginAreaTest, APluginsDropSignaturesDecideWhichDragsItTakes)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        auto use = Symbol<void (*)(void*, void*, void*)>("AP_UseDragServices");
+        ASSERT_TRUE(clear != nullptr && use != nullptr);
+        VDragDropSettings* settings = area->GetAreaDragSettings(true);
+        ASSERT_NE(settings, nullptr);
+        settings->fAcceptedContent = 4;
+        const VPoint inside{60, 60}, outside{300, 300};
+        struct Case {
+            const char* fDragged;   // the signature the drag carries
+            uint32_t fContent;      // and its content kinds
+            bool fTaken;
+        };
+        const Case cases[] = {
+            {"org.test.card", 4, true},
+            {"org.test.other", 4, false},   // no matching signature
+            {"org.test.card", 8, false},    // a content kind the area refuses
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.fDragged) + " " + std::to_string(c.fContent));
+            // The drag's source reference carries the signature.
+            settings->ClearDragSignatures();
+            settings->AddDragSignature(VString(c.fDragged));
+            VRefPtr<VScrap> scrap = AdoptRef(new VScrap());
+            (void)scrap->PutData(VString("public.utf8-plain-text"), "dragged", 7);
+            WriteDragSourceObjectReference(inside, scrap.Get(), area, 0, c.fContent);
+            champvar_template<256> drop{}, readBack{}, content{};
+            ASSERT_EQ(NewStrUnicodeArray(&drop, 0), 0);
+            ASSERT_EQ(AddStringToArray(&drop, VString("org.test.photo")), 0);
+            ASSERT_EQ(AddStringToArray(&drop, VString("org.test.card")), 0);
+            use(&drop, &readBack, &content);
+            clear();
+            entry.DragOver(inside, *scrap);
+            Pass(50);
+            const std::string log = EventLog();
+            EXPECT_EQ(area->GetDragAccepted(), c.fTaken) << log;
+            EXPECT_NE(log.find(std::string("540:0 541:0 543:0:1 544:") + (c.fTaken ? "1" : "0") +
+                               " 631:0:text 632:0:" + std::to_string(c.fContent) + " 633:2 634:0 633:1 631:-1:null"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(JoinTextArray(readBack), "org.test.photo,org.test.card");
+            EXPECT_EQ(JoinTextArray(content), c.fDragged);
+            EXPECT_EQ(settings->fDragAction, 1);
+            use(nullptr, nullptr, nullptr);
+            entry.DragOver(outside, *scrap);
+            Pass(50);
+            effcv(&drop);
+            effcv(&readBack);
+            effcv(&content);
+        }
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
 }
 
 // The drop information of a drop from outside the application: no source

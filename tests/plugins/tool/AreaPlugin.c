@@ -162,6 +162,113 @@ static void PrintBand(EightZEventRecord* ioEvent, const AreaRect* inRect)
 static int sRefuseDrags;
 EIGHTZ_EXPORT void AP_RefuseDrags(int inRefuse) { sRefuseDrags = inRefuse; }
 
+/* The drag services, when asked to (AP_UseDragServices): at each "can
+ * accept" question the area sets its drop signatures from the test's text
+ * array (540), reads them back into the test's cell (541), keeps drag
+ * action 1 and reads it back (542, 543), asks whether it takes the drag
+ * (544, answering "NO" when not), reads the drag's pasteboard (631, then
+ * whether it holds plain text), its content (632, into the test's second
+ * cell) and its action, sets action 0x101 and reads it again (633, 634),
+ * and hands 631 an address that is no drag context. Each result is
+ * logged ("540:0 541:0 543:0:1 544:1 631:0:text ..."). */
+static void* sDropSignatures;
+static void* sSignatureCell;
+static void* sContentCell;
+static int sDragServices;
+EIGHTZ_EXPORT void AP_UseDragServices(void* inDropSignatures, void* inSignatureCell, void* inContentCell)
+{
+    sDropSignatures = inDropSignatures;
+    sSignatureCell = inSignatureCell;
+    sContentCell = inContentCell;
+    sDragServices = inSignatureCell != NULL;
+}
+
+static int64_t ShortService(int inSelector, int64_t inAreaData, int64_t inValue2, void* inHandle, int64_t* outValue2,
+                            int64_t* outValue3)
+{
+    parm block;
+    memset(&block, 0, sizeof block);
+    block.value1 = inAreaData;
+    block.value2 = inValue2;
+    block.handle = inHandle;
+    sShortEntry(-inSelector, &block);
+    if (outValue2 != NULL)
+        *outValue2 = block.value2;
+    if (outValue3 != NULL)
+        *outValue3 = block.value3;
+    return block.error;
+}
+
+static int16_t ContextService(int inSelector, void* inContext, int64_t* ioValue2, void* inHandle, void** outObject2)
+{
+    static parmex block;
+    memset(&block, 0, sizeof block);
+    block.object = inContext;
+    block.shortBlock.value2 = ioValue2 != NULL ? *ioValue2 : 0;
+    block.shortBlock.handle = inHandle;
+    sExtendedEntry(inSelector, &block);
+    if (ioValue2 != NULL)
+        *ioValue2 = block.shortBlock.value2;
+    if (outObject2 != NULL)
+        *outObject2 = block.object2;
+    return block.shortBlock.error;
+}
+
+/* The services above; 1 when the area takes the drag. */
+static int UseDragServices(EightZEventRecord* ioEvent, const unsigned char* inInfo, int64_t inAreaData)
+{
+    char text[96];
+    void* context = NULL;
+    int64_t value = 0, taken = 0;
+    memcpy(&context, inInfo + 98, sizeof context);
+    if (sDropSignatures != NULL) {
+        snprintf(text, sizeof text, "540:%d",
+                 (int)ShortService(cbSetDragSignatures, inAreaData, 2, sDropSignatures, NULL, NULL));
+        LogEvent(text);
+    }
+    snprintf(text, sizeof text, "541:%d",
+             (int)ShortService(cbGetDragSignatures, inAreaData, 2, sSignatureCell, NULL, NULL));
+    LogEvent(text);
+    (void)ShortService(cbSetAreaDragAction, inAreaData, 1, NULL, NULL, NULL);
+    const int64_t error = ShortService(cbGetAreaDragAction, inAreaData, 0, NULL, &value, NULL);
+    snprintf(text, sizeof text, "543:%d:%lld", (int)error, (long long)value);
+    LogEvent(text);
+    (void)ShortService(cbCanAcceptDrag, inAreaData, (int64_t)(intptr_t)context, NULL, NULL, &taken);
+    snprintf(text, sizeof text, "544:%lld", (long long)taken);
+    LogEvent(text);
+
+    void* pasteboard = NULL;
+    const int16_t found = ContextService(cbDragPasteboard, context, NULL, NULL, &pasteboard);
+    static parmex has;
+    memset(&has, 0, sizeof has);
+    has.object = pasteboard;
+    const char* kind = "public.utf8-plain-text";
+    for (size_t i = 0; kind[i] != 0; ++i)
+        has.uniName[i] = (uint16_t)kind[i];
+    sExtendedEntry(cbPasteboardHasData, &has);
+    snprintf(text, sizeof text, "631:%d:%s", (int)found, has.shortBlock.value2 == 1 ? "text" : "none");
+    LogEvent(text);
+    value = 0;
+    const int16_t content = ContextService(cbDragContent, context, &value, sContentCell, NULL);
+    snprintf(text, sizeof text, "632:%d:%lld", (int)content, (long long)value);
+    LogEvent(text);
+    value = 0;
+    (void)ContextService(cbGetDragAction, context, &value, NULL, NULL);
+    int64_t set = 0x101;
+    const int16_t setError = ContextService(cbSetDragAction, context, &set, NULL, NULL);
+    int64_t after = 0;
+    (void)ContextService(cbGetDragAction, context, &after, NULL, NULL);
+    snprintf(text, sizeof text, "633:%lld 634:%d 633:%lld", (long long)value, (int)setError, (long long)after);
+    LogEvent(text);
+    /* An address that is no drag context: refused, nothing written. */
+    void* stranger = &has;
+    const int16_t refused = ContextService(cbDragPasteboard, &has, NULL, NULL, &stranger);
+    snprintf(text, sizeof text, "631:%d:%s", (int)refused, stranger == NULL ? "null" : "set");
+    LogEvent(text);
+    (void)ioEvent;
+    return taken == 1;
+}
+
 static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* ioPrivate)
 {
     char text[96];
@@ -288,6 +395,9 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             }
             snprintf(text, sizeof text, "%d:%lld", (int)ioEvent->what, data);
             LogEvent(text);
+            if (ioEvent->what == areaCanAcceptDrag && sDragServices && info != NULL && sShortEntry != NULL &&
+                sExtendedEntry != NULL && !UseDragServices(ioEvent, info, *ioPrivate))
+                ioEvent->modifiers = areaAnswerNO;
             if (ioEvent->what == areaCanAcceptDrag && sRefuseDrags)
                 ioEvent->modifiers = areaAnswerNO;
             return;
