@@ -2011,9 +2011,15 @@ public:
                         ExpectEnd(line);
                         break;
                     }
-                    if (line.Peek()[0] == tk_LeftString)
-                        throw fe_Refusal{"a character of a process variable, which this compiler does not assign "
-                                         "yet"};
+                    if (line.Peek()[0] == tk_LeftString) {
+                        // v[[i]]:=value: the variable takes its text with
+                        // the character replaced.
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        s.fBound = Variable(target);
+                        s.fValue = WithCharacter(Variable(target), line);
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (line.Next()[0] != tk_Assign)
                         throw fe_Refusal{"a statement this compiler does not type yet"};
                     // The value as it is: the variable takes it as the

@@ -1480,13 +1480,16 @@ TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
         << errors.dump();
 }
 
-// Characters assigned to the result (its text copied first, so a text
-// that shares it keeps its own), characters of members' values, and text,
-// real and longint locals handed to commands that write them, run compiled
-// and interpreted alike; a position outside the text is the interpreter's
-// index error at its line, the result left as it was.
+// Characters assigned to the result and to process and interprocess
+// variables (the text copied first, so a local that shares it keeps its
+// own), characters of members' values, and text, real and longint locals
+// handed to commands that write them, run compiled and interpreted alike; a
+// position outside the text is the interpreter's index error at its line,
+// the result or variable left as it was.
 const std::vector<std::pair<std::string, std::string>> kResultCharacterMethods = {
     {"SetResult", "Declare text($1)\n$0:=$1\n$0[[$2]]:=\"!\"\n$0:=$0+\"/\"+$1\n"},
+    {"SetVariable", "Declare text($1)\nvT:=$1\n$k:=vT\nvT[[$2]]:=\"x\"\n<>vShared:=\"de\"\n<>vShared[[1]]:=vT\n"
+                    "$0:=\"<\"+vT+\"/\"+$k+\"/\"+<>vShared+\">\"\n"},
     {"OfMembers", "Declare text($1)\n$o:=Object new(\"name\";$1;\"inner\";Object new(\"n\";\"pq\"))\n"
                   "$0:=$o.name[[2]]+$o.name[[1]]+$o.inner.n[[2]]\n"},
     {"OfMemberPast", "$o:=Object new(\"name\";\"ab\")\n$0:=\"<\"+$o.name[[$1]]+\">\"\n"},
@@ -1495,7 +1498,7 @@ const std::vector<std::pair<std::string, std::string>> kResultCharacterMethods =
                     "$0:=$0+\"/<\"+$t+\">\"+Value to text($r)+\"/\"+Value to text($l)+\"/\"+Value to text($l+1)\n"},
     {"catcher", kCatcher}};
 
-TEST_F(OwnCompiler, CharactersAssignedToResultsAndOfMembersAndLocalsHandedRunCompiledAsInterpreted)
+TEST_F(OwnCompiler, CharactersAssignedToResultsAndVariablesAndOfMembersAndLocalsHandedRunCompiledAsInterpreted)
 {
     for (const auto& [name, text] : kResultCharacterMethods)
         Method(name, text);
@@ -1518,7 +1521,10 @@ TEST_F(OwnCompiler, CharactersAssignedToResultsAndOfMembersAndLocalsHandedRunCom
 
     const std::vector<std::string> runs = {
         "vS:=SetResult(\"abc\";3)",
-        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=SetResult(\"xy\";0)+\";\"+SetResult(\"ab\";3)\n"
+        "vS:=SetVariable(\"abc\";2)+vT",
+        "vT:=\"\"\nvS:=SetVariable(\"abc\";4)",
+        "<>vLog:=\"\"\nOn error "
+        "call(\"catcher\")\nvS:=SetResult(\"xy\";0)+\";\"+SetResult(\"ab\";3)+\";\"+SetVariable(\"ab\";0)\n"
         "On error call(\"\")\nvS:=vS+<>vLog",
         "vS:=OfMembers(\"xy\")",
         "vS:=OfMemberPast(3)",
@@ -1547,10 +1553,14 @@ TEST_F(OwnCompiler, CharactersAssignedToResultsAndOfMembersAndLocalsHandedRunCom
     EXPECT_EQ(run(true), interpreted);
     ASSERT_EQ(interpreted.size(), runs.size());
     EXPECT_EQ(interpreted[0], "0 ab!/abc");
-    EXPECT_EQ(interpreted[1], "0 xy/xy;ab/ab53 SetResult 3;53 SetResult 3;");
-    EXPECT_EQ(interpreted[2], "0 yxq");
-    EXPECT_EQ(interpreted[3].substr(0, 3), "53 ");
-    EXPECT_EQ(interpreted[4], "0 abc2.57/<>0/0/1");
+    // The local that took the variable's text keeps it.
+    EXPECT_EQ(interpreted[1], "0 <axc/abc/ae>axc");
+    EXPECT_EQ(interpreted[2], "53 ");
+    // After the index error the result and the variable are as they were.
+    EXPECT_EQ(interpreted[3], "0 xy/xy;ab/ab;<ab/ab/ae>53 SetResult 3;53 SetResult 3;53 SetVariable 4;");
+    EXPECT_EQ(interpreted[4], "0 yxq");
+    EXPECT_EQ(interpreted[5].substr(0, 3), "53 ");
+    EXPECT_EQ(interpreted[6], "0 abc2.57/<>0/0/1");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kResultCharacterMethods.size() - 1);
 }
