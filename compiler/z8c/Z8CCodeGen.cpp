@@ -579,6 +579,9 @@ private:
             case Expr::Kind::kCharacter:
                 CharacterOf(inExpr);
                 return;
+            case Expr::Kind::kWithCharacter:
+                WithCharacter(inExpr);
+                return;
             default:
                 throw cg_Refusal{fLine, "a text this code generator does not make yet"};
         }
@@ -613,6 +616,44 @@ private:
         RaiseLanguageError(kIndexOutOfRangeError);
         lea(rax, qword[rbp + empty]);
         L(done);
+    }
+
+    // The text, copied into a text slot of its own, then the position and
+    // the value; the runtime's routine replaces the character in the copy
+    // (which it unshares first), so the text read stays as it was.
+    void WithCharacter(const Expr& inExpr)
+    {
+        if (!inExpr.fLeft || !inExpr.fRight || inExpr.fArgs.size() != 1)
+            throw cg_Refusal{fLine, "a character assignment without its text, position or value"};
+        const int32_t copy = NextTemp();
+        TextValue(*inExpr.fLeft);
+        CallRoutine(
+            kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + copy]); });
+        Value(*inExpr.fRight);
+        Convert(inExpr.fRight->fType, z8c::Type::kLong);
+        push(rax);
+        ++fDepth;
+        TextValue(*inExpr.fArgs[0]);
+        pop(rcx);
+        --fDepth;
+        Xbyak::Label refused, done;
+        test(ecx, ecx);
+        jle(refused, T_NEAR);
+        cmp(ecx, dword[rbp + copy + kTextLengthAt]);
+        jg(refused, T_NEAR);
+        cmp(dword[rax + kTextLengthAt], 0);
+        jle(refused, T_NEAR);
+        CallRoutine(
+            kSetCharacterSlot, [&] { mov(edx, ecx); },
+            [&] {
+                mov(r8, rax);
+                lea(r9, qword[rbp + copy]);
+            });
+        jmp(done, T_NEAR);
+        L(refused);
+        RaiseLanguageError(kIndexOutOfRangeError);
+        L(done);
+        lea(rax, qword[rbp + copy]);
     }
 
     // left + right into the text slot at inTarget (which either may be).
@@ -728,6 +769,12 @@ private:
         // as after an index error.
         if (inExpr->fKind == Expr::Kind::kCharacter)
             fTextTemps += 2;
+        // A character assigned: the copy of the text, and its value.
+        if (inExpr->fKind == Expr::Kind::kWithCharacter) {
+            ++fTextTemps;
+            for (const auto& a : inExpr->fArgs)
+                CountCalls(a.get());
+        }
         if ((inExpr->fKind == Expr::Kind::kParam || inExpr->fKind == Expr::Kind::kElement) &&
             inExpr->fType == z8c::Type::kText)
             ++fTextTemps;
@@ -1352,6 +1399,7 @@ private:
             }
             case Expr::Kind::kTextConst:
             case Expr::Kind::kCharacter:
+            case Expr::Kind::kWithCharacter:
                 throw cg_Refusal{fLine, "a text where a number is expected"};
             case Expr::Kind::kReference:
                 throw cg_Refusal{fLine, "a table or field reference where a value is expected"};

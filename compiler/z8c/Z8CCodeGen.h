@@ -66,8 +66,14 @@ struct Expr {
         kAnyLocal,
         kNextItem,
         kAnyOperation,
-        kCharacter
+        kCharacter,
+        kWithCharacter
     };
+    // kWithCharacter: a copy of the text fLeft whose character at position
+    // fRight (a number) is the first character of the text fArgs[0]: what a
+    // variable, an element or a result takes from v[[i]]:=value. A position
+    // outside the text or an empty value is the language's index error, as
+    // the interpreter raises it, and the copy is then the text unchanged.
     // kCharacter: the character at position fRight (a number, 1 for the
     // first) of the text fLeft, a text of one character; a position outside
     // the text is the language's index error, as the interpreter raises it.

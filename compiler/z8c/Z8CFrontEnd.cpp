@@ -660,6 +660,25 @@ public:
         return index;
     }
 
+    // After v[[ of an assignment: the text inText with the character at the
+    // position replaced by the first one of the value, which the variable,
+    // element or result then takes.
+    std::unique_ptr<Expr> WithCharacter(std::unique_ptr<Expr> inText, fe_Line& ioLine)
+    {
+        (void)ioLine.Next();
+        auto with = std::make_unique<Expr>();
+        with->fKind = Expr::Kind::kWithCharacter;
+        with->fType = Type::kText;
+        with->fLeft = fe_Text(std::move(inText));
+        with->fRight = fe_Number(Expression(ioLine));
+        if (ioLine.Next()[0] != tk_RightString)
+            throw fe_Refusal{"a character reference that is not closed"};
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        with->fArgs.push_back(fe_Text(Expression(ioLine)));
+        return with;
+    }
+
     // A real local of the compiler's own, without a name.
     int32_t HiddenLocal()
     {
@@ -726,9 +745,9 @@ public:
                 const Expr::Kind base = operand->fKind;
                 if (base != Expr::Kind::kLocal && base != Expr::Kind::kParam && base != Expr::Kind::kTextConst &&
                     base != Expr::Kind::kElement && base != Expr::Kind::kVariable && base != Expr::Kind::kCall &&
-                    base != Expr::Kind::kCommand)
+                    base != Expr::Kind::kCommand && base != Expr::Kind::kMember)
                     throw fe_Refusal{"a character of something other than a variable, a parameter, an element, a "
-                                     "call or a constant, which this compiler does not take"};
+                                     "member, a call or a constant, which this compiler does not take"};
                 (void)ioLine.Next();
                 auto character = std::make_unique<Expr>();
                 character->fKind = Expr::Kind::kCharacter;
@@ -1965,6 +1984,9 @@ public:
                         // takes the value as the interpreter assigns one.
                         s.fKind = Stmt::Kind::kAssignVariable;
                         s.fBound = VariableElements(Variable(target), line);
+                        if (line.Peek()[0] == tk_LeftString)
+                            throw fe_Refusal{"a character of an element of a process array, which this compiler "
+                                             "does not assign yet"};
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fValue = Expression(line);   // of whatever kind it holds
@@ -1986,6 +2008,15 @@ public:
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fValue = Expression(line);
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (line.Peek()[0] == tk_LeftString) {
+                        // v[[i]]:=value: the variable takes its text with
+                        // the character replaced.
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        s.fBound = Variable(target);
+                        s.fValue = WithCharacter(Variable(target), line);
                         ExpectEnd(line);
                         break;
                     }
@@ -2135,9 +2166,12 @@ public:
                         s.fKind = Stmt::Kind::kAssignElement;
                         s.fLocal = array;
                         s.fBound = ElementIndex(line);
+                        const Type type = fMethod.fArrays[size_t(array)];
+                        if (line.Peek()[0] == tk_LeftString)
+                            throw fe_Refusal{"a character of an element of a local array, which this compiler does "
+                                             "not assign yet"};
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
-                        const Type type = fMethod.fArrays[size_t(array)];
                         s.fValue = type == Type::kText     ? fe_Text(Expression(line))
                                    : IsBooleanArray(array) ? fe_Boolean(Expression(line))
                                                            : fe_Number(Expression(line));
@@ -2312,6 +2346,16 @@ public:
                         s.fKind = Stmt::Kind::kAssignThrough;
                         s.fBound = std::move(pointer);
                         s.fValue = Expression(line);   // of whatever kind it holds
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (n == 0 && line.Peek()[0] == tk_LeftString) {
+                        // $0[[i]]:=value: the result takes its text with the
+                        // character replaced.
+                        if (fMethod.fResultLocal < 0 || fMethod.fResult != Type::kText)
+                            throw fe_Refusal{"a character of a result that holds no text"};
+                        s.fKind = Stmt::Kind::kAssignResult;
+                        s.fValue = WithCharacter(Expr::Local(fMethod.fResultLocal, Type::kText), line);
                         ExpectEnd(line);
                         break;
                     }

@@ -120,7 +120,9 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$a:=1\nEnd while", 2, "closing keyword"},
         {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
         // Characters of texts, not of members' values.
-        {"$o:=Object new\n$t:=$o.a[[1]]", 2, "a character of something other than"},
+        {"$t:=(\"a\"+\"b\")[[1]]", 1, "a character of something other than"},
+        {"Declare text array($a;2)\n$a{1}[[1]]:=\"x\"", 2, "a character of an element of a local array"},
+        {"Declare text array(aT;2)\naT{1}[[1]]:=\"x\"", 2, "a character of an element of a process array"},
         {"$t:=\"ab\"\n$t:=$t[[1]][[1]]", 2, "more after the end of the statement"},
         {"$t:=\"ab\"\n$t:=$t[[1;2]]", 2, "not closed"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to

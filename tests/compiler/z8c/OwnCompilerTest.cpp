@@ -1480,6 +1480,91 @@ TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
         << errors.dump();
 }
 
+// Characters assigned to the result and to process and interprocess
+// variables (the text copied first, so a local that shares it keeps its
+// own), characters of members' values, and text, real and longint locals
+// handed to commands that write them, run compiled and interpreted alike; a
+// position outside the text is the interpreter's index error at its line,
+// the result or variable left as it was.
+const std::vector<std::pair<std::string, std::string>> kResultCharacterMethods = {
+    {"SetResult", "Declare text($1)\n$0:=$1\n$0[[$2]]:=\"!\"\n$0:=$0+\"/\"+$1\n"},
+    {"SetVariable", "Declare text($1)\nvT:=$1\n$k:=vT\nvT[[$2]]:=\"x\"\n<>vShared:=\"de\"\n<>vShared[[1]]:=vT\n"
+                    "$0:=\"<\"+vT+\"/\"+$k+\"/\"+<>vShared+\">\"\n"},
+    {"OfMembers", "Declare text($1)\n$o:=Object new(\"name\";$1;\"inner\";Object new(\"n\";\"pq\"))\n"
+                  "$0:=$o.name[[2]]+$o.name[[1]]+$o.inner.n[[2]]\n"},
+    {"OfMemberPast", "$o:=Object new(\"name\";\"ab\")\n$0:=\"<\"+$o.name[[$1]]+\">\"\n"},
+    {"HandedKinds", "$t:=\"abc\"\n$r:=2.5\nDeclare longint($l)\n$l:=7\n$0:=Value to text($t)+Value to text($r)+"
+                    "Value to text($l)\nClear variable($t)\nClear variable($r)\nClear variable($l)\n"
+                    "$0:=$0+\"/<\"+$t+\">\"+Value to text($r)+\"/\"+Value to text($l)+\"/\"+Value to text($l+1)\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, CharactersAssignedToResultsAndVariablesAndOfMembersAndLocalsHandedRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kResultCharacterMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::vector<std::string> runs = {
+        "vS:=SetResult(\"abc\";3)",
+        "vS:=SetVariable(\"abc\";2)+vT",
+        "vT:=\"\"\nvS:=SetVariable(\"abc\";4)",
+        "<>vLog:=\"\"\nOn error "
+        "call(\"catcher\")\nvS:=SetResult(\"xy\";0)+\";\"+SetResult(\"ab\";3)+\";\"+SetVariable(\"ab\";0)\n"
+        "On error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=OfMembers(\"xy\")",
+        "vS:=OfMemberPast(3)",
+        "vS:=HandedKinds",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kResultCharacterMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kResultCharacterMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 ab!/abc");
+    // The local that took the variable's text keeps it.
+    EXPECT_EQ(interpreted[1], "0 <axc/abc/ae>axc");
+    EXPECT_EQ(interpreted[2], "53 ");
+    // After the index error the result and the variable are as they were.
+    EXPECT_EQ(interpreted[3], "0 xy/xy;ab/ab;<ab/ab/ae>53 SetResult 3;53 SetResult 3;53 SetVariable 4;");
+    EXPECT_EQ(interpreted[4], "0 yxq");
+    EXPECT_EQ(interpreted[5].substr(0, 3), "53 ");
+    EXPECT_EQ(interpreted[6], "0 abc2.57/<>0/0/1");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kResultCharacterMethods.size() - 1);
+}
+
 // Characters of text locals assigned (a shared text copied first, the
 // text its own source, a position rounded, one outside the text or an
 // empty value the interpreter's index error at its line, the text left
