@@ -592,7 +592,7 @@ GroupMgr::GroupMgr(const V8ZProject* inProject)
 
 GroupMgr::~GroupMgr() { _Clear(); }
 
-GroupMgr::StBusy::~StBusy()
+GroupMgr::StMoveUnderWay::~StMoveUnderWay()
 {
     if (--fManager.fBusy == 0 && fManager.fReloadPending) {
         fManager.fReloadPending = false;
@@ -606,7 +606,7 @@ void GroupMgr::Reload()
         fReloadPending = true;
         return;
     }
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     (void)_Flush();
     _Clear();
     fGroupCounter = 0;
@@ -824,7 +824,7 @@ void GroupMgr::MarkChanged(int32_t inKind)
 
 void GroupMgr::AddMethod(int32_t inID, bool inNotify)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     auto* method = new Object8ZMethod(this, inID);
     fMethods.Add(method);
     if (inNotify)
@@ -836,7 +836,7 @@ void GroupMgr::AddMethod(int32_t inID, bool inNotify)
 
 void GroupMgr::_AddForm(VDB8ZTableProxy* inTable, int32_t inID, bool inNotify)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     auto* form = new Object8ZForm(this, inTable, inID);
     fForms.Add(form);
     fFormsChanged = true;
@@ -855,7 +855,7 @@ void GroupMgr::AddTableForm(VDB8ZTableProxy* inTable, int32_t inID, bool inNotif
 
 void GroupMgr::AddSubForm(VDB8ZTableProxy* inTable, int16_t inField, int32_t inID, bool inNotify)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     VDB8ZTableProxy* subTable = inTable != nullptr ? inTable->GetSubTable(inField) : nullptr;
     if (subTable == nullptr)
         return;
@@ -875,7 +875,7 @@ void GroupMgr::AddSubForm(VDB8ZTableProxy* inTable, int16_t inField, int32_t inI
 
 void GroupMgr::AddTable(int16_t inTable)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     auto* table = new Object8ZTable(this, inTable);
     fTables.Add(table);
     if (VDB8ZTableProxy* proxy = table->GetCritHandle()) {
@@ -950,7 +950,7 @@ void GroupMgr::SetTargetGroup(Object8ZGroup* inGroup, int32_t inKind)
 
 bool GroupMgr::_Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inForce)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     // The trash goes nowhere.
     if (inObject == nullptr || inGroup == nullptr || inObject == fTrash)
         return false;
@@ -982,7 +982,7 @@ bool GroupMgr::_Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inForce)
 
 bool GroupMgr::Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inRebuildTree, bool inForce, bool inNoWrite)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     // A group never goes into itself or one of its descendants.
     if (inObject != nullptr && inObject->GetObjType() == eGroupObj_Group &&
         (inObject == inGroup || static_cast<Object8ZGroup*>(inObject)->IsAncestry(inGroup)))
@@ -1002,7 +1002,7 @@ bool GroupMgr::Group(Object8Z* inObject, Object8ZGroup* inGroup, bool inRebuildT
 
 bool GroupMgr::UnGroup(Object8Z* inObject, bool inRebuildTree, bool inNoWrite)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     if (inObject == nullptr)
         return false;
     if (inObject->IsTrashed()) {
@@ -1079,7 +1079,7 @@ void GroupMgr::GetObjectName(int32_t inKind, VString& outName, bool inWithoutPar
 
 void GroupMgr::NewRootGroups()
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     VString name;
     GetObjectName(32, name, false);
     Object8ZGroup* root = NewGroup(name, false);
@@ -1155,7 +1155,7 @@ void GroupMgr::AddToTree(const Object8ZList& inList, VTree* ioTree, bool inOnlyU
 
 bool GroupMgr::MoveMethod(const VString& inMethod, const VString& inFolder)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     Object8ZGroup* target = nullptr;
     if (!inFolder.IsEmpty()) {
         target = FindGroupByName(inFolder);
@@ -1201,7 +1201,7 @@ VJSONObject* GroupMgr::ExportGroups() const
 
 bool GroupMgr::ImportGroups(const VJSONObject* inGroups)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     if (inGroups == nullptr || (fFile == nullptr && fStore == nullptr))
         return false;
     if (const VJSONArray* folders = inGroups->GetProperty(VString("folders")).GetArray())

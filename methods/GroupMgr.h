@@ -469,12 +469,12 @@ private:
     // that a change of the operation itself sent, as deleting a form does)
     // waits for the outermost operation to end, so no object is destroyed
     // while one of its own operations runs.
-    class StBusy {
+    class StMoveUnderWay {
     public:
-        explicit StBusy(GroupMgr& ioManager) : fManager(ioManager) { ++fManager.fBusy; }
-        ~StBusy();
-        StBusy(const StBusy&) = delete;
-        StBusy& operator=(const StBusy&) = delete;
+        explicit StMoveUnderWay(GroupMgr& ioManager) : fManager(ioManager) { ++fManager.fBusy; }
+        ~StMoveUnderWay();
+        StMoveUnderWay(const StMoveUnderWay&) = delete;
+        StMoveUnderWay& operator=(const StMoveUnderWay&) = delete;
 
     private:
         GroupMgr& fManager;

@@ -545,7 +545,7 @@ bool GroupMgr::_Flush()
 void GroupMgr::UpdateFromInfoStructFromControllerTask(int32_t inAction, int32_t inID, int32_t inGroupID,
                                                       int32_t inTableID, int32_t inParameter)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     if (!IsRemote())
         return;
     switch (inAction) {

@@ -306,7 +306,7 @@ bool Object8ZGroup::SetTrashed(bool inTrash, bool inNotify)
 
 void GroupMgr::DeleteForms(VFormList* inForms, const std::vector<int32_t>& inIDs)
 {
-    StBusy busy(*this);
+    StMoveUnderWay busy(*this);
     if (inForms == nullptr)
         return;
     VString name;
