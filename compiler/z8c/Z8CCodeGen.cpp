@@ -1443,19 +1443,7 @@ private:
             case Expr::Kind::kParam: {
                 // The caller's cell; a parameter not passed reads as a
                 // cell of this frame that holds no object.
-                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
-                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
-                const int32_t empty = CellAt(fNextCell++);
-                fReleasedCells.push_back(empty);
-                Xbyak::Label absent, done;
-                cmp(dword[rbp + kCountAt], inExpr.fValue);
-                jl(absent, T_NEAR);
-                mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
-                test(rax, rax);
-                jnz(done, T_NEAR);
-                L(absent);
-                lea(rax, qword[rbp + empty]);
-                L(done);
+                ParameterCell(inExpr);
                 return;
             }
             default:
@@ -1715,19 +1703,7 @@ private:
         if (inExpr.fKind == Expr::Kind::kParam) {
             // The caller's cell; a parameter not passed reads as a cell of
             // this frame that holds no pointer.
-            if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
-                throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
-            const int32_t empty = CellAt(fNextCell++);
-            fReleasedCells.push_back(empty);
-            Xbyak::Label absent, done;
-            cmp(dword[rbp + kCountAt], inExpr.fValue);
-            jl(absent, T_NEAR);
-            mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
-            test(rax, rax);
-            jnz(done, T_NEAR);
-            L(absent);
-            lea(rax, qword[rbp + empty]);
-            L(done);
+            ParameterCell(inExpr);
             return;
         }
         if (inExpr.fKind != Expr::Kind::kPointerTo)
@@ -1965,19 +1941,7 @@ private:
             case Expr::Kind::kParam: {
                 // A parameter of any kind: the caller's cell; one not
                 // passed reads as an undefined cell of this frame.
-                if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
-                    throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
-                const int32_t empty = CellAt(fNextCell++);
-                fReleasedCells.push_back(empty);
-                Xbyak::Label absent, done;
-                cmp(dword[rbp + kCountAt], inExpr.fValue);
-                jl(absent, T_NEAR);
-                mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
-                test(rax, rax);
-                jnz(done, T_NEAR);
-                L(absent);
-                lea(rax, qword[rbp + empty]);
-                L(done);
+                ParameterCell(inExpr);
                 return;
             }
             case Expr::Kind::kDateConst: {
@@ -2987,6 +2951,26 @@ private:
         }
         lea(rcx, qword[rbp + CellAt(result)]);
         LoadCell(inExpr.fType);
+    }
+
+    // rax: the caller's cell of parameter inExpr.fValue, or, for one the
+    // caller did not pass, a cell of this frame that holds nothing (no
+    // object, no pointer, undefined).
+    void ParameterCell(const Expr& inExpr)
+    {
+        if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
+            throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+        const int32_t empty = CellAt(fNextCell++);
+        fReleasedCells.push_back(empty);
+        Xbyak::Label absent, done;
+        cmp(dword[rbp + kCountAt], inExpr.fValue);
+        jl(absent, T_NEAR);
+        mov(rax, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+        test(rax, rax);
+        jnz(done, T_NEAR);
+        L(absent);
+        lea(rax, qword[rbp + empty]);
+        L(done);
     }
 
     void Call(const Expr& inExpr)

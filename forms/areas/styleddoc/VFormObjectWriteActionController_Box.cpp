@@ -298,6 +298,22 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         const int32_t type = _GetNodeTypeFromActionContext(inAction, inDefault);
         return type >= 0 && type <= inLast ? type : -1;
     };
+    // The length of the value on the sides the action names (the others
+    // left as they are), at least inLeast twips; the node type, or -1 when
+    // the area takes no entry, no box is there or the value or the sides
+    // do not read.
+    auto sideLengths = [&](int32_t inLeast, VDimensionCSS(&outFour)[4]) {
+        VDimensionCSS length;
+        int32_t sides[4];
+        const int32_t type = boxNode(2, 3);
+        if (!inCall.fEnterable || type < 0 || !WriteBoxLengthIn(value, inLeast, 200000, length) ||
+            !_GetRectFilterFromAction(inAction, sides))
+            return -1;
+        for (int32_t i = 0; i < 4; ++i)
+            if (sides[i] != 0)
+                outFour[i] = length;
+        return type;
+    };
     auto apply = [&](int32_t inNodeType) {
         if (inNodeType >= 0)
             (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, inNodeType, _TargetOfContext(inAction), *style);
@@ -376,16 +392,10 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
     // Margins and paddings, the sides from the name.
     const bool margin = begins("margin");
     if (margin || begins("padding")) {
-        VDimensionCSS length;
-        int32_t sides[4];
-        const int32_t type = boxNode(2, 3);
-        if (!inCall.fEnterable || type < 0 || !WriteBoxLengthIn(value, 0, 200000, length) ||
-            !_GetRectFilterFromAction(inAction, sides))
-            return true;
         VDimensionCSS four[4];
-        for (int32_t i = 0; i < 4; ++i)
-            if (sides[i] != 0)
-                four[i] = length;
+        const int32_t type = sideLengths(0, four);
+        if (type < 0)
+            return true;
         // A section's margins are its pages'.
         const eDocProperty property = !margin                                        ? kDOC_PROP_PADDING
                                       : target == stCompositeAction::kTarget_Section ? kDOC_PROP_PAGE_MARGIN
@@ -430,17 +440,11 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         return true;
     }
     if (begins("borderWidth")) {
-        VDimensionCSS length;
-        int32_t sides[4];
-        const int32_t type = boxNode(2, 3);
-        // A border is at least one twip wide.
-        if (!inCall.fEnterable || type < 0 || !WriteBoxLengthIn(value, 1, 200000, length) ||
-            !_GetRectFilterFromAction(inAction, sides))
-            return true;
         VDimensionCSS four[4];
-        for (int32_t i = 0; i < 4; ++i)
-            if (sides[i] != 0)
-                four[i] = length;
+        // A border is at least one twip wide.
+        const int32_t type = sideLengths(1, four);
+        if (type < 0)
+            return true;
         VDocBox::SetSides(*style, kDOC_PROP_BORDER_WIDTH, four);
         style->SetOptions(scope | VDocClassStyle::kOptions_Border);
         apply(type);
