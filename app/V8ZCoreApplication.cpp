@@ -8,7 +8,7 @@
 
 #include "platform/gui/VSystemInfo.h"
 
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "platform/text/VSpanTextRef.h"
 #include "opening/events/V8ZApplicationEvents.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/core/VUUID.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettingsStream.h"

@@ -15,7 +15,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/VLayoutNamedSelection.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/core/VJSONCloner.h"
 
 namespace ovak {

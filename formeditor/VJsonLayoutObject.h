@@ -26,7 +26,7 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutProp.h"
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "platform/graphics/VFont.h"
 #include "toolbox/VRefPtr.h"
 #include "platform/core/VError.h"

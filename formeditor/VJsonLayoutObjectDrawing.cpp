@@ -13,7 +13,7 @@
 #include "formeditor/VLayoutNamedSelection.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/core/VCSS.h"
 #include "platform/graphics/VFontMetrics.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/V8ZPrintSettingsLegacy.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/mac/MacHandles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/V8ZPrintSettingsLegacy.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/graphics/VPrintSettingsStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -6,6 +6,8 @@ floor and of the floors below it. An include that reaches a higher floor is
 an upward include. The upward includes that remain are listed, one
 "file -> header" a line under a comment naming their pair and the interface
 they go through, in scripts/layers-allowed.txt: that list may only shrink.
+A folder that is one library but too large for one layer has an inner
+order (INNER_ORDERS): its subfolders stand on levels, checked the same way.
 
   scripts/layers.py check            fails on an upward include not listed,
                                      and on a listed one that is gone
@@ -124,6 +126,24 @@ SAME_FLOOR_ORDER = {
     "conversion": {"formeditor", "forms", "design/toolbox", "listbox", "pictures", "plugins", "compiler"},
 }
 
+# Inner orders of the folders that are one library but too large to be one
+# layer: their subfolders stand on levels from the bottom up; a file never
+# includes a header of a level above its own. Subfolders on one level may
+# include each other. Every subfolder that holds sources has its level.
+INNER_ORDERS = {
+    "forms": [
+        # What a form is when stored: the JSON model and its loading, the
+        # runtime records, and binary forms read into both.
+        ["forms/model", "forms/records", "forms/binary"],
+        # The running form: its objects, their drawing, actions and areas,
+        # the data entry and its windows, printing and list boxes.
+        ["forms/drawing", "forms/objects", "forms/actions", "forms/areas", "forms/printing", "forms/runtime",
+         "forms/listbox"],
+        # The language's commands on running forms.
+        ["forms/commands"],
+    ],
+}
+
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",
                        "cmake", "scripts", "app_resources"}
 EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".c", ".y", ".inl")
@@ -150,6 +170,24 @@ def floor_of(unit):
         if unit in floor:
             return i
     return None
+
+
+def inner_level(path):
+    """(folder, level) of a file inside a folder with an inner order, or None;
+    level is None for a file of such a folder that no level names."""
+    for folder, levels in INNER_ORDERS.items():
+        if not path.startswith(folder + "/"):
+            continue
+        for i, level in enumerate(levels):
+            if any(path.startswith(sub + "/") for sub in level):
+                return folder, i
+        return folder, None
+    return None
+
+
+def inner_unit(path):
+    """The subfolder of an inner order that holds a file (its first two names)."""
+    return "/".join(path.split("/")[:2])
 
 
 def allowed(src, dst):
@@ -201,9 +239,15 @@ def upward_includes(root):
                 if target is None:
                     continue
                 dst = unit_of(target)
-                if dst is None or allowed(src, dst):
+                if dst is None:
                     continue
-                pairs.setdefault((src, dst), []).append((path, lineno, target))
+                if not allowed(src, dst):
+                    pairs.setdefault((src, dst), []).append((path, lineno, target))
+                    continue
+                a, b = inner_level(path), inner_level(target)
+                if a is not None and b is not None and a[0] == b[0] and a[1] is not None and b[1] is not None \
+                        and a[1] < b[1]:
+                    pairs.setdefault((inner_unit(path), inner_unit(target)), []).append((path, lineno, target))
     return pairs
 
 
@@ -252,6 +296,12 @@ def main(argv):
                 print(f"{path} -> {header}")
         return 0
     if verb == "check":
+        unplaced = sorted({inner_unit(p) for p in sources(root)
+                           if (lv := inner_level(p)) is not None and lv[1] is None})
+        for sub in unplaced:
+            print(f"{sub} has no level in the inner order of {sub.split('/')[0]}: give it one in scripts/layers.py")
+        if unplaced:
+            return 1
         listed = read_allowed(root)
         found = {(path, header) for where in pairs.values() for path, _, header in where}
         bad = 0

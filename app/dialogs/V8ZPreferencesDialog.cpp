@@ -23,7 +23,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
 #include "database/V8ZUserLockManager.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "interpreter/V8ZTask.h"
 #include "database/VPrimaryKeyValidator.h"
 #include "maintenance/VBackupDatabase.h"

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/gui/VEvent.h"
 
 namespace ovak {

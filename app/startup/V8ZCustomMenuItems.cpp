@@ -11,7 +11,6 @@
 #include "app/startup/V8ZStartupMethod.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZWorker.h"

@@ -11,7 +11,7 @@
 #include "app/prefs/V8ZSettingsHelpers.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "importexport/IEEntryPoints.h"
 #include "interpreter/V8ZProcesses.h"

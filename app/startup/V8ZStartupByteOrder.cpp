@@ -4,7 +4,7 @@
 
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"
 #include "resources/VSwapResource.h"

@@ -31,7 +31,7 @@
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "methods/V8zMethodRunner.h"
-#include "forms/records/VCompilerFormInfo.h"
+#include "forms/runtime/VCompilerFormInfo.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"

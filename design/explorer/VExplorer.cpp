@@ -13,7 +13,7 @@
 #include "database/dbdefinition.h"
 #include "conversion/transfer/VDBMover.h"
 #include "design/explorer/VObjectsLists.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository.h"

@@ -17,7 +17,7 @@
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolkit/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "formeditor/VFormEditorMgr.h"

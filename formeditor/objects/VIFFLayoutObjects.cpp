@@ -19,7 +19,7 @@
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "pictures/VPictureLibrary.h"
 #include "language/formulas/FormulaTokenize.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/core/VValues.h"
 #include "platform/graphics/VFont.h"
 #include "values/VLocalizedStrings.h"

@@ -8,7 +8,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridFont.h"
 #include "platform/graphics/VFont.h"

@@ -15,7 +15,7 @@
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "formeditor/widgets/VJsonWidgetMoverScrap.h"
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"

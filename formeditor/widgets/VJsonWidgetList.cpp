@@ -9,7 +9,7 @@
 #include "formeditor/VJSONEnumWords.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/model/VJSONFormKeys.h"

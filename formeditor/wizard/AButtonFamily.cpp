@@ -10,7 +10,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -11,7 +11,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/wizard/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"

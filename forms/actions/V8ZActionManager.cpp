@@ -1,11 +1,13 @@
 // The standard action manager: classification, routing, comparison and
 // the legacy codes (see V8ZActionManager.h).
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/model/V8ZActionCodes.h"
+#include "design/toolbox/VTreeMenu.h"
 
 #include <atomic>
 
 #include "forms/actions/StdActionURL.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -239,75 +241,14 @@ void V8ZActionManager::_PushActionItem(VTEActionItems& ioItems, const char* inAc
 // ---------------------------------------------------------------------------
 // Legacy codes
 
-namespace {
-
-const char* const kActionOfCode[41] = {
-    V8ZActionNames::none,
-    V8ZActionNames::cancel,
-    V8ZActionNames::accept,
-    V8ZActionNames::nextRecord,
-    V8ZActionNames::previousRecord,
-    V8ZActionNames::firstRecord,
-    V8ZActionNames::lastRecord,
-    V8ZActionNames::deleteRecord,
-    V8ZActionNames::nextPage,
-    V8ZActionNames::previousPage,
-    V8ZActionNames::firstPage,
-    V8ZActionNames::lastPage,
-    V8ZActionNames::editSubrecord,
-    V8ZActionNames::deleteSubrecord,
-    V8ZActionNames::addSubrecord,
-    V8ZActionNames::gotoPage,
-    V8ZActionNames::automaticSplitter,
-    V8ZActionNames::undo,
-    V8ZActionNames::cut,
-    V8ZActionNames::copy,
-    V8ZActionNames::paste,
-    V8ZActionNames::clear,
-    V8ZActionNames::selectAll,
-    V8ZActionNames::showClipboard,
-    V8ZActionNames::design,
-    V8ZActionNames::userMode,
-    V8ZActionNames::application,
-    V8ZActionNames::quit,
-    V8ZActionNames::addSubrecord,
-    V8ZActionNames::editSublist,
-    V8ZActionNames::displaySubrecord,
-    V8ZActionNames::redo,
-    V8ZActionNames::databaseSettings,
-    V8ZActionNames::addSublist,
-    V8ZActionNames::duplicate,
-    V8ZActionNames::design,
-    V8ZActionNames::msc,
-    V8ZActionNames::openBackURL,
-    V8ZActionNames::openForwardURL,
-    V8ZActionNames::refreshCurrentURL,
-    V8ZActionNames::stopLoadingURL,
-};
-
-}   // namespace
-
 bool V8ZActionManager::MapCommandToAction(uint8_t inCode, VString& outAction)
 {
-    if (inCode > 40)
-        return false;
-    outAction = VString(kActionOfCode[inCode]);
-    return inCode != 0;
+    return actioncodes::MapCommandToAction(inCode, outAction);
 }
 
 bool V8ZActionManager::MapActionToCommand(const VString& inAction, uint8_t& outCode)
 {
-    outCode = 0;
-    if (inAction.IsEmpty())
-        return true;
-    for (uint8_t code = 0; code <= 40; ++code) {
-        VString action;
-        if (MapCommandToAction(code, action) && action.EqualToString(inAction, false)) {
-            outCode = code;
-            return true;
-        }
-    }
-    return false;
+    return actioncodes::MapActionToCommand(inAction, outCode);
 }
 
 bool V8ZActionManager::Get8ZActionFromMenuCommandID(const VString& inCommandID, VString& outAction)
@@ -356,3 +297,13 @@ void V8ZActionManager::InstallNameQueries()
 }
 
 }   // namespace ovak
+
+ovak::VString GetMenuItemActionName(const ovak::VTreeMenuItem& inItem)
+{
+    ovak::VString action = inItem.GetText(ovak::kMenuItem_StandardActionName);
+    // Items of older structures carry only the number of their action.
+    const int64_t legacy = inItem.GetLong(ovak::kMenuItem_StandardAction);
+    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
+        (void)actioncodes::MapCommandToAction(uint8_t(legacy), action);
+    return action;
+}

@@ -27,6 +27,8 @@ class saisierec;
 
 namespace ovak {
 
+class VTreeMenuItem;
+
 // What serves standard actions: form objects, forms, menu bars and the
 // application. Handlers are chained from the most specific to the most
 // general; the last answers null for its next one.
@@ -167,3 +169,7 @@ private:
 };
 
 }   // namespace ovak
+
+// The standard action a menu item invokes: its action name, or for items
+// of older structures the action of its command number; empty for none.
+ovak::VString GetMenuItemActionName(const ovak::VTreeMenuItem& inItem);

@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
-#include "forms/drawing/V8ZColor.h"
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/V8ZColor.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/IFFChunks.h"

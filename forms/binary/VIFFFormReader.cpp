@@ -31,12 +31,11 @@
 #include "database/VIFFLayoutDocument.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/actions/V8ZActionManager.h"
-#include "forms/drawing/GCVI_Handler.h"
+#include "forms/model/VLegacyPatterns.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "language/streams/TokenStreams.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridColumn.h"
@@ -302,8 +301,8 @@ bool IsPattern(const QDPattern& inPattern, const QDPattern& inOther)
 // once they are resolved.
 bool ConvertOldDrawing(const OldDrawing& inOld, bool inForced, VLayoutObjectDrawingSpec& outSpec)
 {
-    const QDPattern& black = GCVI_Handler::QDGetPatBlack();
-    const QDPattern& white = GCVI_Handler::QDGetPatWhite();
+    const QDPattern& black = legacypatterns::Black();
+    const QDPattern& white = legacypatterns::White();
     outSpec = VLayoutObjectDrawingSpec();
     outSpec.SetDashIndex(0);
     if (inForced || (inOld.hasLine != 0 && IsPattern(inOld.line, black))) {
@@ -314,7 +313,7 @@ bool ConvertOldDrawing(const OldDrawing& inOld, bool inForced, VLayoutObjectDraw
         outSpec.SetLineMode(2);
     } else {
         outSpec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
-        outSpec.SetDashIndex(int16_t(GCVI_Handler::GetLineDashPatternIndex(inOld.line)));
+        outSpec.SetDashIndex(int16_t(legacypatterns::GetLineDashPatternIndex(inOld.line)));
     }
     outSpec.SetCornerRadius(5);
     outSpec.SetLineWidth(inOld.lineWidth <= 0 ? 1 : inOld.lineWidth);
@@ -338,7 +337,7 @@ bool ConvertOldDrawing(const OldDrawing& inOld, bool inForced, VLayoutObjectDraw
                 needsMixing = true;
             } else {
                 VColor mixed;
-                GCVI_Handler::MakeFillColor(inOld.fill, line.GetColor(), fill.GetColor(), mixed);
+                legacypatterns::MakeFillColor(inOld.fill, line.GetColor(), fill.GetColor(), mixed);
                 fill.SetColor(mixed);
                 outSpec.SetFillColor(fill);
             }
@@ -389,7 +388,7 @@ int32_t ReadOldDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
             *color = 0x00FFFFFF;
     ioReader.fillNeedsMixing = ConvertOldDrawing(old, false, ioReader.drawing);
     ioReader.fillMixingAlpha =
-        ioReader.fillNeedsMixing ? int16_t(GCVI_Handler::GetFillColorMergeAlpha(old.fill)) : int16_t(0);
+        ioReader.fillNeedsMixing ? int16_t(legacypatterns::GetFillColorMergeAlpha(old.fill)) : int16_t(0);
     (void)ConvertOldDrawing(old, true, ioReader.plainDrawing);
     return kIFFOkay;
 }
@@ -491,7 +490,7 @@ VLayoutObjectDrawingSpec ResolvedDrawing(const RuntimeReader& inReader)
     VColor line, fill, mixed;
     spec.GetLineColor().ResolveColor(line, nullptr, false, kAutoStyleSheet_None);
     spec.GetFillColor().ResolveColor(fill, nullptr, false, kAutoStyleSheet_None);
-    GCVI_Handler::MakeFillColor(inReader.fillMixingAlpha, line, fill, mixed);
+    legacypatterns::MakeFillColor(inReader.fillMixingAlpha, line, fill, mixed);
     V8ZColor color;
     color.SetColor(mixed);
     spec.SetFillColor(color);

@@ -13,10 +13,10 @@
 #include <new>
 #include <vector>
 
-#include "forms/actions/V8ZActionManager.h"
+#include "forms/model/V8ZActionCodes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "listbox/VGridColumn.h"
 #include "platform/core/VBitField.h"
 #include "platform/mac/IFFChunks.h"
@@ -542,7 +542,7 @@ void StoredAction(int32_t inSubtype, const VString& inAction, int32_t inCommand,
     if (!inAction.IsNull()) {
         uint8_t code = 0;
         const VString action = inAction;
-        outCommand = V8ZActionManager::MapActionToCommand(action, code) ? code : 0;
+        outCommand = actioncodes::MapActionToCommand(action, code) ? code : 0;
         outAction = action;
         return;
     }
@@ -553,7 +553,7 @@ void StoredAction(int32_t inSubtype, const VString& inAction, int32_t inCommand,
     }
     outCommand = inCommand;
     VString mapped;
-    if (inCommand > 0 && inCommand <= 255 && V8ZActionManager::MapCommandToAction(uint8_t(inCommand), mapped))
+    if (inCommand > 0 && inCommand <= 255 && actioncodes::MapCommandToAction(uint8_t(inCommand), mapped))
         outAction = mapped;
 }
 

@@ -26,7 +26,7 @@
 #include "forms/runtime/VFormListContext.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"

@@ -19,7 +19,7 @@
 #include "values/VLocalizedStrings.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/definition/VCommandRegistration.h"

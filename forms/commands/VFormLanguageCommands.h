@@ -12,7 +12,6 @@
 namespace ovak {
 class V8ZDatabase;
 class VString;
-class VTreeMenuItem;
 }
 
 void InstallFormObjectCommands();
@@ -43,6 +42,3 @@ void InstallMenuCommands();
 // loop). False when the process already has a bar or the database has no
 // such bar.
 bool InstallDesignMenuBarIfNone(ovak::V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess);
-// The standard action a menu item invokes: its action name, or for items
-// of older structures the action of its command number; empty for none.
-ovak::VString GetMenuItemActionName(const ovak::VTreeMenuItem& inItem);

@@ -26,7 +26,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/Conversions.h"
 #include "values/EntryAttributes8Z.h"

@@ -12,7 +12,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/commands/VFormColorParams.h"
+#include "forms/runtime/VFormColorParams.h"
 #include "forms/commands/VFormCommandTarget.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/commands/VFormLanguageCommands.h"

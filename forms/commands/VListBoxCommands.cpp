@@ -11,7 +11,7 @@
 // list box that matches; the cell commands and the object list take the
 // first object of any kind that matches and act only when it is a list
 // box, so a button found earlier by the same name makes them do nothing.
-#include "forms/commands/VFormColorParams.h"
+#include "forms/runtime/VFormColorParams.h"
 #include "forms/commands/VFormCommandTarget.h"
 #include "forms/commands/VFormLanguageCommands.h"
 
@@ -24,7 +24,7 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/objects/VFormObject.h"

@@ -13,10 +13,10 @@
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VTreeMenuBuilder.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/runtime/VDataEntry.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
@@ -1146,16 +1146,6 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 }
 
 }   // namespace
-
-VString GetMenuItemActionName(const VTreeMenuItem& inItem)
-{
-    VString action = inItem.GetText(kMenuItem_StandardActionName);
-    // Items of older structures carry only the number of their action.
-    const int64_t legacy = inItem.GetLong(kMenuItem_StandardAction);
-    if (action.IsEmpty() && legacy > 0 && legacy <= 255)
-        (void)V8ZActionManager::MapCommandToAction(uint8_t(legacy), action);
-    return action;
-}
 
 bool InstallDesignMenuBarIfNone(V8ZDatabase* inDatabase, int32_t inBarNumber, int32_t inProcess)
 {

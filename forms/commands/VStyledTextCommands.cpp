@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormCommandTarget.h"
-#include "forms/commands/VStyledTextAttributePairs.h"
+#include "forms/areas/styleddoc/VStyledTextAttributePairs.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_TextEdit.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject.h"

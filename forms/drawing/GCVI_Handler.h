@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
+#include "forms/model/VLegacyPatterns.h"
 #include "forms/drawing/VIObj.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VAffineTransform.h"
@@ -42,12 +43,6 @@ inline const ovak::VColor kWhite(255, 255, 255, 255);
 // Rectangles the drawing refuses: empty, not finite or beyond any page.
 bool IsDrawable(const ovak::VRect& inRect);
 }   // namespace gcvi
-
-// A legacy 8 x 8 monochrome pattern: one byte a row, top row first, the
-// most significant bit the leftmost pixel.
-struct QDPattern {
-    uint8_t pat[8];
-};
 
 // Option bits of DrawText and MeasureText.
 enum : uint32_t {

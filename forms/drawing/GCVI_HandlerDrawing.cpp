@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/VLegacyPatterns.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/objects/VFormObject.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -33,68 +34,6 @@ namespace {
 
 using gcvi::kBlack;
 using gcvi::kWhite;
-
-// The known legacy patterns: bytes, line dash index, merge alpha. Rows 0, 6
-// and 12 are never found (white and black are tested first).
-struct PatternRow {
-    uint8_t bytes[8];
-    int dashIndex;
-    int mergeAlpha;
-};
-constexpr PatternRow kPatternTable[36] = {
-    {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 1, 0},
-    {{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, 1, 32},
-    {{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, 1, 32},
-    {{0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}, 1, 63},
-    {{0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88}, 1, 112},
-    {{0x00, 0x08, 0x1C, 0x3E, 0x7F, 0x3E, 0x1C, 0x08}, 6, 99},
-    {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 0, 0},
-    {{0xC1, 0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83}, 3, 95},
-    {{0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1}, 3, 95},
-    {{0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}, 4, 128},
-    {{0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08}, 2, 92},
-    {{0x20, 0x40, 0x80, 0x00, 0x08, 0x04, 0x02, 0x00}, 1, 25},
-    {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 1, 255},
-    {{0x88, 0x44, 0x22, 0x11, 0x88, 0x44, 0x22, 0x11}, 2, 63},
-    {{0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88}, 2, 63},
-    {{0xCC, 0x00, 0x00, 0x00, 0x33, 0x00, 0x00, 0x00}, 1, 32},
-    {{0x81, 0x42, 0x24, 0x18, 0x10, 0x20, 0x40, 0x80}, 1, 48},
-    {{0x40, 0xA0, 0x00, 0x00, 0x04, 0x0A, 0x00, 0x00}, 1, 25},
-    {{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}, 7, 63},
-    {{0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33}, 4, 127},
-    {{0x99, 0x33, 0x66, 0xCC, 0x99, 0x33, 0x66, 0xCC}, 4, 127},
-    {{0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88}, 1, 63},
-    {{0xAA, 0x44, 0xAA, 0x11, 0xAA, 0x44, 0xAA, 0x11}, 7, 95},
-    {{0xC8, 0x64, 0x32, 0x19, 0x99, 0x23, 0x46, 0x8C}, 4, 102},
-    {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, 7, 127},
-    {{0x7F, 0xBF, 0xDF, 0xEF, 0xF7, 0xFB, 0xFD, 0xFE}, 5, 223},
-    {{0xFE, 0xFD, 0xFB, 0xF7, 0xEF, 0xDF, 0xBF, 0x7F}, 5, 223},
-    {{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}, 4, 127},
-    {{0x82, 0x44, 0x28, 0x10, 0x28, 0x44, 0x82, 0x01}, 2, 56},
-    {{0xBF, 0x00, 0xBF, 0xBF, 0xB0, 0xB0, 0xB0, 0xB0}, 6, 191},
-    {{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}, 7, 191},
-    {{0x44, 0x22, 0x00, 0x88, 0x44, 0x22, 0x00, 0x88}, 8, 63},
-    {{0x11, 0x22, 0x44, 0x00, 0x11, 0x22, 0x44, 0x00}, 8, 63},
-    {{0x01, 0x01, 0x10, 0x10, 0x01, 0x01, 0x10, 0x10}, 8, 31},
-    {{0x00, 0x08, 0x14, 0x2A, 0x55, 0x2A, 0x14, 0x08}, 2, 63},
-    {{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}, 6, 127},
-};
-
-// Line dash patterns by dash index 1 to 10.
-const std::vector<double> kDashPatterns[10] = {
-    {1, 7}, {1, 3}, {2, 6}, {2, 2}, {6, 2}, {3, 5}, {1, 1, 1, 1, 1, 1}, {1, 2}, {1, 2}, {1, 2},
-};
-
-const PatternRow* FindPattern(const QDPattern& inPattern)
-{
-    if (std::memcmp(inPattern.pat, GCVI_Handler::QDGetPatBlack().pat, 8) == 0 ||
-        std::memcmp(inPattern.pat, GCVI_Handler::QDGetPatWhite().pat, 8) == 0)
-        return nullptr;
-    for (const PatternRow& row : kPatternTable)
-        if (std::memcmp(inPattern.pat, row.bytes, 8) == 0)
-            return &row;
-    return nullptr;
-}
 
 ovak::AlignStyle FlushOf(ovak::AlignStyle inAlign)
 {
@@ -128,70 +67,39 @@ void DrawTextInRect(VGraphicContext& ioContext, const VString& inText, const VRe
 
 // ---- Patterns and colours
 
-const QDPattern& GCVI_Handler::QDGetPatBlack()
-{
-    static const QDPattern sBlack = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
-    return sBlack;
-}
+const QDPattern& GCVI_Handler::QDGetPatBlack() { return legacypatterns::Black(); }
 
-const QDPattern& GCVI_Handler::QDGetPatWhite()
-{
-    static const QDPattern sWhite = {{0, 0, 0, 0, 0, 0, 0, 0}};
-    return sWhite;
-}
+const QDPattern& GCVI_Handler::QDGetPatWhite() { return legacypatterns::White(); }
 
 bool GCVI_Handler::GetLineDashPattern(short inIndex, std::vector<double>& outPattern)
 {
-    outPattern.clear();
-    if (inIndex < 1 || inIndex > 10)
-        return false;
-    outPattern = kDashPatterns[inIndex - 1];
-    return true;
+    return legacypatterns::GetLineDashPattern(inIndex, outPattern);
 }
 
 int GCVI_Handler::GetLineDashPatternIndex(const QDPattern& inPattern)
 {
-    const PatternRow* row = FindPattern(inPattern);
-    return row != nullptr ? row->dashIndex : 0;
+    return legacypatterns::GetLineDashPatternIndex(inPattern);
 }
 
 int GCVI_Handler::GetFillColorMergeAlpha(const QDPattern& inPattern)
 {
-    const PatternRow* row = FindPattern(inPattern);
-    return row != nullptr ? row->mergeAlpha : 0;
+    return legacypatterns::GetFillColorMergeAlpha(inPattern);
 }
 
 void GCVI_Handler::MakeFillColor(const QDPattern& inPattern, VColor inFore, const VColor& inBack, VColor& outColor)
 {
-    if (std::memcmp(inPattern.pat, QDGetPatBlack().pat, 8) == 0) {
-        outColor = inFore;
-        return;
-    }
-    if (std::memcmp(inPattern.pat, QDGetPatWhite().pat, 8) == 0) {
-        outColor = inBack;
-        return;
-    }
-    const PatternRow* row = FindPattern(inPattern);
-    outColor = row != nullptr ? xCalculateOfficeHiliteColor(inFore, inBack, row->mergeAlpha, false) : inFore;
+    legacypatterns::MakeFillColor(inPattern, inFore, inBack, outColor);
 }
 
 void GCVI_Handler::MakeFillColor(short inAlpha, VColor inFore, const VColor& inBack, VColor& outColor)
 {
-    outColor = xCalculateOfficeHiliteColor(inFore, inBack, inAlpha, false);
+    legacypatterns::MakeFillColor(inAlpha, inFore, inBack, outColor);
 }
 
 VColor GCVI_Handler::xCalculateOfficeHiliteColor(const VColor& inFirst, const VColor& inSecond, int inAlpha,
                                                  bool inWhiteCheck)
 {
-    if (inWhiteCheck && inSecond == kWhite)
-        return inFirst;
-    const float back = (255.0f - float(inAlpha)) / 255.0f;
-    auto channel = [&](uint8_t inA, uint8_t inB) {
-        const float v = float(inB) * back + float(inA) * float(inAlpha) / 255.0f;
-        return uint8_t(std::clamp(int(std::trunc(v)), 0, 255));
-    };
-    return VColor(channel(inFirst.GetRed(), inSecond.GetRed()), channel(inFirst.GetGreen(), inSecond.GetGreen()),
-                  channel(inFirst.GetBlue(), inSecond.GetBlue()), 255);
+    return legacypatterns::BlendColors(inFirst, inSecond, inAlpha, inWhiteCheck);
 }
 
 void GCVI_Handler::GetOfficeHiliteColor(VColor& outColor, int inAlpha)

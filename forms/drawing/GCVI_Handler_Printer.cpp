@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/drawing/VI_ThemeTables.h"

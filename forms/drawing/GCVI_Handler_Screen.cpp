@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject.h"

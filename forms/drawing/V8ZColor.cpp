@@ -1,6 +1,6 @@
 // The colour value of the form drawing: the long colour codes, the bag form
 // and the resolution of automatic kinds through a drawing handler.
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 
 #include <string>
 

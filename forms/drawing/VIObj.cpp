@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/drawing/VI_Tracker.h"

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "forms/drawing/EAutoStyleSheetType.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/EAutoStyleSheetType.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VColor.h"

@@ -4,7 +4,7 @@
 // setter changes every match (the choice list only the first).
 #include <algorithm>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridData.h"
 #include "values/NumberFormat8Z.h"

@@ -9,7 +9,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "Sources/CoreRuntime/VStyledTextServices.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/records/VFormRecords.h"

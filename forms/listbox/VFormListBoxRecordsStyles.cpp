@@ -1,8 +1,8 @@
 // The row styles of a list box over records or a collection (see the
 // header): style expressions evaluated with each row read, and the row's
 // meta object with its per-column entries.
-#include "forms/commands/VFormColorParams.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/runtime/VFormColorParams.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/model/VJSONForm.h"
 #include "listbox/VGridCellValue.h"

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VBitField.h"
 #include "platform/gui/MacLegacyTypes.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "forms/model/VJSONFormBuild.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValueBag.h"

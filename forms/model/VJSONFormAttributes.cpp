@@ -6,8 +6,8 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VDragDropSettings.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/records/VDragDropSettings.h"
+#include "forms/model/VKeyNames.h"
 #include "pictures/V8ZPictureProxy.h"
 
 namespace ovak {

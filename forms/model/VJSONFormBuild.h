@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/records/VDisplayFormat.h"

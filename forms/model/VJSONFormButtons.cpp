@@ -4,7 +4,7 @@
 #include <string>
 
 #include "forms/model/VJSONFormBuild.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 
 namespace ovak {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "forms/model/VJSONFormBuild.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VTree.h"

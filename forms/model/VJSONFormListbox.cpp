@@ -6,7 +6,7 @@
 
 #include "design/toolbox/VDesignLists.h"
 #include "database/V8ZDatabase.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONFormBuild.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridDynamicColor.h"

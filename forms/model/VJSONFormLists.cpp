@@ -2,7 +2,7 @@
 // lists, combo boxes, hierarchical lists and tab controls.
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONFormBuild.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "forms/model/VJSONForm.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/core/VUUID.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"

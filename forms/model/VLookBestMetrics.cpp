@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "forms/drawing/VControlBestSize.h"
+#include "forms/model/VControlBestSize.h"
 #include "platform/graphics/VComputingGraphicContext.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 

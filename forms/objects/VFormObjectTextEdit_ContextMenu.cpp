@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VTextMenuChoices.h"
 #include "forms/records/VFormRecords.h"

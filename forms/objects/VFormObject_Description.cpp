@@ -6,7 +6,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "platform/core/VJSONValue.h"
 
 using namespace ovak;

@@ -5,7 +5,7 @@
 #include "forms/objects/VFormEventCodes.h"
 
 #include "forms/actions/StdActionURL.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_ListControls.h"

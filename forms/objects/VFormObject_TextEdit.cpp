@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObjectTextActionController.h"
 #include "opening/dialogs/VSpellCheckerDialog.h"

@@ -3,7 +3,7 @@
 // turns when they never take the focus.
 #include <cmath>
 
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VStyledTextEditView.h"

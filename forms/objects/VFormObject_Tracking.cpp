@@ -15,7 +15,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "forms/drawing/GCVI_Handler.h"
+#include "forms/records/VLegacyFormQueries.h"
 #include "forms/drawing/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 
@@ -96,4 +97,12 @@ short VI_Manager::GetLookFromHandler(const GCVI_Handler* inHandler)
     if (inHandler == nullptr)
         inHandler = GetScreenHandler();
     return inHandler != nullptr ? inHandler->GetLook() : 5;
+}
+
+// Whether an object shows as a drop-down list depends on the look of the
+// screen's drawing handler: the query of the form records asks it here.
+bool IsDropDown(obj** inObject)
+{
+    const GCVI_Handler* handler = VI_Manager::GetScreenHandler();
+    return IsDropDown(inObject, handler != nullptr ? handler->GetLook() : 0);
 }

@@ -1,5 +1,5 @@
 // Legacy print records: page format, byte order and the BLOB reader.
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 
 #include <algorithm>
 #include <atomic>

@@ -16,7 +16,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VFormPrinting.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "language/definition/VCommandRegistration.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "design/toolbox/VTipRef.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"

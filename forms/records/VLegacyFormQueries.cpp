@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "forms/drawing/GCVI_Handler.h"
-#include "forms/objects/VI_Manager.h"
 #include "platform/core/VWildcard.h"
 
 namespace {
@@ -54,12 +52,6 @@ int16_t Extent(obj** inObjects, bool inWidth)
 }
 
 }   // namespace
-
-bool IsDropDown(obj** inObject)
-{
-    const GCVI_Handler* handler = VI_Manager::GetScreenHandler();
-    return IsDropDown(inObject, handler != nullptr ? handler->GetLook() : 0);
-}
 
 bool IsDropDown(obj** inObject, short inLook)
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VTypes.h"
 

@@ -28,7 +28,7 @@
 #include "database/dbdefinition.h"
 #include "values/VLocalizedStrings.h"
 #include "design/toolbox/VTreeMenu.h"
-#include "forms/commands/VFormLanguageCommands.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"

@@ -31,7 +31,7 @@
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "interpreter/VCodeDescriptor.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"

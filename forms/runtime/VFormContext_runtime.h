@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/objects/framed/VFormGeometry.h"

@@ -13,7 +13,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_db8z.h"
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/records/rform.h"
 #include "forms/runtime/VEntryCycleMarks.h"

@@ -18,7 +18,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "forms/runtime/VListSubform.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VDataEntry.h"

@@ -11,7 +11,7 @@
 
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -19,7 +19,7 @@
 #include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

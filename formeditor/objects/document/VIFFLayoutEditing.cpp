@@ -17,7 +17,7 @@
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"

@@ -6,7 +6,7 @@
 
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "listbox/VGridDynamicHeight.h"
 #include "listbox/VGridFont.h"

@@ -15,7 +15,7 @@
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/areas/styleddoc/cmd_write.h"
-#include "forms/commands/VStyledTextAttributePairs.h"
+#include "forms/areas/styleddoc/VStyledTextAttributePairs.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VURL.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileKind.h"

@@ -9,7 +9,7 @@
 
 #include "app/startup/V8ZStartupByteOrder.h"
 #include "database/VFormList.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"
 #include "resources/VSwapMgr.h"

@@ -37,7 +37,7 @@
 #include "opening/library/V8ZDatabase_Library.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
-#include "forms/records/VCompilerFormInfo.h"
+#include "forms/runtime/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"

@@ -23,7 +23,7 @@
 #include "conversion/transfer/V8ZObjectKinds.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VFolder.h"
 #include "tests/support/ApplicationStrings.h"

@@ -32,7 +32,7 @@
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/explorer/VSearchVocabulary.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"

@@ -18,7 +18,7 @@
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"

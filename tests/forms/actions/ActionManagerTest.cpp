@@ -10,7 +10,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "platform/text/VDocProperty.h"
 

@@ -29,7 +29,7 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/streams/TokenStreams.h"

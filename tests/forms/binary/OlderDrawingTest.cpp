@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/mac/IFFChunks.h"

@@ -7,7 +7,7 @@
 
 #include "InterpreterHarness.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/commands/VFormColorParams.h"
+#include "forms/runtime/VFormColorParams.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/VFormObject.h"

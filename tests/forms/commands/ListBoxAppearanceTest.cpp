@@ -6,7 +6,7 @@
 
 #include "InterpreterHarness.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "platform/gui/VStyledTextEditView.h"

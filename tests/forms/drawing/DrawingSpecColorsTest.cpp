@@ -3,7 +3,7 @@
 // the automatic codes the automatic line (kind -1) and fill (kind -2) colours.
 #include <gtest/gtest.h>
 
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
 
 using ovak::V8ZColor;
 using ovak::VLayoutObjectDrawingSpec;

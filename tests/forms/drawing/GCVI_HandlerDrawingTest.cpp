@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "DrawingTestHandler.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/objects/VFormObject.h"
 #include "platform/graphics/VImageGraphicContext.h"

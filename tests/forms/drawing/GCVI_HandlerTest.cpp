@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "DrawingTestHandler.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"

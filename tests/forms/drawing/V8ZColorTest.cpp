@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawingTestHandler.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
 

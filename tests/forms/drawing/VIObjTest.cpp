@@ -9,8 +9,8 @@
 
 #include "DrawingTestHandler.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/drawing/VLayoutObjectDrawingSpec.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/objects/VFormObject.h"

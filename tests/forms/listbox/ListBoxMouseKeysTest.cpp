@@ -16,7 +16,7 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"

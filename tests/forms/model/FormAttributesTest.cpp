@@ -8,7 +8,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "design/toolbox/VTipRef.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "platform/core/VJSONImporter.h"
 #include "tests/forms/support/FormJSON.h"
 

@@ -18,7 +18,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VFolder.h"

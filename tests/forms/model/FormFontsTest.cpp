@@ -10,7 +10,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
-#include "forms/drawing/VControlBestSize.h"
+#include "forms/model/VControlBestSize.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VFormRecords.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms/objects/VFormScroller.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "values/context/VFormContext.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_TextEdit.h"

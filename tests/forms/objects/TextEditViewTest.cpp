@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"

@@ -9,7 +9,7 @@
 
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettingsStream.h"
 #include "platform/mac/MacHandles.h"

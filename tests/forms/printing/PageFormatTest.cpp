@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "forms/model/VJSONForm.h"
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"

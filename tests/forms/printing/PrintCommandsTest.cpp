@@ -5,7 +5,7 @@
 // are read back with poppler-utils.
 #include "tests/forms/printing/FormPrintingFixture.h"
 
-#include "forms/printing/VLegacyPrintRecord.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/graphics/VPrinter.h"
 #include "platform/gui/VWriteComponent.h"

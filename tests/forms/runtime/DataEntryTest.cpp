@@ -54,7 +54,7 @@
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "forms/runtime/VFormObject_Subform.h"
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/graphics/VFont.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

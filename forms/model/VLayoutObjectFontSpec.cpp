@@ -1,6 +1,6 @@
 // Font descriptions of form objects and the system fonts of the flat look
 // that the automatic style sheet types stand for.
-#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 
 #include "design/toolbox/VDesignLists.h"
 #include "platform/graphics/VFont.h"
@@ -17,7 +17,7 @@ const VAutomaticFont kAutomaticFonts[] = {
     {"DejaVu Sans", 9, 0},
 };
 
-}  // namespace
+}   // namespace
 
 const VAutomaticFont& GetAutomaticFont(EAutoStyleSheetType inType)
 {
@@ -72,4 +72,4 @@ bool VLayoutObjectFontSpec::operator==(const VLayoutObjectFontSpec& inOther) con
            fAutomatic == inOther.fAutomatic;
 }
 
-}  // namespace ovak
+}   // namespace ovak

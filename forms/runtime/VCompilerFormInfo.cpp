@@ -2,7 +2,7 @@
 // forms and table forms declared one by one, and the objects of a project
 // form read from its JSON definition, each with its variable, its typing
 // codes and its object method. Installed into the compiler at start-up.
-#include "forms/records/VCompilerFormInfo.h"
+#include "forms/runtime/VCompilerFormInfo.h"
 
 #include <map>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
 #include "platform/core/VError.h"
 
 namespace ovak {

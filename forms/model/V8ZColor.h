@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
 #include "platform/core/IBaggable.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VColor.h"
@@ -42,8 +42,7 @@ public:
     V8ZColor(const VColor& inColor, short inKind) : fAutomatic(inKind), fColor(inColor) {}
     V8ZColor(unsigned char inRed, unsigned char inGreen, unsigned char inBlue, unsigned char inAlpha)
         : fColor(inRed, inGreen, inBlue, inAlpha)
-    {
-    }
+    {}
     V8ZColor(const V8ZColor&) = default;
     V8ZColor& operator=(const V8ZColor&) = default;
     ~V8ZColor() override;
@@ -110,4 +109,4 @@ private:
     VColor fColor;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -122,4 +122,4 @@ struct V8ZActionNames {
     };
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 
 using ovak::VString;
 
@@ -13,9 +13,8 @@ TEST(KeyNames, NamesAndCodes)
         const char* name;
         uint32_t code;
     } cases[] = {
-        {"[Backspace]", 8}, {"[Tab]", 9},   {"[Return]", 13},     {"[Esc]", 27},     {"[Page up]", 33},
-        {"[down arrow]", 40}, {"[Enter]", 43}, {"[Help]", 47},    {"[F1]", 112},     {"[F12]", 123},
-        {"[F15]", 126},
+        {"[Backspace]", 8}, {"[Tab]", 9},   {"[Return]", 13}, {"[Esc]", 27},  {"[Page up]", 33}, {"[down arrow]", 40},
+        {"[Enter]", 43},    {"[Help]", 47}, {"[F1]", 112},    {"[F12]", 123}, {"[F15]", 126},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VStringToKeyCode(VString(c.name)), c.code) << c.name;
@@ -60,7 +59,10 @@ TEST(KeyNames, NumbersRectanglesAndFlags)
         int16_t integer;
         int32_t longint;
     } cases[] = {
-        {40000.0, -25536, 40000}, {2.5, 2, 2},        {3.5, 4, 4},     {-2.5, -2, -2},
+        {40000.0, -25536, 40000},
+        {2.5, 2, 2},
+        {3.5, 4, 4},
+        {-2.5, -2, -2},
         {1e12, int16_t(uint16_t(uint64_t(1000000000000LL) & 0xFFFF)), INT32_MAX},
         {-1e12, int16_t(uint16_t(uint64_t(-1000000000000LL) & 0xFFFF)), INT32_MIN},
         {NAN, 0, 0},

@@ -45,4 +45,4 @@ private:
     std::vector<VString> fDropSignatures;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -1,5 +1,5 @@
 // The drag-and-drop settings of form objects.
-#include "forms/runtime/VDragDropSettings.h"
+#include "forms/records/VDragDropSettings.h"
 
 namespace ovak {
 
@@ -23,4 +23,4 @@ bool VDragDropSettings::CanAcceptDragSignature(const VString& inSignature) const
     return false;
 }
 
-}  // namespace ovak
+}   // namespace ovak

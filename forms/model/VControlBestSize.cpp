@@ -1,6 +1,6 @@
 // Best sizes of the flat look's controls: the title's measure in a
 // computing context plus the control's padding row.
-#include "forms/drawing/VControlBestSize.h"
+#include "forms/model/VControlBestSize.h"
 
 #include <algorithm>
 
@@ -17,15 +17,11 @@ namespace {
 // and its gap before the title; drop-down lists and combo boxes: the arrow
 // part of 22 beside the text.
 const VControlBestSizeRow kRows[] = {
-    {"input", 8, 0, 6, 6, 0},
-    {"button", 4, 2, 24, 8, 22},
-    {"checkbox", 6, 4, 22, 2, 18},
-    {"radio", 5, 3, 22, 2, 18},
-    {"dropdown", 14, 21, 32, 6, 22},
-    {"combo", 19, 25, 32, 6, 22},
+    {"input", 8, 0, 6, 6, 0},   {"button", 4, 2, 24, 8, 22},     {"checkbox", 6, 4, 22, 2, 18},
+    {"radio", 5, 3, 22, 2, 18}, {"dropdown", 14, 21, 32, 6, 22}, {"combo", 19, 25, 32, 6, 22},
 };
 
-}  // namespace
+}   // namespace
 
 const VControlBestSizeRow* FindControlBestSizeRow(const VString& inType)
 {
@@ -35,8 +31,8 @@ const VControlBestSizeRow* FindControlBestSizeRow(const VString& inType)
     return nullptr;
 }
 
-void GetControlBestSize(const VControlBestSizeRow& inRow, const VFont* inFont, const VString& inTitle,
-                        double inLimit, double& outWidth, double& outHeight)
+void GetControlBestSize(const VControlBestSizeRow& inRow, const VFont* inFont, const VString& inTitle, double inLimit,
+                        double& outWidth, double& outHeight)
 {
     VRefPtr<VComputingGraphicContext> context(new VComputingGraphicContext, false);
     context->SetFont(inFont);
@@ -47,4 +43,4 @@ void GetControlBestSize(const VControlBestSizeRow& inRow, const VFont* inFont, c
     outHeight = std::min(height, inLimit);
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "forms/drawing/V8ZColor.h"
+#include "forms/model/V8ZColor.h"
 #include "values/LegacyColors8Z.h"
 
 namespace ovak {
@@ -46,7 +46,7 @@ private:
     int16_t fCornerRadius = 5;
 };
 
-}  // namespace ovak
+}   // namespace ovak
 
 // The colours of a pair of legacy codes as the drawing of a form object
 // takes them: the foreground draws the lines, the background fills; the

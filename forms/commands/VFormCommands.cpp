@@ -117,7 +117,7 @@ void do_GetEditedText(runtime8zLink* inLink)
     returnString(inLink, text);
 }
 
-}  // namespace
+}   // namespace
 
 void InstallFormRuntimeCommands()
 {

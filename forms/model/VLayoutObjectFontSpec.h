@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "forms/drawing/EAutoStyleSheetType.h"
+#include "forms/model/EAutoStyleSheetType.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VWindowAlignment.h"
 
@@ -20,14 +20,12 @@ namespace ovak {
 
 class VStyleSheetManager;
 
-
 class VLayoutObjectFontSpec {
 public:
     // Face bits.
     static constexpr int16_t kFace_Bold = 1, kFace_Italic = 2, kFace_Underline = 4;
     // Justifications.
-    static constexpr int32_t kJust_Default = 0, kJust_Left = 8, kJust_Right = 9, kJust_Center = 11,
-                             kJust_Justify = 100;
+    static constexpr int32_t kJust_Default = 0, kJust_Left = 8, kJust_Right = 9, kJust_Center = 11, kJust_Justify = 100;
 
     const VString& GetFontName() const { return fFontName; }
     // A name given by the form: the legacy font flag is cleared.
@@ -134,4 +132,4 @@ struct VAutomaticFont {
 // The font of an automatic type 1 to 3; the normal font for any other.
 const VAutomaticFont& GetAutomaticFont(EAutoStyleSheetType inType);
 
-}  // namespace ovak
+}   // namespace ovak

@@ -1,5 +1,5 @@
 // Key names of shortcut definitions and the small runtime helpers beside them.
-#include "forms/runtime/VKeyNames.h"
+#include "forms/model/VKeyNames.h"
 
 #include <cmath>
 #include <string>
@@ -15,14 +15,12 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"[Backspace]", 8},    {"[Tab]", 9},          {"[Return]", 13},      {"[Esc]", 27},
-    {"[Page up]", 33},     {"[Page down]", 34},   {"[End]", 35},         {"[Home]", 36},
-    {"[left arrow]", 37},  {"[up arrow]", 38},    {"[right arrow]", 39}, {"[down arrow]", 40},
-    {"[Enter]", 43},       {"[Del]", 46},         {"[Help]", 47},        {"[F1]", 112},
-    {"[F2]", 113},         {"[F3]", 114},         {"[F4]", 115},         {"[F5]", 116},
-    {"[F6]", 117},         {"[F7]", 118},         {"[F8]", 119},         {"[F9]", 120},
-    {"[F10]", 121},        {"[F11]", 122},        {"[F12]", 123},        {"[F13]", 124},
-    {"[F14]", 125},        {"[F15]", 126},
+    {"[Backspace]", 8},    {"[Tab]", 9},         {"[Return]", 13}, {"[Esc]", 27},        {"[Page up]", 33},
+    {"[Page down]", 34},   {"[End]", 35},        {"[Home]", 36},   {"[left arrow]", 37}, {"[up arrow]", 38},
+    {"[right arrow]", 39}, {"[down arrow]", 40}, {"[Enter]", 43},  {"[Del]", 46},        {"[Help]", 47},
+    {"[F1]", 112},         {"[F2]", 113},        {"[F3]", 114},    {"[F4]", 115},        {"[F5]", 116},
+    {"[F6]", 117},         {"[F7]", 118},        {"[F8]", 119},    {"[F9]", 120},        {"[F10]", 121},
+    {"[F11]", 122},        {"[F12]", 123},       {"[F13]", 124},   {"[F14]", 125},       {"[F15]", 126},
 };
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 30, "15 named keys and F1 to F15");
 
@@ -35,7 +33,7 @@ constexpr std::pair<uint32_t, uint8_t> kMacKeyCodes[] = {
 
 constexpr int kKeyStringList = 9000;
 
-}  // namespace
+}   // namespace
 
 void KeyCodeToVString(const uint32_t& inCode, ovak::VString& ioName)
 {

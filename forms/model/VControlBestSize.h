@@ -16,12 +16,12 @@ namespace ovak {
 class VFont;
 
 struct VControlBestSizeRow {
-    const char* type;        // the JSON "type" word
-    uint8_t controlKind;     // the control kind of the drawing description
-    uint8_t objectType;      // the object type of the drawing description
-    double extraWidth;       // added to the title's width
-    double extraHeight;      // added to the font's line height
-    double minHeight;        // the least height of the control
+    const char* type;      // the JSON "type" word
+    uint8_t controlKind;   // the control kind of the drawing description
+    uint8_t objectType;    // the object type of the drawing description
+    double extraWidth;     // added to the title's width
+    double extraHeight;    // added to the font's line height
+    double minHeight;      // the least height of the control
 };
 
 // The row of a type word (compared exactly), null for any other word.
@@ -30,7 +30,7 @@ const VControlBestSizeRow* FindControlBestSizeRow(const VString& inType);
 // The best size of a control of that row showing inTitle in inFont (the
 // standard font when null), at most inLimit in either direction, in pixels
 // (not rounded).
-void GetControlBestSize(const VControlBestSizeRow& inRow, const VFont* inFont, const VString& inTitle,
-                        double inLimit, double& outWidth, double& outHeight);
+void GetControlBestSize(const VControlBestSizeRow& inRow, const VFont* inFont, const VString& inTitle, double inLimit,
+                        double& outWidth, double& outHeight);
 
-}  // namespace ovak
+}   // namespace ovak
