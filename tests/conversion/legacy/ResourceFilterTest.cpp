@@ -20,6 +20,7 @@
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VHandleStreams.h"
+#include "values/tokens/TokenFormat.h"
 
 using namespace ovak;
 
@@ -375,6 +376,48 @@ TEST(LegacyResourceFilter, SmallBlocksAreConverted)
 
     // Style sheets take the current type, converted or not.
     EXPECT_EQ(Pass(filter, FourCC("Stl#"), 0, Bytes(2, 0)).fType, FourCC("StlN"));
+}
+
+TEST(LegacyResourceFilter, TokenizedMethodsMarkTheirLongintConstants)
+{
+    // Two constant tokens: a longint (its flag bit set) and a date (its
+    // flag bit cleared), sized as the token reader sizes them.
+    const auto token = [](uint8_t inType, uint8_t inFlags) {
+        champoper packed;
+        std::memset(&packed, 0, sizeof packed);
+        packed.kind = 2;
+        packed.payload[0] = inType;
+        packed.payload[1] = inFlags;
+        const short size = GetTokenSize(&packed);
+        EXPECT_GE(size, 4);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&packed);
+        return Bytes(bytes, bytes + std::max<short>(size, 4));
+    };
+    Bytes tokens = token(kConstLong, 0);
+    const size_t second = tokens.size();
+    const Bytes date = token(kConstDate, 1);
+    tokens.insert(tokens.end(), date.begin(), date.end());
+    Bytes method(10 + 18 + tokens.size(), 0);
+    Word(method, 8, -1);
+    Word(method, 10, int16_t(18 + tokens.size() - 2));
+    Word(method, 10 + 4, int16_t(tokens.size()));
+    std::memcpy(&method[10 + 18], tokens.data(), tokens.size());
+
+    LegacyStore store;
+    VConversionResourceFilter filter(&store, 14, 14, nullptr, nullptr);
+    const Passed fixed = Pass(filter, FourCC("CC8Z"), 1, method);
+    ASSERT_TRUE(fixed.fWritten);
+    ASSERT_EQ(fixed.fBytes.size(), method.size());
+    EXPECT_EQ(fixed.fBytes[10 + 18 + 3], 1);
+    EXPECT_EQ(fixed.fBytes[10 + 18 + second + 3], 0);
+    // A token list claiming more than the block holds, and a method not in
+    // the line form, are left as they are.
+    Bytes lying = method;
+    Word(lying, 10 + 4, 500);
+    EXPECT_EQ(Pass(filter, FourCC("CC8Z"), 2, lying).fBytes, lying);
+    Bytes other = method;
+    Word(other, 8, 3);
+    EXPECT_EQ(Pass(filter, FourCC("CC8Z"), 3, other).fBytes, other);
 }
 
 namespace {
