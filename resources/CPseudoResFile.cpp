@@ -338,6 +338,21 @@ char** CPseudoResFile::GetRes(uint32_t inType, int32_t inID, int16_t* outError)
     return result;
 }
 
+int16_t CPseudoResFile::GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outNeedsByteSwap)
+{
+    // The handle was converted to this machine's order as it was read.
+    if (outNeedsByteSwap != nullptr)
+        *outNeedsByteSwap = false;
+    int16_t error = 0;
+    char** handle = GetRes(inType, inID, &error);
+    if (handle == nullptr)
+        return error != 0 ? error : int16_t(kPseudoRes_NotFound);
+    const int32_t size = GetHandleSize(handle);
+    if (ioBlob.SetSize(0) != VE_OK || (size > 0 && *handle != nullptr && ioBlob.PutData(*handle, VSize(size)) != VE_OK))
+        return kPseudoRes_MemFull;
+    return 0;
+}
+
 char** CPseudoResFile::GetIndRes(uint32_t inType, int32_t inIndex)
 {
     int32_t position = FindType(inType);

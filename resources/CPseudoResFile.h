@@ -73,6 +73,9 @@ public:
 
     // Reading.
     char** GetRes(uint32_t inType, int32_t inID, int16_t* outError) override;
+    // A copy of the resource's bytes, already in this machine's order.
+    [[nodiscard]] int16_t GetResBlob(uint32_t inType, int32_t inID, bool inOption, VBlob& ioBlob,
+                                     bool* outNeedsByteSwap) override;
     char** GetIndRes(uint32_t inType, int32_t inIndex) override;
     char** GetResConnect(uint32_t inType, int32_t inID) override;
     int32_t GetResSize(uint32_t inType, int32_t inID) override;

@@ -108,6 +108,10 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
 {
     if (inCommand.fCode == FourCC("OPFM"))
         return OpenProjectFormInEditor(gDatabase_application);
+    if (inCommand.fCode == FourCC("CROL")) {
+        (void)VObjectLibManager::NewLibrary();   // cancelled or refused: the user was told
+        return true;
+    }
     const bool standard =
         inCommand.fCode == FourCC("OPsO") || (inCommand.fCode == FourCC("OPOL") && inCommand.fParam1 == 1);
     if (inCommand.fCode != FourCC("OPsO") && inCommand.fCode != FourCC("OPOL"))

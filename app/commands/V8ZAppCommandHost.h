@@ -31,7 +31,8 @@ public:
     bool RunServiceCommand(const V8ZCommand& inCommand) override;
     // The object libraries: "OPsO", and "OPOL" with parameter 1 (the form
     // editors' object library action), show the standard library read-only;
-    // "OPOL" otherwise asks for a library file or package and opens it.
+    // "OPOL" otherwise asks for a library file or package and opens it;
+    // "CROL" makes a new library in the file the user names and opens it.
     bool RunDesignCommand(const V8ZCommand& inCommand) override;
     // "OPFM": asks for a project form file of the database and opens it in
     // its editor window (the window showing it comes forward). True: the

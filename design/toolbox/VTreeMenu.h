@@ -55,6 +55,8 @@ inline constexpr const char* kMenuItem_SystemFont = "8Z_system_font";
 inline constexpr const char* kMenuItem_SystemFontDefault = "8Z_system_font_default";
 inline constexpr const char* kMenuItem_ToolbarIconID = "8Z_ToolbarIconID";
 inline constexpr const char* kMenuItem_AccessGroup = "8Z_access_group";
+// The group allowed to change the item (older menus kept it per item).
+inline constexpr const char* kMenuItem_ModifyAccessGroup = "8Z_modify_access_group";
 inline constexpr const char* kMenuItem_Visible = "8Z_visible";
 inline constexpr const char* kMenuItem_StartNewProcess = "8Z_start_new_process";
 inline constexpr const char* kMenuItem_ExecuteWithoutValidating = "8Z_execute_without_validating";

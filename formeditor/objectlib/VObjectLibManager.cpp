@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "app/project/V8ZFileExtensions.h"
 #include "conversion/legacy/VLibraryConversion.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
@@ -20,13 +22,16 @@
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/library/V8ZDatabase_Library.h"
+#include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/gui/VFileDialog.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VSwapResource.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -155,13 +160,15 @@ bool VObjectLibManager::CheckLibrary(const VString& inPath)
         return true;
     // Only a resource-map file can be of the older generation.
     auto store = std::make_unique<CPseudoResFile>(file.Get(), true, nullptr);
+    // The parameters of an older library are of the older layout: they are
+    // converted from a big-endian file by its rules, as the conversion reads
+    // them.
+    store->SetSwapProc(&SwapResource_60);
     if (store->Init(false, true) != 0)
         return true;
     int16_t error = 0;
     char** handle = store->GetRes(FourCC("PR8Z"), 0, &error);
     bool needsConversion = false;
-    // The store gave the bytes in this machine's order (its byte-order
-    // rules convert a big-endian file's parameters as they are read).
     if (handle != nullptr && *handle != nullptr && GetHandleSize(handle) >= 78) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(*handle);
         uint16_t mark = 0;
@@ -181,6 +188,51 @@ bool VObjectLibManager::ConvertLibrary(const VString& inPath, VString& outNewPat
     converted->GetPath().GetPosixPath(outNewPath);
     converted->Release();
     return true;
+}
+
+bool VObjectLibManager::NewLibrary()
+{
+    if (fInstance == nullptr)
+        return false;
+    const auto say = [](const char* inKey) {
+        VString text;
+        Localize8ZString(inKey, text);
+        attention(text, nullptr);
+    };
+    for (;;) {
+        VPutFileDialog dialog;
+        VString title, name;
+        Localize8ZString("OL_NewLibraryTitle", title);
+        Localize8ZString("OL_NewLibraryName", name);
+        dialog.SetTitle(title);
+        name.AppendString(VString("."));
+        name.AppendString(k8ZLibraryFileExtension);
+        dialog.SetDefaultFileName(name);
+        VFilePath chosen;
+        if (!dialog.RunAndGetFilePath(chosen) || !chosen.IsFile())
+            return false;
+        chosen.SetExtension(k8ZLibraryFileExtension);
+        const fs::path path(chosen.GetPath().ToStdString());
+        std::error_code error;
+        // The library is made beside nothing: a file of its name, or of its
+        // resource store, is another's.
+        if (fs::exists(path, error) || fs::exists(path.string() + "-resources", error)) {
+            say("OL_NewLibraryExists");
+            continue;
+        }
+        if (!fs::is_directory(path.parent_path(), error) || ::access(path.parent_path().c_str(), W_OK) != 0) {
+            say("OL_NewLibraryFolderNotWritable");
+            continue;
+        }
+        VRefPtr<VFile> file = AdoptRef(new VFile(chosen));
+        if (!CreateDatabaseStructureFromDefinition(file.Get(), nullptr, nullptr, false)) {
+            for (const char* suffix : {"", "-resources", "-resources-data"})
+                fs::remove(path.string() + suffix, error);
+            say("OL_NewLibraryFailed");
+            return false;
+        }
+        return OpenLibrary(VString(path.c_str()), false) == 0;
+    }
 }
 
 bool VObjectLibManager::CanOpenLib(const VString& inPath)

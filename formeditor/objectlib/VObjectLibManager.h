@@ -49,6 +49,13 @@ public:
     // generation ("PR8Z" 0 with the old version mark) that needs converting.
     static bool CheckLibrary(const VString& inPath);
     static bool ConvertLibrary(const VString& inPath, VString& outNewPath);
+    // Asks for the file of a new library in the save-file dialog (the
+    // library extension is added), makes an empty binary library there and
+    // opens it, modifiable, in its window. A file already there, or a
+    // folder that cannot be written, is said and the dialog asked again;
+    // false when the user cancels or the library could not be made
+    // (nothing is left of it then).
+    static bool NewLibrary();
     // Whether the path names a library file or package (not a folder).
     static bool IsValidLibrary(const VString& inPath, bool& outIsPackage);
     static bool CanOpenLib(const VString& inPath);

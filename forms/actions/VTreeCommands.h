@@ -210,6 +210,11 @@ public:
     // version other than 1.
     static void Command8Z_BlobToList(const uint8_t* inBytes, size_t inSize, int32_t& outRef, int64_t& ioOffset,
                                      V8ZDatabase* inDatabase);
+    // Rewrites a list resource of the older item-record format (read from
+    // its first byte, without tag) in the current format; bytes that give
+    // no list become an empty list. False (the handle unchanged) when the
+    // handle cannot be resized or the list is too large for its record.
+    static bool ConvertList(char**& ioHandle);
 
     // Installs the language's hierarchical list commands.
     static void InstallLanguageCommands();

@@ -1097,8 +1097,10 @@ VError CDB8ZBase::_LoadTableFromDefinition(const VValueBag& inTable, bool inSkip
         VRefPtr<CDB8ZField> f(table->AddField(FieldDefFromBag(*fb), err), false);
         if (!f)
             return err;
+        // Read with its definition: the table is not the base's yet, and
+        // saving now would write a structure without the tables after it.
         if (VValueBag* extra = fb->GetUniqueElement(kFieldExtra))
-            (void)f->SetExtraProperties(extra);
+            f->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     }
     if (VValueBag* extra = inTable.GetUniqueElement(kTableExtra))
         table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);

@@ -79,7 +79,7 @@ public:
     // Only the object library commands are carried out in the Design process.
     bool RunDesignCommand(const V8ZCommand& inCommand) override
     {
-        if (inCommand.fCode != FourCC("OPOL") && inCommand.fCode != FourCC("OPsO"))
+        if (inCommand.fCode != FourCC("OPOL") && inCommand.fCode != FourCC("OPsO") && inCommand.fCode != FourCC("CROL"))
             return false;
         fLog += "design " + std::to_string(inCommand.fParam1) + ";";
         return true;
@@ -126,8 +126,10 @@ TEST(AppCommandDispatch, RoutingTable)
          "makeDesign;post 5 EXPL 0;"},
         {"design cmd in the Design process", FourCC("NWMT"), 0, 0, 5, 5, true, false, false, false, ""},
         {"object library in the Design process", FourCC("OPOL"), 1, 0, 5, 5, true, false, false, true, "design 1;"},
-        {"standard library in the Design process", FourCC("OPsO"), 0, 0, 5, 5, true, false, false, true,
-         "design 0;"},
+        {"standard library in the Design process", FourCC("OPsO"), 0, 0, 5, 5, true, false, false, true, "design 0;"},
+        {"new object library in the Design process", FourCC("CROL"), 0, 0, 5, 5, true, false, false, true, "design 0;"},
+        {"new object library from process 1", FourCC("CROL"), 0, 0, 1, 0, true, false, false, true,
+         "makeDesign;post 5 CROL 0;"},
         {"object library from process 1", FourCC("OPOL"), 1, 0, 1, 0, true, false, false, true,
          "makeDesign;post 5 OPOL 1;"},
         // Quit and close.

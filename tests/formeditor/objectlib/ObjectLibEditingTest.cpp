@@ -17,6 +17,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
+#include "values/VLocalizedStrings.h"
 
 namespace objlibtest {
 namespace {
@@ -429,4 +430,65 @@ TEST(ObjectLibResourceEntries, FilterEntriesMatchTheirTextAndIndex)
 }
 
 }   // namespace
+}   // namespace objlibtest
+
+namespace objlibtest {
+namespace {
+
+void AnswerSave(const fs::path& inPath)
+{
+    ovak::VScriptedAnswers::Get().Push(
+        ovak::VScriptedAnswer::Path(ovak::EQuestionKind::kFileSave, VString(inPath.c_str())));
+}
+
+}   // namespace
+
+// A new library: the user names its file in the save-file dialog; it is
+// made there with the library extension, opens modifiable and takes items.
+TEST_F(ObjectLibTest, ANewLibraryIsMadeWhereTheUserSaysAndTakesItems)
+{
+    // Cancelled: nothing.
+    ovak::VScriptedAnswers::Get().Push(ovak::VScriptedAnswer::Cancel(ovak::EQuestionKind::kFileSave));
+    EXPECT_FALSE(VObjectLibManager::NewLibrary());
+    EXPECT_TRUE(VObjectLibManager::GetLibraries().empty());
+
+    // A name of a file that exists is said, and the dialog asked again.
+    Write(fRoot / "Taken.8QL", "someone's file");
+    AnswerSave(fRoot / "Taken");
+    AnswerSave(fRoot / "Mine");
+    fUser->fAlerts.clear();
+    ASSERT_TRUE(VObjectLibManager::NewLibrary());
+    VString exists;
+    ::Localize8ZString("OL_NewLibraryExists", exists);
+    EXPECT_EQ(fUser->fAlerts, std::vector<std::string>{exists.ToStdString()});
+    std::ifstream taken(fRoot / "Taken.8QL");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(taken), {}), "someone's file");
+
+    const fs::path mine = fRoot / "Mine.8QL";
+    ASSERT_TRUE(fs::is_regular_file(mine));
+    ASSERT_EQ(VObjectLibManager::GetLibraries().size(), 1u);
+    VObjectLibDoc* doc = VObjectLibManager::Find(Text(mine));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(std::find(fUser->fShown.begin(), fUser->fShown.end(), "ObjectLibrary_User"), fUser->fShown.end());
+    EXPECT_TRUE(doc->IsModifiable());
+    EXPECT_TRUE(doc->GetItems().empty());
+    VIFFLayoutContent source;
+    source.SetDatabase(doc->GetDatabase());
+    source.SetCurrentPage(1);
+    source.CreateNewObject(1, Point{5, 5}, true, true);
+    ovak::VScrap scrap;
+    ASSERT_TRUE(source.CopyLayoutObjectToScrap(&scrap, false));
+    EXPECT_TRUE(doc->AddEntry(&scrap, nullptr));
+    EXPECT_EQ(doc->GetItems().size(), 1u);
+    VObjectLibManager::Close(Text(mine));
+    EXPECT_EQ(CountResources(mine, ovak::kFormResourceTypeFO8Z), 1);
+
+    // Opened again, without an offer to convert, with its item.
+    fUser->fAlerts.clear();
+    doc = OpenOnly(mine, true);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(fUser->fAlerts.empty());
+    EXPECT_EQ(doc->GetItems().size(), 1u);
+}
+
 }   // namespace objlibtest

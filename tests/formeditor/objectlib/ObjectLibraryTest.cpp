@@ -205,14 +205,13 @@ TEST_F(ObjectLibTest, OlderLibrariesAreToldByTheirParametersResource)
     // The byte-order conversion of legacy resources, as start-up installs it.
     ASSERT_EQ(ovak::InstallResourceByteOrder(ovak::VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
     using ovak::restest::FixtureRes;
-    // The parameters as their fields: the signature and count words, the
-    // version and creation version longs, the rest; written in the file's
-    // order, read back in this machine's. Byte 4 is the version's low
-    // byte, the word at byte 10 the creation version's high word.
+    // The parameters of the older layout as their fields: the count and
+    // flag words, the version bytes, the signature word at byte 10, the
+    // rest; written in the file's order, read back in this machine's.
     auto params = [](size_t inSize, uint16_t inMark, uint8_t inByte4) {
         std::vector<ovak::restest::Field> fields = {ovak::restest::W(0), ovak::restest::W(1),
-                                                    ovak::restest::L(0x00001100u | inByte4),
-                                                    ovak::restest::L(uint32_t(inMark) << 16 | 0x22u)};
+                                                    ovak::restest::Raw({inByte4, 0x11, 0, 0, 0, 0}),
+                                                    ovak::restest::W(inMark)};
         fields.push_back(ovak::restest::Raw(std::vector<uint8_t>(inSize - 12, 0)));
         return fields;
     };
@@ -241,8 +240,8 @@ TEST_F(ObjectLibTest, OlderLibrariesAreToldByTheirParametersResource)
     // Not a resource file at all: nothing to convert.
     Write(fRoot / "Plain.8QL", "plain text");
     EXPECT_TRUE(VObjectLibManager::CheckLibrary(Text(fRoot / "Plain.8QL")));
-    // An older library whose conversion is declined or fails opens nothing
-    // and shows no further alert; the file stays as it was.
+    // An older library too old to convert: the offer, then the refusal;
+    // nothing opens and the file stays as it was.
     FixtureRes res{ovak::FourCC("PR8Z"), 0, params(78, 4444, 3)};
     std::vector<uint8_t> bytes = ovak::restest::BuildResFile({res}, true);
     std::ofstream(fRoot / "Old.8QL", std::ios::binary)
@@ -252,7 +251,7 @@ TEST_F(ObjectLibTest, OlderLibrariesAreToldByTheirParametersResource)
     EXPECT_TRUE(VObjectLibManager::GetLibraries().empty());
     VString offer;
     gs(offer, 600, 11);
-    EXPECT_EQ(fUser->fAlerts, std::vector<std::string>{offer.ToStdString()}) << "only the offer to convert";
+    EXPECT_EQ(fUser->fAlerts, (std::vector<std::string>{offer.ToStdString(), "too old!"}));
     EXPECT_EQ(fs::file_size(fRoot / "Old.8QL"), bytes.size());
 }
 

@@ -194,6 +194,46 @@ TEST_F(EngineTest, FileInformationWithoutOpening)
     EXPECT_EQ(CDB8ZManager::Get()->GetVersion(), 0x0000000300000002ULL);
 }
 
+// A definition whose first table's field carries extra properties: the
+// base made from it, and opened again read-only and for writing, holds
+// every table, and the read-only opening pushes no error.
+TEST_F(EngineTest, FieldExtrasOfADefinitionKeepEveryTable)
+{
+    VError err;
+    VValueBag def;
+    for (const char* name : {"First", "Second", "Third"}) {
+        VRefPtr<VValueBag> table = Adopt(new VValueBag);
+        ASSERT_TRUE(table->SetString(StPackedDictionaryKey("name"), VString(name)));
+        VRefPtr<VValueBag> field = Adopt(new VValueBag);
+        ASSERT_TRUE(field->SetString(StPackedDictionaryKey("name"), VString("F")));
+        ASSERT_TRUE(field->SetLong(StPackedDictionaryKey("type"), 4));
+        VRefPtr<VValueBag> extra = Adopt(new VValueBag);
+        ASSERT_TRUE(extra->SetBool(StPackedDictionaryKey("visible"), false));
+        ASSERT_TRUE(field->AddElement(StPackedDictionaryKey("field_extra"), extra.Get()));
+        ASSERT_TRUE(table->AddElement(StPackedDictionaryKey("field"), field.Get()));
+        ASSERT_TRUE(def.AddElement(StPackedDictionaryKey("table"), table.Get()));
+    }
+    {
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("x.8zs"), &def, err));
+        ASSERT_TRUE(base) << err;
+        base->Close();
+    }
+    for (bool readWrite : {false, true}) {
+        SCOPED_TRACE(readWrite ? "read-write" : "read-only");
+        VErrorContext::Current().Clear();
+        auto base = Adopt(CDB8ZManager::Get()->OpenBase(Path("x.8zs"), 0, readWrite, err));
+        ASSERT_TRUE(base) << err;
+        EXPECT_EQ(base->CountTables(), 3);
+        EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+        auto field = Adopt(Adopt(base->RetainTable(3))->RetainField(1));
+        ASSERT_TRUE(field);
+        auto extra = Adopt(field->RetainExtraProperties());
+        bool visible = true;
+        EXPECT_TRUE(extra && extra->GetBool(StPackedDictionaryKey("visible"), visible) && !visible);
+        base->Close();
+    }
+}
+
 TEST_F(EngineTest, CreateFromDefinitionAndRefusals)
 {
     VError err;
