@@ -13,7 +13,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/filters/VFilterManager.h"
-#include "forms/actions/V8ZActionNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/actions/VTreeCommands.h"
 #include "interpreter/V8ZProcesses.h"
 #include "methods/VCommentManager.h"
