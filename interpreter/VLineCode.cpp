@@ -1217,8 +1217,7 @@ notReals:
         return false;
     if (!interp_cells::cell_TakenAsItIs(cell->fKind))
         return lc_TakeContainer(cell, outValue);
-    std::memcpy(outValue, cell, 16);
-    outValue->fSpare = 0;
+    cell_CopyScalar(outValue, cell, 0);
     return true;
 }
 
@@ -1300,8 +1299,7 @@ namespace {
         return;
     }
     if (interp_cells::cell_TakenAsItIs(ioResult->fKind)) {
-        std::memcpy(outValue, ioResult, 16);
-        outValue->fSpare = 0;
+        cell_CopyScalar(outValue, ioResult, 0);
         return;
     }
     // A text or an object starts the value as it is (the copy the steps'
@@ -1478,8 +1476,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         // sign starts the value as it is, the copy lc_Operate's start makes.
         if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
             interp_cells::cell_TakenAsItIs(right->fKind)) {
-            std::memcpy(acc, right, 16);
-            acc->fSpare = 0;
+            cell_CopyScalar(acc, right, 0);
             continue;
         }
         // Reals added, subtracted or multiplied (nearly every step after the
@@ -1972,9 +1969,7 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     // stays), as AssignCell does.
     if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
         (entry == nullptr || slot->fKind == value.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
-        const uint8_t spare = slot->fSpare;
-        std::memcpy(slot, &value, 16);
-        slot->fSpare = spare;
+        cell_CopyScalar(slot, &value, slot->fSpare);
         if (entry != nullptr)
             ++entry->fStamp;
         return plain;

@@ -186,6 +186,12 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         // Reals alone: modulo of rounded operands, division by zero, signs,
         // a comparison last, and targets whose declared kind differs.
         "vR:=vA%2.5+(-vA%-3)+(vA%0.4)",
+        // Remainders by constants at the ends of the longint range, of
+        // negative dividends and of reals rounded first.
+        "vX:=-2147483648\nvR:=(vX%7)+(vX%-1)+(vX%-2147483648)+(vX%2147483647)+(vX%1)",
+        "vX:=2147483647\nvR:=(vX%7)+(vX%-7)+(vX%2)+(vX%65536)+(vX%-2147483648)",
+        "vX:=-23.5\nvR:=(vX%7)*1000+(vX%-7)*10+(vX%2.5)",
+        "vX:=3000000000000\nvR:=(vX%7)+(-vX%1000)",
         "vR:=-vA/0",
         "vR:=vA-vB*vA/vB%4",
         "vR:=-(vA)+(-(vB*2))",
