@@ -82,4 +82,15 @@ inline void cell_Move(Cell* outDest, const Cell* inSource)
         *outDest = *inSource;
 }
 
+// cell_Move for a value that carries no mark of a variable (a method's
+// result): a scalar's spare byte is not read but left 0, so that the copy
+// reads only the kind and the number the callee wrote last.
+inline void cell_MoveValue(Cell* outDest, const Cell* inSource)
+{
+    if (cell_IsScalar(inSource->fKind))
+        cell_CopyScalar(outDest, inSource, 0);
+    else
+        *outDest = *inSource;
+}
+
 }  // namespace interp_cells

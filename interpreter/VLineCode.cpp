@@ -1661,7 +1661,7 @@ struct lc_FrameCells {
     const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(inStep.fCount));
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
-    cell_Move(outValue, &cells[0]);   // $0 moves into the result
+    cell_MoveValue(outValue, &cells[0]);   // $0 moves into the result
     cell_Undefined(&cells[0]);
     held.fFirst = 1;
 }
@@ -1689,7 +1689,7 @@ void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValu
                                                cells.fData, inStep.fNameHash);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
-    cell_Move(outValue, &cells.fData[0]);   // $0 moves into the result
+    cell_MoveValue(outValue, &cells.fData[0]);   // $0 moves into the result
     cell_Undefined(&cells.fData[0]);
 }
 
