@@ -2011,16 +2011,37 @@ bool VLineCode::GetParameterTest(ParameterTest& outTest) const
     return true;
 }
 
-bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource) const
+bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation,
+                                 double& outConstant) const
 {
     if (!fRealsIntoPlainTarget || !fTargetIsParameter || fForm != Form::kAssignment)
         return false;
     const Expression& e = fExpressions[0];
-    if (e.fProgramCount != 1)
+    if (e.fProgramCount != 1 && e.fProgramCount != 2)
         return false;
     const NumberOp& op = fNumberOps[e.fProgram];
     if (op.fRealStep != NumberOp::kParameter * 8 + NumberOp::kRealPush || op.fNegate)
         return false;
+    outOperation = kMoveAsIs;
+    outConstant = 0;
+    if (e.fProgramCount == 2) {
+        // The constant's step, its sign applied (fRealConstant).
+        const NumberOp& c = fNumberOps[e.fProgram + 1];
+        switch (c.fRealStep) {
+            case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
+                outOperation = kMoveAdd;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealSubtract:
+                outOperation = kMoveSubtract;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealMultiply:
+                outOperation = kMoveMultiply;
+                break;
+            default:
+                return false;
+        }
+        outConstant = c.fRealConstant;
+    }
     outTarget = fTargetParameter;
     outSource = op.fParameter;
     return true;
