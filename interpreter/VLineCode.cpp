@@ -1073,7 +1073,11 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 // results are those of EvaluateNumbers on reals, step for step. Each step
 // jumps straight to the code of the next one (one indirect jump a step, no
 // loop test): the table of its labels is local to the function that
-// expands it, so a function expands it once at most. Uses ioLink.
+// expands it, so a function expands it once at most. The value on top is
+// kept apart (lc_acc, in a register), the values below it on lc_stack: an
+// operation reads and writes no memory, and only a push (a group's first
+// operand) and a group's end move a value to and from the stack. Uses
+// ioLink.
 // The real held by the cell CELL (a variable's or a parameter's, or null)
 // into r, its sign applied; another kind fails the steps.
 #define LC_REALS_CELL(CELL)                                                                                            \
@@ -1093,7 +1097,8 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
 #define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
 #define LC_REALS_GROUP_END                                                                                             \
-    double r = *lc_top--;                                                                                              \
+    double r = lc_acc;                                                                                                 \
+    lc_acc = *lc_top--;                                                                                                \
     if (lc_op->fNegate)                                                                                                \
         r = -r;
 #define LC_REALS_NEXT                                                                                                  \
@@ -1105,44 +1110,45 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_real##CODE##Push:                                                                                               \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *++lc_top = r;                                                                                                 \
+        *++lc_top = lc_acc;                                                                                            \
+        lc_acc = r;                                                                                                    \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Add:                                                                                                \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top += r;                                                                                                  \
+        lc_acc += r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Subtract:                                                                                           \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top -= r;                                                                                                  \
+        lc_acc -= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Multiply:                                                                                           \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top *= r;                                                                                                  \
+        lc_acc *= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Divide:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top /= r;                                                                                                  \
+        lc_acc /= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Modulo:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top = lc_RealModulo(*lc_top, r);                                                                           \
+        lc_acc = lc_RealModulo(lc_acc, r);                                                                             \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Compare:                                                                                            \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
         (OUT).fKind = CV_Bool;                                                                                         \
-        (OUT).fLong = lc_Compared(lc_Sign(*lc_top, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);    \
+        (OUT).fLong = lc_Compared(lc_Sign(lc_acc, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);     \
         goto lc_realsDone;                                                                                             \
     }
 // The labels of one operand code, in the order of NumberOp::RealOp (the
@@ -1158,6 +1164,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
             LC_REALS_LABELS(ProcessVariable, &&lc_realsFail)};                                                         \
         double lc_stack[kMaxNumberDepth];                                                                              \
         double* lc_top = lc_stack - 1;                                                                                 \
+        double lc_acc = 0;                                                                                             \
         const NumberOp* lc_op = fNumberOps.data() + (EXPRESSION).fProgram;                                             \
         const NumberOp* const lc_end = lc_op + (EXPRESSION).fProgramCount;                                             \
         if (lc_op == lc_end)                                                                                           \
@@ -1171,14 +1178,14 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
         const int32_t b = lc_op->fModulus;                                                                             \
-        *lc_top = b == 0 ? 0.0 : double(int64_t(lc_Longint(*lc_top)) % int64_t(b));                                    \
+        lc_acc = b == 0 ? 0.0 : double(int64_t(lc_Longint(lc_acc)) % int64_t(b));                                      \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_realsFail:                                                                                                      \
         goto FAIL;                                                                                                     \
     lc_realsEnd:                                                                                                       \
         (OUT).fKind = CV_Real;                                                                                         \
-        (OUT).fReal = *lc_top;                                                                                         \
+        (OUT).fReal = lc_acc;                                                                                          \
     lc_realsDone:;                                                                                                     \
     }
 
