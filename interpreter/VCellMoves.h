@@ -59,11 +59,36 @@ inline void cell_Dispose(Cell* c)
         DisposeCV(c);
 }
 
+// A scalar cell's kind, the given spare byte and its payload (at most 8
+// bytes for every scalar kind) copied field by field. Cells are written
+// field by field (the kind, then the number), and a copy of their first 16
+// bytes as one load right after such writes cannot take its bytes from
+// them: the load waits until the writes reach the cache. Field loads can.
+inline void cell_CopyScalar(Cell* outDest, const Cell* inSource, uint8_t inSpare)
+{
+    uint64_t payload;
+    std::memcpy(&payload, inSource->fPayload, 8);
+    outDest->fKind = inSource->fKind;
+    outDest->fSpare = inSpare;
+    std::memcpy(outDest->fPayload, &payload, 8);
+}
+
 // Moves a cell's value (the source is left as it is: the caller forgets it).
 inline void cell_Move(Cell* outDest, const Cell* inSource)
 {
     if (cell_IsScalar(inSource->fKind))
-        std::memcpy(outDest, inSource, 16);
+        cell_CopyScalar(outDest, inSource, inSource->fSpare);
+    else
+        *outDest = *inSource;
+}
+
+// cell_Move for a value that carries no mark of a variable (a method's
+// result): a scalar's spare byte is not read but left 0, so that the copy
+// reads only the kind and the number the callee wrote last.
+inline void cell_MoveValue(Cell* outDest, const Cell* inSource)
+{
+    if (cell_IsScalar(inSource->fKind))
+        cell_CopyScalar(outDest, inSource, 0);
     else
         *outDest = *inSource;
 }

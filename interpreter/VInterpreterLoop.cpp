@@ -1043,9 +1043,10 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
     return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
 }
 
-// A parameter assigned to another: a real moved where it lies (the
-// target's kind becomes a real, its declared mark stays), as the decoded
-// statement moves it; any other value through the statement.
+// A parameter assigned to another, as it is or added to, less or times a
+// real constant: a real computed where it lies (the target's kind becomes
+// a real, its declared mark stays), as the decoded statement computes it;
+// any other value through the statement.
 [[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
                                                     const VMethodForm::FlatStep& inStep)
 {
@@ -1054,7 +1055,20 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
         Cell* to = block->GetParameter(inStep.fMoveTo);
         if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind))
             [[likely]] {
-            const double value = cv_Get<double>(*from, kCVOffPayload);
+            double value = cv_Get<double>(*from, kCVOffPayload);
+            switch (inStep.fMoveOperation) {
+                case VLineCode::kMoveAdd:
+                    value += inStep.fTest.fConstant;
+                    break;
+                case VLineCode::kMoveSubtract:
+                    value -= inStep.fTest.fConstant;
+                    break;
+                case VLineCode::kMoveMultiply:
+                    value *= inStep.fTest.fConstant;
+                    break;
+                default:
+                    break;
+            }
             to->fKind = CV_Real;
             cv_Set(*to, kCVOffPayload, value);
             ++ioLink.fCurrentLine;

@@ -1073,7 +1073,11 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 // results are those of EvaluateNumbers on reals, step for step. Each step
 // jumps straight to the code of the next one (one indirect jump a step, no
 // loop test): the table of its labels is local to the function that
-// expands it, so a function expands it once at most. Uses ioLink.
+// expands it, so a function expands it once at most. The value on top is
+// kept apart (lc_acc, in a register), the values below it on lc_stack: an
+// operation reads and writes no memory, and only a push (a group's first
+// operand) and a group's end move a value to and from the stack. Uses
+// ioLink.
 // The real held by the cell CELL (a variable's or a parameter's, or null)
 // into r, its sign applied; another kind fails the steps.
 #define LC_REALS_CELL(CELL)                                                                                            \
@@ -1093,7 +1097,8 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
 #define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
 #define LC_REALS_GROUP_END                                                                                             \
-    double r = *lc_top--;                                                                                              \
+    double r = lc_acc;                                                                                                 \
+    lc_acc = *lc_top--;                                                                                                \
     if (lc_op->fNegate)                                                                                                \
         r = -r;
 #define LC_REALS_NEXT                                                                                                  \
@@ -1105,44 +1110,45 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_real##CODE##Push:                                                                                               \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *++lc_top = r;                                                                                                 \
+        *++lc_top = lc_acc;                                                                                            \
+        lc_acc = r;                                                                                                    \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Add:                                                                                                \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top += r;                                                                                                  \
+        lc_acc += r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Subtract:                                                                                           \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top -= r;                                                                                                  \
+        lc_acc -= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Multiply:                                                                                           \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top *= r;                                                                                                  \
+        lc_acc *= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Divide:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top /= r;                                                                                                  \
+        lc_acc /= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Modulo:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        *lc_top = lc_RealModulo(*lc_top, r);                                                                           \
+        lc_acc = lc_RealModulo(lc_acc, r);                                                                             \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Compare:                                                                                            \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
         (OUT).fKind = CV_Bool;                                                                                         \
-        (OUT).fLong = lc_Compared(lc_Sign(*lc_top, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);    \
+        (OUT).fLong = lc_Compared(lc_Sign(lc_acc, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);     \
         goto lc_realsDone;                                                                                             \
     }
 // The labels of one operand code, in the order of NumberOp::RealOp (the
@@ -1158,6 +1164,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
             LC_REALS_LABELS(ProcessVariable, &&lc_realsFail)};                                                         \
         double lc_stack[kMaxNumberDepth];                                                                              \
         double* lc_top = lc_stack - 1;                                                                                 \
+        double lc_acc = 0;                                                                                             \
         const NumberOp* lc_op = fNumberOps.data() + (EXPRESSION).fProgram;                                             \
         const NumberOp* const lc_end = lc_op + (EXPRESSION).fProgramCount;                                             \
         if (lc_op == lc_end)                                                                                           \
@@ -1171,14 +1178,14 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
         const int32_t b = lc_op->fModulus;                                                                             \
-        *lc_top = b == 0 ? 0.0 : double(int64_t(lc_Longint(*lc_top)) % int64_t(b));                                    \
+        lc_acc = b == 0 ? 0.0 : double(int64_t(lc_Longint(lc_acc)) % int64_t(b));                                      \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_realsFail:                                                                                                      \
         goto FAIL;                                                                                                     \
     lc_realsEnd:                                                                                                       \
         (OUT).fKind = CV_Real;                                                                                         \
-        (OUT).fReal = *lc_top;                                                                                         \
+        (OUT).fReal = lc_acc;                                                                                          \
     lc_realsDone:;                                                                                                     \
     }
 
@@ -1217,8 +1224,7 @@ notReals:
         return false;
     if (!interp_cells::cell_TakenAsItIs(cell->fKind))
         return lc_TakeContainer(cell, outValue);
-    std::memcpy(outValue, cell, 16);
-    outValue->fSpare = 0;
+    cell_CopyScalar(outValue, cell, 0);
     return true;
 }
 
@@ -1300,8 +1306,7 @@ namespace {
         return;
     }
     if (interp_cells::cell_TakenAsItIs(ioResult->fKind)) {
-        std::memcpy(outValue, ioResult, 16);
-        outValue->fSpare = 0;
+        cell_CopyScalar(outValue, ioResult, 0);
         return;
     }
     // A text or an object starts the value as it is (the copy the steps'
@@ -1478,8 +1483,7 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         // sign starts the value as it is, the copy lc_Operate's start makes.
         if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
             interp_cells::cell_TakenAsItIs(right->fKind)) {
-            std::memcpy(acc, right, 16);
-            acc->fSpare = 0;
+            cell_CopyScalar(acc, right, 0);
             continue;
         }
         // Reals added, subtracted or multiplied (nearly every step after the
@@ -1664,7 +1668,7 @@ struct lc_FrameCells {
     const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(inStep.fCount));
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
-    cell_Move(outValue, &cells[0]);   // $0 moves into the result
+    cell_MoveValue(outValue, &cells[0]);   // $0 moves into the result
     cell_Undefined(&cells[0]);
     held.fFirst = 1;
 }
@@ -1692,7 +1696,7 @@ void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValu
                                                cells.fData, inStep.fNameHash);
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
-    cell_Move(outValue, &cells.fData[0]);   // $0 moves into the result
+    cell_MoveValue(outValue, &cells.fData[0]);   // $0 moves into the result
     cell_Undefined(&cells.fData[0]);
 }
 
@@ -1972,9 +1976,7 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     // stays), as AssignCell does.
     if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
         (entry == nullptr || slot->fKind == value.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
-        const uint8_t spare = slot->fSpare;
-        std::memcpy(slot, &value, 16);
-        slot->fSpare = spare;
+        cell_CopyScalar(slot, &value, slot->fSpare);
         if (entry != nullptr)
             ++entry->fStamp;
         return plain;
@@ -2016,16 +2018,37 @@ bool VLineCode::GetParameterTest(ParameterTest& outTest) const
     return true;
 }
 
-bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource) const
+bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation,
+                                 double& outConstant) const
 {
     if (!fRealsIntoPlainTarget || !fTargetIsParameter || fForm != Form::kAssignment)
         return false;
     const Expression& e = fExpressions[0];
-    if (e.fProgramCount != 1)
+    if (e.fProgramCount != 1 && e.fProgramCount != 2)
         return false;
     const NumberOp& op = fNumberOps[e.fProgram];
     if (op.fRealStep != NumberOp::kParameter * 8 + NumberOp::kRealPush || op.fNegate)
         return false;
+    outOperation = kMoveAsIs;
+    outConstant = 0;
+    if (e.fProgramCount == 2) {
+        // The constant's step, its sign applied (fRealConstant).
+        const NumberOp& c = fNumberOps[e.fProgram + 1];
+        switch (c.fRealStep) {
+            case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
+                outOperation = kMoveAdd;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealSubtract:
+                outOperation = kMoveSubtract;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealMultiply:
+                outOperation = kMoveMultiply;
+                break;
+            default:
+                return false;
+        }
+        outConstant = c.fRealConstant;
+    }
     outTarget = fTargetParameter;
     outSource = op.fParameter;
     return true;

@@ -76,11 +76,14 @@ public:
     };
     // True with the test when the condition is of that shape.
     bool GetParameterTest(ParameterTest& outTest) const;
-    // A statement that assigns one parameter to another ("$0:=$1"): the
-    // target's number and the source's; false for any other statement. The
-    // line loop moves a real where it lies, as RunStatement moves it, and
-    // runs the statement for any other value.
-    bool GetParameterMove(int16_t& outTarget, int16_t& outSource) const;
+    // A statement that assigns one parameter to another ("$0:=$1"), or the
+    // other added to, less or times a real constant ("$0:=$1+1"): the
+    // target's number, the source's, the operation (kMoveAsIs, kMoveAdd,
+    // kMoveSubtract, kMoveMultiply) and the constant; false for any other
+    // statement. The line loop computes a real where it lies, as
+    // RunStatement computes it, and runs the statement for any other value.
+    enum MoveOperation : uint8_t { kMoveAsIs, kMoveAdd, kMoveSubtract, kMoveMultiply };
+    bool GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation, double& outConstant) const;
     // The sign of l - r for the comparisons of reals: 0 within the
     // tolerance eps.
     static int RealSign(double l, double r, double eps)

@@ -103,7 +103,8 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
             default:
                 step.fCode = Code(l, tokens);
                 step.fKind = step.fCode == nullptr ? FlatStep::kStatement
-                             : step.fCode->GetParameterMove(step.fMoveTo, step.fTest.fParameter)
+                             : step.fCode->GetParameterMove(step.fMoveTo, step.fTest.fParameter, step.fMoveOperation,
+                                                            step.fTest.fConstant)
                                  ? FlatStep::kMoveParameter
                                  : FlatStep::kCode;
                 break;

@@ -99,8 +99,9 @@ public:
             // while the parameter holds a real.
             kIfParameter,
             // A statement with its decoded code that assigns a parameter to
-            // another (fMoveTo := fTest.fParameter): the loop moves a real
-            // in place.
+            // another (fMoveTo := fTest.fParameter), as it is or with the
+            // operation fMoveOperation by fTest.fConstant (GetParameterMove):
+            // the loop computes a real in place.
             kMoveParameter,
             // Only in the program of loops (LoopProgram): an End for, and
             // any other keyword line, run as the line loop runs it by its
@@ -109,6 +110,7 @@ public:
             kKeyword
         };
         uint8_t fKind = kNext;
+        uint8_t fMoveOperation = VLineCode::kMoveAsIs;
         int16_t fMoveTo = 0;
         // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
         // kElse: the line after the End if.

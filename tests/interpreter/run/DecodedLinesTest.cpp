@@ -186,6 +186,12 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         // Reals alone: modulo of rounded operands, division by zero, signs,
         // a comparison last, and targets whose declared kind differs.
         "vR:=vA%2.5+(-vA%-3)+(vA%0.4)",
+        // Remainders by constants at the ends of the longint range, of
+        // negative dividends and of reals rounded first.
+        "vX:=-2147483648\nvR:=(vX%7)+(vX%-1)+(vX%-2147483648)+(vX%2147483647)+(vX%1)",
+        "vX:=2147483647\nvR:=(vX%7)+(vX%-7)+(vX%2)+(vX%65536)+(vX%-2147483648)",
+        "vX:=-23.5\nvR:=(vX%7)*1000+(vX%-7)*10+(vX%2.5)",
+        "vX:=3000000000000\nvR:=(vX%7)+(-vX%1000)",
         "vR:=-vA/0",
         "vR:=vA-vB*vA/vB%4",
         "vR:=-(vA)+(-(vB*2))",
@@ -398,51 +404,65 @@ TEST(DecodedLines, AParameterComparedInPlaceAnswersAsTheFullCondition)
     EXPECT_EQ(h.Real("vR"), 2.0);
 }
 
-// A parameter assigned to another is moved in place while it holds a real:
-// the target becomes that real whatever it held before (a number, a text,
-// a boolean, an object), a target beyond the parameters passed is
-// refused, and other values are assigned as the statement assigns them,
-// the same as with the source in parentheses.
+// A parameter assigned to another, as it is or added to, less or times a
+// real constant, is computed in place while it holds a real: the target
+// becomes that real whatever it held before (a number, a text, a boolean,
+// an object), a target beyond the parameters passed is refused, and other
+// values are assigned as the statement assigns them, the same as with the
+// source in parentheses.
 TEST(DecodedLines, AParameterMovedInPlaceGivesWhatTheStatementGives)
 {
     struct Case {
         const char* fArgument;
-        double fReal;   // a real argument: what $0 holds after
+        double fReal;   // a real argument: its value
     };
     const Case cases[] = {{"1.5", 1.5}, {"-2", -2}, {"", 0},   {"\"x\"", 0},     {"!2020-01-02!", 0},
                           {"True", 0},  {"vL", 0},  {"vU", 0}, {"New object", 0}};
+    struct Form {
+        const char* fInPlace;
+        const char* fFull;
+        double fTimes, fPlus;   // what $0 holds after, of a real argument
+    };
+    const Form forms[] = {{"$0:=$1", "$0:=($1)", 1, 0},
+                          {"$0:=$1+2.5", "$0:=($1)+2.5", 1, 2.5},
+                          {"$0:=$1-1", "$0:=($1)-1", 1, -1},
+                          {"$0:=$1*-3", "$0:=($1)*-3", -3, 0}};
     const char* const befores[] = {"", "$0:=7\n", "$0:=\"t\"\n", "$0:=True\n", "$0:=New object\n"};
     Harness h;
-    h.DeclareMethods({"inPlace", "full", "beyond"});
+    h.DeclareMethods({"inPlace", "full", "beyond", "beyondPlus"});
     h.AddMethod("beyond", "$2:=$1");
-    for (const char* before : befores) {
-        h.AddMethod("inPlace", std::string(before) + "$0:=$1");
-        h.AddMethod("full", std::string(before) + "$0:=($1)");
-        for (const Case& c : cases) {
-            Outcome outcomes[2];
-            for (int which = 0; which < 2; ++which) {
-                const std::string call =
-                    std::string("vR:=") + (which == 0 ? "inPlace" : "full") + "(" + c.fArgument + ")";
-                // The second run takes what the first one decoded.
-                for (int pass = 0; pass < 2; ++pass) {
-                    ASSERT_EQ(h.Run("vR:=0\nDeclare longint(vL)\nvL:=2"), 0);
-                    outcomes[which] = dl_Read(h, h.Run(call));
+    h.AddMethod("beyondPlus", "$2:=$1+1");
+    for (const Form& form : forms) {
+        for (const char* before : befores) {
+            h.AddMethod("inPlace", std::string(before) + form.fInPlace);
+            h.AddMethod("full", std::string(before) + form.fFull);
+            for (const Case& c : cases) {
+                Outcome outcomes[2];
+                for (int which = 0; which < 2; ++which) {
+                    const std::string call =
+                        std::string("vR:=") + (which == 0 ? "inPlace" : "full") + "(" + c.fArgument + ")";
+                    // The second run takes what the first one decoded.
+                    for (int pass = 0; pass < 2; ++pass) {
+                        ASSERT_EQ(h.Run("vR:=0\nDeclare longint(vL)\nvL:=2"), 0);
+                        outcomes[which] = dl_Read(h, h.Run(call));
+                    }
                 }
+                const std::string what = std::string(before) + form.fInPlace + " (" + c.fArgument + ")";
+                if (c.fReal != 0) {
+                    EXPECT_EQ(outcomes[0].fError, 0) << what;
+                    EXPECT_EQ(outcomes[0].fKind, CV_Real) << what;
+                    EXPECT_EQ(outcomes[0].fNumber, c.fReal * form.fTimes + form.fPlus) << what;
+                }
+                EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << what;
+                EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << what;
+                EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << what;
+                EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << what;
             }
-            const std::string what = std::string(before) + " (" + c.fArgument + ")";
-            if (c.fReal != 0) {
-                EXPECT_EQ(outcomes[0].fError, 0) << what;
-                EXPECT_EQ(outcomes[0].fKind, CV_Real) << what;
-                EXPECT_EQ(outcomes[0].fNumber, c.fReal) << what;
-            }
-            EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << what;
-            EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << what;
-            EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << what;
-            EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << what;
         }
     }
     // Without a second parameter passed: the error of the statement.
     EXPECT_EQ(h.Run("beyond(1.5)"), h.Run("beyond(\"x\")"));
+    EXPECT_EQ(h.Run("beyondPlus(1.5)"), h.Run("beyond(1.5)"));
     EXPECT_NE(h.Run("beyond(1.5)"), 0);
 }
 
