@@ -11,6 +11,7 @@
 #include "database/VDBStructureNotices.h"
 #include "database/VDesignNotices.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
@@ -42,7 +43,23 @@ public:
 
 }   // namespace
 
-void clientserver_InstallStructureCheck() { db_SetRemoteStructureCheck(&RemoteCheck); }
+void clientserver_InstallStructureCheck()
+{
+    db_SetRemoteStructureCheck(&RemoteCheck);
+    VStructInfo::SetSender(&clientserver_SendStructureNotice);
+}
+
+bool clientserver_SendStructureNotice(const VStructInfo& inInfo)
+{
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr || !app->IsRemote() || app->HasNetworkFatalError())
+        return false;
+    St8ZRequest request(app, VStructInfo::kRequestNumber);
+    if (inInfo.WriteToStream(*request->GetOutputStream()) != VE_OK)
+        return false;
+    // A failed request says so itself (its errors are on the stack).
+    return request->Send() == VE_OK;
+}
 
 void clientserver_CheckForStructureUpdate(V8ZDatabase_application* inApp)
 {

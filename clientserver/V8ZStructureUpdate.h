@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class VStructInfo;
+
 namespace ovak {
 
 class V8ZDatabase_application;
@@ -21,8 +23,14 @@ constexpr int16_t kRequest_StructureUpdateCheck = 89;
 // How long the client waits for the box that carries the notice.
 constexpr int kStructureBoxWaitMs = 3000;
 
-// Installs the remote client's structure check (db_CheckForStructureUpdate).
+// Installs the remote client's structure check (db_CheckForStructureUpdate)
+// and the sender of its design notices: a notice of the host database
+// (VStructInfo::Send) goes to its server as request 70, which passes it on
+// to the other clients.
 void clientserver_InstallStructureCheck();
+// Sends one design notice of a remote host database to its server; false
+// when the host database is not a remote client or the request failed.
+bool clientserver_SendStructureNotice(const ::VStructInfo& inInfo);
 // Asks the server and, when it posted a change, takes the structure up.
 void clientserver_CheckForStructureUpdate(V8ZDatabase_application* inApp);
 // The served base's copy takes up the server's structure and the host

@@ -1845,4 +1845,18 @@ bool V8ZDatabase_application::GetOrderedStringsOfGroup(const VString& inGroup, s
     return manager != nullptr && manager->GetOrderedStringsOfGroup(inGroup, outStrings);
 }
 
+void V8ZDatabase_application::GetOpeningTime(VTime& outTime, VDuration* outUptime) const
+{
+    const int64_t opened = fOpeningStamp.load();
+    if (opened == 0) {
+        outTime.SetNullDate();
+        if (outUptime != nullptr)
+            outUptime->Clear();
+        return;
+    }
+    outTime.FromStamp(opened);
+    if (outUptime != nullptr)
+        outUptime->FromNbMilliseconds(VTime::Now().GetStamp() - opened);
+}
+
 }  // namespace ovak

@@ -21,6 +21,7 @@
 #include "opening/host/V8ZMaintenanceStatus.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
@@ -135,9 +136,19 @@ public:
     bool AreAllTriggersEnabled() const { return fAllTriggersEnabled; }
     void EnableAllTriggers(bool inEnable) { fAllTriggersEnabled = inEnable; }
 
-    // 1 after construction, 2 while the opening runs, 0 once open.
+    // 1 after construction, 2 while the opening runs, 0 once open; the
+    // first time it is open, the time is recorded as its opening time.
     int32_t GetOpenStatus() const { return fOpenStatus; }
-    void SetOpenStatus(int32_t inStatus) { fOpenStatus = inStatus; }
+    void SetOpenStatus(int32_t inStatus)
+    {
+        fOpenStatus = inStatus;
+        int64_t unset = 0;
+        if (inStatus == 0)
+            (void)fOpeningStamp.compare_exchange_strong(unset, VTime::Now().GetStamp());
+    }
+    // When the database was opened (a null time before that); outUptime
+    // (may be null): the time since, cleared before it opened. Any task.
+    void GetOpeningTime(VTime& outTime, VDuration* outUptime) const;
     // The start-up parameters the database was opened with (retained).
     VDatabaseStartupParameters* GetStartupParameters() const { return fParams.Get(); }
     // The client/server request log of the database (owned; made when the
@@ -374,6 +385,7 @@ private:
     int32_t fProcessOneBusy = 0;
     bool fAllTriggersEnabled = true;
     int32_t fOpenStatus = 1;
+    std::atomic<int64_t> fOpeningStamp{0};   // VTime's stamp; 0: not open yet
     bool fCompiledMode = false;
     std::shared_ptr<VDBLanguageRoot_compiled> fCompiledRoot;
     VRefPtr<VDatabaseStartupParameters> fParams;

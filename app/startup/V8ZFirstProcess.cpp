@@ -14,6 +14,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "clientserver/VRequestLogger.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/folders/V8ZLogFiles.h"
 #include "pictures/V8ZPictureManager.h"
 #include "platform/ipc/VSleepNotifier.h"
 #include "clientserver/V8ZControllerTask.h"
@@ -600,11 +601,13 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             clientserver_SetAdministrationWindowHooks({&MayAdministerServer, &OpenAdministrationWindow});
             // The machine's sleep parks a remote client's connections.
             VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
-            // The request log of the database, in its Logs folder: started
-            // and stopped by the database parameter (45).
+            // The request log of the database, in its Logs folder (made
+            // when the log starts): started and stopped by the database
+            // parameter (45) and the administration.
             {
-                VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, false, Get8ZApplicationFolderDatabase()));
-                auto logger = std::make_unique<VRequestLogger>(db, logs ? logs->GetPath().GetPath() : VString());
+                VString logs;
+                GetLogFolder(Get8ZApplicationFolderDatabase(), logs);
+                auto logger = std::make_unique<VRequestLogger>(db, logs);
                 clientserver_SetRequestLogger(logger.get());
                 db->SetRequestLogger(std::move(logger));
             }

@@ -743,9 +743,11 @@ void V8ZServer::Stop()
         std::lock_guard<std::mutex> lock(fSessionsLock);
         threads.swap(fSessionThreads);
     }
+    // A session's task touches the server until it says it is done; its
+    // thread then ends by itself.
     for (SessionThread& t : threads)
-        if (t.fThread.joinable())
-            t.fThread.join();
+        while (!t.fDone->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard<std::mutex> lock(fSessionsLock);
     for (V8ZConnection* c : fIncomingSessions)
         c->Release();
@@ -816,18 +818,32 @@ void V8ZServer::_SessionProcess()
         fServed.push_back(connection);   // the queue's reference moves here
         for (auto it = fSessionThreads.begin(); it != fSessionThreads.end();) {
             if (it->fDone->load()) {
-                it->fThread.join();
                 it = fSessionThreads.erase(it);
             } else {
                 ++it;
             }
         }
         auto done = std::make_shared<std::atomic<bool>>(false);
-        fSessionThreads.push_back({std::thread([this, connection, done] {
-                                       _ServeSession(connection);
-                                       done->store(true);
-                                   }),
-                                   done});
+        // Each session is served by a task of its own, the engine's user
+        // task of that connection: the administration lists it and charges
+        // it to the user it serves.
+        VRefPtr<VTask> task = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+        task->SetName(VString("8Z server session"));
+        task->SetKind(kServerSessionTaskKind);
+        task->SetRunFunction([this, connection, done](VTask*) {
+            _ServeSession(connection);
+            done->store(true);
+            return int32_t(0);
+        });
+        if (!task->Run()) {
+            VErrorContext::Current().Clear();
+            LogNetMessage(VString("8Z server, no task for the session, connection closed"), connection, nullptr, 6);
+            fServed.erase(std::remove(fServed.begin(), fServed.end(), connection), fServed.end());
+            (void)connection->Close();
+            connection->Release();
+            continue;
+        }
+        fSessionThreads.push_back({task, done});
     }
 }
 
@@ -936,6 +952,8 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     }
     if (session.fTaskInfo && session.fUser)
         session.fUser->RemoveTaskInfo(session.fTaskInfo.Get());
+    if (session.fServedUser)
+        session.fServedUser->RemoveServedTaskID(VTask::GetCurrentID());
     if (session.fIsMainConnection && session.fUser) {
         std::lock_guard<std::recursive_mutex> lock(fServerLock);
         _DetachServerUser(session.fUser.Get());
@@ -980,6 +998,14 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     const auto started = std::chrono::steady_clock::now();
     const int16_t status = _Dispatch(session, kind, body, reply);
     const auto handled = std::chrono::steady_clock::now();
+    // Once the session knows its user, its task counts as one that serves it.
+    if (session.fUser && session.fServedUser.Get() != session.fUser.Get()) {
+        if (session.fServedUser)
+            session.fServedUser->RemoveServedTaskID(VTask::GetCurrentID());
+        session.fServedUser = session.fUser;
+        if (VTask::GetCurrent() != nullptr)
+            session.fServedUser->AddServedTaskID(VTask::GetCurrentID());
+    }
     (void)reply.CloseWriting();
     if (status == kCloseSession) {
         LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);

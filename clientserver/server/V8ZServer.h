@@ -1,10 +1,11 @@
 // The serving side: publishes a database to remote clients on a TCP port,
-// queues each accepted socket as an incoming session, and serves sessions
-// from its session process: the greeting and client UUID exchange, the
-// handshake (13), process connections (14), the service connection (15)
-// and every further request kind through one dispatch table.
+// queues each accepted socket as an incoming session, and serves each
+// session on a task of its own (kind "DB8U", started by its session
+// process): the greeting and client UUID exchange, the handshake (13),
+// process connections (14), the service connection (15) and every further
+// request kind through one dispatch table.
 // Thread rule: the server lock guards the registry of users; the sessions
-// lock guards the incoming queue; each session is served on a thread of
+// lock guards the incoming queue; each session is served on a task of
 // its own.
 #pragma once
 
@@ -46,6 +47,7 @@ class VFile;
 class VTCPConnectionListener;
 class VWorkerPool;
 class VTCPEndPoint;
+class VTask;
 
 // What the server tells its clients of the database it serves.
 struct V8ZServedDatabase {
@@ -115,7 +117,12 @@ struct V8ZServerSession {
     // The engine's side of this connection (its clients' base contexts),
     // made by the first engine request.
     std::shared_ptr<CDB8ZRemoteSession> fEngine;
+    // The user the session's task is marked as serving (AddServedTaskID).
+    VRefPtr<V8ZServerUser> fServedUser;
 };
+
+// The kind of the tasks that serve the sessions (the engine's user tasks).
+constexpr OsType kServerSessionTaskKind = FourCC("DB8U");
 
 // A request handler: reads the body, fills the reply; answers the reply
 // status (0, or a status error). A handler that returns kCloseSession ends
@@ -353,10 +360,10 @@ private:
     bool fStopping = false;
     std::thread fSessionProcess;
     struct SessionThread {
-        std::thread fThread;
+        VRefPtr<VTask> fTask;
         std::shared_ptr<std::atomic<bool>> fDone;
     };
-    std::vector<SessionThread> fSessionThreads;   // joined once done, as sessions come
+    std::vector<SessionThread> fSessionThreads;   // dropped once done, as sessions come
     std::vector<V8ZConnection*> fServed;          // each retained while served
     std::atomic<int32_t> fSecureSessions{0};
     std::atomic<int32_t> fNextTaskID{0};

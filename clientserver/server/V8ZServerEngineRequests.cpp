@@ -6,6 +6,8 @@
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/VDBStructureNotices.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZRemote.h"
 #include "security/VSecurityManager.h"
@@ -66,6 +68,24 @@ int16_t CheckStructureUpdate(V8ZServerSession& ioSession, VStream& /*inBody*/, V
     return outReply.GetLastError() == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
 }
 
+// Request 70: a client's design notice (five 32-bit numbers). The served
+// database's own handlers take it (its "info_struct" mail, when this is the
+// application's server), and every other client gets it in its box; the
+// sender already made the change it tells.
+int16_t PassOnStructureNotice(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    VStructInfo info;
+    if (info.ReadFromStream(inBody) != VE_OK)
+        return server_Fail(outReply, VE_STREAM_BAD_DATA, "The design notice is not whole.");
+    VRefPtr<VValueBag> notice = AdoptRef(new VValueBag());
+    info.ToValueBag(*notice);
+    if (clientserver_GetApplicationServer() == ioSession.fServer)
+        if (V8ZDatabase_application* served = gDatabase_application; served != nullptr && !served->IsRemote())
+            (void)served->PostSignalMail(notice.Get());
+    ioSession.fServer->BroadcastMessage(notice.Get(), ioSession.fUser.Get());
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void server_RegisterEngineRequestHandlers()
@@ -79,6 +99,7 @@ void server_RegisterEngineRequestHandlers()
                                           });
     }
     V8ZServer::RegisterRequestHandler(kRequest_StructureUpdateCheck, &CheckStructureUpdate);
+    V8ZServer::RegisterRequestHandler(int16_t(VStructInfo::kRequestNumber), &PassOnStructureNotice);
 }
 
 }   // namespace ovak

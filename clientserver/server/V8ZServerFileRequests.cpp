@@ -102,6 +102,26 @@ std::string ResolveInside(int32_t inKind, const VString& inRelative, bool inCrea
     }
 }
 
+// The verification, compaction and repair logs of the database are kept in
+// its log folder of the system (its Logs folder may be beside a read-only
+// data file): a plain file name the Logs folder lacks is read from there.
+std::string WithSystemLogFallback(const std::string& inPath, const VString& inName)
+{
+    struct stat info {};
+    if (!inPath.empty() && ::lstat(inPath.c_str(), &info) == 0)
+        return inPath;
+    const std::string name = inName.ToStdString();
+    if (!files_detail::IsPlainRelativePath(name) || name.find('/') != std::string::npos)
+        return inPath;
+    VRefPtr<VFolder> folder = AdoptRef(clientserver_RetainServerFolder(eFolder_SystemLogs, false));
+    if (!folder)
+        return inPath;
+    const std::string path = FolderText(*folder) + name;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return inPath;
+    return path;
+}
+
 // The plug-ins' files are kept in folders of their own beside the database
 // (in the folder of kind 3, which also holds the data file): one for the
 // named files, one for the data blocks. Only a plain file name is served
@@ -226,6 +246,8 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
             path = db.fStructurePath.GetPath().ToStdString();
     } else {
         path = ResolveInside(kind, name, false, false);
+        if (kind == eFolder_Logs)
+            path = WithSystemLogFallback(path, name);
     }
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))

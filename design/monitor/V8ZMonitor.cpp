@@ -383,7 +383,6 @@ void V8ZMonitor::Set8ZDatabaseApplication(V8ZDatabase_application* inDatabase)
     // A database still opening is not taken over the one watched now.
     if (inDatabase != nullptr && current != nullptr && inDatabase->GetOpenStatus() != 0)
         return;
-    fOpeningStamp.store(inDatabase != nullptr ? VTime::Now().GetStamp() : 0);
     fDatabaseApplication.store(inDatabase);
 }
 

@@ -93,11 +93,8 @@ public:
     // The host database the monitor watches (not retained), or null.
     V8ZDatabase_application* Get8ZDatabaseApplication() const { return fDatabaseApplication.load(); }
     // Watches another database: taken when null or opened, else the current
-    // one is kept. Setting a database takes the time it opened (now).
+    // one is kept.
     void Set8ZDatabaseApplication(V8ZDatabase_application* inDatabase);
-    // The stamp (VTime's) of the time the watched database opened, 0 when
-    // none is watched.
-    int64_t GetOpeningStamp() const { return fOpeningStamp.load(); }
     // The data model exists and the monitor task is known.
     bool IsInited() const { return fInited.load() && fMonitorTask.load() != 0; }
     // The data model, null unless built.
@@ -236,7 +233,6 @@ private:
     VSignalT_0 fSignalDeInitRequest{VSignal::ESM_Posted};
     VCriticalSection fActionLock;
     std::atomic<V8ZDatabase_application*> fDatabaseApplication{nullptr};
-    std::atomic<int64_t> fOpeningStamp{0};
     bool fLocalDelegate = false;
     std::atomic<bool> fUpdating{false};
     std::atomic<uint16_t> fStreamingCount{0};

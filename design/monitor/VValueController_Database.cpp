@@ -46,12 +46,14 @@ V8ZDatabase_application* WatchedDatabase()
     return V8ZMonitor::Exists(false) ? V8ZMonitor::Get()->Get8ZDatabaseApplication() : nullptr;
 }
 
-// The opening time of the watched database, null when none is watched.
+// The opening time of the watched database, null when none is watched or
+// it is not open yet.
 VTime WatchedOpeningTime()
 {
     VTime time;
-    if (V8ZMonitor::Exists(false) && V8ZMonitor::Get()->GetOpeningStamp() > 0)
-        time.FromStamp(V8ZMonitor::Get()->GetOpeningStamp());
+    time.SetNullDate();
+    if (V8ZDatabase_application* database = WatchedDatabase())
+        database->GetOpeningTime(time, nullptr);
     return time;
 }
 
@@ -240,9 +242,19 @@ bool VValueController_DatabaseInfoProxy::_UpdateValue(uint32_t inTime)
             fFileName = name;
             return true;
         }
-        case 43:
-            // The engine keeps no journal file of its own: the name stays.
-            return false;
+        case 43: {
+            // The journal the engine records the data operations in (a
+            // backup may have started a new one since the last look).
+            CDB8ZBase* base = database != nullptr ? database->GetDB8ZBase() : nullptr;
+            if (base == nullptr || !base->HasJournal())
+                return false;
+            VString name;
+            VFilePath(base->GetJournalPath()).GetFileName(name);
+            if (name.IsEmpty() || name == fFileName)
+                return false;
+            fFileName = name;
+            return true;
+        }
         case 44:
             fOpeningTime = WatchedOpeningTime();
             return fOpeningTime.GetStamp() > 0;

@@ -36,9 +36,11 @@
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VServerMessageBox.h"
+#include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "clientserver/upgrade/VSelfUpgradeableClient.h"
+#include "database/VDBStructureNotices.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -73,7 +75,7 @@ void Write(const fs::path& inPath, const std::string& inText)
 }
 
 // The kinds (and texts) of what the server posted to the client, in order:
-// "server_message <text>", "server_shutdown".
+// "server_message <text>", "server_shutdown", "info_struct <five numbers>".
 struct ReceivedBoxes {
     std::mutex fLock;
     std::vector<std::string> fSeen;
@@ -92,6 +94,12 @@ struct ReceivedBoxes {
             std::string line = kind.ToStdString();
             if (m.GetBag()->GetString(StPackedDictionaryKey("message"), text))
                 line += " " + text.ToStdString();
+            if (kind.ToStdString() == "info_struct") {
+                VStructInfo notice;
+                notice.FromValueBag(*m.GetBag());
+                for (int32_t n : {notice.fAction, notice.fID, notice.fGroupID, notice.fTableID, notice.fParameter})
+                    line += " " + std::to_string(n);
+            }
             fSeen.push_back(line);
         }
     }
@@ -323,6 +331,47 @@ TEST_F(ServedByTheExecutable, ListensOnLoopbackOnlyAnswersAClientAndStopsOnSigte
     const auto stopped = std::find(ending.begin(), ending.end(), "Server stopped");
     EXPECT_TRUE(method != ending.end() && method < stopped) << ::testing::PrintToString(ending);
     EXPECT_TRUE(ListenersOn(fPort).empty());
+}
+
+// A design notice of one client (a method filed into a group) goes to the
+// server as request 70 and reaches every other client in its box, not the
+// sender; a notice cut short is refused and reaches nobody.
+TEST_F(ServedByTheExecutable, AClientsDesignNoticeReachesTheOtherClientsOnly)
+{
+    ASSERT_TRUE(StartServer());
+    clientserver_InstallStructureCheck();
+    VRefPtr<V8ZDatabase_application> a, b, c;
+    ASSERT_EQ(Connect(a), 0);
+    ASSERT_EQ(Connect(b), 0);
+    ASSERT_EQ(Connect(c), 0);
+
+    SetHostDatabase(a.Get());
+    ASSERT_TRUE(VStructInfo(0x60001, 12, 3, 0, 0).Send());
+    ASSERT_TRUE(VStructInfo(0x60007, 5, 0, 2, 1).Send());
+    const std::vector<std::string> told = {"info_struct 393217 12 3 0 0", "info_struct 393223 5 0 2 1"};
+    EXPECT_EQ(AskUntilSeen(b.Get(), 2), told);
+    EXPECT_EQ(AskUntilSeen(c.Get(), 2), told);
+    ASSERT_EQ(Ask(a.Get()), VE_OK);
+    EXPECT_TRUE(fBoxes.Take().empty()) << "the sender is not told its own change";
+
+    {
+        SetHostDatabase(a.Get());
+        St8ZRequest cut(a.Get(), a->GetSharedConnection(), VStructInfo::kRequestNumber, false, false);
+        ASSERT_EQ(cut->GetOutputStream()->PutLong(0x60000), VE_OK);
+        EXPECT_NE(cut->Send(), VE_OK);
+        VErrorContext::Current().Clear();
+    }
+    ASSERT_EQ(Ask(b.Get()), VE_OK);
+    EXPECT_TRUE(fBoxes.Take().empty());
+
+    // A host database that is no remote client sends nothing.
+    SetHostDatabase(nullptr);
+    EXPECT_FALSE(VStructInfo(0x60000, 1, 0, 0, 0).Send());
+    VStructInfo::SetSender(nullptr);
+    for (void* connection : fConnections)
+        (void)closecomm(connection);
+    fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
 TEST_F(ServedByTheExecutable, TheProductsClientReadsWhatTheServerHoldsAndSavesThroughIt)

@@ -237,6 +237,23 @@ public:
     std::function<void(V8ZDatabase_application*)> fDuringOpening;
 };
 
+// The session tasks of the server (the engine's user tasks) that serve the
+// user (any user when null).
+size_t ServingTasks(const V8ZServer& inServer, const V8ZServerUser* inUser)
+{
+    std::vector<VRefPtr<VTask>> tasks;
+    VTaskMgr::GetTasks(tasks);
+    size_t n = 0;
+    for (const VRefPtr<VTask>& task : tasks) {
+        if (task->GetKind() != kServerSessionTaskKind)
+            continue;
+        VRefPtr<V8ZServerUser> user(inServer.RetainServerUserByTask(task->GetID()), false);
+        if (user && (inUser == nullptr || user.Get() == inUser))
+            ++n;
+    }
+    return n;
+}
+
 }   // namespace
 
 TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
@@ -247,6 +264,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     struct Seen {
         size_t fUsers = 0;
         size_t fTaskInfos = 0;
+        size_t fServingTasks = 0;
         int32_t fSecure = 0;
         std::vector<int16_t> fResults;
         std::vector<bool> fClientSecure;
@@ -275,6 +293,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
         seen.fUsers = users.size();
         VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(inDB->GetServerUserUUID()), false);
         seen.fTaskInfos = user ? user->GetTaskInfos().size() : 0;
+        seen.fServingTasks = ServingTasks(fServer, user.Get());
         seen.fSecure = fServer.CountSecureSessions();
         // A process's client address is its connection's peer.
         auto process = AdoptRef(new V8ZTask(9, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
@@ -311,6 +330,8 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     EXPECT_EQ(seen.fResults, (std::vector<int16_t>{0, 0, 0})) << Errors();
     EXPECT_EQ(seen.fUsers, 1u);
     EXPECT_EQ(seen.fTaskInfos, 3u);
+    // Each of its four connections is served by an engine task charged to it.
+    EXPECT_EQ(seen.fServingTasks, 4u);
     // The main connection and the three process connections, each TLS on both ends.
     EXPECT_EQ(seen.fSecure, 4);
     EXPECT_EQ(seen.fClientSecure, (std::vector<bool>{true, true, true}));
@@ -323,6 +344,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
         return users.empty();
     }));
     EXPECT_EQ(fServer.GetRemoteServerUsersCount(), 0);
+    EXPECT_TRUE(WaitFor([&] { return ServingTasks(fServer, nullptr) == 0; }));
 }
 
 TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)

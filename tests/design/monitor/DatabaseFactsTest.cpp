@@ -19,8 +19,10 @@
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
+#include "platform/engine/DB8Z.h"
 #include "sql/remote/VSQLService.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
+#include "tests/platform/engine/base/EngineFixture.h"
 
 namespace ovak {
 namespace {
@@ -59,8 +61,13 @@ protected:
         fRoot = root;
         auto data = AdoptRef(new VFile(VFilePath(VString((fRoot + "/shop.8ZD").c_str()))));
         fDatabase = AdoptRef(new V8ZDatabase_application(nullptr, data.Get(), true, false));
-        fBefore = VTime::Now().GetStamp();
         V8ZMonitor::Get()->Set8ZDatabaseApplication(fDatabase.Get());
+        // Its opening time is the time it opened, not the time the monitor
+        // began to watch it.
+        EXPECT_FALSE(SampledFact(44)->_UpdateValue(1)) << "not open yet";
+        fDatabase->SetOpenStatus(2);
+        fBefore = VTime::Now().GetStamp();
+        fDatabase->SetOpenStatus(0);
         fAfter = VTime::Now().GetStamp();
     }
     void TearDown() override
@@ -96,11 +103,40 @@ TEST_F(WatchedDatabase, ShowsItsFilesOpeningTimeAndVersion)
     ASSERT_EQ(cache.size(), 2u);
     EXPECT_LE(cache[0], cache[1]);
 
+    // Opened once: a later status change keeps the time.
+    fDatabase->SetOpenStatus(2);
+    fDatabase->SetOpenStatus(0);
+    EXPECT_EQ(FactStamp(*SampledFact(44)), opened);
+
     // Without a watched database the times are not set.
     V8ZMonitor::Get()->Set8ZDatabaseApplication(nullptr);
     VRefPtr<VValueController> none = AdoptRef(VValueController::Factory(44));
     EXPECT_FALSE(none->_UpdateValue(1));
     EXPECT_EQ(SampledFact(45)->GetLong(), 0);
+}
+
+TEST_F(WatchedDatabase, TheJournalColumnNamesTheEnginesJournalAndFollowsANewOne)
+{
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBase> base =
+        test::Adopt(CDB8ZManager::Get()->CreateBase(VString((fRoot + "/shop.8ZB").c_str()), nullptr, err));
+    ASSERT_TRUE(base) << err;
+    ASSERT_EQ(base->CreateDataFile(VString((fRoot + "/shop.8ZD").c_str())), VE_OK);
+    fDatabase->_SetDB8ZBase(base.Get());
+    VRefPtr<VValueController> journal = AdoptRef(VValueController::Factory(43));
+    EXPECT_FALSE(journal->_UpdateValue(1)) << "no journal yet";
+    EXPECT_EQ(FactText(*journal), "-");
+    ASSERT_EQ(base->OpenJournal(VString((fRoot + "/shop.journal").c_str())), VE_OK);
+    EXPECT_TRUE(journal->_UpdateValue(2));
+    EXPECT_EQ(FactText(*journal), "shop.journal");
+    EXPECT_FALSE(journal->_UpdateValue(3)) << "the same journal is no change";
+    base->CloseJournal();
+    ASSERT_EQ(base->OpenJournal(VString((fRoot + "/shop-2.journal").c_str())), VE_OK);
+    EXPECT_TRUE(journal->_UpdateValue(4));
+    EXPECT_EQ(FactText(*journal), "shop-2.journal");
+    base->CloseJournal();
+    fDatabase->_SetDB8ZBase(nullptr);
+    base->Close();
 }
 
 class SQLServerFacts : public ::testing::Test {

@@ -17,12 +17,17 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "clientserver/VRequestLogger.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "design/monitor/V8ZMonitor.h"
@@ -39,6 +44,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/folders/V8ZLogFiles.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "security/VSecurityManager.h"
@@ -318,6 +324,68 @@ TEST_F(RemoteMonitor, ACompactionFromTheClientCancelsTheRestartItAskedForAndRuns
     EXPECT_EQ(operation.ToStdString(), "SwapDataFiles");
     EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("new_data_file"), dataFile));
     EXPECT_EQ(std::filesystem::path(dataFile.ToStdString()), copy);
+}
+
+TEST_F(RemoteMonitor, TheServersVerificationAndRequestLogsAreCopiedIntoTheClientsLogFolder)
+{
+    // The served database's request log, in its Logs folder, as the
+    // opening makes it.
+    VString logsPath;
+    GetLogFolder(&fFolders, logsPath);
+    auto owned = std::make_unique<VRequestLogger>(fServed.Get(), logsPath);
+    clientserver_SetRequestLogger(owned.get());
+    fServed->SetRequestLogger(std::move(owned));
+    const auto read = [](const std::filesystem::path& inPath) {
+        std::ifstream in(inPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    // A verification asked from the client runs on the server, which keeps
+    // its log in its log folder of the system.
+    I8ZMonitorDelegate* delegate = fMonitor->GetDelegate();
+    ASSERT_NE(delegate, nullptr);
+    Send("verify");
+    EXPECT_EQ(Expect("posted"), "posted");
+    VRefPtr<VFile> log;
+    ASSERT_TRUE(Drive([&] {
+        log = AdoptRef(RetainLatestReadable8ZLogFile(eLog_Verify, &fFolders));
+        return log && log->Exists() && !delegate->GetSimpleMultiTaskBlocker(nullptr);
+    }));
+    const std::filesystem::path serverLog(log->GetPath().GetPath().ToStdString());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(logsPath.ToStdString()) / serverLog.filename()));
+    // The client has it described and copies it into its own log folder.
+    Send("verifylog");
+    const std::string opened = Expect("log ");
+    ASSERT_FALSE(opened.empty()) << fSkipped;
+    const std::filesystem::path copy(opened.substr(4));
+    EXPECT_EQ(copy.parent_path(), fLogs);
+    EXPECT_EQ(copy.filename(), serverLog.filename());
+    EXPECT_FALSE(read(serverLog).empty());
+    EXPECT_EQ(read(copy), read(serverLog));
+
+    // The request log started from the client records the client's update
+    // requests; fetched, its files come into the client's log folder whole.
+    Send("requestlog");
+    EXPECT_EQ(Expect("posted"), "posted");
+    VRequestLogger* logger = dynamic_cast<VRequestLogger*>(fServed->GetRequestLogger());
+    ASSERT_NE(logger, nullptr);
+    ASSERT_TRUE(Drive([&] { return logger->IsLogging(); }));
+    const std::filesystem::path requests = std::filesystem::path(logsPath.ToStdString()) / "8ZRequestsLog_1.txt";
+    ASSERT_TRUE(Drive([&] { return read(requests).find("\t84\t") != std::string::npos; })) << read(requests);
+    Send("requestlog");
+    EXPECT_EQ(Expect("posted"), "posted");
+    ASSERT_TRUE(Drive([&] { return !logger->IsLogging(); }));
+    Send("fetchlogs");
+    EXPECT_EQ(Expect("posted"), "posted");
+    std::vector<VRemoteFileInfo> served;
+    logger->GetLogsFileInfos(served, 1);
+    ASSERT_GE(served.size(), 2u);
+    for (const VRemoteFileInfo& file : served) {
+        SCOPED_TRACE(file.fName.ToStdString());
+        const std::filesystem::path mine = fLogs / file.fName.ToStdString();
+        EXPECT_TRUE(Drive([&] { return std::filesystem::exists(mine); }));
+        EXPECT_EQ(read(mine), read(std::filesystem::path(logsPath.ToStdString()) / file.fName.ToStdString()));
+    }
 }
 
 }   // namespace

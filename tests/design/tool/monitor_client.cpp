@@ -7,7 +7,13 @@
 //   model                 -> "model <version> <values> <users> <processes>"
 //   kill <ids>            -> "posted" (the processes of those rows killed)
 //   message <ids> <text>  -> "posted" (a message to the users of those rows)
+//   verify                -> "posted" (the records and indexes of the server's
+//                            data file verified there)
 //   verifylog             -> "posted"; once the log is copied, "log <path>"
+//   requestlog            -> "posted" (the server's request log started, or
+//                            stopped when it runs)
+//   fetchlogs             -> "posted" (the server's request logs copied into
+//                            the log folder)
 //   compact               -> "posted" (the restart request, then the
 //                            handshake with the server's shutdown notices)
 //   stage                 -> "stage <n>" (the compaction handshake's stage)
@@ -283,6 +289,12 @@ int main(int argc, char** argv)
             }
             (void)bag.SetString(StPackedDictionaryKey("IDs"), VString(ids.c_str()));
             const int32_t action = command == "kill" ? kMonitorAction_KillProcesses : kMonitorAction_UserSendMessage;
+            (void)monitor->TriggerAction(action, V8ZMonitor::kOwnSourceID, bag, nullptr);
+            Say("posted");
+        } else if (command == "verify" || command == "requestlog" || command == "fetchlogs") {
+            const int32_t action = command == "verify"       ? kMonitorAction_VerifyRecordsAndIndexes
+                                   : command == "requestlog" ? kMonitorAction_StartStopRequestLog
+                                                             : kMonitorAction_FetchRequestLogs;
             (void)monitor->TriggerAction(action, V8ZMonitor::kOwnSourceID, bag, nullptr);
             Say("posted");
         } else if (command == "verifylog") {
