@@ -500,13 +500,18 @@ TEST_F(LayoutSavingInDatabase, ASavedFormUpdatesItsRecordAndOpensForRunTime)
     EXPECT_EQ(again, stored);
     EXPECT_EQ(Order(reopened), "vFirst vLast");
 
+    // At run time the objects come in their entry order, where they stand.
     obj** records = nullptr;
     ASSERT_EQ(fDatabase->LoadFormForRuntime(nullptr, id, 0, &records), 0);
     ASSERT_NE(records, nullptr);
+    std::string chain;
+    for (obj** r : binaryformtest::Chain(records, 1))
+        chain += (*r)->name.ToStdString() + '@' + std::to_string((*r)->bounds.top) + ' ';
+    EXPECT_EQ(chain, "vFirst@10 vLast@60 ");
     ovak::VIFFLayoutDocument::DisposeRecords(records);
 }
 
-TEST_F(LayoutSavingInDatabase, TheDatabaseSeamReadsAFormAndSavesItInTheCurrentFormat)
+TEST_F(LayoutSavingInDatabase, TheOpeningsConversionReadsAListedFormAndSavesItInTheCurrentFormat)
 {
     const int32_t id = AddForm("Old", 0);
     // An older form: its objects out of reading order, no properties of
@@ -519,9 +524,11 @@ TEST_F(LayoutSavingInDatabase, TheDatabaseSeamReadsAFormAndSavesItInTheCurrentFo
     ASSERT_EQ(old.PackFormat(bytes), kIFFOkay);
     ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), kFormType, id, nullptr, nullptr, true), 0);
 
-    ovak::VIFFLayoutDocument document(nullptr, id, 0, fDatabase);
-    ASSERT_TRUE(document.ReadLayout());
-    ASSERT_TRUE(document.Save());
+    // The opening's conversion of the forms an old version listed.
+    const int32_t listed[] = {id};
+    ASSERT_EQ(fStore->AddResData(listed, int32_t(sizeof listed), ovak::FourCC("FOV5"), 1, nullptr, nullptr, true), 0);
+    ASSERT_TRUE(fDatabase->_ConvertV5Forms());
+    EXPECT_FALSE(fStore->FindID(ovak::FourCC("FOV5"), 1)) << "the list is done with";
     VIFFLayoutContent saved;
     const Bytes stored = Stored(id);
     ASSERT_EQ(saved.ReadLayout(stored.data(), stored.size()), kIFFOkay);
